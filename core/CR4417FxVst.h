@@ -1,0 +1,139 @@
+#pragma once
+// CR4417FxVst: the plug-in object a host instance talks to. It owns the instance mutex (in the
+// base), the twenty effect objects with their two StateBlocks, the program bank with its edit
+// buffer, the global settings and the editor object, and runs the audio road through the current
+// effect.
+
+#include <cstdint>
+
+#include "core/CR4417VstBase.h"
+#include "core/EffectTypeTable.h"
+#include "core/ProgramData.h"
+
+class CR4417FxDsp;
+class CR4417FxVstEditor;
+struct StateBlock;
+
+class CR4417FxVst : public CR4417VstBase
+{
+public:
+    explicit CR4417FxVst(audioMasterCallback audioMaster);
+    ~CR4417FxVst() override;
+
+    // ---- Host calls answered from the current effect ----
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    bool canParameterBeAutomated(VstInt32 index) override;
+    bool string2parameter(VstInt32 index, char* text) override;
+
+    // ---- Internal operations ----
+    void Process(float** inputs, float** outputs, VstInt32 frames) override;
+    void ProcessReplacing(float** inputs, float** outputs, VstInt32 frames) override;
+    void SetParameter(VstInt32 index, float value, VstInt32 sampleOffset) override;
+    float GetParameter(VstInt32 program, VstInt32 index) override;
+    void SetModified(bool modified) override;
+    void SetProgram(VstInt32 index) override;
+    void SetProgramName(const char* name) override;
+    bool GetProgramNameIndexed(VstInt32 index, char* text, VstInt32 maxLen, bool fromEditBuffer) override;
+    bool CopyProgram(VstInt32 destination) override;
+    virtual bool StoreProgram(VstInt32 index);
+    virtual void CommitEditBuffer();
+    VstInt32 GetChunk(void** data, bool isPreset) override;
+    VstInt32 SetChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+    void SetSampleRate(float rate) override;
+    void SetBlockSize(VstInt32 size) override;
+    void Suspend() override;
+    void Resume() override;
+    void PreResume() override;
+
+    virtual void SetGlobalParam(int32_t index, int32_t value);
+    virtual int32_t GetGlobalParam(int32_t index);
+    virtual void SetEditBufferName(const char* name);
+    virtual void ApplyEditBuffer();
+
+    // ---- Effect types and switching ----
+    static int32_t GetEffectIndex(int32_t code) { return EffectIndexOf(code); }
+    static int32_t GetEffectCodeAt(int32_t type);
+    static bool GetEffectLongName(int32_t code, char* text);
+    static void GetEffectShortName(int32_t code, char* text);
+    int32_t GetEffectCode() const { return m_EditBuffer.effectCode; }
+    void ChangeEffect(int32_t code, bool useDefaults);
+    float SetFxType(float value);
+    int32_t GetFadeLength() const;
+
+    // The current effect; the editor's panels read its meters without a lock.
+    CR4417FxDsp* GetCurrentDsp() const { return m_pCurDsp; }
+    CR4417FxDsp* GetPreviousDsp() const { return m_pPrevDsp; }
+    CR4417FxDsp* GetDsp(int32_t type) const { return type >= 0 && type < kNumEffectTypes ? m_apDsp[type] : nullptr; }
+    int32_t GetFadeCount() const { return m_nFadeCount; }
+    bool IsInProcess() const { return m_bInProcess; }
+    const ProgramRecord& GetEditBuffer() const { return m_EditBuffer; }
+    const ProgramRecord& GetSavedProgram() const { return m_SavedProgram; }
+    const ProgramRecord& GetProgramRecord(int32_t index) const { return m_Bank.program[index & 127]; }
+    float GetHostTempo() const { return m_fHostTempo; }
+
+    typedef void (*ProcessFunction)(CR4417FxVst* plugin, CR4417FxDsp* dsp, float** inputs, float** outputs,
+                                    VstInt32 frames);
+
+protected:
+    void SuspendEditorIdle() override;
+    void ResumeEditorIdle() override;
+
+private:
+    CR4417FxVstEditor* FxEditor() const;
+    void CreateEffects();
+    void DestroyEffects();
+    void ApplyParametersToEffect(bool useDefaults, bool reinit);
+    void StepFadeOut(VstInt32 frames);
+    void StepFadeIn(VstInt32 frames);
+    void SetBypass(float value, VstInt32 sampleOffset);
+    void SetBackground(float value);
+    void RunBlock(ProcessFunction process, float** inputs, float** outputs, VstInt32 frames);
+    void UpdateHostTempo();
+    void AssignZModCC(int32_t slot, int32_t byte);
+    void SetFocusOnClick(int32_t value);
+    void ResetControllers();
+    void ResendControllerState();
+
+    static void ProcessSilence(CR4417FxVst*, CR4417FxDsp*, float** inputs, float** outputs, VstInt32 frames);
+    static void ProcessNothing(CR4417FxVst*, CR4417FxDsp*, float**, float**, VstInt32);
+    static void CallDspProcess(CR4417FxVst*, CR4417FxDsp* dsp, float** inputs, float** outputs, VstInt32 frames);
+    static void CallDspProcessReplacing(CR4417FxVst*, CR4417FxDsp* dsp, float** inputs, float** outputs,
+                                        VstInt32 frames);
+
+    ProgramRecord m_EditBuffer;
+    ProgramRecord m_ChunkProgram;
+    ProgramRecord m_SavedProgram;
+    BankChunk m_Bank;
+    BankChunk m_BankOut;
+
+    CR4417FxDsp* m_pCurDsp;
+    CR4417FxDsp* m_pPrevDsp;
+    CR4417FxDsp* m_apDsp[kNumEffectTypes];
+    StateBlock* m_apStateBlock[2];
+    int32_t m_nStateBlockIndex;
+
+    int32_t m_nFadeCount;
+    int32_t m_nPendingEffect;
+    bool m_bPendingUseDefaults;
+    float m_fForcedBypass;
+    bool m_bParamsApplied;
+    bool m_bStoredUseDefaults;
+
+    float m_fHostTempo;
+    // The next block passes the host tempo to the effect even when it has not changed (after an
+    // effect change or chunk load). A flag of its own: any tempo value used as a marker could be
+    // the host's real tempo.
+    bool m_bResendTempo;
+    bool m_bInProcess;
+
+    uint8_t m_abCCValue[128];
+    int32_t m_nHeldNotes;
+    int32_t m_nDamper;
+    int32_t m_nPitchBend;
+    int32_t m_nChannelPressure;
+
+    ProcessFunction m_pfnProcess;
+    ProcessFunction m_pfnProcessReplacing;
+};

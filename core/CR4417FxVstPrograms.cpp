@@ -1,0 +1,219 @@
+// The program bank, the edit buffer with its saved copy, the global settings and the chunks the
+// host keeps.
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/CR4417FxVst.h"
+#include "dsp/CR4417FxDsp.h"
+#include "editor/CR4417FxVstEditor.h"
+
+namespace
+{
+// The five ZMod value parameters; stored programs and chunks carry them as "no modulation".
+constexpr int32_t kZModValueParams[5] = {6, 18, 22, 26, 30};
+
+void ResetZModValues(ProgramRecord& program)
+{
+    for (int32_t index : kZModValueParams)
+        program.param[index] = 0.5f;
+}
+}  // namespace
+
+void CR4417FxVst::SetModified(bool modified)
+{
+    const bool changed = m_bModified != modified;
+    m_bModified = modified;
+    if (changed)
+        if (CR4417FxVstEditor* e = FxEditor())
+            e->OnModifiedChanged(modified);
+}
+
+void CR4417FxVst::SetProgram(VstInt32 index)
+{
+    CInstanceLock lock(m_pMutex);
+    if (m_bProgramWriteMode || index < 0 || index >= kNumPrograms)
+        return;
+    curProgram = index;
+    if (index != m_Bank.currentProgram)
+    {
+        m_Bank.currentProgram = index;
+        const float background = m_EditBuffer.param[13];
+        m_EditBuffer = m_Bank.program[index];
+        m_EditBuffer.param[13] = background;
+        m_SavedProgram = m_EditBuffer;
+        SetModified(false);
+        ApplyEditBuffer();
+        if (CR4417FxVstEditor* e = FxEditor())
+            e->OnProgramChanged(index);
+    }
+    RequestDisplayUpdate(false);
+}
+
+void CR4417FxVst::SetEditBufferName(const char* name)
+{
+    if (!name)
+        return;
+    CInstanceLock lock(m_pMutex);
+    std::memset(m_EditBuffer.name, 0, sizeof m_EditBuffer.name);
+    std::memcpy(m_EditBuffer.name, name, strnlen(name, sizeof m_EditBuffer.name - 1));
+    if (CR4417FxVstEditor* e = FxEditor())
+        e->OnProgramNameChanged(m_EditBuffer.name);
+}
+
+void CR4417FxVst::SetProgramName(const char* name) { SetEditBufferName(name); }
+
+bool CR4417FxVst::GetProgramNameIndexed(VstInt32 index, char* text, VstInt32, bool fromEditBuffer)
+{
+    if (!text || index < 0 || index >= kNumPrograms)
+        return false;
+    const ProgramRecord& program =
+        (fromEditBuffer && index == getProgram()) ? m_EditBuffer : m_Bank.program[index];
+    // Hosts see at most 16 characters of a name.
+    const size_t n = strnlen(program.name, 16);
+    std::memcpy(text, program.name, n);
+    text[n] = '\0';
+    return true;
+}
+
+bool CR4417FxVst::CopyProgram(VstInt32 destination)
+{
+    if (destination < 0 || destination >= kNumPrograms)
+        return false;
+    CInstanceLock lock(m_pMutex);
+    m_Bank.program[destination] = m_EditBuffer;
+    ResetZModValues(m_Bank.program[destination]);
+    if (destination == getProgram())
+        m_SavedProgram = m_EditBuffer;
+    return true;
+}
+
+bool CR4417FxVst::StoreProgram(VstInt32 index)
+{
+    if (index < 0 || index >= kNumPrograms)
+        return false;
+    CInstanceLock lock(m_pMutex);
+    m_bProgramWriteMode = false;
+    if (!CopyProgram(index))
+        return false;
+    curProgram = index;
+    m_Bank.currentProgram = index;
+    CommitEditBuffer();
+    if (CR4417FxVstEditor* e = FxEditor())
+        e->OnProgramChanged(index);
+    SetModified(false);
+    m_bDisplayUpdatePending = true;
+    return true;
+}
+
+void CR4417FxVst::CommitEditBuffer()
+{
+    CInstanceLock lock(m_pMutex);
+    m_SavedProgram = m_EditBuffer;
+}
+
+VstInt32 CR4417FxVst::GetChunk(void** data, bool isPreset)
+{
+    if (!data)
+        return 0;
+    if (isPreset)
+    {
+        m_ChunkProgram = m_EditBuffer;
+        ResetZModValues(m_ChunkProgram);
+        *data = &m_ChunkProgram;
+        return static_cast<VstInt32>(sizeof m_ChunkProgram);
+    }
+    m_BankOut = m_Bank;
+    m_BankOut.currentProgram = getProgram();
+    m_BankOut.modified = m_bModified ? 1 : 0;
+    m_BankOut.reserved[0] = m_BankOut.reserved[1] = 0;
+    m_BankOut.editBuffer = m_EditBuffer;
+    m_BankOut.savedProgram = m_SavedProgram;
+    *data = &m_BankOut;
+    return static_cast<VstInt32>(sizeof m_BankOut);
+}
+
+VstInt32 CR4417FxVst::SetChunk(void*, VstInt32, bool)
+{
+    // Restoring chunks needs their validation and upgrade; until then every chunk is refused
+    // and the plug-in keeps its state.
+    return 0;
+}
+
+// ---- Global settings -------------------------------------------------------------------------
+
+int32_t CR4417FxVst::GetGlobalParam(int32_t index)
+{
+    const GlobalParamBlock& g = m_Bank.global;
+    if (index >= 0 && index <= 3)
+        return g.ccAssign[index];
+    if (index >= 4 && index <= 7)
+        return g.receive[index - 4];
+    if (index == 8)
+        return g.focusOnClick;
+    return 0;
+}
+
+void CR4417FxVst::SetGlobalParam(int32_t index, int32_t value)
+{
+    CInstanceLock lock(m_pMutex);
+    CR4417FxVstEditor* e = FxEditor();
+    if (index >= 0 && index <= 3)
+    {
+        AssignZModCC(index, value);
+    }
+    else if (index >= 4 && index <= 7)
+    {
+        m_Bank.global.receive[index - 4] = value != 0 ? 1 : 0;
+        if (e)
+            e->OnGlobalParamChanged(index, m_Bank.global.receive[index - 4]);
+    }
+    else if (index == 8)
+    {
+        SetFocusOnClick(value);
+    }
+}
+
+void CR4417FxVst::AssignZModCC(int32_t slot, int32_t byte)
+{
+    const uint8_t assigned = static_cast<uint8_t>(byte);
+    const uint8_t number = assigned & 0x7F;
+    // A controller feeds at most one CC source: assigning it here takes it from the others.
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const uint8_t other = m_Bank.global.ccAssign[i];
+        if (i != slot && (other & 0x7F) != kCCNone && (other & 0x7F) == number)
+            SetGlobalParam(i, (other & kCCBipolar) | kCCNone);
+    }
+    m_Bank.global.ccAssign[slot] = assigned;
+    if (CR4417FxVstEditor* e = FxEditor())
+        e->OnGlobalParamChanged(slot, assigned);
+}
+
+void CR4417FxVst::SetFocusOnClick(int32_t value)
+{
+    m_Bank.global.focusOnClick = value != 0 ? 1 : 0;
+    if (CR4417FxVstEditor* e = FxEditor())
+    {
+        e->OnGlobalParamChanged(8, m_Bank.global.focusOnClick);
+        if (m_Bank.global.focusOnClick)
+            e->EnableFocusOnClick();
+        else
+            e->DisableFocusOnClick();
+    }
+}
+
+// ---- MIDI controller state -------------------------------------------------------------------
+
+void CR4417FxVst::ResetControllers()
+{
+    std::memset(m_abCCValue, 0, sizeof m_abCCValue);
+    m_nDamper = 0;
+    m_nPitchBend = 0x2000;
+    m_nChannelPressure = 0;
+}
+
+void CR4417FxVst::ResendControllerState()
+{
+    // The ZMod sources arrive with MIDI input; until then there is no controller state to send.
+}

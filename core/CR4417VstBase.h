@@ -1,0 +1,121 @@
+#pragma once
+// CR4417VstBase: the host-facing half of the plug-in object. Host calls that change state take
+// the instance mutex and call an internal virtual operation named as the capitalised twin of the
+// VST call (setProgram reaches SetProgram); the fixed answers live here too. CR4417FxVst
+// overrides the internal operations with the program, effect and MIDI logic.
+//
+// Threads: the host's audio thread calls process/processReplacing; the host's UI thread the
+// dispatcher; the editor calls internal operations directly. The instance mutex is recursive,
+// and every internal operation the editor calls takes it itself.
+
+#include <atomic>
+#include <cstdint>
+
+#include "toolkit/COrvLocks.h"
+#include "vst/AudioEffect.h"
+
+class CR4417VstBase : public AudioEffectX
+{
+public:
+    CR4417VstBase(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
+    ~CR4417VstBase() override;
+
+    // ---- Host calls ----
+    void suspend() override;
+    void resume() override;
+    void setSampleRate(float rate) override;
+    void setBlockSize(VstInt32 size) override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
+    void process(float** inputs, float** outputs, VstInt32 frames) override;
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+    VstInt32 processEvents(VstEvents* events) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    bool copyProgram(VstInt32 destination) override;
+
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override;
+    VstInt32 canDo(char* text) override;
+    bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool keysRequired() override { return true; }
+
+    // ---- Internal operations ----
+    virtual bool Initialize();
+    virtual bool InitializeEffect() { return true; }
+    virtual void Process(float** inputs, float** outputs, VstInt32 frames) = 0;
+    virtual void ProcessReplacing(float** inputs, float** outputs, VstInt32 frames) = 0;
+    virtual void SetParameter(VstInt32 index, float value, VstInt32 sampleOffset) = 0;
+    virtual float GetParameter(VstInt32 program, VstInt32 index) = 0;
+    virtual void RevertParameter(VstInt32 index);
+    virtual VstInt32 GetNumParams() { return 64; }
+    virtual void SetModified(bool modified) { m_bModified = modified; }
+    virtual void SetProgram(VstInt32 index) = 0;
+    virtual void SetProgramName(const char* name) = 0;
+    virtual void GetProgramName(char* text, VstInt32 maxLen, bool fromEditBuffer);
+    virtual bool GetProgramNameIndexed(VstInt32 index, char* text, VstInt32 maxLen, bool fromEditBuffer) = 0;
+    virtual bool CopyProgram(VstInt32 destination) = 0;
+    virtual VstInt32 GetNumPrograms() { return 128; }
+    virtual VstInt32 GetChunk(void** data, bool isPreset) = 0;
+    virtual VstInt32 SetChunk(void* data, VstInt32 byteSize, bool isPreset) = 0;
+    virtual void SetSampleRate(float rate) = 0;
+    virtual void SetBlockSize(VstInt32 size) = 0;
+    virtual void Suspend() = 0;
+    virtual void Resume() = 0;
+    virtual void PreResume() = 0;
+    virtual void OnMidiMessage(uint8_t status, uint8_t data1, uint8_t data2, VstInt32 deltaFrames);
+    virtual void GetProductName(char* text, VstInt32 size);
+
+    void UpdateHostDisplay();
+    void RequestDisplayUpdate(bool now);
+    bool IsHostLive() const { return m_bHostIsLive; }
+    bool IsHostVintraCell() const { return m_bHostIsVintraCell; }
+    bool IsHostStandalone() const { return m_bHostIsStandalone; }
+    bool IsModified() const { return m_bModified; }
+    VstInt32 GetMidiChannel() const { return m_nMidiChannel; }
+    void SetMidiChannel(VstInt32 channel) { m_nMidiChannel = (channel >= 0 && channel <= 15) ? channel : -1; }
+
+    // Written directly by the editor's program list: while set, SetProgram does nothing.
+    std::atomic<bool> m_bProgramWriteMode{false};
+
+protected:
+    // Holds the instance mutex for a scope.
+    class CInstanceLock
+    {
+    public:
+        explicit CInstanceLock(COrvMutex* mutex) : m_pMutex(mutex), m_bLocked(mutex && mutex->Lock()) {}
+        ~CInstanceLock()
+        {
+            if (m_bLocked)
+                m_pMutex->Unlock();
+        }
+        CInstanceLock(const CInstanceLock&) = delete;
+        CInstanceLock& operator=(const CInstanceLock&) = delete;
+
+    private:
+        COrvMutex* m_pMutex;
+        bool m_bLocked;
+    };
+
+    void DetectHost();
+    void PrerollSilence();
+    virtual void SuspendEditorIdle() {}
+    virtual void ResumeEditorIdle() {}
+
+    bool m_bModified;
+    VstInt32 m_nMidiChannel;
+    char m_szLastBankFile[260];
+    char m_szLastProgramFile[260];
+    bool m_bHostIsLive;
+    bool m_bHostIsVintraCell;
+    bool m_bHostIsStandalone;
+    std::atomic<bool> m_bDisplayUpdatePending{false};
+    COrvMutex* m_pMutex;
+};

@@ -1,0 +1,512 @@
+#include "dsp/CR4417FxDsp.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "dsp/common/DspMath.h"
+#include "dsp/common/Power.h"
+#include "dsp/common/ValueFormat.h"
+#include "toolkit/OrvMemory.h"
+
+namespace
+{
+const char kCommonNames[kNumCommonParams][32] = {
+    "Bypass",       "Dry/Wet",      "Input Gain",   "Output Gain",  "Dry/Wet Src",  "Dry/Wet Amt", "ZMod:Dry/Wet",
+    "",             "",             "",             "",             "",             "",            "Background",
+    "Processor Type", "FX Type",    "(ZMod0 Src)",  "(ZMod0 Amt)",  "(ZMod0 Val)",  "",            "(ZMod1 Src)",
+    "(ZMod1 Amt)",  "(ZMod1 Val)",  "",             "(ZMod2 Src)",  "(ZMod2 Amt)",  "(ZMod2 Val)", "",
+    "(ZMod3 Src)",  "(ZMod3 Amt)",  "(ZMod3 Val)",  "",
+};
+
+// Names the host sees: the hidden ones read as empty.
+const bool kCommonShown[kNumCommonParams] = {
+    true,  true,  true,  true,  false, false, true,  false, false, false, false,
+    false, false, false, false, false, false, false, false, false, false, false,
+    false, false, false, false, false, false, false, false, false, false,
+};
+
+void CopyText(char* text, const char* source)
+{
+    std::snprintf(text, kDspTextSize, "%s", source);
+}
+
+bool IsZModSourceIndex(int32_t index) { return index >= 16 && index <= 28 && (index - 16) % 4 == 0; }
+bool IsZModAmountIndex(int32_t index) { return index >= 17 && index <= 29 && (index - 17) % 4 == 0; }
+bool IsZModValueIndex(int32_t index) { return index >= 18 && index <= 30 && (index - 18) % 4 == 0; }
+}  // namespace
+
+// The float nearest to 10^(dB/20) for each step.
+const float GainStepTable[kNumGainSteps] = {
+    0.0f,  // step 0: minus infinity
+    0x1.9f78620000000p-10f,  // 1: -56.0 dB
+    0x1.493cec0000000p-9f,  // 2: -52.0 dB
+    0x1.04e74c0000000p-8f,  // 3: -48.0 dB
+    0x1.9d81140000000p-8f,  // 4: -44.0 dB
+    0x1.47ae140000000p-7f,  // 5: -40.0 dB
+    0x1.03ab3e0000000p-6f,  // 6: -36.0 dB
+    0x1.46e75e0000000p-6f,  // 7: -34.0 dB
+    0x1.9b8c280000000p-6f,  // 8: -32.0 dB
+    0x1.030dc40000000p-5f,  // 9: -30.0 dB
+    0x1.4621200000000p-5f,  // 10: -28.0 dB
+    0x1.9a92940000000p-5f,  // 11: -26.0 dB
+    0x1.0270ac0000000p-4f,  // 12: -24.0 dB
+    0x1.21f97e0000000p-4f,  // 13: -23.0 dB
+    0x1.455b5a0000000p-4f,  // 14: -22.0 dB
+    0x1.6d0e700000000p-4f,  // 15: -21.0 dB
+    0x1.99999a0000000p-4f,  // 16: -20.0 dB
+    0x1.cb942a0000000p-4f,  // 17: -19.0 dB
+    0x1.01d3f20000000p-3f,  // 18: -18.0 dB
+    0x1.2149a60000000p-3f,  // 19: -17.0 dB
+    0x1.44960c0000000p-3f,  // 20: -16.0 dB
+    0x1.6c310e0000000p-3f,  // 21: -15.0 dB
+    0x1.98a1360000000p-3f,  // 22: -14.0 dB
+    0x1.ca7d760000000p-3f,  // 23: -13.0 dB
+    0x1.0137980000000p-2f,  // 24: -12.0 dB
+    0x1.209a380000000p-2f,  // 25: -11.0 dB
+    0x1.43d1360000000p-2f,  // 26: -10.0 dB
+    0x1.6b54340000000p-2f,  // 27: -9.0 dB
+    0x1.97a9680000000p-2f,  // 28: -8.0 dB
+    0x1.c9676c0000000p-2f,  // 29: -7.0 dB
+    0x1.009b9c0000000p-1f,  // 30: -6.0 dB
+    0x1.0fd0160000000p-1f,  // 31: -5.5 dB
+    0x1.1feb340000000p-1f,  // 32: -5.0 dB
+    0x1.30faa00000000p-1f,  // 33: -4.5 dB
+    0x1.430cd80000000p-1f,  // 34: -4.0 dB
+    0x1.56312c0000000p-1f,  // 35: -3.5 dB
+    0x1.6a77de0000000p-1f,  // 36: -3.0 dB
+    0x1.7ff2220000000p-1f,  // 37: -2.5 dB
+    0x1.96b2300000000p-1f,  // 38: -2.0 dB
+    0x1.aecb580000000p-1f,  // 39: -1.5 dB
+    0x1.c8520a0000000p-1f,  // 40: -1.0 dB
+    0x1.e35bf20000000p-1f,  // 41: -0.5 dB
+    0x1.0000000000000p+0f,  // 42: +0.0 dB
+    0x1.0f2b400000000p+0f,  // 43: +0.5 dB
+    0x1.1f3c9a0000000p+0f,  // 44: +1.0 dB
+    0x1.3041ae0000000p+0f,  // 45: +1.5 dB
+    0x1.4248f00000000p+0f,  // 46: +2.0 dB
+    0x1.5561aa0000000p+0f,  // 47: +2.5 dB
+    0x1.699c100000000p+0f,  // 48: +3.0 dB
+    0x1.7f094c0000000p+0f,  // 49: +3.5 dB
+    0x1.95bb900000000p+0f,  // 50: +4.0 dB
+    0x1.adc61a0000000p+0f,  // 51: +4.5 dB
+    0x1.c73d520000000p+0f,  // 52: +5.0 dB
+    0x1.e236d40000000p+0f,  // 53: +5.5 dB
+    0x1.fec9820000000p+0f,  // 54: +6.0 dB
+};
+
+const char* const ZModSourceNames[kNumZModSources] = {
+    "Off",       "Gate 1",   "Gate 1 + Damper", "Gate 2", "Gate 2 + Damper", "Note No.", "Velocity",
+    "After Touch", "Joy Stick X", "CC1",          "CC2",    "CC3",             "CC4",
+};
+
+CR4417FxDsp::CR4417FxDsp(StateBlock* block, int32_t queueCapacity)
+    : m_pBlock(block),
+      m_pOwnedBlock(nullptr),
+      m_pEvents(nullptr),
+      m_nNextEvent(0),
+      m_nEventCount(0),
+      m_nQueueCapacity(queueCapacity > 0 ? queueCapacity : 1)
+{
+    if (!m_pBlock)
+    {
+        m_pBlock = m_pOwnedBlock = AllocStateBlock();
+        if (!m_pBlock)
+            throw std::bad_alloc();
+    }
+    m_pEvents = new (std::nothrow) DspEvent[m_nQueueCapacity];
+    if (!m_pEvents)
+    {
+        FreeStateBlock(m_pOwnedBlock);
+        throw std::bad_alloc();
+    }
+}
+
+CR4417FxDsp::~CR4417FxDsp()
+{
+    FreeStateBlock(m_pOwnedBlock);
+    delete[] m_pEvents;
+}
+
+StateBlock* CR4417FxDsp::AllocStateBlock()
+{
+    void* memory = OrvAlignedMalloc(sizeof(StateBlock), 16);
+    if (!memory)
+        return nullptr;
+    StateBlock* block = static_cast<StateBlock*>(memory);
+    std::memcpy(&block->constants, &kStateBlockConstants, sizeof block->constants);
+    std::memcpy(&block->common, &kStateBlockCommonDefaults, sizeof block->common);
+    return block;
+}
+
+void CR4417FxDsp::FreeStateBlock(StateBlock* block) { OrvAlignedFree(block); }
+
+void CR4417FxDsp::AttachStateBlock(StateBlock* block)
+{
+    m_pBlock = block;
+    std::memcpy(&m_pBlock->common, &kStateBlockCommonDefaults, sizeof m_pBlock->common);
+}
+
+// ---- Parameter-event queue -------------------------------------------------------------------
+
+void CR4417FxDsp::QueueFloatStore(int32_t sampleOffset, float* target, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (sampleOffset <= 0)
+    {
+        *target = value;
+        return;
+    }
+    if (m_nEventCount >= m_nQueueCapacity)
+        FlushEventQueue();
+    m_pEvents[m_nEventCount++] = DspEvent{sampleOffset, 0, target, bits};
+}
+
+void CR4417FxDsp::QueueIntStore(int32_t sampleOffset, int32_t* target, int32_t value)
+{
+    if (sampleOffset <= 0)
+    {
+        *target = value;
+        return;
+    }
+    if (m_nEventCount >= m_nQueueCapacity)
+        FlushEventQueue();
+    m_pEvents[m_nEventCount++] = DspEvent{sampleOffset, 0, target, static_cast<uint32_t>(value)};
+}
+
+void CR4417FxDsp::ApplyDueEvents(int32_t frame)
+{
+    while (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset <= frame)
+    {
+        const DspEvent& e = m_pEvents[m_nNextEvent++];
+        std::memcpy(e.target, &e.value, sizeof e.value);
+    }
+}
+
+void CR4417FxDsp::FlushEventQueue()
+{
+    for (int32_t i = m_nNextEvent; i < m_nEventCount; ++i)
+        std::memcpy(m_pEvents[i].target, &m_pEvents[i].value, sizeof m_pEvents[i].value);
+    ResetEventQueue();
+}
+
+void CR4417FxDsp::ResetEventQueue()
+{
+    m_nNextEvent = 0;
+    m_nEventCount = 0;
+}
+
+// ---- Parameters ------------------------------------------------------------------------------
+
+float CR4417FxDsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+{
+    StateBlockCommon& cm = m_pBlock->common;
+    switch (index)
+    {
+    case 0:
+    {
+        const float t = value >= 0.5f ? 1.0f : 0.0f;
+        QueueFloatStore(sampleOffset, &cm.target[kSmoothBypass], t);
+        QueueFloatStore(sampleOffset, &cm.increment[kSmoothBypass], SmootherIncrement(cm.coef[kSmoothBypass], t));
+        return value;
+    }
+    case 1:
+        cm.dryWet = value;
+        UpdateMix(sampleOffset);
+        return value;
+    case 2:
+    case 3:
+    {
+        const int s = index == 2 ? kSmoothInputGain : kSmoothOutputGain;
+        const float g = GainStepTable[ValueToStep(value, kNumGainSteps, 0)];
+        QueueFloatStore(sampleOffset, &cm.target[s], g);
+        QueueFloatStore(sampleOffset, &cm.increment[s], SmootherIncrement(cm.coef[s], g));
+        return value;
+    }
+    case 4:
+    {
+        const int step = ValueToStep(value, kNumZModSources, 0);
+        cm.dryWetZModSource = step;
+        UpdateDryWetZModValue();
+        UpdateMix(sampleOffset);
+        return StepToValue(step, kNumZModSources, 0);
+    }
+    case 5:
+        cm.dryWetZModAmount = value;
+        UpdateMix(sampleOffset);
+        return value;
+    case 6:
+        cm.dryWetZModValue = value;
+        UpdateDryWetZModValue();
+        UpdateMix(sampleOffset);
+        return value;
+    default:
+        break;
+    }
+    if (IsZModSourceIndex(index))
+    {
+        const int slot = (index - 16) / 4;
+        const int step = ValueToStep(value, kNumZModSources, 0);
+        cm.zmodSource[slot] = step;
+        UpdateZModValue(slot);
+        return StepToValue(step, kNumZModSources, 0);
+    }
+    if (IsZModAmountIndex(index))
+    {
+        cm.zmodAmount[(index - 17) / 4] = value;
+        return value;
+    }
+    if (IsZModValueIndex(index))
+    {
+        const int slot = (index - 18) / 4;
+        cm.zmodValue[slot] = value;
+        UpdateZModValue(slot);
+        return value;
+    }
+    return value;
+}
+
+float CR4417FxDsp::GetParameter(int32_t index)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    switch (index)
+    {
+    case 0: return cm.target[kSmoothBypass];
+    case 1: return cm.dryWet;
+    case 2: return cm.target[kSmoothInputGain];
+    case 3: return cm.target[kSmoothOutputGain];
+    case 4: return static_cast<float>(cm.dryWetZModSource) / kNumZModSources;
+    case 5: return cm.dryWetZModAmount;
+    case 6: return cm.dryWetZModValue;
+    default: break;
+    }
+    if (IsZModSourceIndex(index))
+        return static_cast<float>(cm.zmodSource[(index - 16) / 4]) / kNumZModSources;
+    if (IsZModAmountIndex(index))
+        return cm.zmodAmount[(index - 17) / 4];
+    if (IsZModValueIndex(index))
+        return cm.zmodValue[(index - 18) / 4];
+    return 0.0f;
+}
+
+const EffectParamDesc* CR4417FxDsp::OwnParam(int32_t index) const
+{
+    const int32_t i = index - kFirstEffectParam;
+    if (!m_pOwnParams || i < 0 || i >= m_nOwnParams)
+        return nullptr;
+    return &m_pOwnParams[i];
+}
+
+float CR4417FxDsp::GetParameterDefault(int32_t index)
+{
+    switch (index)
+    {
+    case 1: return 1.0f;
+    case 2:
+    case 3: return 0.777778f;
+    case 5:
+    case 6: return 0.5f;
+    default: break;
+    }
+    if (IsZModAmountIndex(index) || IsZModValueIndex(index))
+        return 0.5f;
+    if (const EffectParamDesc* p = OwnParam(index))
+        return NormalizeRange(p->defaultValue, p->minimum, p->maximum);
+    return 0.0f;
+}
+
+void CR4417FxDsp::GetParameterLabel(int32_t index, char* text)
+{
+    text[0] = '\0';
+    if (index == 2 || index == 3)
+        CopyText(text, "dB");
+    else if (const EffectParamDesc* p = OwnParam(index))
+        CopyText(text, p->unit);
+}
+
+void CR4417FxDsp::GetParameterName(int32_t index, char* text)
+{
+    text[0] = '\0';
+    if (index >= 0 && index < kNumCommonParams)
+    {
+        if (kCommonShown[index])
+            CopyText(text, kCommonNames[index]);
+    }
+    else if (const EffectParamDesc* p = OwnParam(index))
+    {
+        CopyText(text, p->name);
+    }
+}
+
+void CR4417FxDsp::GetParameterDisplay(int32_t index, char* text, float value)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    text[0] = '\0';
+    switch (index)
+    {
+    case 0: CopyText(text, value >= 0.5f ? "On" : "Off"); return;
+    case 1: FormatDryWet(value, text); return;
+    case 2:
+    case 3: FormatDb(GainStepTable[ValueToStep(value, kNumGainSteps, 0)], text); return;
+    case 4: break;
+    case 5: FormatSign3d1(value * 200.0f - 100.0f, text); return;
+    case 6: FormatSign3d1(cm.dryWetZModBipolar, text); return;
+    default:
+        if (IsZModAmountIndex(index))
+        {
+            FormatSign3d1(value * 200.0f - 100.0f, text);
+            return;
+        }
+        if (IsZModValueIndex(index))
+        {
+            FormatSign3d1(cm.zmodBipolar[(index - 18) / 4], text);
+            return;
+        }
+        if (!IsZModSourceIndex(index))
+            return;
+        break;
+    }
+    // A ZMod source name; clamped in float so no value can index past the table.
+    float t = value * kNumZModSources + 0.0001f;
+    int step = 0;
+    if (t > 0.0f)
+        step = t >= static_cast<float>(kNumZModSources - 1) ? kNumZModSources - 1 : static_cast<int>(t);
+    CopyText(text, ZModSourceNames[step]);
+}
+
+bool CR4417FxDsp::String2Parameter(int32_t, const char*) { return false; }
+
+void CR4417FxDsp::SetTempo(float bpm, int32_t sampleOffset)
+{
+    QueueFloatStore(sampleOffset, &m_pBlock->common.tempo, bpm);
+}
+
+void CR4417FxDsp::FormatPan(float value, char* text)
+{
+    const float v = DisplayTransform(value);
+    if (v == 0.0f)
+        CopyText(text, "Center");
+    else if (v > 0.0f)
+        std::snprintf(text, kDspTextSize, "R%4.2f", static_cast<double>(v));
+    else
+        std::snprintf(text, kDspTextSize, "L%4.2f", static_cast<double>(DisplayTransform(-v)));
+}
+
+// ---- Mix and ZMod ----------------------------------------------------------------------------
+
+void CR4417FxDsp::UpdateZModValue(int32_t slot)
+{
+    if (slot < 0 || slot >= kNumZModSlots)
+        return;
+    StateBlockCommon& cm = m_pBlock->common;
+    cm.zmodBipolar[slot] = cm.zmodSource[slot] == 0 ? 0.0f : cm.zmodValue[slot] * 2.0f - 1.0f;
+}
+
+void CR4417FxDsp::UpdateDryWetZModValue()
+{
+    StateBlockCommon& cm = m_pBlock->common;
+    cm.dryWetZModBipolar = cm.dryWetZModSource == 0 ? 0.0f : cm.dryWetZModValue * 2.0f - 1.0f;
+}
+
+void CR4417FxDsp::UpdateMix(int32_t sampleOffset)
+{
+    StateBlockCommon& cm = m_pBlock->common;
+    float w = cm.dryWet + (cm.dryWetZModAmount * 2.0f - 1.0f) * cm.dryWetZModBipolar;
+    Clamp(w, 0.0f, 1.0f);
+    QueueFloatStore(sampleOffset, &cm.target[kSmoothMix], w);
+    QueueFloatStore(sampleOffset, &cm.increment[kSmoothMix], SmootherIncrement(cm.coef[kSmoothMix], w));
+}
+
+// ---- Meters ----------------------------------------------------------------------------------
+
+namespace
+{
+// The editor thread reads a peak and raises its flag while the audio thread may write them:
+// each word is accessed whole, so a lost update only delays or repeats one reading.
+float LoadRelaxed(const float& f)
+{
+    float v;
+    __atomic_load(&f, &v, __ATOMIC_RELAXED);
+    return v;
+}
+void StoreRelaxed(int32_t& flag, int32_t v) { __atomic_store_n(&flag, v, __ATOMIC_RELAXED); }
+int32_t LoadRelaxed(const int32_t& flag) { return __atomic_load_n(&flag, __ATOMIC_RELAXED); }
+}  // namespace
+
+float CR4417FxDsp::GetInputMeter(int32_t channel)
+{
+    if (channel != 0 && channel != 1)
+        return 0.0f;
+    StateBlockCommon& cm = m_pBlock->common;
+    const float peak = LoadRelaxed(cm.inputPeak[channel]);
+    StoreRelaxed(cm.inputPeakRead[channel], 1);
+    return peak;
+}
+
+float CR4417FxDsp::GetOutputMeter(int32_t channel)
+{
+    if (channel != 0 && channel != 1)
+        return 0.0f;
+    StateBlockCommon& cm = m_pBlock->common;
+    const float peak = LoadRelaxed(cm.outputPeak[channel]);
+    StoreRelaxed(cm.outputPeakRead[channel], 1);
+    return peak;
+}
+
+void CR4417FxDsp::ClearReadMeters()
+{
+    StateBlockCommon& cm = m_pBlock->common;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        if (LoadRelaxed(cm.inputPeakRead[ch]))
+        {
+            cm.inputPeak[ch] = 0.0f;
+            StoreRelaxed(cm.inputPeakRead[ch], 0);
+        }
+        if (LoadRelaxed(cm.outputPeakRead[ch]))
+        {
+            cm.outputPeak[ch] = 0.0f;
+            StoreRelaxed(cm.outputPeakRead[ch], 0);
+        }
+    }
+}
+
+void CR4417FxDsp::ResetMeters()
+{
+    StateBlockCommon& cm = m_pBlock->common;
+    cm.inputPeak[0] = cm.inputPeak[1] = 0.0f;
+    cm.outputPeak[0] = cm.outputPeak[1] = 0.0f;
+}
+
+// ---- Rate, block size and state --------------------------------------------------------------
+
+void CR4417FxDsp::SetSampleRate(float rate)
+{
+    StateBlockCommon& cm = m_pBlock->common;
+    cm.sampleRate = rate;
+    // A step decays by 2^-23 in 25 ms.
+    const float c = Power(1.0f / 8388608.0f, 1.0f / (0.025f * rate));
+    for (int s = 0; s < 4; ++s)
+    {
+        cm.coef[s] = c;
+        cm.increment[s] = SmootherIncrement(c, cm.target[s]);
+        cm.fxCoef[s] = c;
+    }
+}
+
+void CR4417FxDsp::SetBlockSize(int32_t size) { m_pBlock->common.blockSize = size; }
+
+void CR4417FxDsp::ClearState()
+{
+    StateBlockCommon& cm = m_pBlock->common;
+    cm.current[kSmoothBypass] = 1.0f;
+    cm.current[kSmoothMix] = 0.0f;
+    cm.current[kSmoothInputGain] = 0.0f;
+    cm.current[kSmoothOutputGain] = 0.0f;
+    ResetMeters();
+    FlushEventQueue();
+}
+
+void CR4417FxDsp::Reinitialise() { UpdateMix(0); }

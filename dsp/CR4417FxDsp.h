@@ -1,0 +1,280 @@
+#pragma once
+// CR4417FxDsp: the base of the twenty effect classes. It works on a StateBlock the plug-in hands
+// it and implements what every effect shares: the common parameters 0-6 and 16-30, their
+// smoothing, the peak meters, the parameter-event queue, the common texts, and the per-sample
+// frame into which each effect inserts its own processing (RunFrame).
+//
+// Threading: every operation runs on the thread holding the plug-in's instance mutex (the audio
+// thread for processing, the host's UI thread for parameters and rate), except GetInputMeter /
+// GetOutputMeter, which the editor's idle thread calls without a lock. The audio operations
+// allocate nothing and call no host callback.
+
+#include <cstdint>
+
+#include "dsp/StateBlock.h"
+#include "dsp/common/DspText.h"
+
+constexpr int kNumGainSteps = 55;
+constexpr int kNumZModSources = 13;
+constexpr int kNumZModSlots = 4;
+constexpr int kNumCommonParams = 32;
+constexpr int kFirstEffectParam = 32;
+constexpr int kNumParams = 64;
+
+// Linear gains of the Input Gain and Output Gain steps; step 0 is silence, step 42 is 0 dB.
+extern const float GainStepTable[kNumGainSteps];
+// Long ZMod source names, as the displays show them.
+extern const char* const ZModSourceNames[kNumZModSources];
+
+// One row of an effect's own parameter table: name, unit and physical range with default.
+struct EffectParamDesc
+{
+    const char* name;
+    const char* unit;
+    float minimum;
+    float maximum;
+    float defaultValue;
+};
+
+class CR4417FxDsp
+{
+public:
+    CR4417FxDsp(StateBlock* block, int32_t queueCapacity);
+    virtual ~CR4417FxDsp();
+
+    CR4417FxDsp(const CR4417FxDsp&) = delete;
+    CR4417FxDsp& operator=(const CR4417FxDsp&) = delete;
+
+    // Audio thread. Process adds into the outputs, ProcessReplacing writes them.
+    virtual void Process(float** inputs, float** outputs, int32_t frames) = 0;
+    virtual void ProcessReplacing(float** inputs, float** outputs, int32_t frames) = 0;
+
+    // Returns the value the plug-in stores in its edit buffer (possibly quantised).
+    virtual float SetParameter(int32_t index, float value, int32_t sampleOffset);
+    virtual float GetParameter(int32_t index);
+    virtual float GetParameterDefault(int32_t index);
+    // Text operations write at most kDspTextSize bytes, terminator included.
+    virtual void GetParameterLabel(int32_t index, char* text);
+    virtual void GetParameterDisplay(int32_t index, char* text, float value);
+    virtual void GetParameterName(int32_t index, char* text);
+    virtual bool String2Parameter(int32_t index, const char* text);
+    virtual void SetTempo(float bpm, int32_t sampleOffset);
+
+    // Editor's idle thread, no lock: a meter is one float, its read flag one int32.
+    virtual float GetInputMeter(int32_t channel);
+    virtual float GetOutputMeter(int32_t channel);
+    // Audio thread, start of every block: zero the peaks read since.
+    virtual void ClearReadMeters();
+    virtual void ResetMeters();
+
+    virtual void UpdateMix(int32_t sampleOffset);
+    virtual void UpdateZModValue(int32_t slot);
+    virtual void UpdateDryWetZModValue();
+    static void Clamp(float& x, float lo, float hi)
+    {
+        if (lo > x)
+            x = lo;
+        if (hi < x)
+            x = hi;
+    }
+
+    virtual void SetSampleRate(float rate);
+    virtual void SetBlockSize(int32_t size);
+    virtual void ClearState();
+    virtual void Reinitialise();
+    virtual void ResetEventQueue();
+    virtual float DisplayTransform(float value) { return value; }
+    virtual void AttachStateBlock(StateBlock* block);
+
+    // The parameter-event queue: a store at once for offset <= 0, else just before that frame.
+    void QueueFloatStore(int32_t sampleOffset, float* target, float value);
+    void QueueIntStore(int32_t sampleOffset, int32_t* target, int32_t value);
+    void FlushEventQueue();
+    int32_t GetQueuedEventCount() const { return m_nEventCount - m_nNextEvent; }
+
+    static StateBlock* AllocStateBlock();
+    static void FreeStateBlock(StateBlock* block);
+
+    StateBlock* GetStateBlock() const { return m_pBlock; }
+    float GetSampleRate() const { return m_pBlock->common.sampleRate; }
+
+    // "Center", or "R%4.2f" / "L%4.2f" of the transformed value.
+    void FormatPan(float value, char* text);
+
+protected:
+    // A one-pole smoother step: current := current x c + increment - B.
+    static float SmoothStep(float current, float coef, float increment, float bias)
+    {
+        return current * coef + increment - bias;
+    }
+    // Build an increment for a smoother whose step subtracts the bias.
+    float SmootherIncrement(float coef, float target) const
+    {
+        return (1.0f - coef) * target + m_pBlock->constants.bias[0];
+    }
+
+    // Effects describe their own parameters 32.. with a table; these serve names, units and
+    // defaults from it and answer 0 / an empty text past its end.
+    void SetOwnParamTable(const EffectParamDesc* table, int32_t count)
+    {
+        m_pOwnParams = table;
+        m_nOwnParams = count;
+    }
+    const EffectParamDesc* OwnParam(int32_t index) const;
+
+    // The per-sample frame. Stage supplies `void Wet(float& l, float& r)`, turning the clipped
+    // input C into the effect's output W in place; a stage that forms its own dry/wet sum sets
+    // `static constexpr bool kOwnMix = true` and supplies
+    // `void Mix(float dl, float dr, float wl, float wr, float m, float& yl, float& yr)`.
+    template <bool kReplacing, class Stage>
+    void RunFrame(float** inputs, float** outputs, int32_t frames, Stage& stage);
+
+    void ApplyDueEvents(int32_t frame);
+
+    StateBlock* m_pBlock;
+    // The block this object allocated itself, if any. Kept apart from m_pBlock: after
+    // AttachStateBlock the object works on another block but still frees its own.
+    StateBlock* m_pOwnedBlock;
+    DspEvent* m_pEvents;
+    int32_t m_nNextEvent;
+    int32_t m_nEventCount;
+    int32_t m_nQueueCapacity;
+
+private:
+    const EffectParamDesc* m_pOwnParams = nullptr;
+    int32_t m_nOwnParams = 0;
+};
+
+namespace dspframe
+{
+// Inputs below 2^-31 in magnitude read as 0, and so do NaN and infinities: one bad sample from
+// the host must not poison the smoothers, meters or feedback paths.
+inline float SanitizeInput(float x)
+{
+    uint32_t bits;
+    __builtin_memcpy(&bits, &x, sizeof bits);
+    bits &= 0x7FFFFFFFu;
+    return (bits < 0x30000000u || bits >= 0x7F800000u) ? 0.0f : x;
+}
+
+// Clip to [-1, 1]; NaN becomes 0.
+inline float ClipUnit(float x)
+{
+    x = (x == x) ? x : 0.0f;
+    x = x < -1.0f ? -1.0f : x;
+    return x > 1.0f ? 1.0f : x;
+}
+
+inline float Magnitude(float x) { return x < 0.0f ? -x : x; }
+
+// Adding and removing the bias turns values that decay toward zero into exact zeros.
+inline float FlushDenormal(float x, float bias) { return x < 0.0f ? (x - bias) + bias : (bias + x) - bias; }
+
+template <class Stage, class = void>
+struct HasOwnMix
+{
+    static constexpr bool value = false;
+};
+template <class Stage>
+struct HasOwnMix<Stage, decltype(void(Stage::kOwnMix))>
+{
+    static constexpr bool value = Stage::kOwnMix;
+};
+}  // namespace dspframe
+
+template <bool kReplacing, class Stage>
+void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stage& stage)
+{
+    StateBlockCommon& cm = m_pBlock->common;
+    const float B = m_pBlock->constants.bias[0];
+    const float* inL = inputs[0];
+    const float* inR = inputs[1];
+    float* outL = outputs[0];
+    float* outR = outputs[1];
+
+    float peakInL = cm.inputPeak[0], peakInR = cm.inputPeak[1];
+    float peakOutL = cm.outputPeak[0], peakOutR = cm.outputPeak[1];
+
+    int32_t i = 0;
+    while (i < frames)
+    {
+        // Due events first; the run then lasts until the next queued event is due.
+        ApplyDueEvents(i);
+        int32_t end = frames;
+        if (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset < end)
+            end = m_pEvents[m_nNextEvent].sampleOffset;
+
+        float gIn = cm.current[kSmoothInputGain], cIn = cm.coef[kSmoothInputGain], aIn = cm.increment[kSmoothInputGain];
+        float byp = cm.current[kSmoothBypass], cByp = cm.coef[kSmoothBypass], aByp = cm.increment[kSmoothBypass];
+        float mix = cm.current[kSmoothMix], cMix = cm.coef[kSmoothMix], aMix = cm.increment[kSmoothMix];
+        float gOut = cm.current[kSmoothOutputGain], cOut = cm.coef[kSmoothOutputGain], aOut = cm.increment[kSmoothOutputGain];
+
+        for (; i < end; ++i)
+        {
+            // Both inputs are read before anything is written: outputs may alias inputs.
+            const float xl = dspframe::SanitizeInput(inL[i]);
+            const float xr = dspframe::SanitizeInput(inR[i]);
+
+            gIn = SmoothStep(gIn, cIn, aIn, B);
+            byp = SmoothStep(byp, cByp, aByp, B);
+            mix = SmoothStep(mix, cMix, aMix, B);
+            gOut = SmoothStep(gOut, cOut, aOut, B);
+
+            const float dl = gIn * xl;
+            const float dr = gIn * xr;
+            const float adl = dspframe::Magnitude(dl), adr = dspframe::Magnitude(dr);
+            peakInL = adl > peakInL ? adl : peakInL;
+            peakInR = adr > peakInR ? adr : peakInR;
+
+            float wl = dspframe::ClipUnit(dl);
+            float wr = dspframe::ClipUnit(dr);
+            stage.Wet(wl, wr);
+
+            float yl, yr;
+            if constexpr (dspframe::HasOwnMix<Stage>::value)
+            {
+                stage.Mix(dl, dr, wl, wr, mix, yl, yr);
+            }
+            else
+            {
+                yl = (1.0f - mix) * dl + mix * wl;
+                yr = (1.0f - mix) * dr + mix * wr;
+            }
+            yl = yl * gOut;
+            yr = yr * gOut;
+
+            const float ayl = dspframe::Magnitude(yl), ayr = dspframe::Magnitude(yr);
+            peakOutL = ayl > peakOutL ? ayl : peakOutL;
+            peakOutR = ayr > peakOutR ? ayr : peakOutR;
+
+            yl = dspframe::ClipUnit(yl);
+            yr = dspframe::ClipUnit(yr);
+
+            float ol = (1.0f - byp) * yl + byp * xl;
+            float orr = (1.0f - byp) * yr + byp * xr;
+            ol = dspframe::FlushDenormal(ol, B);
+            orr = dspframe::FlushDenormal(orr, B);
+
+            if constexpr (kReplacing)
+            {
+                outL[i] = ol;
+                outR[i] = orr;
+            }
+            else
+            {
+                outL[i] += ol;
+                outR[i] += orr;
+            }
+        }
+
+        cm.current[kSmoothInputGain] = gIn;
+        cm.current[kSmoothBypass] = byp;
+        cm.current[kSmoothMix] = mix;
+        cm.current[kSmoothOutputGain] = gOut;
+    }
+
+    cm.inputPeak[0] = peakInL;
+    cm.inputPeak[1] = peakInR;
+    cm.outputPeak[0] = peakOutL;
+    cm.outputPeak[1] = peakOutR;
+}

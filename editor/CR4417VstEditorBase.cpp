@@ -1,0 +1,13 @@
+#include "editor/CR4417VstEditorBase.h"
+
+#include <windows.h>
+
+CR4417VstEditorBase::CR4417VstEditorBase(AudioEffect* effect) : AEffEditor(effect)
+{
+    m_nLatestTick = GetTickCount();
+    m_nPreviousTick = m_nLatestTick - 1;
+}
+
+CR4417VstEditorBase::~CR4417VstEditorBase() = default;
+
+void CR4417VstEditorBase::OnIdleElapsed(uint32_t) {}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the Windows side (NUV-Q.dll, test host, tests) into build/win and, with --native, the
+# native effect-engine tests (sanitizers) into build/native. Assumes tools/setup.sh has run.
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+
+cmake -S "$repo" -B "$repo/build/win" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-mingw64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$repo/build/win" -j "$jobs"
+
+if [ "${1:-}" = "--native" ]; then
+    cmake -S "$repo" -B "$repo/build/native" -DNUVQ_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$repo/build/native" -j "$jobs"
+fi

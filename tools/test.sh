@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Every test, from a fresh machine: install what is needed, build both sides, then run the
+# Windows tests under Wine and the native effect-engine tests under the sanitizers.
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+
+bash "$repo/tools/setup.sh"
+bash "$repo/tools/build.sh" --native
+
+# shellcheck source=tools/wine-env.sh
+. "$repo/tools/wine-env.sh"
+nuvq_start_wineserver
+trap nuvq_stop_wineserver EXIT
+
+status=0
+(cd "$repo/build/native" && ctest --output-on-failure -j "$jobs") || status=1
+(cd "$repo/build/win" && ctest --output-on-failure -j "$jobs") || status=1
+exit $status
