@@ -331,7 +331,9 @@ void CR4417FxDsp::GetParameterName(int32_t index, char* text)
     text[0] = '\0';
     if (index >= 0 && index < kNumCommonParams)
     {
-        if (kCommonShown[index])
+        if (IsZModValueIndex(index) && m_apZModTarget[(index - 18) / 4])
+            std::snprintf(text, kDspTextSize, "ZMod:%s", m_apZModTarget[(index - 18) / 4]);
+        else if (kCommonShown[index])
             CopyText(text, kCommonNames[index]);
     }
     else if (const EffectParamDesc* p = OwnParam(index))

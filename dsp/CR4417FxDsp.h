@@ -122,6 +122,23 @@ protected:
     }
     const EffectParamDesc* OwnParam(int32_t index) const;
 
+    // Names of the ZMod targets of slots 0-3 (null for an unused slot): the value parameters
+    // 18, 22, 26 and 30 of a used slot are shown as "ZMod:" + target.
+    void SetZModTargetNames(const char* const names[kNumZModSlots])
+    {
+        for (int i = 0; i < kNumZModSlots; ++i)
+            m_apZModTarget[i] = names[i];
+    }
+
+    // The effect's own record at the start of the StateBlock's effect area; its delay memory
+    // follows it. Re-read after AttachStateBlock: the block may have changed.
+    template <class Record>
+    Record* EffectRecord() const
+    {
+        static_assert(sizeof(Record) <= kStateBlockEffectAreaSize, "the record fits the effect area");
+        return reinterpret_cast<Record*>(m_pBlock->effectArea);
+    }
+
     // The per-sample frame. Stage supplies `void Wet(float& l, float& r)`, turning the clipped
     // input C into the effect's output W in place; a stage that forms its own dry/wet sum sets
     // `static constexpr bool kOwnMix = true` and supplies
@@ -143,6 +160,7 @@ protected:
 private:
     const EffectParamDesc* m_pOwnParams = nullptr;
     int32_t m_nOwnParams = 0;
+    const char* m_apZModTarget[kNumZModSlots] = {};
 };
 
 namespace dspframe
