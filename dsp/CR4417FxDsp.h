@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "dsp/StateBlock.h"
+#include "dsp/common/DspBlocks.h"
 #include "dsp/common/DspText.h"
 
 constexpr int kNumGainSteps = 55;
@@ -112,6 +113,14 @@ protected:
     {
         return (1.0f - coef) * target + m_pBlock->constants.bias[0];
     }
+    // Queue a new target for effect smoother `slot` (0-3 of the StateBlock's effect smoothers).
+    // Its audio-loop step is SmoothStep(current, coef, increment, B).
+    void QueueEffectSmootherTarget(int slot, float target, int32_t sampleOffset)
+    {
+        StateBlockCommon& cm = m_pBlock->common;
+        QueueFloatStore(sampleOffset, &cm.fxIncrement[slot], SmootherIncrement(cm.fxCoef[slot], target));
+    }
+    float Bias() const { return m_pBlock->constants.bias[0]; }
 
     // Effects describe their own parameters 32.. with a table; these serve names, units and
     // defaults from it and answer 0 / an empty text past its end.
@@ -185,9 +194,6 @@ inline float ClipUnit(float x)
 
 inline float Magnitude(float x) { return x < 0.0f ? -x : x; }
 
-// Adding and removing the bias turns values that decay toward zero into exact zeros.
-inline float FlushDenormal(float x, float bias) { return x < 0.0f ? (x - bias) + bias : (bias + x) - bias; }
-
 template <class Stage, class = void>
 struct HasOwnMix
 {
@@ -200,6 +206,99 @@ struct HasOwnMix<Stage, decltype(void(Stage::kOwnMix))>
 };
 }  // namespace dspframe
 
+namespace dspframe
+{
+// The four common smoothers' running values and their step terms.
+struct Smoothers
+{
+    float gIn, cIn, aIn;
+    float byp, cByp, aByp;
+    float mix, cMix, aMix;
+    float gOut, cOut, aOut;
+};
+
+struct Peaks
+{
+    float inL, inR, outL, outR;
+};
+
+// One frame of the common frame around the effect's stage. kSettled: every smoother sits on its
+// fixed point (a step leaves it unchanged), so the steps can be skipped without changing a bit.
+template <bool kReplacing, bool kSettled, class Stage>
+inline void FrameStep(Smoothers& sm, Peaks& pk, float B, const float* inL, const float* inR, float* outL,
+                      float* outR, int32_t i, Stage& stage)
+{
+    // Both inputs are read before anything is written: outputs may alias inputs.
+    const float xl = SanitizeInput(inL[i]);
+    const float xr = SanitizeInput(inR[i]);
+
+    if constexpr (!kSettled)
+    {
+        sm.gIn = sm.gIn * sm.cIn + sm.aIn - B;
+        sm.byp = sm.byp * sm.cByp + sm.aByp - B;
+        sm.mix = sm.mix * sm.cMix + sm.aMix - B;
+        sm.gOut = sm.gOut * sm.cOut + sm.aOut - B;
+    }
+
+    const float dl = sm.gIn * xl;
+    const float dr = sm.gIn * xr;
+    const float adl = Magnitude(dl), adr = Magnitude(dr);
+    pk.inL = adl > pk.inL ? adl : pk.inL;
+    pk.inR = adr > pk.inR ? adr : pk.inR;
+
+    float wl = ClipUnit(dl);
+    float wr = ClipUnit(dr);
+    stage.Wet(wl, wr);
+
+    float yl, yr;
+    if constexpr (HasOwnMix<Stage>::value)
+    {
+        stage.Mix(dl, dr, wl, wr, sm.mix, yl, yr);
+    }
+    else
+    {
+        yl = (1.0f - sm.mix) * dl + sm.mix * wl;
+        yr = (1.0f - sm.mix) * dr + sm.mix * wr;
+    }
+    yl = yl * sm.gOut;
+    yr = yr * sm.gOut;
+
+    const float ayl = Magnitude(yl), ayr = Magnitude(yr);
+    pk.outL = ayl > pk.outL ? ayl : pk.outL;
+    pk.outR = ayr > pk.outR ? ayr : pk.outR;
+
+    yl = ClipUnit(yl);
+    yr = ClipUnit(yr);
+
+    float ol = (1.0f - sm.byp) * yl + sm.byp * xl;
+    float orr = (1.0f - sm.byp) * yr + sm.byp * xr;
+    ol = Flush(ol, B);
+    orr = Flush(orr, B);
+
+    if constexpr (kReplacing)
+    {
+        outL[i] = ol;
+        outR[i] = orr;
+    }
+    else
+    {
+        outL[i] += ol;
+        outR[i] += orr;
+    }
+}
+
+inline bool IsFixedPoint(float current, float coef, float increment, float bias)
+{
+    return current * coef + increment - bias == current;
+}
+
+inline bool AllSettled(const Smoothers& sm, float B)
+{
+    return IsFixedPoint(sm.gIn, sm.cIn, sm.aIn, B) && IsFixedPoint(sm.byp, sm.cByp, sm.aByp, B) &&
+           IsFixedPoint(sm.mix, sm.cMix, sm.aMix, B) && IsFixedPoint(sm.gOut, sm.cOut, sm.aOut, B);
+}
+}  // namespace dspframe
+
 template <bool kReplacing, class Stage>
 void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stage& stage)
 {
@@ -210,8 +309,7 @@ void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stag
     float* outL = outputs[0];
     float* outR = outputs[1];
 
-    float peakInL = cm.inputPeak[0], peakInR = cm.inputPeak[1];
-    float peakOutL = cm.outputPeak[0], peakOutR = cm.outputPeak[1];
+    dspframe::Peaks pk{cm.inputPeak[0], cm.inputPeak[1], cm.outputPeak[0], cm.outputPeak[1]};
 
     int32_t i = 0;
     while (i < frames)
@@ -222,77 +320,31 @@ void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stag
         if (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset < end)
             end = m_pEvents[m_nNextEvent].sampleOffset;
 
-        float gIn = cm.current[kSmoothInputGain], cIn = cm.coef[kSmoothInputGain], aIn = cm.increment[kSmoothInputGain];
-        float byp = cm.current[kSmoothBypass], cByp = cm.coef[kSmoothBypass], aByp = cm.increment[kSmoothBypass];
-        float mix = cm.current[kSmoothMix], cMix = cm.coef[kSmoothMix], aMix = cm.increment[kSmoothMix];
-        float gOut = cm.current[kSmoothOutputGain], cOut = cm.coef[kSmoothOutputGain], aOut = cm.increment[kSmoothOutputGain];
+        dspframe::Smoothers sm{cm.current[kSmoothInputGain], cm.coef[kSmoothInputGain], cm.increment[kSmoothInputGain],
+                               cm.current[kSmoothBypass],    cm.coef[kSmoothBypass],    cm.increment[kSmoothBypass],
+                               cm.current[kSmoothMix],       cm.coef[kSmoothMix],       cm.increment[kSmoothMix],
+                               cm.current[kSmoothOutputGain], cm.coef[kSmoothOutputGain],
+                               cm.increment[kSmoothOutputGain]};
 
-        for (; i < end; ++i)
+        // Moving smoothers are stepped in runs of 32 frames; once all of them rest on their fixed
+        // points the rest of the run skips the steps.
+        while (i < end && !dspframe::AllSettled(sm, B))
         {
-            // Both inputs are read before anything is written: outputs may alias inputs.
-            const float xl = dspframe::SanitizeInput(inL[i]);
-            const float xr = dspframe::SanitizeInput(inR[i]);
-
-            gIn = SmoothStep(gIn, cIn, aIn, B);
-            byp = SmoothStep(byp, cByp, aByp, B);
-            mix = SmoothStep(mix, cMix, aMix, B);
-            gOut = SmoothStep(gOut, cOut, aOut, B);
-
-            const float dl = gIn * xl;
-            const float dr = gIn * xr;
-            const float adl = dspframe::Magnitude(dl), adr = dspframe::Magnitude(dr);
-            peakInL = adl > peakInL ? adl : peakInL;
-            peakInR = adr > peakInR ? adr : peakInR;
-
-            float wl = dspframe::ClipUnit(dl);
-            float wr = dspframe::ClipUnit(dr);
-            stage.Wet(wl, wr);
-
-            float yl, yr;
-            if constexpr (dspframe::HasOwnMix<Stage>::value)
-            {
-                stage.Mix(dl, dr, wl, wr, mix, yl, yr);
-            }
-            else
-            {
-                yl = (1.0f - mix) * dl + mix * wl;
-                yr = (1.0f - mix) * dr + mix * wr;
-            }
-            yl = yl * gOut;
-            yr = yr * gOut;
-
-            const float ayl = dspframe::Magnitude(yl), ayr = dspframe::Magnitude(yr);
-            peakOutL = ayl > peakOutL ? ayl : peakOutL;
-            peakOutR = ayr > peakOutR ? ayr : peakOutR;
-
-            yl = dspframe::ClipUnit(yl);
-            yr = dspframe::ClipUnit(yr);
-
-            float ol = (1.0f - byp) * yl + byp * xl;
-            float orr = (1.0f - byp) * yr + byp * xr;
-            ol = dspframe::FlushDenormal(ol, B);
-            orr = dspframe::FlushDenormal(orr, B);
-
-            if constexpr (kReplacing)
-            {
-                outL[i] = ol;
-                outR[i] = orr;
-            }
-            else
-            {
-                outL[i] += ol;
-                outR[i] += orr;
-            }
+            const int32_t runEnd = end - i > 32 ? i + 32 : end;
+            for (; i < runEnd; ++i)
+                dspframe::FrameStep<kReplacing, false>(sm, pk, B, inL, inR, outL, outR, i, stage);
         }
+        for (; i < end; ++i)
+            dspframe::FrameStep<kReplacing, true>(sm, pk, B, inL, inR, outL, outR, i, stage);
 
-        cm.current[kSmoothInputGain] = gIn;
-        cm.current[kSmoothBypass] = byp;
-        cm.current[kSmoothMix] = mix;
-        cm.current[kSmoothOutputGain] = gOut;
+        cm.current[kSmoothInputGain] = sm.gIn;
+        cm.current[kSmoothBypass] = sm.byp;
+        cm.current[kSmoothMix] = sm.mix;
+        cm.current[kSmoothOutputGain] = sm.gOut;
     }
 
-    cm.inputPeak[0] = peakInL;
-    cm.inputPeak[1] = peakInR;
-    cm.outputPeak[0] = peakOutL;
-    cm.outputPeak[1] = peakOutR;
+    cm.inputPeak[0] = pk.inL;
+    cm.inputPeak[1] = pk.inR;
+    cm.outputPeak[0] = pk.outL;
+    cm.outputPeak[1] = pk.outR;
 }

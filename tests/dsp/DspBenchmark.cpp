@@ -1,9 +1,14 @@
-// Native benchmark of the effect engine: ns per stereo frame of an effect's whole processing
-// road at 48 kHz. Run pinned to one core with repetitions (tools/benchmark.sh).
+// Native benchmark of the effect engine at 48 kHz: ns per stereo frame of each effect's whole
+// processing road (the common frame included) for its default program and a worst-case program,
+// at blocks of 32, 256 and 4096 frames, and the cost of an effect change. Run pinned to one core
+// with repetitions (tools/benchmark.sh); the medians are the figures.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "DspTestSupport.h"
@@ -11,11 +16,34 @@
 
 namespace
 {
+typedef std::unique_ptr<CR4417FxDsp> (*Factory)(float rate);
+typedef std::vector<std::pair<int, float>> ParamSet;
+
+struct BenchEffect
+{
+    const char* name;
+    Factory make;
+    ParamSet worstCase;  // applied over the defaults
+};
+
 template <class Dsp>
-void BM_Effect(benchmark::State& state)
+std::unique_ptr<CR4417FxDsp> Make(float rate)
+{
+    return MakeEffect<Dsp>(rate);
+}
+
+// One row per effect.
+const BenchEffect kEffects[] = {
+    {"NoEffect", Make<CFx000Dsp>, {}},
+};
+
+void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
 {
     const int32_t block = static_cast<int32_t>(state.range(0));
-    auto dsp = MakeEffect<Dsp>(48000.0f);
+    std::unique_ptr<CR4417FxDsp> dsp = effect.make(48000.0f);
+    if (worst)
+        for (const auto& p : effect.worstCase)
+            dsp->SetParameter(p.first, p.second, 0);
     StereoBuffer in(static_cast<size_t>(block)), out(static_cast<size_t>(block));
     for (int32_t i = 0; i < block; ++i)
     {
@@ -30,13 +58,52 @@ void BM_Effect(benchmark::State& state)
         benchmark::DoNotOptimize(out.left.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * block);
-    state.counters["ns_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * block,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * block,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// What the plug-in does to an effect when it becomes current.
+void RunChange(benchmark::State& state, const BenchEffect& effect)
+{
+    std::unique_ptr<CR4417FxDsp> dsp = effect.make(48000.0f);
+    StateBlock* other = CR4417FxDsp::AllocStateBlock();
+    StateBlock* blocks[2] = {dsp->GetStateBlock(), other};
+    int flip = 0;
+    for (auto _ : state)
+    {
+        flip ^= 1;
+        dsp->AttachStateBlock(blocks[flip]);
+        dsp->Reinitialise();
+        dsp->SetSampleRate(48000.0f);
+        for (int i = 0; i < 64; ++i)
+            dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
+        dsp->ClearState();
+        benchmark::ClobberMemory();
+    }
+    dsp->AttachStateBlock(blocks[0]);
+    CR4417FxDsp::FreeStateBlock(other);
 }
 }  // namespace
 
-BENCHMARK_TEMPLATE(BM_Effect, CFx000Dsp)->Name("NoEffect")->Arg(32)->Arg(256)->Arg(4096);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    for (const BenchEffect& effect : kEffects)
+    {
+        for (bool worst : {false, true})
+        {
+            if (worst && effect.worstCase.empty())
+                continue;
+            const std::string name = std::string(effect.name) + (worst ? "/worst" : "/default");
+            benchmark::RegisterBenchmark(name.c_str(), [&effect, worst](benchmark::State& s) {
+                RunBlocks(s, effect, worst);
+            })->Arg(32)->Arg(256)->Arg(4096);
+        }
+        benchmark::RegisterBenchmark((std::string(effect.name) + "/change").c_str(),
+                                     [&effect](benchmark::State& s) { RunChange(s, effect); })
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
