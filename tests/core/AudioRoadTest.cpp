@@ -22,7 +22,7 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-void Run(AEffect* effect, bool replacing, float* inL, float* inR, float* outL, float* outR, VstInt32 frames)
+void ProcessBlock(AEffect* effect, bool replacing, float* inL, float* inR, float* outL, float* outR, VstInt32 frames)
 {
     float* inputs[2] = {inL, inR};
     float* outputs[2] = {outL, outR};
@@ -162,22 +162,24 @@ TEST(AudioRoadNoEffect, GainsMixAndClipAfterSettling)
         int outStep;
         double outDb;
         float amplitude;
-        bool clips;  // the case reaches the clipper, so it shows where clipping happens
+        // Where the case reaches full scale, so each clipping case shows the clip it is named for.
+        bool inputOver;   // the gained input exceeds full scale
+        bool outputOver;  // the mix after the output gain exceeds full scale
     } cases[] = {
-        {"0 dB both", 1.0f, 42, 0.0, 42, 0.0, 0.2f, false},
-        {"input -6 dB", 1.0f, 30, -6.0, 42, 0.0, 0.2f, false},
-        {"output -6 dB", 1.0f, 42, 0.0, 30, -6.0, 0.2f, false},
-        {"input +6 dB, output -6 dB", 1.0f, 54, 6.0, 30, -6.0, 0.2f, false},
-        {"input -6 dB, output +6 dB", 1.0f, 30, -6.0, 54, 6.0, 0.2f, false},
-        {"input -0.5 dB", 1.0f, 41, -0.5, 42, 0.0, 0.2f, false},
-        {"input -23 dB, output +6 dB", 1.0f, 13, -23.0, 54, 6.0, 0.2f, false},
-        {"input silent", 1.0f, 0, kSilent, 54, 6.0, 0.2f, false},
-        {"output silent", 1.0f, 54, 6.0, 0, kSilent, 0.2f, false},
-        {"output clipped after the output gain", 1.0f, 42, 0.0, 54, 6.0, 0.9f, true},
-        {"wet path clipped before the output gain", 1.0f, 54, 6.0, 30, -6.0, 0.9f, true},
-        {"dry path not clipped before the mix", 0.0f, 54, 6.0, 30, -6.0, 0.9f, false},
-        {"half dry, half wet", 0.5f, 54, 6.0, 30, -6.0, 0.9f, true},
-        {"dry, clipped after the output gain", 0.0f, 54, 6.0, 54, 6.0, 0.6f, true},
+        {"0 dB both", 1.0f, 42, 0.0, 42, 0.0, 0.2f, false, false},
+        {"input -6 dB", 1.0f, 30, -6.0, 42, 0.0, 0.2f, false, false},
+        {"output -6 dB", 1.0f, 42, 0.0, 30, -6.0, 0.2f, false, false},
+        {"input +6 dB, output -6 dB", 1.0f, 54, 6.0, 30, -6.0, 0.2f, false, false},
+        {"input -6 dB, output +6 dB", 1.0f, 30, -6.0, 54, 6.0, 0.2f, false, false},
+        {"input -0.5 dB", 1.0f, 41, -0.5, 42, 0.0, 0.2f, false, false},
+        {"input -23 dB, output +6 dB", 1.0f, 13, -23.0, 54, 6.0, 0.2f, false, false},
+        {"input silent", 1.0f, 0, kSilent, 54, 6.0, 0.2f, false, false},
+        {"output silent", 1.0f, 54, 6.0, 0, kSilent, 0.2f, false, false},
+        {"output clipped after the output gain", 1.0f, 42, 0.0, 54, 6.0, 0.9f, false, true},
+        {"wet path clipped before the output gain", 1.0f, 54, 6.0, 30, -6.0, 0.9f, true, false},
+        {"dry path not clipped before the mix", 0.0f, 54, 6.0, 30, -6.0, 0.9f, true, false},
+        {"half dry, half wet", 0.5f, 54, 6.0, 30, -6.0, 0.9f, true, false},
+        {"dry, clipped after the output gain", 0.0f, 54, 6.0, 54, 6.0, 0.6f, true, true},
     };
     for (const auto& c : cases)
     {
@@ -196,14 +198,16 @@ TEST(AudioRoadNoEffect, GainsMixAndClipAfterSettling)
         const double gIn = DbToGain(c.inDb);
         const double gOut = DbToGain(c.outDb);
         int failures = 0;
-        int clipped = 0;
+        bool inputOver = false, outputOver = false;
         for (const auto& [x, y] : {std::make_pair(&in.l, &out.l), std::make_pair(&in.r, &out.r)})
         {
             for (size_t i = 0; i < x->size(); ++i)
             {
                 const double dry = gIn * (*x)[i];
+                const double unclipped = ((1.0 - c.dryWet) * dry + c.dryWet * std::clamp(dry, -1.0, 1.0)) * gOut;
+                inputOver = inputOver || std::fabs(dry) > 1.0;
+                outputOver = outputOver || std::fabs(unclipped) > 1.0;
                 const double expected = ExpectedNoEffect((*x)[i], c.dryWet, gIn, gOut);
-                clipped += (std::fabs(dry) > 1.0 || std::fabs(expected) >= 1.0) ? 1 : 0;
                 const double tolerance = expected == 0.0 ? 1e-7 : 1e-5 * std::fabs(expected) + 1e-9;
                 if (std::fabs((*y)[i] - expected) > tolerance && ++failures <= 3)
                     ADD_FAILURE() << "frame " << i << ": input " << (*x)[i] << " gave " << (*y)[i] << ", expected "
@@ -211,7 +215,8 @@ TEST(AudioRoadNoEffect, GainsMixAndClipAfterSettling)
             }
         }
         EXPECT_EQ(failures, 0);
-        EXPECT_EQ(clipped > 0, c.clips) << "the case does not exercise what it is named for";
+        EXPECT_EQ(inputOver, c.inputOver) << "the case does not drive the input where it is named for";
+        EXPECT_EQ(outputOver, c.outputOver) << "the case does not drive the output where it is named for";
     }
 }
 
@@ -344,9 +349,9 @@ TEST(AudioRoadBuffers, AliasedBuffersGiveTheSameOutputAsSeparateOnes)
             // The reference starts from copies of exactly what the subject's buffers hold.
             std::vector<float> refInL(inL, inL + kBlock), refInR(inR, inR + kBlock);
             std::vector<float> refOutL(oL, oL + kBlock), refOutR(oR, oR + kBlock);
-            Run(reference->Effect(), c.replacing, refInL.data(), refInR.data(), refOutL.data(), refOutR.data(),
+            ProcessBlock(reference->Effect(), c.replacing, refInL.data(), refInR.data(), refOutL.data(), refOutR.data(),
                 kBlock);
-            Run(subject->Effect(), c.replacing, inL, inR, oL, oR, kBlock);
+            ProcessBlock(subject->Effect(), c.replacing, inL, inR, oL, oR, kBlock);
 
             ASSERT_EQ(FirstBitDifference(oL, refOutL.data(), kBlock), -1) << "left, block " << block;
             ASSERT_EQ(FirstBitDifference(oR, refOutR.data(), kBlock), -1) << "right, block " << block;
@@ -404,8 +409,8 @@ TEST(AudioRoadBuffers, HostInputIsNeverWrittenAndUnusableSamplesReadAsZero)
             std::transform(read.r.begin(), read.r.end(), read.r.begin(), readAs);
 
             Stereo out(kBlock, 0.125f), refOut(kBlock, 0.125f);
-            Run(subject->Effect(), c.replacing, in.l.data(), in.r.data(), out.l.data(), out.r.data(), kBlock);
-            Run(reference->Effect(), c.replacing, read.l.data(), read.r.data(), refOut.l.data(), refOut.r.data(),
+            ProcessBlock(subject->Effect(), c.replacing, in.l.data(), in.r.data(), out.l.data(), out.r.data(), kBlock);
+            ProcessBlock(reference->Effect(), c.replacing, read.l.data(), read.r.data(), refOut.l.data(), refOut.r.data(),
                 kBlock);
 
             ASSERT_EQ(std::memcmp(in.l.data(), given.l.data(), kBlock * sizeof(float)), 0) << "left input written";

@@ -1,1 +1,148 @@
-int main() { return 0; }
+// Cost of processReplacing through the DLL, as a host pays it: ns per stereo frame for three
+// block sizes, No Effect with the default program at 48 kHz. Run it pinned to one core.
+//
+//   nuvq_dll_bench [path/to/NUV-Q.dll]
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "VstTestHost.h"
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kRepetitions = 15;
+constexpr double kSecondsPerRepetition = 0.2;
+constexpr VstInt32 kMaxBlock = 4096;
+
+double Now()
+{
+    static const double ticksPerSecond = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / ticksPerSecond;
+}
+
+struct Buffers
+{
+    std::vector<float> inL, inR, outL, outR;
+    float* inputs[2];
+    float* outputs[2];
+
+    Buffers() : inL(kMaxBlock), inR(kMaxBlock), outL(kMaxBlock), outR(kMaxBlock)
+    {
+        // Program material rather than silence: silence is the cheap case for denormal handling.
+        unsigned seed = 12345u;
+        for (VstInt32 i = 0; i < kMaxBlock; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+            inL[i] = 0.4f * std::sin(static_cast<float>(i) * 0.0577f) + 0.1f * noise;
+            inR[i] = 0.4f * std::sin(static_cast<float>(i) * 0.0311f + 0.5f) - 0.1f * noise;
+        }
+        inputs[0] = inL.data();
+        inputs[1] = inR.data();
+        outputs[0] = outL.data();
+        outputs[1] = outR.data();
+    }
+};
+
+// Runs `blocks` calls of `frames` frames and returns the elapsed seconds.
+double TimeBlocks(AEffect* effect, Buffers& b, VstInt32 frames, long blocks)
+{
+    const double start = Now();
+    for (long i = 0; i < blocks; ++i)
+        effect->processReplacing(effect, b.inputs, b.outputs, frames);
+    return Now() - start;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+#ifdef NUVQ_DLL_PATH
+    std::string dllPath = NUVQ_DLL_PATH;
+#else
+    std::string dllPath;
+#endif
+    if (argc > 1)
+        dllPath = argv[1];
+    if (dllPath.empty())
+    {
+        std::fprintf(stderr, "usage: %s path/to/NUV-Q.dll\n", argv[0]);
+        return 2;
+    }
+
+    VstTestHost host;
+    const VstTestHost::LoadStatus status = host.Load(dllPath);
+    if (status != VstTestHost::LoadStatus::Ok)
+    {
+        std::fprintf(stderr, "cannot load %s: %s %s\n", dllPath.c_str(), VstTestHost::ToString(status),
+                     host.LastError().c_str());
+        return 1;
+    }
+    host.Open();
+    host.SetSampleRate(kRate);
+    host.SetBlockSize(kMaxBlock);
+    host.Resume();
+    // The transport stands still, as between two bars of a stopped host: the benchmark measures
+    // the plug-in, not the test host's bookkeeping.
+    host.SetAdvanceTransport(false);
+    AEffect* effect = host.Effect();
+
+    Buffers buffers;
+    // Warm-up: the effect fade of the first resume, the bypass release, caches and clocks.
+    TimeBlocks(effect, buffers, 256, static_cast<long>(kRate / 256));
+
+    std::printf("NUV-Q through the DLL: processReplacing, No Effect, default program, %.0f Hz\n", kRate);
+    std::printf("%d repetitions of about %.1f s each per block size\n", kRepetitions, kSecondsPerRepetition);
+    std::printf("%8s %18s %18s\n", "block", "median ns/frame", "min ns/frame");
+
+    for (const VstInt32 frames : {32, 256, 4096})
+    {
+        // Calibrate the number of calls that fill one repetition.
+        long blocks = 16;
+        double seconds = 0.0;
+        while ((seconds = TimeBlocks(effect, buffers, frames, blocks)) < 0.02)
+            blocks *= 2;
+        blocks = std::max(1L, static_cast<long>(blocks * kSecondsPerRepetition / seconds));
+
+        std::vector<double> nsPerFrame;
+        for (int r = 0; r < kRepetitions; ++r)
+        {
+            const double t = TimeBlocks(effect, buffers, frames, blocks);
+            nsPerFrame.push_back(t * 1e9 / (static_cast<double>(blocks) * frames));
+        }
+        const double best = *std::min_element(nsPerFrame.begin(), nsPerFrame.end());
+        std::printf("%8d %18.3f %18.3f\n", static_cast<int>(frames), Median(nsPerFrame), best);
+        std::fflush(stdout);
+    }
+
+    float sink = 0.0f;
+    for (float x : buffers.outL)
+        sink += x;
+    if (!std::isfinite(sink))
+    {
+        std::fprintf(stderr, "the plug-in produced a non-finite output\n");
+        return 1;
+    }
+    return 0;
+}
