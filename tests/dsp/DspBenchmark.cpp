@@ -62,6 +62,49 @@ void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Denormal check: a burst, then silence, against the same effect on noise. Silence must not cost
+// more than 1.2 x noise.
+void RunSilence(benchmark::State& state, const BenchEffect& effect, bool silence)
+{
+    const int32_t block = 256;
+    std::unique_ptr<CR4417FxDsp> dsp = effect.make(48000.0f);
+    StereoBuffer in(block), out(block);
+    uint32_t seed = 12345;
+    auto fill = [&](bool quiet) {
+        for (int32_t i = 0; i < block; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const float n = quiet ? 0.0f : static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-31f;
+            in.left[i] = n;
+            in.right[i] = -n;
+        }
+    };
+    auto run = [&] {
+        dsp->ClearReadMeters();
+        dsp->ProcessReplacing(in.Channels(), out.Channels(), block);
+        dsp->ResetEventQueue();
+    };
+    fill(false);
+    for (int b = 0; b < 200; ++b)
+        run();
+    if (silence)
+    {
+        // 30 s of silence first: every decaying state has had time to reach the denormal range.
+        fill(true);
+        for (int b = 0; b < 48000 * 30 / block; ++b)
+            run();
+    }
+    for (auto _ : state)
+    {
+        if (!silence)
+            fill(false);
+        run();
+        benchmark::DoNotOptimize(out.left.data());
+    }
+    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * block,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // What the plug-in does to an effect when it becomes current.
 void RunChange(benchmark::State& state, const BenchEffect& effect)
 {
@@ -98,6 +141,9 @@ int main(int argc, char** argv)
                 RunBlocks(s, effect, worst);
             })->Arg(32)->Arg(256)->Arg(4096);
         }
+        for (bool silence : {false, true})
+            benchmark::RegisterBenchmark((std::string(effect.name) + (silence ? "/silence" : "/noise")).c_str(),
+                                         [&effect, silence](benchmark::State& s) { RunSilence(s, effect, silence); });
         benchmark::RegisterBenchmark((std::string(effect.name) + "/change").c_str(),
                                      [&effect](benchmark::State& s) { RunChange(s, effect); })
             ->Unit(benchmark::kMicrosecond);
