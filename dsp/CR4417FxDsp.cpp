@@ -435,26 +435,26 @@ float LoadRelaxed(const float& f)
 }
 void StoreRelaxed(int32_t& flag, int32_t v) { __atomic_store_n(&flag, v, __ATOMIC_RELAXED); }
 int32_t LoadRelaxed(const int32_t& flag) { return __atomic_load_n(&flag, __ATOMIC_RELAXED); }
+
+// Reads a peak and raises its read flag; channels other than 0 and 1 read 0 and flag nothing.
+float ReadMeter(float (&peaks)[2], int32_t (&flags)[2], int32_t channel)
+{
+    if (channel != 0 && channel != 1)
+        return 0.0f;
+    const float peak = LoadRelaxed(peaks[channel]);
+    StoreRelaxed(flags[channel], 1);
+    return peak;
+}
 }  // namespace
 
 float CR4417FxDsp::GetInputMeter(int32_t channel)
 {
-    if (channel != 0 && channel != 1)
-        return 0.0f;
-    StateBlockCommon& cm = m_pBlock->common;
-    const float peak = LoadRelaxed(cm.inputPeak[channel]);
-    StoreRelaxed(cm.inputPeakRead[channel], 1);
-    return peak;
+    return ReadMeter(m_pBlock->common.inputPeak, m_pBlock->common.inputPeakRead, channel);
 }
 
 float CR4417FxDsp::GetOutputMeter(int32_t channel)
 {
-    if (channel != 0 && channel != 1)
-        return 0.0f;
-    StateBlockCommon& cm = m_pBlock->common;
-    const float peak = LoadRelaxed(cm.outputPeak[channel]);
-    StoreRelaxed(cm.outputPeakRead[channel], 1);
-    return peak;
+    return ReadMeter(m_pBlock->common.outputPeak, m_pBlock->common.outputPeakRead, channel);
 }
 
 void CR4417FxDsp::ClearReadMeters()

@@ -3,17 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "core/CR4417FxVst.h"
+#include "support/CountingNew.h"
 
 namespace
 {
-std::atomic<long> g_allocations{0};
-
 VstTimeInfo g_timeInfo{};
 
 VstIntPtr VSTCALLBACK FakeHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
@@ -26,25 +22,6 @@ VstIntPtr VSTCALLBACK FakeHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, v
 }
 }  // namespace
 
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-
 TEST(AudioRoad, BlocksAndEffectChangesAllocateNothing)
 {
     g_timeInfo.tempo = 120.0;
@@ -55,7 +32,7 @@ TEST(AudioRoad, BlocksAndEffectChangesAllocateNothing)
 
     std::vector<float> l(4096, 0.25f), r(4096, -0.25f);
     float* channels[2] = {l.data(), r.data()};
-    const long before = g_allocations.load();
+    const long before = AllocationCount().load();
     for (int round = 0; round < 40; ++round)
     {
         // Effect changes and tempo changes happen between blocks, as a host's automation does.
@@ -67,6 +44,6 @@ TEST(AudioRoad, BlocksAndEffectChangesAllocateNothing)
             plugin.process(channels, channels, frames);
         }
     }
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount().load() - before, 0);
     plugin.suspend();
 }

@@ -6,17 +6,23 @@
 
 #include "dsp/CR4417FxDsp.h"
 
-// An effect on a StateBlock of its own, at a given rate, cleared, with the common parameters set
-// the way the plug-in pushes them.
+// What the plug-in does to an effect that becomes current: re-initialise, set the rate, clear,
+// and push every parameter's default.
+inline void PrepareEffect(CR4417FxDsp& dsp, float rate)
+{
+    dsp.Reinitialise();
+    dsp.SetSampleRate(rate);
+    dsp.ClearState();
+    for (int i = 0; i < 64; ++i)
+        dsp.SetParameter(i, dsp.GetParameterDefault(i), 0);
+}
+
+// An effect on a StateBlock of its own, prepared at a given rate.
 template <class Dsp>
 std::unique_ptr<Dsp> MakeEffect(float rate)
 {
     auto dsp = std::make_unique<Dsp>(nullptr, 4);
-    dsp->Reinitialise();
-    dsp->SetSampleRate(rate);
-    dsp->ClearState();
-    for (int i = 0; i < 64; ++i)
-        dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
+    PrepareEffect(*dsp, rate);
     return dsp;
 }
 

@@ -18,11 +18,7 @@ namespace
 std::unique_ptr<CR4417FxDsp> Create(const EffectTypeInfo& info, float rate)
 {
     std::unique_ptr<CR4417FxDsp> dsp(info.create(nullptr, 4));
-    dsp->Reinitialise();
-    dsp->SetSampleRate(rate);
-    dsp->ClearState();
-    for (int i = 0; i < 64; ++i)
-        dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
+    PrepareEffect(*dsp, rate);
     return dsp;
 }
 
