@@ -17,31 +17,59 @@ bool WaitForLockObject(HANDLE handle, DWORD timeoutMs)
 COrvCriticalSection g_processCriticalSection;
 }  // namespace
 
-COrvMutex::~COrvMutex() = default;
+COrvMutex::~COrvMutex() { Close(); }
 
 bool COrvMutex::Create()
 {
-    if (m_hMutex)
-        return true;
-    m_hMutex = CreateMutexA(nullptr, FALSE, nullptr);
-    return m_hMutex != nullptr;
+    if (!m_bCreated)
+    {
+        InitializeCriticalSection(&m_cs);
+        m_bCreated = true;
+    }
+    return true;
 }
 
-bool COrvMutex::Lock() { return WaitForLockObject(m_hMutex, INFINITE); }
+void COrvMutex::Acquired()
+{
+    m_dwOwner = GetCurrentThreadId();
+    ++m_nDepth;
+}
 
-bool COrvMutex::TryLock() { return WaitForLockObject(m_hMutex, 0); }
+bool COrvMutex::Lock()
+{
+    if (!m_bCreated)
+        return false;
+    EnterCriticalSection(&m_cs);
+    Acquired();
+    return true;
+}
 
-bool COrvMutex::Unlock() { return m_hMutex && ReleaseMutex(m_hMutex) != FALSE; }
+bool COrvMutex::TryLock()
+{
+    if (!m_bCreated || !TryEnterCriticalSection(&m_cs))
+        return false;
+    Acquired();
+    return true;
+}
+
+bool COrvMutex::Unlock()
+{
+    if (!m_bCreated || m_dwOwner != GetCurrentThreadId() || m_nDepth <= 0)
+        return false;
+    if (--m_nDepth == 0)
+        m_dwOwner = 0;
+    LeaveCriticalSection(&m_cs);
+    return true;
+}
 
 bool COrvMutex::Close()
 {
-    if (!m_hMutex)
+    if (!m_bCreated)
         return false;
-    BOOL ok = CloseHandle(m_hMutex);
-    m_hMutex = nullptr;
-    return ok != FALSE;
+    DeleteCriticalSection(&m_cs);
+    m_bCreated = false;
+    return true;
 }
-
 
 COrvSemaphore::COrvSemaphore(LONG initialCount)
 {

@@ -5,19 +5,21 @@
 
 #include <windows.h>
 
+// The instance lock: recursive for its owning thread, exclusive between threads. It is taken
+// around every audio block, so it is a critical section, which stays in user mode when
+// uncontended; a kernel mutex object costs a system call per block (tens of microseconds under
+// Wine).
 class COrvMutex
 {
 public:
     COrvMutex() = default;
-    virtual ~COrvMutex();  // does not close the handle: Close does
+    virtual ~COrvMutex();  // releases the lock's resources if Close was not called
 
-    bool Create();  // unnamed, initially not owned; recursive for its owning thread
-    // Waits without time-out. A mutex abandoned by a thread that ended while holding it counts as
-    // acquired: the caller owns it and unlocks it as usual, so one crashed thread cannot stop
-    // the plug-in for good.
-    bool Lock();
+    bool Create();  // not owned after creation
+    bool Lock();    // waits without time-out
     // For threads that must never wait on the audio thread (the editor's idle pass).
     bool TryLock();
+    // false when the calling thread does not own the lock.
     bool Unlock();
     bool Close();
 
@@ -25,7 +27,13 @@ public:
     COrvMutex& operator=(const COrvMutex&) = delete;
 
 private:
-    HANDLE m_hMutex = nullptr;
+    void Acquired();
+
+    CRITICAL_SECTION m_cs;
+    bool m_bCreated = false;
+    // Owner and recursion depth, written only by the owner while it holds the lock.
+    volatile DWORD m_dwOwner = 0;
+    LONG m_nDepth = 0;
 };
 
 class COrvSemaphore

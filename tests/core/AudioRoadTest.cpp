@@ -225,15 +225,18 @@ TEST(AudioRoadNoEffect, GainsMixAndClipAfterSettling)
 // is bounded by that fraction of its distance from the input.
 TEST(AudioRoadNoEffect, BypassPassesTheRawInput)
 {
+    const double kSilent = -std::numeric_limits<double>::infinity();
     const struct
     {
         const char* name;
         Settings settings;
+        double inDb;
+        double outDb;
         float amplitude;
     } cases[] = {
-        {"default settings", {1.0f, 42, 42, true}, 0.9f},
-        {"input silenced", {1.0f, 0, 42, true}, 0.9f},
-        {"dry mix with +6 dB gains, input above full scale", {0.3f, 54, 54, true}, 1.5f},
+        {"default settings", {1.0f, 42, 42, true}, 0.0, 0.0, 0.9f},
+        {"input silenced", {1.0f, 0, 42, true}, kSilent, 0.0, 0.9f},
+        {"dry mix with +6 dB gains, input above full scale", {0.3f, 54, 54, true}, 6.0, 6.0, 1.5f},
     };
     for (const auto& c : cases)
     {
@@ -244,8 +247,8 @@ TEST(AudioRoadNoEffect, BypassPassesTheRawInput)
         Stereo out;
         host->Render(in.l, in.r, out.l, out.r, kBlock);
 
-        const double gIn = DbToGain(c.settings.inStep == 0 ? -INFINITY : (c.settings.inStep - 42) * 0.5);
-        const double gOut = DbToGain((c.settings.outStep - 42) * 0.5);
+        const double gIn = DbToGain(c.inDb);
+        const double gOut = DbToGain(c.outDb);
         int failures = 0;
         for (const auto& [x, y] : {std::make_pair(&in.l, &out.l), std::make_pair(&in.r, &out.r)})
         {

@@ -59,7 +59,8 @@ struct Buffers
     }
 };
 
-// Runs `blocks` calls of `frames` frames and returns the elapsed seconds.
+// Runs `blocks` calls of `frames` frames and returns the elapsed seconds. The calls go straight
+// to the AEffect, so the figures hold the plug-in's cost and none of the test host's bookkeeping.
 double TimeBlocks(AEffect* effect, Buffers& b, VstInt32 frames, long blocks)
 {
     const double start = Now();
@@ -103,9 +104,6 @@ int main(int argc, char** argv)
     host.SetSampleRate(kRate);
     host.SetBlockSize(kMaxBlock);
     host.Resume();
-    // The transport stands still, as between two bars of a stopped host: the benchmark measures
-    // the plug-in, not the test host's bookkeeping.
-    host.SetAdvanceTransport(false);
     AEffect* effect = host.Effect();
 
     Buffers buffers;

@@ -24,23 +24,32 @@ TEST(COrvMutex, IsRecursiveForItsOwnerAndExcludesOthers)
     EXPECT_TRUE(mutex.Close());
 }
 
-TEST(COrvMutex, AnAbandonedMutexCountsAsAcquired)
+TEST(COrvMutex, OnlyTheOwnerUnlocksAndTheLockPassesBetweenThreads)
 {
     COrvMutex mutex;
     ASSERT_TRUE(mutex.Create());
-    std::thread owner([&] { ASSERT_TRUE(mutex.Lock()); });  // ends without unlocking
-    owner.join();
-    EXPECT_TRUE(mutex.Lock());
-    EXPECT_TRUE(mutex.Unlock());
-    // Usable as usual afterwards.
-    std::atomic<bool> got{false};
+    ASSERT_TRUE(mutex.Lock());
+    bool strangerUnlocked = true;
+    std::thread stranger([&] { strangerUnlocked = mutex.Unlock(); });
+    stranger.join();
+    EXPECT_FALSE(strangerUnlocked);
+
+    std::atomic<int> stage{0};
     std::thread next([&] {
-        got = mutex.Lock();
+        stage = 1;
+        const bool got = mutex.Lock();  // waits for the owner
+        stage = got ? 2 : 3;
         mutex.Unlock();
     });
+    while (stage.load() == 0)
+        std::this_thread::yield();
+    Sleep(20);
+    EXPECT_EQ(stage.load(), 1);  // still waiting while the owner holds it
+    EXPECT_TRUE(mutex.Unlock());
     next.join();
-    EXPECT_TRUE(got);
-    mutex.Close();
+    EXPECT_EQ(stage.load(), 2);
+    EXPECT_TRUE(mutex.Close());
+    EXPECT_FALSE(mutex.Lock());
 }
 
 TEST(COrvSemaphore, CountsItsReleases)
