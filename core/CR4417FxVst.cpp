@@ -181,7 +181,7 @@ void CR4417FxVst::UpdateHostTempo()
     if (!info || !(info->flags & kVstTempoValid))
         return;
     // Only a finite tempo above 0 counts; anything else keeps the last one, so no effect ever
-    // divides by a tempo of 0.
+    // divides by a tempo of 0. The upper bound keeps the conversion to float defined.
     if (!(info->tempo > 0.0) || !std::isfinite(info->tempo) || info->tempo > 1.0e6)
         return;
     const float tempo = static_cast<float>(info->tempo);

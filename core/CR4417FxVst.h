@@ -52,6 +52,23 @@ public:
     virtual void SetEditBufferName(const char* name);
     virtual void ApplyEditBuffer();
 
+    // ---- MIDI input and ZMod sources (audio thread, instance mutex held) ----
+    bool FilterMidiMessage(uint8_t status) override;
+    void OnNoteOn(uint8_t status, uint8_t note, uint8_t velocity) override;
+    void OnNoteOff(uint8_t status, uint8_t note, uint8_t velocity) override;
+    void OnController(uint8_t status, uint8_t cc, uint8_t value, VstInt32 deltaFrames) override;
+    void OnChannelPressure(uint8_t status, uint8_t pressure) override;
+    void OnPitchBend(uint8_t status, uint8_t lsb, uint8_t msb) override;
+    void OnAllSoundOff(uint8_t status, uint8_t value) override;
+    void OnAllNotesOff(uint8_t status, uint8_t value) override;
+    void OnResetAllControllers(uint8_t status, uint8_t value) override;
+    void SetZModSourceValue(int32_t source, float value);
+    void UpdateCCSources(int32_t cc, int32_t value, VstInt32 deltaFrames);
+    // Names for the editor's menus (a source name needs 24 bytes of text); any thread, no lock:
+    // they read single bytes of the global settings.
+    static void GetCCName(int32_t cc, char* text, int32_t maxLen);
+    void GetZModSourceName(int32_t source, char* text);
+
     // ---- Effect types and switching ----
     static int32_t GetEffectIndex(int32_t code) { return EffectIndexOf(code); }
     static int32_t GetEffectCodeAt(int32_t type);

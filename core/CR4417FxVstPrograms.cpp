@@ -202,18 +202,3 @@ void CR4417FxVst::SetFocusOnClick(int32_t value)
             e->DisableFocusOnClick();
     }
 }
-
-// ---- MIDI controller state -------------------------------------------------------------------
-
-void CR4417FxVst::ResetControllers()
-{
-    std::memset(m_abCCValue, 0, sizeof m_abCCValue);
-    m_nDamper = 0;
-    m_nPitchBend = 0x2000;
-    m_nChannelPressure = 0;
-}
-
-void CR4417FxVst::ResendControllerState()
-{
-    // The ZMod sources arrive with MIDI input; until then there is no controller state to send.
-}

@@ -304,8 +304,6 @@ void CR4417VstBase::GetProgramName(char* text, VstInt32 maxLen, bool fromEditBuf
     GetProgramNameIndexed(getProgram(), text, maxLen, fromEditBuffer);
 }
 
-void CR4417VstBase::OnMidiMessage(uint8_t, uint8_t, uint8_t, VstInt32) {}
-
 void CR4417VstBase::GetProductName(char* text, VstInt32 size)
 {
     if (!text || size <= 0)

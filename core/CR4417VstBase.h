@@ -70,7 +70,31 @@ public:
     virtual void Suspend() = 0;
     virtual void Resume() = 0;
     virtual void PreResume() = 0;
+    // MIDI input. Audio thread (processEvents), instance mutex held; allocates nothing and calls
+    // no host callback. Data bytes arrive masked to 7 bits; the channel nibble is not examined.
     virtual void OnMidiMessage(uint8_t status, uint8_t data1, uint8_t data2, VstInt32 deltaFrames);
+    virtual void DispatchMidiMessage(uint8_t status, uint8_t data1, uint8_t data2, VstInt32 deltaFrames);
+    virtual bool FilterMidiMessage(uint8_t) { return false; }
+    virtual void OnNoteOn(uint8_t, uint8_t, uint8_t) {}
+    virtual void OnNoteOff(uint8_t, uint8_t, uint8_t) {}
+    virtual void OnControlChange(uint8_t status, uint8_t cc, uint8_t value, VstInt32 deltaFrames);
+    virtual void OnController(uint8_t, uint8_t, uint8_t, VstInt32) {}
+    virtual void OnProgramChange(uint8_t status, uint8_t program);
+    virtual void OnChannelPressure(uint8_t, uint8_t) {}
+    virtual void OnPitchBend(uint8_t, uint8_t, uint8_t) {}
+    virtual void OnDataEntry(uint8_t, uint8_t) {}
+    virtual void OnNrpnLsb(uint8_t, uint8_t) {}
+    virtual void OnNrpnMsb(uint8_t, uint8_t) {}
+    virtual void OnRpnLsb(uint8_t, uint8_t) {}
+    virtual void OnRpnMsb(uint8_t, uint8_t) {}
+    virtual void OnAllSoundOff(uint8_t, uint8_t) {}
+    virtual void OnResetAllControllers(uint8_t, uint8_t) {}
+    virtual void OnLocalControl(uint8_t, uint8_t) {}
+    virtual void OnAllNotesOff(uint8_t, uint8_t) {}
+    virtual void OnOmniOff(uint8_t, uint8_t) {}
+    virtual void OnOmniOn(uint8_t, uint8_t) {}
+    virtual void OnMonoOn(uint8_t, uint8_t) {}
+    virtual void OnPolyOn(uint8_t, uint8_t) {}
     virtual void GetProductName(char* text, VstInt32 size);
 
     void UpdateHostDisplay();
