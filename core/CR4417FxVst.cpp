@@ -23,6 +23,7 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
       m_apStateBlock{},
       m_nStateBlockIndex(0),
       m_nFadeCount(0),
+      m_nFadeLength(0),
       m_nPendingEffect(0),
       m_bPendingUseDefaults(false),
       m_fForcedBypass(0.0f),
@@ -69,6 +70,7 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
         DestroyEffects();
         throw;
     }
+    m_nFadeLength = GetFadeLength();
 
     // Every program starts as No Effect with its defaults.
     for (ProgramRecord& program : m_Bank.program)
@@ -83,6 +85,9 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     m_Bank.editBuffer = m_Bank.program[0];
     m_Bank.savedProgram = m_Bank.program[0];
     m_EditBuffer = m_Bank.program[0];
+    // The saved copy too: compared with the template's zeros instead, the first push of the
+    // defaults into the effect would mark a fresh instance modified.
+    m_SavedProgram = m_EditBuffer;
 
     SetProgram(0);
     m_pCurDsp->ResetMeters();

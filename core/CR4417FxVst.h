@@ -132,6 +132,10 @@ private:
     int32_t m_nStateBlockIndex;
 
     int32_t m_nFadeCount;
+    // N of the change in progress, taken when its fade-out starts: a sample-rate change in the
+    // middle of a change must not move the end of the fade-in past the count already reached,
+    // which would leave the incoming effect's bypass forced on.
+    int32_t m_nFadeLength;
     int32_t m_nPendingEffect;
     bool m_bPendingUseDefaults;
     float m_fForcedBypass;

@@ -11,6 +11,17 @@
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
 
+namespace
+{
+// Whether a push of the edit buffer into the effect sends parameter `index`. Not 15: the
+// EffectCode decides the effect, so a damaged record whose parameter 15 names another type
+// cannot start a second change in the middle of this one. Not 9 and 11: on VintraCell they are
+// a command (commit the edit buffer) and a setting that lives outside the programs (the MIDI
+// channel); re-sending a program's stale copy of them would commit unsaved edits behind the
+// user's back and reset the channel on every program selection.
+bool IsPushedFromEditBuffer(int32_t index) { return index != 9 && index != 11 && index != 15; }
+}  // namespace
+
 int32_t CR4417FxVst::GetEffectCodeAt(int32_t type)
 {
     return (type >= 0 && type < kNumEffectTypes) ? EffectTypeTable[type].code : -1;
@@ -34,7 +45,15 @@ void CR4417FxVst::GetEffectShortName(int32_t code, char* text)
 
 int32_t CR4417FxVst::GetFadeLength() const
 {
-    return static_cast<int32_t>(getSampleRate() * 20.0f / 1000.0f) & ~15;
+    // Clamped in float before the conversion: no sample rate may make it undefined, and the
+    // count must stay far from the int32 limits it runs down to (-N). At least one step of 16:
+    // a fade of 0 frames would never reach the end of its fade-out.
+    float frames = getSampleRate() * 20.0f / 1000.0f;
+    if (!(frames > 16.0f))
+        frames = 16.0f;
+    if (frames > 16777216.0f)
+        frames = 16777216.0f;
+    return static_cast<int32_t>(frames) & ~15;
 }
 
 void CR4417FxVst::CreateEffects()
@@ -83,7 +102,8 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
     {
         m_pPrevDsp = m_pCurDsp;
         m_fForcedBypass = 1.0f;
-        m_nFadeCount = GetFadeLength();
+        m_nFadeLength = GetFadeLength();
+        m_nFadeCount = m_nFadeLength;
         m_pPrevDsp->SetParameter(0, 1.0f, 0);
     }
     m_bParamsApplied = false;
@@ -130,8 +150,6 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
         m_pCurDsp->ClearState();
     }
 
-    // Parameter 15 is skipped: the EffectCode decides the effect, so a damaged record whose
-    // parameter 15 names another type cannot start a second change in the middle of this one.
     for (int32_t i = 0; i < 64; ++i)
     {
         if (useDefaults)
@@ -140,7 +158,7 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
                 continue;  // among them Background and FX Type keep their values
             SetParameter(i, m_pCurDsp->GetParameterDefault(i), 0);
         }
-        else if (i != 15)
+        else if (IsPushedFromEditBuffer(i))
         {
             SetParameter(i, m_EditBuffer.param[i], 0);
         }
@@ -166,11 +184,12 @@ void CR4417FxVst::StepFadeOut(VstInt32 frames)
 
 void CR4417FxVst::StepFadeIn(VstInt32 frames)
 {
-    const int32_t length = GetFadeLength();
-    if (m_nFadeCount <= -length)
+    if (m_nFadeCount <= -m_nFadeLength)
         return;
-    m_nFadeCount -= frames;
-    if (m_nFadeCount > -length)
+    // In 64 bits: a count near -N minus a huge host block must not wrap.
+    const int64_t count = static_cast<int64_t>(m_nFadeCount) - frames;
+    m_nFadeCount = count > -m_nFadeLength ? static_cast<int32_t>(count) : -m_nFadeLength;
+    if (m_nFadeCount > -m_nFadeLength)
         return;
     m_fForcedBypass = 0.0f;
     m_pCurDsp->SetParameter(0, m_EditBuffer.param[0], 0);
@@ -180,8 +199,21 @@ float CR4417FxVst::SetFxType(float value)
 {
     const int32_t type = ValueToStep(value, kNumEffectTypes, 0);
     const int32_t code = GetEffectCodeAt(type);
-    if (code != m_EditBuffer.effectCode)
+    if (m_nPendingEffect != 0)
+    {
+        // A change waits for the end of the running block. The latest request decides: asking
+        // for the effect that plays withdraws the waiting change rather than being ignored.
+        if (code == m_nPendingEffect)
+            return StepToValue(type, kNumEffectTypes, 0);
+        if (code == m_EditBuffer.effectCode)
+            m_nPendingEffect = 0;
+        else
+            ChangeEffect(code, true);
+    }
+    else if (code != m_EditBuffer.effectCode)
+    {
         ChangeEffect(code, true);
+    }
     return StepToValue(type, kNumEffectTypes, 0);
 }
 
@@ -190,7 +222,7 @@ void CR4417FxVst::ApplyEditBuffer()
     CInstanceLock lock(m_pMutex);
     ChangeEffect(m_EditBuffer.effectCode, false);
     for (int32_t i = 0; i < 32; ++i)
-        if (i != 15)
+        if (IsPushedFromEditBuffer(i))
             SetParameter(i, m_EditBuffer.param[i], 0);
     for (int32_t j = 0; j <= 8; ++j)
         SetGlobalParam(j, GetGlobalParam(j));

@@ -15,6 +15,8 @@ constexpr const char* kEffectName = "NUV-Q";
 constexpr const char* kVendorName = "TOLM";
 constexpr VstInt32 kVendorVersion = 0x01030000;
 constexpr float kLowestSampleRate = 8000.0f;
+// Far above any real rate; keeps every length derived from the rate a defined integer.
+constexpr float kHighestSampleRate = 768000.0f;
 }  // namespace
 
 CR4417VstBase::CR4417VstBase(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
@@ -127,6 +129,8 @@ void CR4417VstBase::setSampleRate(float rate)
         return;
     if (rate < kLowestSampleRate)
         rate = kLowestSampleRate;
+    if (rate > kHighestSampleRate)
+        rate = kHighestSampleRate;
     CInstanceLock lock(m_pMutex);
     AudioEffectX::setSampleRate(rate);
     SetSampleRate(rate);

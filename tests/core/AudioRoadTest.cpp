@@ -125,6 +125,7 @@ TEST(AudioRoadPreRoll, ResumeRunsOneHundredMillisecondsInWholeBlocks)
         {"NaN is ignored", {48000.0, nan}, 19},
         {"+inf is ignored", {48000.0, inf}, 19},
         {"-inf is ignored", {44100.0, -inf}, 18},
+        {"a huge rate is held at 768 kHz", {1.0e30}, 300},
     };
     for (const auto& c : cases)
     {

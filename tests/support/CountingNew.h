@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <new>
 
+// The replacements pair malloc with free, which the compiler cannot see through its own pairing
+// of new with delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 inline std::atomic<long>& AllocationCount()
 {
     static std::atomic<long> count{0};
