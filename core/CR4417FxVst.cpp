@@ -83,7 +83,12 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     m_Bank.editBuffer = m_Bank.program[0];
     m_Bank.savedProgram = m_Bank.program[0];
     m_EditBuffer = m_Bank.program[0];
+    // The saved copy too: against a saved copy without the defaults, the first resume would
+    // mark the fresh program modified and a revert would restore zeros.
+    m_SavedProgram = m_EditBuffer;
 
+    // A missing, unreadable or refused default bank leaves the defaults above.
+    LoadDefaultBank();
     SetProgram(0);
     m_pCurDsp->ResetMeters();
 
