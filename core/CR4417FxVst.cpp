@@ -83,8 +83,8 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     m_Bank.editBuffer = m_Bank.program[0];
     m_Bank.savedProgram = m_Bank.program[0];
     m_EditBuffer = m_Bank.program[0];
-    // The saved copy too: against a saved copy without the defaults, the first resume would
-    // mark the fresh program modified and a revert would restore zeros.
+    // The saved copy too: compared with the template's zeros instead, the first push of the
+    // defaults into the effect would mark a fresh instance modified.
     m_SavedProgram = m_EditBuffer;
 
     // A missing, unreadable or refused default bank leaves the defaults above.

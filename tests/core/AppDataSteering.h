@@ -23,7 +23,7 @@
 
 #include <shlobj.h>
 
-#include "core/ChunkFixture.h"
+#include "ChunkFixture.h"
 
 namespace nuvq_test
 {

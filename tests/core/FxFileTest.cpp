@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/AppDataSteering.h"
-#include "core/UnitPlugin.h"
+#include "AppDataSteering.h"
+#include "UnitPlugin.h"
 #include "toolkit/COrvFile.h"
 
 using namespace nuvq_test;

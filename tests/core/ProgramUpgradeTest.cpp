@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/UnitPlugin.h"
+#include "UnitPlugin.h"
 #include "dsp/CR4417FxDsp.h"
 
 using namespace nuvq_test;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/ChunkFixture.h"
+#include "ChunkFixture.h"
 #include "core/CR4417FxVst.h"
 
 namespace nuvq_test

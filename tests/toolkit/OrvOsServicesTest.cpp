@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/AppDataSteering.h"
+#include "../core/AppDataSteering.h"
 #include "toolkit/OrvOsServices.h"
 
 using nuvq_test::AppDataSteering;
