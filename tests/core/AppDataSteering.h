@@ -4,7 +4,8 @@
 // the shared Wine prefix uses. Wine takes the per-user folder from the user name, which it reads
 // from WINEUSERNAME, and the all-users folder from HKLM, which RegOverridePredefKey redirects for
 // this process alone to a key holding a folder of the test's choice. Everything is undone and
-// deleted on destruction.
+// deleted on destruction, including the resolved paths the shell caches under the user's
+// "Shell Folders" key, which it rewrites while the steered names are in force.
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +33,7 @@ class AppDataSteering
 public:
     AppDataSteering()
     {
+        SaveShellFolderCache();
         static std::atomic<int> counter{0};
         tag_ = "nuvq-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
 
@@ -71,6 +73,7 @@ public:
             RegCloseKey(root_);
         RegDeleteTreeA(HKEY_CURRENT_USER, keyPath_.c_str());
         SetEnvironmentVariableA("WINEUSERNAME", hadUser_ ? oldUser_.c_str() : nullptr);
+        RestoreShellFolderCache();
         std::error_code ec;
         for (const std::string& dir : created_)
             std::filesystem::remove_all(dir, ec);
@@ -112,6 +115,62 @@ public:
     static std::string DefaultBankPath(bool perUser) { return DataFolder(perUser) + "\\NUV-Q.fxb"; }
 
 private:
+    static constexpr const char* kShellFolders =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+    struct CachedValue
+    {
+        std::string name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+
+    void SaveShellFolderCache()
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return;
+        for (DWORD i = 0;; ++i)
+        {
+            char name[512];
+            DWORD nameSize = sizeof name;
+            BYTE data[2048];
+            DWORD dataSize = sizeof data;
+            DWORD type = 0;
+            if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS)
+                break;
+            cache_.push_back({std::string(name, nameSize), type, std::vector<BYTE>(data, data + dataSize)});
+        }
+        RegCloseKey(key);
+        cacheSaved_ = true;
+    }
+
+    void RestoreShellFolderCache()
+    {
+        HKEY key = nullptr;
+        if (!cacheSaved_ || RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+            return;
+        // Values the shell added meanwhile go; the saved ones come back.
+        std::vector<std::string> added;
+        for (DWORD i = 0;; ++i)
+        {
+            char name[512];
+            DWORD nameSize = sizeof name;
+            if (RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            const std::string found(name, nameSize);
+            if (std::none_of(cache_.begin(), cache_.end(), [&](const CachedValue& v) { return v.name == found; }))
+                added.push_back(found);
+        }
+        for (const std::string& name : added)
+            RegDeleteValueA(key, name.c_str());
+        for (const CachedValue& v : cache_)
+            RegSetValueExA(key, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+        RegCloseKey(key);
+    }
+
+    std::vector<CachedValue> cache_;
+    bool cacheSaved_ = false;
     std::string tag_;
     std::string allUsers_;
     std::string keyPath_;
