@@ -89,6 +89,8 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     // defaults into the effect would mark a fresh instance modified.
     m_SavedProgram = m_EditBuffer;
 
+    // A missing, unreadable or refused default bank leaves the defaults above.
+    LoadDefaultBank();
     SetProgram(0);
     m_pCurDsp->ResetMeters();
 

@@ -41,6 +41,12 @@ public:
     virtual void CommitEditBuffer();
     VstInt32 GetChunk(void** data, bool isPreset) override;
     VstInt32 SetChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+    // Validation and upgrade of outside records in place (chunks, files, the default bank). A
+    // record that passes is safe to play: known effect, finite values in [0, 1], a terminated
+    // name. Any thread; they touch only the record given.
+    bool CheckProgramParam(ProgramRecord& program) override;
+    virtual bool CheckGlobalParam(GlobalParamBlock& block);
+    virtual bool CheckAllParam(BankChunk& bank);
     void SetSampleRate(float rate) override;
     void SetBlockSize(VstInt32 size) override;
     void Suspend() override;

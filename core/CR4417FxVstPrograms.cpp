@@ -10,9 +10,6 @@
 
 namespace
 {
-// The five ZMod value parameters; stored programs and chunks carry them as "no modulation".
-constexpr int32_t kZModValueParams[5] = {6, 18, 22, 26, 30};
-
 void ResetZModValues(ProgramRecord& program)
 {
     for (int32_t index : kZModValueParams)
@@ -116,6 +113,7 @@ VstInt32 CR4417FxVst::GetChunk(void** data, bool isPreset)
 {
     if (!data)
         return 0;
+    CInstanceLock lock(m_pMutex);
     if (isPreset)
     {
         m_ChunkProgram = m_EditBuffer;
@@ -131,13 +129,6 @@ VstInt32 CR4417FxVst::GetChunk(void** data, bool isPreset)
     m_BankOut.savedProgram = m_SavedProgram;
     *data = &m_BankOut;
     return static_cast<VstInt32>(sizeof m_BankOut);
-}
-
-VstInt32 CR4417FxVst::SetChunk(void*, VstInt32, bool)
-{
-    // Restoring chunks needs their validation and upgrade; until then every chunk is refused
-    // and the plug-in keeps its state.
-    return 0;
 }
 
 // ---- Global settings -------------------------------------------------------------------------

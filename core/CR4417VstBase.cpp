@@ -200,10 +200,11 @@ VstInt32 CR4417VstBase::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     {
         CInstanceLock lock(m_pMutex);
         result = SetChunk(data, byteSize, isPreset);
-        if (m_bHostIsVintraCell)
+        // A refused chunk leaves everything as it was, the modified flag included.
+        if (result && m_bHostIsVintraCell)
             SetModified(false);
     }
-    if (!isPreset)
+    if (result && !isPreset)
         m_bDisplayUpdatePending = true;
     return result;
 }

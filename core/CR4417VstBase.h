@@ -14,6 +14,9 @@
 #include "toolkit/COrvLocks.h"
 #include "vst/AudioEffect.h"
 
+class COrvFile;
+struct ProgramRecord;
+
 class CR4417VstBase : public AudioEffectX
 {
 public:
@@ -65,6 +68,29 @@ public:
     virtual VstInt32 GetNumPrograms() { return 128; }
     virtual VstInt32 GetChunk(void** data, bool isPreset) = 0;
     virtual VstInt32 SetChunk(void* data, VstInt32 byteSize, bool isPreset) = 0;
+    // Validates and upgrades one program record in place; false refuses it.
+    virtual bool CheckProgramParam(ProgramRecord&) { return false; }
+
+    // ---- Program and bank files, the default bank ----
+    // The editor's program list and menus call these on the UI thread, the constructor calls
+    // LoadDefaultBank. File transfers hold no lock; the chunk inside is taken and applied under
+    // the instance mutex (getChunk / SetChunk take it).
+    virtual bool WriteFxData(COrvFile& file, bool isPreset);
+    virtual bool SaveFxFile(const char* path, bool isPreset, bool remember);
+    virtual bool SaveDefaultBank();
+    // True only when the header is right, the whole chunk is present and, unless verifyOnly,
+    // SetChunk accepted it.
+    virtual bool ReadFxData(COrvFile& file, bool isPreset, bool verifyOnly);
+    virtual void SetLastFileName(const char* path, bool isPreset);
+    // maxLen is the size of text, its NUL included.
+    virtual void GetDefaultFileName(char* text, VstInt32 maxLen, bool isPreset);
+    virtual bool LoadDefaultBank();
+    virtual const char* GetDefaultBankFileName() { return "NUV-Q.fxb"; }
+    virtual VstInt32 GetFxId();
+    virtual bool IsValidFxId(VstInt32 fxId);
+    // Both false, with text empty, when the folder cannot be found or does not fit in maxLen.
+    virtual bool GetDataFolder(char* text, VstInt32 maxLen, bool perUser);
+    virtual bool GetDefaultBankPath(char* text, VstInt32 maxLen, bool perUser);
     virtual void SetSampleRate(float rate) = 0;
     virtual void SetBlockSize(VstInt32 size) = 0;
     virtual void Suspend() = 0;

@@ -20,6 +20,9 @@ struct ProgramRecord
     float param[64];
 };
 
+// The five ZMod value parameters; stored programs and chunks carry them as "no modulation" (0.5).
+inline constexpr int32_t kZModValueParams[5] = {6, 18, 22, 26, 30};
+
 constexpr int32_t kGlobalMagic = FourCC('g', 'l', 'b', 'l');
 constexpr uint8_t kCCNone = 0x7F;
 constexpr uint8_t kCCBipolar = 0x80;

@@ -1,0 +1,239 @@
+// Loading chunks: validation and upgrade of program records, of the global settings block and of
+// whole banks, and SetChunk, which changes the plug-in only after all of a chunk has passed.
+// Chunks come from hosts, files and the clipboard, so every record is made safe here before any
+// upgrade step or the effects read it.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/CR4417FxVst.h"
+#include "dsp/CR4417FxDsp.h"
+#include "dsp/common/DspMath.h"
+#include "editor/CR4417FxVstEditor.h"
+#include "toolkit/OrvTrace.h"
+
+namespace
+{
+// Record versions below which an upgrade step applies.
+constexpr int32_t kVersionCommonDefaults = 3;
+constexpr int32_t kVersionCrossDelayParams = 23;
+constexpr int32_t kVersionSlotAmounts = 25;
+constexpr int32_t kVersionShortNames = 0x00090843;
+constexpr int32_t kVersionShortNamesDone = 0x00090842;
+constexpr int32_t kGlobalVersionDefaults = 6;
+constexpr int32_t kGlobalVersionReceive = 46;
+constexpr int32_t kBankVersionCurrentProgram = 0x00090741;
+
+constexpr int32_t kCodeCrossDelay = FourCC('c', 'd', '1', ' ');
+constexpr int32_t kCodeBpmDelay = FourCC('b', 'd', '1', ' ');
+
+// Version 25 moved a value of the delays into the amount of a ZMod slot. With the slot's source
+// off there is nothing to move: the effect's parameter becomes 1 (and, for the Cross Delay, the
+// amount its centre).
+void MoveToSlotAmount(ProgramRecord& program, int32_t sourceIndex, int32_t amountIndex, int32_t valueIndex,
+                      bool centreAmountWhenOff)
+{
+    float* p = program.param;
+    if (p[sourceIndex] == 0.0f)
+    {
+        p[valueIndex] = 1.0f;
+        if (centreAmountWhenOff)
+            p[amountIndex] = 0.5f;
+        return;
+    }
+    const float c = p[valueIndex];
+    p[amountIndex] = c;
+    p[valueIndex] = c >= 0.5f ? 1.0f - (c - 0.5f) * 2.0f : 1.0f;
+}
+}  // namespace
+
+bool CR4417FxVst::CheckProgramParam(ProgramRecord& program)
+{
+    if (program.version == 0)
+        return false;  // "Version incorrect!"
+
+    // From here on the upgrade steps, the effects and the editor may rely on a terminated name,
+    // an effect of the table and finite values in [0, 1].
+    program.name[kProgramNameSize - 1] = '\0';
+    const bool knownCode = EffectIndexOf(program.effectCode) >= 0;
+    if (!knownCode)
+    {
+        program.effectCode = kEffectCodeNoEffect;
+        program.param[15] = StepToValue(0, kNumEffectTypes, 0);
+    }
+    const int32_t type = EffectIndexOf(program.effectCode);
+    CR4417FxDsp* dsp = m_apDsp[type];
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        float& value = program.param[i];
+        if (!std::isfinite(value))
+            value = i == 15 ? StepToValue(type, kNumEffectTypes, 0) : dsp->GetParameterDefault(i);
+        value = std::min(std::max(value, 0.0f), 1.0f);
+    }
+
+    if (program.version < kVersionCommonDefaults)
+    {
+        for (int32_t i = 4; i <= 7; ++i)
+            program.param[i] = dsp->GetParameterDefault(i);
+        for (int32_t i = 16; i <= 31; ++i)
+            program.param[i] = dsp->GetParameterDefault(i);
+        program.version = kVersionCommonDefaults;
+    }
+    if (program.version < kVersionCrossDelayParams)
+    {
+        if (program.effectCode == kCodeCrossDelay)
+            for (int32_t i = 41; i <= 46; ++i)
+                program.param[i] = 0.0f;
+        program.version = kVersionCrossDelayParams;
+    }
+    if (program.version < kVersionSlotAmounts)
+    {
+        if (program.effectCode == kCodeCrossDelay)
+            MoveToSlotAmount(program, 24, 25, 39, true);  // ZMod slot 2
+        else if (program.effectCode == kCodeBpmDelay)
+            MoveToSlotAmount(program, 20, 21, 46, false);  // ZMod slot 1
+        program.version = kVersionSlotAmounts;
+    }
+    if (program.version < kVersionShortNames)
+    {
+        // Five characters, "Default", four blanks, then the end: the old factory name.
+        static const char kOldDefault[12] = {'D', 'e', 'f', 'a', 'u', 'l', 't', ' ', ' ', ' ', ' ', '\0'};
+        if (knownCode && std::memcmp(program.name + 5, kOldDefault, sizeof kOldDefault) == 0)
+        {
+            const EffectTypeInfo* info = EffectInfoOf(program.effectCode);
+            std::memset(program.name, 0, 16);
+            std::memcpy(program.name, info->shortName, strnlen(info->shortName, 16));
+        }
+        program.version = kVersionShortNamesDone;
+    }
+    for (int32_t index : kZModValueParams)
+        program.param[index] = 0.5f;
+    program.version = kProgramVersion;
+    return true;
+}
+
+bool CR4417FxVst::CheckGlobalParam(GlobalParamBlock& block)
+{
+    const GlobalParamBlock defaults = DefaultGlobalParamBlock();
+    if (block.version < kGlobalVersionDefaults)
+        block = defaults;
+    if (block.version < kGlobalVersionReceive)
+    {
+        std::memcpy(block.receive, defaults.receive, sizeof block.receive);
+        std::memcpy(block.zero36, defaults.zero36, sizeof block.zero36);
+    }
+    block.version = kProgramVersion;
+    return true;
+}
+
+bool CR4417FxVst::CheckAllParam(BankChunk& bank)
+{
+    if (bank.global.version < kBankVersionCurrentProgram)
+    {
+        bank.currentProgram = 0;
+        bank.modified = 0;
+        bank.reserved[0] = 0;
+        bank.editBuffer = bank.program[0];
+        bank.savedProgram = bank.program[0];
+    }
+    // The word indexes the bank: a value outside it selects the first program.
+    if (bank.currentProgram < 0 || bank.currentProgram >= kNumPrograms)
+        bank.currentProgram = 0;
+
+    const char* failure = nullptr;
+    if (!CheckGlobalParam(bank.global))
+        failure = "Bad global param.";
+    for (int32_t i = 0; !failure && i < kNumPrograms; ++i)
+        if (!CheckProgramParam(bank.program[i]))
+            failure = "Bad program param.";
+    if (!failure && !CheckProgramParam(bank.editBuffer))
+        failure = "Bad program param. (Edit Buffer)";
+    if (!failure && !CheckProgramParam(bank.savedProgram))
+        failure = "Bad program param. (Edit Buffer, Saved)";
+    if (failure)
+    {
+        OrvTrace("CR4417FxVst::CheckAllParam() - %s", failure);
+        return false;
+    }
+    return true;
+}
+
+VstInt32 CR4417FxVst::SetChunk(void* data, VstInt32 byteSize, bool isPreset)
+{
+    CInstanceLock lock(m_pMutex);
+    CR4417FxVstEditor* e = FxEditor();
+    if (e)
+        e->OnSetChunkBegin(isPreset);
+
+    // The work copy has the layout's size whatever the caller claims: a shorter chunk reads as
+    // padded with zeros, bytes beyond the layout are ignored.
+    const size_t layoutSize = isPreset ? sizeof(ProgramRecord) : sizeof(BankChunk);
+    const size_t copySize = byteSize > 0 ? std::min(static_cast<size_t>(byteSize), layoutSize) : 0;
+    const float background = m_EditBuffer.param[13];
+    const char* failure = nullptr;
+    if (!data || byteSize <= 0)
+    {
+        failure = "Empty chunk.";
+    }
+    else if (isPreset)
+    {
+        ProgramRecord program;
+        std::memset(&program, 0, sizeof program);
+        std::memcpy(&program, data, copySize);
+        if (!CheckProgramParam(program))
+        {
+            failure = "Bad chunk (program).";
+        }
+        else
+        {
+            m_EditBuffer = program;
+            m_EditBuffer.param[13] = background;
+            m_SavedProgram = m_EditBuffer;
+            ApplyEditBuffer();
+            m_bResendTempo = true;
+            SetModified(true);
+        }
+    }
+    else
+    {
+        std::unique_ptr<BankChunk> bank(new (std::nothrow) BankChunk);
+        if (!bank)
+        {
+            failure = "Out of memory.";
+        }
+        else
+        {
+            std::memset(bank.get(), 0, sizeof *bank);
+            std::memcpy(bank.get(), data, copySize);
+            if (!CheckAllParam(*bank))
+            {
+                failure = "Bad chunk (all data).";
+            }
+            else
+            {
+                m_Bank = *bank;
+                m_EditBuffer = m_Bank.editBuffer;
+                m_SavedProgram = m_Bank.savedProgram;
+                m_EditBuffer.param[13] = background;
+                m_SavedProgram.param[13] = background;
+                curProgram = m_Bank.currentProgram;
+                ApplyEditBuffer();
+                m_bResendTempo = true;
+                SetModified(m_Bank.modified != 0);
+                RequestDisplayUpdate(false);
+            }
+        }
+    }
+
+    if (failure)
+    {
+        OrvTrace("CR4417FxVst::SetChunk(%s) - %s", isPreset ? "program" : "bank", failure);
+        return 0;
+    }
+    if (e)
+        e->OnSetChunkEnd(isPreset);
+    return 1;
+}

@@ -1,0 +1,75 @@
+#include "toolkit/COrvFile.h"
+
+#include <cstring>
+
+void OrvFileModeString(int32_t mode, char* text)
+{
+    static const char* const kAccess[4] = {"", "r", "w", "r+"};
+    const char* access = kAccess[mode & 3];
+    if (access[0] == '\0')
+    {
+        text[0] = '\0';
+        return;
+    }
+    std::strcpy(text, access);
+    std::strcat(text, (mode & kFileModeBinary) ? "b" : "t");
+}
+
+COrvFile::~COrvFile() { Close(); }
+
+bool COrvFile::Open(const char* path, int32_t mode)
+{
+    if (m_pStream || !path)
+        return false;
+    char modeText[4];
+    OrvFileModeString(mode, modeText);
+    if (modeText[0] == '\0')
+        return false;
+    m_pStream = std::fopen(path, modeText);
+    return m_pStream != nullptr;
+}
+
+bool COrvFile::Close()
+{
+    if (!m_pStream)
+        return false;
+    // The stream is gone whatever fclose answers; a failure means buffered data was lost.
+    const int result = std::fclose(m_pStream);
+    m_pStream = nullptr;
+    return result == 0;
+}
+
+size_t COrvFile::Read(void* buffer, size_t count)
+{
+    if (!m_pStream || !buffer)
+        return 0;
+    return std::fread(buffer, 1, count, m_pStream);
+}
+
+size_t COrvFile::Write(const void* buffer, size_t count)
+{
+    if (!m_pStream || !buffer)
+        return 0;
+    return std::fwrite(buffer, 1, count, m_pStream);
+}
+
+bool COrvFile::Seek(int32_t offset, int32_t origin)
+{
+    if (!m_pStream)
+        return false;
+    const int whence = origin == 0 ? SEEK_CUR : origin == 1 ? SEEK_END : SEEK_SET;
+    return std::fseek(m_pStream, offset, whence) == 0;
+}
+
+bool COrvFile::GetPos(uint32_t& position)
+{
+    if (!m_pStream)
+        return false;
+    std::fpos_t pos;
+    if (std::fgetpos(m_pStream, &pos) != 0)
+        return false;
+    int64_t value = 0;
+    std::memcpy(&value, &pos, sizeof value < sizeof pos ? sizeof value : sizeof pos);
+    position = static_cast<uint32_t>(value);
+    return true;
+}

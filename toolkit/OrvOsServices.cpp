@@ -1,0 +1,74 @@
+#include "toolkit/OrvOsServices.h"
+
+#include <windows.h>
+
+#include <direct.h>
+#include <shlobj.h>
+
+#include <cstring>
+
+namespace
+{
+constexpr size_t kMaxDirectoryPath = 260;
+}
+
+bool OrvGetAppDataPath(char* out, size_t size, const char* folder, const char* subfolder, bool perUser)
+{
+    if (!out || size == 0)
+        return false;
+    char base[MAX_PATH + 1] = {};
+    const int csidl = (perUser ? CSIDL_APPDATA : CSIDL_COMMON_APPDATA) | CSIDL_FLAG_CREATE;
+    if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, base)))
+        return false;
+    base[MAX_PATH] = '\0';
+
+    const char* parts[2] = {folder, folder ? subfolder : nullptr};
+    size_t length = std::strlen(base);
+    for (const char* part : parts)
+        if (part)
+            length += 1 + std::strlen(part);
+    if (length >= size)
+        return false;
+
+    std::memcpy(out, base, std::strlen(base) + 1);
+    for (const char* part : parts)
+        if (part)
+        {
+            std::strcat(out, "\\");
+            std::strcat(out, part);
+        }
+    return true;
+}
+
+void OrvCreateDirectories(const char* path)
+{
+    if (!path)
+        return;
+    const size_t length = strnlen(path, kMaxDirectoryPath + 1);
+    if (length == 0 || length > kMaxDirectoryPath)
+        return;
+    char prefix[kMaxDirectoryPath + 1];
+    for (size_t i = 0; i < length; ++i)
+        if (path[i] == '\\')
+        {
+            std::memcpy(prefix, path, i + 1);
+            prefix[i + 1] = '\0';
+            _mkdir(prefix);
+        }
+    std::memcpy(prefix, path, length);
+    prefix[length] = '\0';
+    _mkdir(prefix);
+}
+
+void OrvSwapBytes32(uint32_t& value)
+{
+    value = (value >> 24) | ((value >> 8) & 0x0000FF00u) | ((value << 8) & 0x00FF0000u) | (value << 24);
+}
+
+void OrvSwapBytes32Array(uint32_t* data, size_t count)
+{
+    if (!data)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        OrvSwapBytes32(data[i]);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Operating-system services the plug-in core uses: the application-data folders, directory
+// creation and the byte order of file fields. Any thread.
+
+#include <cstddef>
+#include <cstdint>
+
+// The per-user (perUser true) or all-users application-data folder, created by the shell when
+// missing, then "\" + folder when folder is given, then "\" + subfolder when both are. False,
+// with out left untouched, when the shell has no such folder or the result and its terminating
+// NUL do not fit in size bytes.
+bool OrvGetAppDataPath(char* out, size_t size, const char* folder, const char* subfolder, bool perUser);
+
+// Creates every directory along path: each prefix that ends just after a backslash, then the
+// whole path. Failures (existing directories, drive prefixes) are ignored. Paths of 1 to 260
+// characters only; others are ignored.
+void OrvCreateDirectories(const char* path);
+
+// Reverses the four bytes of a 32-bit value; the Array form each of count consecutive values.
+void OrvSwapBytes32(uint32_t& value);
+void OrvSwapBytes32Array(uint32_t* data, size_t count);
