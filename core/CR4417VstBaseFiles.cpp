@@ -97,15 +97,23 @@ bool CR4417VstBase::ReadFxData(COrvFile& file, bool isPreset, bool verifyOnly)
 
 bool CR4417VstBase::SaveFxFile(const char* path, bool isPreset, bool remember)
 {
+    // The file is written beside its place and put there only when complete, so a failed save
+    // (a full disk, a lost device) never destroys the file it was to replace.
+    char temporary[kLastFileNameSize + 8];
+    if (!path || std::snprintf(temporary, sizeof temporary, "%s.tmp~", path) >= static_cast<int>(sizeof temporary))
+        return false;
     COrvFile file;
-    if (!file.Open(path, kFileModeWriteBinary))
+    if (!file.Open(temporary, kFileModeWriteBinary))
         return false;
     const bool written = WriteFxData(file, isPreset);
     if (remember)
         SetLastFileName(path, isPreset);
     // Closing flushes the stream: a failure there lost data as surely as a short write.
     const bool closed = file.Close();
-    return written && closed;
+    if (written && closed && OrvReplaceFile(temporary, path))
+        return true;
+    OrvDeleteFile(temporary);
+    return false;
 }
 
 void CR4417VstBase::SetLastFileName(const char* path, bool isPreset)

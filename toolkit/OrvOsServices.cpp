@@ -60,6 +60,13 @@ void OrvCreateDirectories(const char* path)
     _mkdir(prefix);
 }
 
+bool OrvReplaceFile(const char* from, const char* to)
+{
+    return from && to && MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+bool OrvDeleteFile(const char* path) { return path && DeleteFileA(path) != FALSE; }
+
 void OrvSwapBytes32(uint32_t& value)
 {
     value = (value >> 24) | ((value >> 8) & 0x0000FF00u) | ((value << 8) & 0x00FF0000u) | (value << 24);

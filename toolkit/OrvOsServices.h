@@ -16,6 +16,11 @@ bool OrvGetAppDataPath(char* out, size_t size, const char* folder, const char* s
 // characters only; others are ignored.
 void OrvCreateDirectories(const char* path);
 
+// Puts the file `from` in the place of `to`, replacing it in one step; false when it could not.
+bool OrvReplaceFile(const char* from, const char* to);
+// Removes a file; false when there was none or it could not be removed.
+bool OrvDeleteFile(const char* path);
+
 // Reverses the four bytes of a 32-bit value; the Array form each of count consecutive values.
 void OrvSwapBytes32(uint32_t& value);
 void OrvSwapBytes32Array(uint32_t* data, size_t count);

@@ -177,6 +177,40 @@ TEST(FxFile, WriteFailuresAnswerFalse)
     EXPECT_STREQ(name, "Untitled Bank.fxb") << "a file that could not be opened is not remembered";
 }
 
+TEST(FxFile, AFailedSaveLeavesTheOldFileWhole)
+{
+    auto plugin = PluginWithSampleBank();
+    const std::string path = TempPath("keep.fxb");
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("the old bank", f);
+        std::fclose(f);
+    }
+    auto contents = [&] {
+        std::string text;
+        if (FILE* f = std::fopen(path.c_str(), "rb"))
+        {
+            char buffer[64] = {};
+            text.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+            std::fclose(f);
+        }
+        return text;
+    };
+    // The file beside it cannot be created: the save fails and the old file stays as it was.
+    const std::string blocker = path + ".tmp~";
+    ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
+    EXPECT_FALSE(plugin->SaveFxFile(path.c_str(), false, false));
+    EXPECT_EQ(contents(), "the old bank");
+    RemoveDirectoryA(blocker.c_str());
+
+    // A save that succeeds replaces it completely and leaves nothing beside it.
+    EXPECT_TRUE(plugin->SaveFxFile(path.c_str(), false, false));
+    EXPECT_EQ(contents().substr(0, 4), "CcnK");
+    EXPECT_EQ(GetFileAttributesA(blocker.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(path.c_str());
+}
+
 TEST(FxFile, TheReaderJudgesHeadersAndSizesAndReportsTheLoad)
 {
     const Bytes goodBankChunk = BankBytes(SampleBank());
