@@ -13,6 +13,7 @@
 
 #include "DspTestSupport.h"
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/effects/CFx200Dsp.h"
 
 namespace
 {
@@ -35,6 +36,9 @@ std::unique_ptr<CR4417FxDsp> Make(float rate)
 // One row per effect.
 const BenchEffect kEffects[] = {
     {"NoEffect", Make<CFx000Dsp>, {}},
+    // Worst case: side-chain band-pass on, 500 ms attack (the 360-frame lookahead), peak detection
+    // per channel, oo:1 from -40 dB.
+    {"Compressor", Make<CFx200Dsp>, {{40, 1.0f}, {37, 1.0f}, {33, 1.0f}, {32, 1.0f}, {35, 0.0f}, {34, 1.0f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)

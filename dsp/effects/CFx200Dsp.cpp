@@ -1,0 +1,799 @@
+#include "dsp/effects/CFx200Dsp.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include <emmintrin.h>
+
+#include "dsp/common/Curves.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/FilterCoefs.h"
+#include "dsp/common/ValueFormat.h"
+
+namespace
+{
+const EffectParamDesc kParams[] = {
+    {"Envelope Source", "", 0.0f, 3.0f, 0.0f},
+    {"Envelope Detect", "", 0.0f, 1.0f, 0.0f},
+    {"Ratio", "", 0.0f, 131.0f, 0.0f},
+    {"Threshold", "dB", -40.0f, 0.0f, 0.0f},
+    {"Soft Knee Width", "dB", 0.0f, 30.0f, 20.0f},
+    {"Attack", "ms", 0.1f, 500.0f, 1.35f},
+    {"Release", "ms", 1.0f, 5000.0f, 123.0f},
+    {"Lookahead", "", 0.0f, 1.0f, 1.0f},
+    {"Sidechain", "", 0.0f, 1.0f, 0.0f},
+    {"Trigger Monitor", "", 0.0f, 1.0f, 0.0f},
+    {"Sidechain Type", "", 0.0f, 3.0f, 1.0f},
+    {"Sidechain Freq", "Hz", 20.0f, 12000.0f, 100.0f},
+    {"Sidechain Q", "", 0.5f, 10.0f, 5.0f},
+    {"Output Gain", "dB", -39.0f, 24.0f, 0.0f},
+};
+static_assert(sizeof kParams / sizeof kParams[0] == 14, "parameters 32-45");
+
+enum Param : int32_t
+{
+    kEnvelopeSource = 32,
+    kEnvelopeDetect,
+    kRatio,
+    kThreshold,
+    kKneeWidth,
+    kAttack,
+    kRelease,
+    kLookahead,
+    kSidechain,
+    kTriggerMonitor,
+    kSidechainType,
+    kSidechainFreq,
+    kSidechainQ,
+    kOutputGain,
+};
+
+const char* const kZModTargets[kNumZModSlots] = {"Output Gain", nullptr, nullptr, nullptr};
+const char* const kSourceTexts[4] = {"L+R", "L  ", "  R", "L R"};
+const char* const kSidechainTypeTexts[4] = {"Low Pass", "BandPass", "HighPass", "BandRjct"};
+
+constexpr float kOutputGainMin = -39.0f;
+constexpr float kOutputGainMax = 24.0f;
+constexpr float kZModRangeDb = 63.0f;
+// At 48 kHz; other rates scale the exponent by 48000 / fs.
+constexpr double kPeakDecay48k = 0.9997249841690063;
+constexpr float kGainPole48k = 0.974f;
+// The lookahead spans the samples the attack smoothing needs for 99 % of a step (two attack
+// times), at most 7.5 ms.
+constexpr double kMaxLookaheadSeconds = 0.0075;
+// Four frames are read behind the lookahead point: the ring keeps them apart from the frame
+// being written at any rate.
+constexpr double kMaxLookaheadFrames = CFx200Dsp::kRingFrames - 4;
+constexpr uint32_t kRingMask = CFx200Dsp::kRingFrames - 1;
+// Side-chain corners stay below Nyquist so the first-order sections keep their pole inside the
+// unit circle at low rates.
+constexpr float kMaxCornerRatio = 0.49f;
+
+// The log and gain tables: 8193 entries each, plus one copy of the last entry so that the linear
+// interpolation at the very end reads a neighbour without a bounds test.
+constexpr int kTableSize = 8193;
+constexpr float kLogTableScale = 8192.0f;
+constexpr float kDbPerOctave = 3.0103f;  // 10 log10(2)
+constexpr float kGainTableScale = 51.2f;  // steps per dB of reduction: 8192 steps cover 160 dB
+constexpr float kLevelFloor = 1.17549435e-38f;  // the smallest normal float
+
+// Half of the symmetric 16-tap prototype of the 4x interpolator and decimator.
+constexpr float kFir[8] = {-0.0025987f, -0.0108374f, -0.0248310f, -0.0215392f,
+                           0.0409346f,  0.1811533f,  0.3576592f,  0.4823498f};
+
+struct CompressorTables
+{
+    float log[kTableSize + 1];   // 10 log10(1 + i / 8191)
+    float gain[kTableSize + 1];  // 10^(-8 i / 8191): 1 down to 10^-8
+
+    CompressorTables()
+    {
+        for (int i = 0; i < kTableSize; ++i)
+        {
+            log[i] = static_cast<float>(10.0 * std::log10(1.0 + i / 8191.0));
+            gain[i] = static_cast<float>(std::pow(10.0, -8.0 * i / 8191.0));
+        }
+        log[kTableSize] = log[kTableSize - 1];
+        gain[kTableSize] = gain[kTableSize - 1];
+    }
+};
+
+// Built on first use, once per process; the initialisation of a function-local static is
+// thread-safe, and every instance asks for it in its constructor, never on the audio thread.
+const CompressorTables& Tables()
+{
+    static const CompressorTables tables;
+    return tables;
+}
+
+constexpr size_t kRingOffset = (sizeof(CFx200Record) + 15u) & ~static_cast<size_t>(15u);
+static_assert(offsetof(CFx200Record, pending) % 16 == 0 && offsetof(CFx200Record, gainSumB) % 16 == 0,
+              "the vector fields are aligned");
+static_assert(kRingOffset + CFx200Dsp::kRingFrames * 4 * sizeof(float) <= kStateBlockEffectAreaSize,
+              "the record and the lookahead ring fit the effect area");
+
+// The four sub-sample steps of the gain smoother with pole p, in closed form per sub-sample: the
+// powers of p and the partial sums of the geometric series.
+void SetGainSmoothing(CFx200Record& r, float p)
+{
+    const float p2 = p * p, p3 = p2 * p, p4 = p3 * p;
+    const float s2 = 1.0f + p, s3 = s2 + p2, s4 = s3 + p3;
+    const float powers[4] = {p, p2, p3, p4};
+    const float sums[4] = {1.0f, s2, s3, s4};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        r.gainInputScale[lane] = 1.0f - p;
+        r.gainPowerA[lane] = powers[lane / 2];
+        r.gainPowerB[lane] = powers[2 + lane / 2];
+        r.gainSumA[lane] = sums[lane / 2];
+        r.gainSumB[lane] = sums[2 + lane / 2];
+    }
+}
+
+// The record as Reinitialise lays it down: the 48 kHz rate constants and zeros.
+CFx200Record InitialRecord()
+{
+    CFx200Record r;
+    std::memset(&r, 0, sizeof r);
+    r.peakDecay[0] = r.peakDecay[1] = static_cast<float>(kPeakDecay48k);
+    SetGainSmoothing(r, kGainPole48k);
+    return r;
+}
+
+// A normalised value as the effect uses it: inside 0..1, NaN as 0.
+float Normalised(float value)
+{
+    if (!(value > 0.0f))
+        return 0.0f;
+    return value < 1.0f ? value : 1.0f;
+}
+
+float Physical(float value, const EffectParamDesc& p)
+{
+    return DenormalizeRange(Normalised(value), p.minimum, p.maximum);
+}
+
+// Four-lane vectors: SSE registers, with the vector-extension operators. In the detector the
+// lanes are {left, right, 0, 0}: the unused lanes of the record hold zeros, so they stay finite
+// and normal and are never read.
+typedef __m128 V4;
+typedef int32_t I4 __attribute__((vector_size(16)));
+
+inline V4 Load(const float (&a)[4]) { return _mm_load_ps(a); }
+inline I4 LoadMask(const int32_t (&a)[4]) { return *reinterpret_cast<const I4*>(a); }
+inline void Store(float (&a)[4], V4 v) { _mm_store_ps(a, v); }
+inline V4 Splat(float x) { return _mm_set1_ps(x); }
+// Vector casts reinterpret the bits.
+inline V4 Select(I4 mask, V4 a, V4 b) { return (V4)(((I4)a & mask) | ((I4)b & ~mask)); }
+// a > b ? a : b and a < b ? a : b, lane by lane (NaN in a gives b).
+inline V4 Max(V4 a, V4 b) { return _mm_max_ps(a, b); }
+inline V4 Min(V4 a, V4 b) { return _mm_min_ps(a, b); }
+
+// The anti-denormal step on every lane: y < 0 ? (y - B) + B : (B + y) - B, written as
+// (y + s) - s with s the bias carrying the sign of y.
+inline V4 FlushV(V4 y, V4 bias)
+{
+    const V4 s = (V4)(((I4)y & static_cast<int32_t>(0x80000000u)) | (I4)bias);
+    return (y + s) - s;
+}
+
+// {p[0], p[1], 0, 0}: one 64-bit load.
+inline V4 LoadPair(const float* p)
+{
+    double d;
+    std::memcpy(&d, p, sizeof d);
+    return _mm_castpd_ps(_mm_set_sd(d));
+}
+
+// Linear interpolation in a table at index i + frac for the lanes 0 and 1 (0 <= i <= 8192);
+// each lane loads its two neighbours at once.
+inline V4 Interpolate(const float* table, I4 i, V4 frac)
+{
+    const V4 pair0 = LoadPair(table + static_cast<uint32_t>(i[0]));
+    const V4 pair1 = LoadPair(table + static_cast<uint32_t>(i[1]));
+    const V4 lohi = _mm_unpacklo_ps(pair0, pair1);  // {lo0, lo1, hi0, hi1}
+    const V4 hi = _mm_movehl_ps(lohi, lohi);
+    return lohi + (hi - lohi) * frac;
+}
+
+// 10 log10(level) for levels in [smallest normal, 1]: the exponent counts octaves, the mantissa
+// (m - 1) x 8192, m in [1, 2), is looked up in the log table. Its integer part and fraction are
+// exactly the top 13 and the low 10 bits of the mantissa field.
+inline V4 LevelToDb(V4 level, const float* logTable)
+{
+    const I4 bits = (I4)level;
+    const I4 octave = (bits >> 23) - 127;
+    const I4 index = (bits >> 10) & 0x1FFF;
+    const V4 frac = _mm_cvtepi32_ps((__m128i)(bits & 0x3FF)) * Splat(1.0f / 1024.0f);
+    return _mm_cvtepi32_ps((__m128i)octave) * Splat(kDbPerOctave) + Interpolate(logTable, index, frac);
+}
+
+// The linear gain of a reduction in dB; reductions past 160 dB (and NaN) hold the table's ends.
+inline V4 ReductionToGain(V4 reduction, const float* gainTable)
+{
+    const V4 f = Min(Max(reduction * Splat(kGainTableScale), V4{}), Splat(8192.0f));
+    const I4 i = (I4)_mm_cvttps_epi32(f);
+    return Interpolate(gainTable, i, f - _mm_cvtepi32_ps((__m128i)i));
+}
+
+// The 4x oversampling filter as a polyphase matrix on phase pairs. A frame's sub-samples are
+// {L0, R0, L1, R1} (phases 0, 1) and {L2, R2, L3, R3} (phases 2, 3); kPhaseA[k] and kPhaseB[k]
+// weigh the delayed frame f_k (f_0 the newest) into them. Decimation weighs this frame's pairs by
+// kPhaseA[3] / kPhaseB[3], the previous frame's by [2], then [1] and [0].
+#define NUVQ_PAIR(a, b) V4{kFir[a], kFir[a], kFir[b], kFir[b]}
+const V4 kPhaseA[4] = {NUVQ_PAIR(0, 1), NUVQ_PAIR(4, 5), NUVQ_PAIR(7, 6), NUVQ_PAIR(3, 2)};
+const V4 kPhaseB[4] = {NUVQ_PAIR(2, 3), NUVQ_PAIR(6, 7), NUVQ_PAIR(5, 4), NUVQ_PAIR(1, 0)};
+#undef NUVQ_PAIR
+
+// The effect's processing, in two parts per chunk of frames. Detect runs the side-chain filter and
+// the detector over the chunk's clipped inputs ahead of the common frame and keeps each frame's
+// target gain and side-chain output; Wet, the effect step of the common frame, then applies them.
+// Split this way the detector's long chain of table look-ups overlaps from frame to frame instead
+// of holding up each frame's output. The audio-owned state is held here for the block and written
+// back by Store; coefficients are read from the record as the frames use them, since queued
+// parameter stores land between frames (never inside a chunk).
+struct CompressorStage
+{
+    static constexpr int32_t kChunk = 64;
+
+    CFx200Record& r;
+    const float* logTable;
+    const float* gainTable;
+    float* ring;
+    float& smootherCurrent;
+    const float& smootherCoef;
+    const float& smootherIncrement;
+    const V4 bias;
+
+    V4 x1, x2, y1, y2, held, level, z0;
+    V4 pending1, pending2, pending3;
+    float outGain;
+    uint32_t counter;
+
+    // The chunk's detector results and the next frame to use.
+    V4 targets[kChunk];
+    V4 sides[kChunk];
+    int32_t next;
+
+    CompressorStage(CFx200Record& record, const float* logT, const float* gainT, float* ringMemory,
+                    StateBlock& block)
+        : r(record),
+          logTable(logT),
+          gainTable(gainT),
+          ring(ringMemory),
+          smootherCurrent(block.common.fxCurrent[0]),
+          smootherCoef(block.common.fxCoef[0]),
+          smootherIncrement(block.common.fxIncrement[0]),
+          bias(Splat(block.constants.bias[0])),
+          next(0)
+    {
+        x1 = Load(r.scX1);
+        x2 = Load(r.scX2);
+        y1 = Load(r.scY1);
+        y2 = Load(r.scY2);
+        held = Load(r.heldPeak);
+        level = Load(r.level);
+        z0 = Load(r.subGain);
+        pending1 = Load(r.pending[0]);
+        pending2 = Load(r.pending[1]);
+        pending3 = Load(r.pending[2]);
+        outGain = smootherCurrent;
+        counter = r.writeCounter;
+    }
+
+    void Store()
+    {
+        ::Store(r.scX1, x1);
+        ::Store(r.scX2, x2);
+        ::Store(r.scY1, y1);
+        ::Store(r.scY2, y2);
+        ::Store(r.heldPeak, held);
+        ::Store(r.level, level);
+        ::Store(r.subGain, z0);
+        ::Store(r.pending[0], pending1);
+        ::Store(r.pending[1], pending2);
+        ::Store(r.pending[2], pending3);
+        smootherCurrent = outGain;
+        r.writeCounter = counter;
+    }
+
+    // The detector over n <= kChunk frames of host input. The clipped input is formed exactly as
+    // the common frame forms it, with the input-gain smoother (g, c, a) stepped the same way (a
+    // step of a settled smoother leaves it unchanged, so stepping always is exact).
+    void Detect(const float* inL, const float* inR, int32_t n, float g, float c, float a)
+    {
+        const V4 B = bias;
+        for (int32_t j = 0; j < n; ++j)
+        {
+            // SanitizeInput and ClipUnit on both lanes: magnitudes below 2^-31 and non-finite
+            // inputs read as 0; the gained input, finite then, is clipped to [-1, 1].
+            g = g * c + a - B[0];
+            const V4 raw = _mm_setr_ps(inL[j], inR[j], 0.0f, 0.0f);
+            const I4 magnitude = (I4)raw & 0x7FFFFFFF;
+            const I4 keep = (magnitude > 0x2FFFFFFF) & (magnitude < 0x7F800000);
+            const V4 x = Min(Max(Splat(g) * (V4)((I4)raw & keep), Splat(-1.0f)), Splat(1.0f));
+
+            // Side-chain filter.
+            V4 y = Load(r.scB0) * x + Load(r.scB1) * x1 + Load(r.scB2) * x2 + Load(r.scA1) * y1 + Load(r.scA2) * y2;
+            y = FlushV(y, B);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            sides[j] = y;
+
+            // Peak hold, detector input, attack and release.
+            const V4 mag = (V4)((I4)y & 0x7FFFFFFF);
+            held = FlushV(Max(mag, Load(r.peakDecay) * held), B);
+            const V4 detect = Select(LoadMask(r.peakMode), held, y * y);
+            const V4 d = detect - level;
+            const V4 rise = d * Load(r.attackCoef);
+            const V4 fall = d * Load(r.releaseCoef);  // the release coefficient is negative
+            level = FlushV(level + Max(rise, V4{}) - Max(fall, V4{}), B);
+
+            // Source: the shared level (in both channel lanes), or each channel's own.
+            const V4 weighted = level * Load(r.sourceWeight);
+            const V4 shared = weighted + _mm_shuffle_ps(weighted, weighted, _MM_SHUFFLE(2, 3, 0, 1));
+            const V4 v = Min(Max(Select(LoadMask(r.independent), level, shared), Splat(kLevelFloor)), Splat(1.0f));
+
+            // Level in dB, then the soft-knee gain computer.
+            const V4 db = LevelToDb(v, logTable) * Load(r.dbMultiplier);
+            const V4 hard = (db - Load(r.threshold)) * Load(r.oneMinusSlope);
+            const V4 k = db - Load(r.kneeLow);
+            const V4 soft = (V4)((I4)(k * k * Load(r.kneeCoef)) & (db > Load(r.kneeLow)));
+            const V4 reduction = Select(db > Load(r.kneeHigh), hard, soft);
+            targets[j] = ReductionToGain(reduction, gainTable);
+        }
+        next = 0;
+    }
+
+    // Inlined into the frame loop so that the state stays in registers across frames.
+    __attribute__((always_inline)) inline void Wet(float& left, float& right)
+    {
+        const V4 target = targets[next];
+        const V4 side = sides[next];
+        ++next;
+
+        // Four sub-sample gains per channel, as the phase pairs {z1, z1, z2, z2} and {z3, z3, z4,
+        // z4}. They stay above u > 0 (the table never reaches 0), so this recursion cannot fall
+        // into the denormal range and is not flushed.
+        const V4 u = target * Load(r.gainInputScale);
+        const V4 uu = _mm_movelh_ps(u, u);
+        const V4 gainA = Load(r.gainPowerA) * z0 + Load(r.gainSumA) * uu;
+        const V4 gainB = Load(r.gainPowerB) * z0 + Load(r.gainSumB) * uu;
+        z0 = _mm_movehl_ps(gainB, gainB);
+
+        // The output-gain smoother advances once per frame; the ring holds the gained input.
+        outGain = outGain * smootherCoef + smootherIncrement - bias[0];
+        _mm_store_ps(ring + 4 * (counter & kRingMask), Splat(outGain) * _mm_setr_ps(left, right, left, right));
+        const uint32_t lag = counter - static_cast<uint32_t>(r.lookaheadLength);
+        ++counter;
+
+        // Polyphase interpolation of the four delayed frames (newest first) to the two phase
+        // pairs of both channels, each sub-sample scaled by its gain.
+        const V4 f0 = _mm_load_ps(ring + 4 * ((lag - 0u) & kRingMask));
+        const V4 f1 = _mm_load_ps(ring + 4 * ((lag - 1u) & kRingMask));
+        const V4 f2 = _mm_load_ps(ring + 4 * ((lag - 2u) & kRingMask));
+        const V4 f3 = _mm_load_ps(ring + 4 * ((lag - 3u) & kRingMask));
+        const V4 upA = (kPhaseA[0] * f0 + kPhaseA[1] * f1 + kPhaseA[2] * f2 + kPhaseA[3] * f3) * gainA;
+        const V4 upB = (kPhaseB[0] * f0 + kPhaseB[1] * f1 + kPhaseB[2] * f2 + kPhaseB[3] * f3) * gainB;
+
+        // Decimation: this frame's sub-samples finish the output due now and add to the next
+        // three.
+        const V4 now = upA * kPhaseA[3] + upB * kPhaseB[3] + pending1;
+        pending1 = upA * kPhaseA[2] + upB * kPhaseB[2] + pending2;
+        pending2 = upA * kPhaseA[1] + upB * kPhaseB[1] + pending3;
+        pending3 = upA * kPhaseA[0] + upB * kPhaseB[0];
+        const V4 out = now + _mm_movehl_ps(now, now);
+
+        const V4 wet = Select(LoadMask(r.monitorOff), out, side);
+        left = wet[0];
+        right = wet[1];
+    }
+};
+}  // namespace
+
+// ---- Construction and state ------------------------------------------------------------------
+
+CFx200Dsp::CFx200Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+{
+    SetOwnParamTable(kParams, kNumOwnParams);
+    SetZModTargetNames(kZModTargets);
+    const CompressorTables& t = Tables();
+    m_pLogTable = t.log;
+    m_pGainTable = t.gain;
+    for (int i = 0; i < kNumOwnParams; ++i)
+        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    InitDerivedValues();
+}
+
+CFx200Dsp::~CFx200Dsp() = default;
+
+float* CFx200Dsp::Ring() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kRingOffset); }
+
+void CFx200Dsp::InitDerivedValues()
+{
+    m_fKneeWidth = 20.0f;
+    m_fAttackMs = 1.35f;
+    m_fReleaseMs = 123.0f;
+    m_bLookahead = true;
+    m_bSidechain = false;
+    m_nSidechainType = 1;
+    m_fSidechainFreq = 100.0f;
+    m_fSidechainQ = 5.0f;
+    m_fOutputGain = 0.0f;
+    m_fThreshold = 0.0f;
+    m_fOneMinusSlope = 1.0f - RatioCurve(0.0f);
+    m_fAttackPole = 0.0f;
+}
+
+void CFx200Dsp::AttachStateBlock(StateBlock* block)
+{
+    CR4417FxDsp::AttachStateBlock(block);
+    InitDerivedValues();
+}
+
+void CFx200Dsp::Reinitialise()
+{
+    CR4417FxDsp::Reinitialise();
+    *Record() = InitialRecord();
+    ClearState();
+}
+
+void CFx200Dsp::ClearState()
+{
+    CR4417FxDsp::ClearState();
+    CFx200Record& r = *Record();
+    std::memset(Ring(), 0, kRingFrames * 4 * sizeof(float));
+    for (int c = 0; c < 4; ++c)
+    {
+        r.scX1[c] = r.scX2[c] = r.scY1[c] = r.scY2[c] = 0.0f;
+        r.heldPeak[c] = r.level[c] = r.subGain[c] = 0.0f;
+    }
+    std::memset(r.pending, 0, sizeof r.pending);
+}
+
+void CFx200Dsp::SetSampleRate(float rate)
+{
+    CR4417FxDsp::SetSampleRate(rate);
+    CFx200Record& r = *Record();
+    const double exponent = 48000.0 / static_cast<double>(rate);
+    r.peakDecay[0] = r.peakDecay[1] = static_cast<float>(std::pow(kPeakDecay48k, exponent));
+    const float p = static_cast<float>(std::pow(static_cast<double>(kGainPole48k), exponent));
+    SetGainSmoothing(r, p);
+    UpdateAttack(0);
+    UpdateRelease(0);
+    UpdateOutputGain(0);
+    UpdateSidechainFilter(0);
+}
+
+// ---- Processing ------------------------------------------------------------------------------
+
+// The base's common frame, run in chunks with the detector pass ahead of each: the same steps on
+// the same values as RunFrame (events between runs, the settled fast path), in another order of
+// work.
+template <bool kReplacing>
+void CFx200Dsp::Run(float** inputs, float** outputs, int32_t frames)
+{
+    CompressorStage stage(*Record(), m_pLogTable, m_pGainTable, Ring(), *m_pBlock);
+    StateBlockCommon& cm = m_pBlock->common;
+    const float B = m_pBlock->constants.bias[0];
+    const float* inL = inputs[0];
+    const float* inR = inputs[1];
+    float* outL = outputs[0];
+    float* outR = outputs[1];
+
+    dspframe::Peaks pk{cm.inputPeak[0], cm.inputPeak[1], cm.outputPeak[0], cm.outputPeak[1]};
+
+    int32_t i = 0;
+    while (i < frames)
+    {
+        ApplyDueEvents(i);
+        int32_t end = frames;
+        if (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset < end)
+            end = m_pEvents[m_nNextEvent].sampleOffset;
+
+        dspframe::Smoothers sm{cm.current[kSmoothInputGain], cm.coef[kSmoothInputGain], cm.increment[kSmoothInputGain],
+                               cm.current[kSmoothBypass],    cm.coef[kSmoothBypass],    cm.increment[kSmoothBypass],
+                               cm.current[kSmoothMix],       cm.coef[kSmoothMix],       cm.increment[kSmoothMix],
+                               cm.current[kSmoothOutputGain], cm.coef[kSmoothOutputGain],
+                               cm.increment[kSmoothOutputGain]};
+
+        while (i < end)
+        {
+            const int32_t chunkEnd = end - i > CompressorStage::kChunk ? i + CompressorStage::kChunk : end;
+            // Both inputs of the chunk are read before any of its outputs is written, so outputs
+            // that alias inputs are safe.
+            stage.Detect(inL + i, inR + i, chunkEnd - i, sm.gIn, sm.cIn, sm.aIn);
+            if (dspframe::AllSettled(sm, B))
+            {
+                for (; i < chunkEnd; ++i)
+                    dspframe::FrameStep<kReplacing, true>(sm, pk, B, inL, inR, outL, outR, i, stage);
+            }
+            else
+            {
+                for (; i < chunkEnd; ++i)
+                    dspframe::FrameStep<kReplacing, false>(sm, pk, B, inL, inR, outL, outR, i, stage);
+            }
+        }
+
+        cm.current[kSmoothInputGain] = sm.gIn;
+        cm.current[kSmoothBypass] = sm.byp;
+        cm.current[kSmoothMix] = sm.mix;
+        cm.current[kSmoothOutputGain] = sm.gOut;
+    }
+
+    cm.inputPeak[0] = pk.inL;
+    cm.inputPeak[1] = pk.inR;
+    cm.outputPeak[0] = pk.outL;
+    cm.outputPeak[1] = pk.outR;
+    stage.Store();
+}
+
+void CFx200Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
+
+void CFx200Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
+{
+    Run<true>(inputs, outputs, frames);
+}
+
+// ---- Derived values --------------------------------------------------------------------------
+
+void CFx200Dsp::QueueStereo(int32_t sampleOffset, float* pair, float value)
+{
+    QueueFloatStore(sampleOffset, &pair[0], value);
+    QueueFloatStore(sampleOffset, &pair[1], value);
+}
+
+void CFx200Dsp::QueueStereo(int32_t sampleOffset, int32_t* pair, int32_t value)
+{
+    QueueIntStore(sampleOffset, &pair[0], value);
+    QueueIntStore(sampleOffset, &pair[1], value);
+}
+
+void CFx200Dsp::UpdateOutputGain(int32_t sampleOffset)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    const float offset = DenormalizeRange(cm.zmodAmount[0], -kZModRangeDb, kZModRangeDb) * cm.zmodBipolar[0];
+    float g = m_fOutputGain + offset;
+    if (!(g > kOutputGainMin))
+        g = kOutputGainMin;  // NaN too
+    if (g > kOutputGainMax)
+        g = kOutputGainMax;
+    const float linear =
+        g == kOutputGainMin ? 0.0f : static_cast<float>(std::pow(10.0, static_cast<double>(g) * 0.05));
+    QueueEffectSmootherTarget(0, linear, sampleOffset);
+}
+
+void CFx200Dsp::UpdateKneeBounds(int32_t sampleOffset)
+{
+    CFx200Record& r = *Record();
+    QueueStereo(sampleOffset, r.kneeLow, m_fThreshold - m_fKneeWidth * 0.5f);
+    QueueStereo(sampleOffset, r.kneeHigh, m_fThreshold + m_fKneeWidth * 0.5f);
+}
+
+void CFx200Dsp::UpdateKneeCoefficient(int32_t sampleOffset)
+{
+    const float k = m_fKneeWidth > 0.0f ? m_fOneMinusSlope * 0.5f / m_fKneeWidth : 0.0f;
+    QueueStereo(sampleOffset, Record()->kneeCoef, k);
+}
+
+void CFx200Dsp::UpdateAttack(int32_t sampleOffset)
+{
+    const double fs = GetSampleRate();
+    m_fAttackPole = static_cast<float>(std::pow(0.1, 1000.0 / (fs * static_cast<double>(m_fAttackMs))));
+    QueueStereo(sampleOffset, Record()->attackCoef, 1.0f - m_fAttackPole);
+    UpdateLookahead(sampleOffset);
+}
+
+void CFx200Dsp::UpdateLookahead(int32_t sampleOffset)
+{
+    // The samples the attack smoothing needs to cover 99 % of a step: two attack times.
+    double cap = static_cast<double>(GetSampleRate()) * kMaxLookaheadSeconds;
+    if (!(cap < kMaxLookaheadFrames))
+        cap = kMaxLookaheadFrames;  // very high rates, and NaN
+    const double lnPole = std::log(static_cast<double>(m_fAttackPole));
+    // A pole of 1 (or NaN) would divide by zero: such an attack needs the whole cap.
+    double n = lnPole < 0.0 ? std::log(0.01) / lnPole : cap;
+    if (!(n > 0.0))
+        n = 0.0;
+    if (n > cap)
+        n = cap;
+    const int32_t length = m_bLookahead ? static_cast<int32_t>(n) : 0;
+    QueueIntStore(sampleOffset, &Record()->lookaheadLength, length);
+}
+
+void CFx200Dsp::UpdateRelease(int32_t sampleOffset)
+{
+    QueueStereo(sampleOffset, Record()->releaseCoef, -AttackReleaseCoef(m_fReleaseMs, GetSampleRate()));
+}
+
+void CFx200Dsp::UpdateSidechainFilter(int32_t sampleOffset)
+{
+    FilterCoefs c{1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    if (m_bSidechain)
+    {
+        const float fs = GetSampleRate();
+        const float corner = kMaxCornerRatio * fs;
+        const float f = m_fSidechainFreq < corner ? m_fSidechainFreq : corner;
+        switch (m_nSidechainType)
+        {
+        case 0: CalcLowPassCoefs(f, c, fs); break;
+        case 1: CalcBandPassCoefs(f, m_fSidechainQ, c, fs); break;
+        case 2: CalcHighPassCoefs(f, c, fs); break;
+        default: CalcNotchCoefs(f, m_fSidechainQ, c, fs); break;
+        }
+    }
+    CFx200Record& r = *Record();
+    QueueStereo(sampleOffset, r.scB0, c.b0);
+    QueueStereo(sampleOffset, r.scB1, c.b1);
+    QueueStereo(sampleOffset, r.scB2, c.b2);
+    QueueStereo(sampleOffset, r.scA1, c.a1);
+    QueueStereo(sampleOffset, r.scA2, c.a2);
+}
+
+// ---- Parameters ------------------------------------------------------------------------------
+
+float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+{
+    if (index < kFirstEffectParam)
+    {
+        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
+        if (index >= 16 && index <= 18)
+            UpdateOutputGain(sampleOffset);
+        return stored;
+    }
+    const EffectParamDesc* p = OwnParam(index);
+    if (!p)
+        return value;
+    m_afRaw[index - kFirstEffectParam] = value;
+    const float e = Physical(value, *p);
+    const float v = Normalised(value);
+    CFx200Record& r = *Record();
+    switch (index)
+    {
+    case kEnvelopeSource:
+    {
+        const int s = ValueToStepTrunc(v, 4, 0);
+        QueueFloatStore(sampleOffset, &r.sourceWeight[0], s == 2 ? 0.0f : s == 1 ? 1.0f : 0.5f);
+        QueueFloatStore(sampleOffset, &r.sourceWeight[1], s == 1 ? 0.0f : s == 2 ? 1.0f : 0.5f);
+        QueueStereo(sampleOffset, r.independent, s == 3 ? -1 : 0);
+        return StepToValue(s, 4, 0);
+    }
+    case kEnvelopeDetect:
+    {
+        const int s = ValueToStepTrunc(v, 2, 0);
+        QueueStereo(sampleOffset, r.peakMode, s ? -1 : 0);
+        QueueStereo(sampleOffset, r.dbMultiplier, s ? 2.0f : 1.0f);
+        return static_cast<float>(s);
+    }
+    case kRatio:
+        m_fOneMinusSlope = 1.0f - RatioCurve(e);
+        QueueStereo(sampleOffset, r.oneMinusSlope, m_fOneMinusSlope);
+        UpdateKneeCoefficient(sampleOffset);
+        break;
+    case kThreshold:
+        m_fThreshold = e;
+        QueueStereo(sampleOffset, r.threshold, e);
+        UpdateKneeBounds(sampleOffset);
+        break;
+    case kKneeWidth:
+        m_fKneeWidth = e;
+        UpdateKneeBounds(sampleOffset);
+        UpdateKneeCoefficient(sampleOffset);
+        break;
+    case kAttack:
+        m_fAttackMs = e;
+        UpdateAttack(sampleOffset);
+        break;
+    case kRelease:
+        m_fReleaseMs = e;
+        UpdateRelease(sampleOffset);
+        break;
+    case kLookahead:
+        m_bLookahead = IsSwitchOn(v);
+        UpdateLookahead(sampleOffset);
+        return m_bLookahead ? 1.0f : 0.0f;
+    case kSidechain:
+        m_bSidechain = IsSwitchOn(v);
+        UpdateSidechainFilter(sampleOffset);
+        return m_bSidechain ? 1.0f : 0.0f;
+    case kTriggerMonitor:
+    {
+        const bool on = IsSwitchOn(v);
+        QueueStereo(sampleOffset, r.monitorOff, on ? 0 : -1);
+        return on ? 1.0f : 0.0f;
+    }
+    case kSidechainType:
+        m_nSidechainType = ValueToStepTrunc(v, 4, 0);
+        UpdateSidechainFilter(sampleOffset);
+        return StepToValue(m_nSidechainType, 4, 0);
+    case kSidechainFreq:
+        m_fSidechainFreq = e;
+        UpdateSidechainFilter(sampleOffset);
+        break;
+    case kSidechainQ:
+        m_fSidechainQ = e;
+        UpdateSidechainFilter(sampleOffset);
+        break;
+    case kOutputGain:
+        m_fOutputGain = e;
+        UpdateOutputGain(sampleOffset);
+        break;
+    default: break;
+    }
+    return value;
+}
+
+float CFx200Dsp::GetParameter(int32_t index)
+{
+    if (index < kFirstEffectParam)
+        return CR4417FxDsp::GetParameter(index);
+    if (index < kFirstEffectParam + kNumOwnParams)
+        return m_afRaw[index - kFirstEffectParam];
+    return 0.0f;
+}
+
+void CFx200Dsp::GetParameterLabel(int32_t index, char* text)
+{
+    if (index == 17)
+        std::snprintf(text, kDspTextSize, "dB");
+    else
+        CR4417FxDsp::GetParameterLabel(index, text);
+}
+
+void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value)
+{
+    if (index == 17)
+    {
+        FormatSign3(DenormalizeRange(Normalised(value), -kZModRangeDb, kZModRangeDb), text);
+        return;
+    }
+    const EffectParamDesc* p = OwnParam(index);
+    if (!p)
+    {
+        CR4417FxDsp::GetParameterDisplay(index, text, value);
+        return;
+    }
+    const float v = Normalised(value);
+    const float e = Physical(value, *p);
+    switch (index)
+    {
+    case kEnvelopeSource: std::snprintf(text, kDspTextSize, "%s", kSourceTexts[ValueToStepTrunc(v, 4, 0)]); break;
+    case kEnvelopeDetect: std::snprintf(text, kDspTextSize, "%s", ValueToStepTrunc(v, 2, 0) ? "Peak" : "RMS"); break;
+    case kRatio: FormatRatio(RatioCurve(e), text); break;
+    case kThreshold: FormatSign2d2(e, text); break;
+    case kKneeWidth: FormatFix2d2(e, text); break;
+    case kAttack:
+    case kRelease: FormatAutoRange(e, text); break;
+    case kLookahead:
+    case kSidechain:
+    case kTriggerMonitor: FormatOnOff(v, text); break;
+    case kSidechainType:
+        std::snprintf(text, kDspTextSize, "%s", kSidechainTypeTexts[ValueToStepTrunc(v, 4, 0)]);
+        break;
+    case kSidechainFreq: FormatHz(e, text); break;
+    case kSidechainQ: FormatFix2d3(e, text); break;
+    case kOutputGain:
+        if (e == kOutputGainMin)
+            std::snprintf(text, kDspTextSize, "-oo  ");
+        else
+            FormatSign2d2(e, text);
+        break;
+    default: text[0] = '\0'; break;
+    }
+}
+
+// ---- Accessors -------------------------------------------------------------------------------
+
+int32_t CFx200Dsp::GetLookaheadLength() const
+{
+    return __atomic_load_n(&Record()->lookaheadLength, __ATOMIC_RELAXED);
+}
+
+bool CFx200Dsp::IsTriggerMonitorOn() const
+{
+    return __atomic_load_n(&Record()->monitorOff[0], __ATOMIC_RELAXED) == 0;
+}

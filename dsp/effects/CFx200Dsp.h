@@ -1,0 +1,122 @@
+#pragma once
+// Compressor (effect type 2): a feed-forward compressor. A switchable side-chain filter feeds an
+// RMS or peak detector with attack and release; its level in decibels goes through a soft-knee
+// gain computer; the gain reduction, turned into a linear gain by table, is smoothed and applied
+// at four times the sample rate to the lookahead-delayed input, inside a 4x polyphase
+// interpolator and decimator. Detection follows both channels, one of them, or each channel on
+// its own; the trigger monitor replaces the output with the side-chain signal. ZMod slot 0 moves
+// the Output Gain in decibels.
+//
+// Threading: as the base. The accessors at the end are single-word reads that the editor may
+// make without the instance mutex; everything else runs under it.
+
+#include <cstdint>
+
+#include "dsp/CR4417FxDsp.h"
+
+// The effect's record at the start of the StateBlock's effect area. Coefficients are written by
+// parameter and rate updates (through the event queue); the state is the audio loop's alone.
+// Per-channel fields are four-lane vectors {left, right, unused, unused} so that the audio loop
+// works on both channels with one vector operation; the unused lanes hold zeros. Every vector
+// field is a multiple of 16 bytes from the (aligned) start.
+struct alignas(16) CFx200Record
+{
+    // Detector.
+    float peakDecay[4];     // per-sample decay of the peak hold
+    float sourceWeight[4];  // weights of the left and right levels in the shared level
+    int32_t independent[4];  // all ones: the channel follows its own level
+    int32_t peakMode[4];     // all ones: the peak hold feeds the detector, else the square
+    float dbMultiplier[4];  // 1 (RMS, a power) or 2 (Peak, an amplitude)
+    float attackCoef[4];    // 1 - attack pole
+    float releaseCoef[4];   // -(1 - release pole): negative
+    // Gain computer, dB.
+    float kneeCoef[4];  // (1 - slope) x 0.5 / knee width; 0 for a hard knee
+    float oneMinusSlope[4];
+    float threshold[4];
+    float kneeLow[4];
+    float kneeHigh[4];
+    // Side-chain filter.
+    float scB0[4], scB1[4], scB2[4], scA1[4], scA2[4];
+    int32_t monitorOff[4];  // all ones: the compressed signal is the wet output
+    // Gain smoothing at four times the rate, one pole p stepped four times per frame from the
+    // last sub-sample gain z0 towards the target g: z_k = p^k z0 + (1 + p + ... + p^(k-1)) u with
+    // u = (1 - p) g. Lanes {k = 1, 1, 2, 2} and {3, 3, 4, 4} match the phase pairs.
+    float gainInputScale[4];  // 1 - p in all lanes
+    float gainPowerA[4], gainPowerB[4];
+    float gainSumA[4], gainSumB[4];
+
+    // State.
+    float scX1[4], scX2[4], scY1[4], scY2[4];
+    float heldPeak[4];
+    float level[4];
+    float subGain[4];  // the last of the four sub-sample gains, {left, right, left, right}
+    // The decimator's partial sums of the next three outputs, lanes {left, right, left, right};
+    // an output is the sum of its two pairs.
+    float pending[3][4];
+
+    int32_t lookaheadLength;  // frames, at most kRingFrames - 4
+    uint32_t writeCounter;    // +1 per frame; wraps, only its low bits address the ring
+};
+
+class CFx200Dsp : public CR4417FxDsp
+{
+public:
+    // The lookahead ring behind the record: frames of {left, right, left, right} (the pair twice,
+    // so that one vector load serves both interpolator phase pairs), addressed with a mask.
+    static constexpr uint32_t kRingFrames = 2048;
+
+    CFx200Dsp(StateBlock* block, int32_t queueCapacity);
+    ~CFx200Dsp() override;
+
+    void Process(float** inputs, float** outputs, int32_t frames) override;
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
+    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
+    float GetParameter(int32_t index) override;
+    void GetParameterLabel(int32_t index, char* text) override;
+    void GetParameterDisplay(int32_t index, char* text, float value) override;
+    void SetSampleRate(float rate) override;
+    void ClearState() override;
+    void Reinitialise() override;
+    void AttachStateBlock(StateBlock* block) override;
+
+    // The lookahead in frames as the audio loop uses it (0 with Lookahead off).
+    int32_t GetLookaheadLength() const;
+    // True while the output is the side-chain signal.
+    bool IsTriggerMonitorOn() const;
+
+private:
+    static constexpr int kNumOwnParams = 14;
+
+    CFx200Record* Record() const { return EffectRecord<CFx200Record>(); }
+    float* Ring() const;
+    template <bool kReplacing>
+    void Run(float** inputs, float** outputs, int32_t frames);
+
+    void InitDerivedValues();
+    void UpdateOutputGain(int32_t sampleOffset);
+    void UpdateKneeBounds(int32_t sampleOffset);
+    void UpdateKneeCoefficient(int32_t sampleOffset);
+    void UpdateAttack(int32_t sampleOffset);
+    void UpdateLookahead(int32_t sampleOffset);
+    void UpdateRelease(int32_t sampleOffset);
+    void UpdateSidechainFilter(int32_t sampleOffset);
+    void QueueStereo(int32_t sampleOffset, float* pair, float value);
+    void QueueStereo(int32_t sampleOffset, int32_t* pair, int32_t value);
+
+    float m_afRaw[kNumOwnParams];
+    float m_fOutputGain;  // dB, without the ZMod offset
+    float m_fAttackMs;
+    float m_fReleaseMs;
+    float m_fOneMinusSlope;
+    float m_fThreshold;  // dB
+    float m_fKneeWidth;  // dB
+    float m_fAttackPole;
+    bool m_bLookahead;
+    bool m_bSidechain;
+    int32_t m_nSidechainType;  // 0 low-pass, 1 band-pass, 2 high-pass, 3 band-reject
+    float m_fSidechainFreq;    // Hz
+    float m_fSidechainQ;
+    // The process-wide log and gain tables (built once, on first construction).
+    const float* m_pLogTable;
+    const float* m_pGainTable;
+};

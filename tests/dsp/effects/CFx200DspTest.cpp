@@ -1,0 +1,635 @@
+// Compressor: its parameter table, the Output Gain ZMod target, the static curve against the
+// textbook soft-knee gain computer, the lookahead lengths and delays, the trigger monitor and
+// the side-chain filter types (measured through the monitor).
+
+#include "dsp/effects/CFx200Dsp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DspTestSupport.h"
+#include "dsp/common/DspMath.h"
+
+namespace
+{
+const double kPi = 3.14159265358979323846;
+
+enum
+{
+    kSource = 32,
+    kDetect,
+    kRatio,
+    kThreshold,
+    kKnee,
+    kAttack,
+    kRelease,
+    kLookahead,
+    kSidechain,
+    kMonitor,
+    kScType,
+    kScFreq,
+    kScQ,
+    kOutGain,
+};
+
+// Normalised values of physical settings, from the ranges of the parameter table.
+float RatioValue(double ratio) { return std::isinf(ratio) ? 1.0f : static_cast<float>((10.0 * ratio - 10.0) / 131.0); }
+float ThresholdValue(float db) { return NormalizeRange(db, -40.0f, 0.0f); }
+float KneeValue(float db) { return NormalizeRange(db, 0.0f, 30.0f); }
+float AttackValue(float ms) { return NormalizeRange(ms, 0.1f, 500.0f); }
+float ReleaseValue(float ms) { return NormalizeRange(ms, 1.0f, 5000.0f); }
+float FreqValue(float hz) { return NormalizeRange(hz, 20.0f, 12000.0f); }
+float QValue(float q) { return NormalizeRange(q, 0.5f, 10.0f); }
+float OutGainValue(float db) { return NormalizeRange(db, -39.0f, 24.0f); }
+
+double Db(double ratio) { return 20.0 * std::log10(ratio); }
+
+// Runs a generated stereo signal through the effect in blocks; returns the outputs.
+StereoBuffer RunSignal(CR4417FxDsp& dsp, size_t frames, const std::function<void(size_t, float&, float&)>& signal,
+                 size_t block = 480)
+{
+    StereoBuffer in(frames), out(frames);
+    for (size_t i = 0; i < frames; ++i)
+        signal(i, in.left[i], in.right[i]);
+    for (size_t done = 0; done < frames; done += block)
+    {
+        const size_t n = frames - done < block ? frames - done : block;
+        float* ins[2] = {in.left.data() + done, in.right.data() + done};
+        float* outs[2] = {out.left.data() + done, out.right.data() + done};
+        dsp.ClearReadMeters();
+        dsp.ProcessReplacing(ins, outs, static_cast<int32_t>(n));
+        dsp.ResetEventQueue();
+    }
+    return out;
+}
+
+double Rms(const std::vector<float>& x, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += static_cast<double>(x[i]) * x[i];
+    return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+// Magnitude of a response at frequency f (DFT at one frequency).
+double Magnitude(const std::vector<float>& h, double f, double fs)
+{
+    std::complex<double> sum = 0.0;
+    const double w = 2.0 * kPi * f / fs;
+    for (size_t n = 0; n < h.size(); ++n)
+        sum += static_cast<double>(h[n]) * std::polar(1.0, -w * static_cast<double>(n));
+    return std::abs(sum);
+}
+
+// The textbook soft-knee gain computer: the reduction in dB at input level x for threshold T,
+// knee width W and ratio R (slope 1/R), quadratic across the knee.
+double TextbookReduction(double x, double T, double W, double ratio)
+{
+    const double slope = std::isinf(ratio) ? 0.0 : 1.0 / ratio;
+    const double over = x - T;
+    if (2.0 * over < -W)
+        return 0.0;
+    if (W > 0.0 && 2.0 * std::fabs(over) <= W)
+        return (1.0 - slope) * (over + W / 2.0) * (over + W / 2.0) / (2.0 * W);
+    return (1.0 - slope) * over;
+}
+
+// Settled effect at 48 kHz, side-chain off, with attack and release of the same 100 ms so the
+// detector averages the tone instead of following its cycles.
+std::unique_ptr<CFx200Dsp> StaticCurveCompressor(bool peak, float thresholdDb, float kneeDb, double ratio)
+{
+    auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
+    dsp->SetParameter(kDetect, peak ? 1.0f : 0.0f, 0);
+    dsp->SetParameter(kThreshold, ThresholdValue(thresholdDb), 0);
+    dsp->SetParameter(kKnee, KneeValue(kneeDb), 0);
+    dsp->SetParameter(kRatio, RatioValue(ratio), 0);
+    dsp->SetParameter(kAttack, AttackValue(100.0f), 0);
+    dsp->SetParameter(kRelease, ReleaseValue(100.0f), 0);
+    return dsp;
+}
+
+// A 2 kHz tone (24 samples a period at 48 kHz, so sampled peaks land on the crest) per channel;
+// returns the settled output gain of each channel in dB.
+struct ChannelGains
+{
+    double left, right;
+};
+
+ChannelGains SteadyGainDb(CR4417FxDsp& dsp, double ampL, double ampR)
+{
+    constexpr size_t kSettleFrames = 48000, kMeasureFrames = 4800;
+    const StereoBuffer out = RunSignal(dsp, kSettleFrames + kMeasureFrames, [&](size_t i, float& l, float& r) {
+        const double s = std::sin(2.0 * kPi * static_cast<double>(i % 24) / 24.0);
+        l = static_cast<float>(ampL * s);
+        r = static_cast<float>(-ampR * s);
+    });
+    const double rmsL = Rms(out.left, kSettleFrames, kSettleFrames + kMeasureFrames);
+    const double rmsR = Rms(out.right, kSettleFrames, kSettleFrames + kMeasureFrames);
+    return {Db(rmsL / (ampL / std::sqrt(2.0))), Db(rmsR / (ampR / std::sqrt(2.0)))};
+}
+
+// The gain of the 4x interpolator and decimator at the test tone, with no reduction.
+double PassbandGainDb()
+{
+    auto dsp = StaticCurveCompressor(false, 0.0f, 0.0f, 1.0);
+    return SteadyGainDb(*dsp, 0.1, 0.1).left;
+}
+
+// The amplitude of a tone whose detector level is levelDb: its RMS level (a power) or its peak.
+double ToneAmplitude(double levelDb, bool peak)
+{
+    return std::pow(10.0, levelDb / 20.0) * (peak ? 1.0 : std::sqrt(2.0));
+}
+}  // namespace
+
+// ---- Parameters ------------------------------------------------------------------------------
+
+TEST(Compressor, ParameterTableNamesUnitsDefaultsAndTexts)
+{
+    struct Row
+    {
+        int index;
+        const char* name;
+        const char* unit;
+        float normalisedDefault;
+        std::vector<std::pair<float, const char*>> texts;
+    };
+    const Row rows[] = {
+        {32, "Envelope Source", "", 0.0f, {{0.0f, "L+R"}, {1.0f / 3, "L  "}, {2.0f / 3, "  R"}, {1.0f, "L R"}}},
+        {33, "Envelope Detect", "", 0.0f, {{0.0f, "RMS"}, {0.49f, "RMS"}, {0.5f, "Peak"}, {1.0f, "Peak"}}},
+        {34, "Ratio", "", 0.0f, {{0.0f, "1.000:1"}, {RatioValue(4), "4.000:1"}, {RatioValue(10), "10.00:1"},
+                                 {130.0f / 131, "50.00:1"}, {1.0f, "oo  :1"}}},
+        {35, "Threshold", "dB", 1.0f, {{0.0f, "-40.00"}, {0.5f, "-20.00"}, {1.0f, "  0.00"}}},
+        {36, "Soft Knee Width", "dB", 0.666667f, {{0.0f, " 0.00"}, {2.0f / 3, "20.00"}, {1.0f, "30.00"}}},
+        {37, "Attack", "ms", 0.002501f, {{0.0f, "0.100"}, {AttackValue(1.35f), "1.350"}, {1.0f, "500.0"}}},
+        {38, "Release", "ms", 0.024405f, {{0.0f, "1.000"}, {ReleaseValue(123), "123.0"}, {1.0f, "5000"}}},
+        {39, "Lookahead", "", 1.0f, {{0.0f, "Off"}, {0.5f, "On"}}},
+        {40, "Sidechain", "", 0.0f, {{0.4999f, "Off"}, {1.0f, "On"}}},
+        {41, "Trigger Monitor", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}},
+        {42, "Sidechain Type", "", 0.333333f,
+         {{0.0f, "Low Pass"}, {1.0f / 3, "BandPass"}, {2.0f / 3, "HighPass"}, {1.0f, "BandRjct"}}},
+        {43, "Sidechain Freq", "Hz", 0.006678f, {{0.0f, " 20.00"}, {FreqValue(100), "100.00"}, {1.0f, "12.00k"}}},
+        {44, "Sidechain Q", "", 0.473684f, {{0.0f, " 0.500"}, {QValue(5), " 5.000"}, {1.0f, "10.000"}}},
+        {45, "Output Gain", "dB", 0.619048f, {{0.0f, "-oo  "}, {OutGainValue(-38), "-38.00"}, {1.0f, "+24.00"}}},
+        {46, "", "", 0.0f, {{0.5f, ""}}},
+    };
+    auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
+    char text[kDspTextSize];
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.index);
+        dsp->GetParameterName(row.index, text);
+        EXPECT_STREQ(text, row.name);
+        dsp->GetParameterLabel(row.index, text);
+        EXPECT_STREQ(text, row.unit);
+        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.normalisedDefault, 1e-6f);
+        for (const auto& t : row.texts)
+        {
+            dsp->GetParameterDisplay(row.index, text, t.first);
+            EXPECT_STREQ(text, t.second) << "at " << t.first;
+        }
+    }
+}
+
+TEST(Compressor, StepAndSwitchParametersReturnTheirSnappedValues)
+{
+    auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
+    const struct
+    {
+        int index;
+        float value, stored;
+    } rows[] = {
+        {kSource, 0.6f, 2.0f / 3}, {kSource, 0.2f, 0.0f},  {kSource, 1.0f, 1.0f},  {kDetect, 0.7f, 1.0f},
+        {kDetect, 0.3f, 0.0f},     {kScType, 0.5f, 2.0f / 3}, {kScType, 0.9f, 1.0f}, {kLookahead, 0.5f, 1.0f},
+        {kLookahead, 0.4999f, 0.0f}, {kSidechain, 0.7f, 1.0f}, {kMonitor, 0.2f, 0.0f}, {kThreshold, 0.37f, 0.37f},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_FLOAT_EQ(dsp->SetParameter(row.index, row.value, 0), row.stored) << row.index << " at " << row.value;
+        EXPECT_EQ(dsp->GetParameter(row.index), row.value) << "the raw value is kept";
+    }
+    EXPECT_EQ(dsp->GetParameter(46), 0.0f);
+}
+
+TEST(Compressor, ZModSlotZeroMovesTheOutputGainInDecibels)
+{
+    char text[kDspTextSize];
+    auto named = MakeEffect<CFx200Dsp>(48000.0f);
+    named->GetParameterName(18, text);
+    EXPECT_STREQ(text, "ZMod:Output Gain");
+    named->GetParameterName(22, text);
+    EXPECT_STREQ(text, "") << "slots 1-3 have no target";
+    named->GetParameterLabel(17, text);
+    EXPECT_STREQ(text, "dB");
+    const std::pair<float, const char*> amountTexts[] = {{0.0f, "-63.000"}, {0.5f, "0.000"}, {1.0f, "63.000"}};
+    for (const auto& t : amountTexts)
+    {
+        named->GetParameterDisplay(17, text, t.first);
+        EXPECT_STREQ(text, t.second);
+    }
+
+    const double reference = PassbandGainDb();
+    const double kSilent = -std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* name;
+        float outputGainDb;
+        int source;
+        float amount, value;
+        double expectedDb;
+    } cases[] = {
+        {"source Off leaves the gain alone", 0.0f, 0, 1.0f, 1.0f, 0.0},
+        {"+63 dB x 6/63", 0.0f, 1, 1.0f, 0.5f + 3.0f / 63.0f, 6.0},
+        {"-63 dB x 10/63 from +3 dB", 3.0f, 1, 1.0f, 0.5f - 5.0f / 63.0f, -7.0},
+        {"clamped at +24 dB", 12.0f, 1, 1.0f, 1.0f, 24.0},
+        {"landing on -39 dB is silence", 0.0f, 1, 0.0f, 1.0f, kSilent},
+        {"Output Gain at its minimum is silence", -39.0f, 0, 0.5f, 0.5f, kSilent},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
+        dsp->SetParameter(kOutGain, OutGainValue(c.outputGainDb), 0);
+        dsp->SetParameter(16, StepToValue(c.source, 13, 0), 0);
+        dsp->SetParameter(17, c.amount, 0);
+        dsp->SetParameter(18, c.value, 0);
+        dsp->SetParameter(kAttack, AttackValue(100.0f), 0);
+        dsp->SetParameter(kRelease, ReleaseValue(100.0f), 0);
+        const ChannelGains g = SteadyGainDb(*dsp, 0.01, 0.01);
+        if (std::isinf(c.expectedDb))
+        {
+            // Only the settled mix smoother's few-ulp shortfall from 1 lets some dry signal by.
+            EXPECT_LT(g.left, -100.0);
+            EXPECT_LT(g.right, -100.0);
+        }
+        else
+        {
+            EXPECT_NEAR(g.left - reference, c.expectedDb, 0.01);
+            EXPECT_NEAR(g.right - reference, c.expectedDb, 0.01);
+        }
+    }
+}
+
+// ---- Static curve ----------------------------------------------------------------------------
+
+TEST(Compressor, StaticCurveFollowsTheTextbookSoftKneeForRmsAndPeak)
+{
+    const double passband = PassbandGainDb();
+    EXPECT_NEAR(passband, 0.0, 0.1) << "the interpolator and decimator are near unity at 2 kHz";
+    const struct
+    {
+        const char* name;
+        float threshold, knee;
+        double ratio;
+    } curves[] = {
+        {"hard knee 4:1 at -20 dB", -20.0f, 0.0f, 4.0},
+        {"hard knee 2:1 at -10 dB", -10.0f, 0.0f, 2.0},
+        {"20 dB knee 4:1 at -20 dB", -20.0f, 20.0f, 4.0},
+        {"10 dB knee oo:1 at -30 dB", -30.0f, 10.0f, std::numeric_limits<double>::infinity()},
+        {"30 dB knee 10:1 at -25 dB", -25.0f, 30.0f, 10.0},
+    };
+    const double levels[] = {-45.0, -36.0, -30.0, -26.0, -22.0, -20.0, -17.0, -13.0, -9.0, -4.0};
+    for (const auto& curve : curves)
+        for (bool peak : {false, true})
+            for (double x : levels)
+            {
+                SCOPED_TRACE(std::string(curve.name) + (peak ? ", Peak" : ", RMS") + ", level " + std::to_string(x));
+                auto dsp = StaticCurveCompressor(peak, curve.threshold, curve.knee, curve.ratio);
+                const double a = ToneAmplitude(x, peak);
+                const ChannelGains g = SteadyGainDb(*dsp, a, a);
+                const double expected = -TextbookReduction(x, curve.threshold, curve.knee, curve.ratio);
+                EXPECT_NEAR(g.left - passband, expected, 0.1);
+                EXPECT_NEAR(g.right - passband, expected, 0.1);
+            }
+}
+
+TEST(Compressor, EnvelopeSourceChoosesWhichLevelDrivesEachChannel)
+{
+    const double passband = PassbandGainDb();
+    const double ampL = 0.5, ampR = 0.02;  // a loud left and a quiet right channel
+    const float threshold = -30.0f, knee = 10.0f;
+    const double ratio = 4.0;
+    for (bool peak : {false, true})
+    {
+        // The detector quantities: power for RMS, amplitude for Peak.
+        const double qL = peak ? ampL : ampL * ampL / 2.0;
+        const double qR = peak ? ampR : ampR * ampR / 2.0;
+        const double scale = peak ? 20.0 : 10.0;
+        const double both = scale * std::log10(0.5 * (qL + qR));
+        const double left = scale * std::log10(qL), right = scale * std::log10(qR);
+        const struct
+        {
+            int step;
+            const char* name;
+            double levelL, levelR;
+        } sources[] = {
+            {0, "L+R: the mean of both", both, both},
+            {1, "L: the left level for both", left, left},
+            {2, "R: the right level for both", right, right},
+            {3, "L R: each its own", left, right},
+        };
+        for (const auto& s : sources)
+        {
+            SCOPED_TRACE(std::string(s.name) + (peak ? ", Peak" : ", RMS"));
+            auto dsp = StaticCurveCompressor(peak, threshold, knee, ratio);
+            dsp->SetParameter(kSource, StepToValue(s.step, 4, 0), 0);
+            const ChannelGains g = SteadyGainDb(*dsp, ampL, ampR);
+            EXPECT_NEAR(g.left - passband, -TextbookReduction(s.levelL, threshold, knee, ratio), 0.1);
+            EXPECT_NEAR(g.right - passband, -TextbookReduction(s.levelR, threshold, knee, ratio), 0.1);
+        }
+    }
+}
+
+// ---- Lookahead -------------------------------------------------------------------------------
+
+TEST(Compressor, LookaheadIsTwoAttackTimesCappedAt7Point5MsAndAtTheRing)
+{
+    const struct
+    {
+        float rate, attackMs;
+        bool on;
+        int32_t expected;
+    } rows[] = {
+        {48000.0f, 1.35f, true, 129},   {48000.0f, 0.1f, true, 9},     {48000.0f, 3.75f, true, 359},
+        {48000.0f, 3.76f, true, 360},   {48000.0f, 500.0f, true, 360}, {44100.0f, 500.0f, true, 330},
+        {48000.0f, 1.35f, false, 0},    {8000.0f, 0.1f, true, 1},      {192000.0f, 500.0f, true, 1440},
+        {384000.0f, 500.0f, true, 2044},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.rate) + " Hz, attack " + std::to_string(row.attackMs) + " ms");
+        auto dsp = MakeEffect<CFx200Dsp>(row.rate);
+        dsp->SetParameter(kAttack, AttackValue(row.attackMs), 0);
+        dsp->SetParameter(kLookahead, row.on ? 1.0f : 0.0f, 0);
+        EXPECT_EQ(dsp->GetLookaheadLength(), row.expected);
+    }
+    // The lookahead follows the rate: the same attack at another rate.
+    auto moved = MakeEffect<CFx200Dsp>(48000.0f);
+    moved->SetSampleRate(96000.0f);
+    EXPECT_EQ(moved->GetLookaheadLength(), 259);
+}
+
+TEST(Compressor, LookaheadDelaysTheCompressedPathByItsLength)
+{
+    for (float rate : {48000.0f, 192000.0f, 384000.0f})
+    {
+        SCOPED_TRACE(rate);
+        auto impulsePeak = [rate](bool lookahead, int32_t& length) {
+            auto dsp = MakeEffect<CFx200Dsp>(rate);
+            dsp->SetParameter(kAttack, 1.0f, 0);  // 500 ms: the longest lookahead
+            dsp->SetParameter(kLookahead, lookahead ? 1.0f : 0.0f, 0);
+            length = dsp->GetLookaheadLength();
+            const size_t settle = static_cast<size_t>(rate / 4);
+            const StereoBuffer out = RunSignal(*dsp, settle + 4096, [settle](size_t i, float& l, float& r) {
+                l = r = i == settle ? 0.5f : 0.0f;
+            });
+            size_t best = 0;
+            for (size_t i = 1; i < out.left.size(); ++i)
+                if (std::fabs(out.left[i]) > std::fabs(out.left[best]))
+                    best = i;
+            return best;
+        };
+        int32_t length = 0, none = 0;
+        const size_t delayed = impulsePeak(true, length);
+        const size_t direct = impulsePeak(false, none);
+        EXPECT_EQ(none, 0);
+        EXPECT_GT(length, 0);
+        EXPECT_EQ(delayed - direct, static_cast<size_t>(length));
+    }
+}
+
+// ---- Trigger monitor and side-chain filter ---------------------------------------------------
+
+TEST(Compressor, TriggerMonitorOutputsTheSidechainSignalWithoutGainOrDelay)
+{
+    auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
+    // Heavy compression, +12 dB output gain and the longest lookahead: none of it is heard.
+    dsp->SetParameter(kThreshold, 0.0f, 0);
+    dsp->SetParameter(kRatio, 1.0f, 0);
+    dsp->SetParameter(kOutGain, OutGainValue(12.0f), 0);
+    dsp->SetParameter(kAttack, 1.0f, 0);
+    EXPECT_FALSE(dsp->IsTriggerMonitorOn());
+    EXPECT_EQ(dsp->SetParameter(kMonitor, 1.0f, 0), 1.0f);
+    EXPECT_TRUE(dsp->IsTriggerMonitorOn());
+
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(-1.5f, 1.5f);
+    std::vector<float> inL(24000), inR(24000);
+    for (size_t i = 0; i < inL.size(); ++i)
+    {
+        inL[i] = noise(rng);
+        inR[i] = noise(rng);
+    }
+    const StereoBuffer out = RunSignal(*dsp, inL.size(), [&](size_t i, float& l, float& r) {
+        l = inL[i];
+        r = inR[i];
+    });
+    auto clip = [](float x) { return x < -1.0f ? -1.0f : x > 1.0f ? 1.0f : x; };
+    for (size_t i = 12000; i < inL.size(); ++i)
+    {
+        // Within the settled common smoothers' few float steps of 1.
+        ASSERT_NEAR(out.left[i], clip(inL[i]), 1e-5f) << i;
+        ASSERT_NEAR(out.right[i], clip(inR[i]), 1e-5f) << i;
+    }
+
+    // Off again: the compressed, delayed path returns.
+    EXPECT_EQ(dsp->SetParameter(kMonitor, 0.0f, 0), 0.0f);
+    EXPECT_FALSE(dsp->IsTriggerMonitorOn());
+    const ChannelGains g = SteadyGainDb(*dsp, 0.7, 0.7);
+    EXPECT_LT(g.left, -10.0) << "a 0.7 tone 34 dB over a -40 dB threshold at oo:1";
+}
+
+TEST(Compressor, SidechainFilterTypesShapeTheDetectorSignal)
+{
+    const float fs = 48000.0f, f0 = 1000.0f, q = 4.0f;
+    // Long enough for every response here to die away; the anti-denormal rounding inside the
+    // filter leaves a DC residue near -150 dB, which a longer window would sum up.
+    constexpr size_t kLength = 4096;
+    constexpr double kZero = 1e-3;  // -60 dB
+    auto response = [](float rate, bool sidechain, int type, float freq, float quality) {
+        auto dsp = MakeEffect<CFx200Dsp>(rate);
+        dsp->SetParameter(kMonitor, 1.0f, 0);
+        dsp->SetParameter(kSidechain, sidechain ? 1.0f : 0.0f, 0);
+        dsp->SetParameter(kScType, StepToValue(type, 4, 0), 0);
+        dsp->SetParameter(kScFreq, FreqValue(freq), 0);
+        dsp->SetParameter(kScQ, QValue(quality), 0);
+        const size_t settle = static_cast<size_t>(rate / 4);
+        const StereoBuffer out = RunSignal(*dsp, settle + kLength, [settle](size_t i, float& l, float& r) {
+            l = r = i == settle ? 1.0f : 0.0f;
+        });
+        return std::vector<float>(out.left.begin() + static_cast<std::ptrdiff_t>(settle), out.left.end());
+    };
+    // Half-power bandwidth of a resonance at f0 found by bisection on either side.
+    auto bandwidth = [fs, f0](const std::vector<float>& h, bool peak) {
+        auto edge = [&](double lo, double hi) {
+            for (int it = 0; it < 40; ++it)
+            {
+                const double mid = 0.5 * (lo + hi);
+                const bool inside = (Magnitude(h, mid, fs) > std::sqrt(0.5)) == peak;
+                (inside == (mid > f0) ? lo : hi) = mid;
+            }
+            return 0.5 * (lo + hi);
+        };
+        return edge(f0, 4.0 * f0) - edge(f0 / 4.0, f0);
+    };
+    const double kCorner = Db(std::sqrt(0.5));
+    {
+        SCOPED_TRACE("low-pass");
+        const auto h = response(fs, true, 0, f0, q);
+        EXPECT_NEAR(Db(Magnitude(h, 0.0, fs)), 0.0, 0.01);
+        EXPECT_NEAR(Db(Magnitude(h, f0, fs)), kCorner, 0.01);
+        EXPECT_LT(Magnitude(h, fs / 2, fs), kZero);
+    }
+    {
+        SCOPED_TRACE("band-pass");
+        const auto h = response(fs, true, 1, f0, q);
+        EXPECT_NEAR(Db(Magnitude(h, f0, fs)), 0.0, 0.01);
+        EXPECT_LT(Magnitude(h, 0.0, fs), kZero);
+        EXPECT_LT(Magnitude(h, fs / 2, fs), kZero);
+        EXPECT_NEAR(bandwidth(h, true), f0 / q, 0.02 * f0 / q) << "Q is centre over bandwidth";
+    }
+    {
+        SCOPED_TRACE("high-pass");
+        const auto h = response(fs, true, 2, f0, q);
+        EXPECT_LT(Magnitude(h, 0.0, fs), kZero);
+        EXPECT_NEAR(Db(Magnitude(h, f0, fs)), kCorner, 0.01);
+        EXPECT_NEAR(Db(Magnitude(h, fs / 2, fs)), 0.0, 0.01);
+    }
+    {
+        SCOPED_TRACE("band-reject");
+        const auto h = response(fs, true, 3, f0, q);
+        EXPECT_LT(Magnitude(h, f0, fs), kZero);
+        EXPECT_NEAR(Db(Magnitude(h, 0.0, fs)), 0.0, 0.01);
+        EXPECT_NEAR(Db(Magnitude(h, fs / 2, fs)), 0.0, 0.01);
+        EXPECT_NEAR(bandwidth(h, false), f0 / q, 0.02 * f0 / q);
+    }
+    for (int type = 0; type < 4; ++type)
+    {
+        SCOPED_TRACE("side-chain off passes the signal, type " + std::to_string(type));
+        const auto h = response(fs, false, type, 300.0f, 10.0f);
+        EXPECT_NEAR(h[0], 1.0f, 1e-5f);
+        for (size_t n = 1; n < h.size(); ++n)
+            ASSERT_EQ(h[n], 0.0f) << n;
+    }
+}
+
+TEST(Compressor, SidechainCornersAboveNyquistStayStableAtLowRates)
+{
+    const float fs = 8000.0f;
+    for (int type = 0; type < 4; ++type)
+        for (float freq : {3000.0f, 4000.0f, 6000.0f, 12000.0f})
+        {
+            SCOPED_TRACE("type " + std::to_string(type) + " at " + std::to_string(freq) + " Hz");
+            auto dsp = MakeEffect<CFx200Dsp>(fs);
+            dsp->SetParameter(kMonitor, 1.0f, 0);
+            dsp->SetParameter(kSidechain, 1.0f, 0);
+            dsp->SetParameter(kScType, StepToValue(type, 4, 0), 0);
+            dsp->SetParameter(kScFreq, FreqValue(freq), 0);
+            const StereoBuffer out = RunSignal(*dsp, 8000 + 8192, [](size_t i, float& l, float& r) {
+                l = r = i == 8000 ? 1.0f : 0.0f;
+            });
+            const std::vector<float> h(out.left.begin() + 8000, out.left.end());
+            double tail = 0.0;
+            for (size_t n = 0; n < h.size(); ++n)
+            {
+                ASSERT_TRUE(std::isfinite(h[n])) << n;
+                if (n >= 4096)
+                    tail = std::max(tail, static_cast<double>(std::fabs(h[n])));
+            }
+            EXPECT_LT(tail, 1e-6) << "the response dies away";
+            if (type == 0)
+            {
+                EXPECT_NEAR(Db(Magnitude(h, 0.0, fs)), 0.0, 0.01) << "the low-pass still passes DC";
+            }
+            if (type == 2)
+            {
+                EXPECT_NEAR(Db(Magnitude(h, fs / 2, fs)), 0.0, 0.01) << "the high-pass still passes Nyquist";
+            }
+        }
+}
+
+// ---- Processing contract details -------------------------------------------------------------
+
+TEST(Compressor, BlockSizeAndSampleExactStoresDoNotChangeTheOutput)
+{
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> inL(65536), inR(65536);
+    for (size_t i = 0; i < inL.size(); ++i)
+    {
+        const float env = (i / 3000) % 2 ? 1.0f : 0.05f;
+        inL[i] = env * noise(rng);
+        inR[i] = 0.3f * env * noise(rng);
+    }
+    auto program = [](CFx200Dsp& dsp) {
+        dsp.SetParameter(kThreshold, ThresholdValue(-30.0f), 0);
+        dsp.SetParameter(kRatio, RatioValue(8.0), 0);
+        dsp.SetParameter(kDetect, 1.0f, 0);
+        dsp.SetParameter(kSource, 1.0f, 0);
+        dsp.SetParameter(kSidechain, 1.0f, 0);
+    };
+    auto signal = [&](size_t i, float& l, float& r) {
+        l = inL[i];
+        r = inR[i];
+    };
+    auto whole = MakeEffect<CFx200Dsp>(48000.0f);
+    program(*whole);
+    const StereoBuffer reference = RunSignal(*whole, inL.size(), signal, inL.size());
+    for (size_t block : {1, 17, 4096})
+    {
+        auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
+        program(*dsp);
+        const StereoBuffer out = RunSignal(*dsp, inL.size(), signal, block);
+        EXPECT_EQ(std::memcmp(out.left.data(), reference.left.data(), inL.size() * sizeof(float)), 0) << block;
+        EXPECT_EQ(std::memcmp(out.right.data(), reference.right.data(), inL.size() * sizeof(float)), 0) << block;
+    }
+
+    // A store queued at frame 100 of a block lands exactly there.
+    auto queued = MakeEffect<CFx200Dsp>(48000.0f);
+    auto split = MakeEffect<CFx200Dsp>(48000.0f);
+    program(*queued);
+    program(*split);
+    StereoBuffer in(256), outQueued(256), outSplit(256);
+    for (size_t i = 0; i < 256; ++i)
+        signal(i, in.left[i], in.right[i]);
+    queued->SetParameter(kMonitor, 1.0f, 100);
+    queued->ProcessReplacing(in.Channels(), outQueued.Channels(), 256);
+    queued->ResetEventQueue();
+    float* ins[2] = {in.left.data(), in.right.data()};
+    float* outs[2] = {outSplit.left.data(), outSplit.right.data()};
+    split->ProcessReplacing(ins, outs, 100);
+    split->SetParameter(kMonitor, 1.0f, 0);
+    float* ins2[2] = {in.left.data() + 100, in.right.data() + 100};
+    float* outs2[2] = {outSplit.left.data() + 100, outSplit.right.data() + 100};
+    split->ProcessReplacing(ins2, outs2, 156);
+    EXPECT_EQ(std::memcmp(outQueued.left.data(), outSplit.left.data(), 256 * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(outQueued.right.data(), outSplit.right.data(), 256 * sizeof(float)), 0);
+}
+
+TEST(Compressor, HostileParameterValuesLeaveTheOutputFinite)
+{
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), -1.0f, 2.0f,
+                            std::numeric_limits<float>::infinity()};
+    for (float v : values)
+    {
+        auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
+        for (int i = 16; i < 48; ++i)
+            dsp->SetParameter(i, v, 0);
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        const StereoBuffer out = RunSignal(*dsp, 24000, [&](size_t, float& l, float& r) {
+            l = noise(rng);
+            r = noise(rng);
+        });
+        for (size_t i = 0; i < out.left.size(); ++i)
+            ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << v << " at " << i;
+    }
+}
