@@ -194,6 +194,21 @@ inline float ClipUnit(float x)
 
 inline float Magnitude(float x) { return x < 0.0f ? -x : x; }
 
+// A stage that works ahead over chunks of frames (a detector, say) sets `static constexpr int32_t
+// kChunk` and supplies `void BeginChunk(const float* inL, const float* inR, int32_t n,
+// const Smoothers& sm)`, called with the host inputs of the next n <= kChunk frames before any of
+// them is processed (and before any output of them is written, so aliased buffers are safe).
+template <class Stage, class = void>
+struct HasChunks
+{
+    static constexpr bool value = false;
+};
+template <class Stage>
+struct HasChunks<Stage, decltype(void(Stage::kChunk))>
+{
+    static constexpr bool value = true;
+};
+
 template <class Stage, class = void>
 struct HasOwnMix
 {
@@ -326,16 +341,25 @@ void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stag
                                cm.current[kSmoothOutputGain], cm.coef[kSmoothOutputGain],
                                cm.increment[kSmoothOutputGain]};
 
-        // Moving smoothers are stepped in runs of 32 frames; once all of them rest on their fixed
-        // points the rest of the run skips the steps.
-        while (i < end && !dspframe::AllSettled(sm, B))
+        while (i < end)
         {
-            const int32_t runEnd = end - i > 32 ? i + 32 : end;
-            for (; i < runEnd; ++i)
-                dspframe::FrameStep<kReplacing, false>(sm, pk, B, inL, inR, outL, outR, i, stage);
+            int32_t chunkEnd = end;
+            if constexpr (dspframe::HasChunks<Stage>::value)
+            {
+                chunkEnd = end - i > Stage::kChunk ? i + Stage::kChunk : end;
+                stage.BeginChunk(inL + i, inR + i, chunkEnd - i, sm);
+            }
+            // Moving smoothers are stepped in runs of 32 frames; once all of them rest on their
+            // fixed points the rest of the chunk skips the steps.
+            while (i < chunkEnd && !dspframe::AllSettled(sm, B))
+            {
+                const int32_t runEnd = chunkEnd - i > 32 ? i + 32 : chunkEnd;
+                for (; i < runEnd; ++i)
+                    dspframe::FrameStep<kReplacing, false>(sm, pk, B, inL, inR, outL, outR, i, stage);
+            }
+            for (; i < chunkEnd; ++i)
+                dspframe::FrameStep<kReplacing, true>(sm, pk, B, inL, inR, outL, outR, i, stage);
         }
-        for (; i < end; ++i)
-            dspframe::FrameStep<kReplacing, true>(sm, pk, B, inL, inR, outL, outR, i, stage);
 
         cm.current[kSmoothInputGain] = sm.gIn;
         cm.current[kSmoothBypass] = sm.byp;

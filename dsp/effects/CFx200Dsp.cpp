@@ -302,6 +302,11 @@ struct CompressorStage
     // The detector over n <= kChunk frames of host input. The clipped input is formed exactly as
     // the common frame forms it, with the input-gain smoother (g, c, a) stepped the same way (a
     // step of a settled smoother leaves it unchanged, so stepping always is exact).
+    void BeginChunk(const float* inL, const float* inR, int32_t n, const dspframe::Smoothers& sm)
+    {
+        Detect(inL, inR, n, sm.gIn, sm.cIn, sm.aIn);
+    }
+
     void Detect(const float* inL, const float* inR, int32_t n, float g, float c, float a)
     {
         const V4 B = bias;
@@ -471,64 +476,11 @@ void CFx200Dsp::SetSampleRate(float rate)
 
 // ---- Processing ------------------------------------------------------------------------------
 
-// The base's common frame, run in chunks with the detector pass ahead of each: the same steps on
-// the same values as RunFrame (events between runs, the settled fast path), in another order of
-// work.
 template <bool kReplacing>
 void CFx200Dsp::Run(float** inputs, float** outputs, int32_t frames)
 {
     CompressorStage stage(*Record(), m_pLogTable, m_pGainTable, Ring(), *m_pBlock);
-    StateBlockCommon& cm = m_pBlock->common;
-    const float B = m_pBlock->constants.bias[0];
-    const float* inL = inputs[0];
-    const float* inR = inputs[1];
-    float* outL = outputs[0];
-    float* outR = outputs[1];
-
-    dspframe::Peaks pk{cm.inputPeak[0], cm.inputPeak[1], cm.outputPeak[0], cm.outputPeak[1]};
-
-    int32_t i = 0;
-    while (i < frames)
-    {
-        ApplyDueEvents(i);
-        int32_t end = frames;
-        if (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset < end)
-            end = m_pEvents[m_nNextEvent].sampleOffset;
-
-        dspframe::Smoothers sm{cm.current[kSmoothInputGain], cm.coef[kSmoothInputGain], cm.increment[kSmoothInputGain],
-                               cm.current[kSmoothBypass],    cm.coef[kSmoothBypass],    cm.increment[kSmoothBypass],
-                               cm.current[kSmoothMix],       cm.coef[kSmoothMix],       cm.increment[kSmoothMix],
-                               cm.current[kSmoothOutputGain], cm.coef[kSmoothOutputGain],
-                               cm.increment[kSmoothOutputGain]};
-
-        while (i < end)
-        {
-            const int32_t chunkEnd = end - i > CompressorStage::kChunk ? i + CompressorStage::kChunk : end;
-            // Both inputs of the chunk are read before any of its outputs is written, so outputs
-            // that alias inputs are safe.
-            stage.Detect(inL + i, inR + i, chunkEnd - i, sm.gIn, sm.cIn, sm.aIn);
-            if (dspframe::AllSettled(sm, B))
-            {
-                for (; i < chunkEnd; ++i)
-                    dspframe::FrameStep<kReplacing, true>(sm, pk, B, inL, inR, outL, outR, i, stage);
-            }
-            else
-            {
-                for (; i < chunkEnd; ++i)
-                    dspframe::FrameStep<kReplacing, false>(sm, pk, B, inL, inR, outL, outR, i, stage);
-            }
-        }
-
-        cm.current[kSmoothInputGain] = sm.gIn;
-        cm.current[kSmoothBypass] = sm.byp;
-        cm.current[kSmoothMix] = sm.mix;
-        cm.current[kSmoothOutputGain] = sm.gOut;
-    }
-
-    cm.inputPeak[0] = pk.inL;
-    cm.inputPeak[1] = pk.inR;
-    cm.outputPeak[0] = pk.outL;
-    cm.outputPeak[1] = pk.outR;
+    RunFrame<kReplacing>(inputs, outputs, frames, stage);
     stage.Store();
 }
 
