@@ -13,6 +13,7 @@
 
 #include "DspTestSupport.h"
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/effects/CFx007Dsp.h"
 
 namespace
 {
@@ -35,6 +36,11 @@ std::unique_ptr<CR4417FxDsp> Make(float rate)
 // One row per effect.
 const BenchEffect kEffects[] = {
     {"NoEffect", Make<CFx000Dsp>, {}},
+    // The loop does the same work for any setting; worst case: both shelves, every band at +18 dB
+    // and Q 10, band 2 moved by its ZMod slot.
+    {"FourBandEq", Make<CFx007Dsp>, {{32, 0.5f}, {33, 1.0f}, {34, 1.0f}, {36, 1.0f}, {37, 1.0f}, {39, 1.0f},
+                                     {40, 0.8f}, {42, 1.0f}, {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {16, 0.5f},
+                                     {17, 1.0f}, {18, 0.9f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
