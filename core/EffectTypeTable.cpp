@@ -4,6 +4,7 @@
 
 #include "dsp/effects/CFx000Dsp.h"
 #include "dsp/effects/CFx200Dsp.h"
+#include "dsp/effects/CFx007Dsp.h"
 #include "dsp/effects/PendingEffects.h"
 
 namespace

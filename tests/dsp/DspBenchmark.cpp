@@ -14,6 +14,7 @@
 #include "DspTestSupport.h"
 #include "dsp/effects/CFx000Dsp.h"
 #include "dsp/effects/CFx200Dsp.h"
+#include "dsp/effects/CFx007Dsp.h"
 
 namespace
 {
@@ -39,6 +40,11 @@ const BenchEffect kEffects[] = {
     // Worst case: side-chain band-pass on, 500 ms attack (the 360-frame lookahead), peak detection
     // per channel, oo:1 from -40 dB.
     {"Compressor", Make<CFx200Dsp>, {{40, 1.0f}, {37, 1.0f}, {33, 1.0f}, {32, 1.0f}, {35, 0.0f}, {34, 1.0f}}},
+    // The loop does the same work for any setting; worst case: both shelves, every band at +18 dB
+    // and Q 10, band 2 moved by its ZMod slot.
+    {"FourBandEq", Make<CFx007Dsp>, {{32, 0.5f}, {33, 1.0f}, {34, 1.0f}, {36, 1.0f}, {37, 1.0f}, {39, 1.0f},
+                                     {40, 0.8f}, {42, 1.0f}, {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {16, 0.5f},
+                                     {17, 1.0f}, {18, 0.9f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)

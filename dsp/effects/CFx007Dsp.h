@@ -1,0 +1,97 @@
+#pragma once
+// 4 Band EQ: a trim and four second-order sections in series per channel. Band 1 is a low shelf
+// or a peaking band, bands 2 and 3 are peaking bands, band 4 is a high shelf or a peaking band.
+// ZMod slot 0 moves the gain of band 2. Besides the coefficients the audio loop runs, the effect
+// keeps a display copy of every band's coefficients for the panel's response curve.
+//
+// Threading: as CR4417FxDsp. GetDisplayCoefs is also called from the editor's idle thread
+// without a lock.
+
+#include <cstdint>
+
+#include "dsp/CR4417FxDsp.h"
+#include "dsp/common/FilterCoefs.h"
+
+constexpr int kNumEqBands = 4;
+constexpr int kNumEqParams = 15;  // parameters 32-46
+
+// One copy of the four bands' coefficients, two channels side by side so that both channels of a
+// band are computed together: b0 {left, right, -, -}, b1b2 {b1 left, b1 right, b2 left, b2 right},
+// a1a2 {a1 left, a1 right, a2 left, a2 right}. The a terms carry the sign that is added.
+struct alignas(16) EqBandVectors
+{
+    float b0[kNumEqBands][4];
+    float b1b2[kNumEqBands][4];
+    float a1a2[kNumEqBands][4];
+};
+
+// The effect's record at the start of the StateBlock's effect area.
+struct alignas(16) EqRecord
+{
+    float trim[4];  // {left, right, -, -}
+    // history[n] = {z1 left, z1 right, z2 left, z2 right}: the last two inputs of band n + 1,
+    // which are the last two outputs of band n; history[4] holds the last two outputs of band 4.
+    float history[kNumEqBands + 1][4];
+    EqBandVectors process;
+    EqBandVectors display;
+};
+static_assert(sizeof(EqRecord) == 480, "the 4 Band EQ record is 30 four-float vectors");
+
+// What the response curve is drawn from: each band's section as the audio loop runs it.
+struct EqDisplayCoefs
+{
+    FilterCoefs band[kNumEqBands];
+};
+
+class CFx007Dsp final : public CR4417FxDsp
+{
+public:
+    CFx007Dsp(StateBlock* block, int32_t queueCapacity);
+    ~CFx007Dsp() override;
+
+    void Process(float** inputs, float** outputs, int32_t frames) override;
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
+
+    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
+    float GetParameter(int32_t index) override;
+    float GetParameterDefault(int32_t index) override;
+    void GetParameterLabel(int32_t index, char* text) override;
+    void GetParameterDisplay(int32_t index, char* text, float value) override;
+
+    void SetSampleRate(float rate) override;
+    void ClearState() override;
+    void Reinitialise() override;
+    void AttachStateBlock(StateBlock* block) override;
+
+    // Editor's idle thread, no lock. The display copy is written whenever a band's coefficients
+    // change; every coefficient is read and written whole, so a drawing may at worst mix an old
+    // and a new band for one frame. The values are those of the left channel (both are equal).
+    EqDisplayCoefs GetDisplayCoefs() const;
+
+private:
+    enum BandType : int32_t
+    {
+        kPeaking = 0,
+        kShelf = 1
+    };
+
+    EqRecord* Record() const { return EffectRecord<EqRecord>(); }
+    void SetBandCacheFromDefaults();
+    // Prewarp of a band from its type, frequency and Q at the current rate, then its coefficients.
+    void ShapeBand(int band);
+    // Both coefficient copies of a band from its type, prewarp and linear gain.
+    void UpdateBandCoefs(int band);
+    // Band 2's linear gain from its own gain moved by ZMod slot 0, limited to the gain range.
+    void UpdateBand2Gain();
+    // The value the plug-in stores for an own parameter, as the last accepted SetParameter left it.
+    float StoredValue(int32_t index) const;
+
+    float m_afRaw[kNumEqParams];
+    int32_t m_anType[kNumEqBands];
+    float m_afFreq[kNumEqBands];
+    float m_afQ[kNumEqBands];
+    float m_afLinearGain[kNumEqBands];
+    float m_afK[kNumEqBands];
+    float m_afW[kNumEqBands];
+    float m_afGainDb[kNumEqBands];
+};
