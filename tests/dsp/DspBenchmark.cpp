@@ -13,6 +13,7 @@
 
 #include "DspTestSupport.h"
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/effects/CFx018Dsp.h"
 
 namespace
 {
@@ -35,6 +36,11 @@ std::unique_ptr<CR4417FxDsp> Make(float rate)
 // One row per effect.
 const BenchEffect kEffects[] = {
     {"NoEffect", Make<CFx000Dsp>, {}},
+    // Longest delays, full depth and level, feedback +100, fastest LFO.
+    {"MultitapChorusDelay",
+     Make<CFx018Dsp>,
+     {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}, {41, 1.0f},
+      {42, 1.0f}, {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {49, 1.0f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
