@@ -15,6 +15,7 @@
 #include "dsp/effects/CFx000Dsp.h"
 #include "dsp/effects/CFx200Dsp.h"
 #include "dsp/effects/CFx007Dsp.h"
+#include "dsp/effects/CFx018Dsp.h"
 
 namespace
 {
@@ -45,6 +46,11 @@ const BenchEffect kEffects[] = {
     {"FourBandEq", Make<CFx007Dsp>, {{32, 0.5f}, {33, 1.0f}, {34, 1.0f}, {36, 1.0f}, {37, 1.0f}, {39, 1.0f},
                                      {40, 0.8f}, {42, 1.0f}, {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {16, 0.5f},
                                      {17, 1.0f}, {18, 0.9f}}},
+    // Longest delays, full depth and level, feedback +100, fastest LFO.
+    {"MultitapChorusDelay",
+     Make<CFx018Dsp>,
+     {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}, {41, 1.0f},
+      {42, 1.0f}, {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {49, 1.0f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)

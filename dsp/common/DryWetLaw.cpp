@@ -1,0 +1,34 @@
+#include "dsp/common/DryWetLaw.h"
+
+namespace
+{
+float ClampUnitOrZero(float w) { return w > 0.0f ? (w < 1.0f ? w : 1.0f) : 0.0f; }
+}  // namespace
+
+DryWetGains DryWetLawGains(float w)
+{
+    w = ClampUnitOrZero(w);
+    if (w < 0.5f)
+        return DryWetGains{1.5f * w, 1.0f - 0.5f * w};
+    return DryWetGains{0.5f * w + 0.5f, 1.5f - 1.5f * w};
+}
+
+float DryWetPosition(const StateBlockCommon& cm)
+{
+    return ClampUnitOrZero(cm.dryWet + (cm.dryWetZModAmount * 2.0f - 1.0f) * cm.dryWetZModBipolar);
+}
+
+void QueueDryWetLaw(CR4417FxDsp& dsp, DryWetDrySmoother dry, int32_t sampleOffset)
+{
+    StateBlock& block = *dsp.GetStateBlock();
+    StateBlockCommon& cm = block.common;
+    const float B = block.constants.bias[0];
+    const int slot = dry.slot < 0 ? 0 : dry.slot > 3 ? 3 : dry.slot;
+    const float w = DryWetPosition(cm);
+    const DryWetGains g = DryWetLawGains(w);
+    dsp.QueueFloatStore(sampleOffset, &cm.target[kSmoothMix], w);
+    dsp.QueueFloatStore(sampleOffset, &cm.increment[kSmoothMix],
+                        SmootherIncrementFor(SmootherBias::kSubtracted, cm.coef[kSmoothMix], g.wet, B));
+    dsp.QueueFloatStore(sampleOffset, &cm.fxIncrement[slot],
+                        SmootherIncrementFor(dry.bias, cm.fxCoef[slot], g.dry, B));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The one rule of the one-pole smoothers: current := current x c + increment, kept out of the
+// denormal range in one of two ways, with the increment built for that same way. An increment
+// built without +B but stepped with -B settles B / (1 - c) below its target (0.7 at 44.1 kHz,
+// 3 at 192 kHz with the 25 ms coefficient), so the two are only ever chosen together.
+
+#include "dsp/common/DspBlocks.h"
+
+enum class SmootherBias
+{
+    // current := current x c + increment - B, increment := (1 - c) x target + B. Values that
+    // decay toward 0 land on exact zeros through the subtraction.
+    kSubtracted,
+    // current := Flush(current x c + increment), increment := (1 - c) x target.
+    kFlushed,
+};
+
+inline float SmootherIncrementFor(SmootherBias bias, float coef, float target, float B)
+{
+    const float a = (1.0f - coef) * target;
+    return bias == SmootherBias::kSubtracted ? a + B : a;
+}
+
+template <SmootherBias kBias>
+inline float SmootherStepFor(float current, float coef, float increment, float B)
+{
+    if constexpr (kBias == SmootherBias::kSubtracted)
+        return current * coef + increment - B;
+    else
+        return Flush(current * coef + increment, B);
+}

@@ -1,0 +1,214 @@
+// The dry/wet law shared by the delays, the reverbs, the Talking Modulator and the Decimator:
+// its gains, measured from the output of every effect that uses it, and Dry/Wet 0 passing the
+// input unchanged at every rate (the check that the dry smoother's increment matches its step).
+
+#include "dsp/common/DryWetLaw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DspTestSupport.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/effects/CFx018Dsp.h"
+
+namespace
+{
+// A probe effect on the law: the left wet signal is 0 and the right one the clipped input, so the
+// left output is the dry gain alone and the right one the sum of both gains.
+template <int kSlot, SmootherBias kBias>
+class LawProbeDsp final : public CR4417FxDsp
+{
+public:
+    using CR4417FxDsp::CR4417FxDsp;
+
+    void Process(float** inputs, float** outputs, int32_t frames) override { Run<false>(inputs, outputs, frames); }
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
+    {
+        Run<true>(inputs, outputs, frames);
+    }
+    void UpdateMix(int32_t sampleOffset) override { QueueDryWetLaw(*this, {kSlot, kBias}, sampleOffset); }
+    void SetSampleRate(float rate) override
+    {
+        CR4417FxDsp::SetSampleRate(rate);
+        UpdateMix(0);
+    }
+    void ClearState() override
+    {
+        CR4417FxDsp::ClearState();
+        m_pBlock->common.fxCurrent[kSlot] = 0.0f;
+    }
+
+private:
+    struct Stage
+    {
+        static constexpr bool kOwnMix = true;
+        const StateBlockCommon& cm;
+        float B;
+        float dry;
+        void Wet(float& l, float&)
+        {
+            dry = SmootherStepFor<kBias>(dry, cm.fxCoef[kSlot], cm.fxIncrement[kSlot], B);
+            l = 0.0f;
+        }
+        void Mix(float dl, float dr, float wl, float wr, float m, float& yl, float& yr) const
+        {
+            yl = DryWetLawMix(wl, m, dl, dry);
+            yr = DryWetLawMix(wr, m, dr, dry);
+        }
+    };
+    template <bool kReplacing>
+    void Run(float** inputs, float** outputs, int32_t frames)
+    {
+        Stage stage{m_pBlock->common, Bias(), m_pBlock->common.fxCurrent[kSlot]};
+        RunFrame<kReplacing>(inputs, outputs, frames, stage);
+        m_pBlock->common.fxCurrent[kSlot] = stage.dry;
+    }
+};
+
+void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
+{
+    dsp.ClearReadMeters();
+    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
+    dsp.ResetEventQueue();
+}
+
+template <class Probe>
+DryWetGains MeasureProbe(float dryWet)
+{
+    auto dsp = MakeEffect<Probe>(48000.0f);
+    dsp->SetParameter(1, dryWet, 0);
+    RunConstant(*dsp, 0.5f, 0.5f, 48000);
+    StereoBuffer in(16, 0.5f), out(16);
+    ProcessOnce(*dsp, in, out);
+    return DryWetGains{(out.right[15] - out.left[15]) / 0.5f, out.left[15] / 0.5f};
+}
+
+// The multitap: an impulse gives the dry gain at once and the wet gain in the echo of tap 1, the
+// only tap heard, hard left at full level (0.75), 1 ms late (49 samples and a fraction).
+DryWetGains MeasureMultitap(float dryWet)
+{
+    auto dsp = MakeEffect<CFx018Dsp>(48000.0f);
+    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(33, 0.0f, 0);
+    dsp->SetParameter(34, 0.0f, 0);
+    dsp->SetParameter(36, 0.0f, 0);
+    dsp->SetParameter(35, 1.0f, 0);
+    for (int level : {39, 43, 47})
+        dsp->SetParameter(level, 0.0f, 0);
+    dsp->SetParameter(49, 0.5f, 0);  // no feedback
+    RunConstant(*dsp, 0.0f, 0.0f, 48000);
+    StereoBuffer in(128), out(128);
+    in.left[0] = in.right[0] = 0.5f;
+    ProcessOnce(*dsp, in, out);
+    return DryWetGains{(out.left[49] + out.left[50]) / (0.75f * 0.5f), out.right[0] / 0.5f};
+}
+
+struct LawUser
+{
+    const char* name;
+    std::unique_ptr<CR4417FxDsp> (*make)(float rate);
+    DryWetGains (*measure)(float dryWet);  // at 48 kHz, after settling
+};
+
+template <class Dsp>
+std::unique_ptr<CR4417FxDsp> Make(float rate)
+{
+    return MakeEffect<Dsp>(rate);
+}
+
+using FlushedProbe = LawProbeDsp<1, SmootherBias::kFlushed>;
+using SubtractedProbe = LawProbeDsp<0, SmootherBias::kSubtracted>;
+
+// Every effect on the law has a row here.
+const LawUser kLawUsers[] = {
+    {"dry on a flushed smoother", Make<FlushedProbe>, MeasureProbe<FlushedProbe>},
+    {"dry on a bias-subtracting smoother", Make<SubtractedProbe>, MeasureProbe<SubtractedProbe>},
+    {"Multitap Chorus/Delay", Make<CFx018Dsp>, MeasureMultitap},
+};
+}  // namespace
+
+TEST(DryWetLaw, GainsOfEveryUserFollowTheLaw)
+{
+    const struct
+    {
+        float dryWet, wet, dry;
+    } rows[] = {{0.0f, 0.0f, 1.0f}, {0.2f, 0.3f, 0.9f}, {0.5f, 0.75f, 0.75f}, {1.0f, 1.0f, 0.0f}};
+    for (const LawUser& user : kLawUsers)
+        for (const auto& row : rows)
+        {
+            const DryWetGains g = user.measure(row.dryWet);
+            EXPECT_NEAR(g.wet, row.wet, 2e-5f) << user.name << ", Dry/Wet " << row.dryWet;
+            EXPECT_NEAR(g.dry, row.dry, 2e-5f) << user.name << ", Dry/Wet " << row.dryWet;
+        }
+}
+
+TEST(DryWetLaw, PositionFollowsItsZModAndIsClamped)
+{
+    auto dsp = MakeEffect<FlushedProbe>(48000.0f);
+    const StateBlockCommon& cm = dsp->GetStateBlock()->common;
+    const struct
+    {
+        float dryWet, source, amount, value, w;
+    } rows[] = {
+        {0.2f, 0.0f, 1.0f, 1.0f, 0.2f},         // source Off: no modulation
+        {0.2f, 1.0f, 1.0f, 1.0f, 1.0f},         // 0.2 + 1 held at 1
+        {0.8f, 1.0f, 0.25f, 0.9f, 0.4f},        // 0.8 - 0.5 x 0.8
+        {0.3f, 1.0f, 1.0f, 0.0f, 0.0f},         // 0.3 - 1 held at 0
+    };
+    for (const auto& row : rows)
+    {
+        dsp->SetParameter(4, row.source, 0);
+        dsp->SetParameter(5, row.amount, 0);
+        dsp->SetParameter(6, row.value, 0);
+        dsp->SetParameter(1, row.dryWet, 0);
+        EXPECT_NEAR(DryWetPosition(cm), row.w, 1e-6f) << "Dry/Wet " << row.dryWet;
+        EXPECT_NEAR(cm.target[kSmoothMix], row.w, 1e-6f);
+    }
+    // Out-of-range and non-finite positions are held to the ends.
+    EXPECT_EQ(DryWetLawGains(-0.5f).dry, 1.0f);
+    EXPECT_EQ(DryWetLawGains(7.0f).wet, 1.0f);
+    EXPECT_EQ(DryWetLawGains(std::numeric_limits<float>::quiet_NaN()).dry, 1.0f);
+}
+
+TEST(DryWetLaw, DryWetZeroPassesTheInputUnchangedAtEveryRate)
+{
+    for (const LawUser& user : kLawUsers)
+        for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
+        {
+            SCOPED_TRACE(std::string(user.name) + " at " + std::to_string(rate) + " Hz");
+            auto dsp = user.make(rate);
+            dsp->SetParameter(1, 0.0f, 0);
+            std::mt19937 rng(5);
+            std::uniform_real_distribution<float> noise(0.05f, 0.9f);
+            StereoBuffer in(512), out(512);
+            float worst = 0.0f;
+            for (int b = 0; b < 2 * static_cast<int>(rate) / 512; ++b)
+            {
+                for (size_t i = 0; i < 512; ++i)
+                {
+                    in.left[i] = noise(rng);
+                    in.right[i] = noise(rng);
+                }
+                const StereoBuffer original = in;
+                ProcessOnce(*dsp, in, out);
+                if (b * 512 < static_cast<int>(rate))
+                    continue;  // one second for the smoothers to settle
+                for (size_t i = 0; i < 512; ++i)
+                {
+                    worst = std::fmax(worst, std::fabs(out.left[i] / original.left[i] - 1.0f));
+                    worst = std::fmax(worst, std::fabs(out.right[i] / original.right[i] - 1.0f));
+                }
+            }
+            // A settled smoother rests where one step no longer moves it: within half a float step
+            // of 1 over (1 - c) of its target, 2e-5 at 192 kHz. The input gain, output gain and dry
+            // smoothers each may rest there. A dry increment that misses the bias of its step would
+            // rest 0.7 to 3 away.
+            EXPECT_LT(worst, 6e-5f);
+        }
+}
