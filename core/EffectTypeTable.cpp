@@ -3,6 +3,8 @@
 #include <new>
 
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/effects/CFx091Dsp.h"
+#include "dsp/effects/CFx201Dsp.h"
 #include "dsp/effects/PendingEffects.h"
 
 namespace

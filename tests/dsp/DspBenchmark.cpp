@@ -13,6 +13,8 @@
 
 #include "DspTestSupport.h"
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/effects/CFx091Dsp.h"
+#include "dsp/effects/CFx201Dsp.h"
 
 namespace
 {
@@ -35,6 +37,12 @@ std::unique_ptr<CR4417FxDsp> Make(float rate)
 // One row per effect.
 const BenchEffect kEffects[] = {
     {"NoEffect", Make<CFx000Dsp>, {}},
+    // Every band limiting hard at the fastest times, the Gain Adjust moved by ZMod.
+    {"MultiBandLimiter",
+     Make<CFx091Dsp>,
+     {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {16, 1.0f / 12.0f}, {17, 1.0f}}},
+    // Threshold -30 dB (limiting all the time), the shortest release, a low ceiling.
+    {"MasteringLimiter", Make<CFx201Dsp>, {{32, 0.0f}, {33, 0.5f}, {34, 0.0f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
