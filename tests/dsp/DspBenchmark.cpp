@@ -16,6 +16,8 @@
 #include "dsp/effects/CFx200Dsp.h"
 #include "dsp/effects/CFx007Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
+#include "dsp/effects/CFx091Dsp.h"
+#include "dsp/effects/CFx201Dsp.h"
 
 namespace
 {
@@ -51,6 +53,12 @@ const BenchEffect kEffects[] = {
      Make<CFx018Dsp>,
      {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}, {41, 1.0f},
       {42, 1.0f}, {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {49, 1.0f}}},
+    // Every band limiting hard at the fastest times, the Gain Adjust moved by ZMod.
+    {"MultiBandLimiter",
+     Make<CFx091Dsp>,
+     {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {16, 1.0f / 12.0f}, {17, 1.0f}}},
+    // Threshold -30 dB (limiting all the time), the shortest release, a low ceiling.
+    {"MasteringLimiter", Make<CFx201Dsp>, {{32, 0.0f}, {33, 0.5f}, {34, 0.0f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)

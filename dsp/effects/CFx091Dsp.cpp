@@ -1,0 +1,425 @@
+#include "dsp/effects/CFx091Dsp.h"
+
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "dsp/common/Curves.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/ValueFormat.h"
+
+namespace
+{
+enum OwnParam : int32_t
+{
+    kRatio = 32,
+    kThreshold,
+    kAttack,
+    kRelease,
+    kLowOffset,
+    kMidOffset,
+    kHighOffset,
+    kGainAdjust,
+};
+
+// The offsets' default of 100 dB lies above their range on purpose: stored programs and hosts
+// read the normalised default 3.5 from it. The value that reaches the effect is clamped to 1.0,
+// an offset of 0 dB.
+constexpr EffectParamDesc kParams[] = {
+    {"Ratio", "", 0.0f, 131.0f, 25.0f},
+    {"Threshold", "dB", -40.0f, 0.0f, -25.0f},
+    {"Attack", "ms", 0.1f, 500.0f, 1.35f},
+    {"Release", "ms", 1.0f, 5000.0f, 123.0f},
+    {"Low Offset", "dB", -40.0f, 0.0f, 100.0f},
+    {"Mid Offset", "dB", -40.0f, 0.0f, 100.0f},
+    {"High Offset", "dB", -40.0f, 0.0f, 100.0f},
+    {"Gain Adjust", "dB", -39.0f, 24.0f, 5.0f},
+};
+static_assert(sizeof kParams / sizeof kParams[0] == CFx091Dsp::kNumOwnParams, "one row per own parameter");
+
+const char* const kZModTargets[kNumZModSlots] = {"Gain Adjust", nullptr, nullptr, nullptr};
+
+constexpr float kGainAdjustFloor = -39.0f;  // the bottom of the range is silence
+constexpr float kGainAdjustTop = 24.0f;
+constexpr float kZModDepthDb = 63.0f;       // the amount spans the whole Gain Adjust range
+constexpr float kBandHz[CFx091Dsp::kNumBands] = {140.0f, 1120.0f, 8960.0f};
+constexpr float kBandQ = 0.5f;
+constexpr float kPi = 3.1415927f;
+// The upper clamp of the smoothed level, the largest float below 1: the gain computer's factor
+// (1 - level) stays within [0, 1] up to a float step, so its recursion cannot grow.
+constexpr float kLevelCap = 0.99999994f;
+
+// Parameter values outside 0..1 are taken at the nearer end. NaN is refused (false).
+bool UnitValue(float value, float& out)
+{
+    if (value != value)
+        return false;
+    out = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    return true;
+}
+
+float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db * 0.05f))); }
+
+typedef __m128 V4;
+
+inline V4 Load(const float* p) { return _mm_load_ps(p); }
+inline void Store(float* p, V4 v) { _mm_store_ps(p, v); }
+inline V4 Splat(float x) { return _mm_set1_ps(x); }
+
+// The anti-denormal step for states that are never negative.
+inline V4 FlushUnsigned(V4 y, V4 bias) { return (bias + y) - bias; }
+// The anti-denormal step for signed states: (y - B) + B below 0, (B + y) - B otherwise. Both are
+// the magnitude's step with the sign put back, since rounding is symmetric.
+inline V4 FlushSigned(V4 y, V4 bias, V4 sign)
+{
+    const V4 magnitude = _mm_andnot_ps(sign, y);
+    return _mm_or_ps(FlushUnsigned(magnitude, bias), _mm_and_ps(sign, y));
+}
+}  // namespace
+
+// The effect step of one frame. The running state lives in locals for the block; coefficients are
+// read from the record every frame, because a queued parameter store may change them mid-block.
+struct CFx091Dsp::Stage
+{
+    Fx091Record* rec;
+    StateBlockCommon* cm;
+    float bias;
+    float adjust;
+    V4 x1[2], x2[2], y1[2], y2[2];
+    V4 held[2], level[2], gain[2];
+
+    Stage(Fx091Record* r, StateBlock* block)
+        : rec(r), cm(&block->common), bias(block->constants.bias[0]), adjust(block->common.fxCurrent[0])
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            x1[ch] = Load(r->filter[ch][0]);
+            x2[ch] = Load(r->filter[ch][1]);
+            y1[ch] = Load(r->filter[ch][2]);
+            y2[ch] = Load(r->filter[ch][3]);
+            held[ch] = Load(r->held[ch]);
+            level[ch] = Load(r->level[ch]);
+            gain[ch] = Load(r->gain[ch]);
+        }
+    }
+
+    void Save()
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            Store(rec->filter[ch][0], x1[ch]);
+            Store(rec->filter[ch][1], x2[ch]);
+            Store(rec->filter[ch][2], y1[ch]);
+            Store(rec->filter[ch][3], y2[ch]);
+            Store(rec->held[ch], held[ch]);
+            Store(rec->level[ch], level[ch]);
+            Store(rec->gain[ch], gain[ch]);
+        }
+        cm->fxCurrent[0] = adjust;
+    }
+
+    struct Coefs
+    {
+        V4 a0, a1, a2, offset, decay, cap, attack, release, slope, floor;
+    };
+
+    // One channel's three bands; returns the gain-adjusted sum of the limited bands.
+    inline float Channel(int ch, float in, const Coefs& k, V4 B, V4 sign)
+    {
+        const V4 zero = _mm_setzero_ps();
+        const V4 one = Splat(1.0f);
+        const V4 x = Splat(in);
+
+        V4 y = k.a0 * (x - x2[ch]) - k.a1 * y1[ch] - k.a2 * y2[ch];
+        y = FlushSigned(y, B, sign);
+        x2[ch] = x1[ch];
+        x1[ch] = x;
+        y2[ch] = y1[ch];
+        y1[ch] = y;
+
+        const V4 d = _mm_andnot_ps(sign, y * k.offset);
+        held[ch] = FlushUnsigned(_mm_max_ps(d, k.decay * held[ch]), B);
+
+        const V4 e = held[ch] - level[ch];
+        V4 lv = level[ch] + _mm_max_ps(e * k.attack, zero) - _mm_max_ps(e * k.release, zero);
+        level[ch] = FlushUnsigned(_mm_min_ps(lv, k.cap), B);
+
+        const V4 g = k.slope * level[ch] + gain[ch] * (one - level[ch]) + k.floor;
+        gain[ch] = FlushUnsigned(_mm_min_ps(g, one), B);
+
+        const V4 out = y * gain[ch] * Splat(adjust);
+        return out[0] + out[1] + out[2];
+    }
+
+    void Wet(float& l, float& r)
+    {
+        const V4 B = Splat(bias);
+        const V4 sign = Splat(-0.0f);
+        Coefs k;
+        k.a0 = Load(rec->a0);
+        k.a1 = Load(rec->a1);
+        k.a2 = Load(rec->a2);
+        k.offset = Load(rec->offset);
+        k.decay = Load(rec->peakDecay);
+        k.cap = Load(rec->levelCap);
+        k.attack = Load(rec->attack);
+        k.release = Load(rec->release);
+        k.slope = Load(rec->slope);
+        // threshold x (1 - slope): the gain's rise per sample in silence, its floor term.
+        k.floor = Load(rec->threshold) * (Splat(1.0f) - k.slope);
+
+        adjust = SmoothStep(adjust, cm->fxCoef[0], cm->fxIncrement[0], bias);
+        l = Channel(0, l, k, B, sign);
+        r = Channel(1, r, k, B, sign);
+    }
+};
+
+CFx091Dsp::CFx091Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+{
+    SetOwnParamTable(kParams, kNumOwnParams);
+    SetZModTargetNames(kZModTargets);
+    for (int32_t i = 0; i < kNumOwnParams; ++i)
+        UnitValue(NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum), m_afRaw[i]);
+    InitDerivedValues();
+}
+
+CFx091Dsp::~CFx091Dsp() = default;
+
+void CFx091Dsp::InitDerivedValues()
+{
+    m_fGainAdjust = kParams[kGainAdjust - kFirstEffectParam].defaultValue;
+    m_fAttackMs = kParams[kAttack - kFirstEffectParam].defaultValue;
+    m_fReleaseMs = kParams[kRelease - kFirstEffectParam].defaultValue;
+}
+
+// Flattened so that the frame and the stage form one loop and the stage's state stays in registers.
+template <bool kReplacing>
+__attribute__((flatten)) void CFx091Dsp::Run(float** inputs, float** outputs, int32_t frames)
+{
+    Stage stage(EffectRecord<Fx091Record>(), m_pBlock);
+    RunFrame<kReplacing>(inputs, outputs, frames, stage);
+    stage.Save();
+}
+
+void CFx091Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
+
+void CFx091Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
+{
+    Run<true>(inputs, outputs, frames);
+}
+
+float CFx091Dsp::BandGain(int channel, int band) const
+{
+    if (channel < 0 || channel > 1 || band < 0 || band >= kNumBands)
+        return 0.0f;
+    return EffectRecord<Fx091Record>()->gain[channel][band];
+}
+
+float CFx091Dsp::BandLevel(int channel, int band) const
+{
+    if (channel < 0 || channel > 1 || band < 0 || band >= kNumBands)
+        return 0.0f;
+    return EffectRecord<Fx091Record>()->level[channel][band];
+}
+
+// ---- Parameters ------------------------------------------------------------------------------
+
+float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+{
+    if (index < kFirstEffectParam)
+    {
+        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
+        if (index >= 16 && index <= 18)
+            UpdateGainAdjust(sampleOffset);
+        return stored;
+    }
+    const EffectParamDesc* desc = OwnParam(index);
+    if (!desc)
+        return value;
+
+    float& raw = m_afRaw[index - kFirstEffectParam];
+    float v;
+    if (!UnitValue(value, v))
+        return raw;
+    raw = v;
+    const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
+    Fx091Record* rec = EffectRecord<Fx091Record>();
+    switch (index)
+    {
+    case kRatio:
+    case kThreshold:
+    {
+        const float x = index == kRatio ? RatioCurve(e) : DbToGain(e);
+        float* lanes = index == kRatio ? rec->slope : rec->threshold;
+        for (int b = 0; b < kNumBands; ++b)
+            QueueFloatStore(sampleOffset, &lanes[b], x);
+        break;
+    }
+    case kAttack:
+        m_fAttackMs = e;
+        UpdateAttack(sampleOffset);
+        break;
+    case kRelease:
+        m_fReleaseMs = e;
+        UpdateRelease(sampleOffset);
+        break;
+    case kLowOffset:
+    case kMidOffset:
+    case kHighOffset:
+        QueueFloatStore(sampleOffset, &rec->offset[index - kLowOffset], DbToGain(e));
+        break;
+    case kGainAdjust:
+        m_fGainAdjust = e;
+        UpdateGainAdjust(sampleOffset);
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+float CFx091Dsp::GetParameter(int32_t index)
+{
+    if (index < kFirstEffectParam)
+        return CR4417FxDsp::GetParameter(index);
+    if (index < kFirstEffectParam + kNumOwnParams)
+        return m_afRaw[index - kFirstEffectParam];
+    return 0.0f;
+}
+
+void CFx091Dsp::GetParameterLabel(int32_t index, char* text)
+{
+    if (index == 17)
+        std::snprintf(text, kDspTextSize, "dB");
+    else
+        CR4417FxDsp::GetParameterLabel(index, text);
+}
+
+void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value)
+{
+    if (index == 17)
+    {
+        // The depth in decibels, across the whole Gain Adjust range.
+        FormatSign3(DenormalizeRange(value, -kZModDepthDb, kZModDepthDb), text);
+        return;
+    }
+    const EffectParamDesc* desc = OwnParam(index);
+    if (!desc)
+    {
+        CR4417FxDsp::GetParameterDisplay(index, text, value);
+        return;
+    }
+    float v = 0.0f;
+    UnitValue(value, v);
+    const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
+    switch (index)
+    {
+    case kRatio: FormatRatio(RatioCurve(e), text); break;
+    case kAttack:
+    case kRelease: FormatAutoRange(e, text); break;
+    case kGainAdjust:
+        if (e == kGainAdjustFloor)
+            std::snprintf(text, kDspTextSize, "-oo  ");
+        else
+            FormatSign2d3(e, text);
+        break;
+    default: FormatSign2d2(e, text); break;  // Threshold and the three offsets
+    }
+}
+
+// ---- Derived values --------------------------------------------------------------------------
+
+void CFx091Dsp::UpdateAttack(int32_t sampleOffset)
+{
+    const float c = AttackReleaseCoef(m_fAttackMs, GetSampleRate());
+    Fx091Record* rec = EffectRecord<Fx091Record>();
+    for (int b = 0; b < kNumBands; ++b)
+        QueueFloatStore(sampleOffset, &rec->attack[b], c);
+}
+
+void CFx091Dsp::UpdateRelease(int32_t sampleOffset)
+{
+    // Negative: the release term subtracts max(e x release, 0), which is positive for a falling
+    // level (e < 0).
+    const float c = -AttackReleaseCoef(m_fReleaseMs, GetSampleRate());
+    Fx091Record* rec = EffectRecord<Fx091Record>();
+    for (int b = 0; b < kNumBands; ++b)
+        QueueFloatStore(sampleOffset, &rec->release[b], c);
+}
+
+void CFx091Dsp::UpdateGainAdjust(int32_t sampleOffset)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    const float offset = DenormalizeRange(cm.zmodAmount[0], -kZModDepthDb, kZModDepthDb) * cm.zmodBipolar[0];
+    const float g = ZModClamped(m_fGainAdjust, offset, kGainAdjustFloor, kGainAdjustTop);
+    const float linear = g == kGainAdjustFloor ? 0.0f : DbToGain(g);
+    QueueEffectSmootherTarget(0, linear, sampleOffset);
+}
+
+// A second-order band-pass of unity gain at its centre, from K = pi f / fs instead of the tangent
+// prewarp: the centre lies at fs / pi x atan(pi f / fs), about 7975 Hz instead of 8960 Hz at
+// 44.1 kHz, which is the sound stored programs were made with. The section is stable for every
+// K > 0; the corner is still held below 0.49 x fs so that no band sits above Nyquist at the lowest
+// rates (no change from 44.1 kHz up).
+void CFx091Dsp::CalcBandPass(int band, float f, float q)
+{
+    const float fs = GetSampleRate();
+    const float top = 0.49f * fs;
+    const float k = (f < top ? f : top) * kPi / fs;
+    const float kq = k / q;
+    const float c = 1.0f / (kq + 1.0f + k * k);
+    Fx091Record* rec = EffectRecord<Fx091Record>();
+    rec->a0[band] = kq * c;
+    rec->a1[band] = (1.0f - k * k) * -2.0f * c;
+    rec->a2[band] = (1.0f - kq + k * k) * c;
+}
+
+void CFx091Dsp::UpdateBands()
+{
+    for (int b = 0; b < kNumBands; ++b)
+        CalcBandPass(b, kBandHz[b], kBandQ);
+}
+
+void CFx091Dsp::SetSampleRate(float rate)
+{
+    CR4417FxDsp::SetSampleRate(rate);
+    UpdateBands();
+    UpdateAttack(0);
+    UpdateRelease(0);
+    UpdateGainAdjust(0);
+    // The same hold time at every rate: 0.999725341796875 per sample at 48 kHz.
+    const float decay = static_cast<float>(std::pow(0.999725341796875, 48000.0 / static_cast<double>(rate)));
+    Fx091Record* rec = EffectRecord<Fx091Record>();
+    for (int b = 0; b < kNumBands; ++b)
+        rec->peakDecay[b] = decay;
+}
+
+// ---- State -----------------------------------------------------------------------------------
+
+void CFx091Dsp::ClearState()
+{
+    CR4417FxDsp::ClearState();
+    Fx091Record* rec = EffectRecord<Fx091Record>();
+    std::memset(rec->filter, 0, sizeof rec->filter);
+    std::memset(rec->held, 0, sizeof rec->held);
+    std::memset(rec->level, 0, sizeof rec->level);
+    std::memset(rec->gain, 0, sizeof rec->gain);
+}
+
+void CFx091Dsp::Reinitialise()
+{
+    CR4417FxDsp::Reinitialise();
+    Fx091Record* rec = EffectRecord<Fx091Record>();
+    std::memset(rec, 0, sizeof *rec);
+    for (float& cap : rec->levelCap)
+        cap = kLevelCap;
+    ClearState();
+}
+
+void CFx091Dsp::AttachStateBlock(StateBlock* block)
+{
+    CR4417FxDsp::AttachStateBlock(block);
+    InitDerivedValues();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Mastering Limiter: a stereo-linked lookahead peak limiter. The input is delayed by 64 frames;
+// the gain is 1 over the largest linked peak of the current and the previous 64 frames (never
+// above 1 over the threshold, so the threshold drives the signal into the limiter), released with
+// a one-pole law, smoothed by a 65-tap window and applied to the delayed signal, which is then
+// clipped to full scale and scaled by the output ceiling. Lookahead and window do not depend on
+// the sample rate. No ZMod target.
+//
+// Threading: as CR4417FxDsp. Parameter, rate and state operations run under the instance mutex;
+// Process / ProcessReplacing run on the audio thread, allocate nothing and call no host callback.
+
+#include <cstdint>
+
+#include "dsp/CR4417FxDsp.h"
+
+// The effect's record at the start of the StateBlock's effect area. The audio ring and the gain
+// history follow it in the delay memory.
+struct alignas(16) Fx201Record
+{
+    float threshold[4];  // linear, in every lane
+    float ceiling[4];    // linear, a float step below the ceiling, in every lane
+    float peakRing[64];  // linked peak of each of the last 64 frames
+    // The window maximum without a scan: the counter cuts the frames into runs of 64, and the
+    // window of a frame at offset j of its run is the end of the previous run (from j on) and the
+    // start of its own (up to j).
+    float runTail[64];   // runTail[j]: the largest peak of the previous run from offset j on
+    float runHead;       // the largest peak of the current run so far
+    float releasePole;   // per-sample pole of a rising gain
+    float gain;          // released gain of the previous frame
+    uint32_t counter;    // +1 per frame; indexes both rings
+};
+
+class CFx201Dsp : public CR4417FxDsp
+{
+public:
+    static constexpr int32_t kNumOwnParams = 3;
+    // Lookahead in frames; also the number of earlier gains the smoothing window reads.
+    static constexpr uint32_t kLookahead = 64;
+    static constexpr uint32_t kRingMask = kLookahead - 1;
+    // The gain history holds the gains of at most this many frames; longer host blocks are
+    // processed in pieces of this length.
+    static constexpr int32_t kMaxPiece = 16384;
+
+    CFx201Dsp(StateBlock* block, int32_t queueCapacity);
+    ~CFx201Dsp() override;
+
+    void Process(float** inputs, float** outputs, int32_t frames) override;
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
+
+    // Values outside 0..1 are taken at the nearer end and that value is returned; NaN is refused.
+    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
+    float GetParameter(int32_t index) override;
+    void GetParameterDisplay(int32_t index, char* text, float value) override;
+
+    void SetSampleRate(float rate) override;
+    void ClearState() override;
+    void Reinitialise() override;
+    void AttachStateBlock(StateBlock* block) override;
+
+private:
+    struct Stage;
+
+    template <bool kReplacing>
+    void Run(float** inputs, float** outputs, int32_t frames);
+
+    void UpdateRelease(int32_t sampleOffset);
+    void PointDelayMemory();
+    // Moves the offsets of the events still queued by delta frames (the pieces of a long block
+    // apply them relative to the piece).
+    void ShiftQueuedEvents(int32_t delta);
+
+    float m_afRaw[kNumOwnParams];
+    float m_fReleaseMs = 1.0f;
+    float* m_pAudioRing = nullptr;  // kLookahead frames of {left, right}
+    float* m_pHistory = nullptr;    // kLookahead earlier gains, then room for one piece
+};

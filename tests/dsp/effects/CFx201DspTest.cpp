@@ -1,0 +1,354 @@
+// Mastering Limiter: its parameter table, the ceiling on hot random input, the 64-frame
+// lookahead, the gain's fall across the window and its release, long host blocks, and silence
+// processed before the parameters arrive.
+
+#include "dsp/effects/CFx201Dsp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DspTestSupport.h"
+#include "dsp/common/DspMath.h"
+
+namespace
+{
+enum
+{
+    kThreshold = 32,
+    kCeiling,
+    kRelease,
+};
+
+float LevelValue(float db) { return NormalizeRange(db, -30.0f, 0.0f); }
+float ReleaseValue(float ms) { return NormalizeRange(ms, 0.01f, 1000.0f); }
+
+// The taps of the smoothing window sum to 1 - (h[61] + h[62] + h[63]) of the normalised 65-point
+// Hann window h[k] = (0.5 - 0.5 cos(2 pi (k + 1) / 66)) / 33.
+double TapSum()
+{
+    double s = 1.0;
+    for (int k = 61; k <= 63; ++k)
+        s -= (0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * (k + 1) / 66.0)) / 33.0;
+    return s;
+}
+
+// Processes the input in blocks of `block` frames; returns the outputs.
+StereoBuffer RunBuffer(CR4417FxDsp& dsp, StereoBuffer& in, size_t block)
+{
+    const size_t frames = in.left.size();
+    StereoBuffer out(frames);
+    for (size_t done = 0; done < frames; done += block)
+    {
+        const size_t n = frames - done < block ? frames - done : block;
+        float* ins[2] = {in.left.data() + done, in.right.data() + done};
+        float* outs[2] = {out.left.data() + done, out.right.data() + done};
+        dsp.ClearReadMeters();
+        dsp.ProcessReplacing(ins, outs, static_cast<int32_t>(n));
+        dsp.ResetEventQueue();
+    }
+    return out;
+}
+
+StereoBuffer Generate(size_t frames, const std::function<void(size_t, float&, float&)>& signal)
+{
+    StereoBuffer in(frames);
+    for (size_t i = 0; i < frames; ++i)
+        signal(i, in.left[i], in.right[i]);
+    return in;
+}
+
+// Noise with peaks up to +24 dB over full scale, in bursts of changing loudness.
+StereoBuffer HotNoise(size_t frames, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> loudness(-40.0f, 24.0f);
+    float peak = 1.0f;
+    return Generate(frames, [&](size_t i, float& l, float& r) {
+        if (i % 997 == 0)
+            peak = std::pow(10.0f, loudness(rng) / 20.0f);
+        l = peak * unit(rng);
+        r = (i % 3 == 0 ? peak : 0.3f * peak) * unit(rng);
+    });
+}
+
+std::string Display(CR4417FxDsp& dsp, int index, float value)
+{
+    char text[kDspTextSize];
+    dsp.GetParameterDisplay(index, text, value);
+    return text;
+}
+
+std::string Name(CR4417FxDsp& dsp, int index)
+{
+    char text[kDspTextSize];
+    dsp.GetParameterName(index, text);
+    return text;
+}
+
+std::string Label(CR4417FxDsp& dsp, int index)
+{
+    char text[kDspTextSize];
+    dsp.GetParameterLabel(index, text);
+    return text;
+}
+}  // namespace
+
+TEST(MasteringLimiter, ParameterTable)
+{
+    auto dsp = MakeEffect<CFx201Dsp>(48000.0f);
+    struct Row
+    {
+        int index;
+        const char* name;
+        const char* unit;
+        float normalisedDefault;
+        float value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {kThreshold, "Threshold", "dB", 1.0f, 1.0f, "  0.00"},
+        {kThreshold, "Threshold", "dB", 1.0f, 0.0f, "-30.00"},
+        {kCeiling, "Output Ceiling", "dB", 1.0f, LevelValue(-0.3f), "- 0.30"},
+        {kRelease, "Release", "ms", 0.000990f, 0.000990f, "1.000"},
+        {kRelease, "Release", "ms", 0.000990f, 1.0f, "1000.0"},
+        {kRelease, "Release", "ms", 0.000990f, ReleaseValue(999.0f), "999.0"},
+        {kRelease, "Release", "ms", 0.000990f, 0.0f, "0.010"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(row.value));
+        EXPECT_EQ(Name(*dsp, row.index), row.name);
+        EXPECT_EQ(Label(*dsp, row.index), row.unit);
+        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.normalisedDefault, 1e-6f);
+        EXPECT_EQ(Display(*dsp, row.index, row.value), row.text);
+    }
+    for (int index : {35, 36, 63})
+    {
+        EXPECT_EQ(Name(*dsp, index), "");
+        EXPECT_EQ(Label(*dsp, index), "");
+        EXPECT_EQ(Display(*dsp, index, 0.5f), "");
+        EXPECT_EQ(dsp->GetParameterDefault(index), 0.0f);
+        EXPECT_EQ(dsp->GetParameter(index), 0.0f);
+    }
+    // No ZMod target: the value parameters of the four slots stay hidden.
+    for (int index : {18, 22, 26, 30})
+        EXPECT_EQ(Name(*dsp, index), "") << index;
+    EXPECT_EQ(dsp->SetParameter(kRelease, 2.0f, 0), 1.0f);
+    EXPECT_EQ(dsp->GetParameter(kRelease), 1.0f);
+}
+
+// Random programs on noise whose peaks reach +24 dB: once the common frame has faded in, no output
+// sample exceeds the ceiling. The only allowance is what the settled Dry/Wet and Bypass smoothers
+// of the common frame let through of the dry input (they rest a few float steps off 1 and 0).
+TEST(MasteringLimiter, OutputNeverExceedsTheCeiling)
+{
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> any(0.0f, 1.0f);
+    std::uniform_int_distribution<int> inputStep(30, 54);  // -6 dB to +6 dB of input gain
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
+        for (int program = 0; program < 6; ++program)
+        {
+            const float threshold = program == 0 ? 0.0f : any(rng);
+            const float ceiling = program == 1 ? 0.0f : any(rng);
+            const float release = program == 2 ? 0.0f : program == 3 ? 1.0f : any(rng) * any(rng);
+            const int step = inputStep(rng);
+            SCOPED_TRACE(std::to_string(rate) + " Hz, threshold " + std::to_string(threshold) + ", ceiling " +
+                         std::to_string(ceiling) + ", release " + std::to_string(release) + ", input step " +
+                         std::to_string(step));
+            auto dsp = MakeEffect<CFx201Dsp>(rate);
+            dsp->SetParameter(kThreshold, threshold, 0);
+            dsp->SetParameter(kCeiling, ceiling, 0);
+            dsp->SetParameter(kRelease, release, 0);
+            dsp->SetParameter(2, StepToValue(step, kNumGainSteps, 0), 0);
+
+            StereoBuffer warm = HotNoise(static_cast<size_t>(rate) / 2, static_cast<unsigned>(program));
+            RunBuffer(*dsp, warm, 256);
+
+            const StateBlockCommon& cm = dsp->GetStateBlock()->common;
+            const double gIn = cm.current[kSmoothInputGain], gOut = cm.current[kSmoothOutputGain];
+            const double mix = cm.current[kSmoothMix], bypass = cm.current[kSmoothBypass];
+            ASSERT_LT(1.0 - mix, 1e-5);
+            ASSERT_LT(bypass, 1e-6);
+            ASSERT_LE(gOut, 1.0);
+
+            const double limit = std::pow(10.0, DenormalizeRange(ceiling, -30.0f, 0.0f) / 20.0);
+            StereoBuffer in = HotNoise(static_cast<size_t>(rate) * 2, 100u + static_cast<unsigned>(program));
+            const StereoBuffer out = RunBuffer(*dsp, in, 256);
+            double worst = 0.0;
+            for (size_t i = 0; i < in.left.size(); ++i)
+            {
+                const float x[2] = {in.left[i], in.right[i]};
+                const float y[2] = {out.left[i], out.right[i]};
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const double dryLeak = ((1.0 - mix) * gIn * gOut + bypass) * std::fabs(x[ch]);
+                    ASSERT_LE(std::fabs(y[ch]), limit + dryLeak) << "frame " << i << ", channel " << ch;
+                    worst = std::max(worst, std::fabs(y[ch]) / limit);
+                }
+            }
+            // Material this hot drives the limiter right up to the ceiling.
+            EXPECT_GT(worst, 0.99);
+        }
+}
+
+// The wet path is 64 frames late at every rate; with threshold and ceiling at 0 dB a signal
+// below full scale passes unchanged but for the taps' sum, about -0.017 dB.
+TEST(MasteringLimiter, LatencyIs64FramesAtEveryRate)
+{
+    const double gain = TapSum() * 0.99999988;
+    for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
+    {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        auto dsp = MakeEffect<CFx201Dsp>(rate);
+        StereoBuffer quiet(static_cast<size_t>(rate) / 2);
+        RunBuffer(*dsp, quiet, 256);
+        StereoBuffer in = Generate(1024, [](size_t i, float& l, float& r) {
+            l = i == 100 ? 0.5f : 0.0f;
+            r = i == 300 ? -0.8f : 0.0f;
+        });
+        const StereoBuffer out = RunBuffer(*dsp, in, 256);
+        // The settled smoothers of the common frame sit a few float steps off their targets: some
+        // 1e-5 of the dry input comes through, and the wet part is a few 1e-5 low.
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            const double l = i == 164 ? 0.5 * gain : 0.0, r = i == 364 ? -0.8 * gain : 0.0;
+            EXPECT_NEAR(out.left[i], l, 1e-5 + 4e-5 * std::fabs(l)) << i;
+            EXPECT_NEAR(out.right[i], r, 1e-5 + 4e-5 * std::fabs(r)) << i;
+        }
+    }
+}
+
+// Threshold -6 dB on a steady 0.1 (raised about 6 dB to 0.2) and one full-scale click: the
+// smoothed gain starts to fall on the frame at which the click enters, follows the window for 64
+// frames and has fallen to the taps' sum when the delayed click leaves, at about 0.998 of the
+// ceiling. Then it rises with the release pole, 0.1^(1000 / (fs x release ms)): about 0.9532 for
+// 1 ms and 0.99952 for 100 ms at 48 kHz.
+TEST(MasteringLimiter, ClickFallsAcrossTheWindowAndReleasesWithThePole)
+{
+    const float rate = 48000.0f;
+    const double ceiling = std::pow(10.0, -1.0 / 20.0);
+    struct Case
+    {
+        float releaseMs;
+        double pole;
+        size_t span;  // frames between the two deviations compared
+    };
+    for (const Case& c : {Case{1.0f, 0.95316, 40}, Case{100.0f, 0.999520, 4000}})
+    {
+        SCOPED_TRACE(std::to_string(c.releaseMs) + " ms");
+        auto dsp = MakeEffect<CFx201Dsp>(rate);
+        dsp->SetParameter(kThreshold, LevelValue(-6.0f), 0);
+        dsp->SetParameter(kCeiling, LevelValue(-1.0f), 0);
+        dsp->SetParameter(kRelease, ReleaseValue(c.releaseMs), 0);
+        const size_t click = 48000;
+        StereoBuffer in = Generate(click + 20000, [&](size_t i, float& l, float& r) {
+            l = r = i == click ? 1.0f : 0.1f;
+        });
+        const StereoBuffer out = RunBuffer(*dsp, in, 256);
+
+        // The gain's anti-denormal step stalls a slow rise some 1e-4 short of its target.
+        const double threshold = std::pow(10.0, -6.0 / 20.0);
+        const double steady = out.left[click - 1];
+        EXPECT_NEAR(steady / (0.1 / threshold * TapSum() * ceiling), 1.0, 3e-4);
+        EXPECT_LT(out.left[click], steady - 1e-6);  // the click has entered the window
+        // Taps 1-3 are 0, so three frames near the end of the window keep the gain.
+        for (size_t i = click + 1; i < click + 64; ++i)
+            EXPECT_LE(out.left[i], out.left[i - 1]) << i;
+        EXPECT_NEAR(out.left[click + 64], TapSum() * ceiling, 1e-5);
+        for (float y : out.left)
+            ASSERT_LE(y, ceiling);
+
+        // Once every gain of the window rises again, the distance to the steady output shrinks
+        // by the pole each frame.
+        const size_t from = click + 65 + 64 + 8;
+        const double d0 = steady - out.left[from];
+        const double d1 = steady - out.left[from + c.span];
+        ASSERT_GT(d1, 1e-4);
+        EXPECT_NEAR(std::pow(d1 / d0, 1.0 / static_cast<double>(c.span)), c.pole, 0.01 * (1.0 - c.pole));
+    }
+}
+
+// Host blocks longer than the gain history are processed in pieces: blocks of 16385 and 65536
+// frames give exactly the output of blocks of 256, and a change queued for a frame in a later
+// piece lands on that frame.
+TEST(MasteringLimiter, LongBlocksMatchShortOnes)
+{
+    const float rate = 48000.0f;
+    const size_t frames = 3 * 65536;
+    const size_t changeAt = 65536 + 40000;
+    for (size_t block : {size_t{16385}, size_t{65536}})
+    {
+        SCOPED_TRACE("block " + std::to_string(block));
+        auto reference = MakeEffect<CFx201Dsp>(rate);
+        auto longBlocks = MakeEffect<CFx201Dsp>(rate);
+        for (CFx201Dsp* dsp : {reference.get(), longBlocks.get()})
+        {
+            dsp->SetParameter(kThreshold, LevelValue(-12.0f), 0);
+            dsp->SetParameter(kRelease, ReleaseValue(20.0f), 0);
+        }
+        StereoBuffer in = HotNoise(frames, 9);
+        StereoBuffer a(frames), b(frames);
+        const auto run = [&](CR4417FxDsp& dsp, StereoBuffer& out, size_t step) {
+            for (size_t done = 0; done < frames; done += step)
+            {
+                const size_t n = frames - done < step ? frames - done : step;
+                if (changeAt >= done && changeAt < done + n)
+                    dsp.SetParameter(kThreshold, LevelValue(-3.0f), static_cast<int32_t>(changeAt - done));
+                float* ins[2] = {in.left.data() + done, in.right.data() + done};
+                float* outs[2] = {out.left.data() + done, out.right.data() + done};
+                dsp.ProcessReplacing(ins, outs, static_cast<int32_t>(n));
+                dsp.ResetEventQueue();
+            }
+        };
+        run(*reference, a, 256);
+        run(*longBlocks, b, block);
+        for (size_t i = 0; i < frames; ++i)
+        {
+            ASSERT_EQ(a.left[i], b.left[i]) << "frame " << i;
+            ASSERT_EQ(a.right[i], b.right[i]) << "frame " << i;
+        }
+    }
+}
+
+// Before its own parameters reach it the effect works on its default threshold and ceiling
+// (0 dB): silence does not take 1 / 0 as its target gain, and a tone that follows leaves at its own
+// level but for the taps' sum, as it does once the parameters have arrived.
+TEST(MasteringLimiter, NoNaNBeforeTheParametersArrive)
+{
+    const auto tonePeak = [](CR4417FxDsp& dsp) {
+        StereoBuffer tone = Generate(24000, [](size_t i, float& l, float& r) {
+            l = r = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+        });
+        const StereoBuffer out = RunBuffer(dsp, tone, 256);
+        double peak = 0.0;
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            EXPECT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
+            if (i >= 12000)
+                peak = std::max(peak, static_cast<double>(std::fabs(out.left[i])));
+        }
+        return peak;
+    };
+    CFx201Dsp dsp(nullptr, 4);
+    dsp.Reinitialise();
+    dsp.SetSampleRate(48000.0f);
+    dsp.ClearState();
+    for (int i = 0; i < kFirstEffectParam; ++i)
+        dsp.SetParameter(i, dsp.GetParameterDefault(i), 0);
+    StereoBuffer quiet(4096);
+    const StereoBuffer out = RunBuffer(dsp, quiet, 256);
+    for (size_t i = 0; i < out.left.size(); ++i)
+        ASSERT_TRUE(out.left[i] == 0.0f && out.right[i] == 0.0f) << i;
+    EXPECT_NEAR(tonePeak(dsp), 0.5 * TapSum(), 2e-4);
+
+    for (int i = kFirstEffectParam; i < kNumParams; ++i)
+        dsp.SetParameter(i, dsp.GetParameterDefault(i), 0);
+    EXPECT_NEAR(tonePeak(dsp), 0.5 * TapSum(), 2e-4);
+}
