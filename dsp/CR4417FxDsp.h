@@ -223,14 +223,27 @@ struct HasOwnMix<Stage, decltype(void(Stage::kOwnMix))>
 
 namespace dspframe
 {
-// The four common smoothers' running values and their step terms.
+// The four common smoothers' running values, step terms and targets.
 struct Smoothers
 {
-    float gIn, cIn, aIn;
-    float byp, cByp, aByp;
-    float mix, cMix, aMix;
-    float gOut, cOut, aOut;
+    float gIn, cIn, aIn, tIn;
+    float byp, cByp, aByp, tByp;
+    float mix, cMix, aMix, tMix;
+    float gOut, cOut, aOut, tOut;
 };
+
+// Within this distance a common smoother takes its target. The step current x c + increment - B
+// stalls where the rounding of the bias stops it, up to about 7e-5 short of the target at
+// 192 kHz; left there, full wet would still pass a trace of the dry signal and bypass a trace of
+// the processed one. The last step is below -78 dB and inaudible.
+constexpr float kSmootherSnap = 0x1p-13f;
+
+inline float StepTowards(float current, float coef, float increment, float bias, float target)
+{
+    const float next = current * coef + increment - bias;
+    const float distance = next - target;
+    return (distance > -kSmootherSnap && distance < kSmootherSnap) ? target : next;
+}
 
 struct Peaks
 {
@@ -249,10 +262,10 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, float B, const float* inL, const
 
     if constexpr (!kSettled)
     {
-        sm.gIn = sm.gIn * sm.cIn + sm.aIn - B;
-        sm.byp = sm.byp * sm.cByp + sm.aByp - B;
-        sm.mix = sm.mix * sm.cMix + sm.aMix - B;
-        sm.gOut = sm.gOut * sm.cOut + sm.aOut - B;
+        sm.gIn = StepTowards(sm.gIn, sm.cIn, sm.aIn, B, sm.tIn);
+        sm.byp = StepTowards(sm.byp, sm.cByp, sm.aByp, B, sm.tByp);
+        sm.mix = StepTowards(sm.mix, sm.cMix, sm.aMix, B, sm.tMix);
+        sm.gOut = StepTowards(sm.gOut, sm.cOut, sm.aOut, B, sm.tOut);
     }
 
     const float dl = sm.gIn * xl;
@@ -302,15 +315,15 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, float B, const float* inL, const
     }
 }
 
-inline bool IsFixedPoint(float current, float coef, float increment, float bias)
+inline bool IsFixedPoint(float current, float coef, float increment, float bias, float target)
 {
-    return current * coef + increment - bias == current;
+    return StepTowards(current, coef, increment, bias, target) == current;
 }
 
 inline bool AllSettled(const Smoothers& sm, float B)
 {
-    return IsFixedPoint(sm.gIn, sm.cIn, sm.aIn, B) && IsFixedPoint(sm.byp, sm.cByp, sm.aByp, B) &&
-           IsFixedPoint(sm.mix, sm.cMix, sm.aMix, B) && IsFixedPoint(sm.gOut, sm.cOut, sm.aOut, B);
+    return IsFixedPoint(sm.gIn, sm.cIn, sm.aIn, B, sm.tIn) && IsFixedPoint(sm.byp, sm.cByp, sm.aByp, B, sm.tByp) &&
+           IsFixedPoint(sm.mix, sm.cMix, sm.aMix, B, sm.tMix) && IsFixedPoint(sm.gOut, sm.cOut, sm.aOut, B, sm.tOut);
 }
 }  // namespace dspframe
 
@@ -335,11 +348,13 @@ void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stag
         if (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset < end)
             end = m_pEvents[m_nNextEvent].sampleOffset;
 
-        dspframe::Smoothers sm{cm.current[kSmoothInputGain], cm.coef[kSmoothInputGain], cm.increment[kSmoothInputGain],
-                               cm.current[kSmoothBypass],    cm.coef[kSmoothBypass],    cm.increment[kSmoothBypass],
-                               cm.current[kSmoothMix],       cm.coef[kSmoothMix],       cm.increment[kSmoothMix],
-                               cm.current[kSmoothOutputGain], cm.coef[kSmoothOutputGain],
-                               cm.increment[kSmoothOutputGain]};
+        dspframe::Smoothers sm{
+            cm.current[kSmoothInputGain],  cm.coef[kSmoothInputGain],  cm.increment[kSmoothInputGain],
+            cm.target[kSmoothInputGain],   cm.current[kSmoothBypass],  cm.coef[kSmoothBypass],
+            cm.increment[kSmoothBypass],   cm.target[kSmoothBypass],   cm.current[kSmoothMix],
+            cm.coef[kSmoothMix],           cm.increment[kSmoothMix],   cm.target[kSmoothMix],
+            cm.current[kSmoothOutputGain], cm.coef[kSmoothOutputGain], cm.increment[kSmoothOutputGain],
+            cm.target[kSmoothOutputGain]};
 
         while (i < end)
         {

@@ -300,21 +300,21 @@ struct CompressorStage
     }
 
     // The detector over n <= kChunk frames of host input. The clipped input is formed exactly as
-    // the common frame forms it, with the input-gain smoother (g, c, a) stepped the same way (a
+    // the common frame forms it, with the input-gain smoother (g, c, a, t) stepped the same way (a
     // step of a settled smoother leaves it unchanged, so stepping always is exact).
     void BeginChunk(const float* inL, const float* inR, int32_t n, const dspframe::Smoothers& sm)
     {
-        Detect(inL, inR, n, sm.gIn, sm.cIn, sm.aIn);
+        Detect(inL, inR, n, sm.gIn, sm.cIn, sm.aIn, sm.tIn);
     }
 
-    void Detect(const float* inL, const float* inR, int32_t n, float g, float c, float a)
+    void Detect(const float* inL, const float* inR, int32_t n, float g, float c, float a, float t)
     {
         const V4 B = bias;
         for (int32_t j = 0; j < n; ++j)
         {
             // SanitizeInput and ClipUnit on both lanes: magnitudes below 2^-31 and non-finite
             // inputs read as 0; the gained input, finite then, is clipped to [-1, 1].
-            g = g * c + a - B[0];
+            g = dspframe::StepTowards(g, c, a, B[0], t);
             const V4 raw = _mm_setr_ps(inL[j], inR[j], 0.0f, 0.0f);
             const I4 magnitude = (I4)raw & 0x7FFFFFFF;
             const I4 keep = (magnitude > 0x2FFFFFFF) & (magnitude < 0x7F800000);

@@ -100,11 +100,27 @@ TEST(DspBase, SettledFrameFollowsGainsMixClipAndBypass)
         ProcessOnce(*dsp, in, out);
         for (size_t i = 0; i < 64; ++i)
         {
-            // A settled smoother sits within a few float steps of its target divided by (1 - c).
-            EXPECT_NEAR(out.left[i], c.expected, 2e-6f + 3e-5f * std::fabs(c.expected));
+            EXPECT_NEAR(out.left[i], c.expected, 1e-6f + 1e-6f * std::fabs(c.expected));
             EXPECT_EQ(out.left[i], out.right[i]);
         }
     }
+}
+
+TEST(DspBase, SettledSmoothersRestExactlyOnTheirTargets)
+{
+    for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
+        for (int step : {1, 30, 42, 54})
+        {
+            auto dsp = MakeEffect<CFx000Dsp>(rate);
+            dsp->SetParameter(0, 1.0f, 0);
+            dsp->SetParameter(1, 0.3f, 0);
+            dsp->SetParameter(2, StepToValue(step, kNumGainSteps, 0), 0);
+            dsp->SetParameter(3, StepToValue(54 - step, kNumGainSteps, 0), 0);
+            RunConstant(*dsp, 0.5f, -0.5f, static_cast<size_t>(rate));
+            const StateBlockCommon& cm = dsp->GetStateBlock()->common;
+            for (int s = 0; s < 4; ++s)
+                EXPECT_EQ(cm.current[s], cm.target[s]) << rate << " Hz, step " << step << ", smoother " << s;
+        }
 }
 
 TEST(DspBase, TinyAndNonFiniteInputsReadAsZeroWithoutTouchingTheHostBuffer)

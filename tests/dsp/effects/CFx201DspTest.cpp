@@ -145,8 +145,7 @@ TEST(MasteringLimiter, ParameterTable)
 }
 
 // Random programs on noise whose peaks reach +24 dB: once the common frame has faded in, no output
-// sample exceeds the ceiling. The only allowance is what the settled Dry/Wet and Bypass smoothers
-// of the common frame let through of the dry input (they rest a few float steps off 1 and 0).
+// sample exceeds the ceiling (up to the float rounding of the ceiling itself).
 TEST(MasteringLimiter, OutputNeverExceedsTheCeiling)
 {
     std::mt19937 rng(2024);
@@ -172,10 +171,10 @@ TEST(MasteringLimiter, OutputNeverExceedsTheCeiling)
             RunBuffer(*dsp, warm, 256);
 
             const StateBlockCommon& cm = dsp->GetStateBlock()->common;
-            const double gIn = cm.current[kSmoothInputGain], gOut = cm.current[kSmoothOutputGain];
-            const double mix = cm.current[kSmoothMix], bypass = cm.current[kSmoothBypass];
-            ASSERT_LT(1.0 - mix, 1e-5);
-            ASSERT_LT(bypass, 1e-6);
+            const double gOut = cm.current[kSmoothOutputGain];
+            // Settled: fully wet, not bypassed, so no dry signal passes beside the limiter.
+            ASSERT_EQ(cm.current[kSmoothMix], 1.0f);
+            ASSERT_EQ(cm.current[kSmoothBypass], 0.0f);
             ASSERT_LE(gOut, 1.0);
 
             const double limit = std::pow(10.0, DenormalizeRange(ceiling, -30.0f, 0.0f) / 20.0);
@@ -188,8 +187,8 @@ TEST(MasteringLimiter, OutputNeverExceedsTheCeiling)
                 const float y[2] = {out.left[i], out.right[i]};
                 for (int ch = 0; ch < 2; ++ch)
                 {
-                    const double dryLeak = ((1.0 - mix) * gIn * gOut + bypass) * std::fabs(x[ch]);
-                    ASSERT_LE(std::fabs(y[ch]), limit + dryLeak) << "frame " << i << ", channel " << ch;
+                    ASSERT_LE(std::fabs(y[ch]), limit * (1.0 + 1e-6)) << "frame " << i << ", channel " << ch
+                                                                       << ", input " << x[ch];
                     worst = std::max(worst, std::fabs(y[ch]) / limit);
                 }
             }
