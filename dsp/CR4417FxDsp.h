@@ -9,6 +9,7 @@
 // GetOutputMeter, which the editor's idle thread calls without a lock. The audio operations
 // allocate nothing and call no host callback.
 
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/StateBlock.h"
@@ -184,15 +185,22 @@ inline float SanitizeInput(float x)
     return (bits < 0x30000000u || bits >= 0x7F800000u) ? 0.0f : x;
 }
 
-// Clip to [-1, 1]; NaN becomes 0.
+// Clip to [-1, 1]; NaN becomes 0. Written with the SSE min/max so no branch depends on the audio.
 inline float ClipUnit(float x)
 {
-    x = (x == x) ? x : 0.0f;
-    x = x < -1.0f ? -1.0f : x;
-    return x > 1.0f ? 1.0f : x;
+    __m128 v = _mm_set_ss(x);
+    v = _mm_and_ps(v, _mm_cmpord_ss(v, v));
+    v = _mm_max_ss(v, _mm_set_ss(-1.0f));
+    return _mm_cvtss_f32(_mm_min_ss(v, _mm_set_ss(1.0f)));
 }
 
-inline float Magnitude(float x) { return x < 0.0f ? -x : x; }
+inline float Magnitude(float x) { return std::fabs(x); }
+
+// The larger of a new magnitude and a held peak; a NaN magnitude keeps the peak.
+inline float PeakOf(float magnitude, float peak)
+{
+    return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(magnitude), _mm_set_ss(peak)));
+}
 
 // A stage that works ahead over chunks of frames (a detector, say) sets `static constexpr int32_t
 // kChunk` and supplies `void BeginChunk(const float* inL, const float* inR, int32_t n,
@@ -271,8 +279,8 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, float B, const float* inL, const
     const float dl = sm.gIn * xl;
     const float dr = sm.gIn * xr;
     const float adl = Magnitude(dl), adr = Magnitude(dr);
-    pk.inL = adl > pk.inL ? adl : pk.inL;
-    pk.inR = adr > pk.inR ? adr : pk.inR;
+    pk.inL = PeakOf(adl, pk.inL);
+    pk.inR = PeakOf(adr, pk.inR);
 
     float wl = ClipUnit(dl);
     float wr = ClipUnit(dr);
@@ -292,8 +300,8 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, float B, const float* inL, const
     yr = yr * sm.gOut;
 
     const float ayl = Magnitude(yl), ayr = Magnitude(yr);
-    pk.outL = ayl > pk.outL ? ayl : pk.outL;
-    pk.outR = ayr > pk.outR ? ayr : pk.outR;
+    pk.outL = PeakOf(ayl, pk.outL);
+    pk.outR = PeakOf(ayr, pk.outR);
 
     yl = ClipUnit(yl);
     yr = ClipUnit(yr);

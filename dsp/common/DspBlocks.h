@@ -1,6 +1,8 @@
 #pragma once
 // Small DSP blocks that several effects share.
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "dsp/common/FilterCoefs.h"
@@ -22,7 +24,16 @@ inline float ZModClamped(float value, float offset, float lo, float hi)
 
 // Anti-denormal step of a recursive state: adding and removing the bias turns values that decay
 // toward zero into exact zeros.
-inline float Flush(float y, float bias) { return y < 0.0f ? (y - bias) + bias : (bias + y) - bias; }
+// Both roundings are formed and the sign picks one without a branch, which audio would mispredict.
+inline float Flush(float y, float bias)
+{
+    const __m128 v = _mm_set_ss(y);
+    const __m128 b = _mm_set_ss(bias);
+    const __m128 negative = _mm_add_ss(_mm_sub_ss(v, b), b);
+    const __m128 positive = _mm_sub_ss(_mm_add_ss(b, v), b);
+    const __m128 isNegative = _mm_cmplt_ss(v, _mm_setzero_ps());
+    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(isNegative, negative), _mm_andnot_ps(isNegative, positive)));
+}
 
 // The trim + 500 Hz low shelf + 1500 Hz high shelf pre-equaliser, as one four-lane first-order
 // step over {low left, low right, high left, high right}. The high lanes filter the low lanes'
