@@ -3,6 +3,8 @@
 #include <new>
 
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/effects/CFx002Dsp.h"
+#include "dsp/effects/CFx011Dsp.h"
 #include "dsp/effects/PendingEffects.h"
 
 namespace

@@ -13,6 +13,8 @@
 
 #include "DspTestSupport.h"
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/effects/CFx002Dsp.h"
+#include "dsp/effects/CFx011Dsp.h"
 
 namespace
 {
@@ -35,6 +37,15 @@ std::unique_ptr<CR4417FxDsp> Make(float rate)
 // One row per effect.
 const BenchEffect kEffects[] = {
     {"NoEffect", Make<CFx000Dsp>, {}},
+    // Linked detectors, strongest compression, fastest attack, both shelves and the ZMod slot busy.
+    {"DynaCompressor", Make<CFx002Dsp>,
+     {{32, 1.0f}, {33, 1.0f}, {34, 0.0f}, {35, 0.5f}, {36, 1.0f}, {37, 0.0f},
+      {16, 1.0f / 12}, {17, 1.0f}, {18, 0.75f}}},
+    // Longest emphatic point and cross-feed delays, full blend and depth, all three ZMod slots on.
+    {"ExciterEnhancer", Make<CFx011Dsp>,
+     {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 1.0f}, {39, 0.0f},
+      {16, 1.0f / 12}, {17, 1.0f}, {18, 0.3f}, {20, 1.0f / 12}, {21, 0.75f}, {22, 0.6f},
+      {24, 1.0f / 12}, {25, 0.25f}, {26, 0.9f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
