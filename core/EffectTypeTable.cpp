@@ -8,6 +8,8 @@
 #include "dsp/effects/CFx018Dsp.h"
 #include "dsp/effects/CFx091Dsp.h"
 #include "dsp/effects/CFx201Dsp.h"
+#include "dsp/effects/CFx002Dsp.h"
+#include "dsp/effects/CFx011Dsp.h"
 #include "dsp/effects/PendingEffects.h"
 
 namespace

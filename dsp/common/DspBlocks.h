@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dsp/common/FilterCoefs.h"
+#include "dsp/common/Float4.h"
 
 // One-pole coefficient of an attack or release time of `ms` milliseconds: after that time a step
 // has been covered by 90 %. The power is taken in double precision.
@@ -22,18 +23,13 @@ inline float ZModClamped(float value, float offset, float lo, float hi)
     return v > hi ? hi : v;
 }
 
-// Anti-denormal step of a recursive state: adding and removing the bias turns values that decay
-// toward zero into exact zeros.
-// Both roundings are formed and the sign picks one without a branch, which audio would mispredict.
-inline float Flush(float y, float bias)
-{
-    const __m128 v = _mm_set_ss(y);
-    const __m128 b = _mm_set_ss(bias);
-    const __m128 negative = _mm_add_ss(_mm_sub_ss(v, b), b);
-    const __m128 positive = _mm_sub_ss(_mm_add_ss(b, v), b);
-    const __m128 isNegative = _mm_cmplt_ss(v, _mm_setzero_ps());
-    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(isNegative, negative), _mm_andnot_ps(isNegative, positive)));
-}
+// Anti-denormal step of a recursive state: adding and removing the bias rounds a value that decays
+// toward zero to a multiple of the bias's last bit, so it ends at zero (or a few such steps from
+// it) and never in the denormal range. A negative y becomes (y - bias) + bias, any other
+// (bias + y) - bias; computed on the magnitude with y's sign put back, so no branch depends on the
+// signal's sign (the + 0 turns a -0 result into the +0 of the negative form). Equal bit for bit
+// on every non-NaN y.
+inline float Flush(float y, float bias) { return std::copysign((std::fabs(y) + bias) - bias, y) + 0.0f; }
 
 // The trim + 500 Hz low shelf + 1500 Hz high shelf pre-equaliser, as one four-lane first-order
 // step over {low left, low right, high left, high right}. The high lanes filter the low lanes'
@@ -75,14 +71,40 @@ struct PreEqShelves
     // Filters the trimmed inputs; returns the high lanes' outputs.
     inline void Step(float inL, float inR, float bias, float& outL, float& outR)
     {
-        const float x[4] = {inL, inR, y1[kLowLeft], y1[kLowRight]};
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const float y = Flush(b0[lane] * x[lane] + b1[lane] * x1[lane] + a1[lane] * y1[lane], bias);
-            x1[lane] = x[lane];
-            y1[lane] = y;
-        }
-        outL = y1[kHighLeft];
-        outR = y1[kHighRight];
+        const Float4 y = Step4(Float4{inL, inR, 0.0f, 0.0f}, Splat4(bias));
+        outL = y[kHighLeft];
+        outR = y[kHighRight];
+    }
+
+    // The same on vectors: lanes 0 and 1 of `in` are the trimmed inputs; answers every lane's
+    // output. Each lane computes Flush(b0 x + b1 x1 + a1 y1), all four in one vector step.
+    inline Float4 Step4(Float4 in, Float4 bias)
+    {
+        Float4 hx = Load4(x1), hy = Load4(y1);
+        const Float4 y = Step4(in, bias, hx, hy);
+        Store4(x1, hx);
+        Store4(y1, hy);
+        return y;
+    }
+
+    // The same with the histories held by the caller (in registers over a block, say; LoadHistory
+    // and SaveHistory move them), the coefficients read here.
+    inline Float4 Step4(Float4 in, Float4 bias, Float4& hx, Float4& hy) const
+    {
+        const Float4 x = LowHalves(in, hy);
+        const Float4 y = Flush4(Load4(b0) * x + Load4(b1) * hx + Load4(a1) * hy, bias);
+        hx = x;
+        hy = y;
+        return y;
+    }
+    void LoadHistory(Float4& hx, Float4& hy) const
+    {
+        hx = Load4(x1);
+        hy = Load4(y1);
+    }
+    void SaveHistory(Float4 hx, Float4 hy)
+    {
+        Store4(x1, hx);
+        Store4(y1, hy);
     }
 };

@@ -105,7 +105,7 @@ inline __m128 FlushLanes(__m128 y, __m128 B)
 }
 
 // Two consecutive floats into lanes 0 and 1 (lanes 2 and 3 zero), from any float address.
-inline __m128 LoadPair(const float* p)
+inline __m128 LoadTwoLanes(const float* p)
 {
     double d;
     std::memcpy(&d, p, sizeof d);
@@ -118,7 +118,7 @@ inline __m128 StepSmoothers(__m128 v, const StateBlockCommon& cm, __m128 B)
     static_assert(kFeedbackSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
     static_assert(kFeedbackBias == SmootherBias::kFlushed && kDrySmoother.bias == SmootherBias::kFlushed,
                   "both smoothers flush after the step");
-    return FlushLanes(_mm_add_ps(_mm_mul_ps(v, LoadPair(cm.fxCoef)), LoadPair(cm.fxIncrement)), B);
+    return FlushLanes(_mm_add_ps(_mm_mul_ps(v, LoadTwoLanes(cm.fxCoef)), LoadTwoLanes(cm.fxIncrement)), B);
 }
 }  // namespace
 
@@ -174,8 +174,8 @@ struct CFx018Dsp::Stage
         const float* p1 = line + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0x55))) - 1;
         const float* p2 = line + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0xAA))) - 1;
         const float* p3 = line + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0xFF))) - 1;
-        const __m128 pairs01 = _mm_movelh_ps(LoadPair(p0), LoadPair(p1));
-        const __m128 pairs23 = _mm_movelh_ps(LoadPair(p2), LoadPair(p3));
+        const __m128 pairs01 = _mm_movelh_ps(LoadTwoLanes(p0), LoadTwoLanes(p1));
+        const __m128 pairs23 = _mm_movelh_ps(LoadTwoLanes(p2), LoadTwoLanes(p3));
         const __m128 b = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 a = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
         const __m128 tap = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));

@@ -29,9 +29,7 @@ public:
         using CFxPassThroughDsp::CFxPassThroughDsp; \
     }
 
-NUVQ_PENDING_EFFECT(CFx002Dsp);  // Dyna Compressor
 NUVQ_PENDING_EFFECT(CFx006Dsp);  // OverDrive/Hi.Gain + Wah
-NUVQ_PENDING_EFFECT(CFx011Dsp);  // Exciter/Enhancer
 NUVQ_PENDING_EFFECT(CFx013Dsp);  // Talking Modulator
 NUVQ_PENDING_EFFECT(CFx014Dsp);  // Decimator
 NUVQ_PENDING_EFFECT(CFx020Dsp);  // Flanger

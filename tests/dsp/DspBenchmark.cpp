@@ -18,6 +18,8 @@
 #include "dsp/effects/CFx018Dsp.h"
 #include "dsp/effects/CFx091Dsp.h"
 #include "dsp/effects/CFx201Dsp.h"
+#include "dsp/effects/CFx002Dsp.h"
+#include "dsp/effects/CFx011Dsp.h"
 
 namespace
 {
@@ -59,6 +61,15 @@ const BenchEffect kEffects[] = {
      {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {16, 1.0f / 12.0f}, {17, 1.0f}}},
     // Threshold -30 dB (limiting all the time), the shortest release, a low ceiling.
     {"MasteringLimiter", Make<CFx201Dsp>, {{32, 0.0f}, {33, 0.5f}, {34, 0.0f}}},
+    // Linked detectors, strongest compression, fastest attack, both shelves and the ZMod slot busy.
+    {"DynaCompressor", Make<CFx002Dsp>,
+     {{32, 1.0f}, {33, 1.0f}, {34, 0.0f}, {35, 0.5f}, {36, 1.0f}, {37, 0.0f},
+      {16, 1.0f / 12}, {17, 1.0f}, {18, 0.75f}}},
+    // Longest emphatic point and cross-feed delays, full blend and depth, all three ZMod slots on.
+    {"ExciterEnhancer", Make<CFx011Dsp>,
+     {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 1.0f}, {39, 0.0f},
+      {16, 1.0f / 12}, {17, 1.0f}, {18, 0.3f}, {20, 1.0f / 12}, {21, 0.75f}, {22, 0.6f},
+      {24, 1.0f / 12}, {25, 0.25f}, {26, 0.9f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)

@@ -1,0 +1,88 @@
+#pragma once
+// Four float lanes in one SSE register, through the GCC/Clang vector extension, for the four-lane
+// and stereo steps of the effects. Every operation is lane-wise IEEE single precision, so a lane
+// computes exactly what the same expression on scalars computes.
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
+inline Float4 Splat4(float x) { return Float4{x, x, x, x}; }
+
+// The lanes of a where mask is set (all bits), else those of b.
+inline Float4 Select4(Int4 mask, Float4 a, Float4 b) { return (Float4)((mask & (Int4)a) | (~mask & (Int4)b)); }
+
+// a > b ? a : b and a < b ? a : b per lane: one instruction each on SSE, where the compiler does
+// not always find it for a constant operand.
+inline Float4 Max4(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return _mm_max_ps(a, b);
+#else
+    return a > b ? a : b;
+#endif
+}
+
+inline Float4 Min4(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return _mm_min_ps(a, b);
+#else
+    return a < b ? a : b;
+#endif
+}
+
+inline Float4 Abs4(Float4 x) { return (Float4)((Int4)x & Int4{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}); }
+
+// The anti-denormal step of Flush (DspBlocks.h) on four lanes, bit for bit.
+inline Float4 Flush4(Float4 y, Float4 bias)
+{
+    const Int4 signBit = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    const Float4 r = (Abs4(y) + bias) - bias;
+    return (Float4)((Int4)r | ((Int4)y & signBit)) + Float4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+// Clip to [-1, 1] per lane; NaN becomes -1.
+inline Float4 ClipUnit4(Float4 x) { return Min4(Max4(x, Splat4(-1.0f)), Splat4(1.0f)); }
+
+// Lanes 0 and 1 of each of a and b: {a0, a1, b0, b1}.
+inline Float4 LowHalves(Float4 a, Float4 b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5); }
+// Lanes 2 and 3 of v, twice: {v2, v3, v2, v3}.
+inline Float4 HighPair(Float4 v) { return __builtin_shufflevector(v, v, 2, 3, 2, 3); }
+// Lanes 0 and 1 of v, twice: {v0, v1, v0, v1}.
+inline Float4 LowPair(Float4 v) { return __builtin_shufflevector(v, v, 0, 1, 0, 1); }
+
+// Two consecutive floats as {p0, p1, p0, p1}; the two high lanes of v into two consecutive floats.
+inline Float4 LoadPair(const float* p)
+{
+#if defined(__SSE__)
+    const Float4 v = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+    return LowPair(v);
+#else
+    return Float4{p[0], p[1], p[0], p[1]};
+#endif
+}
+inline void StoreHighPair(float* p, Float4 v)
+{
+#if defined(__SSE__)
+    _mm_storeh_pi(reinterpret_cast<__m64*>(p), v);
+#else
+    p[0] = v[2];
+    p[1] = v[3];
+#endif
+}

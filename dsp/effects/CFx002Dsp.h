@@ -1,0 +1,78 @@
+#pragma once
+// Dyna Compressor: a levelling compressor. A trim + 500 Hz / 1500 Hz shelving pre-equaliser feeds
+// a lookahead delay of 28 samples at 48 kHz; a peak detector on the undelayed input (the two
+// channels optionally linked) drives a feedback gain computer whose strength and make-up gain
+// both follow Sensitivity; an Output Level, the target of ZMod slot 0, scales the result.
+//
+// Threading: as CR4417FxDsp. Parameter, rate and state operations run under the instance mutex;
+// Process / ProcessReplacing run on the audio thread, allocate nothing and call no host callback.
+
+#include <cstdint>
+
+#include "dsp/CR4417FxDsp.h"
+
+// The effect's record at the start of the StateBlock's effect area. Per-channel vectors use lane 0
+// for the left and lane 1 for the right channel.
+struct Fx002Record
+{
+    float trim[4];        // 10^(trim dB / 20)
+    float link[4];        // m0..m3: detector L reads L m0 + R m3, detector R reads R m1 + L m2
+    float held[4];        // peak-hold level per detector
+    float release[4];     // per-sample decay of the held level
+    float envelope[4];    // U: the attack-smoothed held level
+    float attack[4];      // one-pole coefficient of the attack smoothing
+    float gainConst[4];   // k left, k right, make-up left, make-up right
+    float gain[4];        // G: the gain-computer state
+    PreEqShelves preEq;   // coefficients and histories of the four shelf sections
+    uint32_t counter;     // lookahead ring write counter, +1 per frame
+    uint32_t lookahead;   // frames, at most kRingFrames - 1
+};
+
+class CFx002Dsp : public CR4417FxDsp
+{
+public:
+    // The lookahead ring: frames of {left, right} behind the record.
+    static constexpr uint32_t kRingFrames = 256;
+    static constexpr uint32_t kRingMask = kRingFrames - 1;
+    static constexpr int32_t kNumOwnParams = 7;
+
+    CFx002Dsp(StateBlock* block, int32_t queueCapacity);
+    ~CFx002Dsp() override;
+
+    void Process(float** inputs, float** outputs, int32_t frames) override;
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
+
+    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
+    float GetParameter(int32_t index) override;
+    void GetParameterDisplay(int32_t index, char* text, float value) override;
+
+    void SetSampleRate(float rate) override;
+    void ClearState() override;
+    void Reinitialise() override;
+    void AttachStateBlock(StateBlock* block) override;
+
+    const Fx002Record& Record() const { return *EffectRecord<Fx002Record>(); }
+
+private:
+    struct Stage;
+
+    template <bool kReplacing>
+    void Run(float** inputs, float** outputs, int32_t frames);
+
+    void UpdateOutputLevel(int32_t sampleOffset);
+    void UpdateLowShelf(int32_t sampleOffset);
+    void UpdateHighShelf(int32_t sampleOffset);
+    void UpdateShelf(bool high, int32_t sampleOffset);
+    void UpdateAttack(int32_t sampleOffset);
+    void InitDerivedValues();
+    void PointRing();
+
+    float m_afRaw[kNumOwnParams];
+    float* m_pRing = nullptr;
+    float m_fOutputLevel = 0.35f;  // Output Level / 100, without the ZMod offset
+    float m_fHighShelfK = 0.0f;
+    float m_fLowShelfK = 0.0f;
+    float m_fHighShelfGain = 1.0f;
+    float m_fLowShelfGain = 1.0f;
+    float m_fAttackMs = 2.1f;
+};
