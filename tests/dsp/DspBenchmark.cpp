@@ -13,6 +13,7 @@
 
 #include "DspTestSupport.h"
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/effects/CFx999Dsp.h"
 
 namespace
 {
@@ -35,6 +36,8 @@ std::unique_ptr<CR4417FxDsp> Make(float rate)
 // One row per effect.
 const BenchEffect kEffects[] = {
     {"NoEffect", Make<CFx000Dsp>, {}},
+    // Full depth and stereo spread, High Damp 20 Hz (its LFOs have fixed rates).
+    {"VandrixEnsemble", Make<CFx999Dsp>, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
