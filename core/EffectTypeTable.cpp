@@ -10,6 +10,7 @@
 #include "dsp/effects/CFx201Dsp.h"
 #include "dsp/effects/CFx002Dsp.h"
 #include "dsp/effects/CFx011Dsp.h"
+#include "dsp/effects/CFx999Dsp.h"
 #include "dsp/effects/PendingEffects.h"
 
 namespace

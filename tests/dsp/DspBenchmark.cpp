@@ -20,6 +20,7 @@
 #include "dsp/effects/CFx201Dsp.h"
 #include "dsp/effects/CFx002Dsp.h"
 #include "dsp/effects/CFx011Dsp.h"
+#include "dsp/effects/CFx999Dsp.h"
 
 namespace
 {
@@ -70,6 +71,8 @@ const BenchEffect kEffects[] = {
      {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 1.0f}, {39, 0.0f},
       {16, 1.0f / 12}, {17, 1.0f}, {18, 0.3f}, {20, 1.0f / 12}, {21, 0.75f}, {22, 0.6f},
       {24, 1.0f / 12}, {25, 0.25f}, {26, 0.9f}}},
+    // Full depth and stereo spread, High Damp 20 Hz (its LFOs have fixed rates).
+    {"VandrixEnsemble", Make<CFx999Dsp>, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)

@@ -1,0 +1,470 @@
+#include "dsp/effects/CFx999Dsp.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "dsp/common/DspMath.h"
+#include "dsp/common/ValueFormat.h"
+
+namespace
+{
+const EffectParamDesc kParams[CFx999Dsp::kNumOwnParams] = {
+    {"High Damp", "Hz", 20.0f, 20001.0f, 20001.0f},
+    {"Stereo", "", 0.0f, 10.0f, 5.0f},
+    {"Intensity", "", 0.0f, 10.0f, 5.0f},
+};
+
+const char* const kZModTargets[kNumZModSlots] = {"High Damp", "Intensity", nullptr, nullptr};
+
+constexpr int kParamHighDamp = 32;
+constexpr int kParamStereo = 33;
+constexpr int kParamIntensity = 34;
+constexpr int kLastParam = kParamIntensity;
+
+// Effect smoothers of the common area. All three build their increments with +B
+// (QueueEffectSmootherTarget) and step with -B (StepSmoothers, SmoothStep on four lanes): the one
+// bias rule.
+constexpr int kDampingSmoother = 0;
+constexpr int kDepthSmoother = 1;
+constexpr int kOffsetSmoother = 2;
+
+constexpr float kFastWeight = 0.083327636f;
+constexpr float kSlowWeight = 0.999932f;
+constexpr float kFastRate = 5.2f;   // Hz
+constexpr float kSlowRate = 0.27f;  // Hz
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kMaxHighDamp = 20000.0f;  // above: no damping ("Thru ")
+// Largest phase increment: below 2^31, so the float-to-int conversion is defined.
+constexpr float kMaxIncrement = 2147483520.0f;
+// The right channel's offset reaches 1/12 of a cycle; the clamp only guards the conversion.
+constexpr float kMaxPhaseOffset = 1073741824.0f;
+
+static_assert(sizeof(CFx999Dsp::EnsembleState) <= CFx999Dsp::kLineOffset, "the record ends before the line");
+static_assert(CFx999Dsp::kLineOffset % 16 == 0, "the line is aligned");
+static_assert(CFx999Dsp::kLineOffset + (CFx999Dsp::kLineFrames + 1) * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
+              "the line and its mirror frame fit the effect area");
+static_assert((kFastWeight + kSlowWeight) * CFx999Dsp::kMaxDepth + 1.0f < static_cast<float>(CFx999Dsp::kLineMask),
+              "the longest read stays inside the ring");
+
+const CFx999Dsp::EnsembleState kInitialState = {
+    {1, 1, 1, 1},
+    {CFx999Dsp::kLineMask, CFx999Dsp::kLineMask, CFx999Dsp::kLineMask, CFx999Dsp::kLineMask},
+    {kFastWeight, kFastWeight, kFastWeight, kFastWeight},
+    {kSlowWeight, kSlowWeight, kSlowWeight, kSlowWeight},
+    {0.0f, 0.0f, 0.0f, 0.0f},
+    // The voices a third of a cycle apart.
+    {0u, 0x55555555u, 0xAAAAAAAAu, 0xAAAAAAAAu},
+    {0u, 0x55555555u, 0xAAAAAAAAu, 0u},
+    {0u, 0u, 0u, 0u},
+    {0u, 0u, 0u, 0u},
+    {0.0f, 0.0f},
+    0u,
+};
+
+// Clamp in float with NaN to lo, so that any later conversion to an integer is defined.
+float ClampOrLow(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
+
+// Phase units per sample of an LFO at `hz`: 2^31 per half cycle.
+uint32_t PhaseIncrement(float rate, float hz)
+{
+    const float u = 2147483648.0f / (rate * 0.5f);
+    return static_cast<uint32_t>(static_cast<int32_t>(ClampOrLow(u * hz, 0.0f, kMaxIncrement)));
+}
+}  // namespace
+
+// ---- The sample loop ------------------------------------------------------------------------
+
+namespace
+{
+// Anti-denormal step of the low-pass state: magnitudes below 2^-64 (and NaN) become exact zeros.
+// The bias step (Flush) would round the state to multiples of 2^-30 near zero, and a slow corner
+// moves it by less than half of that per sample once it falls below 2^-31 / (1 - k): at 20 Hz the
+// state would rest near 1.8e-7 after a burst instead of decaying to silence. Above the floor the
+// state keeps every bit.
+inline __m128 ZeroBelowFloor(__m128 y)
+{
+    const __m128 mag = _mm_andnot_ps(_mm_set1_ps(-0.0f), y);
+    return _mm_and_ps(y, _mm_cmpge_ps(mag, _mm_set1_ps(0x1p-64f)));
+}
+
+// The running values the stage takes from the smoothers, held to their ranges (NaN to 0): the
+// common area is shared with the other effects, a damping coefficient of 1 or more would blow up
+// the low-pass, and a depth past kMaxDepth would read outside the ring.
+struct SmoothedValues
+{
+    __m128 k;        // damping coefficient, every lane
+    __m128 D;        // depth in samples, every lane
+    __m128i offset;  // right-channel phase offset, every lane
+};
+
+inline SmoothedValues Derive(__m128 smoothers)
+{
+    const __m128 v = _mm_min_ps(_mm_max_ps(smoothers, _mm_setzero_ps()),
+                                _mm_setr_ps(0.99999994f, CFx999Dsp::kMaxDepth, kMaxPhaseOffset, 0.0f));
+    return {_mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)), _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)),
+            _mm_set1_epi32(_mm_cvttss_si32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2))))};
+}
+
+// One step of effect smoothers 0-3: current x c + increment - B.
+inline __m128 StepSmoothers(__m128 current, const StateBlockCommon& cm, __m128 B)
+{
+    return _mm_sub_ps(_mm_add_ps(_mm_mul_ps(current, _mm_loadu_ps(cm.fxCoef)), _mm_loadu_ps(cm.fxIncrement)), B);
+}
+
+// The weighted parabola of a phase without its constant: with x the phase read as a signed
+// integer and p = x 2^-31 in [-1, 1), P(p) = (|p| - 1) p 2 + 0.5 runs from 0 to 1, and
+// P(p) w = (|x| 2^-31 - 1) x (w 2^-30) + 0.5 w. The caller adds the 0.5 w terms of both LFOs at
+// once. |x| 2^-31 - 1 is exact from |p| = 0.5 up and the product stays within [-2^29, 2^29], so the
+// delay stays within [0, (fast weight + slow weight) D] up to rounding.
+inline __m128 WeightedParabola(__m128i phase, __m128 coef)
+{
+    const __m128 x = _mm_cvtepi32_ps(phase);
+    const __m128 mag = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+    const __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(mag, _mm_set1_ps(0x1p-31f)), _mm_set1_ps(1.0f)), x);
+    return _mm_mul_ps(t, coef);
+}
+}  // namespace
+
+// kSmoothing false: the three effect smoothers rest on their fixed points for the whole block (a
+// step would not change a bit), so their steps are left out.
+template <bool kSmoothing>
+struct CFx999Dsp::Stage
+{
+    // Queued stores reach the smoother increments between runs of frames, so those are read from
+    // the block every frame; the running values live here for the block.
+    const StateBlockCommon& cm;
+    float* line;  // interleaved frames; frame kLineFrames mirrors frame 0
+    __m128 B;
+    __m128 smoothers;  // lanes: damping k, depth D, phase offset, (effect smoother 3, not kept)
+    SmoothedValues used;
+    __m128i fastPhase, slowPhase;
+    __m128i fastIncrement, slowIncrement;
+    __m128 fastCoef, slowCoef;  // weight x 2^-30 per voice
+    __m128 centre;              // 0.5 x (fast weight + slow weight) per voice
+    __m128 damped;              // lanes 0 and 1: the low-pass state left and right
+    uint32_t writeIndex;
+
+    void Wet(float& l, float& r)
+    {
+        if constexpr (kSmoothing)
+        {
+            smoothers = StepSmoothers(smoothers, cm, B);
+            used = Derive(smoothers);
+        }
+
+        // The clipped input into frame n, and into the mirror frame when n is 0.
+        const uint32_t n = writeIndex & kLineMask;
+        const __m128 in = _mm_unpacklo_ps(_mm_set_ss(l), _mm_set_ss(r));
+        _mm_storel_pi(reinterpret_cast<__m64*>(line + 2 * n), in);
+        _mm_storel_pi(reinterpret_cast<__m64*>(line + 2 * (n == 0 ? kLineFrames : n)), in);
+
+        // Phases wrap as unsigned 32-bit; the conversion reads them as signed.
+        fastPhase = _mm_add_epi32(fastPhase, fastIncrement);
+        slowPhase = _mm_add_epi32(slowPhase, slowIncrement);
+        const __m128 dl = _mm_mul_ps(
+            _mm_add_ps(_mm_add_ps(WeightedParabola(slowPhase, slowCoef), centre),
+                       WeightedParabola(fastPhase, fastCoef)),
+            used.D);
+        const __m128 dr = _mm_mul_ps(
+            _mm_add_ps(_mm_add_ps(WeightedParabola(_mm_add_epi32(slowPhase, used.offset), slowCoef), centre),
+                       WeightedParabola(_mm_add_epi32(fastPhase, used.offset), fastCoef)),
+            used.D);
+
+        // d <= 1.0833 x kMaxDepth: m + 1 lies inside the ring. A delay rounded a hair below 0
+        // truncates to 0 and reads the newest frame.
+        const __m128i ml = _mm_cvttps_epi32(dl);
+        const __m128i mr = _mm_cvttps_epi32(dr);
+        const __m128 fl = _mm_sub_ps(dl, _mm_cvtepi32_ps(ml));
+        const __m128 fr = _mm_sub_ps(dr, _mm_cvtepi32_ps(mr));
+        // Byte offsets of frames (n + m) AND mask.
+        const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(kLineMask));
+        const __m128i nv = _mm_set1_epi32(static_cast<int32_t>(n));
+        alignas(16) uint32_t at[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(nv, ml), mask), 3));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at + 4),
+                        _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(nv, mr), mask), 3));
+
+        // Each load is {L[j], R[j], L[j + 1], R[j + 1]}: a left voice uses lanes 0 and 2, a
+        // right voice lanes 1 and 3.
+        const char* base = reinterpret_cast<const char*>(line);
+        const __m128 q0 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[0]));
+        const __m128 q1 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[1]));
+        const __m128 q2 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[2]));
+        const __m128 p0 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[4]));
+        const __m128 p1 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[5]));
+        const __m128 p2 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[6]));
+        const __m128 al = _mm_movelh_ps(_mm_unpacklo_ps(q0, q1), q2);
+        const __m128 bl = _mm_movelh_ps(_mm_unpackhi_ps(q0, q1), _mm_movehl_ps(q2, q2));
+        const __m128 ar = _mm_shuffle_ps(_mm_unpacklo_ps(p0, p1), p2, _MM_SHUFFLE(3, 1, 3, 2));
+        const __m128 br = _mm_shuffle_ps(_mm_unpackhi_ps(p0, p1), p2, _MM_SHUFFLE(3, 3, 3, 2));
+        const __m128 vl = _mm_add_ps(al, _mm_mul_ps(_mm_sub_ps(bl, al), fl));
+        const __m128 vr = _mm_add_ps(ar, _mm_mul_ps(_mm_sub_ps(br, ar), fr));
+
+        // Lanes 0 and 1: (voice 1 + voice 2) + voice 3 of left and right.
+        const __m128 lo = _mm_unpacklo_ps(vl, vr);
+        const __m128 s = _mm_add_ps(_mm_add_ps(lo, _mm_movehl_ps(lo, lo)), _mm_unpackhi_ps(vl, vr));
+
+        damped = ZeroBelowFloor(_mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(damped, s), used.k)));
+        l = _mm_cvtss_f32(damped);
+        r = _mm_cvtss_f32(_mm_shuffle_ps(damped, damped, _MM_SHUFFLE(1, 1, 1, 1)));
+        --writeIndex;
+    }
+};
+
+bool CFx999Dsp::SmoothersSettled() const
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    // A queued increment would move a smoother in the middle of the block.
+    for (int32_t e = m_nNextEvent; e < m_nEventCount; ++e)
+        if (m_pEvents[e].target >= static_cast<const void*>(&cm.fxIncrement[kDampingSmoother]) &&
+            m_pEvents[e].target <= static_cast<const void*>(&cm.fxIncrement[kOffsetSmoother]))
+            return false;
+    const __m128 current = _mm_loadu_ps(cm.fxCurrent);
+    const __m128 next = StepSmoothers(current, cm, _mm_set1_ps(Bias()));
+    // Bit patterns, so that -0 and +0 count as different; lanes 0-2 only.
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(current), _mm_castps_si128(next)));
+    return (same & 0x0FFF) == 0x0FFF;
+}
+
+template <bool kReplacing>
+void CFx999Dsp::Run(float** inputs, float** outputs, int32_t frames)
+{
+    if (SmoothersSettled())
+        RunStage<kReplacing, false>(inputs, outputs, frames);
+    else
+        RunStage<kReplacing, true>(inputs, outputs, frames);
+}
+
+// Flattened: with the frame loop inlined here, the stage is a local whose running values stay in
+// registers instead of being reloaded after every output store that might alias them.
+template <bool kReplacing, bool kSmoothing>
+__attribute__((flatten)) void CFx999Dsp::RunStage(float** inputs, float** outputs, int32_t frames)
+{
+    EnsembleState& st = *St();
+    StateBlockCommon& cm = m_pBlock->common;
+    const __m128 fastWeight = _mm_load_ps(st.fastWeight);
+    const __m128 slowWeight = _mm_load_ps(st.slowWeight);
+    const __m128 smoothers = _mm_loadu_ps(cm.fxCurrent);
+    Stage<kSmoothing> stage{cm,
+                            Line(),
+                            _mm_set1_ps(Bias()),
+                            smoothers,
+                            Derive(smoothers),
+                            _mm_load_si128(reinterpret_cast<const __m128i*>(st.fastPhase)),
+                            _mm_load_si128(reinterpret_cast<const __m128i*>(st.slowPhase)),
+                            _mm_load_si128(reinterpret_cast<const __m128i*>(st.fastIncrement)),
+                            _mm_load_si128(reinterpret_cast<const __m128i*>(st.slowIncrement)),
+                            _mm_mul_ps(fastWeight, _mm_set1_ps(0x1p-30f)),
+                            _mm_mul_ps(slowWeight, _mm_set1_ps(0x1p-30f)),
+                            _mm_add_ps(_mm_mul_ps(fastWeight, _mm_set1_ps(0.5f)),
+                                       _mm_mul_ps(slowWeight, _mm_set1_ps(0.5f))),
+                            _mm_setr_ps(st.damped[0], st.damped[1], 0.0f, 0.0f),
+                            st.writeIndex};
+    RunFrame<kReplacing>(inputs, outputs, frames, stage);
+
+    // Effect smoother 3 belongs to no one here: only lanes 0-2 go back.
+    alignas(16) float smoothed[4];
+    _mm_store_ps(smoothed, stage.smoothers);
+    cm.fxCurrent[kDampingSmoother] = smoothed[0];
+    cm.fxCurrent[kDepthSmoother] = smoothed[1];
+    cm.fxCurrent[kOffsetSmoother] = smoothed[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(st.fastPhase), stage.fastPhase);
+    _mm_store_si128(reinterpret_cast<__m128i*>(st.slowPhase), stage.slowPhase);
+    st.damped[0] = _mm_cvtss_f32(stage.damped);
+    st.damped[1] = _mm_cvtss_f32(_mm_shuffle_ps(stage.damped, stage.damped, _MM_SHUFFLE(1, 1, 1, 1)));
+    st.writeIndex = stage.writeIndex;
+}
+
+void CFx999Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
+
+void CFx999Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
+{
+    Run<true>(inputs, outputs, frames);
+}
+
+// ---- Construction and lifecycle -------------------------------------------------------------
+
+CFx999Dsp::CFx999Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+{
+    SetOwnParamTable(kParams, kNumOwnParams);
+    SetZModTargetNames(kZModTargets);
+    SetDefaultValues();
+}
+
+CFx999Dsp::~CFx999Dsp() = default;
+
+void CFx999Dsp::SetDefaultValues()
+{
+    for (int i = 0; i < kNumOwnParams; ++i)
+        m_afValue[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    m_fHighDamp = kParams[0].defaultValue;
+    m_fStereo = kParams[1].defaultValue * 0.1f;
+    m_fIntensity = kParams[2].defaultValue * 0.1f;
+}
+
+void CFx999Dsp::AttachStateBlock(StateBlock* block)
+{
+    CR4417FxDsp::AttachStateBlock(block);
+    SetDefaultValues();
+}
+
+void CFx999Dsp::Reinitialise()
+{
+    CR4417FxDsp::Reinitialise();
+    // The LFO phases restart at 0, 1/3 and 2/3 of a cycle; the increments stay zero until
+    // SetSampleRate.
+    std::memcpy(St(), &kInitialState, sizeof kInitialState);
+    ClearState();
+}
+
+void CFx999Dsp::ClearState()
+{
+    CR4417FxDsp::ClearState();
+    EnsembleState& st = *St();
+    std::memset(Line(), 0, (kLineFrames + 1) * 2 * sizeof(float));
+    st.damped[0] = st.damped[1] = 0.0f;
+    std::memset(st.unused, 0, sizeof st.unused);
+}
+
+void CFx999Dsp::SetSampleRate(float rate)
+{
+    CR4417FxDsp::SetSampleRate(rate);
+    EnsembleState& st = *St();
+    const uint32_t fast = PhaseIncrement(rate, kFastRate);
+    const uint32_t slow = PhaseIncrement(rate, kSlowRate);
+    for (int v = 0; v < 4; ++v)
+    {
+        st.fastIncrement[v] = fast;
+        st.slowIncrement[v] = slow;
+    }
+    UpdateHighDamp(0);
+    UpdateStereo(0);
+    UpdateIntensity(0);
+    UpdateMix(0);
+}
+
+// ---- Derived values -------------------------------------------------------------------------
+
+void CFx999Dsp::UpdateHighDamp(int32_t sampleOffset)
+{
+    float k = 0.0f;
+    if (m_fHighDamp <= kMaxHighDamp)
+    {
+        const StateBlockCommon& cm = m_pBlock->common;
+        const float rate = GetSampleRate();
+        // The corner stays below 0.49 x the rate (no change from 40.8 kHz up).
+        float top = 0.49f * rate;
+        top = top < kMaxHighDamp ? top : kMaxHighDamp;
+        top = top > kParams[0].minimum ? top : kParams[0].minimum;
+        const float e =
+            ClampOrLow(m_fHighDamp + DenormalizeRange(cm.zmodAmount[0], -19980.0f, 19980.0f) * cm.zmodBipolar[0],
+                       kParams[0].minimum, top);
+        const double c = std::exp(static_cast<double>(e) * -static_cast<double>(kTwoPi) / static_cast<double>(rate));
+        k = ClampOrLow(static_cast<float>(c), 0.0f, 0.99999994f);
+    }
+    QueueEffectSmootherTarget(kDampingSmoother, k, sampleOffset);
+}
+
+void CFx999Dsp::UpdateStereo(int32_t sampleOffset)
+{
+    // Up to 1/12 of a cycle (30 degrees) at Stereo 10.
+    QueueEffectSmootherTarget(kOffsetSmoother, m_fStereo * m_fStereo * 0.16666667f * 2147483648.0f, sampleOffset);
+}
+
+void CFx999Dsp::UpdateIntensity(int32_t sampleOffset)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    const float offset = DenormalizeRange(cm.zmodAmount[1], -10.0f, 10.0f) * 0.1f * cm.zmodBipolar[1];
+    const float e = ClampOrLow(m_fIntensity + offset, 0.0f, 1.0f);
+    // 1.6 ms to 6.4 ms; held to the ring above 295 kHz.
+    const float D = ClampOrLow((e * 0.375f + 0.125f) * 0.0128f * GetSampleRate(), 0.0f, kMaxDepth);
+    QueueEffectSmootherTarget(kDepthSmoother, D, sampleOffset);
+}
+
+// ---- Parameters -----------------------------------------------------------------------------
+
+float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+{
+    if (index < kFirstEffectParam)
+    {
+        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
+        if (index >= 16 && index <= 18)
+            UpdateHighDamp(sampleOffset);
+        else if (index >= 20 && index <= 22)
+            UpdateIntensity(sampleOffset);
+        return stored;
+    }
+    if (index > kLastParam)
+        return value;
+
+    const int i = index - kFirstEffectParam;
+    const float v = ClampOrLow(value, 0.0f, 1.0f);
+    m_afValue[i] = v;
+    const float x = DenormalizeRange(v, kParams[i].minimum, kParams[i].maximum);
+    switch (index)
+    {
+    case kParamHighDamp:
+        m_fHighDamp = x;
+        UpdateHighDamp(sampleOffset);
+        break;
+    case kParamStereo:
+        m_fStereo = x * 0.1f;
+        UpdateStereo(sampleOffset);
+        break;
+    default:
+        m_fIntensity = x * 0.1f;
+        UpdateIntensity(sampleOffset);
+        break;
+    }
+    return v;
+}
+
+float CFx999Dsp::GetParameter(int32_t index)
+{
+    if (index < kFirstEffectParam)
+        return CR4417FxDsp::GetParameter(index);
+    if (index > kLastParam)
+        return 0.0f;
+    return m_afValue[index - kFirstEffectParam];
+}
+
+void CFx999Dsp::GetParameterLabel(int32_t index, char* text)
+{
+    if (index == 17)
+        std::memcpy(text, "Hz", 3);
+    else
+        CR4417FxDsp::GetParameterLabel(index, text);
+}
+
+void CFx999Dsp::GetParameterDisplay(int32_t index, char* text, float value)
+{
+    switch (index)
+    {
+    case 17: FormatSign3(DenormalizeRange(value, -19980.0f, 19980.0f), text); return;
+    case 21: FormatSign3(DenormalizeRange(value, -10.0f, 10.0f), text); return;
+    case kParamHighDamp:
+    case kParamStereo:
+    case kParamIntensity:
+    {
+        const EffectParamDesc& p = kParams[index - kFirstEffectParam];
+        const float x = DenormalizeRange(value, p.minimum, p.maximum);
+        if (index == kParamHighDamp)
+            FormatHzThru(x, text);
+        else
+            FormatFix2d2(x, text);
+        return;
+    }
+    default: CR4417FxDsp::GetParameterDisplay(index, text, value); return;
+    }
+}
+
+// ---- Accessors ------------------------------------------------------------------------------
+
+float CFx999Dsp::GetDampingCoef() const { return m_pBlock->common.fxCurrent[kDampingSmoother]; }
+float CFx999Dsp::GetModulationDepth() const { return m_pBlock->common.fxCurrent[kDepthSmoother]; }
+float CFx999Dsp::GetPhaseOffset() const { return m_pBlock->common.fxCurrent[kOffsetSmoother]; }
+uint32_t CFx999Dsp::GetFastIncrement() const { return St()->fastIncrement[0]; }
+uint32_t CFx999Dsp::GetSlowIncrement() const { return St()->slowIncrement[0]; }
+float CFx999Dsp::GetDampedOutput(int channel) const { return St()->damped[channel == 1 ? 1 : 0]; }
