@@ -3,6 +3,7 @@
 #include <new>
 
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/effects/CFx006Dsp.h"
 #include "dsp/effects/PendingEffects.h"
 
 namespace

@@ -33,7 +33,6 @@ NUVQ_PENDING_EFFECT(CFx002Dsp);  // Dyna Compressor
 NUVQ_PENDING_EFFECT(CFx200Dsp);  // Compressor
 NUVQ_PENDING_EFFECT(CFx091Dsp);  // Multi Band Limiter
 NUVQ_PENDING_EFFECT(CFx201Dsp);  // Mastering Limiter
-NUVQ_PENDING_EFFECT(CFx006Dsp);  // OverDrive/Hi.Gain + Wah
 NUVQ_PENDING_EFFECT(CFx007Dsp);  // 4 Band EQ
 NUVQ_PENDING_EFFECT(CFx011Dsp);  // Exciter/Enhancer
 NUVQ_PENDING_EFFECT(CFx013Dsp);  // Talking Modulator

@@ -13,6 +13,7 @@
 
 #include "DspTestSupport.h"
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/effects/CFx006Dsp.h"
 
 namespace
 {
@@ -35,6 +36,9 @@ std::unique_ptr<CR4417FxDsp> Make(float rate)
 // One row per effect.
 const BenchEffect kEffects[] = {
     {"NoEffect", Make<CFx000Dsp>, {}},
+    // Wah on and swept by slot 1, Hi-Gain at full drive, slot 2 on the level, direct mix and cabinet.
+    {"OverDrive", Make<CFx006Dsp>, {{32, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {47, 1.0f}, {48, 1.0f},
+                                    {24, 1.0f}, {26, 0.8f}, {22, 0.3f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
