@@ -200,19 +200,18 @@ inline __m128 NextLanes(__m128 z, float last)
     return _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 3, 2, 1));
 }
 
-// The history-only part of y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2 for four sections in series
-// at once. A section's output is the next section's input, so one history serves as both: x1
-// holds the sections' input histories, y1 the same shifted by a section with the last section's
-// output history at the end. The b0 x term is added last, so the chain through the sections is
-// one product, one sum and the flush per section.
+// The history-only part of y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2 for up to four sections in
+// series at once, lane n for section n. The b0 x term is added last: the rest is ready before x
+// arrives, so the chain through the sections is one product, one sum and the flush per section.
 struct Sections
 {
     __m128 b1, b2, a1, a2;
+    __m128 a1Up, a2Up;  // a1 and a2 of section n in lane n + 1, lane 0 zero
     float b0[4];
 
     void Load(const float* cb0, const float* cb1, const float* cb2, const float* ca1, const float* ca2, int n)
     {
-        float t[5][4] = {};
+        float t[7][4] = {};
         for (int i = 0; i < n; ++i)
         {
             b0[i] = cb0[i];
@@ -220,6 +219,11 @@ struct Sections
             t[2][i] = cb2[i];
             t[3][i] = ca1[i];
             t[4][i] = ca2[i];
+            if (i < 3)
+            {
+                t[5][i + 1] = ca1[i];
+                t[6][i + 1] = ca2[i];
+            }
         }
         for (int i = n; i < 4; ++i)
             b0[i] = 0.0f;
@@ -227,13 +231,26 @@ struct Sections
         b2 = _mm_loadu_ps(t[2]);
         a1 = _mm_loadu_ps(t[3]);
         a2 = _mm_loadu_ps(t[4]);
+        a1Up = _mm_loadu_ps(t[5]);
+        a2Up = _mm_loadu_ps(t[6]);
     }
 
+    // x1, x2: the sections' input histories; y1, y2: their output histories.
     __m128 Partials(__m128 x1, __m128 x2, __m128 y1, __m128 y2) const
     {
         __m128 p = _mm_add_ps(_mm_mul_ps(b1, x1), _mm_mul_ps(b2, x2));
         p = _mm_add_ps(p, _mm_mul_ps(a1, y1));
         return _mm_add_ps(p, _mm_mul_ps(a2, y2));
+    }
+
+    // At most three sections whose output is the next one's input, so that one history serves
+    // as both: z = {input, out 0, out 1, out 2}. The feedback products are formed where the
+    // outputs lie and moved down one lane to their sections.
+    __m128 PartialsShared(__m128 z1, __m128 z2) const
+    {
+        __m128 feedback = _mm_add_ps(_mm_mul_ps(a1Up, z1), _mm_mul_ps(a2Up, z2));
+        feedback = _mm_shuffle_ps(feedback, feedback, _MM_SHUFFLE(0, 3, 2, 1));
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(b1, z1), _mm_mul_ps(b2, z2)), feedback);
     }
 };
 }  // namespace
@@ -264,7 +281,8 @@ struct Fx006Stage
     Sections eq;
     __m128 eqZ1, eqZ2;
     float directGain;
-    // Cabinet: the four sections' input histories, and the last section's output history.
+    // Cabinet: the four sections' input histories {input, out 0, out 1, out 2} and the last
+    // section's output history; the sections' output histories are the former shifted.
     Sections cab;
     __m128 cabX1, cabX2;
     float cabY1, cabY2;
@@ -371,7 +389,7 @@ struct Fx006Stage
         const float s = x * (t * t) * sLevel;
 
         // EQ: low shelf, mid 1, mid 2.
-        const __m128 eqP = eq.Partials(eqZ1, eqZ2, NextLanes(eqZ1, Lane<3>(eqZ1)), NextLanes(eqZ2, Lane<3>(eqZ2)));
+        const __m128 eqP = eq.PartialsShared(eqZ1, eqZ2);
         const float e0 = FlushSigned(eq.b0[0] * s + _mm_cvtss_f32(eqP), B);
         const float e1 = FlushSigned(eq.b0[1] * e0 + Lane<1>(eqP), B);
         const float e2 = FlushSigned(eq.b0[2] * e1 + Lane<2>(eqP), B);
