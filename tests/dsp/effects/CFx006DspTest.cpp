@@ -695,6 +695,16 @@ TEST(CFx006Dsp, EqIsALowShelfAndTwoPeakingBands)
             }
         }
     }
+    // A rate change redraws the display copy for the new rate.
+    auto moved = Make(44100.0f, {{41, 0.6f}, {42, 0.3f}});
+    moved->SetSampleRate(96000.0f);
+    auto fresh = Make(96000.0f, {{41, 0.6f}, {42, 0.3f}});
+    for (int band = 0; band < CFx006Dsp::kNumEqBands; ++band)
+    {
+        const FilterCoefs a = moved->GetEqDisplayCoefs(band), b = fresh->GetEqDisplayCoefs(band);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "band " << band;
+    }
+
     auto dsp = Make(48000.0f);
     for (int band : {-1, 3})
     {
