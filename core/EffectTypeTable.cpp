@@ -11,6 +11,7 @@
 #include "dsp/effects/CFx002Dsp.h"
 #include "dsp/effects/CFx011Dsp.h"
 #include "dsp/effects/CFx999Dsp.h"
+#include "dsp/effects/CFx006Dsp.h"
 #include "dsp/effects/PendingEffects.h"
 
 namespace

@@ -29,7 +29,6 @@ public:
         using CFxPassThroughDsp::CFxPassThroughDsp; \
     }
 
-NUVQ_PENDING_EFFECT(CFx006Dsp);  // OverDrive/Hi.Gain + Wah
 NUVQ_PENDING_EFFECT(CFx013Dsp);  // Talking Modulator
 NUVQ_PENDING_EFFECT(CFx014Dsp);  // Decimator
 NUVQ_PENDING_EFFECT(CFx020Dsp);  // Flanger

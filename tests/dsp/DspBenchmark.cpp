@@ -21,6 +21,7 @@
 #include "dsp/effects/CFx002Dsp.h"
 #include "dsp/effects/CFx011Dsp.h"
 #include "dsp/effects/CFx999Dsp.h"
+#include "dsp/effects/CFx006Dsp.h"
 
 namespace
 {
@@ -73,6 +74,9 @@ const BenchEffect kEffects[] = {
       {24, 1.0f / 12}, {25, 0.25f}, {26, 0.9f}}},
     // Full depth and stereo spread, High Damp 20 Hz (its LFOs have fixed rates).
     {"VandrixEnsemble", Make<CFx999Dsp>, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
+    // Wah on and swept by slot 1, Hi-Gain at full drive, slot 2 on the level, direct mix and cabinet.
+    {"OverDrive", Make<CFx006Dsp>, {{32, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {47, 1.0f}, {48, 1.0f},
+                                    {24, 1.0f}, {26, 0.8f}, {22, 0.3f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)

@@ -1,0 +1,863 @@
+#include "dsp/effects/CFx006Dsp.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include <xmmintrin.h>
+
+#include "dsp/common/DspMath.h"
+#include "dsp/common/ValueFormat.h"
+
+namespace
+{
+const EffectParamDesc kParams[CFx006Dsp::kNumOwnParams] = {
+    {"Wah", "", 0.0f, 1.0f, 0.0f},
+    {"", "", 0.0f, 1.0f, 1.0f},  // wah ZMod mode: no control of its own
+    {"Wah Sweep Range", "", -10.0f, 10.0f, -10.0f},
+    {"Drive Mode", "", 0.0f, 1.0f, 0.0f},
+    {"Drive", "", 1.0f, 100.0f, 50.0f},
+    {"Pre Low Cut", "Hz", 0.0f, 180.0f, 90.0f},
+    {"Output Level", "", 0.0f, 50.0f, 10.0f},
+    {"Low Cutoff", "Hz", 20.0f, 20000.0f, 100.0f},
+    {"Low Gain", "dB", -18.0f, 18.0f, 12.0f},
+    {"Mid 1 Cutoff", "Hz", 20.0f, 20000.0f, 3400.0f},
+    {"Mid 1 Q", "", 0.0f, 60.0f, 5.0f},
+    {"Mid 1 Gain", "dB", -18.0f, 18.0f, 3.0f},
+    {"Mid 2 Cutoff", "Hz", 20.0f, 20000.0f, 11000.0f},
+    {"Mid 2 Q", "", 0.0f, 60.0f, 35.0f},
+    {"Mid 2 Gain", "dB", -18.0f, 18.0f, -13.0f},
+    {"Direct Mix", "", 0.0f, 50.0f, 0.0f},
+    {"Cabinet", "", 0.0f, 1.0f, 1.0f},
+};
+static_assert(sizeof kParams / sizeof kParams[0] == 17, "parameters 32-48");
+
+const char* const kZModTargets[kNumZModSlots] = {"Wah", "Wah Sweep Range", "Output Level", nullptr};
+
+enum Param : int32_t
+{
+    kWah = 32,
+    kWahMode = 33,
+    kSweepRange = 34,
+    kDriveMode = 35,
+    kDrive = 36,
+    kPreLowCut = 37,
+    kOutputLevel = 38,
+    kLowCutoff = 39,
+    kLowGain = 40,
+    kMid1Cutoff = 41,
+    kMid1Q = 42,
+    kMid1Gain = 43,
+    kMid2Cutoff = 44,
+    kMid2Q = 45,
+    kMid2Gain = 46,
+    kDirectMix = 47,
+    kCabinet = 48,
+};
+
+// ZMod slots and the effect smoothers they drive.
+constexpr int kSlotWah = 0;
+constexpr int kSlotSweep = 1;
+constexpr int kSlotLevel = 2;
+constexpr int kSmoothWahOn = 0;
+constexpr int kSmoothSweep = 1;
+constexpr int kSmoothLevel = 2;
+
+constexpr float kWahSlopeG0 = 0.03509521484375f;
+constexpr float kWahSlopeG1 = -0.125946044921875f;
+constexpr float kWahOffsetG0 = 0.963470458984375f;
+constexpr float kWahOffsetG1 = -0.86773681640625f;
+constexpr float kShaperScaleOverdrive = 0.2249755859375f;
+constexpr float kShaperScaleHiGain = 0.3599853515625f;
+constexpr uint32_t kWahRingMask = 3;
+
+// Q 0.5 at 0, 3.0 at 25, 10.0 at 60.
+float QCurve(float x) { return x < 25.0f ? 0.1f * x + 0.5f : 0.2f * x - 2.0f; }
+
+// Bilinear corners at or above half the rate fold over (a shelf's tangent changes sign and its
+// pole leaves the unit circle). 0.49 x the rate is above 20 kHz from 44.1 kHz up, so the
+// parameter ranges reach it only at lower rates.
+float ClampCorner(float f, float fs)
+{
+    const float limit = 0.49f * fs;
+    return f < limit ? f : limit;
+}
+
+// NaN becomes lo.
+float Limit(float x, float lo, float hi)
+{
+    if (!(x > lo))
+        return lo;
+    return x < hi ? x : hi;
+}
+
+void CopyText(char* text, const char* source) { std::snprintf(text, kDspTextSize, "%s", source); }
+
+// The display copy is read by the editor's idle thread while the parameter thread writes it.
+void StoreRelaxed(float& word, float v) { __atomic_store(&word, &v, __ATOMIC_RELAXED); }
+float LoadRelaxed(const float& word)
+{
+    float v;
+    __atomic_load(&word, &v, __ATOMIC_RELAXED);
+    return v;
+}
+
+FilterCoefs PeakSection(float f, float q, float gain, float fs)
+{
+    float w;
+    const float k = PrewarpBandwidth(ClampCorner(f, fs), q, w, fs);
+    FilterCoefs c;
+    CalcPeakCoefs(gain, k, w, c);
+    return c;
+}
+}  // namespace
+
+// The effect's record at the start of the StateBlock's effect area. Coefficients of the three EQ
+// bands and four cabinet sections are stored lane-wise (b0 of every band, then b1, ...).
+struct CFx006Record
+{
+    float wahSlope[4];  // 0-1: g0, g1 per unit of sweep
+    float wahOffset[4];  // 4-5: g0, g1 at sweep 0
+    float eqB0[4], eqB1[4], eqB2[4], eqA1[4], eqA2[4];  // 8-27: low, mid 1, mid 2
+    float dispB0[4], dispB1[4], dispB2[4], dispA1[4], dispA2[4];  // 28-47: the editor's copy
+    // 48-55. A band's output is the next band's input, so one history serves as both: lane n
+    // holds band n's input history, lane 3 the last band's output history.
+    float eqZ1[4];
+    float eqZ2[4];
+    float cabB0[4], cabB1[4], cabB2[4], cabA1[4], cabA2[4];  // 56-75: sections 0-3
+    float cabX1[4], cabX2[4], cabY1[4], cabY2[4];  // 76-91
+    float unused92[2];
+    float preCutA;  // 94
+    float unused95[3];
+    float preCutX1;  // 98: last input
+    float preCutY1;  // 99: last output
+    float shaperScale;  // 100
+    float directGain;  // 101
+    int32_t cabinetMask;  // 102: -1 on, 0 off
+    float driveGain;  // 103
+    float prevClip;  // 104: the clipper's output of the previous frame
+    uint32_t ringCounter;  // 105: decremented after every frame, wraps
+    uint32_t ringMask;  // 106
+    int32_t wahDelay;  // 107: D, 1-4 frames
+    uint32_t unused108[92];
+    // Byte 800 of the effect area: {v, u} of the last four frames, frame n at (counter_n AND mask).
+    float ring[4][2];
+};
+
+static_assert(offsetof(CFx006Record, dispB0) == 28 * 4, "display copy at float 28");
+static_assert(offsetof(CFx006Record, eqZ1) == 48 * 4, "EQ histories at float 48");
+static_assert(offsetof(CFx006Record, cabB0) == 56 * 4, "cabinet at float 56");
+static_assert(offsetof(CFx006Record, preCutA) == 94 * 4, "pre-low-cut at float 94");
+static_assert(offsetof(CFx006Record, shaperScale) == 100 * 4, "scale at float 100");
+static_assert(offsetof(CFx006Record, wahDelay) == 107 * 4, "D at float 107");
+static_assert(offsetof(CFx006Record, ring) == 800, "the ring at byte 1312 of the block");
+
+namespace
+{
+void WriteInitialImage(CFx006Record& r)
+{
+    std::memset(&r, 0, sizeof r);
+    r.wahSlope[0] = kWahSlopeG0;
+    r.wahSlope[1] = kWahSlopeG1;
+    r.wahOffset[0] = kWahOffsetG0;
+    r.wahOffset[1] = kWahOffsetG1;
+    r.ringMask = kWahRingMask;
+    r.wahDelay = 1;
+}
+}  // namespace
+
+namespace
+{
+// The anti-denormal step without a branch (the signs of audio samples are not predictable): the
+// bias takes the sign of y, so y < 0 gives (y - B) + B and y >= 0 (B + y) - B, bit for bit.
+inline float FlushSigned(float y, float bias)
+{
+    const float s = std::copysign(bias, y);
+    return (y + s) - s;
+}
+
+// Clip to [-1, 1] without a branch; NaN becomes 0.
+inline float ClipUnitNoBranch(float x)
+{
+    __m128 v = _mm_set1_ps(x);
+    v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+    v = _mm_max_ps(v, _mm_set1_ps(-1.0f));
+    v = _mm_min_ps(v, _mm_set1_ps(1.0f));
+    return _mm_cvtss_f32(v);
+}
+
+template <int kLane>
+inline float Lane(__m128 v)
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(kLane, kLane, kLane, kLane)));
+}
+
+// {z1, z2, z3, last}: the next section's view of a history vector.
+inline __m128 NextLanes(__m128 z, float last)
+{
+    const __m128 t = _mm_move_ss(z, _mm_set_ss(last));
+    return _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 3, 2, 1));
+}
+
+// The history-only part of y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2 for up to four sections in
+// series at once, lane n for section n. The b0 x term is added last: the rest is ready before x
+// arrives, so the chain through the sections is one product, one sum and the flush per section.
+struct Sections
+{
+    __m128 b1, b2, a1, a2;
+    __m128 a1Up, a2Up;  // a1 and a2 of section n in lane n + 1, lane 0 zero
+    float b0[4];
+
+    void Load(const float* cb0, const float* cb1, const float* cb2, const float* ca1, const float* ca2, int n)
+    {
+        float t[7][4] = {};
+        for (int i = 0; i < n; ++i)
+        {
+            b0[i] = cb0[i];
+            t[1][i] = cb1[i];
+            t[2][i] = cb2[i];
+            t[3][i] = ca1[i];
+            t[4][i] = ca2[i];
+            if (i < 3)
+            {
+                t[5][i + 1] = ca1[i];
+                t[6][i + 1] = ca2[i];
+            }
+        }
+        for (int i = n; i < 4; ++i)
+            b0[i] = 0.0f;
+        b1 = _mm_loadu_ps(t[1]);
+        b2 = _mm_loadu_ps(t[2]);
+        a1 = _mm_loadu_ps(t[3]);
+        a2 = _mm_loadu_ps(t[4]);
+        a1Up = _mm_loadu_ps(t[5]);
+        a2Up = _mm_loadu_ps(t[6]);
+    }
+
+    // x1, x2: the sections' input histories; y1, y2: their output histories.
+    __m128 Partials(__m128 x1, __m128 x2, __m128 y1, __m128 y2) const
+    {
+        __m128 p = _mm_add_ps(_mm_mul_ps(b1, x1), _mm_mul_ps(b2, x2));
+        p = _mm_add_ps(p, _mm_mul_ps(a1, y1));
+        return _mm_add_ps(p, _mm_mul_ps(a2, y2));
+    }
+
+    // At most three sections whose output is the next one's input, so that one history serves
+    // as both: z = {input, out 0, out 1, out 2}. The feedback products are formed where the
+    // outputs lie and moved down one lane to their sections.
+    __m128 PartialsShared(__m128 z1, __m128 z2) const
+    {
+        __m128 feedback = _mm_add_ps(_mm_mul_ps(a1Up, z1), _mm_mul_ps(a2Up, z2));
+        feedback = _mm_shuffle_ps(feedback, feedback, _MM_SHUFFLE(0, 3, 2, 1));
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(b1, z1), _mm_mul_ps(b2, z2)), feedback);
+    }
+};
+}  // namespace
+
+// One frame of the effect, between the input clip and the mix of the common frame. The running
+// state lives in the stage for the length of a piece in which no queued store falls (see Run),
+// so the loop keeps it in registers. The wah writes every {v, u} pair into the ring; with a delay
+// of one frame (rates below 72 kHz) it reads the last pair from registers instead of the ring.
+// kSmoothing false: the three effect smoothers rest on their fixed points for the whole piece,
+// so their steps, which would leave them unchanged, are skipped.
+namespace
+{
+template <bool kDelayOne, bool kSmoothing>
+struct Fx006Stage
+{
+    float B;
+    float preA, preX1, preY1;
+    float smCoef[3], smInc[3], sm[3];
+    float slopeG0, slopeG1, offsetG0, offsetG1;
+    float lastV, lastU;  // the pair of the previous frame
+    float (*ring)[2];
+    uint32_t ringMask;
+    uint32_t counter;
+    uint32_t delay;
+    float driveGain, shaperScale, prevClip;
+    // EQ lanes {shaper output, low out, mid 1 out, mid 2 out} of the last two frames: lanes 0-2
+    // are the bands' input histories, lanes 1-3 their output histories.
+    Sections eq;
+    __m128 eqZ1, eqZ2;
+    float directGain;
+    // Cabinet: the four sections' input histories {input, out 0, out 1, out 2} and the last
+    // section's output history; the sections' output histories are the former shifted.
+    Sections cab;
+    __m128 cabX1, cabX2;
+    float cabY1, cabY2;
+    bool cabinetOn;
+
+    Fx006Stage(CFx006Record& r, const StateBlockCommon& cm, float bias) : B(bias)
+    {
+        preA = r.preCutA;
+        preX1 = r.preCutX1;
+        preY1 = r.preCutY1;
+        for (int i = 0; i < 3; ++i)
+        {
+            smCoef[i] = cm.fxCoef[i];
+            smInc[i] = cm.fxIncrement[i];
+            sm[i] = cm.fxCurrent[i];
+        }
+        slopeG0 = r.wahSlope[0];
+        slopeG1 = r.wahSlope[1];
+        offsetG0 = r.wahOffset[0];
+        offsetG1 = r.wahOffset[1];
+        ring = r.ring;
+        ringMask = r.ringMask & kWahRingMask;
+        counter = r.ringCounter;
+        delay = static_cast<uint32_t>(r.wahDelay);
+        lastV = ring[(counter + 1u) & ringMask][0];
+        lastU = ring[(counter + 1u) & ringMask][1];
+        driveGain = r.driveGain;
+        shaperScale = r.shaperScale;
+        prevClip = r.prevClip;
+        eq.Load(r.eqB0, r.eqB1, r.eqB2, r.eqA1, r.eqA2, 3);
+        eqZ1 = _mm_loadu_ps(r.eqZ1);
+        eqZ2 = _mm_loadu_ps(r.eqZ2);
+        directGain = r.directGain;
+        cab.Load(r.cabB0, r.cabB1, r.cabB2, r.cabA1, r.cabA2, 4);
+        cabX1 = _mm_loadu_ps(r.cabX1);
+        cabX2 = _mm_loadu_ps(r.cabX2);
+        cabY1 = r.cabY1[3];
+        cabY2 = r.cabY2[3];
+        // The mask is -1 or 0, so selecting by it is choosing between the two signals.
+        cabinetOn = r.cabinetMask != 0;
+    }
+
+    void Store(CFx006Record& r, StateBlockCommon& cm) const
+    {
+        r.preCutX1 = preX1;
+        r.preCutY1 = preY1;
+        for (int i = 0; i < 3; ++i)
+            cm.fxCurrent[i] = sm[i];
+        r.ringCounter = counter;
+        r.prevClip = prevClip;
+        _mm_storeu_ps(r.eqZ1, eqZ1);
+        _mm_storeu_ps(r.eqZ2, eqZ2);
+        _mm_storeu_ps(r.cabX1, cabX1);
+        _mm_storeu_ps(r.cabX2, cabX2);
+        _mm_storeu_ps(r.cabY1, NextLanes(cabX1, cabY1));
+        _mm_storeu_ps(r.cabY2, NextLanes(cabX2, cabY2));
+    }
+
+    void Wet(float& l, float& r)
+    {
+        const float m = (l + r) * 0.5f;
+
+        const float h = FlushSigned(preA * preY1 + (m - preX1), B);
+        preX1 = m;
+        preY1 = h;
+
+        if (kSmoothing)
+            for (int i = 0; i < 3; ++i)
+                sm[i] = sm[i] * smCoef[i] + smInc[i] - B;
+        const float sOn = sm[kSmoothWahOn];
+        const float sSweep = sm[kSmoothSweep];
+        const float sLevel = sm[kSmoothLevel];
+
+        // Wah: an all-pass of coefficient g0 over a D-frame delay inside a feedback of g1.
+        const float g0 = slopeG0 * sSweep + offsetG0;
+        const float g1 = slopeG1 * sSweep + offsetG1;
+        float p, q;
+        if (kDelayOne)
+        {
+            p = lastV;
+            q = lastU;
+        }
+        else
+        {
+            const float* pair = ring[(counter + delay) & ringMask];
+            p = pair[0];
+            q = pair[1];
+        }
+        const float u = h + g1 * (h - p);
+        const float v = FlushSigned(g0 * (u + p) - q, B);
+        float* slot = ring[counter & ringMask];
+        slot[0] = v;
+        slot[1] = u;
+        lastV = v;
+        lastU = u;
+
+        const float n = (v - 0.25f * h) * sOn + 0.25f * h;
+
+        // Hard clip, then x (1 - |x|)^2 on the previous frame's clipped sample.
+        const float k = ClipUnitNoBranch(n * driveGain);
+        const float x = prevClip * shaperScale;
+        prevClip = k;
+        const float t = 1.0f - std::fabs(x);
+        const float s = x * (t * t) * sLevel;
+
+        // EQ: low shelf, mid 1, mid 2.
+        const __m128 eqP = eq.PartialsShared(eqZ1, eqZ2);
+        const float e0 = FlushSigned(eq.b0[0] * s + _mm_cvtss_f32(eqP), B);
+        const float e1 = FlushSigned(eq.b0[1] * e0 + Lane<1>(eqP), B);
+        const float e2 = FlushSigned(eq.b0[2] * e1 + Lane<2>(eqP), B);
+        eqZ2 = eqZ1;
+        eqZ1 = _mm_setr_ps(s, e0, e1, e2);
+
+        const float mix = e2 + n * directGain * (1.0f - 0.75f * sOn);
+
+        // Cabinet: four peaking sections; they run whether or not the cabinet is heard, so
+        // switching it back on starts from live histories.
+        const __m128 cabP = cab.Partials(cabX1, cabX2, NextLanes(cabX1, cabY1), NextLanes(cabX2, cabY2));
+        const float c0 = FlushSigned(cab.b0[0] * mix + _mm_cvtss_f32(cabP), B);
+        const float c1 = FlushSigned(cab.b0[1] * c0 + Lane<1>(cabP), B);
+        const float c2 = FlushSigned(cab.b0[2] * c1 + Lane<2>(cabP), B);
+        const float c3 = FlushSigned(cab.b0[3] * c2 + Lane<3>(cabP), B);
+        cabX2 = cabX1;
+        cabX1 = _mm_setr_ps(mix, c0, c1, c2);
+        cabY2 = cabY1;
+        cabY1 = c3;
+
+        const float w = cabinetOn ? c3 : mix;
+        l = w;
+        r = w;
+        --counter;
+    }
+};
+}  // namespace
+
+// ---- Construction and state ------------------------------------------------------------------
+
+CFx006Dsp::CFx006Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+{
+    SetOwnParamTable(kParams, kNumOwnParams);
+    SetZModTargetNames(kZModTargets);
+    for (int32_t i = 0; i < kNumOwnParams; ++i)
+        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    std::memset(m_aCabinetAlt, 0, sizeof m_aCabinetAlt);
+    SetMembersFromDefaults();
+}
+
+CFx006Dsp::~CFx006Dsp() = default;
+
+CFx006Record* CFx006Dsp::Rec() const { return EffectRecord<CFx006Record>(); }
+
+void CFx006Dsp::SetMembersFromDefaults()
+{
+    m_fWahSwitch = 0.0f;
+    m_bLevelFollowing = true;
+    m_fPrevSlot0Value = 0.0f;
+    m_fWahState = 0.0f;
+    m_fSweepRange = -10.0f / 10.0f;
+    m_bHiGain = false;
+    m_fDrive = 50.0f / 100.0f;
+    m_fOutputLevel = 10.0f;
+    m_afBandFreq[0] = 100.0f;
+    m_afBandFreq[1] = 3400.0f;
+    m_afBandFreq[2] = 11000.0f;
+    m_afBandQ[0] = 0.0f;
+    m_afBandQ[1] = QCurve(5.0f);
+    m_afBandQ[2] = QCurve(35.0f);
+    m_afBandGain[0] = static_cast<float>(std::pow(10.0f, 0.05f * 12.0f));
+    m_afBandGain[1] = static_cast<float>(std::pow(10.0f, 0.05f * 3.0f));
+    m_afBandGain[2] = static_cast<float>(std::pow(10.0f, 0.05f * -13.0f));
+    for (int i = 0; i < kNumEqBands; ++i)
+        m_afBandK[i] = m_afBandW[i] = 0.0f;
+    m_fPreLowCut = 90.0f;
+}
+
+void CFx006Dsp::AttachStateBlock(StateBlock* block)
+{
+    CR4417FxDsp::AttachStateBlock(block);
+    SetMembersFromDefaults();
+}
+
+void CFx006Dsp::Reinitialise()
+{
+    CR4417FxDsp::Reinitialise();
+    WriteInitialImage(*Rec());
+    ClearState();
+}
+
+void CFx006Dsp::ClearState()
+{
+    CR4417FxDsp::ClearState();
+    CFx006Record& r = *Rec();
+    for (int i = 0; i < 4; ++i)
+    {
+        r.eqZ1[i] = r.eqZ2[i] = 0.0f;
+        r.cabX1[i] = r.cabX2[i] = r.cabY1[i] = r.cabY2[i] = 0.0f;
+    }
+    r.preCutX1 = r.preCutY1 = 0.0f;
+    r.prevClip = 0.0f;
+    std::memset(r.ring, 0, sizeof r.ring);
+}
+
+void CFx006Dsp::SetSampleRate(float rate)
+{
+    CR4417FxDsp::SetSampleRate(rate);
+    UpdateCabinet();
+    UpdatePreLowCut(0);
+    UpdateWahSwitch(0);
+    UpdateSweep(0);
+    UpdateLevel(0);
+    for (int32_t band = 0; band < kNumEqBands; ++band)
+        UpdateBandShape(band, 0);
+    // The wah's delay grows with the rate so that its resonance stays near the same frequency.
+    Rec()->wahDelay = rate < 72000.0f ? 1 : rate < 120000.0f ? 2 : rate < 168000.0f ? 3 : 4;
+}
+
+// ---- Processing ------------------------------------------------------------------------------
+
+void CFx006Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
+
+void CFx006Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
+{
+    Run<true>(inputs, outputs, frames);
+}
+
+// The stage caches coefficients for speed, so the block is cut where a queued store falls due:
+// each piece starts by performing the due stores and ends before the next one, which the common
+// frame therefore never meets inside a piece.
+template <bool kReplacing>
+void CFx006Dsp::Run(float** inputs, float** outputs, int32_t frames)
+{
+    int32_t start = 0;
+    while (start < frames)
+    {
+        ApplyDueEvents(start);
+        int32_t end = frames;
+        if (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset < end)
+            end = m_pEvents[m_nNextEvent].sampleOffset;
+        float* in[2] = {inputs[0] + start, inputs[1] + start};
+        float* out[2] = {outputs[0] + start, outputs[1] + start};
+        const StateBlockCommon& cm = m_pBlock->common;
+        const float B = Bias();
+        bool smoothing = false;
+        for (int i = 0; i < 3; ++i)
+            smoothing |= !(cm.fxCurrent[i] * cm.fxCoef[i] + cm.fxIncrement[i] - B == cm.fxCurrent[i]);
+        const bool delayOne = Rec()->wahDelay == 1;
+        if (delayOne)
+            smoothing ? RunPiece<kReplacing, true, true>(in, out, end - start)
+                      : RunPiece<kReplacing, true, false>(in, out, end - start);
+        else
+            smoothing ? RunPiece<kReplacing, false, true>(in, out, end - start)
+                      : RunPiece<kReplacing, false, false>(in, out, end - start);
+        start = end;
+    }
+}
+
+template <bool kReplacing, bool kDelayOne, bool kSmoothing>
+void CFx006Dsp::RunPiece(float** inputs, float** outputs, int32_t frames)
+{
+    CFx006Record& r = *Rec();
+    Fx006Stage<kDelayOne, kSmoothing> stage(r, m_pBlock->common, Bias());
+    RunFrame<kReplacing>(inputs, outputs, frames, stage);
+    stage.Store(r, m_pBlock->common);
+}
+
+// ---- Derived values --------------------------------------------------------------------------
+
+void CFx006Dsp::UpdateWahSwitch(int32_t sampleOffset)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    const float v = cm.zmodBipolar[kSlotWah];
+    float t;
+    if (cm.zmodSource[kSlotWah] == 0)
+        t = m_fWahSwitch;
+    else if (m_bLevelFollowing)
+        t = v >= 0.5f ? 1.0f : 0.0f;
+    else if (m_fPrevSlot0Value < 0.5f && v >= 0.5f)
+        t = m_fWahState == 0.0f ? 1.0f : 0.0f;
+    else
+        t = m_fWahState;
+    QueueEffectSmootherTarget(kSmoothWahOn, t, sampleOffset);
+    m_fWahState = t;
+    m_fPrevSlot0Value = v;
+}
+
+void CFx006Dsp::UpdateSweep(int32_t sampleOffset)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    const float b = cm.zmodSource[kSlotSweep] == 0 ? 1.0f : cm.zmodBipolar[kSlotSweep];
+    const float r = m_fSweepRange;
+    const float d = r > 0.0f ? (2.0f * b - b * b) * r : b * b * r + 1.0f;
+    QueueEffectSmootherTarget(kSmoothSweep, Limit(d, 0.0f, 1.0f), sampleOffset);
+}
+
+void CFx006Dsp::UpdateLevel(int32_t sampleOffset)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    const float range = DenormalizeRange(cm.zmodAmount[kSlotLevel], -50.0f, 50.0f);
+    const float l = 0.04f * (range * cm.zmodBipolar[kSlotLevel] + m_fOutputLevel);
+    QueueEffectSmootherTarget(kSmoothLevel, Limit(l, 0.0f, 2.0f), sampleOffset);
+}
+
+void CFx006Dsp::UpdateDriveGain(int32_t sampleOffset)
+{
+    QueueFloatStore(sampleOffset, &Rec()->driveGain, (m_bHiGain ? 1024.0f : 256.0f) * m_fDrive);
+}
+
+void CFx006Dsp::UpdatePreLowCut(int32_t sampleOffset)
+{
+    // "Thru" (0 Hz) still removes DC: the corner never goes below 0.234 Hz.
+    const double f = m_fPreLowCut > 0.234f ? static_cast<double>(m_fPreLowCut) : 0.234;
+    const double a = std::exp(-6.283185307 * f / static_cast<double>(GetSampleRate()));
+    QueueFloatStore(sampleOffset, &Rec()->preCutA, static_cast<float>(a));
+}
+
+void CFx006Dsp::UpdateBandShape(int32_t band, int32_t sampleOffset)
+{
+    const float fs = GetSampleRate();
+    const float f = ClampCorner(m_afBandFreq[band], fs);
+    if (band == 0)
+        m_afBandK[band] = Prewarp(f, fs);
+    else
+        m_afBandK[band] = PrewarpBandwidth(f, m_afBandQ[band], m_afBandW[band], fs);
+    UpdateBandCoefs(band, sampleOffset);
+}
+
+void CFx006Dsp::UpdateBandCoefs(int32_t band, int32_t sampleOffset)
+{
+    FilterCoefs c;
+    if (band == 0)
+        CalcShelfCoefs(m_afBandGain[band], m_afBandK[band], false, c);
+    else
+        CalcPeakCoefs(m_afBandGain[band], m_afBandK[band], m_afBandW[band], c);
+
+    CFx006Record& r = *Rec();
+    StoreRelaxed(r.dispB0[band], c.b0);
+    StoreRelaxed(r.dispB1[band], c.b1);
+    StoreRelaxed(r.dispB2[band], c.b2);
+    StoreRelaxed(r.dispA1[band], c.a1);
+    StoreRelaxed(r.dispA2[band], c.a2);
+
+    QueueFloatStore(sampleOffset, &r.eqB0[band], c.b0);
+    QueueFloatStore(sampleOffset, &r.eqB1[band], c.b1);
+    if (band != 0)
+        QueueFloatStore(sampleOffset, &r.eqB2[band], c.b2);
+    QueueFloatStore(sampleOffset, &r.eqA1[band], c.a1);
+    if (band != 0)
+        QueueFloatStore(sampleOffset, &r.eqA2[band], c.a2);
+}
+
+void CFx006Dsp::UpdateCabinet()
+{
+    const float fs = GetSampleRate();
+    const FilterCoefs sections[2] = {
+        PeakSection(2000.0f, 3.2f, static_cast<float>(std::pow(10.0, -0.35)), fs),
+        PeakSection(3200.0f, 3.9f, static_cast<float>(std::pow(10.0, 0.6)), fs),
+    };
+    m_aCabinetAlt[0] = PeakSection(5000.0f, 2.2f, static_cast<float>(std::pow(10.0, 0.3)), fs);
+    m_aCabinetAlt[1] = PeakSection(5000.0f, 2.2f, static_cast<float>(std::pow(10.0, 0.45)), fs);
+    m_aCabinetAlt[2] = PeakSection(11800.0f, 1.2f, static_cast<float>(std::pow(10.0, -0.6)), fs);
+    m_aCabinetAlt[3] = PeakSection(11800.0f, 1.2f, static_cast<float>(std::pow(10.0, -0.5)), fs);
+
+    CFx006Record& r = *Rec();
+    for (int s = 0; s < 2; ++s)
+    {
+        r.cabB0[s] = sections[s].b0;
+        r.cabB1[s] = sections[s].b1;
+        r.cabB2[s] = sections[s].b2;
+        r.cabA1[s] = sections[s].a1;
+        r.cabA2[s] = sections[s].a2;
+    }
+    SelectCabinetAlternatives();
+}
+
+void CFx006Dsp::SelectCabinetAlternatives()
+{
+    CFx006Record& r = *Rec();
+    const int mode = m_bHiGain ? 1 : 0;
+    for (int s = 2; s < 4; ++s)
+    {
+        const FilterCoefs& c = m_aCabinetAlt[(s - 2) * 2 + mode];
+        r.cabB0[s] = c.b0;
+        r.cabB1[s] = c.b1;
+        r.cabB2[s] = c.b2;
+        r.cabA1[s] = c.a1;
+        r.cabA2[s] = c.a2;
+    }
+}
+
+FilterCoefs CFx006Dsp::GetEqDisplayCoefs(int32_t band) const
+{
+    FilterCoefs c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    if (band < 0 || band >= kNumEqBands)
+        return c;
+    const CFx006Record& r = *Rec();
+    c.b0 = LoadRelaxed(r.dispB0[band]);
+    c.b1 = LoadRelaxed(r.dispB1[band]);
+    c.b2 = LoadRelaxed(r.dispB2[band]);
+    c.a1 = LoadRelaxed(r.dispA1[band]);
+    c.a2 = LoadRelaxed(r.dispA2[band]);
+    return c;
+}
+
+// ---- Parameters ------------------------------------------------------------------------------
+
+float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+{
+    if (index < kFirstEffectParam)
+    {
+        const float result = CR4417FxDsp::SetParameter(index, value, sampleOffset);
+        switch (index)
+        {
+        case 16:
+        case 18: UpdateWahSwitch(sampleOffset); break;
+        case 20:
+        case 22: UpdateSweep(sampleOffset); break;
+        case 24:
+        case 25:
+        case 26: UpdateLevel(sampleOffset); break;
+        default: break;
+        }
+        return result;
+    }
+    if (index >= kFirstEffectParam + kNumOwnParams)
+        return value;
+
+    // The plug-in passes 0..1; anything else (NaN included) is held to that range, as it would
+    // otherwise reach the coefficients and stay in the filters.
+    value = Limit(value, 0.0f, 1.0f);
+    m_afRaw[index - kFirstEffectParam] = value;
+    const EffectParamDesc& d = kParams[index - kFirstEffectParam];
+    const float p = DenormalizeRange(value, d.minimum, d.maximum);
+    CFx006Record& r = *Rec();
+    switch (index)
+    {
+    case kWah:
+        m_fWahSwitch = static_cast<float>(ValueToStepTrunc(value, 2, 0));
+        UpdateWahSwitch(sampleOffset);
+        return m_fWahSwitch;
+    case kWahMode:
+        m_bLevelFollowing = IsSwitchOn(value);
+        UpdateWahSwitch(sampleOffset);
+        return m_bLevelFollowing ? 1.0f : 0.0f;
+    case kSweepRange:
+        m_fSweepRange = p * 0.1f;
+        UpdateSweep(sampleOffset);
+        return value;
+    case kDriveMode:
+        m_bHiGain = IsSwitchOn(value);
+        SelectCabinetAlternatives();
+        UpdateDriveGain(sampleOffset);
+        r.shaperScale = m_bHiGain ? kShaperScaleHiGain : kShaperScaleOverdrive;
+        return m_bHiGain ? 1.0f : 0.0f;
+    case kDrive:
+        m_fDrive = p * 0.01f;
+        UpdateDriveGain(sampleOffset);
+        return value;
+    case kPreLowCut:
+        m_fPreLowCut = p;
+        UpdatePreLowCut(sampleOffset);
+        return value;
+    case kOutputLevel:
+        m_fOutputLevel = p;
+        UpdateLevel(sampleOffset);
+        return value;
+    case kLowCutoff:
+    case kMid1Cutoff:
+    case kMid2Cutoff:
+    {
+        const int band = index == kLowCutoff ? 0 : index == kMid1Cutoff ? 1 : 2;
+        m_afBandFreq[band] = p;
+        UpdateBandShape(band, sampleOffset);
+        return value;
+    }
+    case kLowGain:
+    case kMid1Gain:
+    case kMid2Gain:
+    {
+        const int band = index == kLowGain ? 0 : index == kMid1Gain ? 1 : 2;
+        m_afBandGain[band] = static_cast<float>(std::pow(10.0f, 0.05f * p));
+        UpdateBandCoefs(band, sampleOffset);
+        return value;
+    }
+    case kMid1Q:
+    case kMid2Q:
+    {
+        const int band = index == kMid1Q ? 1 : 2;
+        m_afBandQ[band] = QCurve(p);
+        UpdateBandShape(band, sampleOffset);
+        return value;
+    }
+    case kDirectMix:
+        QueueFloatStore(sampleOffset, &r.directGain, p * 0.08f);
+        return value;
+    case kCabinet:
+    {
+        const bool on = IsSwitchOn(value);
+        QueueIntStore(sampleOffset, &r.cabinetMask, on ? -1 : 0);
+        return on ? 1.0f : 0.0f;
+    }
+    default: return value;
+    }
+}
+
+float CFx006Dsp::GetParameter(int32_t index)
+{
+    if (index < kFirstEffectParam)
+        return CR4417FxDsp::GetParameter(index);
+    if (index < kFirstEffectParam + kNumOwnParams)
+        return m_afRaw[index - kFirstEffectParam];
+    return 0.0f;
+}
+
+float CFx006Dsp::GetParameterDefault(int32_t index)
+{
+    // Slot 1 (the sweep) listens to CC2 unless the program says otherwise.
+    if (index == 20)
+        return NormalizeRange(10.0f, 0.0f, 12.0f);
+    return CR4417FxDsp::GetParameterDefault(index);
+}
+
+void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value)
+{
+    if (index < kFirstEffectParam)
+    {
+        if (index == 17 || index == 21)
+            CopyText(text, "(N/A)");
+        else if (index == 25)
+            FormatSign3d1(DenormalizeRange(value, -50.0f, 50.0f), text);
+        else
+            CR4417FxDsp::GetParameterDisplay(index, text, value);
+        return;
+    }
+    text[0] = '\0';
+    if (index >= kFirstEffectParam + kNumOwnParams)
+        return;
+
+    // Values from outside 0..1 (or NaN) read as the nearest end, never as a malformed number.
+    const float v = Limit(value, 0.0f, 1.0f);
+    const EffectParamDesc& d = kParams[index - kFirstEffectParam];
+    const float p = DenormalizeRange(v, d.minimum, d.maximum);
+    switch (index)
+    {
+    case kWah:
+    case kCabinet: FormatOnOff(v, text); break;
+    case kWahMode: CopyText(text, IsSwitchOn(v) ? "Momentary" : "Toggle"); break;
+    case kSweepRange:
+    {
+        // The range reads negated; the positive ranges (the sweep running the other way) carry
+        // the sign of the signed texts.
+        const float shown = -p;
+        if (shown < 0.0f)
+            FormatSign2d2(shown, text);
+        else
+            FormatFix2d2(shown, text);
+        break;
+    }
+    case kDriveMode: CopyText(text, IsSwitchOn(v) ? "Hi-Gain" : "Overdrive"); break;
+    case kDrive: FormatFix3d1(p, text); break;
+    case kPreLowCut:
+        if (p == 0.0f)
+            CopyText(text, "Thru");
+        else
+            FormatFix3d1(p, text);
+        break;
+    case kOutputLevel:
+    case kDirectMix: FormatFix2d2(p, text); break;
+    case kLowCutoff:
+    case kMid1Cutoff:
+    case kMid2Cutoff: FormatHz(p, text); break;
+    case kLowGain:
+    case kMid1Gain:
+    case kMid2Gain: FormatSign2d1(p, text); break;
+    case kMid1Q:
+    case kMid2Q: FormatFix2d1(QCurve(p), text); break;
+    default: break;
+    }
+}
