@@ -3,6 +3,8 @@
 #include <new>
 
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/effects/CFx020Dsp.h"
+#include "dsp/effects/CFx023Dsp.h"
 #include "dsp/effects/PendingEffects.h"
 
 namespace

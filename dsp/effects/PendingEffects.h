@@ -38,8 +38,6 @@ NUVQ_PENDING_EFFECT(CFx007Dsp);  // 4 Band EQ
 NUVQ_PENDING_EFFECT(CFx011Dsp);  // Exciter/Enhancer
 NUVQ_PENDING_EFFECT(CFx013Dsp);  // Talking Modulator
 NUVQ_PENDING_EFFECT(CFx014Dsp);  // Decimator
-NUVQ_PENDING_EFFECT(CFx020Dsp);  // Flanger
-NUVQ_PENDING_EFFECT(CFx023Dsp);  // Phaser
 NUVQ_PENDING_EFFECT(CFx999Dsp);  // Vandrix Ensemble
 NUVQ_PENDING_EFFECT(CFx018Dsp);  // Multitap Chorus/Delay
 NUVQ_PENDING_EFFECT(CFx044Dsp);  // Stereo/Cross Delay
