@@ -12,6 +12,8 @@
 #include "dsp/effects/CFx011Dsp.h"
 #include "dsp/effects/CFx999Dsp.h"
 #include "dsp/effects/CFx006Dsp.h"
+#include "dsp/effects/CFx020Dsp.h"
+#include "dsp/effects/CFx023Dsp.h"
 #include "dsp/effects/PendingEffects.h"
 
 namespace

@@ -31,8 +31,6 @@ public:
 
 NUVQ_PENDING_EFFECT(CFx013Dsp);  // Talking Modulator
 NUVQ_PENDING_EFFECT(CFx014Dsp);  // Decimator
-NUVQ_PENDING_EFFECT(CFx020Dsp);  // Flanger
-NUVQ_PENDING_EFFECT(CFx023Dsp);  // Phaser
 NUVQ_PENDING_EFFECT(CFx044Dsp);  // Stereo/Cross Delay
 NUVQ_PENDING_EFFECT(CFx049Dsp);  // LCR BPM Delay
 NUVQ_PENDING_EFFECT(CFx052Dsp);  // Reverb-Hall

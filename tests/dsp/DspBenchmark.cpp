@@ -22,6 +22,8 @@
 #include "dsp/effects/CFx011Dsp.h"
 #include "dsp/effects/CFx999Dsp.h"
 #include "dsp/effects/CFx006Dsp.h"
+#include "dsp/effects/CFx020Dsp.h"
+#include "dsp/effects/CFx023Dsp.h"
 
 namespace
 {
@@ -77,6 +79,10 @@ const BenchEffect kEffects[] = {
     // Wah on and swept by slot 1, Hi-Gain at full drive, slot 2 on the level, direct mix and cabinet.
     {"OverDrive", Make<CFx006Dsp>, {{32, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {47, 1.0f}, {48, 1.0f},
                                     {24, 1.0f}, {26, 0.8f}, {22, 0.3f}}},
+    // Worst case: longest delay, full depth and feedback, 20 Hz sine LFO.
+    {"Flanger", Make<CFx020Dsp>, {{32, 1.0f}, {33, 1.0f}, {36, 1.0f}, {41, 1.0f}, {42, 1.0f}, {43, 0.05f}}},
+    // Worst case: full depth and resonance, damped feedback, 20 Hz sine LFO.
+    {"Phaser", Make<CFx023Dsp>, {{32, 1.0f}, {35, 1.0f}, {40, 0.5f}, {41, 1.0f}, {42, 1.0f}, {43, 0.1f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
