@@ -8,6 +8,7 @@
 #include "dsp/effects/CFx018Dsp.h"
 #include "dsp/effects/CFx091Dsp.h"
 #include "dsp/effects/CFx201Dsp.h"
+#include "dsp/effects/CFxReverbDsp.h"
 #include "dsp/effects/PendingEffects.h"
 
 namespace

@@ -18,6 +18,7 @@
 #include "dsp/effects/CFx018Dsp.h"
 #include "dsp/effects/CFx091Dsp.h"
 #include "dsp/effects/CFx201Dsp.h"
+#include "dsp/effects/CFxReverbDsp.h"
 
 namespace
 {
@@ -59,6 +60,12 @@ const BenchEffect kEffects[] = {
      {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {16, 1.0f / 12.0f}, {17, 1.0f}}},
     // Threshold -30 dB (limiting all the time), the shortest release, a low ceiling.
     {"MasteringLimiter", Make<CFx201Dsp>, {{32, 0.0f}, {33, 0.5f}, {34, 0.0f}}},
+    // The reverbs' loop does the same work for any setting; worst case: the longest Reverb Time, no
+    // damping, the longest pre-delay with all of the undelayed signal, both shelves at their ends.
+    {"ReverbHall", Make<CFx052Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
+    {"ReverbSmoothHall", Make<CFx053Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
+    {"ReverbWetPlate", Make<CFx054Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
+    {"ReverbDryPlate", Make<CFx055Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
