@@ -14,6 +14,7 @@
 #include "dsp/effects/CFx006Dsp.h"
 #include "dsp/effects/CFx020Dsp.h"
 #include "dsp/effects/CFx023Dsp.h"
+#include "dsp/effects/CFxReverbDsp.h"
 #include "dsp/effects/PendingEffects.h"
 
 namespace

@@ -33,9 +33,5 @@ NUVQ_PENDING_EFFECT(CFx013Dsp);  // Talking Modulator
 NUVQ_PENDING_EFFECT(CFx014Dsp);  // Decimator
 NUVQ_PENDING_EFFECT(CFx044Dsp);  // Stereo/Cross Delay
 NUVQ_PENDING_EFFECT(CFx049Dsp);  // LCR BPM Delay
-NUVQ_PENDING_EFFECT(CFx052Dsp);  // Reverb-Hall
-NUVQ_PENDING_EFFECT(CFx053Dsp);  // Reverb-Smooth Hall
-NUVQ_PENDING_EFFECT(CFx054Dsp);  // Reverb-Wet Plate
-NUVQ_PENDING_EFFECT(CFx055Dsp);  // Reverb-Dry Plate
 
 #undef NUVQ_PENDING_EFFECT

@@ -24,6 +24,7 @@
 #include "dsp/effects/CFx006Dsp.h"
 #include "dsp/effects/CFx020Dsp.h"
 #include "dsp/effects/CFx023Dsp.h"
+#include "dsp/effects/CFxReverbDsp.h"
 
 namespace
 {
@@ -83,6 +84,12 @@ const BenchEffect kEffects[] = {
     {"Flanger", Make<CFx020Dsp>, {{32, 1.0f}, {33, 1.0f}, {36, 1.0f}, {41, 1.0f}, {42, 1.0f}, {43, 0.05f}}},
     // Worst case: full depth and resonance, damped feedback, 20 Hz sine LFO.
     {"Phaser", Make<CFx023Dsp>, {{32, 1.0f}, {35, 1.0f}, {40, 0.5f}, {41, 1.0f}, {42, 1.0f}, {43, 0.1f}}},
+    // The reverbs' loop does the same work for any setting; worst case: the longest Reverb Time, no
+    // damping, the longest pre-delay with all of the undelayed signal, both shelves at their ends.
+    {"ReverbHall", Make<CFx052Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
+    {"ReverbSmoothHall", Make<CFx053Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
+    {"ReverbWetPlate", Make<CFx054Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
+    {"ReverbDryPlate", Make<CFx055Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)

@@ -16,6 +16,7 @@
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx018Dsp.h"
+#include "dsp/effects/CFxReverbDsp.h"
 
 namespace
 {
@@ -109,6 +110,34 @@ DryWetGains MeasureMultitap(float dryWet)
     return DryWetGains{(out.left[49] + out.left[50]) / (0.75f * 0.5f), out.right[0] / 0.5f};
 }
 
+// A reverb: an impulse gives the dry gain at once; its wet part, which starts hundreds of samples
+// later, is compared with the same effect's wet-only response (Dry/Wet 1).
+StereoBuffer ReverbImpulse(CR4417FxDsp& dsp, float dryWet)
+{
+    dsp.SetParameter(1, dryWet, 0);
+    RunConstant(dsp, 0.0f, 0.0f, 48000);
+    StereoBuffer in(8192), out(8192);
+    in.left[0] = in.right[0] = 0.5f;
+    ProcessOnce(dsp, in, out);
+    return out;
+}
+
+template <class Reverb>
+DryWetGains MeasureReverb(float dryWet)
+{
+    auto dsp = MakeEffect<Reverb>(48000.0f);
+    auto wetOnly = MakeEffect<Reverb>(48000.0f);
+    const StereoBuffer y = ReverbImpulse(*dsp, dryWet);
+    const StereoBuffer w = ReverbImpulse(*wetOnly, 1.0f);
+    double yw = 0.0, ww = 0.0;
+    for (size_t i = 1; i < w.left.size(); ++i)
+    {
+        yw += static_cast<double>(y.left[i]) * w.left[i] + static_cast<double>(y.right[i]) * w.right[i];
+        ww += static_cast<double>(w.left[i]) * w.left[i] + static_cast<double>(w.right[i]) * w.right[i];
+    }
+    return DryWetGains{static_cast<float>(yw / ww), y.left[0] / 0.5f};
+}
+
 struct LawUser
 {
     const char* name;
@@ -130,6 +159,10 @@ const LawUser kLawUsers[] = {
     {"dry on a flushed smoother", Make<FlushedProbe>, MeasureProbe<FlushedProbe>},
     {"dry on a bias-subtracting smoother", Make<SubtractedProbe>, MeasureProbe<SubtractedProbe>},
     {"Multitap Chorus/Delay", Make<CFx018Dsp>, MeasureMultitap},
+    {"Reverb-Hall", Make<CFx052Dsp>, MeasureReverb<CFx052Dsp>},
+    {"Reverb-Smooth Hall", Make<CFx053Dsp>, MeasureReverb<CFx053Dsp>},
+    {"Reverb-Wet Plate", Make<CFx054Dsp>, MeasureReverb<CFx054Dsp>},
+    {"Reverb-Dry Plate", Make<CFx055Dsp>, MeasureReverb<CFx055Dsp>},
 };
 }  // namespace
 
