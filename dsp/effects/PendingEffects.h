@@ -37,8 +37,6 @@ NUVQ_PENDING_EFFECT(CFx014Dsp);  // Decimator
 NUVQ_PENDING_EFFECT(CFx020Dsp);  // Flanger
 NUVQ_PENDING_EFFECT(CFx023Dsp);  // Phaser
 NUVQ_PENDING_EFFECT(CFx999Dsp);  // Vandrix Ensemble
-NUVQ_PENDING_EFFECT(CFx044Dsp);  // Stereo/Cross Delay
-NUVQ_PENDING_EFFECT(CFx049Dsp);  // LCR BPM Delay
 NUVQ_PENDING_EFFECT(CFx052Dsp);  // Reverb-Hall
 NUVQ_PENDING_EFFECT(CFx053Dsp);  // Reverb-Smooth Hall
 NUVQ_PENDING_EFFECT(CFx054Dsp);  // Reverb-Wet Plate

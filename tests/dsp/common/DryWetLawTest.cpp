@@ -16,6 +16,8 @@
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx018Dsp.h"
+#include "dsp/effects/CFx044Dsp.h"
+#include "dsp/effects/CFx049Dsp.h"
 
 namespace
 {
@@ -109,6 +111,37 @@ DryWetGains MeasureMultitap(float dryWet)
     return DryWetGains{(out.left[49] + out.left[50]) / (0.75f * 0.5f), out.right[0] / 0.5f};
 }
 
+// The Stereo/Cross Delay: the left line at 1 ms (48 samples), no feedback; its echo passes the
+// Low Damp high-pass at 1 Hz, whose first sample is (1 + p) / 2.
+DryWetGains MeasureStereoCross(float dryWet)
+{
+    auto dsp = MakeEffect<CFx044Dsp>(48000.0f);
+    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(33, 1.0f / 680.0f, 0);
+    dsp->SetParameter(35, 0.5f, 0);
+    RunConstant(*dsp, 0.0f, 0.0f, 48000);
+    StereoBuffer in(64), out(64);
+    in.left[0] = in.right[0] = 0.5f;
+    ProcessOnce(*dsp, in, out);
+    const double pass = 0.5 * (1.0 + std::exp(-2.0 * 3.14159265358979323846 / 48000.0));
+    return DryWetGains{static_cast<float>(out.left[48] / (0.5 * pass)), out.right[0] / 0.5f};
+}
+
+// The LCR BPM Delay: the summed input reaches the right tap, at full level and a sixteenth at
+// the host's 120 BPM (6000 samples), undamped.
+DryWetGains MeasureLcr(float dryWet)
+{
+    auto dsp = MakeEffect<CFx049Dsp>(48000.0f);
+    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(40, 0.0f, 0);
+    dsp->SetParameter(42, 1.0f, 0);
+    RunConstant(*dsp, 0.0f, 0.0f, 48000);
+    StereoBuffer in(6016), out(6016);
+    in.left[0] = in.right[0] = 0.25f;
+    ProcessOnce(*dsp, in, out);
+    return DryWetGains{out.right[6000] / 0.5f, out.left[0] / 0.25f};
+}
+
 struct LawUser
 {
     const char* name;
@@ -130,6 +163,8 @@ const LawUser kLawUsers[] = {
     {"dry on a flushed smoother", Make<FlushedProbe>, MeasureProbe<FlushedProbe>},
     {"dry on a bias-subtracting smoother", Make<SubtractedProbe>, MeasureProbe<SubtractedProbe>},
     {"Multitap Chorus/Delay", Make<CFx018Dsp>, MeasureMultitap},
+    {"Stereo/Cross Delay", Make<CFx044Dsp>, MeasureStereoCross},
+    {"LCR BPM Delay", Make<CFx049Dsp>, MeasureLcr},
 };
 }  // namespace
 
