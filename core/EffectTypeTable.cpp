@@ -6,6 +6,8 @@
 #include "dsp/effects/CFx200Dsp.h"
 #include "dsp/effects/CFx007Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
+#include "dsp/effects/CFx044Dsp.h"
+#include "dsp/effects/CFx049Dsp.h"
 #include "dsp/effects/CFx091Dsp.h"
 #include "dsp/effects/CFx201Dsp.h"
 #include "dsp/effects/CFx002Dsp.h"

@@ -2,6 +2,7 @@
 // Small DSP blocks that several effects share.
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 
@@ -30,6 +31,17 @@ inline float ZModClamped(float value, float offset, float lo, float hi)
 // signal's sign (the + 0 turns a -0 result into the +0 of the negative form). Equal bit for bit
 // on every non-NaN y.
 inline float Flush(float y, float bias) { return std::copysign((std::fabs(y) + bias) - bias, y) + 0.0f; }
+
+// The same step on four lanes at once, bit for bit, without a branch: (y - B) + B below 0 and
+// (B + y) - B otherwise are both the magnitude's (|y| + B) - B with y's sign, and 0 and NaN take
+// the second form. B holds the bias in every lane that is flushed.
+inline __m128 Flush(__m128 y, __m128 bias)
+{
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128 sign = _mm_and_ps(_mm_cmplt_ps(y, _mm_setzero_ps()), signBit);
+    const __m128 mag = _mm_andnot_ps(signBit, y);
+    return _mm_or_ps(_mm_sub_ps(_mm_add_ps(bias, mag), bias), sign);
+}
 
 // The trim + 500 Hz low shelf + 1500 Hz high shelf pre-equaliser, as one four-lane first-order
 // step over {low left, low right, high left, high right}. The high lanes filter the low lanes'

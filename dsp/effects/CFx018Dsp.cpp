@@ -95,15 +95,6 @@ int ClampTap(int tap) { return tap < 0 ? 0 : tap >= CFx018Dsp::kNumTaps ? CFx018
 
 namespace
 {
-// Flush of every lane, as (y - B) + B below 0 and (B + y) - B otherwise, without a branch: both
-// are the magnitude's (|y| + B) - B with y's sign, and 0 and NaN take the second form.
-inline __m128 FlushLanes(__m128 y, __m128 B)
-{
-    const __m128 sign = _mm_and_ps(_mm_cmplt_ps(y, _mm_setzero_ps()), _mm_set1_ps(-0.0f));
-    const __m128 mag = _mm_andnot_ps(_mm_set1_ps(-0.0f), y);
-    return _mm_or_ps(_mm_sub_ps(_mm_add_ps(B, mag), B), sign);
-}
-
 // Two consecutive floats into lanes 0 and 1 (lanes 2 and 3 zero), from any float address.
 inline __m128 LoadTwoLanes(const float* p)
 {
@@ -118,7 +109,7 @@ inline __m128 StepSmoothers(__m128 v, const StateBlockCommon& cm, __m128 B)
     static_assert(kFeedbackSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
     static_assert(kFeedbackBias == SmootherBias::kFlushed && kDrySmoother.bias == SmootherBias::kFlushed,
                   "both smoothers flush after the step");
-    return FlushLanes(_mm_add_ps(_mm_mul_ps(v, LoadTwoLanes(cm.fxCoef)), LoadTwoLanes(cm.fxIncrement)), B);
+    return Flush(_mm_add_ps(_mm_mul_ps(v, LoadTwoLanes(cm.fxCoef)), LoadTwoLanes(cm.fxIncrement)), B);
 }
 }  // namespace
 
@@ -151,7 +142,7 @@ struct CFx018Dsp::Stage
 
         // Clipped to [-1, 1] with NaN mapped to 0 first (as ClipUnit, without branches), so
         // nothing non-finite can enter the feedback loop.
-        __m128 m = FlushLanes(_mm_set1_ps(0.5f * (l + r) + feedbackGain * feedbackSample), B);
+        __m128 m = Flush(_mm_set1_ps(0.5f * (l + r) + feedbackGain * feedbackSample), B);
         m = _mm_and_ps(m, _mm_cmpeq_ss(m, m));
         m = _mm_min_ss(_mm_max_ss(m, _mm_set_ss(-1.0f)), _mm_set_ss(1.0f));
         const uint32_t w = writeIndex & kLineMask;

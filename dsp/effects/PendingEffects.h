@@ -31,7 +31,5 @@ public:
 
 NUVQ_PENDING_EFFECT(CFx013Dsp);  // Talking Modulator
 NUVQ_PENDING_EFFECT(CFx014Dsp);  // Decimator
-NUVQ_PENDING_EFFECT(CFx044Dsp);  // Stereo/Cross Delay
-NUVQ_PENDING_EFFECT(CFx049Dsp);  // LCR BPM Delay
 
 #undef NUVQ_PENDING_EFFECT

@@ -16,6 +16,8 @@
 #include "dsp/effects/CFx200Dsp.h"
 #include "dsp/effects/CFx007Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
+#include "dsp/effects/CFx044Dsp.h"
+#include "dsp/effects/CFx049Dsp.h"
 #include "dsp/effects/CFx091Dsp.h"
 #include "dsp/effects/CFx201Dsp.h"
 #include "dsp/effects/CFx002Dsp.h"
@@ -60,6 +62,14 @@ const BenchEffect kEffects[] = {
      Make<CFx018Dsp>,
      {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}, {41, 1.0f},
       {42, 1.0f}, {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {49, 1.0f}}},
+    // Cross mode, both delays at 680 ms, feedback +100, both damping filters in the path.
+    {"StereoCrossDelay",
+     Make<CFx044Dsp>,
+     {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 0.5f}}},
+    // Every tap 16 whole notes (cut to the line), feedback +100, both damping filters in the path.
+    {"LcrBpmDelay",
+     Make<CFx049Dsp>,
+     {{34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {40, 1.0f}, {41, 1.0f}, {43, 1.0f}, {44, 0.5f}, {45, 0.5f}}},
     // Every band limiting hard at the fastest times, the Gain Adjust moved by ZMod.
     {"MultiBandLimiter",
      Make<CFx091Dsp>,

@@ -17,6 +17,8 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx018Dsp.h"
 #include "dsp/effects/CFxReverbDsp.h"
+#include "dsp/effects/CFx044Dsp.h"
+#include "dsp/effects/CFx049Dsp.h"
 
 namespace
 {
@@ -138,6 +140,37 @@ DryWetGains MeasureReverb(float dryWet)
     return DryWetGains{static_cast<float>(yw / ww), y.left[0] / 0.5f};
 }
 
+// The Stereo/Cross Delay: the left line at 1 ms (48 samples), no feedback; its echo passes the
+// Low Damp high-pass at 1 Hz, whose first sample is (1 + p) / 2.
+DryWetGains MeasureStereoCross(float dryWet)
+{
+    auto dsp = MakeEffect<CFx044Dsp>(48000.0f);
+    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(33, 1.0f / 680.0f, 0);
+    dsp->SetParameter(35, 0.5f, 0);
+    RunConstant(*dsp, 0.0f, 0.0f, 48000);
+    StereoBuffer in(64), out(64);
+    in.left[0] = in.right[0] = 0.5f;
+    ProcessOnce(*dsp, in, out);
+    const double pass = 0.5 * (1.0 + std::exp(-2.0 * 3.14159265358979323846 / 48000.0));
+    return DryWetGains{static_cast<float>(out.left[48] / (0.5 * pass)), out.right[0] / 0.5f};
+}
+
+// The LCR BPM Delay: the summed input reaches the right tap, at full level and a sixteenth at
+// the host's 120 BPM (6000 samples), undamped.
+DryWetGains MeasureLcr(float dryWet)
+{
+    auto dsp = MakeEffect<CFx049Dsp>(48000.0f);
+    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(40, 0.0f, 0);
+    dsp->SetParameter(42, 1.0f, 0);
+    RunConstant(*dsp, 0.0f, 0.0f, 48000);
+    StereoBuffer in(6016), out(6016);
+    in.left[0] = in.right[0] = 0.25f;
+    ProcessOnce(*dsp, in, out);
+    return DryWetGains{out.right[6000] / 0.5f, out.left[0] / 0.25f};
+}
+
 struct LawUser
 {
     const char* name;
@@ -163,6 +196,8 @@ const LawUser kLawUsers[] = {
     {"Reverb-Smooth Hall", Make<CFx053Dsp>, MeasureReverb<CFx053Dsp>},
     {"Reverb-Wet Plate", Make<CFx054Dsp>, MeasureReverb<CFx054Dsp>},
     {"Reverb-Dry Plate", Make<CFx055Dsp>, MeasureReverb<CFx055Dsp>},
+    {"Stereo/Cross Delay", Make<CFx044Dsp>, MeasureStereoCross},
+    {"LCR BPM Delay", Make<CFx049Dsp>, MeasureLcr},
 };
 }  // namespace
 

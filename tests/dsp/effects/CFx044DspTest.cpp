@@ -1,0 +1,590 @@
+// Stereo/Cross Delay: the parameter table, echoes of an impulse at their positions in samples
+// and their levels (milliseconds and tempo, Stereo and Cross routing, spread, ZMod targets),
+// the damping filters' magnitudes, the OVER state of synchronised lengths, and the hardening
+// (host tempo 0, rates above 192 kHz, non-finite input and values).
+
+#include "dsp/effects/CFx044Dsp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DspTestSupport.h"
+#include "dsp/common/DspMath.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFeedbackLimit = 0.999969482421875;
+
+enum : int32_t
+{
+    kMode = 32,
+    kDelayL = 33,
+    kDelayR = 34,
+    kFeedbackL = 35,
+    kFeedbackR = 36,
+    kHighDamp = 37,
+    kLowDamp = 38,
+    kTrim = 39,
+    kSpread = 40,
+    kSync = 41,
+    kTempo = 42,
+    kNote = 43,
+    kTimesL = 44,
+    kTimesR = 45,
+    kOver = 46,
+};
+
+void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
+{
+    dsp.ClearReadMeters();
+    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
+    dsp.ResetEventQueue();
+}
+
+// Normalised values of the physical ones.
+float Ms(int ms) { return NormalizeRange(static_cast<float>(ms), 0.0f, 680.0f); }
+float Feedback(float percent) { return NormalizeRange(percent, -100.0f, 100.0f); }
+float Bpm(float bpm) { return NormalizeRange(bpm, 19.0f, 400.0f); }
+float Note(int note) { return NormalizeRange(static_cast<float>(note), 2.0f, 9.0f); }
+float Times(int times) { return NormalizeRange(static_cast<float>(times), 1.0f, 16.0f); }
+float Spread(float x) { return NormalizeRange(x, -50.0f, 50.0f); }
+float HighDamp(float hz) { return NormalizeRange(hz, 20.0f, 20001.0f); }
+float LowDamp(float hz) { return NormalizeRange(hz, 1.0f, 5300.0f); }
+
+// The first sample of the Low Damp high-pass's impulse response, (1 + p) / 2: the gain of every
+// pass of a repeat when there is no low-pass.
+double PassGain(double lowDampHz, double rate) { return 0.5 * (1.0 + std::exp(-2.0 * kPi * lowDampHz / rate)); }
+
+typedef std::vector<std::pair<int32_t, float>> Params;
+
+// Wet only, no feedback: a clean field for the echoes.
+std::unique_ptr<CFx044Dsp> MakeBare(float rate, const Params& params)
+{
+    auto dsp = MakeEffect<CFx044Dsp>(rate);
+    dsp->SetParameter(1, 1.0f, 0);
+    dsp->SetParameter(kFeedbackL, Feedback(0.0f), 0);
+    dsp->SetParameter(kFeedbackR, Feedback(0.0f), 0);
+    for (const auto& p : params)
+        dsp->SetParameter(p.first, p.second, 0);
+    return dsp;
+}
+
+// The response to an impulse on each input, after the smoothers settled.
+StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate, float left, float right)
+{
+    RunConstant(dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 4));
+    StereoBuffer in(frames), out(frames);
+    in.left[0] = left;
+    in.right[0] = right;
+    ProcessOnce(dsp, in, out);
+    return out;
+}
+
+struct EchoRow
+{
+    const char* name;
+    float rate;
+    Params params;
+    float hostTempo;  // sent with SetTempo when above 0
+    // What the parameters say, worked out by hand.
+    uint32_t length[2];
+    double feedback[2];
+    bool cross;
+    double spread;
+    double level;
+    float input[2];
+};
+
+// The echoes the routing describes: a pulse entering line c comes out `length` later through
+// one pass of the damping; it becomes P (heard left, fed to the left line) when it comes from
+// the left line in Stereo mode or from the right one in Cross mode, else N (heard right, fed to
+// the right line); a line's feedback scales what enters it; spread s keeps s of P on the left
+// and gives the rest to the right (N likewise). Frame -> {left, right}.
+std::map<size_t, std::pair<double, double>> ExpectedEchoes(const EchoRow& row, double passGain, size_t frames)
+{
+    struct Pulse
+    {
+        int line;
+        size_t at;
+        double amplitude;
+    };
+    std::vector<Pulse> pending = {{0, 0, row.input[0] * row.level}, {1, 0, row.input[1] * row.level}};
+    std::map<size_t, std::pair<double, double>> echoes;
+    while (!pending.empty())
+    {
+        const Pulse p = pending.back();
+        pending.pop_back();
+        const size_t heard = p.at + row.length[p.line];
+        if (std::fabs(p.amplitude) < 1e-7 || heard >= frames)
+            continue;
+        const double h = p.amplitude * passGain;
+        const int path = (p.line == 0) != row.cross ? 0 : 1;
+        std::pair<double, double>& e = echoes[heard];
+        (path == 0 ? e.first : e.second) += h * row.spread;
+        (path == 0 ? e.second : e.first) += h * (1.0 - row.spread);
+        pending.push_back({path, heard + 1, h * row.feedback[path]});
+    }
+    return echoes;
+}
+
+// ZMod slot n's source (any source but Off), amount and value.
+void AddZMod(Params& params, int slot, float amount, float value)
+{
+    params.push_back({16 + 4 * slot, 1.0f});
+    params.push_back({17 + 4 * slot, amount});
+    params.push_back({18 + 4 * slot, value});
+}
+
+Params WithZMod(Params params, int slot, float amount, float value)
+{
+    AddZMod(params, slot, amount, value);
+    return params;
+}
+
+Params With(Params params, const Params& more)
+{
+    params.insert(params.end(), more.begin(), more.end());
+    return params;
+}
+
+// The amplitude at f (a whole number of hertz) of the last second of an input's response to a
+// sine of amplitude 0.5 at f, after two seconds of settling: the correlation over whole periods
+// rejects any DC.
+double SineGain(CR4417FxDsp& dsp, double f, float rate)
+{
+    const size_t second = static_cast<size_t>(rate);
+    StereoBuffer in(3 * second), out(3 * second);
+    for (size_t i = 0; i < in.left.size(); ++i)
+        in.left[i] = static_cast<float>(0.5 * std::sin(2.0 * kPi * f * static_cast<double>(i) / rate));
+    ProcessOnce(dsp, in, out);
+    std::complex<double> sum = 0.0;
+    for (size_t i = 2 * second; i < 3 * second; ++i)
+        sum += static_cast<double>(out.left[i]) * std::polar(1.0, -2.0 * kPi * f * static_cast<double>(i) / rate);
+    return 2.0 * std::abs(sum) / static_cast<double>(second) / 0.5;
+}
+}  // namespace
+
+TEST(StereoCrossDelay, ParameterTable)
+{
+    CFx044Dsp dsp(nullptr, 4);
+    const struct
+    {
+        int index;
+        const char* name;
+        const char* unit;
+        float defaultValue;
+        const char* atMin;
+        const char* atMax;
+        const char* atDefault;
+    } rows[] = {
+        {32, "Stereo/Cross", "", 0.0f, "Stereo", "Cross", "Stereo"},
+        {33, "L Delay Time", "ms", 300.0f / 680.0f, "  0.0", "680.0", "300.0"},
+        {34, "R Delay Time", "ms", 300.0f / 680.0f, "  0.0", "680.0", "300.0"},
+        {35, "L Feedback", "", 0.575f, "-100.0", "+100.0", "+ 15.0"},
+        {36, "R Feedback", "", 0.575f, "-100.0", "+100.0", "+ 15.0"},
+        {37, "High Damp", "Hz", 1.0f, " 20.00", "Thru ", "Thru "},
+        {38, "Low Damp", "Hz", 0.0f, "  1.00", " 5.30k", "  1.00"},
+        {39, "Input Trim", "", 1.0f, "  0.0", "100.0", "100.0"},
+        {40, "Spread", "", 1.0f, "-50.0", "+50.0", "+50.0"},
+        {41, "Tempo Sync", "", 0.0f, "Off", "On", "Off"},
+        {42, "", "", 0.0f, "MIDI", "400.0", "MIDI"},
+        {43, "Base Note", "", 4.0f / 7.0f, "1/16", "1/1", "1/4"},
+        {44, "L Times", "", 0.0f, "      1", "     16", "      1"},
+        {45, "R Times", "", 0.0f, "      1", "     16", "      1"},
+        {46, "", "", 0.0f, "----", "----", "----"},
+        {47, "", "", 0.0f, "", "", ""},
+        {63, "", "", 0.0f, "", "", ""},
+    };
+    char text[kDspTextSize];
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.index);
+        dsp.GetParameterName(row.index, text);
+        EXPECT_STREQ(text, row.name);
+        dsp.GetParameterLabel(row.index, text);
+        EXPECT_STREQ(text, row.unit);
+        const float d = dsp.GetParameterDefault(row.index);
+        EXPECT_NEAR(d, row.defaultValue, 1e-6f);
+        dsp.GetParameterDisplay(row.index, text, 0.0f);
+        EXPECT_STREQ(text, row.atMin);
+        dsp.GetParameterDisplay(row.index, text, 1.0f);
+        EXPECT_STREQ(text, row.atMax);
+        dsp.GetParameterDisplay(row.index, text, d);
+        EXPECT_STREQ(text, row.atDefault);
+    }
+
+    const struct
+    {
+        int index;
+        float value;
+        const char* text;
+    } displays[] = {{kSpread, 0.5f, "  0.0"}, {kSpread, 0.25f, "-25.0"}, {kHighDamp, HighDamp(19000.0f), "19.00k"},
+                    {kTempo, Bpm(120.0f), "120.0"}, {kTempo, Bpm(19.99f), "MIDI"}, {kNote, Note(3), "1/8T"},
+                    {kTimesL, Times(7), "      7"}, {kFeedbackL, 0.5f, "   0.0"}, {kDelayL, 0.5f, "340.0"}};
+    for (const auto& d : displays)
+    {
+        dsp.GetParameterDisplay(d.index, text, d.value);
+        EXPECT_STREQ(text, d.text) << d.index << " at " << d.value;
+    }
+
+    // The common parameters this effect reshapes: Dry/Wet's default, three ZMod slots.
+    EXPECT_EQ(dsp.GetParameterDefault(1), 0.5f);
+    const struct
+    {
+        int index;
+        const char* name;
+    } names[] = {{18, "ZMod:L Feedback"}, {22, "ZMod:R Feedback"}, {26, "ZMod:Input Level"}, {30, ""}};
+    for (const auto& n : names)
+    {
+        dsp.GetParameterName(n.index, text);
+        EXPECT_STREQ(text, n.name);
+    }
+    for (int amount : {17, 21, 25})
+    {
+        dsp.GetParameterLabel(amount, text);
+        EXPECT_STREQ(text, "") << amount;
+        dsp.GetParameterDisplay(amount, text, 0.25f);
+        EXPECT_STREQ(text, "-50.000") << amount;
+    }
+
+    // Stepped values come back quantised, as the program stores them; the rest as given.
+    const struct
+    {
+        int index;
+        float value, stored;
+    } stores[] = {{kMode, 0.7f, 1.0f},         {kMode, 0.2f, 0.0f},       {kSync, 0.5f, 1.0f},
+                  {kDelayL, 0.5f, 340.0f / 680.0f}, {kDelayR, 1.0f, 1.0f}, {kNote, 0.99f, 1.0f},
+                  {kNote, 0.3f, 2.0f / 7.0f},  {kTimesR, 0.5f, 8.0f / 15.0f}, {kSpread, 0.3f, 0.3f},
+                  {kOver, 0.6f, 0.6f}};
+    for (const auto& s : stores)
+        EXPECT_FLOAT_EQ(dsp.SetParameter(s.index, s.value, 0), s.stored) << s.index << " at " << s.value;
+    EXPECT_EQ(dsp.GetParameter(kSpread), 0.3f);
+    EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
+    EXPECT_EQ(dsp.GetParameter(50), 0.0f);
+}
+
+// Every echo of an impulse on the two inputs, at its frame and with its level, against the
+// routing's description; the samples between the echoes hold only the high-pass's small tails.
+TEST(StereoCrossDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
+{
+    const Params stereo100x250 = {{kDelayL, Ms(100)}, {kDelayR, Ms(250)},
+                                  {kFeedbackL, Feedback(50.0f)}, {kFeedbackR, Feedback(-30.0f)}};
+    const Params zmodBase = {{kDelayL, Ms(50)}, {kDelayR, Ms(80)}};
+    const EchoRow rows[] = {
+        {"Stereo, 100 and 250 ms, +50 and -30", 48000.0f, stereo100x250, 0.0f,
+         {4800, 12000}, {0.5, -0.3}, false, 1.0, 1.0, {0.5f, 0.25f}},
+        {"Cross ping-pong: L feedback 0, R feedback +100", 48000.0f,
+         {{kMode, 1.0f}, {kDelayL, Ms(30)}, {kDelayR, Ms(70)}, {kFeedbackR, 1.0f}}, 0.0f,
+         {1440, 3360}, {0.0, kFeedbackLimit}, true, 1.0, 1.0, {0.5f, 0.0f}},
+        {"Cross, both -60 at 44.1 kHz", 44100.0f,
+         {{kMode, 1.0f}, {kDelayL, Ms(20)}, {kDelayR, Ms(35)}, {kFeedbackL, Feedback(-60.0f)},
+          {kFeedbackR, Feedback(-60.0f)}}, 0.0f,
+         {882, 1543}, {-0.6, -0.6}, true, 1.0, 1.0, {0.5f, -0.3f}},
+        {"0 ms repeats the current input at once, an immediate loop", 48000.0f,
+         {{kDelayL, Ms(0)}, {kDelayR, Ms(1)}, {kFeedbackL, Feedback(50.0f)}, {kFeedbackR, Feedback(50.0f)}}, 0.0f,
+         {0, 48}, {0.5, 0.5}, false, 1.0, 1.0, {0.5f, 0.5f}},
+        {"Spread 0: both sides hear the mean; ZMod slot 3 drives nothing", 48000.0f,
+         WithZMod(With(stereo100x250, {{kSpread, Spread(0.0f)}}), 3, 1.0f, 1.0f), 0.0f,
+         {4800, 12000}, {0.5, -0.3}, false, 0.5, 1.0, {0.5f, 0.25f}},
+        {"Spread -50 swaps the repeats", 48000.0f,
+         {{kDelayL, Ms(100)}, {kDelayR, Ms(250)}, {kFeedbackL, Feedback(50.0f)}, {kSpread, Spread(-50.0f)}}, 0.0f,
+         {4800, 12000}, {0.5, 0.0}, false, 0.0, 1.0, {0.5f, 0.25f}},
+        {"Spread +25 in Cross mode", 48000.0f,
+         {{kMode, 1.0f}, {kDelayL, Ms(100)}, {kDelayR, Ms(150)}, {kFeedbackL, Feedback(40.0f)},
+          {kFeedbackR, Feedback(40.0f)}, {kSpread, Spread(25.0f)}}, 0.0f,
+         {4800, 7200}, {0.4, 0.4}, true, 0.75, 1.0, {0.5f, 0.0f}},
+        {"Input Trim 50", 96000.0f, {{kDelayL, Ms(10)}, {kDelayR, Ms(680)}, {kTrim, 0.5f}}, 0.0f,
+         {960, 65280}, {0.0, 0.0}, false, 1.0, 0.5, {0.5f, 0.5f}},
+        {"longest at 192 kHz still fits", 192000.0f, {{kDelayL, Ms(680)}, {kDelayR, Ms(1)}}, 0.0f,
+         {130560, 192}, {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+        {"longest at 384 kHz is held at the line", 384000.0f, {{kDelayL, Ms(680)}, {kDelayR, Ms(400)}}, 0.0f,
+         {131071, 131071}, {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.25f}},
+        {"8 kHz", 8000.0f, {{kDelayL, Ms(125)}, {kDelayR, Ms(3)}, {kFeedbackL, Feedback(70.0f)}}, 0.0f,
+         {1000, 24}, {0.7, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+        // Tempo: 120 BPM, a quarter note 0.5 s; three eighths 0.75 s.
+        {"own tempo 120: 1/4 x 1 and x 3", 48000.0f,
+         {{kSync, 1.0f}, {kTempo, Bpm(120.0f)}, {kTimesR, Times(3)}, {kFeedbackL, Feedback(25.0f)}}, 0.0f,
+         {24000, 72000}, {0.25, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+        // "MIDI": five sixteenths at a host tempo of 90 BPM are 0.8333 s, 40000 samples.
+        {"MIDI follows the host: 1/16 x 5 at 90 BPM", 48000.0f,
+         {{kSync, 1.0f}, {kNote, Note(2)}, {kTimesL, Times(5)}, {kTimesR, Times(2)}, {kMode, 1.0f},
+          {kFeedbackR, Feedback(50.0f)}}, 90.0f,
+         {40000, 16000}, {0.0, 0.5}, true, 1.0, 1.0, {0.5f, 0.5f}},
+        {"triplet eighths at 100 BPM and 44.1 kHz", 44100.0f,
+         {{kSync, 1.0f}, {kTempo, Bpm(100.0f)}, {kNote, Note(3)}, {kTimesL, Times(4)}}, 0.0f,
+         {35280, 8820}, {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+        // The ZMod targets: slot 0 the left feedback, slot 1 the right, slot 2 the input level.
+        {"ZMod slot 0: L feedback 0 + 100% x +0.5", 48000.0f, WithZMod(zmodBase, 0, 1.0f, 0.75f), 0.0f,
+         {2400, 3840}, {0.5, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+        {"ZMod slot 1: R feedback 0 - 50% x +1", 48000.0f, WithZMod(zmodBase, 1, 0.25f, 1.0f), 0.0f,
+         {2400, 3840}, {0.0, -0.5}, false, 1.0, 1.0, {0.5f, 0.5f}},
+        {"ZMod slot 2: input level 1 - 100% x +0.6", 48000.0f, WithZMod(zmodBase, 2, 0.0f, 0.8f), 0.0f,
+         {2400, 3840}, {0.0, 0.0}, false, 1.0, 0.4, {0.5f, 0.5f}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto dsp = MakeBare(row.rate, row.params);
+        if (row.hostTempo > 0.0f)
+            dsp->SetTempo(row.hostTempo, 0);
+        EXPECT_EQ(dsp->GetDelayLength(0), row.length[0]);
+        EXPECT_EQ(dsp->GetDelayLength(1), row.length[1]);
+
+        const uint32_t longest = row.length[0] > row.length[1] ? row.length[0] : row.length[1];
+        const size_t frames = 3 * static_cast<size_t>(longest) + 64;
+        const StereoBuffer out = ImpulseResponse(*dsp, frames, row.rate, row.input[0], row.input[1]);
+        const auto echoes = ExpectedEchoes(row, PassGain(1.0, row.rate), frames);
+        ASSERT_FALSE(echoes.empty());
+        // Each pass leaves a high-pass tail of (1 - p) of its echo (1.3e-4 at 1 Hz and 48 kHz),
+        // which the immediate loop of a length 0 gathers, and the high-pass state can come to
+        // rest where one step moves it less than half a step of the flush's grid (2^-31 / (1 -
+        // p)). The inputs are at most 0.5.
+        const double oneMinusP = 1.0 - std::exp(-2.0 * kPi / row.rate);
+        const double tolerance = 2.0 * oneMinusP + 4.0 * 0x1p-31 / oneMinusP;
+        for (size_t i = 0; i < frames; ++i)
+        {
+            const auto e = echoes.find(i);
+            const double l = e == echoes.end() ? 0.0 : e->second.first;
+            const double r = e == echoes.end() ? 0.0 : e->second.second;
+            ASSERT_NEAR(out.left[i], l, tolerance) << "frame " << i;
+            ASSERT_NEAR(out.right[i], r, tolerance) << "frame " << i;
+        }
+    }
+}
+
+// With delays long enough for the high-pass tails to die, the step of each echo over the
+// sample before it (the high-pass state can rest in the flush's dead band, a DC of a few 1e-6)
+// is feedback x (1 + p) / 2 of the step of the echo before, to within the smoothers' rest.
+TEST(StereoCrossDelay, FeedbackIsHeldJustBelowOne)
+{
+    const struct
+    {
+        const char* name;
+        Params params;
+        double ratio;
+    } rows[] = {
+        {"+100 plus a positive ZMod", WithZMod({{kFeedbackL, 1.0f}}, 0, 1.0f, 1.0f), kFeedbackLimit},
+        {"-100 plus a negative ZMod", WithZMod({{kFeedbackL, 0.0f}}, 0, 0.0f, 1.0f), -kFeedbackLimit},
+        {"+90", {{kFeedbackL, Feedback(90.0f)}}, 0.9 * kFeedbackLimit},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Params params = row.params;
+        params.push_back({kDelayL, Ms(680)});
+        auto dsp = MakeBare(48000.0f, params);
+        const size_t len = 32640;
+        const StereoBuffer out = ImpulseResponse(*dsp, 5 * (len + 1), 48000.0f, 0.5f, 0.0f);
+        const double g = PassGain(1.0, 48000.0);
+        auto step = [&](size_t k) {
+            const size_t at = k * (len + 1) - 1;
+            return static_cast<double>(out.left[at]) - out.left[at - 1];
+        };
+        EXPECT_NEAR(step(1), 0.5 * g, 1e-5);
+        for (size_t k = 1; k < 5; ++k)
+            EXPECT_NEAR(step(k + 1) / step(k), row.ratio * g, 6e-6) << "echo " << k;
+    }
+}
+
+// The repeats' gain at named frequencies against the one-pole sections' textbook magnitudes,
+// with p = exp(-2 pi fc / fs):
+//     low-pass   (1 - p) / |1 - p e^-jw|,   high-pass   (1 + p) / 2 |1 - e^-jw| / |1 - p e^-jw|.
+// At a corner well below fs both sit 3 dB down. Measured on sines, so that the high-pass's
+// state resting in the flush's dead band (a DC of a few 1e-6) does not count.
+TEST(StereoCrossDelay, DampingFiltersHaveTheirCorners)
+{
+    const struct
+    {
+        const char* name;
+        float rate;
+        float highDamp, lowDamp;  // as set
+        double lowPassCorner;     // Hz, 0 for none
+        double highPassCorner;
+        std::vector<double> frequencies;
+        double cornerDb;  // expected at the first frequency (a corner), or 0 when not checked
+    } rows[] = {
+        {"High Damp 1 kHz", 48000.0f, 1000.0f, 1.0f, 1000.0, 1.0, {1000.0, 250.0, 4000.0, 12000.0}, -3.01},
+        {"Low Damp 200 Hz, no low-pass", 48000.0f, 20001.0f, 200.0f, 0.0, 200.0, {200.0, 50.0, 2000.0, 20000.0}, -3.01},
+        {"both at 44.1 kHz", 44100.0f, 5000.0f, 5300.0f, 5000.0, 5300.0, {5000.0, 1000.0, 15000.0}, 0.0},
+        {"High Damp 19 kHz at 8 kHz is held at 0.49 fs", 8000.0f, 19000.0f, 1.0f, 3920.0, 1.0, {1000.0, 3000.0, 3990.0},
+         0.0},
+        {"Thru at 8 kHz", 8000.0f, 20001.0f, 1.0f, 0.0, 1.0, {100.0, 1000.0, 3990.0}, 0.0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const double pl = row.lowPassCorner > 0.0 ? std::exp(-2.0 * kPi * row.lowPassCorner / row.rate) : 0.0;
+        const double ph = std::exp(-2.0 * kPi * row.highPassCorner / row.rate);
+        for (size_t k = 0; k < row.frequencies.size(); ++k)
+        {
+            const double f = row.frequencies[k];
+            auto dsp = MakeBare(row.rate, {{kDelayL, Ms(10)},
+                                           {kHighDamp, HighDamp(row.highDamp)},
+                                           {kLowDamp, LowDamp(row.lowDamp)}});
+            const std::complex<double> z = std::polar(1.0, -2.0 * kPi * f / row.rate);
+            const double lowPass = (1.0 - pl) / std::abs(1.0 - pl * z);
+            const double highPass = 0.5 * (1.0 + ph) * std::abs(1.0 - z) / std::abs(1.0 - ph * z);
+            const double measured = SineGain(*dsp, f, row.rate);
+            EXPECT_NEAR(measured, lowPass * highPass, 1e-4 * lowPass * highPass) << f << " Hz";
+            if (k == 0 && row.cornerDb != 0.0)
+            {
+                EXPECT_NEAR(20.0 * std::log10(measured), row.cornerDb, 0.02) << "corner";
+            }
+        }
+    }
+}
+
+// The synchronised lengths, their cut to the line and the OVER state, for the own tempo, the
+// host's, and tempos a host should never send.
+TEST(StereoCrossDelay, SynchronisedLengthsAndTheirOverState)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        float rate;
+        float ownTempo;   // 19: the host's
+        float hostTempo;  // sent when not 0
+        int note, timesL, timesR;
+        uint32_t lengthL, lengthR;
+        bool overL, overR;
+    } rows[] = {
+        {"120 BPM, 1/4 x 1 is 0.5 s", 48000.0f, 120.0f, 0.0f, 6, 1, 2, 24000, 48000, false, false},
+        {"30 BPM, 1/1 x 16 is cut to the line", 48000.0f, 30.0f, 0.0f, 9, 16, 1, 131071, 131071, true, true},
+        {"one side over", 48000.0f, 60.0f, 0.0f, 6, 2, 3, 96000, 131071, false, true},
+        {"400 BPM, 1/16 x 1 is 37.5 ms", 48000.0f, 400.0f, 0.0f, 2, 1, 1, 1800, 1800, false, false},
+        {"a length of 131071 fits", 131071.0f, 60.0f, 0.0f, 6, 1, 1, 131071, 131071, false, false},
+        {"131072 is one too many", 131072.0f, 60.0f, 0.0f, 6, 1, 1, 131071, 131071, true, true},
+        {"MIDI at the host's 120", 48000.0f, 19.0f, 120.0f, 4, 3, 16, 36000, 131071, false, true},
+        {"MIDI at the host's 150 and 96 kHz", 96000.0f, 19.0f, 150.0f, 5, 1, 2, 25600, 51200, false, false},
+        {"host tempo 0: notes never end", 48000.0f, 19.0f, 0.0f, 2, 1, 1, 131071, 131071, true, true},
+        {"host tempo -5", 48000.0f, 19.0f, -5.0f, 2, 1, 1, 131071, 131071, true, true},
+        {"host tempo NaN", 48000.0f, 19.0f, nan, 6, 1, 1, 131071, 131071, true, true},
+        {"host tempo of 1e-30", 48000.0f, 19.0f, 1e-30f, 9, 16, 16, 131071, 131071, true, true},
+        {"host tempo infinite: no length", 48000.0f, 19.0f, inf, 9, 16, 16, 0, 0, false, false},
+        {"host tempo 1e30", 48000.0f, 19.0f, 1e30f, 9, 16, 16, 0, 0, false, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto dsp = MakeBare(row.rate, {{kSync, 1.0f}, {kTempo, Bpm(row.ownTempo)}, {kNote, Note(row.note)},
+                                       {kTimesL, Times(row.timesL)}, {kTimesR, Times(row.timesR)},
+                                       {kFeedbackL, 1.0f}, {kFeedbackR, 0.0f}});
+        if (row.hostTempo != 0.0f)
+            dsp->SetTempo(row.hostTempo, 0);
+        else if (row.ownTempo < 20.0f)
+            dsp->SetTempo(0.0f, 0);
+        EXPECT_EQ(dsp->GetDelayLength(0), row.lengthL);
+        EXPECT_EQ(dsp->GetDelayLength(1), row.lengthR);
+        EXPECT_EQ(dsp->IsDelayOver(0), row.overL);
+        EXPECT_EQ(dsp->IsDelayOver(1), row.overR);
+        char text[kDspTextSize];
+        dsp->GetParameterDisplay(kOver, text, 0.0f);
+        EXPECT_STREQ(text, row.overL || row.overR ? "OVER!!" : "----");
+
+        // Whatever the tempo, the output stays finite and bounded.
+        StereoBuffer in(4096, 0.7f), out(4096);
+        for (int b = 0; b < 4; ++b)
+        {
+            ProcessOnce(*dsp, in, out);
+            for (size_t i = 0; i < 4096; ++i)
+                ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << i;
+        }
+    }
+}
+
+TEST(StereoCrossDelay, TempoChangesRecomputeTheLengthsAndTheOverState)
+{
+    auto dsp = MakeBare(48000.0f, {{kSync, 1.0f}, {kNote, Note(9)}, {kTimesL, Times(1)}, {kTimesR, Times(16)}});
+    char text[kDspTextSize];
+    const struct
+    {
+        float hostTempo;
+        uint32_t lengthL;
+        bool overL;
+    } steps[] = {{120.0f, 96000, false}, {240.0f, 48000, false}, {60.0f, 131071, true}};
+    for (const auto& s : steps)
+    {
+        // Sixteen whole notes never fit: the right side stays over.
+        dsp->SetTempo(s.hostTempo, 0);
+        EXPECT_EQ(dsp->GetDelayLength(0), s.lengthL) << s.hostTempo;
+        EXPECT_EQ(dsp->IsDelayOver(0), s.overL) << s.hostTempo;
+        EXPECT_EQ(dsp->GetDelayLength(1), 131071u) << s.hostTempo;
+        EXPECT_TRUE(dsp->IsDelayOver(1)) << s.hostTempo;
+        dsp->GetParameterDisplay(kOver, text, 0.0f);
+        EXPECT_STREQ(text, "OVER!!") << s.hostTempo;
+    }
+    // Shorter notes and a smaller count bring both back into the line, and the state with them.
+    dsp->SetParameter(kNote, Note(2), 0);
+    EXPECT_EQ(dsp->GetDelayLength(0), 12000u);
+    EXPECT_EQ(dsp->GetDelayLength(1), 131071u);
+    dsp->SetParameter(kTimesR, Times(10), 0);
+    EXPECT_EQ(dsp->GetDelayLength(1), 120000u);
+    dsp->GetParameterDisplay(kOver, text, 0.0f);
+    EXPECT_STREQ(text, "----");
+    // An own tempo replaces the host's; the host's comes back with MIDI.
+    dsp->SetParameter(kTempo, Bpm(200.0f), 0);
+    EXPECT_EQ(dsp->GetDelayLength(0), 3600u);
+    dsp->SetTempo(30.0f, 0);
+    EXPECT_EQ(dsp->GetDelayLength(0), 3600u);
+    dsp->SetParameter(kTempo, Bpm(19.0f), 0);
+    EXPECT_EQ(dsp->GetDelayLength(0), 24000u);
+
+    // Milliseconds again: the synchronised state is neither set nor cleared.
+    dsp->SetParameter(kTimesL, Times(16), 0);
+    EXPECT_TRUE(dsp->IsOver());
+    dsp->SetParameter(kSync, 0.0f, 0);
+    EXPECT_EQ(dsp->GetDelayLength(0), 14400u);
+    EXPECT_TRUE(dsp->IsOver());
+
+    // The echo follows the new length: an impulse comes back 0.3 s later.
+    const StereoBuffer out = ImpulseResponse(*dsp, 14464, 48000.0f, 0.5f, 0.0f);
+    EXPECT_NEAR(out.left[14400], 0.5 * PassGain(1.0, 48000.0), 1e-4);
+    EXPECT_EQ(out.left[14399], 0.0f);
+}
+
+TEST(StereoCrossDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
+{
+    auto dsp = MakeBare(48000.0f, {{kDelayL, Ms(1)}, {kDelayR, Ms(0)}, {kFeedbackL, 1.0f}, {kFeedbackR, 0.0f},
+                                   {kMode, 1.0f}});
+    RunConstant(*dsp, 0.0f, 0.0f, 12000);
+    StereoBuffer in(8192), out(8192);
+    for (size_t i = 10; i < 30; ++i)
+    {
+        in.left[i] = std::numeric_limits<float>::quiet_NaN();
+        in.right[i] = -std::numeric_limits<float>::infinity();
+    }
+    in.left[100] = 0.5f;
+    ProcessOnce(*dsp, in, out);
+    for (size_t i = 0; i < out.left.size(); ++i)
+        ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
+    // The impulse still circulates: L line (48) to the right, then R line (0) to the left.
+    EXPECT_NEAR(out.right[148], 0.5 * PassGain(1.0, 48000.0), 1e-4);
+
+    // Values a host could never send, straight to the effect.
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f};
+    for (float v : bad)
+    {
+        for (int i = 1; i < 64; ++i)
+            dsp->SetParameter(i, v, 0);
+        dsp->SetTempo(v, 0);
+        StereoBuffer noise(4096);
+        for (size_t i = 0; i < 4096; ++i)
+            noise.left[i] = noise.right[i] = (i % 7) * 0.2f - 0.6f;
+        for (int b = 0; b < 8; ++b)
+        {
+            ProcessOnce(*dsp, noise, out);
+            for (size_t i = 0; i < 4096; ++i)
+                ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << v << " " << i;
+        }
+    }
+}

@@ -1,0 +1,536 @@
+// LCR BPM Delay: the parameter table, echoes of an impulse at their positions in samples and
+// their levels (the three taps, the centre tap's feedback, spread, ZMod targets, own and host
+// tempo), the damping of the repeats, the OVER state of the tap lengths, and the hardening
+// (host tempo 0, non-finite input and values).
+
+#include "dsp/effects/CFx049Dsp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DspTestSupport.h"
+#include "dsp/common/DspMath.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFeedbackLimit = 0.999969482421875;
+
+enum : int32_t
+{
+    kTempo = 32,
+    kOver = 33,
+    kNoteL = 34,  // tap k (left, centre, right): note 34 + 3k, times 35 + 3k, level 36 + 3k
+    kTimesL = 35,
+    kLevelL = 36,
+    kNoteC = 37,
+    kTimesC = 38,
+    kLevelC = 39,
+    kNoteR = 40,
+    kTimesR = 41,
+    kLevelR = 42,
+    kFeedback = 43,
+    kHighDamp = 44,
+    kLowDamp = 45,
+    kTrim = 46,
+    kSpread = 47,
+};
+
+void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
+{
+    dsp.ClearReadMeters();
+    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
+    dsp.ResetEventQueue();
+}
+
+// Normalised values of the physical ones.
+float Feedback(float percent) { return NormalizeRange(percent, -100.0f, 100.0f); }
+float Bpm(float bpm) { return NormalizeRange(bpm, 19.0f, 400.0f); }
+float Note(int note) { return NormalizeRange(static_cast<float>(note), 2.0f, 9.0f); }
+float Times(int times) { return NormalizeRange(static_cast<float>(times), 1.0f, 16.0f); }
+float Level(float x) { return NormalizeRange(x, 0.0f, 50.0f); }
+float HighDamp(float hz) { return NormalizeRange(hz, 20.0f, 20001.0f); }
+float LowDamp(float hz) { return NormalizeRange(hz, 1.0f, 5300.0f); }
+
+// The first sample of the Low Damp high-pass's impulse response, (1 + p) / 2: the gain of every
+// pass through the feedback when there is no low-pass.
+double PassGain(double lowDampHz, double rate) { return 0.5 * (1.0 + std::exp(-2.0 * kPi * lowDampHz / rate)); }
+
+typedef std::vector<std::pair<int32_t, float>> Params;
+
+Params WithZMod(Params params, int slot, float amount, float value)
+{
+    params.push_back({16 + 4 * slot, 1.0f});
+    params.push_back({17 + 4 * slot, amount});
+    params.push_back({18 + 4 * slot, value});
+    return params;
+}
+
+// Wet only: the taps alone.
+std::unique_ptr<CFx049Dsp> MakeWet(float rate, const Params& params)
+{
+    auto dsp = MakeEffect<CFx049Dsp>(rate);
+    dsp->SetParameter(1, 1.0f, 0);
+    for (const auto& p : params)
+        dsp->SetParameter(p.first, p.second, 0);
+    return dsp;
+}
+
+// The response to an impulse on each input, after the smoothers settled.
+StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate, float left, float right)
+{
+    RunConstant(dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 4));
+    StereoBuffer in(frames), out(frames);
+    in.left[0] = left;
+    in.right[0] = right;
+    ProcessOnce(dsp, in, out);
+    return out;
+}
+
+struct EchoRow
+{
+    const char* name;
+    float rate;
+    Params params;
+    float hostTempo;  // sent with SetTempo when above 0
+    // What the parameters say, worked out by hand: left, centre, right.
+    uint32_t length[3];
+    double tapLevel[3];
+    double feedback;
+    double spread;
+    double level;
+    float input[2];
+};
+
+// The echoes the three taps describe: the summed input times the input level, held to [-1, 1],
+// enters the line; every pulse in the line is heard by each tap `length` later with the tap's
+// level (left and centre form A, right and centre B) and comes back into the line one sample
+// after the centre tap heard it, times the feedback and one pass of the damping. The sides are
+// (A - B) s + B on the left and (B - A) s + A on the right. Frame -> {left, right}.
+std::map<size_t, std::pair<double, double>> ExpectedEchoes(const EchoRow& row, double passGain, size_t frames)
+{
+    std::map<size_t, std::pair<double, double>> ab;  // {A, B}
+    double x = (row.input[0] + row.input[1]) * row.level;
+    x = x > 1.0 ? 1.0 : x < -1.0 ? -1.0 : x;
+    for (size_t at = 0; at < frames && std::fabs(x) > 1e-7; at += row.length[1] + 1, x *= row.feedback * passGain)
+    {
+        if (at + row.length[0] < frames)
+            ab[at + row.length[0]].first += row.tapLevel[0] * x;
+        if (at + row.length[1] < frames)
+        {
+            ab[at + row.length[1]].first += row.tapLevel[1] * x;
+            ab[at + row.length[1]].second += row.tapLevel[1] * x;
+        }
+        if (at + row.length[2] < frames)
+            ab[at + row.length[2]].second += row.tapLevel[2] * x;
+    }
+    std::map<size_t, std::pair<double, double>> echoes;
+    for (const auto& e : ab)
+    {
+        const double a = e.second.first, b = e.second.second;
+        echoes[e.first] = {(a - b) * row.spread + b, (b - a) * row.spread + a};
+    }
+    return echoes;
+}
+
+// |DFT| at f of y[from, from + n), in double.
+double Magnitude(const std::vector<float>& y, size_t from, size_t n, double f, double rate)
+{
+    std::complex<double> sum = 0.0;
+    const double w = -2.0 * kPi * f / rate;
+    for (size_t i = 0; i < n; ++i)
+        sum += static_cast<double>(y[from + i]) * std::polar(1.0, w * static_cast<double>(i));
+    return std::abs(sum);
+}
+}  // namespace
+
+TEST(LcrBpmDelay, ParameterTable)
+{
+    CFx049Dsp dsp(nullptr, 4);
+    const struct
+    {
+        int index;
+        const char* name;
+        const char* unit;
+        float defaultValue;
+        const char* atMin;
+        const char* atMax;
+        const char* atDefault;
+    } rows[] = {
+        {32, "", "", 0.0f, "MIDI", "400.0", "MIDI"},
+        {33, "", "", 0.0f, "----", "----", "----"},
+        {34, "L Delay Base Note", "", 0.0f, "1/16", "1/1", "1/16"},
+        {35, "L Times", "", 2.0f / 15.0f, "      1", "     16", "      3"},
+        {36, "L Level", "", 0.4f, " 0.00", "50.00", "20.00"},
+        {37, "C Delay Base Note", "", 6.0f / 7.0f, "1/16", "1/1", "1/2"},
+        {38, "C Times", "", 0.0f, "      1", "     16", "      1"},
+        {39, "C Level", "", 0.4f, " 0.00", "50.00", "20.00"},
+        {40, "R Delay Base Note", "", 2.0f / 7.0f, "1/16", "1/1", "1/8"},
+        {41, "R Times", "", 0.0f, "      1", "     16", "      1"},
+        {42, "R Level", "", 0.4f, " 0.00", "50.00", "20.00"},
+        {43, "Feedback (C Delay)", "", 0.55f, "-100.0", "+100.0", "+ 10.0"},
+        {44, "High Damp", "Hz", 1.0f, " 20.00", "Thru ", "Thru "},
+        {45, "Low Damp", "Hz", 0.0f, "  1.00", " 5.30k", "  1.00"},
+        {46, "Input Trim", "", 1.0f, "  0.0", "100.0", "100.0"},
+        {47, "Spread", "", 1.0f, " 0.00", "50.00", "50.00"},
+        {48, "", "", 0.0f, "", "", ""},
+        {63, "", "", 0.0f, "", "", ""},
+    };
+    char text[kDspTextSize];
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.index);
+        dsp.GetParameterName(row.index, text);
+        EXPECT_STREQ(text, row.name);
+        dsp.GetParameterLabel(row.index, text);
+        EXPECT_STREQ(text, row.unit);
+        const float d = dsp.GetParameterDefault(row.index);
+        EXPECT_NEAR(d, row.defaultValue, 1e-6f);
+        dsp.GetParameterDisplay(row.index, text, 0.0f);
+        EXPECT_STREQ(text, row.atMin);
+        dsp.GetParameterDisplay(row.index, text, 1.0f);
+        EXPECT_STREQ(text, row.atMax);
+        dsp.GetParameterDisplay(row.index, text, d);
+        EXPECT_STREQ(text, row.atDefault);
+    }
+
+    const struct
+    {
+        int index;
+        float value;
+        const char* text;
+    } displays[] = {{kTempo, Bpm(120.0f), "120.0"}, {kNoteR, Note(7), "1/2T"}, {kTimesC, Times(12), "     12"},
+                    {kLevelR, Level(12.5f), "12.50"},  {kSpread, 0.5f, "25.00"},  {kFeedback, 0.25f, "- 50.0"}};
+    for (const auto& d : displays)
+    {
+        dsp.GetParameterDisplay(d.index, text, d.value);
+        EXPECT_STREQ(text, d.text) << d.index << " at " << d.value;
+    }
+
+    // The common parameters this effect reshapes: Dry/Wet's default, two ZMod slots.
+    EXPECT_EQ(dsp.GetParameterDefault(1), 0.5f);
+    const struct
+    {
+        int index;
+        const char* name;
+    } names[] = {{18, "ZMod:Feedback"}, {22, "ZMod:Input Level"}, {26, ""}, {30, ""}};
+    for (const auto& n : names)
+    {
+        dsp.GetParameterName(n.index, text);
+        EXPECT_STREQ(text, n.name);
+    }
+    for (int amount : {17, 21})
+    {
+        dsp.GetParameterLabel(amount, text);
+        EXPECT_STREQ(text, "") << amount;
+        dsp.GetParameterDisplay(amount, text, 0.75f);
+        EXPECT_STREQ(text, "50.000") << amount;
+    }
+    dsp.GetParameterDisplay(25, text, 0.75f);
+    EXPECT_STREQ(text, "+ 50.0");
+
+    // Notes and counts come back quantised, as the program stores them; the rest as given.
+    const struct
+    {
+        int index;
+        float value, stored;
+    } stores[] = {{kNoteL, 0.99f, 1.0f},        {kNoteC, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f},
+                  {kTimesL, 1.0f, 1.0f},        {kLevelL, 0.3f, 0.3f},       {kTempo, 0.4f, 0.4f},
+                  {kOver, 0.6f, 0.6f}};
+    for (const auto& s : stores)
+        EXPECT_FLOAT_EQ(dsp.SetParameter(s.index, s.value, 0), s.stored) << s.index << " at " << s.value;
+    EXPECT_EQ(dsp.GetParameter(kLevelL), 0.3f);
+    EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
+    EXPECT_EQ(dsp.GetParameter(50), 0.0f);
+}
+
+// Every echo of an impulse, at its frame and with its level, against the taps' description; the
+// samples between the echoes hold only the feedback high-pass's small tails.
+TEST(LcrBpmDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
+{
+    const Params shortTaps = {{kNoteL, Note(2)}, {kTimesL, Times(1)}, {kNoteC, Note(4)},
+                              {kNoteR, Note(3)}};  // 6000, 12000, 8000 at 120 BPM and 48 kHz
+    const EchoRow rows[] = {
+        // 0.375 s (three sixteenths), 1 s (a half), 0.25 s (an eighth) at the host's 120 BPM.
+        {"the defaults at 48 kHz and the host's 120 BPM", 48000.0f, {}, 120.0f,
+         {18000, 48000, 12000}, {0.4, 0.4, 0.4}, 0.1, 1.0, 1.0, {0.25f, 0.25f}},
+        {"own tempo 150, Spread 0 makes the repeats mono", 48000.0f,
+         {{kTempo, Bpm(150.0f)}, {kNoteL, Note(4)}, {kTimesL, Times(1)}, {kNoteC, Note(6)}, {kTimesC, Times(2)},
+          {kNoteR, Note(2)}, {kTimesR, Times(3)}, {kLevelL, Level(50.0f)}, {kLevelC, Level(10.0f)},
+          {kLevelR, Level(25.0f)}, {kFeedback, Feedback(-50.0f)}, {kSpread, Level(0.0f)}}, 0.0f,
+         {9600, 38400, 14400}, {1.0, 0.2, 0.5}, -0.5, 0.5, 1.0, {0.3f, 0.1f}},
+        {"C Level 0: the centre tap is silent but still feeds back", 48000.0f,
+         [&] {
+             Params p = shortTaps;
+             p.push_back({kLevelC, 0.0f});
+             p.push_back({kFeedback, Feedback(80.0f)});
+             return p;
+         }(),
+         120.0f, {6000, 12000, 8000}, {0.4, 0.0, 0.4}, 0.8, 1.0, 1.0, {0.25f, 0.25f}},
+        {"Spread 25 and feedback +100", 48000.0f,
+         [&] {
+             Params p = shortTaps;
+             p.push_back({kSpread, Level(25.0f)});
+             p.push_back({kFeedback, 1.0f});
+             return p;
+         }(),
+         120.0f, {6000, 12000, 8000}, {0.4, 0.4, 0.4}, kFeedbackLimit, 0.75, 1.0, {0.3f, -0.1f}},
+        {"the summed input is held to 1 on its way into the line", 48000.0f, shortTaps, 120.0f,
+         {6000, 12000, 8000}, {0.4, 0.4, 0.4}, 0.1, 1.0, 1.0, {0.9f, 0.9f}},
+        // The ZMod targets: slot 0 the feedback, slot 1 the input level; 2 and 3 drive nothing.
+        {"Input Trim 50, ZMod slot 1 +100% x +0.3", 48000.0f,
+         WithZMod(WithZMod([&] {
+             Params p = shortTaps;
+             p.push_back({kTrim, 0.5f});
+             return p;
+         }(), 1, 1.0f, 0.65f), 2, 1.0f, 1.0f),
+         120.0f, {6000, 12000, 8000}, {0.4, 0.4, 0.4}, 0.1, 1.0, 0.8, {0.25f, 0.25f}},
+        {"feedback 0, ZMod slot 0 -100% x +0.4", 48000.0f,
+         WithZMod(WithZMod([&] {
+             Params p = shortTaps;
+             p.push_back({kFeedback, Feedback(0.0f)});
+             return p;
+         }(), 0, 0.0f, 0.7f), 3, 1.0f, 0.0f),
+         120.0f, {6000, 12000, 8000}, {0.4, 0.4, 0.4}, -0.4, 1.0, 1.0, {0.25f, 0.25f}},
+        {"own tempo 60 at 96 kHz", 96000.0f,
+         {{kTempo, Bpm(60.0f)}, {kNoteL, Note(6)}, {kTimesL, Times(1)}, {kNoteC, Note(4)}, {kNoteR, Note(2)},
+          {kTimesR, Times(5)}, {kFeedback, Feedback(60.0f)}}, 0.0f,
+         {96000, 48000, 120000}, {0.4, 0.4, 0.4}, 0.6, 1.0, 1.0, {0.25f, 0.25f}},
+        {"MIDI at the host's 200 BPM and 8 kHz, triplets", 8000.0f,
+         {{kNoteL, Note(9)}, {kTimesL, Times(1)}, {kNoteC, Note(7)}, {kNoteR, Note(5)}, {kTimesR, Times(4)},
+          {kFeedback, Feedback(30.0f)}}, 200.0f,
+         {9600, 3200, 6400}, {0.4, 0.4, 0.4}, 0.3, 1.0, 1.0, {0.25f, 0.25f}},
+        // 16 whole notes at 40 BPM are 96 s: the centre tap is cut to the line.
+        {"a centre tap cut to the line", 48000.0f,
+         {{kTempo, Bpm(40.0f)}, {kNoteL, Note(2)}, {kTimesL, Times(1)}, {kNoteC, Note(9)}, {kTimesC, Times(16)},
+          {kNoteR, Note(2)}, {kTimesR, Times(2)}, {kFeedback, Feedback(50.0f)}}, 0.0f,
+         {18000, 262143, 36000}, {0.4, 0.4, 0.4}, 0.5, 1.0, 1.0, {0.25f, 0.25f}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto dsp = MakeWet(row.rate, row.params);
+        if (row.hostTempo > 0.0f)
+            dsp->SetTempo(row.hostTempo, 0);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(dsp->GetTapLength(k), row.length[k]) << "tap " << k;
+
+        uint32_t longest = row.length[0] > row.length[2] ? row.length[0] : row.length[2];
+        longest = longest > row.length[1] ? longest : row.length[1];
+        const size_t frames = 2 * static_cast<size_t>(row.length[1]) + longest + 64;
+        const StereoBuffer out = ImpulseResponse(*dsp, frames, row.rate, row.input[0], row.input[1]);
+        const auto echoes = ExpectedEchoes(row, PassGain(1.0, row.rate), frames);
+        ASSERT_GE(echoes.size(), 3u);
+        // Each pass through the feedback leaves a high-pass tail of (1 - p) of its pulse, and the
+        // high-pass state can come to rest where one step moves it less than half a step of the
+        // flush's grid (2^-31 / (1 - p)). The line input is at most 1, the tap levels at most 1.
+        const double oneMinusP = 1.0 - std::exp(-2.0 * kPi / row.rate);
+        const double tolerance = 4.0 * oneMinusP + 8.0 * 0x1p-31 / oneMinusP;
+        for (size_t i = 0; i < frames; ++i)
+        {
+            const auto e = echoes.find(i);
+            const double l = e == echoes.end() ? 0.0 : e->second.first;
+            const double r = e == echoes.end() ? 0.0 : e->second.second;
+            ASSERT_NEAR(out.left[i], l, tolerance) << "frame " << i;
+            ASSERT_NEAR(out.right[i], r, tolerance) << "frame " << i;
+        }
+    }
+}
+
+// The left tap alone listens to the line: the impulse itself first, undamped whatever the
+// damping, then its repeat through the centre tap's feedback, which is the damping's impulse
+// response times the feedback. Its magnitude at named frequencies against the one-pole
+// sections' textbook magnitudes, with p = exp(-2 pi fc / fs):
+//     low-pass   (1 - p) / |1 - p e^-jw|,   high-pass   (1 + p) / 2 |1 - e^-jw| / |1 - p e^-jw|.
+// At a corner well below fs both sit 3 dB down.
+TEST(LcrBpmDelay, OnlyTheRepeatsAreDampedAtTheirCorners)
+{
+    const struct
+    {
+        const char* name;
+        float rate;
+        float highDamp, lowDamp;  // as set
+        double lowPassCorner;     // Hz, 0 for none
+        double highPassCorner;
+        std::vector<double> frequencies;
+        double cornerDb;  // expected at the first frequency (a corner), or 0 when not checked
+    } rows[] = {
+        {"High Damp 1 kHz", 48000.0f, 1000.0f, 20.0f, 1000.0, 20.0, {1000.0, 250.0, 4000.0}, -3.01},
+        {"Low Damp 300 Hz, no low-pass", 48000.0f, 20001.0f, 300.0f, 0.0, 300.0, {300.0, 75.0, 3000.0}, -3.01},
+        {"both at 44.1 kHz", 44100.0f, 5000.0f, 5300.0f, 5000.0, 5300.0, {5000.0, 1000.0, 15000.0}, 0.0},
+        {"both held at 0.49 fs at 8 kHz", 8000.0f, 19000.0f, 5300.0f, 3920.0, 3920.0, {1000.0, 3000.0}, 0.0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // Left tap a sixteenth (0.125 s) at full level, centre tap a half (1 s) and silent.
+        auto dsp = MakeWet(row.rate, {{kTempo, Bpm(120.0f)}, {kNoteL, Note(2)}, {kTimesL, Times(1)},
+                                      {kLevelL, 1.0f}, {kLevelC, 0.0f}, {kLevelR, 0.0f}, {kFeedback, Feedback(50.0f)},
+                                      {kHighDamp, HighDamp(row.highDamp)}, {kLowDamp, LowDamp(row.lowDamp)}});
+        const size_t lenL = dsp->GetTapLength(0), lenC = dsp->GetTapLength(1);
+        const StereoBuffer out = ImpulseResponse(*dsp, 2 * (lenC + 1) + lenL, row.rate, 0.25f, 0.25f);
+        EXPECT_NEAR(out.left[lenL], 0.5, 1e-5) << "the first echo is undamped";
+        EXPECT_EQ(out.left[lenL + 1], 0.0f);
+
+        const double pl = row.lowPassCorner > 0.0 ? std::exp(-2.0 * kPi * row.lowPassCorner / row.rate) : 0.0;
+        const double ph = std::exp(-2.0 * kPi * row.highPassCorner / row.rate);
+        const double repeat = 0.5 * 0.5 * kFeedbackLimit;
+        for (size_t k = 0; k < row.frequencies.size(); ++k)
+        {
+            const double f = row.frequencies[k];
+            const std::complex<double> z = std::polar(1.0, -2.0 * kPi * f / row.rate);
+            const double lowPass = (1.0 - pl) / std::abs(1.0 - pl * z);
+            const double highPass = 0.5 * (1.0 + ph) * std::abs(1.0 - z) / std::abs(1.0 - ph * z);
+            const double measured = Magnitude(out.left, lenC + 1 + lenL, lenC + 1, f, row.rate) / repeat;
+            EXPECT_NEAR(measured, lowPass * highPass, 1e-4 * lowPass * highPass) << f << " Hz";
+            if (k == 0 && row.cornerDb != 0.0)
+            {
+                EXPECT_NEAR(20.0 * std::log10(measured), row.cornerDb, 0.02) << "corner";
+            }
+        }
+    }
+}
+
+// The tap lengths, their cut to the line and the OVER state, for the own tempo, the host's, and
+// tempos a host should never send.
+TEST(LcrBpmDelay, TapLengthsAndTheirOverState)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        float rate;
+        float ownTempo;   // 19: the host's
+        float hostTempo;  // sent when not 0
+        int notes[3], times[3];
+        uint32_t lengths[3];
+        bool over[3];
+    } rows[] = {
+        {"the defaults at 120", 48000.0f, 19.0f, 120.0f, {2, 8, 4}, {3, 1, 1}, {18000, 48000, 12000}, {}},
+        {"40 BPM: 16 whole notes (96 s) are cut to the line", 48000.0f, 40.0f, 0.0f, {2, 9, 4}, {3, 16, 1},
+         {54000, 262143, 36000}, {false, true, false}},
+        {"the left tap alone over", 48000.0f, 120.0f, 0.0f, {9, 2, 2}, {16, 1, 1}, {262143, 6000, 6000},
+         {true, false, false}},
+        {"the right tap alone over", 96000.0f, 19.0f, 90.0f, {2, 6, 8}, {1, 2, 4}, {16000, 128000, 262143},
+         {false, false, true}},
+        {"a length of 262143 fits", 262143.0f, 60.0f, 0.0f, {6, 6, 6}, {1, 1, 1}, {262143, 262143, 262143}, {}},
+        {"262144 is one too many", 262144.0f, 60.0f, 0.0f, {6, 6, 2}, {1, 1, 1}, {262143, 262143, 65536},
+         {true, true, false}},
+        {"host tempo 0: notes never end", 48000.0f, 19.0f, 0.0f, {2, 2, 2}, {1, 1, 1}, {262143, 262143, 262143},
+         {true, true, true}},
+        {"host tempo NaN", 48000.0f, 19.0f, nan, {2, 2, 2}, {1, 1, 1}, {262143, 262143, 262143}, {true, true, true}},
+        {"host tempo -120", 48000.0f, 19.0f, -120.0f, {2, 2, 2}, {1, 1, 1}, {262143, 262143, 262143},
+         {true, true, true}},
+        {"host tempo infinite: no length", 48000.0f, 19.0f, inf, {9, 9, 9}, {16, 16, 16}, {0, 0, 0}, {}},
+        {"own tempo 400 ignores the host's 0", 48000.0f, 400.0f, 0.0f, {2, 2, 2}, {1, 2, 16}, {1800, 3600, 28800}, {}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Params params = {{kTempo, Bpm(row.ownTempo)}, {kFeedback, 1.0f}};
+        for (int k = 0; k < 3; ++k)
+        {
+            params.push_back({kNoteL + 3 * k, Note(row.notes[k])});
+            params.push_back({kTimesL + 3 * k, Times(row.times[k])});
+        }
+        auto dsp = MakeWet(row.rate, params);
+        dsp->SetTempo(row.hostTempo, 0);
+        bool any = false;
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(dsp->GetTapLength(k), row.lengths[k]) << "tap " << k;
+            EXPECT_EQ(dsp->IsTapOver(k), row.over[k]) << "tap " << k;
+            any = any || row.over[k];
+        }
+        char text[kDspTextSize];
+        dsp->GetParameterDisplay(kOver, text, 0.0f);
+        EXPECT_STREQ(text, any ? "OVER!!" : "----");
+
+        // Whatever the tempo, the output stays finite and bounded.
+        StereoBuffer in(4096, 0.7f), out(4096);
+        for (int b = 0; b < 4; ++b)
+        {
+            ProcessOnce(*dsp, in, out);
+            for (size_t i = 0; i < 4096; ++i)
+                ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << i;
+        }
+    }
+}
+
+TEST(LcrBpmDelay, HostTempoChangesRecomputeTheLengths)
+{
+    auto dsp = MakeWet(48000.0f, {});
+    char text[kDspTextSize];
+    const struct
+    {
+        float hostTempo;
+        uint32_t lengths[3];
+        const char* over;
+    } steps[] = {{120.0f, {18000, 48000, 12000}, "----"},
+                 {60.0f, {36000, 96000, 24000}, "----"},
+                 {20.0f, {108000, 262143, 72000}, "OVER!!"},
+                 {0.0f, {262143, 262143, 262143}, "OVER!!"},
+                 {144.0f, {15000, 40000, 10000}, "----"}};
+    for (const auto& s : steps)
+    {
+        dsp->SetTempo(s.hostTempo, 0);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(dsp->GetTapLength(k), s.lengths[k]) << s.hostTempo << ", tap " << k;
+        dsp->GetParameterDisplay(kOver, text, 0.0f);
+        EXPECT_STREQ(text, s.over) << s.hostTempo;
+    }
+    // An own tempo replaces the host's.
+    dsp->SetParameter(kTempo, Bpm(240.0f), 0);
+    EXPECT_EQ(dsp->GetTapLength(1), 24000u);
+    dsp->SetTempo(30.0f, 0);
+    EXPECT_EQ(dsp->GetTapLength(1), 24000u);
+
+    // The right tap follows the new length: an eighth at 240 BPM is 6000 samples.
+    const StereoBuffer out = ImpulseResponse(*dsp, 6064, 48000.0f, 0.25f, 0.25f);
+    EXPECT_NEAR(out.right[6000], 0.4 * 0.5, 1e-5);
+    EXPECT_EQ(out.right[5999], 0.0f);
+}
+
+TEST(LcrBpmDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
+{
+    auto dsp = MakeWet(48000.0f, {{kTempo, Bpm(400.0f)}, {kFeedback, 1.0f}, {kNoteC, Note(2)}, {kTimesC, Times(1)}});
+    RunConstant(*dsp, 0.0f, 0.0f, 12000);
+    StereoBuffer in(8192), out(8192);
+    for (size_t i = 10; i < 30; ++i)
+    {
+        in.left[i] = std::numeric_limits<float>::quiet_NaN();
+        in.right[i] = std::numeric_limits<float>::infinity();
+    }
+    in.left[100] = in.right[100] = 0.25f;
+    ProcessOnce(*dsp, in, out);
+    for (size_t i = 0; i < out.left.size(); ++i)
+        ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
+    // The impulse still circulates through the centre tap (1800 samples at 400 BPM).
+    EXPECT_NEAR(out.left[100 + 2 * 1800 + 1], 0.4 * 0.5 * kFeedbackLimit * PassGain(1.0, 48000.0), 1e-4);
+
+    // Values a host could never send, straight to the effect.
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f};
+    for (float v : bad)
+    {
+        for (int i = 1; i < 64; ++i)
+            dsp->SetParameter(i, v, 0);
+        dsp->SetTempo(v, 0);
+        StereoBuffer noise(4096);
+        for (size_t i = 0; i < 4096; ++i)
+            noise.left[i] = noise.right[i] = (i % 7) * 0.2f - 0.6f;
+        for (int b = 0; b < 8; ++b)
+        {
+            ProcessOnce(*dsp, noise, out);
+            for (size_t i = 0; i < 4096; ++i)
+                ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << v << " " << i;
+        }
+    }
+}
