@@ -33,7 +33,6 @@ NUVQ_PENDING_EFFECT(CFx002Dsp);  // Dyna Compressor
 NUVQ_PENDING_EFFECT(CFx006Dsp);  // OverDrive/Hi.Gain + Wah
 NUVQ_PENDING_EFFECT(CFx011Dsp);  // Exciter/Enhancer
 NUVQ_PENDING_EFFECT(CFx013Dsp);  // Talking Modulator
-NUVQ_PENDING_EFFECT(CFx014Dsp);  // Decimator
 NUVQ_PENDING_EFFECT(CFx020Dsp);  // Flanger
 NUVQ_PENDING_EFFECT(CFx023Dsp);  // Phaser
 NUVQ_PENDING_EFFECT(CFx999Dsp);  // Vandrix Ensemble

@@ -15,6 +15,7 @@
 #include "dsp/effects/CFx000Dsp.h"
 #include "dsp/effects/CFx200Dsp.h"
 #include "dsp/effects/CFx007Dsp.h"
+#include "dsp/effects/CFx014Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
 #include "dsp/effects/CFx091Dsp.h"
 #include "dsp/effects/CFx201Dsp.h"
@@ -59,6 +60,12 @@ const BenchEffect kEffects[] = {
      {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {16, 1.0f / 12.0f}, {17, 1.0f}}},
     // Threshold -30 dB (limiting all the time), the shortest release, a low ceiling.
     {"MasteringLimiter", Make<CFx201Dsp>, {{32, 0.0f}, {33, 0.5f}, {34, 0.0f}}},
+    // The loop does the same work for any setting; worst case: the lowest rate swept to fs by the
+    // fastest LFO at full depth, 4 bits, the lowest High Damp, all four ZMod slots moving values.
+    {"Decimator",
+     Make<CFx014Dsp>,
+     {{33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {37, 1.0f}, {38, 1.0f}, {16, 1.0f}, {17, 0.75f}, {18, 0.9f},
+      {20, 1.0f}, {21, 0.25f}, {22, 0.9f}, {28, 1.0f}, {29, 1.0f}, {30, 0.9f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)

@@ -15,6 +15,7 @@
 
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/effects/CFx014Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
 
 namespace
@@ -109,6 +110,22 @@ DryWetGains MeasureMultitap(float dryWet)
     return DryWetGains{(out.left[49] + out.left[50]) / (0.75f * 0.5f), out.right[0] / 0.5f};
 }
 
+// The decimator sampling every frame, unfiltered, at full level and resolution: its wet signal
+// is the input one frame late, so an impulse gives the dry gain at once and the wet one next.
+DryWetGains MeasureDecimator(float dryWet)
+{
+    auto dsp = MakeEffect<CFx014Dsp>(48000.0f);
+    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(32, 0.0f, 0);
+    dsp->SetParameter(33, 1.0f, 0);
+    dsp->SetParameter(34, 1.0f, 0);
+    RunConstant(*dsp, 0.0f, 0.0f, 48000);
+    StereoBuffer in(16), out(16);
+    in.left[0] = in.right[0] = 0.5f;
+    ProcessOnce(*dsp, in, out);
+    return DryWetGains{out.left[1] / 0.5f, out.right[0] / 0.5f};
+}
+
 struct LawUser
 {
     const char* name;
@@ -130,6 +147,7 @@ const LawUser kLawUsers[] = {
     {"dry on a flushed smoother", Make<FlushedProbe>, MeasureProbe<FlushedProbe>},
     {"dry on a bias-subtracting smoother", Make<SubtractedProbe>, MeasureProbe<SubtractedProbe>},
     {"Multitap Chorus/Delay", Make<CFx018Dsp>, MeasureMultitap},
+    {"Decimator", Make<CFx014Dsp>, MeasureDecimator},
 };
 }  // namespace
 
