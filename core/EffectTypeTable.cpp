@@ -7,6 +7,8 @@
 #include "dsp/effects/CFx007Dsp.h"
 #include "dsp/effects/CFx014Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
+#include "dsp/effects/CFx020Dsp.h"
+#include "dsp/effects/CFx023Dsp.h"
 #include "dsp/effects/CFx091Dsp.h"
 #include "dsp/effects/CFx201Dsp.h"
 #include "dsp/effects/PendingEffects.h"

@@ -298,7 +298,8 @@ TEST(MidiProgramChange, SelectsTheProgramOnEveryChannel)
 
     host->SendMidi({Midi(0xC3, 7)});
     EXPECT_EQ(host->Dispatch(effGetProgram), 7);
-    EXPECT_FLOAT_EQ(host->GetParameter(kParamDryWet), 1.0f);
+    // The Flanger took its own defaults when it was chosen: Dry/Wet -50 on its bipolar scale.
+    EXPECT_FLOAT_EQ(host->GetParameter(kParamDryWet), 0.25f);
     EXPECT_EQ(host->ParamDisplay(15), "FL 1");
     EXPECT_EQ(host->CallCount(audioMasterUpdateDisplay), 0);
 

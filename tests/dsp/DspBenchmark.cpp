@@ -17,6 +17,8 @@
 #include "dsp/effects/CFx007Dsp.h"
 #include "dsp/effects/CFx014Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
+#include "dsp/effects/CFx020Dsp.h"
+#include "dsp/effects/CFx023Dsp.h"
 #include "dsp/effects/CFx091Dsp.h"
 #include "dsp/effects/CFx201Dsp.h"
 
@@ -66,6 +68,10 @@ const BenchEffect kEffects[] = {
      Make<CFx014Dsp>,
      {{33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {37, 1.0f}, {38, 1.0f}, {16, 1.0f}, {17, 0.75f}, {18, 0.9f},
       {20, 1.0f}, {21, 0.25f}, {22, 0.9f}, {28, 1.0f}, {29, 1.0f}, {30, 0.9f}}},
+    // Worst case: longest delay, full depth and feedback, 20 Hz sine LFO.
+    {"Flanger", Make<CFx020Dsp>, {{32, 1.0f}, {33, 1.0f}, {36, 1.0f}, {41, 1.0f}, {42, 1.0f}, {43, 0.05f}}},
+    // Worst case: full depth and resonance, damped feedback, 20 Hz sine LFO.
+    {"Phaser", Make<CFx023Dsp>, {{32, 1.0f}, {35, 1.0f}, {40, 0.5f}, {41, 1.0f}, {42, 1.0f}, {43, 0.1f}}},
 };
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)

@@ -1,0 +1,110 @@
+#pragma once
+// Phaser (effect type 11): each channel passes four first-order all-pass sections that share one
+// coefficient; an LFO (parabolic sine or triangle, bent by LFO Shape, free or tempo-synchronised,
+// the right channel with a phase offset) sweeps that coefficient around the Manual setting; the
+// chain output returns through a one-pole low-pass (High Damp) into the chain input (Resonance).
+// Dry and chain output meet in the bipolar dry/wet law of the Flanger.
+//
+// Threading: SetParameter, SetTempo, SetSampleRate and the process operations run under the
+// plug-in's instance mutex; values reach the audio loop through the event queue. The audio
+// operations allocate nothing and call no host callback.
+
+#include <cstdint>
+
+#include "dsp/CR4417FxDsp.h"
+#include "dsp/common/LfoRateGroup.h"
+
+// The running state at the start of the effect area; the history ring follows it. Left and
+// right copies always hold the same value.
+struct PhaserState
+{
+    int32_t triangle[2];      // 0: parabolic sine, all bits set: triangle
+    float shape[2];           // -1 .. 1
+    float damping[2];         // one-pole coefficient of the feedback low-pass, 0 = pass-through
+    float resonance[2];       // signed feedback gain (0 while High Damp blocks the feedback)
+    float dampedFeedback[2];  // the low-pass states
+    float manual;             // 0 .. 1
+    uint32_t phase;
+    uint32_t phaseOffset;     // of the right channel
+    uint32_t phaseIncrement;  // per sample; one wrap of the phase is one cycle
+    uint32_t writeIndex;      // entry of the ring, runs backwards
+    int32_t allpassStep;      // k: each section reaches k samples back, 1 .. 4
+};
+
+// One entry of the history ring: the chain input and the four section outputs, left and right,
+// as the anti-denormal step leaves them, and the chain output before that step, which feeds the
+// resonance path.
+struct PhaserRingEntry
+{
+    float stage[5][2];  // 0: chain input, 1 .. 4: section outputs
+    float chainOut[2];
+};
+
+class CFx023Dsp final : public CR4417FxDsp
+{
+public:
+    enum Param : int32_t
+    {
+        kLfoWaveform = 32,
+        kLfoShape = 33,
+        kLfoPhase = 34,
+        kLfoFreq = 35,  // first of the LFO rate group: 35 .. 39
+        kTempoSync = 36,
+        kTempo = 37,
+        kBaseNote = 38,
+        kLfoTimes = 39,
+        kManual = 40,
+        kDepth = 41,
+        kResonance = 42,
+        kHighDamp = 43,
+        kNumOwnParams = 12
+    };
+    static constexpr uint32_t kRingEntries = 4;
+    static constexpr uint32_t kRingMask = kRingEntries - 1;
+    // The all-pass coefficient stays this far inside +-1: on the unit circle a section's pole
+    // would hold a DC offset (coefficient -1) or a Nyquist tone (+1) for ever.
+    static constexpr float kMaxCoefficient = 1.0f - 0x1p-10f;
+
+    CFx023Dsp(StateBlock* block, int32_t queueCapacity);
+    ~CFx023Dsp() override;
+
+    void Process(float** inputs, float** outputs, int32_t frames) override;
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
+
+    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
+    float GetParameter(int32_t index) override;
+    float GetParameterDefault(int32_t index) override;
+    void GetParameterLabel(int32_t index, char* text) override;
+    void GetParameterDisplay(int32_t index, char* text, float value) override;
+    void SetTempo(float bpm, int32_t sampleOffset) override;
+    void UpdateMix(int32_t sampleOffset) override;
+    void SetSampleRate(float rate) override;
+    void ClearState() override;
+    void Reinitialise() override;
+    void AttachStateBlock(StateBlock* block) override;
+
+    // Read access to the running state (tests, diagnostics).
+    const PhaserState& State() const { return *EffectRecord<PhaserState>(); }
+
+private:
+    template <bool kRegisters>
+    struct Stage;
+    template <bool kReplacing, bool kRegisters>
+    void RunWith(float** inputs, float** outputs, int32_t frames);
+    template <bool kReplacing>
+    void Run(float** inputs, float** outputs, int32_t frames);
+
+    void InitMembers();
+    PhaserState* St() const { return EffectRecord<PhaserState>(); }
+    PhaserRingEntry* Ring() const;
+    void UpdateDepth(int32_t sampleOffset);
+    void UpdateFeedback(int32_t sampleOffset);
+    void UpdateLfoRate(int32_t sampleOffset, float hostBpm);
+    void QueueBoth(int32_t sampleOffset, float (&target)[2], float value);
+
+    float m_afValue[kNumOwnParams];  // the normalised values, as GetParameter returns them
+    LfoRateGroup m_Lfo;
+    float m_fDepth;      // normalised Depth 0 .. 1
+    float m_fResonance;  // signed feedback fraction
+    float m_fHighDamp;   // Hz
+};

@@ -1,0 +1,365 @@
+// Flanger: the parameter table, the LFO measured from the delay it moves, the static comb, the
+// bipolar dry/wet law and the ends of its ranges.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "DspTestSupport.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/effects/CFx020Dsp.h"
+#include "effects/ModulationMeasure.h"
+
+using namespace modmeasure;
+
+namespace
+{
+constexpr float kRate = 48000.0f;
+
+float DelayKnobValue(float ms) { return ms < 10.0f ? ms * 10.0f / 140.0f : (ms + 90.0f) / 140.0f; }
+
+// A static delay line: no modulation, no feedback, Dry/Wet as given.
+std::unique_ptr<CFx020Dsp> StaticDelay(float ms, float dryWet, float rate = kRate)
+{
+    auto dsp = MakeEffect<CFx020Dsp>(rate);
+    dsp->SetParameter(CFx020Dsp::kDelayTime, DelayKnobValue(ms), 0);
+    dsp->SetParameter(CFx020Dsp::kDepth, 0.0f, 0);
+    dsp->SetParameter(CFx020Dsp::kFeedback, 0.5f, 0);
+    dsp->SetParameter(1, dryWet, 0);
+    return dsp;
+}
+
+struct DelayTrack
+{
+    std::vector<double> left, right;
+};
+
+// The delay of each channel, frame by frame. With Dry/Wet +100 and no feedback the output is the
+// input d samples ago, so a slow ramp through the effect turns the output into the delay.
+DelayTrack TrackDelays(CFx020Dsp& dsp, size_t frames)
+{
+    const size_t settle = 24000;
+    const size_t total = settle + frames;
+    const double slope = 1.9 / static_cast<double>(total);
+    const size_t block = 4096;
+    StereoBuffer in(block), out(block);
+    DelayTrack track;
+    for (size_t start = 0; start < total; start += block)
+    {
+        for (size_t i = 0; i < block; ++i)
+            in.left[i] = in.right[i] = static_cast<float>(-0.95 + slope * static_cast<double>(start + i));
+        ProcessBlock(dsp, in, out);
+        for (size_t i = 0; i < block && start + i < total; ++i)
+        {
+            const size_t n = start + i;
+            if (n < settle)
+                continue;
+            // y = -0.95 + slope (n - d)
+            track.left.push_back(static_cast<double>(n) - (out.left[i] + 0.95) / slope);
+            track.right.push_back(static_cast<double>(n) - (out.right[i] + 0.95) / slope);
+        }
+    }
+    return track;
+}
+
+// A flanger whose delays swing over the full 10 ms depth, read by TrackDelays.
+std::unique_ptr<CFx020Dsp> SweepingFlanger()
+{
+    auto dsp = MakeEffect<CFx020Dsp>(kRate);
+    dsp->SetParameter(CFx020Dsp::kDepth, 1.0f, 0);
+    dsp->SetParameter(CFx020Dsp::kFeedback, 0.5f, 0);
+    dsp->SetParameter(1, 1.0f, 0);
+    return dsp;
+}
+
+}  // namespace
+
+TEST(Flanger, ParameterTable)
+{
+    auto dsp = MakeEffect<CFx020Dsp>(kRate);
+    const struct
+    {
+        int index;
+        const char* name;
+        const char* unit;
+        float defaultValue;
+        const char* defaultText;
+    } rows[] = {
+        {32, "Delay Time", "ms", 0.0f, "0.000"},
+        {33, "LFO Waveform", "", 0.0f, "Triangle"},
+        {34, "LFO Shape", "", 0.25f, "- 50.0"},
+        {35, "LFO L-R Phase", "", 1.0f, "+180.0"},
+        {36, "LFO Freq", "Hz", 0.104803f, " 0.500"},
+        {37, "Tempo Sync", "", 0.0f, "Off"},
+        {38, "", "", 0.0f, "MIDI"},
+        {39, "Base Note", "", 0.571429f, "1/4"},
+        {40, "LFO Times", "", 0.0f, "      1"},
+        {41, "Depth", "", 0.5f, " 50.0"},
+        {42, "Feedback", "", 0.25f, "- 50.0"},
+        {43, "High Damp", "Hz", 1.0f, "Thru "},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.index);
+        EXPECT_EQ(Name(*dsp, row.index), row.name);
+        EXPECT_EQ(Label(*dsp, row.index), row.unit);
+        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.defaultValue, 1e-6f);
+        EXPECT_EQ(Display(*dsp, row.index, dsp->GetParameterDefault(row.index)), row.defaultText);
+        EXPECT_EQ(dsp->GetParameter(row.index), dsp->GetParameterDefault(row.index));
+    }
+    for (int i = 44; i < 64; ++i)
+    {
+        EXPECT_EQ(Name(*dsp, i), "");
+        EXPECT_EQ(Label(*dsp, i), "");
+        EXPECT_EQ(Display(*dsp, i, 0.5f), "");
+        EXPECT_EQ(dsp->GetParameter(i), 0.0f);
+        EXPECT_EQ(dsp->GetParameterDefault(i), 0.0f);
+    }
+
+    // Texts across the ranges.
+    EXPECT_EQ(Display(*dsp, 32, DelayKnobValue(1.0f)), "1.000");
+    EXPECT_EQ(Display(*dsp, 32, 1.0f), "50.00");
+    EXPECT_EQ(Display(*dsp, 33, 0.49f), "Triangle");
+    EXPECT_EQ(Display(*dsp, 33, 0.5f), "Sine");
+    EXPECT_EQ(Display(*dsp, 36, 0.0f), " 0.020");
+    EXPECT_EQ(Display(*dsp, 36, 1.0f), "20.000");
+    EXPECT_EQ(Display(*dsp, 38, 1.0f), "400.0");
+    EXPECT_EQ(Display(*dsp, 39, 0.0f), "1/16");
+    EXPECT_EQ(Display(*dsp, 39, 1.0f), "1/1");
+    EXPECT_EQ(Display(*dsp, 40, 1.0f), "     16");
+    EXPECT_EQ(Display(*dsp, 42, 0.0f), "-100.0");
+    EXPECT_EQ(Display(*dsp, 43, NormalizeRange(10000.0f, 20.0f, 20001.0f)), "10.00k");
+
+    // Stepped parameters return their quantised values.
+    EXPECT_EQ(dsp->SetParameter(33, 0.7f, 0), 1.0f);
+    EXPECT_EQ(dsp->SetParameter(37, 0.3f, 0), 0.0f);
+    EXPECT_FLOAT_EQ(dsp->SetParameter(39, 0.6f, 0), NormalizeRange(6.0f, 2.0f, 9.0f));  // 1/4
+    EXPECT_FLOAT_EQ(dsp->SetParameter(40, 0.2f, 0), NormalizeRange(4.0f, 1.0f, 16.0f));
+
+    // The common parameters this effect reshapes: a bipolar Dry/Wet and the LFO-rate ZMod slot.
+    EXPECT_FLOAT_EQ(dsp->GetParameterDefault(1), 0.25f);
+    EXPECT_EQ(Display(*dsp, 1, 0.25f), "050:-050");
+    EXPECT_EQ(Display(*dsp, 1, 0.5f), "100: 000");
+    EXPECT_EQ(Display(*dsp, 1, 1.0f), "000:+100");
+    EXPECT_EQ(Name(*dsp, 18), "ZMod:LFO Freq");
+    EXPECT_EQ(Label(*dsp, 17), "Hz");
+    EXPECT_EQ(Display(*dsp, 17, 1.0f), "+ 20.0");
+    EXPECT_EQ(Display(*dsp, 17, 140.0f / 230.0f), "+  1.0");
+    EXPECT_EQ(Display(*dsp, 17, 0.5f), "   0.0");
+    EXPECT_EQ(Name(*dsp, 22), "");
+}
+
+// The LFO period measured on the delay it moves, against the rate the texts announce: free
+// knob settings, and tempo-synchronised settings with the host tempo ("MIDI") or their own.
+TEST(Flanger, LfoPeriodMatchesTheRateText)
+{
+    const struct
+    {
+        const char* what;
+        float freq;  // LFO Freq value; < 0 leaves the default
+        bool sync;
+        float tempo;  // tempo setting value
+        float times;  // LFO Times value
+        float hostBpm;
+        double expectHz;
+    } cases[] = {
+        {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
+        {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.5},
+        {"free, knob 230", 1.0f, false, 0.0f, 0.0f, 120.0f, 20.0},
+        {"MIDI at 120 BPM, 1/4 x 1", -1.0f, true, 0.0f, 0.0f, 120.0f, 2.0},
+        {"MIDI at 120 BPM, 1/4 x 4", -1.0f, true, 0.0f, 0.2f, 120.0f, 0.5},
+        {"MIDI at 90 BPM, 1/4 x 1", -1.0f, true, 0.0f, 0.0f, 90.0f, 1.5},
+        {"60 BPM setting, host 150", -1.0f, true, 41.0f / 381.0f, 0.0f, 150.0f, 1.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto dsp = SweepingFlanger();
+        dsp->SetTempo(c.hostBpm, 0);
+        if (c.freq >= 0.0f)
+            dsp->SetParameter(CFx020Dsp::kLfoFreq, c.freq, 0);
+        dsp->SetParameter(CFx020Dsp::kTempoSync, c.sync ? 1.0f : 0.0f, 0);
+        dsp->SetParameter(CFx020Dsp::kTempo, c.tempo, 0);
+        dsp->SetParameter(CFx020Dsp::kLfoTimes, c.times, 0);
+
+        const double textHz = RateFromTexts(*dsp, CFx020Dsp::kLfoFreq, c.hostBpm);
+        EXPECT_NEAR(textHz, c.expectHz, 1e-3 * c.expectHz);
+        const size_t frames = static_cast<size_t>(3.5 * kRate / textHz);
+        const DelayTrack track = TrackDelays(*dsp, frames);
+        const double period = MeanPeriod(UpwardCrossings(track.left));
+        EXPECT_NEAR(period, kRate / textHz, 1e-3 * kRate / textHz);
+    }
+}
+
+TEST(Flanger, ZModSlot0MovesTheFreeRateWithinItsRange)
+{
+    // Knob 2 Hz, slot 0 fully up at the amount whose text reads +1.0 Hz: 3 Hz.
+    auto dsp = SweepingFlanger();
+    dsp->SetParameter(CFx020Dsp::kLfoFreq, 99.0f / 229.0f, 0);
+    dsp->SetParameter(16, StepToValue(9, kNumZModSources, 0), 0);  // CC1
+    dsp->SetParameter(17, 140.0f / 230.0f, 0);
+    dsp->SetParameter(18, 1.0f, 0);
+    const DelayTrack track = TrackDelays(*dsp, 60000);
+    EXPECT_NEAR(MeanPeriod(UpwardCrossings(track.left)), kRate / 3.0, 16.0);
+
+    // Pushed past the ends, the rate stays at 20 Hz and 0.02 Hz.
+    for (const bool up : {true, false})
+    {
+        auto moved = MakeEffect<CFx020Dsp>(kRate);
+        moved->SetParameter(CFx020Dsp::kLfoFreq, up ? 1.0f : 0.0f, 0);
+        moved->SetParameter(16, StepToValue(9, kNumZModSources, 0), 0);
+        moved->SetParameter(17, 1.0f, 0);
+        moved->SetParameter(18, up ? 1.0f : 0.0f, 0);
+        auto end = MakeEffect<CFx020Dsp>(kRate);
+        end->SetParameter(CFx020Dsp::kLfoFreq, up ? 1.0f : 0.0f, 0);
+        EXPECT_EQ(moved->State().phaseIncrement, end->State().phaseIncrement) << (up ? "up" : "down");
+    }
+}
+
+// The right channel runs behind the left by the L-R phase: +180 and -180 both by half a cycle.
+TEST(Flanger, RightChannelLagsByTheLrPhase)
+{
+    const struct
+    {
+        float value;
+        double lagDegrees;
+    } cases[] = {{1.0f, 180.0}, {0.0f, 180.0}, {0.75f, 90.0}, {0.25f, 270.0}, {0.5f, 0.0}};
+    for (const auto& c : cases)
+    {
+        auto dsp = SweepingFlanger();
+        dsp->SetParameter(CFx020Dsp::kLfoFreq, 99.0f / 229.0f, 0);  // 2 Hz
+        dsp->SetParameter(CFx020Dsp::kLfoWaveform, 1.0f, 0);
+        dsp->SetParameter(CFx020Dsp::kLfoPhase, c.value, 0);
+        const DelayTrack track = TrackDelays(*dsp, 80000);
+        const std::vector<double> l = UpwardCrossings(track.left), r = UpwardCrossings(track.right);
+        const double period = MeanPeriod(l);
+        EXPECT_NEAR(period, 24000.0, 24.0);
+        EXPECT_LT(AngleDistance(LagDegrees(l, r, period), c.lagDegrees), 0.5) << "L-R phase value " << c.value;
+    }
+}
+
+// With Depth 0 the flanger is a static comb: the delayed copy adds to the dry one, with notches
+// at odd multiples of half the inverse delay, and feedback through the damping low-pass makes the
+// textbook recursive comb whose loop is one sample longer than the delay.
+TEST(Flanger, DepthZeroGivesTheCombOfTheStaticDelay)
+{
+    {
+        auto dsp = StaticDelay(1.0f, 0.75f);  // 48 samples; +50: dry 0.75, wet 0.75
+        std::vector<float> l, r;
+        ImpulseResponse(*dsp, 48000, 0.5f, 4096, l, r);
+        for (double f : {250.0, 500.0, 1000.0, 1500.0, 2500.0, 3333.0})
+        {
+            const std::complex<double> model = 0.75 * (1.0 + std::polar(1.0, -2.0 * kPi * f / kRate * 48.0));
+            EXPECT_LT(std::abs(ResponseAt(l, f, kRate, 0.5) - model), 1e-4) << f << " Hz";
+            EXPECT_LT(std::abs(ResponseAt(r, f, kRate, 0.5) - model), 1e-4) << f << " Hz";
+        }
+        EXPECT_LT(std::abs(ResponseAt(l, 500.0, kRate, 0.5)), 1e-4);
+        EXPECT_NEAR(std::abs(ResponseAt(l, 1000.0, kRate, 0.5)), 1.5, 1e-4);
+    }
+    const struct
+    {
+        float feedback;  // value
+        float highDamp;  // Hz, above 20000 no damping
+    } loops[] = {{0.75f, 20001.0f}, {0.25f, 20001.0f}, {0.0f, 2000.0f}, {0.9f, 500.0f}};
+    for (const auto& loop : loops)
+    {
+        auto dsp = StaticDelay(1.0f, 1.0f);
+        dsp->SetParameter(CFx020Dsp::kFeedback, loop.feedback, 0);
+        dsp->SetParameter(CFx020Dsp::kHighDamp, NormalizeRange(loop.highDamp, 20.0f, 20001.0f), 0);
+        std::vector<float> l, r;
+        ImpulseResponse(*dsp, 48000, 0.5f, 65536, l, r);
+        const double g = (loop.feedback * 200.0 - 100.0) * 0.01 * 0.999969482421875;
+        const double k = loop.highDamp > 20000.0f ? 0.0 : std::exp(-2.0 * kPi * loop.highDamp / kRate);
+        for (double f : {100.0, 979.59, 1000.0, 1959.18, 4321.0})
+        {
+            const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / kRate);
+            const std::complex<double> lowPass = (1.0 - k) / (1.0 - k * z1);
+            const std::complex<double> model = std::pow(z1, 48) / (1.0 - g * lowPass * std::pow(z1, 49));
+            EXPECT_LT(std::abs(ResponseAt(l, f, kRate, 0.5) - model), 2e-4)
+                << "feedback " << g << ", damping " << k << ", " << f << " Hz";
+        }
+    }
+}
+
+TEST(Flanger, DelayTimeZeroAndDepthZeroPassTheDelayInputAtOnce)
+{
+    auto dsp = StaticDelay(0.0f, 1.0f);
+    std::vector<float> l, r;
+    ImpulseResponse(*dsp, 48000, 0.5f, 16, l, r);
+    EXPECT_NEAR(l[0], 0.5f, 1e-5f);
+    for (size_t i = 1; i < l.size(); ++i)
+        EXPECT_EQ(l[i], 0.0f) << i;
+}
+
+// The bipolar law: the dry gain at the impulse, the wet gain at the 48-sample echo.
+TEST(Flanger, BipolarDryWetLaw)
+{
+    const struct
+    {
+        float percent;
+        float wet;
+        float dry;
+        const char* text;
+    } rows[] = {
+        {-100.0f, -1.0f, 0.0f, "000:-100"},  {-75.0f, -0.875f, 0.375f, "025:-075"}, {-50.0f, -0.75f, 0.75f, "050:-050"},
+        {-25.0f, -0.375f, 0.875f, "075:-025"}, {0.0f, 0.0f, 1.0f, "100: 000"},    {25.0f, 0.375f, 0.875f, "075:+025"},
+        {50.0f, 0.75f, 0.75f, "050:+050"},     {75.0f, 0.875f, 0.375f, "025:+075"}, {100.0f, 1.0f, 0.0f, "000:+100"},
+    };
+    for (const auto& row : rows)
+    {
+        const float value = NormalizeRange(row.percent, -100.0f, 100.0f);
+        auto dsp = StaticDelay(1.0f, value);
+        std::vector<float> l, r;
+        ImpulseResponse(*dsp, 48000, 0.5f, 64, l, r);
+        EXPECT_NEAR(l[0] / 0.5f, row.dry, 2e-5f) << row.percent;
+        EXPECT_NEAR(l[48] / 0.5f, row.wet, 2e-5f) << row.percent;
+        EXPECT_NEAR(r[48] / 0.5f, row.wet, 2e-5f) << row.percent;
+        EXPECT_EQ(Display(*dsp, 1, value), row.text);
+    }
+}
+
+// Dry/Wet 0 (the middle of the bipolar range) passes the input unchanged at every rate: both
+// smoothers of the law settle on their targets, within the rounding of their bias steps (an
+// increment built without the bias would leave the dry gain 0.7 to 3 below 1).
+TEST(Flanger, DryWetZeroPassesTheInputUnchanged)
+{
+    for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
+        EXPECT_LT(DryWetDeviation<CFx020Dsp>(rate, 0.5f), 5e-5f) << rate;
+}
+
+// Above 192 kHz the longest delay no longer fits the line: it is held to the line's length.
+TEST(Flanger, DelaysAreHeldToTheLineAtVeryHighRates)
+{
+    const float rate = 768000.0f;  // 50 ms would be 38,400 samples
+    auto dsp = StaticDelay(50.0f, 1.0f, rate);
+    std::vector<float> l, r;
+    ImpulseResponse(*dsp, static_cast<size_t>(rate), 0.5f, CFx020Dsp::kLineFrames, l, r);
+    size_t peak = 0;
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(l[i]));
+        if (std::fabs(l[i]) > std::fabs(l[peak]))
+            peak = i;
+    }
+    EXPECT_EQ(peak, static_cast<size_t>(CFx020Dsp::kMaxDelay));
+    EXPECT_NEAR(l[peak], 0.5f, 1e-4f);
+}
+
+// ClearState empties the line and restarts the LFO, but the write position runs on.
+TEST(Flanger, ClearStateRestartsTheLfoAndEmptiesTheLine)
+{
+    auto dsp = StaticDelay(10.0f, 1.0f);
+    StereoBuffer in(1000, 0.5f), out(1000);
+    ProcessBlock(*dsp, in, out);
+    const uint32_t writeIndex = dsp->State().writeIndex;
+    EXPECT_NE(dsp->State().phase, 0u);
+    dsp->ClearState();
+    EXPECT_EQ(dsp->State().phase, 0u);
+    EXPECT_EQ(dsp->State().writeIndex, writeIndex);
+    std::vector<float> l, r;
+    ImpulseResponse(*dsp, 0, 0.0f, 2000, l, r);
+    for (float v : l)
+        EXPECT_EQ(v, 0.0f);
+}

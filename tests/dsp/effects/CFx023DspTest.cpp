@@ -1,0 +1,349 @@
+// Phaser: the parameter table, the LFO measured from the phase it sweeps, the all-pass cascade
+// against its textbook response, and the ends of the coefficient and damping ranges.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "DspTestSupport.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/effects/CFx023Dsp.h"
+#include "effects/ModulationMeasure.h"
+
+using namespace modmeasure;
+
+namespace
+{
+constexpr float kRate = 48000.0f;
+
+float HighDampValue(float hz) { return NormalizeRange(hz, 0.0f, 20001.0f); }
+
+// The chain's output alone, without feedback.
+std::unique_ptr<CFx023Dsp> WetPhaser(float rate = kRate)
+{
+    auto dsp = MakeEffect<CFx023Dsp>(rate);
+    dsp->SetParameter(1, 1.0f, 0);
+    dsp->SetParameter(CFx023Dsp::kResonance, 0.5f, 0);
+    return dsp;
+}
+
+struct PhaseTrack
+{
+    std::vector<double> left, right;
+};
+
+// The phase of a probe at a quarter of the sample rate after the phaser, frame by frame. Each
+// all-pass section turns that probe by 2 atan(a) - pi/2, so the phase follows the coefficient
+// the LFO sweeps. For y[n] = A sin(pi n / 2 + t), atan2(y[n], y[n + 1]) = pi n / 2 + t.
+PhaseTrack TrackProbePhase(CFx023Dsp& dsp, size_t frames)
+{
+    const size_t settle = 24000;
+    const size_t total = settle + frames;
+    const size_t block = 4096;
+    const float probe[4] = {0.0f, 0.5f, 0.0f, -0.5f};
+    StereoBuffer in(block), out(block);
+    PhaseTrack track;
+    float prevL = 0.0f, prevR = 0.0f;
+    auto unwrap = [](std::vector<double>& v, double t) {
+        if (!v.empty())
+            t = v.back() + std::remainder(t - v.back(), 2.0 * kPi);
+        v.push_back(t);
+    };
+    for (size_t start = 0; start < total; start += block)
+    {
+        for (size_t i = 0; i < block; ++i)
+            in.left[i] = in.right[i] = probe[(start + i) % 4];
+        ProcessBlock(dsp, in, out);
+        for (size_t i = 0; i < block && start + i < total; ++i)
+        {
+            const size_t n = start + i;
+            if (n > settle)
+            {
+                const double quarter = static_cast<double>((n - 1) % 4) * 0.5 * kPi;
+                unwrap(track.left, std::atan2(prevL, out.left[i]) - quarter);
+                unwrap(track.right, std::atan2(prevR, out.right[i]) - quarter);
+            }
+            prevL = out.left[i];
+            prevR = out.right[i];
+        }
+    }
+    return track;
+}
+
+// A sweep over a wide stretch of coefficients, well inside +-1.
+std::unique_ptr<CFx023Dsp> SweepingPhaser()
+{
+    auto dsp = WetPhaser();
+    dsp->SetParameter(CFx023Dsp::kManual, 0.5f, 0);
+    dsp->SetParameter(CFx023Dsp::kDepth, 0.5f, 0);
+    return dsp;
+}
+
+// Noise with an offset through the effect, a parameter change, then silence; the largest output
+// magnitude over the last tenth of the silence.
+float ResidueAfterSilence(CFx023Dsp& dsp, size_t loud, size_t quiet, int index, float value)
+{
+    StereoBuffer in(loud), out(loud);
+    uint32_t seed = 5;
+    for (size_t i = 0; i < loud; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        in.left[i] = 0.4f + static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-33f;
+        in.right[i] = 0.3f - static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-33f;
+    }
+    ProcessBlock(dsp, in, out);
+    dsp.SetParameter(index, value, 0);
+    StereoBuffer silence(quiet), tail(quiet);
+    ProcessBlock(dsp, silence, tail);
+    float worst = 0.0f;
+    for (size_t i = quiet - quiet / 10; i < quiet; ++i)
+        worst = std::fmax(worst, std::fmax(std::fabs(tail.left[i]), std::fabs(tail.right[i])));
+    return worst;
+}
+
+// One second of noise through two effects; true when their outputs agree bit for bit.
+bool SameOutput(CFx023Dsp& a, CFx023Dsp& b)
+{
+    const size_t n = 48000;
+    StereoBuffer in(n), outA(n), outB(n);
+    uint32_t seed = 9;
+    for (size_t i = 0; i < n; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        in.left[i] = static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-32f;
+        in.right[i] = 0.5f * in.left[i];
+    }
+    ProcessBlock(a, in, outA);
+    ProcessBlock(b, in, outB);
+    return std::memcmp(outA.left.data(), outB.left.data(), n * sizeof(float)) == 0 &&
+           std::memcmp(outA.right.data(), outB.right.data(), n * sizeof(float)) == 0;
+}
+}  // namespace
+
+TEST(Phaser, ParameterTable)
+{
+    auto dsp = MakeEffect<CFx023Dsp>(kRate);
+    const struct
+    {
+        int index;
+        const char* name;
+        const char* unit;
+        float defaultValue;
+        const char* defaultText;
+    } rows[] = {
+        {32, "LFO Waveform", "", 0.0f, "Triangle"},
+        {33, "LFO Shape", "", 0.25f, "- 50.0"},
+        {34, "LFO L-R Phase", "", 0.75f, "+ 90.0"},
+        {35, "LFO Freq", "Hz", 0.148472f, " 0.700"},
+        {36, "Tempo Sync", "", 0.0f, "Off"},
+        {37, "", "", 0.0f, "MIDI"},
+        {38, "Base Note", "", 0.571429f, "1/4"},
+        {39, "LFO Times", "", 0.0f, "      1"},
+        {40, "Manual", "", 0.9f, " 90.0"},
+        {41, "Depth", "", 0.3f, " 30.0"},
+        {42, "Resonance", "", 0.7f, "+ 40.0"},
+        {43, "High Damp", "Hz", 1.0f, "Thru "},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.index);
+        EXPECT_EQ(Name(*dsp, row.index), row.name);
+        EXPECT_EQ(Label(*dsp, row.index), row.unit);
+        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.defaultValue, 1e-6f);
+        EXPECT_EQ(Display(*dsp, row.index, dsp->GetParameterDefault(row.index)), row.defaultText);
+        EXPECT_EQ(dsp->GetParameter(row.index), dsp->GetParameterDefault(row.index));
+    }
+    for (int i = 44; i < 64; ++i)
+    {
+        EXPECT_EQ(Name(*dsp, i), "");
+        EXPECT_EQ(Label(*dsp, i), "");
+        EXPECT_EQ(Display(*dsp, i, 0.5f), "");
+        EXPECT_EQ(dsp->GetParameter(i), 0.0f);
+    }
+
+    EXPECT_EQ(Display(*dsp, 32, 0.5f), "Sine");
+    EXPECT_EQ(Display(*dsp, 34, 0.0f), "-180.0");
+    EXPECT_EQ(Display(*dsp, 40, 1.0f), "100.0");
+    EXPECT_EQ(Display(*dsp, 42, 0.0f), "-100.0");
+    EXPECT_EQ(Display(*dsp, 43, 0.0f), "  0.00");
+    EXPECT_EQ(Display(*dsp, 43, HighDampValue(1500.0f)), " 1.50k");
+    EXPECT_EQ(dsp->SetParameter(32, 0.5f, 0), 1.0f);
+    EXPECT_EQ(dsp->SetParameter(36, 0.49f, 0), 0.0f);
+    EXPECT_FLOAT_EQ(dsp->SetParameter(38, 0.99f, 0), 1.0f);  // 1/1
+    EXPECT_FLOAT_EQ(dsp->SetParameter(39, 0.1f, 0), NormalizeRange(2.0f, 1.0f, 16.0f));
+
+    // Bipolar Dry/Wet; ZMod slot 0 moves the rate, slot 1 the depth.
+    EXPECT_FLOAT_EQ(dsp->GetParameterDefault(1), 0.75f);
+    EXPECT_EQ(Display(*dsp, 1, 0.75f), "050:+050");
+    EXPECT_EQ(Name(*dsp, 18), "ZMod:LFO Freq");
+    EXPECT_EQ(Label(*dsp, 17), "Hz");
+    EXPECT_EQ(Display(*dsp, 17, 1.0f), "20.000");
+    EXPECT_EQ(Display(*dsp, 17, 0.0f), "-20.000");
+    EXPECT_EQ(Name(*dsp, 22), "ZMod:Depth");
+    EXPECT_EQ(Label(*dsp, 21), "");
+    EXPECT_EQ(Display(*dsp, 21, 0.25f), "-50.000");
+    EXPECT_EQ(Display(*dsp, 21, 1.0f), "100.000");
+    EXPECT_EQ(Name(*dsp, 26), "");
+}
+
+// With Depth 0 the coefficient rests at -Manual, and with Resonance 0 the wet path is the chain
+// of k samples ago: z^-k ((a + z^-k) / (1 + a z^-k))^4, where k grows with the sample rate.
+TEST(Phaser, DepthZeroResonanceZeroIsTheAllPassCascade)
+{
+    const struct
+    {
+        float rate;
+        int step;
+    } rates[] = {{44100.0f, 1}, {48000.0f, 1}, {96000.0f, 2}, {144000.0f, 3}, {192000.0f, 4}};
+    for (const auto& r : rates)
+        for (float manual : {0.9f, 0.4f, 0.0f})
+        {
+            auto dsp = WetPhaser(r.rate);
+            dsp->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
+            dsp->SetParameter(CFx023Dsp::kManual, manual, 0);
+            std::vector<float> left, right;
+            ImpulseResponse(*dsp, static_cast<size_t>(r.rate), 0.5f, 8192, left, right);
+            const double a = -static_cast<double>(manual);
+            for (double f : {100.0, 1000.0, 5000.0, 10000.0, 0.2 * r.rate})
+            {
+                const std::complex<double> zk = std::polar(1.0, -2.0 * kPi * f / r.rate * r.step);
+                const std::complex<double> model = zk * std::pow((a + zk) / (1.0 + a * zk), 4);
+                EXPECT_LT(std::abs(ResponseAt(left, f, r.rate, 0.5) - model), 1e-4)
+                    << r.rate << " Hz rate, manual " << manual << ", " << f << " Hz";
+                EXPECT_LT(std::abs(ResponseAt(right, f, r.rate, 0.5) - model), 1e-4);
+            }
+        }
+}
+
+// Manual 100 with Depth 0 asks for a coefficient of -1, where each section would keep the offset
+// it holds for ever (0.15 here); held just inside, the offset dies away in the silence, down to
+// the last steps of the anti-denormal rounding, more than 100 dB below.
+TEST(Phaser, ManualFullWithDepthZeroHoldsNoDc)
+{
+    for (float resonance : {0.5f, 0.7f, 0.3f})
+    {
+        auto dsp = WetPhaser();
+        dsp->SetParameter(CFx023Dsp::kManual, 0.8f, 0);
+        dsp->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
+        dsp->SetParameter(CFx023Dsp::kResonance, resonance, 0);
+        EXPECT_LT(ResidueAfterSilence(*dsp, 9600, 144000, CFx023Dsp::kManual, 1.0f), 1e-5f)
+            << "resonance value " << resonance;
+    }
+}
+
+// High Damp 0 blocks the feedback: the phaser then sounds as with Resonance 0, and a feedback
+// state built up before the change is not held as an offset.
+TEST(Phaser, HighDampZeroBlocksTheFeedbackWithoutHoldingIt)
+{
+    auto blocked = MakeEffect<CFx023Dsp>(kRate);
+    blocked->SetParameter(CFx023Dsp::kHighDamp, 0.0f, 0);
+    blocked->SetParameter(CFx023Dsp::kResonance, 1.0f, 0);
+    auto noResonance = MakeEffect<CFx023Dsp>(kRate);
+    noResonance->SetParameter(CFx023Dsp::kResonance, 0.5f, 0);
+    EXPECT_TRUE(SameOutput(*blocked, *noResonance));
+
+    auto dsp = WetPhaser();
+    dsp->SetParameter(CFx023Dsp::kResonance, 1.0f, 0);
+    dsp->SetParameter(CFx023Dsp::kHighDamp, HighDampValue(200.0f), 0);
+    EXPECT_LT(ResidueAfterSilence(*dsp, 24000, 48000, CFx023Dsp::kHighDamp, 0.0f), 1e-5f);
+}
+
+TEST(Phaser, LfoPeriodMatchesTheRateText)
+{
+    const struct
+    {
+        const char* what;
+        float freq;  // LFO Freq value; < 0 leaves the default
+        bool sync;
+        float tempo;
+        float times;
+        float hostBpm;
+        double expectHz;
+    } cases[] = {
+        {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.7},
+        {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
+        {"MIDI at 120 BPM, 1/4 x 2", -1.0f, true, 0.0f, 1.0f / 15.0f, 120.0f, 1.0},
+        {"60 BPM setting, host 100, 1/4 x 1", -1.0f, true, 41.0f / 381.0f, 0.0f, 100.0f, 1.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto dsp = SweepingPhaser();
+        dsp->SetTempo(c.hostBpm, 0);
+        if (c.freq >= 0.0f)
+            dsp->SetParameter(CFx023Dsp::kLfoFreq, c.freq, 0);
+        dsp->SetParameter(CFx023Dsp::kTempoSync, c.sync ? 1.0f : 0.0f, 0);
+        dsp->SetParameter(CFx023Dsp::kTempo, c.tempo, 0);
+        dsp->SetParameter(CFx023Dsp::kLfoTimes, c.times, 0);
+
+        const double textHz = RateFromTexts(*dsp, CFx023Dsp::kLfoFreq, c.hostBpm);
+        EXPECT_NEAR(textHz, c.expectHz, 1e-3 * c.expectHz);
+        const PhaseTrack track = TrackProbePhase(*dsp, static_cast<size_t>(3.5 * kRate / textHz));
+        EXPECT_NEAR(MeanPeriod(UpwardCrossings(track.left)), kRate / textHz, 1e-3 * kRate / textHz);
+    }
+}
+
+TEST(Phaser, RightChannelLagsByTheLrPhase)
+{
+    const struct
+    {
+        float value;
+        double lagDegrees;
+    } cases[] = {{0.75f, 90.0}, {1.0f, 180.0}, {0.0f, 180.0}, {0.25f, 270.0}, {0.5f, 0.0}};
+    for (const auto& c : cases)
+    {
+        auto dsp = SweepingPhaser();
+        dsp->SetParameter(CFx023Dsp::kLfoFreq, 99.0f / 229.0f, 0);  // 2 Hz
+        dsp->SetParameter(CFx023Dsp::kLfoPhase, c.value, 0);
+        const PhaseTrack track = TrackProbePhase(*dsp, 80000);
+        const std::vector<double> l = UpwardCrossings(track.left), r = UpwardCrossings(track.right);
+        const double period = MeanPeriod(l);
+        EXPECT_NEAR(period, 24000.0, 24.0);
+        EXPECT_LT(AngleDistance(LagDegrees(l, r, period), c.lagDegrees), 0.5) << "L-R phase value " << c.value;
+    }
+}
+
+TEST(Phaser, ZModSlotsMoveTheRateAndTheDepth)
+{
+    const float cc1 = StepToValue(9, kNumZModSources, 0);
+    {
+        // Depth 0 moved fully up by slot 1 is Depth 100; Depth 50 moved by -50 % is Depth 0.
+        auto moved = MakeEffect<CFx023Dsp>(kRate);
+        moved->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
+        moved->SetParameter(20, cc1, 0);
+        moved->SetParameter(21, 1.0f, 0);
+        moved->SetParameter(22, 1.0f, 0);
+        auto full = MakeEffect<CFx023Dsp>(kRate);
+        full->SetParameter(CFx023Dsp::kDepth, 1.0f, 0);
+        EXPECT_TRUE(SameOutput(*moved, *full));
+    }
+    {
+        auto moved = MakeEffect<CFx023Dsp>(kRate);
+        moved->SetParameter(CFx023Dsp::kDepth, 0.5f, 0);
+        moved->SetParameter(20, cc1, 0);
+        moved->SetParameter(21, 0.25f, 0);
+        moved->SetParameter(22, 1.0f, 0);
+        auto none = MakeEffect<CFx023Dsp>(kRate);
+        none->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
+        EXPECT_TRUE(SameOutput(*moved, *none));
+    }
+    {
+        // Knob 2 Hz moved by +1 Hz (the amount whose text reads 1.000) sweeps at 3 Hz.
+        auto dsp = SweepingPhaser();
+        dsp->SetParameter(CFx023Dsp::kLfoFreq, 99.0f / 229.0f, 0);
+        dsp->SetParameter(16, cc1, 0);
+        dsp->SetParameter(17, 140.0f / 230.0f, 0);
+        dsp->SetParameter(18, 1.0f, 0);
+        EXPECT_EQ(Display(*dsp, 17, 140.0f / 230.0f), "1.000");
+        const PhaseTrack track = TrackProbePhase(*dsp, 60000);
+        EXPECT_NEAR(MeanPeriod(UpwardCrossings(track.left)), kRate / 3.0, 16.0);
+    }
+}
+
+TEST(Phaser, DryWetZeroPassesTheInputUnchanged)
+{
+    for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
+        EXPECT_LT(DryWetDeviation<CFx023Dsp>(rate, 0.5f), 5e-5f) << rate;
+}

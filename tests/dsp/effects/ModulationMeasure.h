@@ -1,0 +1,172 @@
+#pragma once
+// Measurements on modulated signals for the modulation-effect tests: the period of a periodic
+// trajectory from its mid-level crossings, the lag between two such trajectories, and the
+// complex response of an impulse response at a frequency.
+
+#include <cmath>
+#include <complex>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DspTestSupport.h"
+
+namespace modmeasure
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// Times (in samples, linearly interpolated) at which x rises through the middle of its range.
+inline std::vector<double> UpwardCrossings(const std::vector<double>& x)
+{
+    double lo = x[0], hi = x[0];
+    for (double v : x)
+    {
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    const double mid = 0.5 * (lo + hi);
+    // A little hysteresis, so that measurement noise near the level adds no crossing.
+    const double band = 0.05 * (hi - lo);
+    std::vector<double> t;
+    bool armed = x[0] < mid - band;
+    for (size_t i = 1; i < x.size(); ++i)
+    {
+        if (x[i] < mid - band)
+            armed = true;
+        if (armed && x[i - 1] < mid && x[i] >= mid)
+        {
+            t.push_back(static_cast<double>(i - 1) + (mid - x[i - 1]) / (x[i] - x[i - 1]));
+            armed = false;
+        }
+    }
+    return t;
+}
+
+// Mean period of the crossings; 0 when fewer than two were found.
+inline double MeanPeriod(const std::vector<double>& crossings)
+{
+    if (crossings.size() < 2)
+        return 0.0;
+    return (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
+}
+
+// How far b runs behind a, in degrees 0 .. 360, from their crossings and the period.
+inline double LagDegrees(const std::vector<double>& a, const std::vector<double>& b, double period)
+{
+    if (a.empty() || b.empty() || period <= 0.0)
+        return -1.0;
+    double lag = std::fmod(b.back() - a.back(), period);
+    if (lag < 0.0)
+        lag += period;
+    return lag / period * 360.0;
+}
+
+// The angular distance between two angles in degrees, 0 .. 180.
+inline double AngleDistance(double a, double b)
+{
+    double d = std::fmod(std::fabs(a - b), 360.0);
+    return d > 180.0 ? 360.0 - d : d;
+}
+
+// sum h[n] e^(-j w n) / scale at frequency f.
+inline std::complex<double> ResponseAt(const std::vector<float>& h, double f, double rate, double scale)
+{
+    std::complex<double> sum = 0.0;
+    const double w = 2.0 * kPi * f / rate;
+    for (size_t n = 0; n < h.size(); ++n)
+        sum += static_cast<double>(h[n]) * std::polar(1.0, -w * static_cast<double>(n));
+    return sum / scale;
+}
+
+// Processes one block, the way the plug-in does.
+inline void ProcessBlock(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
+{
+    dsp.ClearReadMeters();
+    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
+    dsp.ResetEventQueue();
+}
+
+// The impulse response of both channels: `settle` frames of silence first (the smoothers
+// arrive), then an impulse of `amplitude` and `length` frames.
+inline void ImpulseResponse(CR4417FxDsp& dsp, size_t settle, float amplitude, size_t length, std::vector<float>& left,
+                            std::vector<float>& right)
+{
+    StereoBuffer silence(settle), out(settle);
+    if (settle > 0)
+        ProcessBlock(dsp, silence, out);
+    StereoBuffer in(length), resp(length);
+    in.left[0] = in.right[0] = amplitude;
+    ProcessBlock(dsp, in, resp);
+    left = resp.left;
+    right = resp.right;
+}
+}  // namespace modmeasure
+
+namespace modmeasure
+{
+// With Dry/Wet at `value` and every other parameter at its default, the largest difference
+// between output and input over half a second of noise after the smoothers have settled.
+template <class Dsp>
+float DryWetDeviation(float rate, float value)
+{
+    auto dsp = MakeEffect<Dsp>(rate);
+    dsp->SetParameter(1, value, 0);
+    const size_t n = static_cast<size_t>(rate);
+    StereoBuffer in(n), out(n);
+    ProcessBlock(*dsp, in, out);  // one second of silence: the smoothers arrive
+    uint32_t seed = 1;
+    for (size_t i = 0; i < n; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        in.left[i] = static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-32f;
+        in.right[i] = -in.left[i];
+    }
+    ProcessBlock(*dsp, in, out);
+    float worst = 0.0f;
+    for (size_t i = 0; i < n; ++i)
+    {
+        worst = std::fmax(worst, std::fabs(out.left[i] - in.left[i]));
+        worst = std::fmax(worst, std::fabs(out.right[i] - in.right[i]));
+    }
+    return worst;
+}
+}  // namespace modmeasure
+
+namespace modmeasure
+{
+inline std::string Display(CR4417FxDsp& dsp, int index, float value)
+{
+    char text[kDspTextSize];
+    dsp.GetParameterDisplay(index, text, value);
+    return text;
+}
+
+inline std::string Name(CR4417FxDsp& dsp, int index)
+{
+    char text[kDspTextSize];
+    dsp.GetParameterName(index, text);
+    return text;
+}
+
+inline std::string Label(CR4417FxDsp& dsp, int index)
+{
+    char text[kDspTextSize];
+    dsp.GetParameterLabel(index, text);
+    return text;
+}
+
+// The LFO rate in hertz that the texts of an LFO rate group (LFO Freq at `freqIndex`, then
+// Tempo Sync, the tempo, Base Note and LFO Times) announce, read as a user reads them.
+inline double RateFromTexts(CR4417FxDsp& dsp, int freqIndex, double hostBpm)
+{
+    auto text = [&](int offset) { return Display(dsp, freqIndex + offset, dsp.GetParameter(freqIndex + offset)); };
+    if (text(1) != "On")
+        return std::stod(text(0));
+    const std::string tempo = text(2);
+    const double bpm = tempo == "MIDI" ? hostBpm : std::stod(tempo);
+    static const std::map<std::string, double> notesPerBeat = {{"1/16", 4.0}, {"1/8T", 3.0}, {"1/8", 2.0},
+                                                               {"1/4T", 1.5}, {"1/4", 1.0},  {"1/2T", 0.75},
+                                                               {"1/2", 0.5},  {"1/1", 0.25}};
+    return bpm * notesPerBeat.at(text(3)) / 60.0 / std::stod(text(4));
+}
+}  // namespace modmeasure
