@@ -32,7 +32,6 @@ public:
 NUVQ_PENDING_EFFECT(CFx002Dsp);  // Dyna Compressor
 NUVQ_PENDING_EFFECT(CFx006Dsp);  // OverDrive/Hi.Gain + Wah
 NUVQ_PENDING_EFFECT(CFx011Dsp);  // Exciter/Enhancer
-NUVQ_PENDING_EFFECT(CFx013Dsp);  // Talking Modulator
 NUVQ_PENDING_EFFECT(CFx999Dsp);  // Vandrix Ensemble
 NUVQ_PENDING_EFFECT(CFx044Dsp);  // Stereo/Cross Delay
 NUVQ_PENDING_EFFECT(CFx049Dsp);  // LCR BPM Delay

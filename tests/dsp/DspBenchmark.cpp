@@ -15,6 +15,7 @@
 #include "dsp/effects/CFx000Dsp.h"
 #include "dsp/effects/CFx200Dsp.h"
 #include "dsp/effects/CFx007Dsp.h"
+#include "dsp/effects/CFx013Dsp.h"
 #include "dsp/effects/CFx014Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
 #include "dsp/effects/CFx020Dsp.h"
@@ -62,6 +63,11 @@ const BenchEffect kEffects[] = {
      {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {16, 1.0f / 12.0f}, {17, 1.0f}}},
     // Threshold -30 dB (limiting all the time), the shortest release, a low ceiling.
     {"MasteringLimiter", Make<CFx201Dsp>, {{32, 0.0f}, {33, 0.5f}, {34, 0.0f}}},
+    // The loop does the same work for any setting; worst case: the LFO sweeping the vowels at its
+    // fastest (20 Hz, moved by its ZMod slot), full formant shift and resonance.
+    {"TalkingModulator",
+     Make<CFx013Dsp>,
+     {{32, 1.0f}, {34, 1.0f}, {42, 1.0f}, {43, 1.0f}, {20, 1.0f}, {21, 0.25f}, {22, 0.9f}}},
     // The loop does the same work for any setting; worst case: the lowest rate swept to fs by the
     // fastest LFO at full depth, 4 bits, the lowest High Damp, all four ZMod slots moving values.
     {"Decimator",

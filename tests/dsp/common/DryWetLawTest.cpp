@@ -15,6 +15,7 @@
 
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/effects/CFx013Dsp.h"
 #include "dsp/effects/CFx014Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
 
@@ -126,6 +127,41 @@ DryWetGains MeasureDecimator(float dryWet)
     return DryWetGains{out.left[1] / 0.5f, out.right[0] / 0.5f};
 }
 
+// The talking modulator on a 715 Hz tone (its Center vowel's first formant). Opposite inputs sum
+// to no wet signal, which gives the dry gain; the wet gain is the rest of the output over the
+// wet signal alone, from a twin at Dry/Wet 1 (wet gain 1, dry gain 0) in the same state.
+DryWetGains MeasureTalkingModulator(float dryWet)
+{
+    auto make = [](float value) {
+        auto dsp = MakeEffect<CFx013Dsp>(48000.0f);
+        dsp->SetParameter(16, 0.0f, 0);
+        dsp->SetParameter(1, value, 0);
+        RunConstant(*dsp, 0.0f, 0.0f, 48000);
+        return dsp;
+    };
+    auto dsp = make(dryWet);
+    auto wetOnly = make(1.0f);
+    StereoBuffer opposite(16), out(16);
+    for (size_t i = 0; i < 16; ++i)
+    {
+        opposite.left[i] = 0.5f;
+        opposite.right[i] = -0.5f;
+    }
+    ProcessOnce(*dsp, opposite, out);
+    const float dryGain = out.left[15] / 0.5f;
+    ProcessOnce(*wetOnly, opposite, out);
+
+    StereoBuffer tone(1024), mixed(1024), wet(1024);
+    for (size_t i = 0; i < 1024; ++i)
+        tone.left[i] = tone.right[i] = 0.05f * std::sin(0.0936f * static_cast<float>(i));
+    ProcessOnce(*dsp, tone, mixed);
+    ProcessOnce(*wetOnly, tone, wet);
+    size_t at = 512;
+    for (size_t i = 512; i < 1024; ++i)
+        at = std::fabs(wet.left[i]) > std::fabs(wet.left[at]) ? i : at;
+    return DryWetGains{(mixed.left[at] - dryGain * tone.left[at]) / wet.left[at], dryGain};
+}
+
 struct LawUser
 {
     const char* name;
@@ -148,6 +184,7 @@ const LawUser kLawUsers[] = {
     {"dry on a bias-subtracting smoother", Make<SubtractedProbe>, MeasureProbe<SubtractedProbe>},
     {"Multitap Chorus/Delay", Make<CFx018Dsp>, MeasureMultitap},
     {"Decimator", Make<CFx014Dsp>, MeasureDecimator},
+    {"Talking Modulator", Make<CFx013Dsp>, MeasureTalkingModulator},
 };
 }  // namespace
 
