@@ -204,6 +204,11 @@ struct CFx014Dsp::Stage
         const __m128i phaseSteps =
             _mm_setr_epi32(static_cast<int32_t>(increment), static_cast<int32_t>(2u * increment),
                            static_cast<int32_t>(3u * increment), static_cast<int32_t>(4u * increment));
+        // With depth 0 the LFO's terms are exact zeros (tri x 2^31 x 0 and tri x 2 x 0 of a finite
+        // tri): the step and the coefficient are those of tri = 0.
+        const bool modulated = depthTerm != 0.0f;
+        const __m128 fixedStep = _mm_min_ps(_mm_set1_ps(baseStep), _mm_set1_ps(kLargestStep));
+        const __m128 fixedK = _mm_min_ps(_mm_set1_ps(preLowPass), _mm_set1_ps(1.0f));
         int32_t j = 0;
         for (; j + 4 <= n; j += 4)
         {
@@ -221,12 +226,21 @@ struct CFx014Dsp::Stage
             _mm_store_ps(chunk.input + 2 * j, _mm_unpacklo_ps(xl, xr));
             _mm_store_ps(chunk.input + 2 * j + 4, _mm_unpackhi_ps(xl, xr));
 
-            const __m128i p = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(ph)), phaseSteps);
+            // The LFO's triangle, the sampler's quarter steps and the input lanes' coefficient of
+            // the four frames. Without depth the LFO moves neither, and both stay as they are.
+            __m128 step = fixedStep, k = fixedK;
+            if (modulated)
+            {
+                const __m128i p = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(ph)), phaseSteps);
+                const __m128 tri = _mm_mul_ps(AbsLanes(_mm_cvtepi32_ps(p)), _mm_set1_ps(0x1p-31f));
+                step = _mm_add_ps(_mm_set1_ps(baseStep),
+                                  _mm_mul_ps(_mm_mul_ps(tri, _mm_set1_ps(2147483648.0f)), _mm_set1_ps(depthTerm)));
+                step = _mm_min_ps(step, _mm_set1_ps(kLargestStep));
+                k = _mm_min_ps(_mm_add_ps(_mm_set1_ps(preLowPass),
+                                          _mm_mul_ps(_mm_mul_ps(tri, _mm_set1_ps(2.0f)), _mm_set1_ps(depthTerm))),
+                               _mm_set1_ps(1.0f));
+            }
             ph += 4u * increment;
-            const __m128 tri = _mm_mul_ps(AbsLanes(_mm_cvtepi32_ps(p)), _mm_set1_ps(0x1p-31f));
-            __m128 step = _mm_add_ps(_mm_set1_ps(baseStep),
-                                     _mm_mul_ps(_mm_mul_ps(tri, _mm_set1_ps(2147483648.0f)), _mm_set1_ps(depthTerm)));
-            step = _mm_min_ps(step, _mm_set1_ps(kLargestStep));
             // The clock after each of the four frames: running sums of the four increments.
             __m128i d = _mm_slli_epi32(_mm_cvttps_epi32(step), 2);
             d = _mm_add_epi32(d, _mm_slli_si128(d, 4));
@@ -236,9 +250,6 @@ struct CFx014Dsp::Stage
             _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.take + j),
                              _mm_xor_si128(_mm_cmpgt_epi32(after, before), _mm_set1_epi32(-1)));
             acc = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(after, _MM_SHUFFLE(3, 3, 3, 3))));
-            const __m128 k = _mm_min_ps(
-                _mm_add_ps(_mm_set1_ps(preLowPass), _mm_mul_ps(_mm_mul_ps(tri, _mm_set1_ps(2.0f)), _mm_set1_ps(depthTerm))),
-                _mm_set1_ps(1.0f));
             chunk.coef[j] = _mm_shuffle_ps(k, damping, _MM_SHUFFLE(1, 0, 0, 0));
             chunk.coef[j + 1] = _mm_shuffle_ps(k, damping, _MM_SHUFFLE(1, 0, 1, 1));
             chunk.coef[j + 2] = _mm_shuffle_ps(k, damping, _MM_SHUFFLE(1, 0, 2, 2));

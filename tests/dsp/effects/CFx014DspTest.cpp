@@ -492,6 +492,7 @@ TEST(Decimator, OutputDoesNotDependOnBlockSizeOrWhereAQueuedChangeFalls)
         left[i] = noise(rng);
         right[i] = noise(rng);
     }
+    float depth = 0.0f;
     auto run = [&](size_t block) {
         auto dsp = MakeEffect<CFx014Dsp>(44100.0f);
         dsp->SetParameter(1, 0.7f, 0);
@@ -500,7 +501,7 @@ TEST(Decimator, OutputDoesNotDependOnBlockSizeOrWhereAQueuedChangeFalls)
         dsp->SetParameter(34, HighDampValue(3000.0f), 0);
         dsp->SetParameter(35, BitsValue(10), 0);
         dsp->SetParameter(37, LfoKnobValue(200.0f), 0);
-        dsp->SetParameter(38, 0.6f, 0);
+        dsp->SetParameter(38, depth, 0);
         std::vector<float> y;
         for (size_t start = 0; start < kFrames; start += block)
         {
@@ -522,10 +523,15 @@ TEST(Decimator, OutputDoesNotDependOnBlockSizeOrWhereAQueuedChangeFalls)
         }
         return y;
     };
-    const std::vector<float> reference = run(1);
-    for (size_t block : {3u, 7u, 64u, 129u, 256u, 3000u})
-        EXPECT_EQ(std::memcmp(run(block).data(), reference.data(), reference.size() * sizeof(float)), 0)
-            << "block " << block;
+    // Without LFO depth up to the change, and with it.
+    for (float d : {0.0f, 0.6f})
+    {
+        depth = d;
+        const std::vector<float> reference = run(1);
+        for (size_t block : {3u, 7u, 64u, 129u, 256u, 3000u})
+            EXPECT_EQ(std::memcmp(run(block).data(), reference.data(), reference.size() * sizeof(float)), 0)
+                << "block " << block << ", depth " << d;
+    }
 }
 
 // Every setting at its ends, full-scale noise with NaN and infinities in it, then silence: the
