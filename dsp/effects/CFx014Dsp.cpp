@@ -10,6 +10,7 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "dsp/common/Smoother.h"
+#include "dsp/common/StereoLanes.h"
 #include "dsp/common/ValueFormat.h"
 
 namespace
@@ -92,16 +93,6 @@ float ShapeDepth(float d)
         return d * 0.71428573f - 0.14285715f;
     return d * 2.857143f - 1.8571428f;
 }
-
-// The anti-denormal step in every lane: (y + s) - s with s the bias carrying y's sign, which is
-// (y - B) + B for negative y and (B + y) - B otherwise.
-inline __m128 FlushLanes(__m128 y, __m128 bias)
-{
-    const __m128 s = _mm_or_ps(bias, _mm_and_ps(y, _mm_set1_ps(-0.0f)));
-    return _mm_sub_ps(_mm_add_ps(y, s), s);
-}
-
-inline __m128 AbsLanes(__m128 x) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), x); }
 
 // SanitizeInput and ClipUnit of the frame on every lane, after the input gain: magnitudes below
 // 2^-31 and non-finite inputs read as 0; the gained input, finite then, is clipped to [-1, 1].
