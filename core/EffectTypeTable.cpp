@@ -5,6 +5,8 @@
 #include "dsp/effects/CFx000Dsp.h"
 #include "dsp/effects/CFx200Dsp.h"
 #include "dsp/effects/CFx007Dsp.h"
+#include "dsp/effects/CFx013Dsp.h"
+#include "dsp/effects/CFx014Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
 #include "dsp/effects/CFx044Dsp.h"
 #include "dsp/effects/CFx049Dsp.h"
@@ -17,7 +19,6 @@
 #include "dsp/effects/CFx020Dsp.h"
 #include "dsp/effects/CFx023Dsp.h"
 #include "dsp/effects/CFxReverbDsp.h"
-#include "dsp/effects/PendingEffects.h"
 
 namespace
 {

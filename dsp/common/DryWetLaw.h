@@ -9,7 +9,7 @@
 // which the effect steps itself. Users and their dry smoothers:
 //     Multitap, Stereo/Cross and LCR BPM delays: {1, SmootherBias::kFlushed}
 //     the four reverbs:                          {0, SmootherBias::kSubtracted}
-//     Talking Modulator, Decimator:              {1, as their loops step effect smoother 1}
+//     Talking Modulator, Decimator:              {1, SmootherBias::kSubtracted}
 //
 // An effect using the law:
 //   - calls QueueDryWetLaw from its UpdateMix override, and again at the end of SetSampleRate

@@ -7,11 +7,28 @@
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx000Dsp.h"
-#include "dsp/effects/PendingEffects.h"
 
 namespace
 {
 constexpr float kRate = 48000.0f;
+
+// The base class with a stage that passes its input through: what every effect inherits, with
+// the common names and texts unchanged (No Effect hides some of them).
+class BaseDsp : public CR4417FxDsp
+{
+public:
+    using CR4417FxDsp::CR4417FxDsp;
+    void Process(float** inputs, float** outputs, int32_t frames) override
+    {
+        PassThroughStage stage;
+        RunFrame<false>(inputs, outputs, frames, stage);
+    }
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
+    {
+        PassThroughStage stage;
+        RunFrame<true>(inputs, outputs, frames, stage);
+    }
+};
 constexpr size_t kSettle = 48000;  // one second: every smoother has settled
 
 float GainOfStep(int step) { return GainStepTable[step]; }
@@ -228,7 +245,7 @@ TEST(DspBase, PeaksHoldUntilReadAndClearAfterReading)
 
 TEST(DspBase, ZModSourcesAreQuantisedAndDrivenByTheirValues)
 {
-    CFxPassThroughDsp dsp(nullptr, 4);
+    BaseDsp dsp(nullptr, 4);
     EXPECT_EQ(dsp.SetParameter(4, 0.5f, 0), 0.5f);
     EXPECT_EQ(dsp.GetStateBlock()->common.dryWetZModSource, 6);
     EXPECT_NEAR(dsp.SetParameter(4, 0.55f, 0), 0.583333f, 1e-6f);
@@ -258,7 +275,7 @@ TEST(DspBase, ZModSourcesAreQuantisedAndDrivenByTheirValues)
 
 TEST(DspBase, CommonTexts)
 {
-    CFxPassThroughDsp base(nullptr, 4);
+    BaseDsp base(nullptr, 4);
     CFx000Dsp none(nullptr, 4);
     char text[kDspTextSize];
     const struct

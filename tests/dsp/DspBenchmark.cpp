@@ -15,6 +15,8 @@
 #include "dsp/effects/CFx000Dsp.h"
 #include "dsp/effects/CFx200Dsp.h"
 #include "dsp/effects/CFx007Dsp.h"
+#include "dsp/effects/CFx013Dsp.h"
+#include "dsp/effects/CFx014Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
 #include "dsp/effects/CFx044Dsp.h"
 #include "dsp/effects/CFx049Dsp.h"
@@ -90,6 +92,17 @@ const BenchEffect kEffects[] = {
     // Wah on and swept by slot 1, Hi-Gain at full drive, slot 2 on the level, direct mix and cabinet.
     {"OverDrive", Make<CFx006Dsp>, {{32, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {47, 1.0f}, {48, 1.0f},
                                     {24, 1.0f}, {26, 0.8f}, {22, 0.3f}}},
+    // The loop does the same work for any setting; worst case: the LFO sweeping the vowels at its
+    // fastest (20 Hz, moved by its ZMod slot), full formant shift and resonance.
+    {"TalkingModulator",
+     Make<CFx013Dsp>,
+     {{32, 1.0f}, {34, 1.0f}, {42, 1.0f}, {43, 1.0f}, {20, 1.0f}, {21, 0.25f}, {22, 0.9f}}},
+    // The loop does the same work for any setting; worst case: the lowest rate swept to fs by the
+    // fastest LFO at full depth, 4 bits, the lowest High Damp, all four ZMod slots moving values.
+    {"Decimator",
+     Make<CFx014Dsp>,
+     {{33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {37, 1.0f}, {38, 1.0f}, {16, 1.0f}, {17, 0.75f}, {18, 0.9f},
+      {20, 1.0f}, {21, 0.25f}, {22, 0.9f}, {28, 1.0f}, {29, 1.0f}, {30, 0.9f}}},
     // Worst case: longest delay, full depth and feedback, 20 Hz sine LFO.
     {"Flanger", Make<CFx020Dsp>, {{32, 1.0f}, {33, 1.0f}, {36, 1.0f}, {41, 1.0f}, {42, 1.0f}, {43, 0.05f}}},
     // Worst case: full depth and resonance, damped feedback, 20 Hz sine LFO.

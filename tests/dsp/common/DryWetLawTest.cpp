@@ -15,6 +15,8 @@
 
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/effects/CFx013Dsp.h"
+#include "dsp/effects/CFx014Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
 #include "dsp/effects/CFxReverbDsp.h"
 #include "dsp/effects/CFx044Dsp.h"
@@ -171,6 +173,57 @@ DryWetGains MeasureLcr(float dryWet)
     return DryWetGains{out.right[6000] / 0.5f, out.left[0] / 0.25f};
 }
 
+// The decimator sampling every frame, unfiltered, at full level and resolution: its wet signal
+// is the input one frame late, so an impulse gives the dry gain at once and the wet one next.
+DryWetGains MeasureDecimator(float dryWet)
+{
+    auto dsp = MakeEffect<CFx014Dsp>(48000.0f);
+    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(32, 0.0f, 0);
+    dsp->SetParameter(33, 1.0f, 0);
+    dsp->SetParameter(34, 1.0f, 0);
+    RunConstant(*dsp, 0.0f, 0.0f, 48000);
+    StereoBuffer in(16), out(16);
+    in.left[0] = in.right[0] = 0.5f;
+    ProcessOnce(*dsp, in, out);
+    return DryWetGains{out.left[1] / 0.5f, out.right[0] / 0.5f};
+}
+
+// The talking modulator on a 715 Hz tone (its Center vowel's first formant). Opposite inputs sum
+// to no wet signal, which gives the dry gain; the wet gain is the rest of the output over the
+// wet signal alone, from a twin at Dry/Wet 1 (wet gain 1, dry gain 0) in the same state.
+DryWetGains MeasureTalkingModulator(float dryWet)
+{
+    auto make = [](float value) {
+        auto dsp = MakeEffect<CFx013Dsp>(48000.0f);
+        dsp->SetParameter(16, 0.0f, 0);
+        dsp->SetParameter(1, value, 0);
+        RunConstant(*dsp, 0.0f, 0.0f, 48000);
+        return dsp;
+    };
+    auto dsp = make(dryWet);
+    auto wetOnly = make(1.0f);
+    StereoBuffer opposite(16), out(16);
+    for (size_t i = 0; i < 16; ++i)
+    {
+        opposite.left[i] = 0.5f;
+        opposite.right[i] = -0.5f;
+    }
+    ProcessOnce(*dsp, opposite, out);
+    const float dryGain = out.left[15] / 0.5f;
+    ProcessOnce(*wetOnly, opposite, out);
+
+    StereoBuffer tone(1024), mixed(1024), wet(1024);
+    for (size_t i = 0; i < 1024; ++i)
+        tone.left[i] = tone.right[i] = 0.05f * std::sin(0.0936f * static_cast<float>(i));
+    ProcessOnce(*dsp, tone, mixed);
+    ProcessOnce(*wetOnly, tone, wet);
+    size_t at = 512;
+    for (size_t i = 512; i < 1024; ++i)
+        at = std::fabs(wet.left[i]) > std::fabs(wet.left[at]) ? i : at;
+    return DryWetGains{(mixed.left[at] - dryGain * tone.left[at]) / wet.left[at], dryGain};
+}
+
 struct LawUser
 {
     const char* name;
@@ -198,6 +251,8 @@ const LawUser kLawUsers[] = {
     {"Reverb-Dry Plate", Make<CFx055Dsp>, MeasureReverb<CFx055Dsp>},
     {"Stereo/Cross Delay", Make<CFx044Dsp>, MeasureStereoCross},
     {"LCR BPM Delay", Make<CFx049Dsp>, MeasureLcr},
+    {"Decimator", Make<CFx014Dsp>, MeasureDecimator},
+    {"Talking Modulator", Make<CFx013Dsp>, MeasureTalkingModulator},
 };
 }  // namespace
 

@@ -1,0 +1,509 @@
+#include "dsp/effects/CFx013Dsp.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "dsp/common/Curves.h"
+#include "dsp/common/DryWetLaw.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/PhaseTriangle.h"
+#include "dsp/common/Smoother.h"
+#include "dsp/common/StereoLanes.h"
+#include "dsp/common/ValueFormat.h"
+
+const float CFx013Dsp::kFormantHz[kNumVowels][kNumFormants] = {
+    {715.21466f, 1190.9943f, 2701.9136f, 3915.6165f},  // A
+    {238.5053f, 2543.3352f, 3406.7896f, 4358.2563f},   // I
+    {253.07854f, 629.6175f, 2610.7197f, 4234.8813f},   // U
+    {454.08115f, 2179.303f, 3118.9326f, 3850.4148f},   // E
+    {481.3189f, 795.35034f, 2168.8086f, 3321.5566f},   // O
+};
+
+const float CFx013Dsp::kBandwidth[kNumVowels][kNumFormants] = {
+    {3.95348f, 3.9228864f, 15.8250475f, 15.748528f},
+    {3.984421f, 15.835165f, 3.784977f, 15.72108f},
+    {3.9834712f, 7.9589095f, 15.830863f, 15.728703f},
+    {3.970395f, 7.859111f, 7.799849f, 7.754535f},
+    {3.968627f, 9.794259f, 7.859779f, 15.785767f},
+};
+
+namespace
+{
+constexpr EffectParamDesc kParams[] = {
+    {"Sweep Mode", "", 0.0f, 1.0f, 0.0f},
+    {"Manual Voice Control", "", 0.0f, 100.0f, 50.0f},
+    LfoFreqRow(25.0f),
+    kLfoTempoSyncRow,
+    kLfoTempoRow,
+    kLfoBaseNoteRow,
+    kLfoTimesRow,
+    {"Voice Top", "", 0.0f, 4.0f, 1.0f},
+    {"Voice Center", "", 0.0f, 4.0f, 0.0f},
+    {"Voice Bottom", "", 0.0f, 4.0f, 2.0f},
+    {"Formant Shift", "", -100.0f, 100.0f, 0.0f},
+    {"Resonance", "", 0.0f, 100.0f, 50.0f},
+};
+static_assert(sizeof kParams / sizeof kParams[0] == CFx013Dsp::kNumOwnParams, "one row per own parameter");
+static_assert(sizeof(TalkModState) == 160, "the record is its 160-byte initial image");
+
+const char* const kZModTargets[kNumZModSlots] = {"Sweep Mode", "LFO Frequency", nullptr, nullptr};
+const char* const kVowelText[CFx013Dsp::kNumVowels] = {"A", "I", "U", "E", "O"};
+const char* const kNoteText[8] = {"1/16", "1/8T", "1/8", "1/4T", "1/4", "1/2T", "1/2", "1/1"};
+
+// ZMod slot 0 sets the position, slot 1 moves the LFO rate.
+constexpr int kPositionSlot = 0;
+constexpr int kRateSlot = 1;
+// Effect smoother 0 carries the position, 1 the dry gain of the law. Both are stepped as
+// current x c + increment - B, so both increments are built with + B.
+constexpr int kPositionSmoother = 0;
+constexpr SmootherBias kPositionBias = SmootherBias::kSubtracted;
+constexpr DryWetDrySmoother kDrySmoother{1, SmootherBias::kSubtracted};
+// The default program's slot 0 source: CC3.
+constexpr int kDefaultPositionSource = 11;
+// (1 - 2^-15): Resonance 100 leaves the bands just short of undamped.
+constexpr float kResonanceScale = 0.999969482421875f;
+// The band-pass step (bp += f (m - lp - q bp), lp += f bp) is stable while f q < 2 and
+// f^2 + 2 f q < 4. The damping never exceeds 1 / (0.55 x 3.78) = 0.49 (the narrowest bandwidth
+// factor at Resonance 0), and below f = 1.5 every blend of such coefficients is stable (at most
+// 2.25 + 1.47 = 3.72). Frequency coefficients beyond it occur only below about 23 kHz with a
+// large Formant Shift; a filter past the bound would latch its states at the clamp.
+constexpr float kMaxFrequencyCoef = 1.5f;
+constexpr float kMaxDampingCoef = 2.0f;
+
+void CopyText(char* text, const char* source) { std::snprintf(text, kDspTextSize, "%s", source); }
+
+bool InGroup(int32_t index) { return index >= CFx013Dsp::kLfoFreq && index <= CFx013Dsp::kLfoTimes; }
+
+// Values from the host arrive in 0..1; NaN is refused.
+bool UnitValue(float value, float& v)
+{
+    if (value != value)
+        return false;
+    v = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+    return true;
+}
+
+// Clamp with NaN to lo.
+float ClampOrLow(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
+
+// {position (effect smoother 0), dry gain (1), 0, 0}: one step current x c + increment - B.
+inline __m128 StepSmoothers(__m128 v, const StateBlockCommon& cm, __m128 bias)
+{
+    static_assert(kPositionSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
+    static_assert(kPositionBias == SmootherBias::kSubtracted && kDrySmoother.bias == SmootherBias::kSubtracted,
+                  "both smoothers subtract the bias in their step");
+    return _mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, LoadStereo(cm.fxCoef)), LoadStereo(cm.fxIncrement)), bias);
+}
+}  // namespace
+
+// ---- The sample loop ------------------------------------------------------------------------
+
+// The four formants are the four lanes of one vector. kSmoothing false: both effect smoothers
+// rest on their fixed points for the whole block (a step would not change them), so the steps
+// are left out.
+template <bool kSmoothing>
+struct CFx013Dsp::Stage
+{
+    static constexpr bool kOwnMix = true;
+    // Only for the hook: a chunk lies within one run of frames between queued stores, so the
+    // record's coefficients are read once at its start and stay in registers.
+    static constexpr int32_t kChunk = 1 << 16;
+
+    const TalkModState& st;
+    const StateBlockCommon& cm;
+    __m128 bias;          // B in every lane
+    __m128 smootherBias;  // B in lanes 0 and 1
+    __m128 smoothers;     // lane 0: position, lane 1: dry gain
+    __m128 bandPass;
+    __m128 lowPass;
+    uint32_t phase;
+    // The record's values for the chunk.
+    __m128 f[3];
+    __m128 q[3];
+    uint32_t increment = 0;
+    bool sweep = false;
+
+    void BeginChunk(const float*, const float*, int32_t, const dspframe::Smoothers&)
+    {
+        for (int v = 0; v < 3; ++v)
+        {
+            f[v] = _mm_load_ps(st.f[v]);
+            q[v] = _mm_load_ps(st.q[v]);
+        }
+        increment = st.increment;
+        sweep = st.sweep[0] != 0;
+    }
+
+    void Wet(float& l, float& r)
+    {
+        if constexpr (kSmoothing)
+            smoothers = StepSmoothers(smoothers, cm, smootherBias);
+        const float m = (l + r) * 0.5f;
+        phase += increment;
+        // The LFO's triangle runs Bottom -> Top -> Bottom once per cycle, from Bottom at phase 0.
+        const float position = sweep ? PhaseTriangle(phase) : Lane0(smoothers);
+        const float t = 2.0f * position - 1.0f;
+        const float top = t > 0.0f ? t : 0.0f;
+        const float bottom = -t > 0.0f ? -t : 0.0f;
+        const float center = 1.0f - (t < 0.0f ? -t : t);
+        const __m128 wTop = _mm_set1_ps(top), wCenter = _mm_set1_ps(center), wBottom = _mm_set1_ps(bottom);
+        const __m128 fv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(wTop, f[kTop]), _mm_mul_ps(wCenter, f[kCenter])),
+                                     _mm_mul_ps(wBottom, f[kBottom]));
+        const __m128 qv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(wTop, q[kTop]), _mm_mul_ps(wCenter, q[kCenter])),
+                                     _mm_mul_ps(wBottom, q[kBottom]));
+
+        // The state-variable band-passes, their states held to [-1, 1].
+        const __m128 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+        const __m128 drive = _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(m), lowPass), _mm_mul_ps(qv, bandPass));
+        bandPass = ClampLanes(FlushLanes(_mm_add_ps(_mm_mul_ps(drive, fv), bandPass), bias), minusOne, one);
+        lowPass = ClampLanes(FlushLanes(_mm_add_ps(_mm_mul_ps(bandPass, fv), lowPass), bias), minusOne, one);
+
+        // ((bp2 + bp1) + bp3) + bp4
+        const __m128 b = bandPass;
+        const float s = ((Lane1(b) + Lane0(b)) + _mm_cvtss_f32(_mm_movehl_ps(b, b))) +
+                        _mm_cvtss_f32(_mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3)));
+        l = s;
+        r = s;
+    }
+
+    void Mix(float dl, float dr, float wl, float wr, float wetGain, float& yl, float& yr) const
+    {
+        const float dryGain = Lane1(smoothers);
+        yl = DryWetLawMix(wl, wetGain, dl, dryGain);
+        yr = DryWetLawMix(wr, wetGain, dr, dryGain);
+    }
+};
+
+bool CFx013Dsp::SmoothersSettled() const
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    // A queued increment would move a smoother in the middle of the block.
+    for (int32_t e = m_nNextEvent; e < m_nEventCount; ++e)
+        if (m_pEvents[e].target == &cm.fxIncrement[kPositionSmoother] ||
+            m_pEvents[e].target == &cm.fxIncrement[kDrySmoother.slot])
+            return false;
+    const float B = Bias();
+    const __m128 v = LoadStereo(cm.fxCurrent);
+    const __m128 next = StepSmoothers(v, cm, _mm_setr_ps(B, B, 0.0f, 0.0f));
+    return (_mm_movemask_ps(_mm_cmpeq_ps(v, next)) & 3) == 3;
+}
+
+template <bool kReplacing>
+void CFx013Dsp::Run(float** inputs, float** outputs, int32_t frames)
+{
+    if (SmoothersSettled())
+        RunStage<kReplacing, false>(inputs, outputs, frames);
+    else
+        RunStage<kReplacing, true>(inputs, outputs, frames);
+}
+
+// The common frame is inlined here (flatten), so the stage stays a local whose address does
+// not escape and its running values can live in registers across the frames.
+template <bool kReplacing, bool kSmoothing>
+__attribute__((flatten)) void CFx013Dsp::RunStage(float** inputs, float** outputs, int32_t frames)
+{
+    TalkModState& s = *St();
+    StateBlockCommon& cm = m_pBlock->common;
+    const float B = Bias();
+    Stage<kSmoothing> stage{s,
+                            cm,
+                            _mm_set1_ps(B),
+                            _mm_setr_ps(B, B, 0.0f, 0.0f),
+                            LoadStereo(cm.fxCurrent),
+                            _mm_load_ps(s.bandPass),
+                            _mm_load_ps(s.lowPass),
+                            s.phase,
+                            {},
+                            {}};
+    RunFrame<kReplacing>(inputs, outputs, frames, stage);
+    StoreStereo(cm.fxCurrent, stage.smoothers);
+    _mm_store_ps(s.bandPass, stage.bandPass);
+    _mm_store_ps(s.lowPass, stage.lowPass);
+    s.phase = stage.phase;
+}
+
+void CFx013Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
+
+void CFx013Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
+{
+    Run<true>(inputs, outputs, frames);
+}
+
+// ---- Construction and lifecycle -------------------------------------------------------------
+
+CFx013Dsp::CFx013Dsp(StateBlock* block, int32_t queueCapacity)
+    : CR4417FxDsp(block, queueCapacity), m_Lfo(kParams[kLfoFreq - kFirstEffectParam].defaultValue)
+{
+    SetOwnParamTable(kParams, kNumOwnParams);
+    SetZModTargetNames(kZModTargets);
+    for (int i = 0; i < kNumOwnParams; ++i)
+        m_afValue[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    InitMembers();
+}
+
+CFx013Dsp::~CFx013Dsp() = default;
+
+void CFx013Dsp::InitMembers()
+{
+    m_Lfo.Reset(kParams[kLfoFreq - kFirstEffectParam].defaultValue);
+    m_fManualPosition = kParams[kManualVoice - kFirstEffectParam].defaultValue * 0.01f;
+    m_fZModPosition = 0.0f;
+    m_fPosition = m_fManualPosition;
+    m_fResonance = kParams[kResonance - kFirstEffectParam].defaultValue * 0.01f * kResonanceScale;
+    m_fFormantShift = kParams[kFormantShift - kFirstEffectParam].defaultValue * 0.01f;
+    m_anVowel[kTop] = static_cast<int>(kParams[kVoiceTop - kFirstEffectParam].defaultValue);
+    m_anVowel[kCenter] = static_cast<int>(kParams[kVoiceCenter - kFirstEffectParam].defaultValue);
+    m_anVowel[kBottom] = static_cast<int>(kParams[kVoiceBottom - kFirstEffectParam].defaultValue);
+}
+
+void CFx013Dsp::AttachStateBlock(StateBlock* block)
+{
+    CR4417FxDsp::AttachStateBlock(block);
+    InitMembers();
+}
+
+void CFx013Dsp::Reinitialise()
+{
+    CR4417FxDsp::Reinitialise();
+    // The initial image: all zero. Coefficients, flags and increment come back with
+    // SetSampleRate and the parameters that the plug-in pushes next.
+    std::memset(St(), 0, sizeof(TalkModState));
+    ClearState();
+}
+
+void CFx013Dsp::ClearState()
+{
+    CR4417FxDsp::ClearState();
+    TalkModState& s = *St();
+    std::memset(s.bandPass, 0, sizeof s.bandPass);
+    std::memset(s.lowPass, 0, sizeof s.lowPass);
+    s.phase = 0;
+    // The position and dry smoothers restart from 0 as the common ones do, so that a cleared
+    // effect runs exactly as a fresh one.
+    StateBlockCommon& cm = m_pBlock->common;
+    cm.fxCurrent[kPositionSmoother] = 0.0f;
+    cm.fxCurrent[kDrySmoother.slot] = 0.0f;
+}
+
+void CFx013Dsp::SetSampleRate(float rate)
+{
+    CR4417FxDsp::SetSampleRate(rate);
+    UpdateLfoRate(0, m_pBlock->common.tempo);
+    UpdateVoice(kBottom, 0);
+    UpdateVoice(kCenter, 0);
+    UpdateVoice(kTop, 0);
+    // The smoother coefficients changed: the position's increment and the law's are rebuilt
+    // (the base rebuilt the mix increment from the mix target, which holds w, not the wet gain).
+    UpdatePosition(m_fPosition, 0);
+    UpdateMix(0);
+}
+
+void CFx013Dsp::SetTempo(float bpm, int32_t sampleOffset)
+{
+    CR4417FxDsp::SetTempo(bpm, sampleOffset);
+    // The tempo word may be written only at sampleOffset: the rate takes the new tempo itself.
+    UpdateLfoRate(sampleOffset, bpm);
+}
+
+// ---- Derived values -------------------------------------------------------------------------
+
+void CFx013Dsp::UpdateMix(int32_t sampleOffset) { QueueDryWetLaw(*this, kDrySmoother, sampleOffset); }
+
+void CFx013Dsp::UpdatePosition(float position, int32_t sampleOffset)
+{
+    m_fPosition = position;
+    StateBlockCommon& cm = m_pBlock->common;
+    QueueFloatStore(sampleOffset, &cm.fxIncrement[kPositionSmoother],
+                    SmootherIncrementFor(kPositionBias, cm.fxCoef[kPositionSmoother], position, Bias()));
+}
+
+void CFx013Dsp::UpdateLfoRate(int32_t sampleOffset, float hostBpm)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    const float hz = m_Lfo.RateHz(hostBpm, cm.zmodAmount[kRateSlot], cm.zmodBipolar[kRateSlot]);
+    QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&St()->increment),
+                  static_cast<int32_t>(LfoPhaseIncrement(hz, GetSampleRate())));
+}
+
+void CFx013Dsp::UpdateVoice(Voice voice, int32_t sampleOffset)
+{
+    const float fs = GetSampleRate();
+    const int vowel = m_anVowel[voice];
+    TalkModState& s = *St();
+    for (int i = 0; i < kNumFormants; ++i)
+    {
+        float f = 0.0f, q = 0.0f;
+        if (fs > 0.0f)
+        {
+            // Formants are held below 0.49 fs (no change from 8.9 kHz up for the table's
+            // highest, 4358 Hz).
+            const float hz = ClampOrLow(kFormantHz[vowel][i], 0.0f, 0.49f * fs);
+            const float w = 6.2831855f * hz / fs;
+            const float x = static_cast<float>((1.0 - std::cos(static_cast<double>(w))) * 2.0);
+            const double root = std::sqrt(static_cast<double>(x));
+            f = static_cast<float>(
+                std::sqrt(static_cast<double>(x) / (root / static_cast<double>(kBandwidth[vowel][i]) + 1.0)));
+            q = (x - f * f) / (f * x);
+            f = f * (m_fFormantShift > 0.0f ? 1.0f + 0.4f * m_fFormantShift : 1.0f + 0.7f * m_fFormantShift);
+            q = (1.0f - m_fResonance) * q / 0.55f;
+        }
+        QueueFloatStore(sampleOffset, &s.f[voice][i], ClampOrLow(f, 0.0f, kMaxFrequencyCoef));
+        QueueFloatStore(sampleOffset, &s.q[voice][i], ClampOrLow(q, 0.0f, kMaxDampingCoef));
+    }
+}
+
+// ---- Parameters -----------------------------------------------------------------------------
+
+float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+{
+    StateBlockCommon& cm = m_pBlock->common;
+    if (index < kFirstEffectParam)
+    {
+        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
+        if (index == 16 || index == 18)
+        {
+            // The slot's value is the position itself; the Manual Voice Control and the slot
+            // share the smoother, and whichever changed last sets the position.
+            const float v = cm.zmodValue[kPositionSlot];
+            if (cm.zmodSource[kPositionSlot] != 0 && v == v && v != m_fZModPosition)
+            {
+                m_fZModPosition = v;
+                UpdatePosition(ClampOrLow(v, 0.0f, 1.0f), sampleOffset);
+            }
+        }
+        else if (index >= 20 && index <= 22)
+        {
+            UpdateLfoRate(sampleOffset, cm.tempo);
+        }
+        return stored;
+    }
+    if (index >= kFirstEffectParam + kNumOwnParams)
+        return value;
+
+    float& raw = m_afValue[index - kFirstEffectParam];
+    float v;
+    if (!UnitValue(value, v))
+        return raw;
+    raw = v;
+    const EffectParamDesc& row = kParams[index - kFirstEffectParam];
+    const float x = DenormalizeRange(v, row.minimum, row.maximum);
+
+    if (InGroup(index))
+    {
+        const float stored = m_Lfo.Set(static_cast<LfoRateGroup::Member>(index - kLfoFreq), v);
+        UpdateLfoRate(sampleOffset, cm.tempo);
+        return stored;
+    }
+    switch (index)
+    {
+    case kSweepMode:
+    {
+        const bool lfo = IsSwitchOn(v);
+        for (int lane = 0; lane < 4; ++lane)
+            QueueIntStore(sampleOffset, &St()->sweep[lane], lfo ? -1 : 0);
+        return lfo ? 1.0f : 0.0f;
+    }
+    case kManualVoice:
+        m_fManualPosition = x * 0.01f;
+        UpdatePosition(m_fManualPosition, sampleOffset);
+        return v;
+    case kVoiceTop:
+    case kVoiceCenter:
+    case kVoiceBottom:
+    {
+        const Voice voice = static_cast<Voice>(index - kVoiceTop);
+        m_anVowel[voice] = ValueToStepTrunc(v, kNumVowels, 0);
+        UpdateVoice(voice, sampleOffset);
+        return NormalizeRange(static_cast<float>(m_anVowel[voice]), 0.0f, 4.0f);
+    }
+    case kFormantShift:
+    case kResonance:
+        if (index == kFormantShift)
+            m_fFormantShift = x * 0.01f;
+        else
+            m_fResonance = x * 0.01f * kResonanceScale;
+        UpdateVoice(kTop, sampleOffset);
+        UpdateVoice(kCenter, sampleOffset);
+        UpdateVoice(kBottom, sampleOffset);
+        return v;
+    default:
+        return v;
+    }
+}
+
+float CFx013Dsp::GetParameter(int32_t index)
+{
+    if (index < kFirstEffectParam)
+        return CR4417FxDsp::GetParameter(index);
+    if (index < kFirstEffectParam + kNumOwnParams)
+        return m_afValue[index - kFirstEffectParam];
+    return 0.0f;
+}
+
+float CFx013Dsp::GetParameterDefault(int32_t index)
+{
+    if (index == 16)
+        return NormalizeRange(static_cast<float>(kDefaultPositionSource), 0.0f, 12.0f);
+    return CR4417FxDsp::GetParameterDefault(index);
+}
+
+void CFx013Dsp::GetParameterLabel(int32_t index, char* text)
+{
+    if (index == 21)
+        CopyText(text, "Hz");
+    else
+        CR4417FxDsp::GetParameterLabel(index, text);
+}
+
+void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    text[0] = '\0';
+    switch (index)
+    {
+    case 17: CopyText(text, "(N/A)"); return;
+    case 18:
+        FormatSign3d1(cm.zmodSource[kPositionSlot] != 0 ? cm.zmodValue[kPositionSlot] : 0.0f, text);
+        return;
+    case 21: FormatSign3d1(LfoRateGroup::ZModRateOffsetHz(value), text); return;
+    default: break;
+    }
+    if (index < kFirstEffectParam)
+    {
+        CR4417FxDsp::GetParameterDisplay(index, text, value);
+        return;
+    }
+    if (index >= kFirstEffectParam + kNumOwnParams)
+        return;
+    const EffectParamDesc& row = kParams[index - kFirstEffectParam];
+    const float x = DenormalizeRange(value, row.minimum, row.maximum);
+    switch (index)
+    {
+    case kSweepMode: CopyText(text, IsSwitchOn(value) ? "LFO" : "Manual"); return;
+    case kManualVoice:
+        if (x == 0.0f)
+            CopyText(text, "Bottom");
+        else if (x == 50.0f)
+            CopyText(text, "Center");
+        else if (x == 100.0f)
+            CopyText(text, "Top");
+        else
+            FormatFix3d1(x, text);
+        return;
+    case kBaseNote:
+        // The note the effect uses: the same truncated step as the note index.
+        CopyText(text, kNoteText[ValueToStepTrunc(value, 8, 0)]);
+        return;
+    case kVoiceTop:
+    case kVoiceCenter:
+    case kVoiceBottom: CopyText(text, kVowelText[ValueToStepTrunc(value, kNumVowels, 0)]); return;
+    case kFormantShift: FormatSign3d1(x, text); return;
+    case kResonance: FormatFix3d1(x, text); return;
+    default: break;
+    }
+    if (InGroup(index))
+        LfoRateGroup::Display(static_cast<LfoRateGroup::Member>(index - kLfoFreq), value, text);
+}

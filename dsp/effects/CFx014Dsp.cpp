@@ -1,0 +1,677 @@
+#include "dsp/effects/CFx014Dsp.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "dsp/common/Curves.h"
+#include "dsp/common/DryWetLaw.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/PhaseTriangle.h"
+#include "dsp/common/Smoother.h"
+#include "dsp/common/StereoLanes.h"
+#include "dsp/common/ValueFormat.h"
+
+namespace
+{
+const EffectParamDesc kParams[CFx014Dsp::kNumOwnParams] = {
+    {"Pre LPF", "", 0.0f, 1.0f, 1.0f},
+    {"Sample Rate", "kHz", 1000.0f, 48000.0f, 12000.0f},
+    {"High Damp", "Hz", 20.0f, 20001.0f, 4161.0f},
+    {"Resolution", "bit", 4.0f, 24.0f, 24.0f},
+    {"Output Level", "", 0.0f, 100.0f, 100.0f},
+    {"LFO Freq", "Hz", 1.0f, 230.0f, 10.0f},
+    {"LFO Depth", "", 0.0f, 100.0f, 0.0f},
+};
+
+const char* const kZModTargets[kNumZModSlots] = {"Sampling Freq", "Output Level", "LFO Freq", "Depth"};
+
+enum Param : int32_t
+{
+    kPreLpf = 32,
+    kSampleRate = 33,
+    kHighDamp = 34,
+    kResolution = 35,
+    kOutputLevel = 36,
+    kLfoFreq = 37,
+    kLfoDepth = 38,
+};
+
+enum ZModSlot : int
+{
+    kSlotSamplingFreq = 0,
+    kSlotLevel = 1,
+    kSlotLfoFreq = 2,
+    kSlotDepth = 3,
+};
+
+// Effect smoother 0 carries the output level, 1 the dry gain of the law; the loop steps both as
+// current x c + increment - B, so both increments are built with + B.
+constexpr int kLevelSmoother = 0;
+constexpr DryWetDrySmoother kDrySmoother{1, SmootherBias::kSubtracted};
+constexpr SmootherBias kLevelBias = SmootherBias::kSubtracted;
+
+constexpr float kMinSamplingFreq = 1000.0f;
+constexpr float kMaxSamplingFreq = 48000.0f;
+constexpr float kMinLfoRate = 0.02f;
+constexpr float kMaxLfoRate = 20.0f;
+constexpr float kHighDampOff = 20000.0f;  // above: no damping
+// The sampler's step at which the clock wraps every frame: four of them are 2^32.
+constexpr float kLargestStep = 1073741824.0f;  // 2^30
+// The largest float below 2^31: the product of a sample of +1.0 and 2^31 saturates here.
+constexpr float kBelowTwoPow31 = 2147483520.0f;
+
+static_assert(sizeof(CFx014Dsp::State) <= 160, "the record fits its 160-byte initial image");
+
+// Clamp in float with NaN to lo, so that any later conversion to an integer is defined.
+float ClampOrLow(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
+
+// Values from the host arrive in 0..1; NaN is refused.
+bool UnitValue(float value, float& v)
+{
+    if (value != value)
+        return false;
+    v = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+    return true;
+}
+
+int32_t ResolutionMask(int bits)
+{
+    // 24 bits keeps every bit of the 32-bit product, not only the top 24.
+    if (bits >= 24)
+        return -1;
+    return static_cast<int32_t>(~((1u << (32 - bits)) - 1u));
+}
+
+// The depth knob through three lines: (0.4, 1/7), (0.8, 3/7), (1, 1).
+float ShapeDepth(float d)
+{
+    if (d < 0.4f)
+        return d * 0.35714287f;
+    if (d < 0.8f)
+        return d * 0.71428573f - 0.14285715f;
+    return d * 2.857143f - 1.8571428f;
+}
+
+// SanitizeInput and ClipUnit of the frame on every lane, after the input gain: magnitudes below
+// 2^-31 and non-finite inputs read as 0; the gained input, finite then, is clipped to [-1, 1].
+inline __m128 ClippedInput(__m128i raw, __m128 gain)
+{
+    const __m128i magnitude = _mm_and_si128(raw, _mm_set1_epi32(0x7FFFFFFF));
+    const __m128i keep = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x2FFFFFFF)),
+                                       _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
+    const __m128 x = _mm_mul_ps(gain, _mm_castsi128_ps(_mm_and_si128(raw, keep)));
+    return _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f));
+}
+
+// {level (effect smoother 0), dry gain (1), 0, 0}: one step current x c + increment - B.
+inline __m128 StepSmoothers(__m128 v, const StateBlockCommon& cm, __m128 bias)
+{
+    static_assert(kLevelSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
+    static_assert(kLevelBias == SmootherBias::kSubtracted && kDrySmoother.bias == SmootherBias::kSubtracted,
+                  "both smoothers subtract the bias in their step");
+    const __m128 c = _mm_setr_ps(cm.fxCoef[0], cm.fxCoef[1], 0.0f, 0.0f);
+    const __m128 a = _mm_setr_ps(cm.fxIncrement[0], cm.fxIncrement[1], 0.0f, 0.0f);
+    return _mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, c), a), bias);
+}
+}  // namespace
+
+// ---- The sample loop ------------------------------------------------------------------------
+
+// The sampler and its filters run ahead over chunks of frames, in two passes. The first forms the
+// clipped input exactly as the common frame does and runs the LFO and the sampling clock. The
+// second runs the filters: their recursions are chains of dependent steps, and a short loop of
+// their own keeps the chains overlapped. In it the two chains share one vector per stage, {input
+// left, input right, held left, held right}, the input lanes kLag frames ahead of the held
+// lanes, so that a held sample (which leaves the input chain, the bit reduction and the sampler
+// long after its frame began) is ready when the held chain takes it. The pass starts with the
+// input lanes alone for kLag frames and ends with the held lanes alone, so that between chunks
+// (and blocks, and queued stores) both chains stand at the same frame.
+//
+// kSmoothing false: both effect smoothers rest on their fixed points for the whole block (a step
+// would not change them), so the steps are left out.
+template <bool kSmoothing>
+struct CFx014Dsp::Stage
+{
+    static constexpr bool kOwnMix = true;
+    static constexpr int32_t kChunk = 128;
+    static constexpr int32_t kLag = 8;
+
+    // The chunk's frames, kept in arrays of the caller (out of the stage, so that its running
+    // values stay in registers).
+    struct Chunk
+    {
+        alignas(16) float input[2 * kChunk];  // clipped input, left and right
+        __m128 coef[kChunk];                  // {k, k, High Damp, High Damp}
+        int32_t take[kChunk];                 // all bits set: a sample is taken
+        __m128 heldBefore[kChunk + 1];        // [f]: the held samples frame f filters
+        alignas(16) float wet[2 * kChunk];    // the held chain's output, left and right
+    };
+
+    const State& st;
+    const StateBlockCommon& cm;
+    Chunk& chunk;
+    float B;
+    __m128 smootherBias;  // B in lanes 0 and 1
+    __m128 smoothers;     // lane 0: level, lane 1: dry gain
+    __m128 a0, a1, a2;    // the three stages of both chains
+    uint32_t phase;
+    uint32_t accumulator;
+    int32_t next;  // the chunk's frame that Wet serves next
+    int32_t count;  // frames in the chunk
+
+    void BeginChunk(const float* inL, const float* inR, int32_t n, const dspframe::Smoothers& sm)
+    {
+        FormChunk(inL, inR, n, sm);
+        chunk.heldBefore[0] = chunk.heldBefore[count];
+        const int32_t lead = n < kLag ? n : kLag;
+        int32_t j = 0;
+        for (; j < lead; ++j)
+            Advance<true, false>(j);
+        for (; j < n; ++j)
+            Advance<true, true>(j);
+        for (j = j > kLag ? j : kLag; j < n + kLag; ++j)
+            Advance<false, true>(j);
+        count = n;
+        next = 0;
+    }
+
+    // The first pass. Queued stores reach the record only between runs of frames, and a chunk
+    // lies within one run, so the record is read once per chunk. Four frames at a time, then one;
+    // both give each frame the same operations in the same order.
+    void FormChunk(const float* inL, const float* inR, int32_t n, const dspframe::Smoothers& sm)
+    {
+        const float baseStep = st.baseStep;
+        const float depthTerm = st.depthTerm;
+        const float preLowPass = st.preLowPass;
+        const uint32_t increment = st.lfoIncrement;
+        const __m128 damping = _mm_load_ps(st.damping);
+        // The input-gain smoother is stepped as the frame steps it; a settled one (a step leaves
+        // it unchanged) stays as it is for the chunk.
+        float g = sm.gIn;
+        const bool gainSettled = g * sm.cIn + sm.aIn - B == g;
+        uint32_t ph = phase, acc = accumulator;
+        const __m128i phaseSteps =
+            _mm_setr_epi32(static_cast<int32_t>(increment), static_cast<int32_t>(2u * increment),
+                           static_cast<int32_t>(3u * increment), static_cast<int32_t>(4u * increment));
+        // With depth 0 the LFO's terms are exact zeros (tri x 2^31 x 0 and tri x 2 x 0 of a finite
+        // tri): the step and the coefficient are those of tri = 0.
+        const bool modulated = depthTerm != 0.0f;
+        const __m128 fixedStep = _mm_min_ps(_mm_set1_ps(baseStep), _mm_set1_ps(kLargestStep));
+        const __m128 fixedK = _mm_min_ps(_mm_set1_ps(preLowPass), _mm_set1_ps(1.0f));
+        int32_t j = 0;
+        for (; j + 4 <= n; j += 4)
+        {
+            __m128 gains = _mm_set1_ps(g);
+            if (!gainSettled)
+            {
+                const float g0 = g * sm.cIn + sm.aIn - B;
+                const float g1 = g0 * sm.cIn + sm.aIn - B;
+                const float g2 = g1 * sm.cIn + sm.aIn - B;
+                g = g2 * sm.cIn + sm.aIn - B;
+                gains = _mm_setr_ps(g0, g1, g2, g);
+            }
+            const __m128 xl = ClippedInput(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inL + j)), gains);
+            const __m128 xr = ClippedInput(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inR + j)), gains);
+            _mm_store_ps(chunk.input + 2 * j, _mm_unpacklo_ps(xl, xr));
+            _mm_store_ps(chunk.input + 2 * j + 4, _mm_unpackhi_ps(xl, xr));
+
+            // The LFO's triangle, the sampler's quarter steps and the input lanes' coefficient of
+            // the four frames. Without depth the LFO moves neither, and both stay as they are.
+            __m128 step = fixedStep, k = fixedK;
+            if (modulated)
+            {
+                const __m128i p = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(ph)), phaseSteps);
+                const __m128 tri = _mm_mul_ps(AbsLanes(_mm_cvtepi32_ps(p)), _mm_set1_ps(0x1p-31f));
+                step = _mm_add_ps(_mm_set1_ps(baseStep),
+                                  _mm_mul_ps(_mm_mul_ps(tri, _mm_set1_ps(2147483648.0f)), _mm_set1_ps(depthTerm)));
+                step = _mm_min_ps(step, _mm_set1_ps(kLargestStep));
+                k = _mm_min_ps(_mm_add_ps(_mm_set1_ps(preLowPass),
+                                          _mm_mul_ps(_mm_mul_ps(tri, _mm_set1_ps(2.0f)), _mm_set1_ps(depthTerm))),
+                               _mm_set1_ps(1.0f));
+            }
+            ph += 4u * increment;
+            // The clock after each of the four frames: running sums of the four increments.
+            __m128i d = _mm_slli_epi32(_mm_cvttps_epi32(step), 2);
+            d = _mm_add_epi32(d, _mm_slli_si128(d, 4));
+            d = _mm_add_epi32(d, _mm_slli_si128(d, 8));
+            const __m128i after = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(acc)), d);
+            const __m128i before = _mm_or_si128(_mm_slli_si128(after, 4), _mm_cvtsi32_si128(static_cast<int32_t>(acc)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.take + j),
+                             _mm_xor_si128(_mm_cmpgt_epi32(after, before), _mm_set1_epi32(-1)));
+            acc = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(after, _MM_SHUFFLE(3, 3, 3, 3))));
+            chunk.coef[j] = _mm_shuffle_ps(k, damping, _MM_SHUFFLE(1, 0, 0, 0));
+            chunk.coef[j + 1] = _mm_shuffle_ps(k, damping, _MM_SHUFFLE(1, 0, 1, 1));
+            chunk.coef[j + 2] = _mm_shuffle_ps(k, damping, _MM_SHUFFLE(1, 0, 2, 2));
+            chunk.coef[j + 3] = _mm_shuffle_ps(k, damping, _MM_SHUFFLE(1, 0, 3, 3));
+        }
+        for (; j < n; ++j)
+        {
+            g = g * sm.cIn + sm.aIn - B;
+            const __m128 x = ClippedInput(
+                _mm_castps_si128(_mm_unpacklo_ps(_mm_load_ss(inL + j), _mm_load_ss(inR + j))), _mm_set1_ps(g));
+            _mm_storel_pi(reinterpret_cast<__m64*>(chunk.input + 2 * j), x);
+
+            ph += increment;
+            const float tri = PhaseTriangle(ph);  // 0..1, the triangle of the LFO
+            float step = baseStep + tri * 2147483648.0f * depthTerm;
+            step = step < kLargestStep ? step : kLargestStep;
+            // A quarter step, so that the full rate is 2^32 per frame: a wrap every frame. The
+            // clock wraps when its value read signed does not grow.
+            const uint32_t advanced = acc + 4u * static_cast<uint32_t>(static_cast<int32_t>(step));
+            chunk.take[j] = -static_cast<int32_t>(static_cast<int32_t>(advanced) <= static_cast<int32_t>(acc));
+            acc = advanced;
+            // The LFO opens the anti-alias filter as it raises the rate.
+            float k = preLowPass + tri * 2.0f * depthTerm;
+            k = k < 1.0f ? k : 1.0f;
+            chunk.coef[j] = _mm_shuffle_ps(_mm_set1_ps(k), damping, _MM_SHUFFLE(1, 0, 0, 0));
+        }
+        phase = ph;
+        accumulator = acc;
+    }
+
+    // A step of the second pass: frame j of the input lanes (kInput) and frame j - kLag of the
+    // held lanes (kHeld).
+    template <bool kInput, bool kHeld>
+    void Advance(int32_t j)
+    {
+        const __m128 bias = _mm_set1_ps(B);
+        __m128 x = _mm_setzero_ps();
+        __m128 c = _mm_setzero_ps();
+        if constexpr (kInput)
+        {
+            x = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(chunk.input + 2 * j)));
+            c = chunk.coef[j];
+        }
+        else
+        {
+            c = chunk.coef[j - kLag];
+        }
+        if constexpr (kHeld)
+            x = _mm_movelh_ps(x, chunk.heldBefore[j - kLag]);
+        __m128 b0 = OnePole(a0, x, c, bias);
+        __m128 b1 = OnePole(a1, b0, c, bias);
+        __m128 b2 = OnePole(a2, b1, c, bias);
+        if constexpr (kInput != kHeld)
+        {
+            const __m128 moved =
+                _mm_castsi128_ps(kInput ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(0, 0, -1, -1));
+            b0 = Select(moved, b0, a0);
+            b1 = Select(moved, b1, a1);
+            b2 = Select(moved, b2, a2);
+        }
+        a0 = b0;
+        a1 = b1;
+        a2 = b2;
+        if constexpr (kHeld)
+            _mm_storeh_pi(reinterpret_cast<__m64*>(chunk.wet + 2 * (j - kLag)), a2);
+        if constexpr (kInput)
+        {
+            // Bit reduction of the filtered input: a sample of +1.0 gives 2^31, one past the
+            // int32 range, and is held at the largest value below it instead of wrapping to -1.0.
+            __m128 v = _mm_mul_ps(a2, _mm_set1_ps(2147483648.0f));
+            v = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-2147483648.0f)), _mm_set1_ps(kBelowTwoPow31));
+            const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(st.mask));
+            const __m128 q =
+                _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_cvttps_epi32(v), mask)), _mm_set1_ps(0x1p-31f));
+            chunk.heldBefore[j + 1] =
+                Select(_mm_castsi128_ps(_mm_set1_epi32(chunk.take[j])), q, chunk.heldBefore[j]);
+        }
+    }
+
+    static __m128 OnePole(__m128 y, __m128 x, __m128 c, __m128 bias)
+    {
+        return FlushLanes(_mm_add_ps(y, _mm_mul_ps(c, _mm_sub_ps(x, y))), bias);
+    }
+
+    // Per lane: mask all bits set ? a : b.
+    static __m128 Select(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+
+    void Wet(float& l, float& r)
+    {
+        if constexpr (kSmoothing)
+            smoothers = StepSmoothers(smoothers, cm, smootherBias);
+        const float level = _mm_cvtss_f32(smoothers);
+        l = chunk.wet[2 * next] * level;
+        r = chunk.wet[2 * next + 1] * level;
+        ++next;
+    }
+
+    void Mix(float dl, float dr, float wl, float wr, float wetGain, float& yl, float& yr) const
+    {
+        const float dryGain = _mm_cvtss_f32(_mm_shuffle_ps(smoothers, smoothers, _MM_SHUFFLE(1, 1, 1, 1)));
+        yl = DryWetLawMix(wl, wetGain, dl, dryGain);
+        yr = DryWetLawMix(wr, wetGain, dr, dryGain);
+    }
+};
+
+bool CFx014Dsp::SmoothersSettled() const
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    // A queued increment would move a smoother in the middle of the block.
+    for (int32_t e = m_nNextEvent; e < m_nEventCount; ++e)
+        if (m_pEvents[e].target == &cm.fxIncrement[kLevelSmoother] ||
+            m_pEvents[e].target == &cm.fxIncrement[kDrySmoother.slot])
+            return false;
+    const float B = Bias();
+    const __m128 v = _mm_setr_ps(cm.fxCurrent[0], cm.fxCurrent[1], 0.0f, 0.0f);
+    const __m128 next = StepSmoothers(v, cm, _mm_setr_ps(B, B, 0.0f, 0.0f));
+    return _mm_movemask_ps(_mm_cmpeq_ps(v, next)) == 0xF;
+}
+
+template <bool kReplacing>
+void CFx014Dsp::Run(float** inputs, float** outputs, int32_t frames)
+{
+    if (SmoothersSettled())
+        RunStage<kReplacing, false>(inputs, outputs, frames);
+    else
+        RunStage<kReplacing, true>(inputs, outputs, frames);
+}
+
+template <bool kReplacing, bool kSmoothing>
+__attribute__((flatten)) void CFx014Dsp::RunStage(float** inputs, float** outputs, int32_t frames)
+{
+    State& s = *St();
+    StateBlockCommon& cm = m_pBlock->common;
+    const float B = Bias();
+    typename Stage<kSmoothing>::Chunk chunk;
+    chunk.heldBefore[0] = _mm_load_ps(s.held);
+    Stage<kSmoothing> stage{s,
+                            cm,
+                            chunk,
+                            B,
+                            _mm_setr_ps(B, B, 0.0f, 0.0f),
+                            _mm_setr_ps(cm.fxCurrent[kLevelSmoother], cm.fxCurrent[kDrySmoother.slot], 0.0f, 0.0f),
+                            _mm_load_ps(s.stage[0]),
+                            _mm_load_ps(s.stage[1]),
+                            _mm_load_ps(s.stage[2]),
+                            s.lfoPhase,
+                            s.accumulator,
+                            0,
+                            0};
+    RunFrame<kReplacing>(inputs, outputs, frames, stage);
+    alignas(16) float smoothed[4];
+    _mm_store_ps(smoothed, stage.smoothers);
+    cm.fxCurrent[kLevelSmoother] = smoothed[0];
+    cm.fxCurrent[kDrySmoother.slot] = smoothed[1];
+    _mm_store_ps(s.stage[0], stage.a0);
+    _mm_store_ps(s.stage[1], stage.a1);
+    _mm_store_ps(s.stage[2], stage.a2);
+    _mm_store_ps(s.held, chunk.heldBefore[stage.count]);
+    s.lfoPhase = stage.phase;
+    s.accumulator = stage.accumulator;
+}
+
+void CFx014Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
+
+void CFx014Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
+{
+    Run<true>(inputs, outputs, frames);
+}
+
+// ---- Construction and lifecycle -------------------------------------------------------------
+
+CFx014Dsp::CFx014Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+{
+    SetOwnParamTable(kParams, kNumOwnParams);
+    SetZModTargetNames(kZModTargets);
+    for (int i = 0; i < kNumOwnParams; ++i)
+        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    InitMembers();
+}
+
+CFx014Dsp::~CFx014Dsp() = default;
+
+void CFx014Dsp::InitMembers()
+{
+    m_fPhaseScale = 4294967296.0f / 48000.0f;
+    m_bPreLpf = IsSwitchOn(kParams[kPreLpf - kFirstEffectParam].defaultValue);
+    m_fSampleRateParam = m_fSamplingFreq = kParams[kSampleRate - kFirstEffectParam].defaultValue;
+    m_fLevel = kParams[kOutputLevel - kFirstEffectParam].defaultValue * 0.01f;
+    m_fLfoRate = LfoRateCurve(kParams[kLfoFreq - kFirstEffectParam].defaultValue);
+    m_fDepth = kParams[kLfoDepth - kFirstEffectParam].defaultValue * 0.01f;
+    m_fHighDamp = kParams[kHighDamp - kFirstEffectParam].defaultValue;
+}
+
+void CFx014Dsp::AttachStateBlock(StateBlock* block)
+{
+    CR4417FxDsp::AttachStateBlock(block);
+    InitMembers();
+}
+
+void CFx014Dsp::Reinitialise()
+{
+    CR4417FxDsp::Reinitialise();
+    // The initial image: every field zero, the masks included, until the plug-in pushes the
+    // rate and the parameters.
+    std::memset(St(), 0, sizeof(State));
+    ClearState();
+}
+
+void CFx014Dsp::ClearState()
+{
+    CR4417FxDsp::ClearState();
+    State& s = *St();
+    std::memset(s.stage, 0, sizeof s.stage);
+    std::memset(s.held, 0, sizeof s.held);
+    s.lfoPhase = 0;
+    s.accumulator = 0;
+    // The level and dry smoothers restart from 0 as the common ones do, so that a cleared effect
+    // runs exactly as a fresh one.
+    StateBlockCommon& cm = m_pBlock->common;
+    cm.fxCurrent[kLevelSmoother] = 0.0f;
+    cm.fxCurrent[kDrySmoother.slot] = 0.0f;
+}
+
+void CFx014Dsp::SetSampleRate(float rate)
+{
+    CR4417FxDsp::SetSampleRate(rate);
+    // Phase units per hertz; a rate that is not positive stops the LFO rather than dividing.
+    m_fPhaseScale = rate > 0.0f ? 2147483648.0f / (rate * 0.5f) : 0.0f;
+    UpdateSamplingFrequency(0);
+    UpdateLfoRate(0);
+    UpdateLevel(0);
+    UpdateDamping(0);
+    // The base rebuilt the mix increment from the mix target (w, not the wet gain) and the
+    // coefficients changed: the law is applied again.
+    UpdateMix(0);
+}
+
+// ---- Derived values -------------------------------------------------------------------------
+
+void CFx014Dsp::UpdateMix(int32_t sampleOffset) { QueueDryWetLaw(*this, kDrySmoother, sampleOffset); }
+
+void CFx014Dsp::UpdateSamplingFrequency(int32_t sampleOffset)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    const float a = DenormalizeRange(cm.zmodAmount[kSlotSamplingFreq], -48000.0f, 48000.0f);
+    float f = ClampOrLow(a * cm.zmodBipolar[kSlotSamplingFreq] + m_fSampleRateParam, kMinSamplingFreq,
+                         kMaxSamplingFreq);
+    const float fs = GetSampleRate();
+    f = f < fs ? f : fs;
+    m_fSamplingFreq = f;
+    QueueFloatStore(sampleOffset, &St()->baseStep, ClampOrLow(f * m_fPhaseScale * 0.25f, 0.0f, kLargestStep));
+    UpdatePreLowPass(sampleOffset);
+}
+
+void CFx014Dsp::UpdatePreLowPass(int32_t sampleOffset)
+{
+    float b = 1.0f;
+    const float fs = GetSampleRate();
+    if (m_bPreLpf && fs > 0.0f)
+    {
+        // The one-pole that 1 - f / 48000 gives at 48 kHz, carried to fs.
+        const double keep = std::pow(static_cast<double>(1.0f - m_fSamplingFreq / 48000.0f),
+                                     static_cast<double>(48000.0f / fs));
+        b = ClampOrLow(static_cast<float>(1.0 - keep), 0.0f, 1.0f);
+    }
+    QueueFloatStore(sampleOffset, &St()->preLowPass, b);
+}
+
+void CFx014Dsp::UpdateLevel(int32_t sampleOffset)
+{
+    StateBlockCommon& cm = m_pBlock->common;
+    const float a = DenormalizeRange(cm.zmodAmount[kSlotLevel], -100.0f, 100.0f);
+    const float l = ClampOrLow(a * 0.01f * cm.zmodBipolar[kSlotLevel] + m_fLevel, 0.0f, 1.0f);
+    QueueFloatStore(sampleOffset, &cm.fxIncrement[kLevelSmoother],
+                    SmootherIncrementFor(kLevelBias, cm.fxCoef[kLevelSmoother], l, Bias()));
+}
+
+void CFx014Dsp::UpdateLfoRate(int32_t sampleOffset)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    const float a = DenormalizeRange(cm.zmodAmount[kSlotLfoFreq], -115.0f, 115.0f);
+    const float r = ClampOrLow(LfoRateOffsetCurve(a) * cm.zmodBipolar[kSlotLfoFreq] + m_fLfoRate, kMinLfoRate,
+                               kMaxLfoRate);
+    // Below 2^31 in float before the conversion: a rate past half the sample rate cannot occur
+    // from 8 kHz up, but the conversion stays defined at any rate.
+    const float inc = ClampOrLow(r * m_fPhaseScale, 0.0f, kBelowTwoPow31);
+    QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&St()->lfoIncrement), static_cast<int32_t>(inc));
+}
+
+void CFx014Dsp::UpdateDepth(int32_t sampleOffset)
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    const float a = DenormalizeRange(cm.zmodAmount[kSlotDepth], 0.0f, 100.0f);
+    const float d = ClampOrLow(a * 0.01f * cm.zmodBipolar[kSlotDepth] + m_fDepth, 0.0f, 1.0f);
+    QueueFloatStore(sampleOffset, &St()->depthTerm, ShapeDepth(d) * 0.5f);
+}
+
+void CFx014Dsp::UpdateDamping(int32_t sampleOffset)
+{
+    float h = 1.0f;
+    const float fs = GetSampleRate();
+    if (m_fHighDamp <= kHighDampOff && fs > 0.0f)
+    {
+        // Corners are held below 0.49 fs (no change from 40.9 kHz up).
+        const float corner = ClampOrLow(m_fHighDamp, 0.0f, 0.49f * fs);
+        h = static_cast<float>(1.0 - std::exp(static_cast<double>(-6.2831855f * corner / fs)));
+    }
+    State& s = *St();
+    QueueFloatStore(sampleOffset, &s.damping[0], h);
+    QueueFloatStore(sampleOffset, &s.damping[1], h);
+}
+
+// ---- Parameters -----------------------------------------------------------------------------
+
+float CFx014Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+{
+    if (index < kFirstEffectParam)
+    {
+        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
+        if (index >= 16 && index <= 30 && (index - 16) % 4 != 3)
+        {
+            switch ((index - 16) / 4)
+            {
+            case kSlotSamplingFreq: UpdateSamplingFrequency(sampleOffset); break;
+            case kSlotLevel: UpdateLevel(sampleOffset); break;
+            case kSlotLfoFreq: UpdateLfoRate(sampleOffset); break;
+            default: UpdateDepth(sampleOffset); break;
+            }
+        }
+        return stored;
+    }
+    if (index > kLfoDepth)
+        return value;
+
+    float& raw = m_afRaw[index - kFirstEffectParam];
+    float v;
+    if (!UnitValue(value, v))
+        return raw;
+    raw = v;
+    const EffectParamDesc& desc = kParams[index - kFirstEffectParam];
+    const float x = DenormalizeRange(v, desc.minimum, desc.maximum);
+    switch (index)
+    {
+    case kPreLpf:
+        m_bPreLpf = IsSwitchOn(v);
+        UpdatePreLowPass(sampleOffset);
+        return m_bPreLpf ? 1.0f : 0.0f;
+    case kSampleRate:
+        m_fSampleRateParam = x;
+        UpdateSamplingFrequency(sampleOffset);
+        return v;
+    case kHighDamp:
+        m_fHighDamp = x;
+        UpdateDamping(sampleOffset);
+        return v;
+    case kResolution:
+    {
+        const int bits = ValueToStepTrunc(v, 21, 4);
+        State& s = *St();
+        QueueIntStore(sampleOffset, &s.mask[0], ResolutionMask(bits));
+        QueueIntStore(sampleOffset, &s.mask[1], ResolutionMask(bits));
+        return NormalizeRange(static_cast<float>(bits), 4.0f, 24.0f);
+    }
+    case kOutputLevel:
+        m_fLevel = x * 0.01f;
+        UpdateLevel(sampleOffset);
+        return v;
+    case kLfoFreq:
+        m_fLfoRate = LfoRateCurve(x);
+        UpdateLfoRate(sampleOffset);
+        return v;
+    default:
+        m_fDepth = x * 0.01f;
+        UpdateDepth(sampleOffset);
+        return v;
+    }
+}
+
+float CFx014Dsp::GetParameter(int32_t index)
+{
+    if (index < kFirstEffectParam)
+        return CR4417FxDsp::GetParameter(index);
+    if (index > kLfoDepth)
+        return 0.0f;
+    return m_afRaw[index - kFirstEffectParam];
+}
+
+void CFx014Dsp::GetParameterLabel(int32_t index, char* text)
+{
+    if (index == 17 || index == 25)
+    {
+        std::memcpy(text, "Hz", 3);
+        return;
+    }
+    CR4417FxDsp::GetParameterLabel(index, text);
+}
+
+void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value)
+{
+    switch (index)
+    {
+    case 17: FormatSign3(DenormalizeRange(value, -48000.0f, 48000.0f), text); return;
+    case 21: FormatSign3(DenormalizeRange(value, -100.0f, 100.0f), text); return;
+    case 25: FormatSign3(LfoRateOffsetCurve(DenormalizeRange(value, -115.0f, 115.0f)), text); return;
+    case 29: FormatSign3(DenormalizeRange(value, 0.0f, 100.0f), text); return;
+    default: break;
+    }
+    if (index < kFirstEffectParam || index > kLfoDepth)
+    {
+        CR4417FxDsp::GetParameterDisplay(index, text, value);
+        return;
+    }
+    const EffectParamDesc& desc = kParams[index - kFirstEffectParam];
+    const float x = DenormalizeRange(value, desc.minimum, desc.maximum);
+    switch (index)
+    {
+    case kPreLpf: FormatOnOff(value, text); break;
+    case kSampleRate: FormatFix2d3(x / 1000.0f, text); break;
+    case kHighDamp: FormatHzThru(x, text); break;
+    case kResolution: FormatInteger(ValueToStepTrunc(value, 21, 4), text); break;
+    case kLfoFreq: FormatFix2d3(LfoRateCurve(x), text); break;
+    default: FormatFix3d1(x, text); break;  // Output Level, LFO Depth
+    }
+}
+
+// ---- Accessors ------------------------------------------------------------------------------
+
+int CFx014Dsp::GetResolutionBits() const
+{
+    const uint32_t mask = static_cast<uint32_t>(St()->mask[0]);
+    if (mask == 0xFFFFFFFFu)
+        return 24;
+    return __builtin_popcount(mask);
+}

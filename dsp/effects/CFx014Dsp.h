@@ -1,0 +1,88 @@
+#pragma once
+// Decimator: a low-grade sampler. Each channel passes an optional anti-alias low-pass, is sampled
+// and held at a lower sample rate that a triangle LFO can raise, is cut to 4-24 bits and smoothed
+// by a "High Damp" low-pass. The Output Level scales the wet signal; the dry/wet balance follows
+// the law of dsp/common/DryWetLaw.h. ZMod slots: sample rate, output level, LFO rate, LFO depth.
+//
+// Threading: as CR4417FxDsp. Parameter, rate and state operations run under the instance mutex;
+// Process / ProcessReplacing run on the audio thread, allocate nothing and call no host callback.
+
+#include <cstdint>
+
+#include "dsp/CR4417FxDsp.h"
+
+class CFx014Dsp : public CR4417FxDsp
+{
+public:
+    static constexpr int32_t kNumOwnParams = 7;  // 32-38
+
+    // The running state at the start of the effect area. Three one-pole stages in series filter
+    // the clipped input before the sampler (lanes 0 and 1: left, right) and the held samples
+    // after it (lanes 2 and 3).
+    struct alignas(16) State
+    {
+        float stage[3][4];
+        float held[4];     // held samples left, right (lanes 2 and 3 unused)
+        float damping[4];  // High Damp coefficient, lanes 0 and 1
+        int32_t mask[4];   // resolution masks left, right (lanes 2 and 3 stay 0)
+        float depthTerm;        // half the shaped LFO depth
+        float baseStep;         // f / fs x 2^30: a quarter of the sampler's increment
+        float preLowPass;       // coefficient of the input lanes before the LFO opens them
+        uint32_t lfoIncrement;  // per sample; one wrap of the phase is one cycle
+        uint32_t lfoPhase;
+        uint32_t accumulator;  // sampler clock: a sample is taken when it wraps (read signed)
+    };
+
+    CFx014Dsp(StateBlock* block, int32_t queueCapacity);
+    ~CFx014Dsp() override;
+
+    void Process(float** inputs, float** outputs, int32_t frames) override;
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
+
+    // Own values outside 0..1 are taken at the nearer end and that value is returned; NaN is
+    // refused (the stored value is returned and nothing changes).
+    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
+    float GetParameter(int32_t index) override;
+    void GetParameterLabel(int32_t index, char* text) override;
+    void GetParameterDisplay(int32_t index, char* text, float value) override;
+
+    void UpdateMix(int32_t sampleOffset) override;
+    void SetSampleRate(float rate) override;
+    void ClearState() override;
+    void Reinitialise() override;
+    void AttachStateBlock(StateBlock* block) override;
+
+    // Values for the editor and the tests.
+    float GetSamplingFrequency() const { return m_fSamplingFreq; }  // Hz, after ZMod and limits
+    float GetLfoRate() const { return m_fLfoRate; }                  // Hz, before ZMod
+    int GetResolutionBits() const;                                   // from the queued mask
+    uint32_t GetLfoPhaseIncrement() const { return St()->lfoIncrement; }
+
+private:
+    template <bool kSmoothing>
+    struct Stage;
+    template <bool kReplacing>
+    void Run(float** inputs, float** outputs, int32_t frames);
+    template <bool kReplacing, bool kSmoothing>
+    void RunStage(float** inputs, float** outputs, int32_t frames);
+    bool SmoothersSettled() const;
+
+    State* St() const { return EffectRecord<State>(); }
+    void InitMembers();
+    void UpdateSamplingFrequency(int32_t sampleOffset);
+    void UpdatePreLowPass(int32_t sampleOffset);
+    void UpdateLevel(int32_t sampleOffset);
+    void UpdateLfoRate(int32_t sampleOffset);
+    void UpdateDepth(int32_t sampleOffset);
+    void UpdateDamping(int32_t sampleOffset);
+
+    float m_afRaw[kNumOwnParams];  // normalised values of 32-38
+    float m_fPhaseScale;           // 2^32 / fs: phase units per hertz
+    bool m_bPreLpf;
+    float m_fSampleRateParam;  // Hz
+    float m_fSamplingFreq;     // Hz
+    float m_fLevel;            // 0..1
+    float m_fLfoRate;          // Hz
+    float m_fDepth;            // 0..1
+    float m_fHighDamp;         // Hz; above 20000 off
+};
