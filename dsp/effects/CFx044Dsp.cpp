@@ -89,7 +89,7 @@ int Channel(int channel) { return channel == 0 ? 0 : 1; }
 void CopyText(char* text, const char* source) { std::snprintf(text, kDspTextSize, "%s", source); }
 
 // Two consecutive 4-byte words into lanes 0 and 1 (lanes 2 and 3 zero).
-inline __m128 LoadPair(const void* p)
+inline __m128 LoadLowLanes(const void* p)
 {
     double d;
     std::memcpy(&d, p, sizeof d);
@@ -142,17 +142,17 @@ struct CFx044Dsp::Stage
         // Lengths of at most the mask: a length of 0 reads the frame just written.
         const __m128 repeatL = _mm_load_ss(line + 2 * ((i - static_cast<uint32_t>(st.length[0])) & kLineMask));
         const __m128 repeatR = _mm_load_ss(line + 2 * ((i - static_cast<uint32_t>(st.length[1])) & kLineMask) + 1);
-        const __m128 h = DampStep(_mm_unpacklo_ps(repeatL, repeatR), LoadPair(st.lowPassCoef),
-                                  LoadPair(st.highPassCoef), _mm_set1_ps(0.5f), B, lowPass, highPass);
+        const __m128 h = DampStep(_mm_unpacklo_ps(repeatL, repeatR), LoadLowLanes(st.lowPassCoef),
+                                  LoadLowLanes(st.highPassCoef), _mm_set1_ps(0.5f), B, lowPass, highPass);
 
         // P := own ? hL : hR, N := own ? hR : hL, with the routing flags as lane masks.
-        const __m128 own = LoadPair(st.routing);
+        const __m128 own = LoadLowLanes(st.routing);
         const __m128 other = _mm_shuffle_ps(h, h, _MM_SHUFFLE(3, 2, 0, 1));
         feedback = _mm_or_ps(_mm_and_ps(own, h), _mm_andnot_ps(own, other));
 
         // Left: (P - N) sL + N; right: (N - P) sR + P.
         const __m128 swapped = _mm_shuffle_ps(feedback, feedback, _MM_SHUFFLE(3, 2, 0, 1));
-        const __m128 spread = (feedback - swapped) * LoadPair(st.spread) + swapped;
+        const __m128 spread = (feedback - swapped) * LoadLowLanes(st.spread) + swapped;
         l = _mm_cvtss_f32(spread);
         r = _mm_cvtss_f32(_mm_shuffle_ps(spread, spread, _MM_SHUFFLE(1, 1, 1, 1)));
     }
@@ -200,9 +200,9 @@ __attribute__((flatten)) void CFx044Dsp::RunStage(float** inputs, float** output
                             Line(),
                             _mm_set1_ps(Bias()),
                             _mm_load_ps(cm.fxCurrent),
-                            LoadPair(s.feedbackSignal),
-                            LoadPair(s.lowPassState),
-                            LoadPair(s.highPassState),
+                            LoadLowLanes(s.feedbackSignal),
+                            LoadLowLanes(s.lowPassState),
+                            LoadLowLanes(s.highPassState),
                             s.writeIndex};
     RunFrame<kReplacing>(inputs, outputs, frames, stage);
     _mm_store_ps(cm.fxCurrent, stage.smoothers);
