@@ -63,7 +63,6 @@ private:
     void UpdateBlendTarget(int32_t sampleOffset);
     void UpdatePointTarget(int32_t sampleOffset);
     void UpdateDepthTarget(int32_t sampleOffset);
-    void QueueSmootherTarget(int slot, float target, int32_t sampleOffset);
     void UpdateDelay(int32_t index, int32_t sampleOffset);
     void InitDerivedValues();
     void PointRings();

@@ -76,7 +76,6 @@ private:
     void Run(float** inputs, float** outputs, int32_t frames);
     template <bool kReplacing, bool kSmoothing>
     void RunStage(float** inputs, float** outputs, int32_t frames);
-    bool SmoothersSettled() const;
 
     State* St() const { return EffectRecord<State>(); }
     float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }

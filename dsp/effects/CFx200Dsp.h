@@ -100,8 +100,6 @@ private:
     void UpdateLookahead(int32_t sampleOffset);
     void UpdateRelease(int32_t sampleOffset);
     void UpdateSidechainFilter(int32_t sampleOffset);
-    void QueueStereo(int32_t sampleOffset, float* pair, float value);
-    void QueueStereo(int32_t sampleOffset, int32_t* pair, int32_t value);
 
     float m_afRaw[kNumOwnParams];
     float m_fOutputGain;  // dB, without the ZMod offset

@@ -81,7 +81,6 @@ private:
     void Run(float** inputs, float** outputs, int32_t frames);
     template <bool kReplacing, bool kSmoothing>
     void RunStage(float** inputs, float** outputs, int32_t frames);
-    bool SmoothersSettled() const;
 
     EnsembleState* St() const { return EffectRecord<EnsembleState>(); }
     float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
