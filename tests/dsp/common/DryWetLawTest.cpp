@@ -71,13 +71,6 @@ private:
     }
 };
 
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
 template <class Probe>
 DryWetGains MeasureProbe(float dryWet)
 {
@@ -85,7 +78,7 @@ DryWetGains MeasureProbe(float dryWet)
     dsp->SetParameter(1, dryWet, 0);
     RunConstant(*dsp, 0.5f, 0.5f, 48000);
     StereoBuffer in(16, 0.5f), out(16);
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     return DryWetGains{(out.right[15] - out.left[15]) / 0.5f, out.left[15] / 0.5f};
 }
 
@@ -105,7 +98,7 @@ DryWetGains MeasureMultitap(float dryWet)
     RunConstant(*dsp, 0.0f, 0.0f, 48000);
     StereoBuffer in(128), out(128);
     in.left[0] = in.right[0] = 0.5f;
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     return DryWetGains{(out.left[49] + out.left[50]) / (0.75f * 0.5f), out.right[0] / 0.5f};
 }
 
@@ -196,7 +189,7 @@ TEST(DryWetLaw, DryWetZeroPassesTheInputUnchangedAtEveryRate)
                     in.right[i] = noise(rng);
                 }
                 const StereoBuffer original = in;
-                ProcessOnce(*dsp, in, out);
+                ProcessStereoBlock(*dsp, in, out);
                 if (b * 512 < static_cast<int>(rate))
                     continue;  // one second for the smoothers to settle
                 for (size_t i = 0; i < 512; ++i)
