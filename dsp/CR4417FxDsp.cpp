@@ -306,6 +306,8 @@ float CR4417FxDsp::GetParameter(int32_t index)
         return cm.zmodAmount[(index - 17) / 4];
     if (IsZModValueIndex(index))
         return cm.zmodValue[(index - 18) / 4];
+    if (OwnParam(index))
+        return m_afOwnValue[index - kFirstEffectParam];
     return 0.0f;
 }
 
@@ -315,6 +317,16 @@ const EffectParamDesc* CR4417FxDsp::OwnParam(int32_t index) const
     if (!m_pOwnParams || i < 0 || i >= m_nOwnParams)
         return nullptr;
     return &m_pOwnParams[i];
+}
+
+void CR4417FxDsp::ResetOwnValues(bool clampDefaults)
+{
+    for (int32_t i = 0; i < m_nOwnParams; ++i)
+    {
+        const EffectParamDesc& p = m_pOwnParams[i];
+        const float v = NormalizeRange(p.defaultValue, p.minimum, p.maximum);
+        m_afOwnValue[i] = clampDefaults ? ClampToUnit(v) : v;
+    }
 }
 
 float CR4417FxDsp::GetParameterDefault(int32_t index)
@@ -340,6 +352,8 @@ void CR4417FxDsp::GetParameterLabel(int32_t index, char* text)
     text[0] = '\0';
     if (index == 2 || index == 3)
         CopyDspText(text, "dB");
+    else if (IsZModAmountIndex(index) && m_apZModAmountUnit[(index - 17) / 4])
+        CopyDspText(text, m_apZModAmountUnit[(index - 17) / 4]);
     else if (const EffectParamDesc* p = OwnParam(index))
         CopyDspText(text, p->unit);
 }

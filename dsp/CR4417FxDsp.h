@@ -154,14 +154,23 @@ protected:
         QueueIntStore(sampleOffset, &pair[1], value);
     }
 
-    // Effects describe their own parameters 32.. with a table; these serve names, units and
-    // defaults from it and answer 0 / an empty text past its end.
+    // Effects describe their own parameters 32.. with a table; these serve names, units, defaults
+    // and the stored values from it and answer 0 / an empty text past its end.
     void SetOwnParamTable(const EffectParamDesc* table, int32_t count)
     {
         m_pOwnParams = table;
         m_nOwnParams = count;
+        ResetOwnValues();
     }
     const EffectParamDesc* OwnParam(int32_t index) const;
+
+    // The normalised value of own parameter `index` (an index of the table) as the last accepted
+    // SetParameter left it, which GetParameter answers.
+    float& OwnValue(int32_t index) { return m_afOwnValue[index - kFirstEffectParam]; }
+    float OwnValue(int32_t index) const { return m_afOwnValue[index - kFirstEffectParam]; }
+    // Every own value back to its table default; with clampDefaults held to 0..1, for a table
+    // whose default lies outside the range on purpose (it then reads as the end the effect uses).
+    void ResetOwnValues(bool clampDefaults = false);
 
     // Names of the ZMod targets of slots 0-3 (null for an unused slot): the value parameters
     // 18, 22, 26 and 30 of a used slot are shown as "ZMod:" + target.
@@ -169,6 +178,13 @@ protected:
     {
         for (int i = 0; i < kNumZModSlots; ++i)
             m_apZModTarget[i] = names[i];
+    }
+    // Units of the ZMod amounts of slots 0-3 (null: none): the amount parameters 17, 21, 25 and
+    // 29 of a slot whose amount is a depth in its target's unit show it as their label.
+    void SetZModAmountUnits(const char* const units[kNumZModSlots])
+    {
+        for (int i = 0; i < kNumZModSlots; ++i)
+            m_apZModAmountUnit[i] = units[i];
     }
 
     // The effect's own record at the start of the StateBlock's effect area; its delay memory
@@ -201,7 +217,9 @@ protected:
 private:
     const EffectParamDesc* m_pOwnParams = nullptr;
     int32_t m_nOwnParams = 0;
+    float m_afOwnValue[kNumParams - kFirstEffectParam] = {};
     const char* m_apZModTarget[kNumZModSlots] = {};
+    const char* m_apZModAmountUnit[kNumZModSlots] = {};
 };
 
 namespace dspframe

@@ -114,8 +114,6 @@ CFx002Dsp::CFx002Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
-    for (int32_t i = 0; i < kNumOwnParams; ++i)
-        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
     PointRing();
     InitDerivedValues();
 }
@@ -164,7 +162,7 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         return value;
 
     const float v = ClampToUnit(value);
-    m_afRaw[index - kFirstEffectParam] = v;
+    OwnValue(index) = v;
     const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
     Fx002Record* rec = EffectRecord<Fx002Record>();
     switch (index)
@@ -213,15 +211,6 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         break;
     }
     return value;
-}
-
-float CFx002Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
 }
 
 void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value)

@@ -388,8 +388,6 @@ CFx006Dsp::CFx006Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
-    for (int32_t i = 0; i < kNumOwnParams; ++i)
-        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
     std::memset(m_aCabinetAlt, 0, sizeof m_aCabinetAlt);
     SetMembersFromDefaults();
 }
@@ -674,7 +672,7 @@ float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     // The plug-in passes 0..1; anything else (NaN included) is held to that range, as it would
     // otherwise reach the coefficients and stay in the filters.
     value = ClampToUnit(value);
-    m_afRaw[index - kFirstEffectParam] = value;
+    OwnValue(index) = value;
     const EffectParamDesc& d = kParams[index - kFirstEffectParam];
     const float p = DenormalizeRange(value, d.minimum, d.maximum);
     CFx006Record& r = *Rec();
@@ -747,15 +745,6 @@ float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     }
     default: return value;
     }
-}
-
-float CFx006Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
 }
 
 float CFx006Dsp::GetParameterDefault(int32_t index)

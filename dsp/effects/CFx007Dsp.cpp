@@ -48,6 +48,7 @@ constexpr float kBandGainMax = 18.0f;
 constexpr float kZModDepthDb = 18.0f;
 // Velocity: the slot's default source.
 constexpr float kZModSourceDefault = 0.5f;
+const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
 
 const EffectParamDesc& Desc(int32_t index) { return kEqParams[index - kTrim]; }
 
@@ -116,8 +117,7 @@ struct EqStage
 CFx007Dsp::CFx007Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
 {
     SetOwnParamTable(kEqParams, kNumEqParams);
-    for (int32_t i = 0; i < kNumEqParams; ++i)
-        m_afRaw[i] = NormalizeRange(kEqParams[i].defaultValue, kEqParams[i].minimum, kEqParams[i].maximum);
+    SetZModAmountUnits(kZModUnits);
     SetBandCacheFromDefaults();
 }
 
@@ -231,7 +231,7 @@ float CFx007Dsp::StoredValue(int32_t index) const
         return static_cast<float>(m_anType[0]);
     if (index == kBand4Type)
         return static_cast<float>(m_anType[3]);
-    return m_afRaw[index - kTrim];
+    return OwnValue(index);
 }
 
 float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
@@ -249,7 +249,7 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     // so no physical value leaves its range (a Q below 0.5 could make a section unstable).
     if (!TryClampToUnit(value, value))
         return StoredValue(index);
-    m_afRaw[index - kTrim] = value;
+    OwnValue(index) = value;
 
     if (index == kTrim)
     {
@@ -292,28 +292,11 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     return value;
 }
 
-float CFx007Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index > kLastEqParam)
-        return 0.0f;
-    return m_afRaw[index - kTrim];
-}
-
 float CFx007Dsp::GetParameterDefault(int32_t index)
 {
     if (index == 16)
         return kZModSourceDefault;
     return CR4417FxDsp::GetParameterDefault(index);
-}
-
-void CFx007Dsp::GetParameterLabel(int32_t index, char* text)
-{
-    if (index == 17)
-        CopyDspText(text, "dB");
-    else
-        CR4417FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value)

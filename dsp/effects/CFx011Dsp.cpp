@@ -131,8 +131,6 @@ CFx011Dsp::CFx011Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
-    for (int32_t i = 0; i < kNumOwnParams; ++i)
-        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
     PointRings();
     InitDerivedValues();
 }
@@ -190,7 +188,7 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         return value;
 
     const float v = ClampToUnit(value);
-    m_afRaw[index - kFirstEffectParam] = v;
+    OwnValue(index) = v;
     const float p = DenormalizeRange(v, desc->minimum, desc->maximum);
     switch (index)
     {
@@ -220,15 +218,6 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     default: break;
     }
     return value;
-}
-
-float CFx011Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
 }
 
 void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value)
@@ -291,7 +280,7 @@ void CFx011Dsp::UpdateDepthTarget(int32_t sampleOffset)
 void CFx011Dsp::UpdateDelay(int32_t index, int32_t sampleOffset)
 {
     const EffectParamDesc* desc = OwnParam(index);
-    const float p = DenormalizeRange(m_afRaw[index - kFirstEffectParam], desc->minimum, desc->maximum);
+    const float p = DenormalizeRange(OwnValue(index), desc->minimum, desc->maximum);
     // Truncated to whole samples; held inside the ring (50 ms reach it above 327 kHz).
     const float samples = ClampInFloat(DelayTimeCurve(p) * 0.001f * GetSampleRate(), 0.0f, kLongestCrossFeed);
     Fx011Record* rec = EffectRecord<Fx011Record>();

@@ -235,8 +235,7 @@ CFx018Dsp::~CFx018Dsp() = default;
 
 void CFx018Dsp::SetDefaultPhysicalValues()
 {
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afValue[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    ResetOwnValues();
     m_fLfoRate = RateCurve(kParams[0].defaultValue);
     m_fFeedback = kParams[kNumOwnParams - 1].defaultValue * 0.01f;
     for (int k = 0; k < kNumTaps; ++k)
@@ -341,7 +340,7 @@ float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
 
     const int i = index - kFirstEffectParam;
     const float v = ClampToUnit(value);
-    m_afValue[i] = v;
+    OwnValue(index) = v;
     const float x = DenormalizeRange(v, kParams[i].minimum, kParams[i].maximum);
     if (index == kParamLfoFreq)
     {
@@ -377,15 +376,6 @@ float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         }
     }
     return v;
-}
-
-float CFx018Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index > kParamFeedback)
-        return 0.0f;
-    return m_afValue[index - kFirstEffectParam];
 }
 
 float CFx018Dsp::GetParameterDefault(int32_t index)

@@ -33,7 +33,6 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
 
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     float GetParameterDefault(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
@@ -85,7 +84,6 @@ private:
     void UpdateTapGains(int tap, int32_t sampleOffset);
     void UpdateFeedbackTarget(int32_t sampleOffset);
 
-    float m_afValue[kNumOwnParams];  // normalised values of 32-49
     float m_fLfoRate;
     float m_fFeedback;
     float m_afDelayTime[kNumTaps];

@@ -38,6 +38,7 @@ constexpr EffectParamDesc kParams[] = {
 static_assert(sizeof kParams / sizeof kParams[0] == CFx091Dsp::kNumOwnParams, "one row per own parameter");
 
 const char* const kZModTargets[kNumZModSlots] = {"Gain Adjust", nullptr, nullptr, nullptr};
+const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
 
 constexpr float kGainAdjustFloor = -39.0f;  // the bottom of the range is silence
 constexpr float kGainAdjustTop = 24.0f;
@@ -152,8 +153,8 @@ CFx091Dsp::CFx091Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
-    for (int32_t i = 0; i < kNumOwnParams; ++i)
-        TryClampToUnit(NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum), m_afRaw[i]);
+    SetZModAmountUnits(kZModUnits);
+    ResetOwnValues(true);
     InitDerivedValues();
 }
 
@@ -211,7 +212,7 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     if (!desc)
         return value;
 
-    float& raw = m_afRaw[index - kFirstEffectParam];
+    float& raw = OwnValue(index);
     float v;
     if (!TryClampToUnit(value, v))
         return raw;
@@ -250,23 +251,6 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         break;
     }
     return v;
-}
-
-float CFx091Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
-}
-
-void CFx091Dsp::GetParameterLabel(int32_t index, char* text)
-{
-    if (index == 17)
-        CopyDspText(text, "dB");
-    else
-        CR4417FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value)

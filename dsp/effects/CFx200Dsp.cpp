@@ -51,6 +51,7 @@ enum Param : int32_t
 };
 
 const char* const kZModTargets[kNumZModSlots] = {"Output Gain", nullptr, nullptr, nullptr};
+const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
 const char* const kSourceTexts[4] = {"L+R", "L  ", "  R", "L R"};
 const char* const kSidechainTypeTexts[4] = {"Low Pass", "BandPass", "HighPass", "BandRjct"};
 
@@ -372,11 +373,10 @@ CFx200Dsp::CFx200Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
+    SetZModAmountUnits(kZModUnits);
     const CompressorTables& t = Tables();
     m_pLogTable = t.log;
     m_pGainTable = t.gain;
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
     InitDerivedValues();
 }
 
@@ -545,7 +545,7 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     const EffectParamDesc* p = OwnParam(index);
     if (!p)
         return value;
-    m_afRaw[index - kFirstEffectParam] = value;
+    OwnValue(index) = value;
     const float e = Physical(value, *p);
     const float v = ClampToUnit(value);
     CFx200Record& r = *Record();
@@ -622,23 +622,6 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     default: break;
     }
     return value;
-}
-
-float CFx200Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
-}
-
-void CFx200Dsp::GetParameterLabel(int32_t index, char* text)
-{
-    if (index == 17)
-        CopyDspText(text, "dB");
-    else
-        CR4417FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value)

@@ -193,8 +193,7 @@ struct CFx201Dsp::Stage
 CFx201Dsp::CFx201Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
 {
     SetOwnParamTable(kParams, kNumOwnParams);
-    for (int32_t i = 0; i < kNumOwnParams; ++i)
-        TryClampToUnit(NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum), m_afRaw[i]);
+    ResetOwnValues(true);
     m_fReleaseMs = kParams[kRelease - kFirstEffectParam].defaultValue;
     PointDelayMemory();
 }
@@ -257,7 +256,7 @@ float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     if (!desc)
         return value;
 
-    float& raw = m_afRaw[index - kFirstEffectParam];
+    float& raw = OwnValue(index);
     float v;
     if (!TryClampToUnit(value, v))
         return raw;
@@ -283,15 +282,6 @@ float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         break;
     }
     return v;
-}
-
-float CFx201Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
 }
 
 void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value)

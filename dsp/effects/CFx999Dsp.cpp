@@ -17,6 +17,7 @@ const EffectParamDesc kParams[CFx999Dsp::kNumOwnParams] = {
 };
 
 const char* const kZModTargets[kNumZModSlots] = {"High Damp", "Intensity", nullptr, nullptr};
+const char* const kZModUnits[kNumZModSlots] = {"Hz", nullptr, nullptr, nullptr};
 
 constexpr int kParamHighDamp = 32;
 constexpr int kParamStereo = 33;
@@ -272,6 +273,7 @@ CFx999Dsp::CFx999Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
+    SetZModAmountUnits(kZModUnits);
     SetDefaultValues();
 }
 
@@ -279,8 +281,7 @@ CFx999Dsp::~CFx999Dsp() = default;
 
 void CFx999Dsp::SetDefaultValues()
 {
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afValue[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    ResetOwnValues();
     m_fHighDamp = kParams[0].defaultValue;
     m_fStereo = kParams[1].defaultValue * 0.1f;
     m_fIntensity = kParams[2].defaultValue * 0.1f;
@@ -377,7 +378,7 @@ float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
 
     const int i = index - kFirstEffectParam;
     const float v = ClampToUnit(value);
-    m_afValue[i] = v;
+    OwnValue(index) = v;
     const float x = DenormalizeRange(v, kParams[i].minimum, kParams[i].maximum);
     switch (index)
     {
@@ -395,23 +396,6 @@ float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         break;
     }
     return v;
-}
-
-float CFx999Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index > kLastParam)
-        return 0.0f;
-    return m_afValue[index - kFirstEffectParam];
-}
-
-void CFx999Dsp::GetParameterLabel(int32_t index, char* text)
-{
-    if (index == 17)
-        CopyDspText(text, "Hz");
-    else
-        CR4417FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx999Dsp::GetParameterDisplay(int32_t index, char* text, float value)
