@@ -7,6 +7,7 @@
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/Power.h"
+#include "dsp/common/RelaxedWord.h"
 #include "dsp/common/ValueFormat.h"
 #include "toolkit/OrvMemory.h"
 
@@ -26,11 +27,6 @@ const bool kCommonShown[kNumCommonParams] = {
     false, false, false, false, false, false, false, false, false, false, false,
     false, false, false, false, false, false, false, false, false, false,
 };
-
-void CopyText(char* text, const char* source)
-{
-    std::snprintf(text, kDspTextSize, "%s", source);
-}
 
 bool IsZModSourceIndex(int32_t index) { return index >= 16 && index <= 28 && (index - 16) % 4 == 0; }
 bool IsZModAmountIndex(int32_t index) { return index >= 17 && index <= 29 && (index - 17) % 4 == 0; }
@@ -192,6 +188,28 @@ void CR4417FxDsp::FlushEventQueue()
     ResetEventQueue();
 }
 
+bool CR4417FxDsp::EffectSmoothersSettled(int count, SmootherBias bias) const
+{
+    const StateBlockCommon& cm = m_pBlock->common;
+    for (int32_t e = m_nNextEvent; e < m_nEventCount; ++e)
+        for (int slot = 0; slot < count; ++slot)
+            if (m_pEvents[e].target == &cm.fxIncrement[slot])
+                return false;
+    const float B = Bias();
+    for (int slot = 0; slot < count; ++slot)
+    {
+        const float current = cm.fxCurrent[slot];
+        const float c = cm.fxCoef[slot];
+        const float a = cm.fxIncrement[slot];
+        const float next = bias == SmootherBias::kSubtracted
+                               ? SmootherStepFor<SmootherBias::kSubtracted>(current, c, a, B)
+                               : SmootherStepFor<SmootherBias::kFlushed>(current, c, a, B);
+        if (std::memcmp(&current, &next, sizeof current) != 0)
+            return false;
+    }
+    return true;
+}
+
 void CR4417FxDsp::ResetEventQueue()
 {
     m_nNextEvent = 0;
@@ -288,6 +306,8 @@ float CR4417FxDsp::GetParameter(int32_t index)
         return cm.zmodAmount[(index - 17) / 4];
     if (IsZModValueIndex(index))
         return cm.zmodValue[(index - 18) / 4];
+    if (OwnParam(index))
+        return m_afOwnValue[index - kFirstEffectParam];
     return 0.0f;
 }
 
@@ -297,6 +317,16 @@ const EffectParamDesc* CR4417FxDsp::OwnParam(int32_t index) const
     if (!m_pOwnParams || i < 0 || i >= m_nOwnParams)
         return nullptr;
     return &m_pOwnParams[i];
+}
+
+void CR4417FxDsp::ResetOwnValues(bool clampDefaults)
+{
+    for (int32_t i = 0; i < m_nOwnParams; ++i)
+    {
+        const EffectParamDesc& p = m_pOwnParams[i];
+        const float v = NormalizeRange(p.defaultValue, p.minimum, p.maximum);
+        m_afOwnValue[i] = clampDefaults ? ClampToUnit(v) : v;
+    }
 }
 
 float CR4417FxDsp::GetParameterDefault(int32_t index)
@@ -321,9 +351,11 @@ void CR4417FxDsp::GetParameterLabel(int32_t index, char* text)
 {
     text[0] = '\0';
     if (index == 2 || index == 3)
-        CopyText(text, "dB");
+        CopyDspText(text, "dB");
+    else if (IsZModAmountIndex(index) && m_apZModAmountUnit[(index - 17) / 4])
+        CopyDspText(text, m_apZModAmountUnit[(index - 17) / 4]);
     else if (const EffectParamDesc* p = OwnParam(index))
-        CopyText(text, p->unit);
+        CopyDspText(text, p->unit);
 }
 
 void CR4417FxDsp::GetParameterName(int32_t index, char* text)
@@ -334,11 +366,11 @@ void CR4417FxDsp::GetParameterName(int32_t index, char* text)
         if (IsZModValueIndex(index) && m_apZModTarget[(index - 18) / 4])
             std::snprintf(text, kDspTextSize, "ZMod:%s", m_apZModTarget[(index - 18) / 4]);
         else if (kCommonShown[index])
-            CopyText(text, kCommonNames[index]);
+            CopyDspText(text, kCommonNames[index]);
     }
     else if (const EffectParamDesc* p = OwnParam(index))
     {
-        CopyText(text, p->name);
+        CopyDspText(text, p->name);
     }
 }
 
@@ -348,7 +380,7 @@ void CR4417FxDsp::GetParameterDisplay(int32_t index, char* text, float value)
     text[0] = '\0';
     switch (index)
     {
-    case 0: CopyText(text, value >= 0.5f ? "On" : "Off"); return;
+    case 0: CopyDspText(text, value >= 0.5f ? "On" : "Off"); return;
     case 1: FormatDryWet(value, text); return;
     case 2:
     case 3: FormatDb(GainStepTable[ValueToStep(value, kNumGainSteps, 0)], text); return;
@@ -375,7 +407,7 @@ void CR4417FxDsp::GetParameterDisplay(int32_t index, char* text, float value)
     int step = 0;
     if (t > 0.0f)
         step = t >= static_cast<float>(kNumZModSources - 1) ? kNumZModSources - 1 : static_cast<int>(t);
-    CopyText(text, ZModSourceNames[step]);
+    CopyDspText(text, ZModSourceNames[step]);
 }
 
 bool CR4417FxDsp::String2Parameter(int32_t, const char*) { return false; }
@@ -389,7 +421,7 @@ void CR4417FxDsp::FormatPan(float value, char* text)
 {
     const float v = DisplayTransform(value);
     if (v == 0.0f)
-        CopyText(text, "Center");
+        CopyDspText(text, "Center");
     else if (v > 0.0f)
         std::snprintf(text, kDspTextSize, "R%4.2f", static_cast<double>(v));
     else
@@ -425,18 +457,9 @@ void CR4417FxDsp::UpdateMix(int32_t sampleOffset)
 
 namespace
 {
-// The editor thread reads a peak and raises its flag while the audio thread may write them:
-// each word is accessed whole, so a lost update only delays or repeats one reading.
-float LoadRelaxed(const float& f)
-{
-    float v;
-    __atomic_load(&f, &v, __ATOMIC_RELAXED);
-    return v;
-}
-void StoreRelaxed(int32_t& flag, int32_t v) { __atomic_store_n(&flag, v, __ATOMIC_RELAXED); }
-int32_t LoadRelaxed(const int32_t& flag) { return __atomic_load_n(&flag, __ATOMIC_RELAXED); }
-
 // Reads a peak and raises its read flag; channels other than 0 and 1 read 0 and flag nothing.
+// The editor thread does so while the audio thread may write both: each word is accessed whole,
+// so a lost update only delays or repeats one reading.
 float ReadMeter(float (&peaks)[2], int32_t (&flags)[2], int32_t channel)
 {
     if (channel != 0 && channel != 1)

@@ -14,7 +14,9 @@
 
 #include "dsp/StateBlock.h"
 #include "dsp/common/DspBlocks.h"
+#include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
+#include "dsp/common/Smoother.h"
 
 constexpr int kNumGainSteps = 55;
 constexpr int kNumZModSources = 13;
@@ -107,30 +109,68 @@ protected:
     // A one-pole smoother step: current := current x c + increment - B.
     static float SmoothStep(float current, float coef, float increment, float bias)
     {
-        return current * coef + increment - bias;
+        return SmootherStepFor<SmootherBias::kSubtracted>(current, coef, increment, bias);
     }
     // Build an increment for a smoother whose step subtracts the bias.
     float SmootherIncrement(float coef, float target) const
     {
-        return (1.0f - coef) * target + m_pBlock->constants.bias[0];
+        return SmootherIncrementFor(SmootherBias::kSubtracted, coef, target, m_pBlock->constants.bias[0]);
     }
     // Queue a new target for effect smoother `slot` (0-3 of the StateBlock's effect smoothers).
-    // Its audio-loop step is SmoothStep(current, coef, increment, B).
-    void QueueEffectSmootherTarget(int slot, float target, int32_t sampleOffset)
+    // Its audio-loop step is SmootherStepFor<bias>(current, coef, increment, B): SmoothStep for
+    // the default kind.
+    void QueueEffectSmootherTarget(int slot, float target, int32_t sampleOffset,
+                                   SmootherBias bias = SmootherBias::kSubtracted)
     {
         StateBlockCommon& cm = m_pBlock->common;
-        QueueFloatStore(sampleOffset, &cm.fxIncrement[slot], SmootherIncrement(cm.fxCoef[slot], target));
+        QueueFloatStore(sampleOffset, &cm.fxIncrement[slot],
+                        SmootherIncrementFor(bias, cm.fxCoef[slot], target, m_pBlock->constants.bias[0]));
     }
     float Bias() const { return m_pBlock->constants.bias[0]; }
 
-    // Effects describe their own parameters 32.. with a table; these serve names, units and
-    // defaults from it and answer 0 / an empty text past its end.
+    // True when effect smoothers 0 to count - 1, stepped the given way, rest on their fixed points
+    // for the whole coming block: no queued store targets their increments (it would move them
+    // mid-block), and a step leaves every bit of them unchanged (-0 and +0 count as different).
+    // An effect then runs a stage that leaves their steps out.
+    bool EffectSmoothersSettled(int count, SmootherBias bias) const;
+
+    // The offset ZMod slot `slot` adds to its target: its amount spans -depth..+depth, times
+    // `scale` (the target's own unit), times the slot's bipolar value.
+    float ZModOffset(int slot, float depth, float scale = 1.0f) const
+    {
+        const StateBlockCommon& cm = m_pBlock->common;
+        return DenormalizeRange(cm.zmodAmount[slot], -depth, depth) * scale * cm.zmodBipolar[slot];
+    }
+
+    // The same value into both lanes of a {left, right} pair, left first.
+    void QueueStereoStore(int32_t sampleOffset, float* pair, float value)
+    {
+        QueueFloatStore(sampleOffset, &pair[0], value);
+        QueueFloatStore(sampleOffset, &pair[1], value);
+    }
+    void QueueStereoStore(int32_t sampleOffset, int32_t* pair, int32_t value)
+    {
+        QueueIntStore(sampleOffset, &pair[0], value);
+        QueueIntStore(sampleOffset, &pair[1], value);
+    }
+
+    // Effects describe their own parameters 32.. with a table; these serve names, units, defaults
+    // and the stored values from it and answer 0 / an empty text past its end.
     void SetOwnParamTable(const EffectParamDesc* table, int32_t count)
     {
         m_pOwnParams = table;
         m_nOwnParams = count;
+        ResetOwnValues();
     }
     const EffectParamDesc* OwnParam(int32_t index) const;
+
+    // The normalised value of own parameter `index` (an index of the table) as the last accepted
+    // SetParameter left it, which GetParameter answers.
+    float& OwnValue(int32_t index) { return m_afOwnValue[index - kFirstEffectParam]; }
+    float OwnValue(int32_t index) const { return m_afOwnValue[index - kFirstEffectParam]; }
+    // Every own value back to its table default; with clampDefaults held to 0..1, for a table
+    // whose default lies outside the range on purpose (it then reads as the end the effect uses).
+    void ResetOwnValues(bool clampDefaults = false);
 
     // Names of the ZMod targets of slots 0-3 (null for an unused slot): the value parameters
     // 18, 22, 26 and 30 of a used slot are shown as "ZMod:" + target.
@@ -138,6 +178,13 @@ protected:
     {
         for (int i = 0; i < kNumZModSlots; ++i)
             m_apZModTarget[i] = names[i];
+    }
+    // Units of the ZMod amounts of slots 0-3 (null: none): the amount parameters 17, 21, 25 and
+    // 29 of a slot whose amount is a depth in its target's unit show it as their label.
+    void SetZModAmountUnits(const char* const units[kNumZModSlots])
+    {
+        for (int i = 0; i < kNumZModSlots; ++i)
+            m_apZModAmountUnit[i] = units[i];
     }
 
     // The effect's own record at the start of the StateBlock's effect area; its delay memory
@@ -170,7 +217,9 @@ protected:
 private:
     const EffectParamDesc* m_pOwnParams = nullptr;
     int32_t m_nOwnParams = 0;
+    float m_afOwnValue[kNumParams - kFirstEffectParam] = {};
     const char* m_apZModTarget[kNumZModSlots] = {};
+    const char* m_apZModAmountUnit[kNumZModSlots] = {};
 };
 
 namespace dspframe
@@ -248,7 +297,7 @@ constexpr float kSmootherSnap = 0x1p-13f;
 
 inline float StepTowards(float current, float coef, float increment, float bias, float target)
 {
-    const float next = current * coef + increment - bias;
+    const float next = SmootherStepFor<SmootherBias::kSubtracted>(current, coef, increment, bias);
     const float distance = next - target;
     return (distance > -kSmootherSnap && distance < kSmootherSnap) ? target : next;
 }

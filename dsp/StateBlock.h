@@ -69,6 +69,10 @@ struct StateBlockCommon
 constexpr size_t kStateBlockSize = 0x200200;
 constexpr size_t kStateBlockEffectAreaSize = 0x200000;
 
+// The first 16-byte boundary at or after offset n of the effect area: where an effect's delay
+// memory starts behind its record.
+constexpr size_t AlignEffectOffset(size_t n) { return (n + 15) & ~static_cast<size_t>(15); }
+
 struct alignas(16) StateBlock
 {
     StateBlockConstants constants;

@@ -1,13 +1,10 @@
 #include "dsp/common/DryWetLaw.h"
 
-namespace
-{
-float ClampUnitOrZero(float w) { return w > 0.0f ? (w < 1.0f ? w : 1.0f) : 0.0f; }
-}  // namespace
+#include "dsp/common/DspMath.h"
 
 DryWetGains DryWetLawGains(float w)
 {
-    w = ClampUnitOrZero(w);
+    w = ClampToUnit(w);
     if (w < 0.5f)
         return DryWetGains{1.5f * w, 1.0f - 0.5f * w};
     return DryWetGains{0.5f * w + 0.5f, 1.5f - 1.5f * w};
@@ -15,7 +12,7 @@ DryWetGains DryWetLawGains(float w)
 
 float DryWetPosition(const StateBlockCommon& cm)
 {
-    return ClampUnitOrZero(cm.dryWet + (cm.dryWetZModAmount * 2.0f - 1.0f) * cm.dryWetZModBipolar);
+    return ClampToUnit(cm.dryWet + (cm.dryWetZModAmount * 2.0f - 1.0f) * cm.dryWetZModBipolar);
 }
 
 void QueueDryWetLaw(CR4417FxDsp& dsp, DryWetDrySmoother dry, int32_t sampleOffset)

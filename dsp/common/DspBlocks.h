@@ -9,12 +9,28 @@
 #include "dsp/common/FilterCoefs.h"
 #include "dsp/common/Float4.h"
 
-// One-pole coefficient of an attack or release time of `ms` milliseconds: after that time a step
-// has been covered by 90 %. The power is taken in double precision.
+// The per-sample pole p of a one-pole step that covers 90 % of a step in `ms` milliseconds:
+// 0.1^(1000 / (rate x ms)), in double precision.
+inline double TimeConstantPole(float ms, float sampleRate)
+{
+    return std::pow(0.1, 1000.0 / (static_cast<double>(sampleRate) * ms));
+}
+
+// The one-pole coefficient 1 - p of an attack or release time of `ms` milliseconds.
 inline float AttackReleaseCoef(float ms, float sampleRate)
 {
-    return static_cast<float>(1.0 - std::pow(0.1, 1000.0 / (static_cast<double>(sampleRate) * ms)));
+    return static_cast<float>(1.0 - TimeConstantPole(ms, sampleRate));
 }
+
+// A per-sample decay factor given at 48 kHz, for the same decay time at `sampleRate`:
+// factor^(48000 / rate), in double precision.
+inline float FactorAtRate(double factorAt48k, float sampleRate)
+{
+    return static_cast<float>(std::pow(factorAt48k, 48000.0 / static_cast<double>(sampleRate)));
+}
+
+// The linear gain of a level in decibels, 10^(dB / 20), the power taken in double precision.
+inline float DecibelsToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db * 0.05f))); }
 
 // A ZMod-moved value: the parameter's own value plus the modulation offset, clamped to its range.
 inline float ZModClamped(float value, float offset, float lo, float hi)
@@ -27,10 +43,17 @@ inline float ZModClamped(float value, float offset, float lo, float hi)
 // Anti-denormal step of a recursive state: adding and removing the bias rounds a value that decays
 // toward zero to a multiple of the bias's last bit, so it ends at zero (or a few such steps from
 // it) and never in the denormal range. A negative y becomes (y - bias) + bias, any other
-// (bias + y) - bias; computed on the magnitude with y's sign put back, so no branch depends on the
-// signal's sign (the + 0 turns a -0 result into the +0 of the negative form). Equal bit for bit
-// on every non-NaN y.
-inline float Flush(float y, float bias) { return std::copysign((std::fabs(y) + bias) - bias, y) + 0.0f; }
+// (bias + y) - bias: both are (y + s) - s with s the bias carrying y's sign, so no branch depends
+// on the signal's sign. Rounding is symmetric, so this is also the magnitude's step with y's sign
+// put back, except that a result of zero is +0.
+inline float Flush(float y, float bias)
+{
+    const float s = std::copysign(bias, y);
+    return (y + s) - s;
+}
+
+// The same for a state that is never negative: (bias + y) - bias.
+inline float FlushNonNegative(float y, float bias) { return (bias + y) - bias; }
 
 // The same step on four lanes at once, bit for bit, without a branch: (y - B) + B below 0 and
 // (B + y) - B otherwise are both the magnitude's (|y| + B) - B with y's sign, and 0 and NaN take
@@ -68,15 +91,26 @@ struct PreEqShelves
             x1[i] = y1[i] = 0.0f;
     }
 
-    // The section's coefficients for both channels of a band (a shelf of Part-style gain and k).
-    void SetBand(bool high, const FilterCoefs& c)
+    // The shelves' corners; a shelf's k at `rate` (Prewarp for the low one, PrewarpComplement for
+    // the high one, the corner held below Nyquist).
+    static constexpr float kLowHz = 500.0f;
+    static constexpr float kHighHz = 1500.0f;
+    static float BandK(bool high, float rate)
+    {
+        return high ? PrewarpComplement(ClampCorner(kHighHz, rate), rate) : Prewarp(ClampCorner(kLowHz, rate), rate);
+    }
+
+    // A band's coefficients for both of its channels: store(word, value) for each of them, lane
+    // by lane, b0, b1, a1 (the effect queues them, so that they change between frames).
+    template <class Store>
+    void StoreBand(bool high, const FilterCoefs& c, Store store)
     {
         const int first = high ? kHighLeft : kLowLeft;
         for (int lane = first; lane < first + 2; ++lane)
         {
-            b0[lane] = c.b0;
-            b1[lane] = c.b1;
-            a1[lane] = c.a1;
+            store(&b0[lane], c.b0);
+            store(&b1[lane], c.b1);
+            store(&a1[lane], c.a1);
         }
     }
 

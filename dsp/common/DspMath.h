@@ -17,3 +17,18 @@ int ValueToStep(float value, int n, int base);
 float StepToValue(int step, int n, int base);
 // A switch is on from 0.5 up.
 bool IsSwitchOn(float value);
+
+// x held to [lo, hi] in float, NaN landing on lo, so that a later conversion to an integer is
+// defined and a bad value cannot reach a coefficient.
+inline float ClampInFloat(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
+// A parameter value held to 0..1; NaN reads as 0.
+inline float ClampToUnit(float value) { return ClampInFloat(value, 0.0f, 1.0f); }
+// A parameter value held to 0..1 into `out`; NaN is refused (false, `out` untouched), so that the
+// parameter keeps the value it had.
+inline bool TryClampToUnit(float value, float& out)
+{
+    if (value != value)
+        return false;
+    out = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    return true;
+}

@@ -5,6 +5,17 @@
 // so a1 and a2 hold the negatives of the usual denominator coefficients. First-order sections
 // set b2 and a2 to 0. Frequencies and sample rates are in hertz.
 
+// Bilinear corners at or above half the rate fold over (the tangent prewarp changes sign and a
+// shelf's pole leaves the unit circle). Corners are held below this fraction of the rate, which
+// lies above 20 kHz from 44.1 kHz up, so the parameter ranges reach it only at lower rates.
+constexpr float kMaxCornerRatio = 0.49f;
+
+inline float ClampCorner(float f, float fs)
+{
+    const float top = kMaxCornerRatio * fs;
+    return f < top ? f : top;
+}
+
 struct FilterCoefs
 {
     float b0, b1, b2, a1, a2;

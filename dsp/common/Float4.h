@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
+#include <emmintrin.h>
 
 typedef float Float4 __attribute__((vector_size(16)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
@@ -21,6 +19,11 @@ inline Float4 Load4(const float* p)
 }
 
 inline void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
+// The same from and to a 16-byte aligned address: one aligned move, which SSE can also fold into
+// the arithmetic that uses it.
+inline Float4 LoadAligned4(const float* p) { return _mm_load_ps(p); }
+inline void StoreAligned4(float* p, Float4 v) { _mm_store_ps(p, v); }
 
 inline Float4 Splat4(float x) { return Float4{x, x, x, x}; }
 
@@ -49,13 +52,17 @@ inline Float4 Min4(Float4 a, Float4 b)
 
 inline Float4 Abs4(Float4 x) { return (Float4)((Int4)x & Int4{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}); }
 
-// The anti-denormal step of Flush (DspBlocks.h) on four lanes, bit for bit.
+// The anti-denormal step of Flush (DspBlocks.h) on four lanes, bit for bit: (y + s) - s with s
+// the bias carrying y's sign.
 inline Float4 Flush4(Float4 y, Float4 bias)
 {
     const Int4 signBit = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-    const Float4 r = (Abs4(y) + bias) - bias;
-    return (Float4)((Int4)r | ((Int4)y & signBit)) + Float4{0.0f, 0.0f, 0.0f, 0.0f};
+    const Float4 s = (Float4)(((Int4)y & signBit) | (Int4)bias);
+    return (y + s) - s;
 }
+
+// The same for states that are never negative: (bias + y) - bias.
+inline Float4 FlushNonNegative4(Float4 y, Float4 bias) { return (bias + y) - bias; }
 
 // Clip to [-1, 1] per lane; NaN becomes -1.
 inline Float4 ClipUnit4(Float4 x) { return Min4(Max4(x, Splat4(-1.0f)), Splat4(1.0f)); }
@@ -76,6 +83,13 @@ inline Float4 LoadPair(const float* p)
 #else
     return Float4{p[0], p[1], p[0], p[1]};
 #endif
+}
+// Two consecutive floats as {p0, p1, 0, 0}, from any float address: one 64-bit load.
+inline Float4 LoadLowPair(const float* p)
+{
+    double d;
+    std::memcpy(&d, p, sizeof d);
+    return _mm_castpd_ps(_mm_set_sd(d));
 }
 inline void StoreHighPair(float* p, Float4 v)
 {

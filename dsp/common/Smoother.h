@@ -5,6 +5,7 @@
 // 3 at 192 kHz with the 25 ms coefficient), so the two are only ever chosen together.
 
 #include "dsp/common/DspBlocks.h"
+#include "dsp/common/Float4.h"
 
 enum class SmootherBias
 {
@@ -28,4 +29,14 @@ inline float SmootherStepFor(float current, float coef, float increment, float B
         return current * coef + increment - B;
     else
         return Flush(current * coef + increment, B);
+}
+
+// The same step on four smoothers at once, lane by lane.
+template <SmootherBias kBias>
+inline Float4 SmootherStep4For(Float4 current, Float4 coef, Float4 increment, Float4 B)
+{
+    if constexpr (kBias == SmootherBias::kSubtracted)
+        return current * coef + increment - B;
+    else
+        return Flush4(current * coef + increment, B);
 }

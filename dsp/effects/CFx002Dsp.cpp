@@ -1,7 +1,5 @@
 #include "dsp/effects/CFx002Dsp.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "dsp/common/DspMath.h"
@@ -33,29 +31,7 @@ static_assert(sizeof kParams / sizeof kParams[0] == CFx002Dsp::kNumOwnParams, "o
 
 const char* const kZModTargets[kNumZModSlots] = {"Output Level", nullptr, nullptr, nullptr};
 
-constexpr float kLowShelfHz = 500.0f;
-constexpr float kHighShelfHz = 1500.0f;
-
-// Keeps a shelf corner below 0.49 x the rate, where its prewarp stays finite and the section
-// stable; at 44.1 kHz and above the corners are far below that.
-float ShelfCorner(float f, float rate)
-{
-    const float top = 0.49f * rate;
-    return f < top ? f : top;
-}
-
-// Parameter values outside 0..1 are taken at the nearest end; NaN as 0.
-float UnitValue(float value)
-{
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value < 1.0f ? value : 1.0f;
-}
-
-float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db * 0.05f))); }
-
-// The ring starts on the first 16-byte boundary behind the record.
-constexpr size_t kRingOffset = (sizeof(Fx002Record) + 15) & ~static_cast<size_t>(15);
+constexpr size_t kRingOffset = AlignEffectOffset(sizeof(Fx002Record));
 static_assert(kRingOffset + CFx002Dsp::kRingFrames * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
               "the lookahead ring fits the effect area");
 
@@ -115,10 +91,10 @@ struct CFx002Dsp::Stage
         const Float4 p = in * Load4(rec->link);
         const Float4 d = Abs4(p + __builtin_shufflevector(p, p, 3, 2, 1, 0));
 
-        // The flush keeps the detectors' decay in silence out of the denormal range. Both states
-        // are never negative, where the flush is (bias + y) - bias.
-        held = (B4 + Max4(d, Load4(rec->release) * held)) - B4;
-        env = (B4 + (env + (held - env) * Load4(rec->attack))) - B4;
+        // The flush keeps the detectors' decay in silence out of the denormal range; both states
+        // are never negative.
+        held = FlushNonNegative4(Max4(d, Load4(rec->release) * held), B4);
+        env = FlushNonNegative4(env + (held - env) * Load4(rec->attack), B4);
 
         const Float4 gc = Load4(rec->gainConst);
         const Float4 k = LowPair(gc);
@@ -138,8 +114,6 @@ CFx002Dsp::CFx002Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
-    for (int32_t i = 0; i < kNumOwnParams; ++i)
-        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
     PointRing();
     InitDerivedValues();
 }
@@ -187,8 +161,8 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     if (!desc)
         return value;
 
-    const float v = UnitValue(value);
-    m_afRaw[index - kFirstEffectParam] = v;
+    const float v = ClampToUnit(value);
+    OwnValue(index) = v;
     const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
     Fx002Record* rec = EffectRecord<Fx002Record>();
     switch (index)
@@ -212,29 +186,21 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         else
             s = (5.0f * e - 400.0f) * 0.01f;
         const float makeup = 64.0f * s;
-        QueueFloatStore(sampleOffset, &rec->gainConst[0], k);
-        QueueFloatStore(sampleOffset, &rec->gainConst[1], k);
-        QueueFloatStore(sampleOffset, &rec->gainConst[2], makeup);
-        QueueFloatStore(sampleOffset, &rec->gainConst[3], makeup);
+        QueueStereoStore(sampleOffset, &rec->gainConst[0], k);
+        QueueStereoStore(sampleOffset, &rec->gainConst[2], makeup);
         break;
     }
     case kAttack:
         m_fAttackMs = e;
         UpdateAttack(sampleOffset);
         break;
-    case kTrim:
-    {
-        const float g = DbToGain(e);
-        QueueFloatStore(sampleOffset, &rec->trim[0], g);
-        QueueFloatStore(sampleOffset, &rec->trim[1], g);
-        break;
-    }
+    case kTrim: QueueStereoStore(sampleOffset, rec->trim, DecibelsToGain(e)); break;
     case kLowGain:
-        m_fLowShelfGain = DbToGain(e);
+        m_fLowShelfGain = DecibelsToGain(e);
         UpdateLowShelf(sampleOffset);
         break;
     case kHighGain:
-        m_fHighShelfGain = DbToGain(e);
+        m_fHighShelfGain = DecibelsToGain(e);
         UpdateHighShelf(sampleOffset);
         break;
     case kOutputLevel:
@@ -245,15 +211,6 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         break;
     }
     return value;
-}
-
-float CFx002Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
 }
 
 void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value)
@@ -273,7 +230,7 @@ void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value)
     const float e = DenormalizeRange(value, desc->minimum, desc->maximum);
     switch (index)
     {
-    case kLink: std::snprintf(text, kDspTextSize, "%s", IsSwitchOn(value) ? "L R" : "L+R"); break;
+    case kLink: CopyDspText(text, IsSwitchOn(value) ? "L R" : "L+R"); break;
     case kAttack: FormatAutoRange(e, text); break;
     case kTrim:
     case kLowGain:
@@ -286,23 +243,15 @@ void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 
 void CFx002Dsp::UpdateOutputLevel(int32_t sampleOffset)
 {
-    const StateBlockCommon& cm = m_pBlock->common;
-    const float offset = DenormalizeRange(cm.zmodAmount[0], -100.0f, 100.0f) * 0.01f * cm.zmodBipolar[0];
-    QueueEffectSmootherTarget(0, ZModClamped(m_fOutputLevel, offset, 0.0f, 1.0f), sampleOffset);
+    QueueEffectSmootherTarget(0, ZModClamped(m_fOutputLevel, ZModOffset(0, 100.0f, 0.01f), 0.0f, 1.0f), sampleOffset);
 }
 
 void CFx002Dsp::UpdateShelf(bool high, int32_t sampleOffset)
 {
     FilterCoefs c;
     CalcShelfCoefs(high ? m_fHighShelfGain : m_fLowShelfGain, high ? m_fHighShelfK : m_fLowShelfK, high, c);
-    PreEqShelves& eq = EffectRecord<Fx002Record>()->preEq;
-    const int first = high ? PreEqShelves::kHighLeft : PreEqShelves::kLowLeft;
-    for (int lane = first; lane < first + 2; ++lane)
-    {
-        QueueFloatStore(sampleOffset, &eq.b0[lane], c.b0);
-        QueueFloatStore(sampleOffset, &eq.b1[lane], c.b1);
-        QueueFloatStore(sampleOffset, &eq.a1[lane], c.a1);
-    }
+    EffectRecord<Fx002Record>()->preEq.StoreBand(
+        high, c, [&](float* word, float value) { QueueFloatStore(sampleOffset, word, value); });
 }
 
 void CFx002Dsp::UpdateLowShelf(int32_t sampleOffset) { UpdateShelf(false, sampleOffset); }
@@ -312,16 +261,14 @@ void CFx002Dsp::UpdateHighShelf(int32_t sampleOffset) { UpdateShelf(true, sample
 void CFx002Dsp::UpdateAttack(int32_t sampleOffset)
 {
     const float c = AttackReleaseCoef(m_fAttackMs, GetSampleRate());
-    Fx002Record* rec = EffectRecord<Fx002Record>();
-    QueueFloatStore(sampleOffset, &rec->attack[0], c);
-    QueueFloatStore(sampleOffset, &rec->attack[1], c);
+    QueueStereoStore(sampleOffset, EffectRecord<Fx002Record>()->attack, c);
 }
 
 void CFx002Dsp::SetSampleRate(float rate)
 {
     CR4417FxDsp::SetSampleRate(rate);
-    m_fLowShelfK = Prewarp(ShelfCorner(kLowShelfHz, rate), rate);
-    m_fHighShelfK = PrewarpComplement(ShelfCorner(kHighShelfHz, rate), rate);
+    m_fLowShelfK = PreEqShelves::BandK(false, rate);
+    m_fHighShelfK = PreEqShelves::BandK(true, rate);
     UpdateLowShelf(0);
     UpdateHighShelf(0);
     UpdateOutputLevel(0);
@@ -329,12 +276,11 @@ void CFx002Dsp::SetSampleRate(float rate)
 
     Fx002Record* rec = EffectRecord<Fx002Record>();
     // 28 frames at 48 kHz, truncated; held inside the ring (rates above 438 kHz would reach it).
-    float frames = rate * 28.0f / 48000.0f;
+    const float frames = rate * 28.0f / 48000.0f;
     const float longest = static_cast<float>(kRingFrames - 1);
-    frames = frames > 0.0f ? (frames < longest ? frames : longest) : 0.0f;
-    rec->lookahead = static_cast<uint32_t>(frames);
-    // (4095/4096)^(48000 / fs): the same release time at every rate.
-    const float release = static_cast<float>(std::pow(0.999755859375, 48000.0 / static_cast<double>(rate)));
+    rec->lookahead = static_cast<uint32_t>(ClampInFloat(frames, 0.0f, longest));
+    // 4095/4096 at 48 kHz: the same release time at every rate.
+    const float release = FactorAtRate(0.999755859375, rate);
     rec->release[0] = release;
     rec->release[1] = release;
 }

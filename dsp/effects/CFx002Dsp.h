@@ -43,7 +43,6 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
 
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
     void SetSampleRate(float rate) override;
@@ -67,7 +66,6 @@ private:
     void InitDerivedValues();
     void PointRing();
 
-    float m_afRaw[kNumOwnParams];
     float* m_pRing = nullptr;
     float m_fOutputLevel = 0.35f;  // Output Level / 100, without the ZMod offset
     float m_fHighShelfK = 0.0f;

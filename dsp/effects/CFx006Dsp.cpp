@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include <xmmintrin.h>
 
 #include "dsp/common/DspMath.h"
+#include "dsp/common/RelaxedWord.h"
 #include "dsp/common/ValueFormat.h"
 
 namespace
@@ -75,34 +75,6 @@ constexpr uint32_t kWahRingMask = 3;
 // Q 0.5 at 0, 3.0 at 25, 10.0 at 60.
 float QCurve(float x) { return x < 25.0f ? 0.1f * x + 0.5f : 0.2f * x - 2.0f; }
 
-// Bilinear corners at or above half the rate fold over (a shelf's tangent changes sign and its
-// pole leaves the unit circle). 0.49 x the rate is above 20 kHz from 44.1 kHz up, so the
-// parameter ranges reach it only at lower rates.
-float ClampCorner(float f, float fs)
-{
-    const float limit = 0.49f * fs;
-    return f < limit ? f : limit;
-}
-
-// NaN becomes lo.
-float Limit(float x, float lo, float hi)
-{
-    if (!(x > lo))
-        return lo;
-    return x < hi ? x : hi;
-}
-
-void CopyText(char* text, const char* source) { std::snprintf(text, kDspTextSize, "%s", source); }
-
-// The display copy is read by the editor's idle thread while the parameter thread writes it.
-void StoreRelaxed(float& word, float v) { __atomic_store(&word, &v, __ATOMIC_RELAXED); }
-float LoadRelaxed(const float& word)
-{
-    float v;
-    __atomic_load(&word, &v, __ATOMIC_RELAXED);
-    return v;
-}
-
 FilterCoefs PeakSection(float f, float q, float gain, float fs)
 {
     float w;
@@ -169,14 +141,6 @@ void WriteInitialImage(CFx006Record& r)
 
 namespace
 {
-// The anti-denormal step without a branch (the signs of audio samples are not predictable): the
-// bias takes the sign of y, so y < 0 gives (y - B) + B and y >= 0 (B + y) - B, bit for bit.
-inline float FlushSigned(float y, float bias)
-{
-    const float s = std::copysign(bias, y);
-    return (y + s) - s;
-}
-
 // Clip to [-1, 1] without a branch; NaN becomes 0.
 inline float ClipUnitNoBranch(float x)
 {
@@ -345,13 +309,13 @@ struct Fx006Stage
     {
         const float m = (l + r) * 0.5f;
 
-        const float h = FlushSigned(preA * preY1 + (m - preX1), B);
+        const float h = Flush(preA * preY1 + (m - preX1), B);
         preX1 = m;
         preY1 = h;
 
         if (kSmoothing)
             for (int i = 0; i < 3; ++i)
-                sm[i] = sm[i] * smCoef[i] + smInc[i] - B;
+                sm[i] = SmootherStepFor<SmootherBias::kSubtracted>(sm[i], smCoef[i], smInc[i], B);
         const float sOn = sm[kSmoothWahOn];
         const float sSweep = sm[kSmoothSweep];
         const float sLevel = sm[kSmoothLevel];
@@ -372,7 +336,7 @@ struct Fx006Stage
             q = pair[1];
         }
         const float u = h + g1 * (h - p);
-        const float v = FlushSigned(g0 * (u + p) - q, B);
+        const float v = Flush(g0 * (u + p) - q, B);
         float* slot = ring[counter & ringMask];
         slot[0] = v;
         slot[1] = u;
@@ -390,9 +354,9 @@ struct Fx006Stage
 
         // EQ: low shelf, mid 1, mid 2.
         const __m128 eqP = eq.PartialsShared(eqZ1, eqZ2);
-        const float e0 = FlushSigned(eq.b0[0] * s + _mm_cvtss_f32(eqP), B);
-        const float e1 = FlushSigned(eq.b0[1] * e0 + Lane<1>(eqP), B);
-        const float e2 = FlushSigned(eq.b0[2] * e1 + Lane<2>(eqP), B);
+        const float e0 = Flush(eq.b0[0] * s + _mm_cvtss_f32(eqP), B);
+        const float e1 = Flush(eq.b0[1] * e0 + Lane<1>(eqP), B);
+        const float e2 = Flush(eq.b0[2] * e1 + Lane<2>(eqP), B);
         eqZ2 = eqZ1;
         eqZ1 = _mm_setr_ps(s, e0, e1, e2);
 
@@ -401,10 +365,10 @@ struct Fx006Stage
         // Cabinet: four peaking sections; they run whether or not the cabinet is heard, so
         // switching it back on starts from live histories.
         const __m128 cabP = cab.Partials(cabX1, cabX2, NextLanes(cabX1, cabY1), NextLanes(cabX2, cabY2));
-        const float c0 = FlushSigned(cab.b0[0] * mix + _mm_cvtss_f32(cabP), B);
-        const float c1 = FlushSigned(cab.b0[1] * c0 + Lane<1>(cabP), B);
-        const float c2 = FlushSigned(cab.b0[2] * c1 + Lane<2>(cabP), B);
-        const float c3 = FlushSigned(cab.b0[3] * c2 + Lane<3>(cabP), B);
+        const float c0 = Flush(cab.b0[0] * mix + _mm_cvtss_f32(cabP), B);
+        const float c1 = Flush(cab.b0[1] * c0 + Lane<1>(cabP), B);
+        const float c2 = Flush(cab.b0[2] * c1 + Lane<2>(cabP), B);
+        const float c3 = Flush(cab.b0[3] * c2 + Lane<3>(cabP), B);
         cabX2 = cabX1;
         cabX1 = _mm_setr_ps(mix, c0, c1, c2);
         cabY2 = cabY1;
@@ -424,8 +388,6 @@ CFx006Dsp::CFx006Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
-    for (int32_t i = 0; i < kNumOwnParams; ++i)
-        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
     std::memset(m_aCabinetAlt, 0, sizeof m_aCabinetAlt);
     SetMembersFromDefaults();
 }
@@ -527,7 +489,7 @@ void CFx006Dsp::Run(float** inputs, float** outputs, int32_t frames)
         const float B = Bias();
         bool smoothing = false;
         for (int i = 0; i < 3; ++i)
-            smoothing |= !(cm.fxCurrent[i] * cm.fxCoef[i] + cm.fxIncrement[i] - B == cm.fxCurrent[i]);
+            smoothing |= !(SmoothStep(cm.fxCurrent[i], cm.fxCoef[i], cm.fxIncrement[i], B) == cm.fxCurrent[i]);
         const bool delayOne = Rec()->wahDelay == 1;
         if (delayOne)
             smoothing ? RunPiece<kReplacing, true, true>(in, out, end - start)
@@ -574,15 +536,13 @@ void CFx006Dsp::UpdateSweep(int32_t sampleOffset)
     const float b = cm.zmodSource[kSlotSweep] == 0 ? 1.0f : cm.zmodBipolar[kSlotSweep];
     const float r = m_fSweepRange;
     const float d = r > 0.0f ? (2.0f * b - b * b) * r : b * b * r + 1.0f;
-    QueueEffectSmootherTarget(kSmoothSweep, Limit(d, 0.0f, 1.0f), sampleOffset);
+    QueueEffectSmootherTarget(kSmoothSweep, ClampToUnit(d), sampleOffset);
 }
 
 void CFx006Dsp::UpdateLevel(int32_t sampleOffset)
 {
-    const StateBlockCommon& cm = m_pBlock->common;
-    const float range = DenormalizeRange(cm.zmodAmount[kSlotLevel], -50.0f, 50.0f);
-    const float l = 0.04f * (range * cm.zmodBipolar[kSlotLevel] + m_fOutputLevel);
-    QueueEffectSmootherTarget(kSmoothLevel, Limit(l, 0.0f, 2.0f), sampleOffset);
+    const float l = 0.04f * (ZModOffset(kSlotLevel, 50.0f) + m_fOutputLevel);
+    QueueEffectSmootherTarget(kSmoothLevel, ClampInFloat(l, 0.0f, 2.0f), sampleOffset);
 }
 
 void CFx006Dsp::UpdateDriveGain(int32_t sampleOffset)
@@ -711,8 +671,8 @@ float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
 
     // The plug-in passes 0..1; anything else (NaN included) is held to that range, as it would
     // otherwise reach the coefficients and stay in the filters.
-    value = Limit(value, 0.0f, 1.0f);
-    m_afRaw[index - kFirstEffectParam] = value;
+    value = ClampToUnit(value);
+    OwnValue(index) = value;
     const EffectParamDesc& d = kParams[index - kFirstEffectParam];
     const float p = DenormalizeRange(value, d.minimum, d.maximum);
     CFx006Record& r = *Rec();
@@ -787,15 +747,6 @@ float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     }
 }
 
-float CFx006Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
-}
-
 float CFx006Dsp::GetParameterDefault(int32_t index)
 {
     // Slot 1 (the sweep) listens to CC2 unless the program says otherwise.
@@ -809,7 +760,7 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value)
     if (index < kFirstEffectParam)
     {
         if (index == 17 || index == 21)
-            CopyText(text, "(N/A)");
+            CopyDspText(text, "(N/A)");
         else if (index == 25)
             FormatSign3d1(DenormalizeRange(value, -50.0f, 50.0f), text);
         else
@@ -821,14 +772,14 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value)
         return;
 
     // Values from outside 0..1 (or NaN) read as the nearest end, never as a malformed number.
-    const float v = Limit(value, 0.0f, 1.0f);
+    const float v = ClampToUnit(value);
     const EffectParamDesc& d = kParams[index - kFirstEffectParam];
     const float p = DenormalizeRange(v, d.minimum, d.maximum);
     switch (index)
     {
     case kWah:
     case kCabinet: FormatOnOff(v, text); break;
-    case kWahMode: CopyText(text, IsSwitchOn(v) ? "Momentary" : "Toggle"); break;
+    case kWahMode: CopyDspText(text, IsSwitchOn(v) ? "Momentary" : "Toggle"); break;
     case kSweepRange:
     {
         // The range reads negated; the positive ranges (the sweep running the other way) carry
@@ -840,11 +791,11 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value)
             FormatFix2d2(shown, text);
         break;
     }
-    case kDriveMode: CopyText(text, IsSwitchOn(v) ? "Hi-Gain" : "Overdrive"); break;
+    case kDriveMode: CopyDspText(text, IsSwitchOn(v) ? "Hi-Gain" : "Overdrive"); break;
     case kDrive: FormatFix3d1(p, text); break;
     case kPreLowCut:
         if (p == 0.0f)
-            CopyText(text, "Thru");
+            CopyDspText(text, "Thru");
         else
             FormatFix3d1(p, text);
         break;

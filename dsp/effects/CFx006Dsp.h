@@ -28,7 +28,6 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
 
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     float GetParameterDefault(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
@@ -61,7 +60,6 @@ private:
     void UpdateCabinet();
     void SelectCabinetAlternatives();
 
-    float m_afRaw[kNumOwnParams];
 
     // The cabinet sections 2 and 3 of both drive modes: {5000 Hz Overdrive, 5000 Hz Hi-Gain,
     // 11800 Hz Overdrive, 11800 Hz Hi-Gain}.

@@ -3,13 +3,12 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "dsp/common/DspBlocks.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/common/RelaxedWord.h"
 #include "dsp/common/ValueFormat.h"
 
 namespace
@@ -49,19 +48,7 @@ constexpr float kBandGainMax = 18.0f;
 constexpr float kZModDepthDb = 18.0f;
 // Velocity: the slot's default source.
 constexpr float kZModSourceDefault = 0.5f;
-
-// Highest corner a band is computed at, as a fraction of the rate. Above fs / 2 the tangent
-// prewarps turn negative and the shelves' poles leave the unit circle; below 44.1 kHz the
-// parameter range reaches that far, from 44.1 kHz up the clamp never acts.
-constexpr float kCornerLimit = 0.49f;
-
-float CornerBelowNyquist(float f, float fs)
-{
-    const float top = kCornerLimit * fs;
-    return f < top ? f : top;
-}
-
-float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(0.05f * db))); }
+const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
 
 const EffectParamDesc& Desc(int32_t index) { return kEqParams[index - kTrim]; }
 
@@ -70,17 +57,6 @@ float Physical(int32_t index, float value) { return DenormalizeRange(value, Desc
 // Role of an own parameter within its band: 0 frequency, 1 Q, 2 gain.
 int BandOf(int32_t index) { return (index - kBand1Freq) / 3; }
 int RoleOf(int32_t index) { return (index - kBand1Freq) % 3; }
-
-void CopyText(char* text, const char* source) { std::snprintf(text, kDspTextSize, "%s", source); }
-
-// The editor reads the display copy while this thread writes it: each word is accessed whole.
-void StoreRelaxed(float& target, float value) { __atomic_store(&target, &value, __ATOMIC_RELAXED); }
-float LoadRelaxed(const float& source)
-{
-    float v;
-    __atomic_load(&source, &v, __ATOMIC_RELAXED);
-    return v;
-}
 
 // The effect stage: trim, then the four sections in series, both channels side by side in lanes
 // 0 and 1 of one vector. The histories live in registers for the length of a host block; the
@@ -97,8 +73,8 @@ float LoadRelaxed(const float& source)
 struct EqStage
 {
     const EqRecord* rec;
-    // The bias and sign-mask vectors of the StateBlock's constants area, read as memory operands
-    // so that the histories keep the registers.
+    // The bias vector of the StateBlock's constants area, read as a memory operand so that the
+    // histories keep the registers.
     const StateBlockConstants* k;
     __m128 h[kNumEqBands + 1];
 
@@ -112,15 +88,6 @@ struct EqStage
     {
         for (int n = 0; n <= kNumEqBands; ++n)
             _mm_store_ps(record->history[n], h[n]);
-    }
-
-    // Flush of each lane: (y + s) - s with s the bias carrying y's sign, which is (y - B) + B
-    // for negative y and (y + B) - B otherwise, without a branch on the sign.
-    __m128 FlushLanes(__m128 y) const
-    {
-        const __m128 s = _mm_or_ps(_mm_and_ps(y, _mm_load_ps(reinterpret_cast<const float*>(k->signMask))),
-                                   _mm_load_ps(k->bias));
-        return _mm_sub_ps(_mm_add_ps(y, s), s);
     }
 
     void Wet(float& l, float& r)
@@ -138,7 +105,7 @@ struct EqStage
             const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_load_ps(rec->process.b0[n]), x), past);
             h[n] = _mm_movelh_ps(xFlushed, h[n]);
             x = y;
-            xFlushed = FlushLanes(y);
+            xFlushed = Flush4(y, LoadAligned4(k->bias));
         }
         h[kNumEqBands] = _mm_movelh_ps(xFlushed, h[kNumEqBands]);
         l = _mm_cvtss_f32(xFlushed);
@@ -150,8 +117,7 @@ struct EqStage
 CFx007Dsp::CFx007Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
 {
     SetOwnParamTable(kEqParams, kNumEqParams);
-    for (int32_t i = 0; i < kNumEqParams; ++i)
-        m_afRaw[i] = NormalizeRange(kEqParams[i].defaultValue, kEqParams[i].minimum, kEqParams[i].maximum);
+    SetZModAmountUnits(kZModUnits);
     SetBandCacheFromDefaults();
 }
 
@@ -167,7 +133,7 @@ void CFx007Dsp::SetBandCacheFromDefaults()
         m_afFreq[n] = Desc(kBand1Freq + 3 * n).defaultValue;
         m_afQ[n] = Desc(kBand1Freq + 3 * n + 1).defaultValue;
         m_afGainDb[n] = Desc(kBand1Freq + 3 * n + 2).defaultValue;
-        m_afLinearGain[n] = DbToGain(m_afGainDb[n]);
+        m_afLinearGain[n] = DecibelsToGain(m_afGainDb[n]);
         m_afK[n] = 0.0f;
         m_afW[n] = 0.0f;
     }
@@ -194,7 +160,7 @@ void CFx007Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames
 void CFx007Dsp::ShapeBand(int band)
 {
     const float fs = GetSampleRate();
-    const float f = CornerBelowNyquist(m_afFreq[band], fs);
+    const float f = ClampCorner(m_afFreq[band], fs);
     if (m_anType[band] == kShelf)
         m_afK[band] = band == 0 ? Prewarp(f, fs) : PrewarpComplement(f, fs);
     else
@@ -234,12 +200,11 @@ void CFx007Dsp::UpdateBandCoefs(int band)
 
 void CFx007Dsp::UpdateBand2Gain()
 {
-    const StateBlockCommon& cm = m_pBlock->common;
-    float offset = DenormalizeRange(cm.zmodAmount[0], -kZModDepthDb, kZModDepthDb) * cm.zmodBipolar[0];
+    float offset = ZModOffset(0, kZModDepthDb);
     if (offset != offset)
         offset = 0.0f;  // a NaN amount or value must not reach the filter state
     const float g = ZModClamped(m_afGainDb[1], offset, kBandGainMin, kBandGainMax);
-    m_afLinearGain[1] = DbToGain(g);
+    m_afLinearGain[1] = DecibelsToGain(g);
     UpdateBandCoefs(1);
 }
 
@@ -266,7 +231,7 @@ float CFx007Dsp::StoredValue(int32_t index) const
         return static_cast<float>(m_anType[0]);
     if (index == kBand4Type)
         return static_cast<float>(m_anType[3]);
-    return m_afRaw[index - kTrim];
+    return OwnValue(index);
 }
 
 float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
@@ -282,17 +247,13 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         return value;
     // A NaN is refused (the parameter keeps its value); anything else outside 0..1 is clamped,
     // so no physical value leaves its range (a Q below 0.5 could make a section unstable).
-    if (value != value)
+    if (!TryClampToUnit(value, value))
         return StoredValue(index);
-    Clamp(value, 0.0f, 1.0f);
-    m_afRaw[index - kTrim] = value;
+    OwnValue(index) = value;
 
     if (index == kTrim)
     {
-        const float g = DbToGain(Physical(index, value));
-        EqRecord* rec = Record();
-        QueueFloatStore(sampleOffset, &rec->trim[0], g);
-        QueueFloatStore(sampleOffset, &rec->trim[1], g);
+        QueueStereoStore(sampleOffset, Record()->trim, DecibelsToGain(Physical(index, value)));
         return value;
     }
     if (index == kBand1Type || index == kBand4Type)
@@ -323,7 +284,7 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         }
         else
         {
-            m_afLinearGain[band] = DbToGain(x);
+            m_afLinearGain[band] = DecibelsToGain(x);
             UpdateBandCoefs(band);
         }
         break;
@@ -331,28 +292,11 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     return value;
 }
 
-float CFx007Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index > kLastEqParam)
-        return 0.0f;
-    return m_afRaw[index - kTrim];
-}
-
 float CFx007Dsp::GetParameterDefault(int32_t index)
 {
     if (index == 16)
         return kZModSourceDefault;
     return CR4417FxDsp::GetParameterDefault(index);
-}
-
-void CFx007Dsp::GetParameterLabel(int32_t index, char* text)
-{
-    if (index == 17)
-        CopyText(text, "dB");
-    else
-        CR4417FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value)
@@ -369,12 +313,12 @@ void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value)
     }
     if (index == kBand1Type)
     {
-        CopyText(text, IsSwitchOn(value) ? "LowShelv" : "Peaking");
+        CopyDspText(text, IsSwitchOn(value) ? "LowShelv" : "Peaking");
         return;
     }
     if (index == kBand4Type)
     {
-        CopyText(text, IsSwitchOn(value) ? "HighShelv" : "Peaking");
+        CopyDspText(text, IsSwitchOn(value) ? "HighShelv" : "Peaking");
         return;
     }
     const float x = Physical(index, value);

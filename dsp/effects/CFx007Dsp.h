@@ -53,9 +53,7 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
 
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     float GetParameterDefault(int32_t index) override;
-    void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
     void SetSampleRate(float rate) override;
@@ -86,7 +84,6 @@ private:
     // The value the plug-in stores for an own parameter, as the last accepted SetParameter left it.
     float StoredValue(int32_t index) const;
 
-    float m_afRaw[kNumEqParams];
     int32_t m_anType[kNumEqBands];
     float m_afFreq[kNumEqBands];
     float m_afQ[kNumEqBands];

@@ -1,6 +1,5 @@
 #include "dsp/effects/CFx011Dsp.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "dsp/common/Curves.h"
@@ -35,40 +34,14 @@ static_assert(sizeof kParams / sizeof kParams[0] == CFx011Dsp::kNumOwnParams, "o
 
 const char* const kZModTargets[kNumZModSlots] = {"Exciter Blend", "Emphatic Point", "Enhancer Depth", nullptr};
 
-constexpr float kLowShelfHz = 500.0f;
-constexpr float kHighShelfHz = 1500.0f;
 // The longest exciter delay the ring serves: the interpolation reads entries i and i + 1, and
 // entry 64 would be the one written in the same frame. Only rates above 372 kHz reach it.
 constexpr float kLongestTau = static_cast<float>(CFx011Dsp::kExciterEntries - 2);
 constexpr float kLongestCrossFeed = static_cast<float>(CFx011Dsp::kEnhancerEntries - 1);
+// The effect smoothers step as Flush(c x current + increment): their increments carry no bias.
+constexpr SmootherBias kSmootherBias = SmootherBias::kFlushed;
 
-// Keeps a shelf corner below 0.49 x the rate, where its prewarp stays finite and the section
-// stable; at 44.1 kHz and above the corners are far below that.
-float ShelfCorner(float f, float rate)
-{
-    const float top = 0.49f * rate;
-    return f < top ? f : top;
-}
-
-// Parameter values outside 0..1 are taken at the nearest end; NaN as 0.
-float UnitValue(float value)
-{
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value < 1.0f ? value : 1.0f;
-}
-
-float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db * 0.05f))); }
-
-// Clamp written so that NaN lands on lo.
-float ClampTo(float x, float lo, float hi)
-{
-    x = x > lo ? x : lo;
-    return x < hi ? x : hi;
-}
-
-constexpr size_t Align16(size_t n) { return (n + 15) & ~static_cast<size_t>(15); }
-constexpr size_t kExciterRingOffset = Align16(sizeof(Fx011Record));
+constexpr size_t kExciterRingOffset = AlignEffectOffset(sizeof(Fx011Record));
 constexpr size_t kEnhancerRingOffset = kExciterRingOffset + CFx011Dsp::kExciterEntries * 4 * sizeof(float);
 static_assert(kEnhancerRingOffset + CFx011Dsp::kEnhancerEntries * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
               "both rings fit the effect area");
@@ -116,7 +89,7 @@ struct CFx011Dsp::Stage
         // e: the high shelves' outputs, {e left, e right, e left, e right}.
         const Float4 e = HighPair(rec->preEq.Step4(in * Load4(rec->trim), B4, eqX1, eqY1));
 
-        smooth = Flush4(Load4(cm->fxCoef) * smooth + Load4(cm->fxIncrement), B4);
+        smooth = SmootherStep4For<kSmootherBias>(smooth, Load4(cm->fxCoef), Load4(cm->fxIncrement), B4);
         const float g = smooth[kSmoothDepth];
         const float tau = smooth[kSmoothPoint];
         const float blend = smooth[kSmoothBlend];
@@ -158,8 +131,6 @@ CFx011Dsp::CFx011Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
-    for (int32_t i = 0; i < kNumOwnParams; ++i)
-        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
     PointRings();
     InitDerivedValues();
 }
@@ -216,8 +187,8 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     if (!desc)
         return value;
 
-    const float v = UnitValue(value);
-    m_afRaw[index - kFirstEffectParam] = v;
+    const float v = ClampToUnit(value);
+    OwnValue(index) = v;
     const float p = DenormalizeRange(v, desc->minimum, desc->maximum);
     switch (index)
     {
@@ -235,14 +206,7 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         m_fDepth = p * 0.01f;
         UpdateDepthTarget(sampleOffset);
         break;
-    case kTrim:
-    {
-        Fx011Record* rec = EffectRecord<Fx011Record>();
-        const float g = DbToGain(p);
-        QueueFloatStore(sampleOffset, &rec->trim[0], g);
-        QueueFloatStore(sampleOffset, &rec->trim[1], g);
-        break;
-    }
+    case kTrim: QueueStereoStore(sampleOffset, EffectRecord<Fx011Record>()->trim, DecibelsToGain(p)); break;
     case kLowGain:
         m_fLowGainDb = p;
         UpdateShelf(false, sampleOffset);
@@ -254,15 +218,6 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     default: break;
     }
     return value;
-}
-
-float CFx011Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
 }
 
 void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value)
@@ -297,54 +252,37 @@ void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 void CFx011Dsp::UpdateShelf(bool high, int32_t sampleOffset)
 {
     FilterCoefs c;
-    CalcShelfCoefs(DbToGain(high ? m_fHighGainDb : m_fLowGainDb), high ? m_fHighK : m_fLowK, high, c);
-    PreEqShelves& eq = EffectRecord<Fx011Record>()->preEq;
-    const int first = high ? PreEqShelves::kHighLeft : PreEqShelves::kLowLeft;
-    for (int lane = first; lane < first + 2; ++lane)
-    {
-        QueueFloatStore(sampleOffset, &eq.b0[lane], c.b0);
-        QueueFloatStore(sampleOffset, &eq.b1[lane], c.b1);
-        QueueFloatStore(sampleOffset, &eq.a1[lane], c.a1);
-    }
-}
-
-// These smoothers step as flush(c x current + increment): their increment carries no bias.
-void CFx011Dsp::QueueSmootherTarget(int slot, float target, int32_t sampleOffset)
-{
-    StateBlockCommon& cm = m_pBlock->common;
-    QueueFloatStore(sampleOffset, &cm.fxIncrement[slot], (1.0f - cm.fxCoef[slot]) * target);
+    CalcShelfCoefs(DecibelsToGain(high ? m_fHighGainDb : m_fLowGainDb), high ? m_fHighK : m_fLowK, high, c);
+    EffectRecord<Fx011Record>()->preEq.StoreBand(
+        high, c, [&](float* word, float value) { QueueFloatStore(sampleOffset, word, value); });
 }
 
 void CFx011Dsp::UpdateBlendTarget(int32_t sampleOffset)
 {
-    const StateBlockCommon& cm = m_pBlock->common;
-    const float offset = DenormalizeRange(cm.zmodAmount[0], -100.0f, 100.0f) * 0.01f * cm.zmodBipolar[0];
-    QueueSmootherTarget(kSmoothBlend, ClampTo(offset + m_fBlend, -1.0f, 1.0f), sampleOffset);
+    const float blend = ClampInFloat(ZModOffset(0, 100.0f, 0.01f) + m_fBlend, -1.0f, 1.0f);
+    QueueEffectSmootherTarget(kSmoothBlend, blend, sampleOffset, kSmootherBias);
 }
 
 void CFx011Dsp::UpdatePointTarget(int32_t sampleOffset)
 {
-    const StateBlockCommon& cm = m_pBlock->common;
-    const float offset = DenormalizeRange(cm.zmodAmount[1], -70.0f, 70.0f) * 0.1f * cm.zmodBipolar[1];
-    const float point = ClampTo(offset + m_fPoint + 1.0f, 1.0f, 8.0f);
+    const float point = ClampInFloat(ZModOffset(1, 70.0f, 0.1f) + m_fPoint + 1.0f, 1.0f, 8.0f);
     // 1 to 8 samples at 48 kHz, in proportion at other rates.
     const float tau = point * (2.0833333e-5f * GetSampleRate());
-    QueueSmootherTarget(kSmoothPoint, ClampTo(tau, 0.0f, kLongestTau), sampleOffset);
+    QueueEffectSmootherTarget(kSmoothPoint, ClampInFloat(tau, 0.0f, kLongestTau), sampleOffset, kSmootherBias);
 }
 
 void CFx011Dsp::UpdateDepthTarget(int32_t sampleOffset)
 {
-    const StateBlockCommon& cm = m_pBlock->common;
-    const float offset = DenormalizeRange(cm.zmodAmount[2], -100.0f, 100.0f) * 0.01f * cm.zmodBipolar[2];
-    QueueSmootherTarget(kSmoothDepth, -ClampTo(offset + m_fDepth, 0.0f, 1.0f), sampleOffset);
+    const float depth = ClampInFloat(ZModOffset(2, 100.0f, 0.01f) + m_fDepth, 0.0f, 1.0f);
+    QueueEffectSmootherTarget(kSmoothDepth, -depth, sampleOffset, kSmootherBias);
 }
 
 void CFx011Dsp::UpdateDelay(int32_t index, int32_t sampleOffset)
 {
     const EffectParamDesc* desc = OwnParam(index);
-    const float p = DenormalizeRange(m_afRaw[index - kFirstEffectParam], desc->minimum, desc->maximum);
+    const float p = DenormalizeRange(OwnValue(index), desc->minimum, desc->maximum);
     // Truncated to whole samples; held inside the ring (50 ms reach it above 327 kHz).
-    const float samples = ClampTo(DelayTimeCurve(p) * 0.001f * GetSampleRate(), 0.0f, kLongestCrossFeed);
+    const float samples = ClampInFloat(DelayTimeCurve(p) * 0.001f * GetSampleRate(), 0.0f, kLongestCrossFeed);
     Fx011Record* rec = EffectRecord<Fx011Record>();
     QueueIntStore(sampleOffset, index == kDelayLeft ? &rec->delayIntoLeft : &rec->delayIntoRight,
                   static_cast<int32_t>(samples));
@@ -353,8 +291,8 @@ void CFx011Dsp::UpdateDelay(int32_t index, int32_t sampleOffset)
 void CFx011Dsp::SetSampleRate(float rate)
 {
     CR4417FxDsp::SetSampleRate(rate);
-    m_fLowK = Prewarp(ShelfCorner(kLowShelfHz, rate), rate);
-    m_fHighK = PrewarpComplement(ShelfCorner(kHighShelfHz, rate), rate);
+    m_fLowK = PreEqShelves::BandK(false, rate);
+    m_fHighK = PreEqShelves::BandK(true, rate);
     UpdateShelf(false, 0);
     UpdateShelf(true, 0);
     UpdateBlendTarget(0);

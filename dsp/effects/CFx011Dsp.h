@@ -43,7 +43,6 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
 
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
     void SetSampleRate(float rate) override;
@@ -63,12 +62,10 @@ private:
     void UpdateBlendTarget(int32_t sampleOffset);
     void UpdatePointTarget(int32_t sampleOffset);
     void UpdateDepthTarget(int32_t sampleOffset);
-    void QueueSmootherTarget(int slot, float target, int32_t sampleOffset);
     void UpdateDelay(int32_t index, int32_t sampleOffset);
     void InitDerivedValues();
     void PointRings();
 
-    float m_afRaw[kNumOwnParams];
     float* m_pExciterRing = nullptr;
     float* m_pEnhancerRing = nullptr;
     float m_fBlend = 0.5f;   // -1..1

@@ -49,9 +49,6 @@ static_assert(CFx018Dsp::kLineOffset % 16 == 0, "the line is aligned");
 static_assert(CFx018Dsp::kLineOffset + CFx018Dsp::kLineLength * sizeof(float) <= kStateBlockEffectAreaSize,
               "the line fits the effect area");
 
-// Clamp in float with NaN to lo, so that any later conversion to an integer is defined.
-float ClampOrLow(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
-
 // Three linear pieces. They do not meet: 0.82 Hz against 0.9 Hz at 40, 2.1 Hz against 3 Hz at
 // 52. The pieces are kept as they are, since they give the stored programs' rates (1 Hz at the
 // default 41, 13 Hz at 62).
@@ -95,21 +92,13 @@ int ClampTap(int tap) { return tap < 0 ? 0 : tap >= CFx018Dsp::kNumTaps ? CFx018
 
 namespace
 {
-// Two consecutive floats into lanes 0 and 1 (lanes 2 and 3 zero), from any float address.
-inline __m128 LoadTwoLanes(const float* p)
-{
-    double d;
-    std::memcpy(&d, p, sizeof d);
-    return _mm_castpd_ps(_mm_set_sd(d));
-}
-
 // One step of the feedback (lane 0) and dry (lane 1) smoothers: Flush(v x c + increment).
 inline __m128 StepSmoothers(__m128 v, const StateBlockCommon& cm, __m128 B)
 {
     static_assert(kFeedbackSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
     static_assert(kFeedbackBias == SmootherBias::kFlushed && kDrySmoother.bias == SmootherBias::kFlushed,
                   "both smoothers flush after the step");
-    return Flush(_mm_add_ps(_mm_mul_ps(v, LoadTwoLanes(cm.fxCoef)), LoadTwoLanes(cm.fxIncrement)), B);
+    return SmootherStep4For<kFeedbackBias>(v, LoadLowPair(cm.fxCoef), LoadLowPair(cm.fxIncrement), B);
 }
 }  // namespace
 
@@ -142,7 +131,7 @@ struct CFx018Dsp::Stage
 
         // Clipped to [-1, 1] with NaN mapped to 0 first (as ClipUnit, without branches), so
         // nothing non-finite can enter the feedback loop.
-        __m128 m = Flush(_mm_set1_ps(0.5f * (l + r) + feedbackGain * feedbackSample), B);
+        __m128 m = Flush4(Splat4(0.5f * (l + r) + feedbackGain * feedbackSample), B);
         m = _mm_and_ps(m, _mm_cmpeq_ss(m, m));
         m = _mm_min_ss(_mm_max_ss(m, _mm_set_ss(-1.0f)), _mm_set_ss(1.0f));
         const uint32_t w = writeIndex & kLineMask;
@@ -165,8 +154,8 @@ struct CFx018Dsp::Stage
         const float* p1 = line + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0x55))) - 1;
         const float* p2 = line + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0xAA))) - 1;
         const float* p3 = line + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0xFF))) - 1;
-        const __m128 pairs01 = _mm_movelh_ps(LoadTwoLanes(p0), LoadTwoLanes(p1));
-        const __m128 pairs23 = _mm_movelh_ps(LoadTwoLanes(p2), LoadTwoLanes(p3));
+        const __m128 pairs01 = _mm_movelh_ps(LoadLowPair(p0), LoadLowPair(p1));
+        const __m128 pairs23 = _mm_movelh_ps(LoadLowPair(p2), LoadLowPair(p3));
         const __m128 b = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 a = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
         const __m128 tap = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
@@ -192,25 +181,10 @@ struct CFx018Dsp::Stage
     }
 };
 
-bool CFx018Dsp::SmoothersSettled() const
-{
-    const StateBlockCommon& cm = m_pBlock->common;
-    // A queued increment would move a smoother in the middle of the block.
-    for (int32_t e = m_nNextEvent; e < m_nEventCount; ++e)
-        if (m_pEvents[e].target == &cm.fxIncrement[kFeedbackSmoother] ||
-            m_pEvents[e].target == &cm.fxIncrement[kDrySmoother.slot])
-            return false;
-    const float B = Bias();
-    const __m128 v = _mm_setr_ps(cm.fxCurrent[kFeedbackSmoother], cm.fxCurrent[kDrySmoother.slot], 0.0f, 0.0f);
-    const __m128 next = StepSmoothers(v, cm, _mm_setr_ps(B, B, 0.0f, 0.0f));
-    // Bit patterns, so that -0 and +0 count as different.
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(v), _mm_castps_si128(next))) == 0xFFFF;
-}
-
 template <bool kReplacing>
 void CFx018Dsp::Run(float** inputs, float** outputs, int32_t frames)
 {
-    if (SmoothersSettled())
+    if (EffectSmoothersSettled(2, SmootherBias::kFlushed))
         RunStage<kReplacing, false>(inputs, outputs, frames);
     else
         RunStage<kReplacing, true>(inputs, outputs, frames);
@@ -261,8 +235,7 @@ CFx018Dsp::~CFx018Dsp() = default;
 
 void CFx018Dsp::SetDefaultPhysicalValues()
 {
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afValue[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    ResetOwnValues();
     m_fLfoRate = RateCurve(kParams[0].defaultValue);
     m_fFeedback = kParams[kNumOwnParams - 1].defaultValue * 0.01f;
     for (int k = 0; k < kNumTaps; ++k)
@@ -323,7 +296,7 @@ void CFx018Dsp::UpdatePhaseIncrement()
 {
     // rate x 2 / fs cycles of the half-range per sample, in units of 2^31; clamped in float below
     // 2^31 before the conversion (a rate past fs / 2, or a rate of 0 Hz, or NaN).
-    const float inc = ClampOrLow(m_fLfoRate * 2.0f / GetSampleRate() * 2147483648.0f, 0.0f, 2147483520.0f);
+    const float inc = ClampInFloat(m_fLfoRate * 2.0f / GetSampleRate() * 2147483648.0f, 0.0f, 2147483520.0f);
     const uint32_t u = static_cast<uint32_t>(static_cast<int32_t>(inc));
     State& s = *St();
     for (int k = 0; k < kNumTaps; ++k)
@@ -333,7 +306,7 @@ void CFx018Dsp::UpdatePhaseIncrement()
 void CFx018Dsp::UpdateBaseDelay(int tap, int32_t sampleOffset)
 {
     // Above 192 kHz the longest time no longer fits the ring with its depth: held at the ring.
-    const float d = ClampOrLow(m_afDelayTime[tap] * GetSampleRate() * 0.001f + 1.0f, 1.0f, kMaxBaseDelay);
+    const float d = ClampInFloat(m_afDelayTime[tap] * GetSampleRate() * 0.001f + 1.0f, 1.0f, kMaxBaseDelay);
     QueueFloatStore(sampleOffset, &St()->baseDelay[tap], d);
 }
 
@@ -347,12 +320,8 @@ void CFx018Dsp::UpdateTapGains(int tap, int32_t sampleOffset)
 
 void CFx018Dsp::UpdateFeedbackTarget(int32_t sampleOffset)
 {
-    StateBlockCommon& cm = m_pBlock->common;
-    const float a = DenormalizeRange(cm.zmodAmount[0], -100.0f, 100.0f);
-    const float f = ClampOrLow(a * 0.01f * cm.zmodBipolar[0] + m_fFeedback, -1.0f, 1.0f);
-    const float target = f * kFeedbackLimit;
-    QueueFloatStore(sampleOffset, &cm.fxIncrement[kFeedbackSmoother],
-                    SmootherIncrementFor(kFeedbackBias, cm.fxCoef[kFeedbackSmoother], target, Bias()));
+    const float f = ClampInFloat(ZModOffset(0, 100.0f, 0.01f) + m_fFeedback, -1.0f, 1.0f);
+    QueueEffectSmootherTarget(kFeedbackSmoother, f * kFeedbackLimit, sampleOffset, kFeedbackBias);
 }
 
 // ---- Parameters -----------------------------------------------------------------------------
@@ -370,8 +339,8 @@ float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         return value;
 
     const int i = index - kFirstEffectParam;
-    const float v = ClampOrLow(value, 0.0f, 1.0f);
-    m_afValue[i] = v;
+    const float v = ClampToUnit(value);
+    OwnValue(index) = v;
     const float x = DenormalizeRange(v, kParams[i].minimum, kParams[i].maximum);
     if (index == kParamLfoFreq)
     {
@@ -407,15 +376,6 @@ float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         }
     }
     return v;
-}
-
-float CFx018Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index > kParamFeedback)
-        return 0.0f;
-    return m_afValue[index - kFirstEffectParam];
 }
 
 float CFx018Dsp::GetParameterDefault(int32_t index)

@@ -33,7 +33,6 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
 
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     float GetParameterDefault(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
@@ -76,7 +75,6 @@ private:
     void Run(float** inputs, float** outputs, int32_t frames);
     template <bool kReplacing, bool kSmoothing>
     void RunStage(float** inputs, float** outputs, int32_t frames);
-    bool SmoothersSettled() const;
 
     State* St() const { return EffectRecord<State>(); }
     float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
@@ -86,7 +84,6 @@ private:
     void UpdateTapGains(int tap, int32_t sampleOffset);
     void UpdateFeedbackTarget(int32_t sampleOffset);
 
-    float m_afValue[kNumOwnParams];  // normalised values of 32-49
     float m_fLfoRate;
     float m_fFeedback;
     float m_afDelayTime[kNumTaps];

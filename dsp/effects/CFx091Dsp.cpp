@@ -2,8 +2,6 @@
 
 #include <xmmintrin.h>
 
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "dsp/common/Curves.h"
@@ -40,6 +38,7 @@ constexpr EffectParamDesc kParams[] = {
 static_assert(sizeof kParams / sizeof kParams[0] == CFx091Dsp::kNumOwnParams, "one row per own parameter");
 
 const char* const kZModTargets[kNumZModSlots] = {"Gain Adjust", nullptr, nullptr, nullptr};
+const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
 
 constexpr float kGainAdjustFloor = -39.0f;  // the bottom of the range is silence
 constexpr float kGainAdjustTop = 24.0f;
@@ -51,32 +50,7 @@ constexpr float kPi = 3.1415927f;
 // (1 - level) stays within [0, 1] up to a float step, so its recursion cannot grow.
 constexpr float kLevelCap = 0.99999994f;
 
-// Parameter values outside 0..1 are taken at the nearer end. NaN is refused (false).
-bool UnitValue(float value, float& out)
-{
-    if (value != value)
-        return false;
-    out = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    return true;
-}
-
-float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db * 0.05f))); }
-
 typedef __m128 V4;
-
-inline V4 Load(const float* p) { return _mm_load_ps(p); }
-inline void Store(float* p, V4 v) { _mm_store_ps(p, v); }
-inline V4 Splat(float x) { return _mm_set1_ps(x); }
-
-// The anti-denormal step for states that are never negative.
-inline V4 FlushUnsigned(V4 y, V4 bias) { return (bias + y) - bias; }
-// The anti-denormal step for signed states: (y - B) + B below 0, (B + y) - B otherwise. Both are
-// the magnitude's step with the sign put back, since rounding is symmetric.
-inline V4 FlushSigned(V4 y, V4 bias, V4 sign)
-{
-    const V4 magnitude = _mm_andnot_ps(sign, y);
-    return _mm_or_ps(FlushUnsigned(magnitude, bias), _mm_and_ps(sign, y));
-}
 }  // namespace
 
 // The effect step of one frame. The running state lives in locals for the block; coefficients are
@@ -95,13 +69,13 @@ struct CFx091Dsp::Stage
     {
         for (int ch = 0; ch < 2; ++ch)
         {
-            x1[ch] = Load(r->filter[ch][0]);
-            x2[ch] = Load(r->filter[ch][1]);
-            y1[ch] = Load(r->filter[ch][2]);
-            y2[ch] = Load(r->filter[ch][3]);
-            held[ch] = Load(r->held[ch]);
-            level[ch] = Load(r->level[ch]);
-            gain[ch] = Load(r->gain[ch]);
+            x1[ch] = LoadAligned4(r->filter[ch][0]);
+            x2[ch] = LoadAligned4(r->filter[ch][1]);
+            y1[ch] = LoadAligned4(r->filter[ch][2]);
+            y2[ch] = LoadAligned4(r->filter[ch][3]);
+            held[ch] = LoadAligned4(r->held[ch]);
+            level[ch] = LoadAligned4(r->level[ch]);
+            gain[ch] = LoadAligned4(r->gain[ch]);
         }
     }
 
@@ -109,13 +83,13 @@ struct CFx091Dsp::Stage
     {
         for (int ch = 0; ch < 2; ++ch)
         {
-            Store(rec->filter[ch][0], x1[ch]);
-            Store(rec->filter[ch][1], x2[ch]);
-            Store(rec->filter[ch][2], y1[ch]);
-            Store(rec->filter[ch][3], y2[ch]);
-            Store(rec->held[ch], held[ch]);
-            Store(rec->level[ch], level[ch]);
-            Store(rec->gain[ch], gain[ch]);
+            StoreAligned4(rec->filter[ch][0], x1[ch]);
+            StoreAligned4(rec->filter[ch][1], x2[ch]);
+            StoreAligned4(rec->filter[ch][2], y1[ch]);
+            StoreAligned4(rec->filter[ch][3], y2[ch]);
+            StoreAligned4(rec->held[ch], held[ch]);
+            StoreAligned4(rec->level[ch], level[ch]);
+            StoreAligned4(rec->gain[ch], gain[ch]);
         }
         cm->fxCurrent[0] = adjust;
     }
@@ -126,53 +100,52 @@ struct CFx091Dsp::Stage
     };
 
     // One channel's three bands; returns the gain-adjusted sum of the limited bands.
-    inline float Channel(int ch, float in, const Coefs& k, V4 B, V4 sign)
+    inline float Channel(int ch, float in, const Coefs& k, V4 B)
     {
         const V4 zero = _mm_setzero_ps();
-        const V4 one = Splat(1.0f);
-        const V4 x = Splat(in);
+        const V4 one = Splat4(1.0f);
+        const V4 x = Splat4(in);
 
         V4 y = k.a0 * (x - x2[ch]) - k.a1 * y1[ch] - k.a2 * y2[ch];
-        y = FlushSigned(y, B, sign);
+        y = Flush4(y, B);
         x2[ch] = x1[ch];
         x1[ch] = x;
         y2[ch] = y1[ch];
         y1[ch] = y;
 
-        const V4 d = _mm_andnot_ps(sign, y * k.offset);
-        held[ch] = FlushUnsigned(_mm_max_ps(d, k.decay * held[ch]), B);
+        const V4 d = Abs4(y * k.offset);
+        held[ch] = FlushNonNegative4(_mm_max_ps(d, k.decay * held[ch]), B);
 
         const V4 e = held[ch] - level[ch];
         V4 lv = level[ch] + _mm_max_ps(e * k.attack, zero) - _mm_max_ps(e * k.release, zero);
-        level[ch] = FlushUnsigned(_mm_min_ps(lv, k.cap), B);
+        level[ch] = FlushNonNegative4(_mm_min_ps(lv, k.cap), B);
 
         const V4 g = k.slope * level[ch] + gain[ch] * (one - level[ch]) + k.floor;
-        gain[ch] = FlushUnsigned(_mm_min_ps(g, one), B);
+        gain[ch] = FlushNonNegative4(_mm_min_ps(g, one), B);
 
-        const V4 out = y * gain[ch] * Splat(adjust);
+        const V4 out = y * gain[ch] * Splat4(adjust);
         return out[0] + out[1] + out[2];
     }
 
     void Wet(float& l, float& r)
     {
-        const V4 B = Splat(bias);
-        const V4 sign = Splat(-0.0f);
+        const V4 B = Splat4(bias);
         Coefs k;
-        k.a0 = Load(rec->a0);
-        k.a1 = Load(rec->a1);
-        k.a2 = Load(rec->a2);
-        k.offset = Load(rec->offset);
-        k.decay = Load(rec->peakDecay);
-        k.cap = Load(rec->levelCap);
-        k.attack = Load(rec->attack);
-        k.release = Load(rec->release);
-        k.slope = Load(rec->slope);
+        k.a0 = LoadAligned4(rec->a0);
+        k.a1 = LoadAligned4(rec->a1);
+        k.a2 = LoadAligned4(rec->a2);
+        k.offset = LoadAligned4(rec->offset);
+        k.decay = LoadAligned4(rec->peakDecay);
+        k.cap = LoadAligned4(rec->levelCap);
+        k.attack = LoadAligned4(rec->attack);
+        k.release = LoadAligned4(rec->release);
+        k.slope = LoadAligned4(rec->slope);
         // threshold x (1 - slope): the gain's rise per sample in silence, its floor term.
-        k.floor = Load(rec->threshold) * (Splat(1.0f) - k.slope);
+        k.floor = LoadAligned4(rec->threshold) * (Splat4(1.0f) - k.slope);
 
         adjust = SmoothStep(adjust, cm->fxCoef[0], cm->fxIncrement[0], bias);
-        l = Channel(0, l, k, B, sign);
-        r = Channel(1, r, k, B, sign);
+        l = Channel(0, l, k, B);
+        r = Channel(1, r, k, B);
     }
 };
 
@@ -180,8 +153,8 @@ CFx091Dsp::CFx091Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
-    for (int32_t i = 0; i < kNumOwnParams; ++i)
-        UnitValue(NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum), m_afRaw[i]);
+    SetZModAmountUnits(kZModUnits);
+    ResetOwnValues(true);
     InitDerivedValues();
 }
 
@@ -239,9 +212,9 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     if (!desc)
         return value;
 
-    float& raw = m_afRaw[index - kFirstEffectParam];
+    float& raw = OwnValue(index);
     float v;
-    if (!UnitValue(value, v))
+    if (!TryClampToUnit(value, v))
         return raw;
     raw = v;
     const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
@@ -251,7 +224,7 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     case kRatio:
     case kThreshold:
     {
-        const float x = index == kRatio ? RatioCurve(e) : DbToGain(e);
+        const float x = index == kRatio ? RatioCurve(e) : DecibelsToGain(e);
         float* lanes = index == kRatio ? rec->slope : rec->threshold;
         for (int b = 0; b < kNumBands; ++b)
             QueueFloatStore(sampleOffset, &lanes[b], x);
@@ -268,7 +241,7 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     case kLowOffset:
     case kMidOffset:
     case kHighOffset:
-        QueueFloatStore(sampleOffset, &rec->offset[index - kLowOffset], DbToGain(e));
+        QueueFloatStore(sampleOffset, &rec->offset[index - kLowOffset], DecibelsToGain(e));
         break;
     case kGainAdjust:
         m_fGainAdjust = e;
@@ -278,23 +251,6 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         break;
     }
     return v;
-}
-
-float CFx091Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
-}
-
-void CFx091Dsp::GetParameterLabel(int32_t index, char* text)
-{
-    if (index == 17)
-        std::snprintf(text, kDspTextSize, "dB");
-    else
-        CR4417FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value)
@@ -312,7 +268,7 @@ void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value)
         return;
     }
     float v = 0.0f;
-    UnitValue(value, v);
+    TryClampToUnit(value, v);
     const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
     switch (index)
     {
@@ -321,7 +277,7 @@ void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value)
     case kRelease: FormatAutoRange(e, text); break;
     case kGainAdjust:
         if (e == kGainAdjustFloor)
-            std::snprintf(text, kDspTextSize, "-oo  ");
+            CopyDspText(text, "-oo  ");
         else
             FormatSign2d3(e, text);
         break;
@@ -351,10 +307,8 @@ void CFx091Dsp::UpdateRelease(int32_t sampleOffset)
 
 void CFx091Dsp::UpdateGainAdjust(int32_t sampleOffset)
 {
-    const StateBlockCommon& cm = m_pBlock->common;
-    const float offset = DenormalizeRange(cm.zmodAmount[0], -kZModDepthDb, kZModDepthDb) * cm.zmodBipolar[0];
-    const float g = ZModClamped(m_fGainAdjust, offset, kGainAdjustFloor, kGainAdjustTop);
-    const float linear = g == kGainAdjustFloor ? 0.0f : DbToGain(g);
+    const float g = ZModClamped(m_fGainAdjust, ZModOffset(0, kZModDepthDb), kGainAdjustFloor, kGainAdjustTop);
+    const float linear = g == kGainAdjustFloor ? 0.0f : DecibelsToGain(g);
     QueueEffectSmootherTarget(0, linear, sampleOffset);
 }
 
@@ -366,8 +320,7 @@ void CFx091Dsp::UpdateGainAdjust(int32_t sampleOffset)
 void CFx091Dsp::CalcBandPass(int band, float f, float q)
 {
     const float fs = GetSampleRate();
-    const float top = 0.49f * fs;
-    const float k = (f < top ? f : top) * kPi / fs;
+    const float k = ClampCorner(f, fs) * kPi / fs;
     const float kq = k / q;
     const float c = 1.0f / (kq + 1.0f + k * k);
     Fx091Record* rec = EffectRecord<Fx091Record>();
@@ -390,7 +343,7 @@ void CFx091Dsp::SetSampleRate(float rate)
     UpdateRelease(0);
     UpdateGainAdjust(0);
     // The same hold time at every rate: 0.999725341796875 per sample at 48 kHz.
-    const float decay = static_cast<float>(std::pow(0.999725341796875, 48000.0 / static_cast<double>(rate)));
+    const float decay = FactorAtRate(0.999725341796875, rate);
     Fx091Record* rec = EffectRecord<Fx091Record>();
     for (int b = 0; b < kNumBands; ++b)
         rec->peakDecay[b] = decay;

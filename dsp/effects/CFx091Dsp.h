@@ -45,8 +45,6 @@ public:
     // Values outside 0..1 are taken at the nearer end and that value is returned, so what the
     // plug-in stores is what the effect uses: the offsets' default of 3.5 reads as 1.0 (0 dB).
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
-    void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
     void SetSampleRate(float rate) override;
@@ -73,7 +71,6 @@ private:
     void UpdateBands();
     void InitDerivedValues();
 
-    float m_afRaw[kNumOwnParams];
     float m_fGainAdjust = 5.0f;  // dB, without the ZMod offset
     float m_fAttackMs = 1.35f;
     float m_fReleaseMs = 123.0f;

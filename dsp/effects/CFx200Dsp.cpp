@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -10,6 +9,7 @@
 #include "dsp/common/Curves.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/FilterCoefs.h"
+#include "dsp/common/RelaxedWord.h"
 #include "dsp/common/ValueFormat.h"
 
 namespace
@@ -51,6 +51,7 @@ enum Param : int32_t
 };
 
 const char* const kZModTargets[kNumZModSlots] = {"Output Gain", nullptr, nullptr, nullptr};
+const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
 const char* const kSourceTexts[4] = {"L+R", "L  ", "  R", "L R"};
 const char* const kSidechainTypeTexts[4] = {"Low Pass", "BandPass", "HighPass", "BandRjct"};
 
@@ -67,9 +68,6 @@ constexpr double kMaxLookaheadSeconds = 0.0075;
 // being written at any rate.
 constexpr double kMaxLookaheadFrames = CFx200Dsp::kRingFrames - 4;
 constexpr uint32_t kRingMask = CFx200Dsp::kRingFrames - 1;
-// Side-chain corners stay below Nyquist so the first-order sections keep their pole inside the
-// unit circle at low rates.
-constexpr float kMaxCornerRatio = 0.49f;
 
 // The log and gain tables: 8193 entries each, plus one copy of the last entry so that the linear
 // interpolation at the very end reads a neighbour without a bounds test.
@@ -108,7 +106,7 @@ const CompressorTables& Tables()
     return tables;
 }
 
-constexpr size_t kRingOffset = (sizeof(CFx200Record) + 15u) & ~static_cast<size_t>(15u);
+constexpr size_t kRingOffset = AlignEffectOffset(sizeof(CFx200Record));
 static_assert(offsetof(CFx200Record, pending) % 16 == 0 && offsetof(CFx200Record, gainSumB) % 16 == 0,
               "the vector fields are aligned");
 static_assert(kRingOffset + CFx200Dsp::kRingFrames * 4 * sizeof(float) <= kStateBlockEffectAreaSize,
@@ -142,57 +140,25 @@ CFx200Record InitialRecord()
     return r;
 }
 
-// A normalised value as the effect uses it: inside 0..1, NaN as 0.
-float Normalised(float value)
-{
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value < 1.0f ? value : 1.0f;
-}
-
+// The physical value of a parameter value as the effect uses it: inside 0..1, NaN as 0.
 float Physical(float value, const EffectParamDesc& p)
 {
-    return DenormalizeRange(Normalised(value), p.minimum, p.maximum);
+    return DenormalizeRange(ClampToUnit(value), p.minimum, p.maximum);
 }
 
 // Four-lane vectors: SSE registers, with the vector-extension operators. In the detector the
 // lanes are {left, right, 0, 0}: the unused lanes of the record hold zeros, so they stay finite
 // and normal and are never read.
 typedef __m128 V4;
-typedef int32_t I4 __attribute__((vector_size(16)));
 
-inline V4 Load(const float (&a)[4]) { return _mm_load_ps(a); }
-inline I4 LoadMask(const int32_t (&a)[4]) { return *reinterpret_cast<const I4*>(a); }
-inline void Store(float (&a)[4], V4 v) { _mm_store_ps(a, v); }
-inline V4 Splat(float x) { return _mm_set1_ps(x); }
-// Vector casts reinterpret the bits.
-inline V4 Select(I4 mask, V4 a, V4 b) { return (V4)(((I4)a & mask) | ((I4)b & ~mask)); }
-// a > b ? a : b and a < b ? a : b, lane by lane (NaN in a gives b).
-inline V4 Max(V4 a, V4 b) { return _mm_max_ps(a, b); }
-inline V4 Min(V4 a, V4 b) { return _mm_min_ps(a, b); }
-
-// The anti-denormal step on every lane: y < 0 ? (y - B) + B : (B + y) - B, written as
-// (y + s) - s with s the bias carrying the sign of y.
-inline V4 FlushV(V4 y, V4 bias)
-{
-    const V4 s = (V4)(((I4)y & static_cast<int32_t>(0x80000000u)) | (I4)bias);
-    return (y + s) - s;
-}
-
-// {p[0], p[1], 0, 0}: one 64-bit load.
-inline V4 LoadPair(const float* p)
-{
-    double d;
-    std::memcpy(&d, p, sizeof d);
-    return _mm_castpd_ps(_mm_set_sd(d));
-}
+inline Int4 LoadMask(const int32_t (&a)[4]) { return *reinterpret_cast<const Int4*>(a); }
 
 // Linear interpolation in a table at index i + frac for the lanes 0 and 1 (0 <= i <= 8192);
 // each lane loads its two neighbours at once.
-inline V4 Interpolate(const float* table, I4 i, V4 frac)
+inline V4 Interpolate(const float* table, Int4 i, V4 frac)
 {
-    const V4 pair0 = LoadPair(table + static_cast<uint32_t>(i[0]));
-    const V4 pair1 = LoadPair(table + static_cast<uint32_t>(i[1]));
+    const V4 pair0 = LoadLowPair(table + static_cast<uint32_t>(i[0]));
+    const V4 pair1 = LoadLowPair(table + static_cast<uint32_t>(i[1]));
     const V4 lohi = _mm_unpacklo_ps(pair0, pair1);  // {lo0, lo1, hi0, hi1}
     const V4 hi = _mm_movehl_ps(lohi, lohi);
     return lohi + (hi - lohi) * frac;
@@ -203,18 +169,18 @@ inline V4 Interpolate(const float* table, I4 i, V4 frac)
 // exactly the top 13 and the low 10 bits of the mantissa field.
 inline V4 LevelToDb(V4 level, const float* logTable)
 {
-    const I4 bits = (I4)level;
-    const I4 octave = (bits >> 23) - 127;
-    const I4 index = (bits >> 10) & 0x1FFF;
-    const V4 frac = _mm_cvtepi32_ps((__m128i)(bits & 0x3FF)) * Splat(1.0f / 1024.0f);
-    return _mm_cvtepi32_ps((__m128i)octave) * Splat(kDbPerOctave) + Interpolate(logTable, index, frac);
+    const Int4 bits = (Int4)level;
+    const Int4 octave = (bits >> 23) - 127;
+    const Int4 index = (bits >> 10) & 0x1FFF;
+    const V4 frac = _mm_cvtepi32_ps((__m128i)(bits & 0x3FF)) * Splat4(1.0f / 1024.0f);
+    return _mm_cvtepi32_ps((__m128i)octave) * Splat4(kDbPerOctave) + Interpolate(logTable, index, frac);
 }
 
 // The linear gain of a reduction in dB; reductions past 160 dB (and NaN) hold the table's ends.
 inline V4 ReductionToGain(V4 reduction, const float* gainTable)
 {
-    const V4 f = Min(Max(reduction * Splat(kGainTableScale), V4{}), Splat(8192.0f));
-    const I4 i = (I4)_mm_cvttps_epi32(f);
+    const V4 f = Min4(Max4(reduction * Splat4(kGainTableScale), V4{}), Splat4(8192.0f));
+    const Int4 i = (Int4)_mm_cvttps_epi32(f);
     return Interpolate(gainTable, i, f - _mm_cvtepi32_ps((__m128i)i));
 }
 
@@ -266,35 +232,35 @@ struct CompressorStage
           smootherCurrent(block.common.fxCurrent[0]),
           smootherCoef(block.common.fxCoef[0]),
           smootherIncrement(block.common.fxIncrement[0]),
-          bias(Splat(block.constants.bias[0])),
+          bias(Splat4(block.constants.bias[0])),
           next(0)
     {
-        x1 = Load(r.scX1);
-        x2 = Load(r.scX2);
-        y1 = Load(r.scY1);
-        y2 = Load(r.scY2);
-        held = Load(r.heldPeak);
-        level = Load(r.level);
-        z0 = Load(r.subGain);
-        pending1 = Load(r.pending[0]);
-        pending2 = Load(r.pending[1]);
-        pending3 = Load(r.pending[2]);
+        x1 = LoadAligned4(r.scX1);
+        x2 = LoadAligned4(r.scX2);
+        y1 = LoadAligned4(r.scY1);
+        y2 = LoadAligned4(r.scY2);
+        held = LoadAligned4(r.heldPeak);
+        level = LoadAligned4(r.level);
+        z0 = LoadAligned4(r.subGain);
+        pending1 = LoadAligned4(r.pending[0]);
+        pending2 = LoadAligned4(r.pending[1]);
+        pending3 = LoadAligned4(r.pending[2]);
         outGain = smootherCurrent;
         counter = r.writeCounter;
     }
 
     void Store()
     {
-        ::Store(r.scX1, x1);
-        ::Store(r.scX2, x2);
-        ::Store(r.scY1, y1);
-        ::Store(r.scY2, y2);
-        ::Store(r.heldPeak, held);
-        ::Store(r.level, level);
-        ::Store(r.subGain, z0);
-        ::Store(r.pending[0], pending1);
-        ::Store(r.pending[1], pending2);
-        ::Store(r.pending[2], pending3);
+        StoreAligned4(r.scX1, x1);
+        StoreAligned4(r.scX2, x2);
+        StoreAligned4(r.scY1, y1);
+        StoreAligned4(r.scY2, y2);
+        StoreAligned4(r.heldPeak, held);
+        StoreAligned4(r.level, level);
+        StoreAligned4(r.subGain, z0);
+        StoreAligned4(r.pending[0], pending1);
+        StoreAligned4(r.pending[1], pending2);
+        StoreAligned4(r.pending[2], pending3);
         smootherCurrent = outGain;
         r.writeCounter = counter;
     }
@@ -316,13 +282,14 @@ struct CompressorStage
             // inputs read as 0; the gained input, finite then, is clipped to [-1, 1].
             g = dspframe::StepTowards(g, c, a, B[0], t);
             const V4 raw = _mm_setr_ps(inL[j], inR[j], 0.0f, 0.0f);
-            const I4 magnitude = (I4)raw & 0x7FFFFFFF;
-            const I4 keep = (magnitude > 0x2FFFFFFF) & (magnitude < 0x7F800000);
-            const V4 x = Min(Max(Splat(g) * (V4)((I4)raw & keep), Splat(-1.0f)), Splat(1.0f));
+            const Int4 magnitude = (Int4)raw & 0x7FFFFFFF;
+            const Int4 keep = (magnitude > 0x2FFFFFFF) & (magnitude < 0x7F800000);
+            const V4 x = Min4(Max4(Splat4(g) * (V4)((Int4)raw & keep), Splat4(-1.0f)), Splat4(1.0f));
 
             // Side-chain filter.
-            V4 y = Load(r.scB0) * x + Load(r.scB1) * x1 + Load(r.scB2) * x2 + Load(r.scA1) * y1 + Load(r.scA2) * y2;
-            y = FlushV(y, B);
+            V4 y = LoadAligned4(r.scB0) * x + LoadAligned4(r.scB1) * x1 + LoadAligned4(r.scB2) * x2 +
+                   LoadAligned4(r.scA1) * y1 + LoadAligned4(r.scA2) * y2;
+            y = Flush4(y, B);
             x2 = x1;
             x1 = x;
             y2 = y1;
@@ -330,25 +297,25 @@ struct CompressorStage
             sides[j] = y;
 
             // Peak hold, detector input, attack and release.
-            const V4 mag = (V4)((I4)y & 0x7FFFFFFF);
-            held = FlushV(Max(mag, Load(r.peakDecay) * held), B);
-            const V4 detect = Select(LoadMask(r.peakMode), held, y * y);
+            const V4 mag = (V4)((Int4)y & 0x7FFFFFFF);
+            held = Flush4(Max4(mag, LoadAligned4(r.peakDecay) * held), B);
+            const V4 detect = Select4(LoadMask(r.peakMode), held, y * y);
             const V4 d = detect - level;
-            const V4 rise = d * Load(r.attackCoef);
-            const V4 fall = d * Load(r.releaseCoef);  // the release coefficient is negative
-            level = FlushV(level + Max(rise, V4{}) - Max(fall, V4{}), B);
+            const V4 rise = d * LoadAligned4(r.attackCoef);
+            const V4 fall = d * LoadAligned4(r.releaseCoef);  // the release coefficient is negative
+            level = Flush4(level + Max4(rise, V4{}) - Max4(fall, V4{}), B);
 
             // Source: the shared level (in both channel lanes), or each channel's own.
-            const V4 weighted = level * Load(r.sourceWeight);
+            const V4 weighted = level * LoadAligned4(r.sourceWeight);
             const V4 shared = weighted + _mm_shuffle_ps(weighted, weighted, _MM_SHUFFLE(2, 3, 0, 1));
-            const V4 v = Min(Max(Select(LoadMask(r.independent), level, shared), Splat(kLevelFloor)), Splat(1.0f));
+            const V4 v = Min4(Max4(Select4(LoadMask(r.independent), level, shared), Splat4(kLevelFloor)), Splat4(1.0f));
 
             // Level in dB, then the soft-knee gain computer.
-            const V4 db = LevelToDb(v, logTable) * Load(r.dbMultiplier);
-            const V4 hard = (db - Load(r.threshold)) * Load(r.oneMinusSlope);
-            const V4 k = db - Load(r.kneeLow);
-            const V4 soft = (V4)((I4)(k * k * Load(r.kneeCoef)) & (db > Load(r.kneeLow)));
-            const V4 reduction = Select(db > Load(r.kneeHigh), hard, soft);
+            const V4 db = LevelToDb(v, logTable) * LoadAligned4(r.dbMultiplier);
+            const V4 hard = (db - LoadAligned4(r.threshold)) * LoadAligned4(r.oneMinusSlope);
+            const V4 k = db - LoadAligned4(r.kneeLow);
+            const V4 soft = (V4)((Int4)(k * k * LoadAligned4(r.kneeCoef)) & (db > LoadAligned4(r.kneeLow)));
+            const V4 reduction = Select4(db > LoadAligned4(r.kneeHigh), hard, soft);
             targets[j] = ReductionToGain(reduction, gainTable);
         }
         next = 0;
@@ -364,15 +331,15 @@ struct CompressorStage
         // Four sub-sample gains per channel, as the phase pairs {z1, z1, z2, z2} and {z3, z3, z4,
         // z4}. They stay above u > 0 (the table never reaches 0), so this recursion cannot fall
         // into the denormal range and is not flushed.
-        const V4 u = target * Load(r.gainInputScale);
+        const V4 u = target * LoadAligned4(r.gainInputScale);
         const V4 uu = _mm_movelh_ps(u, u);
-        const V4 gainA = Load(r.gainPowerA) * z0 + Load(r.gainSumA) * uu;
-        const V4 gainB = Load(r.gainPowerB) * z0 + Load(r.gainSumB) * uu;
+        const V4 gainA = LoadAligned4(r.gainPowerA) * z0 + LoadAligned4(r.gainSumA) * uu;
+        const V4 gainB = LoadAligned4(r.gainPowerB) * z0 + LoadAligned4(r.gainSumB) * uu;
         z0 = _mm_movehl_ps(gainB, gainB);
 
         // The output-gain smoother advances once per frame; the ring holds the gained input.
         outGain = outGain * smootherCoef + smootherIncrement - bias[0];
-        _mm_store_ps(ring + 4 * (counter & kRingMask), Splat(outGain) * _mm_setr_ps(left, right, left, right));
+        _mm_store_ps(ring + 4 * (counter & kRingMask), Splat4(outGain) * _mm_setr_ps(left, right, left, right));
         const uint32_t lag = counter - static_cast<uint32_t>(r.lookaheadLength);
         ++counter;
 
@@ -393,7 +360,7 @@ struct CompressorStage
         pending3 = upA * kPhaseA[0] + upB * kPhaseB[0];
         const V4 out = now + _mm_movehl_ps(now, now);
 
-        const V4 wet = Select(LoadMask(r.monitorOff), out, side);
+        const V4 wet = Select4(LoadMask(r.monitorOff), out, side);
         left = wet[0];
         right = wet[1];
     }
@@ -406,11 +373,10 @@ CFx200Dsp::CFx200Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
+    SetZModAmountUnits(kZModUnits);
     const CompressorTables& t = Tables();
     m_pLogTable = t.log;
     m_pGainTable = t.gain;
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
     InitDerivedValues();
 }
 
@@ -464,10 +430,8 @@ void CFx200Dsp::SetSampleRate(float rate)
 {
     CR4417FxDsp::SetSampleRate(rate);
     CFx200Record& r = *Record();
-    const double exponent = 48000.0 / static_cast<double>(rate);
-    r.peakDecay[0] = r.peakDecay[1] = static_cast<float>(std::pow(kPeakDecay48k, exponent));
-    const float p = static_cast<float>(std::pow(static_cast<double>(kGainPole48k), exponent));
-    SetGainSmoothing(r, p);
+    r.peakDecay[0] = r.peakDecay[1] = FactorAtRate(kPeakDecay48k, rate);
+    SetGainSmoothing(r, FactorAtRate(kGainPole48k, rate));
     UpdateAttack(0);
     UpdateRelease(0);
     UpdateOutputGain(0);
@@ -493,27 +457,9 @@ void CFx200Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames
 
 // ---- Derived values --------------------------------------------------------------------------
 
-void CFx200Dsp::QueueStereo(int32_t sampleOffset, float* pair, float value)
-{
-    QueueFloatStore(sampleOffset, &pair[0], value);
-    QueueFloatStore(sampleOffset, &pair[1], value);
-}
-
-void CFx200Dsp::QueueStereo(int32_t sampleOffset, int32_t* pair, int32_t value)
-{
-    QueueIntStore(sampleOffset, &pair[0], value);
-    QueueIntStore(sampleOffset, &pair[1], value);
-}
-
 void CFx200Dsp::UpdateOutputGain(int32_t sampleOffset)
 {
-    const StateBlockCommon& cm = m_pBlock->common;
-    const float offset = DenormalizeRange(cm.zmodAmount[0], -kZModRangeDb, kZModRangeDb) * cm.zmodBipolar[0];
-    float g = m_fOutputGain + offset;
-    if (!(g > kOutputGainMin))
-        g = kOutputGainMin;  // NaN too
-    if (g > kOutputGainMax)
-        g = kOutputGainMax;
+    const float g = ClampInFloat(m_fOutputGain + ZModOffset(0, kZModRangeDb), kOutputGainMin, kOutputGainMax);
     const float linear =
         g == kOutputGainMin ? 0.0f : static_cast<float>(std::pow(10.0, static_cast<double>(g) * 0.05));
     QueueEffectSmootherTarget(0, linear, sampleOffset);
@@ -522,21 +468,20 @@ void CFx200Dsp::UpdateOutputGain(int32_t sampleOffset)
 void CFx200Dsp::UpdateKneeBounds(int32_t sampleOffset)
 {
     CFx200Record& r = *Record();
-    QueueStereo(sampleOffset, r.kneeLow, m_fThreshold - m_fKneeWidth * 0.5f);
-    QueueStereo(sampleOffset, r.kneeHigh, m_fThreshold + m_fKneeWidth * 0.5f);
+    QueueStereoStore(sampleOffset, r.kneeLow, m_fThreshold - m_fKneeWidth * 0.5f);
+    QueueStereoStore(sampleOffset, r.kneeHigh, m_fThreshold + m_fKneeWidth * 0.5f);
 }
 
 void CFx200Dsp::UpdateKneeCoefficient(int32_t sampleOffset)
 {
     const float k = m_fKneeWidth > 0.0f ? m_fOneMinusSlope * 0.5f / m_fKneeWidth : 0.0f;
-    QueueStereo(sampleOffset, Record()->kneeCoef, k);
+    QueueStereoStore(sampleOffset, Record()->kneeCoef, k);
 }
 
 void CFx200Dsp::UpdateAttack(int32_t sampleOffset)
 {
-    const double fs = GetSampleRate();
-    m_fAttackPole = static_cast<float>(std::pow(0.1, 1000.0 / (fs * static_cast<double>(m_fAttackMs))));
-    QueueStereo(sampleOffset, Record()->attackCoef, 1.0f - m_fAttackPole);
+    m_fAttackPole = static_cast<float>(TimeConstantPole(m_fAttackMs, GetSampleRate()));
+    QueueStereoStore(sampleOffset, Record()->attackCoef, 1.0f - m_fAttackPole);
     UpdateLookahead(sampleOffset);
 }
 
@@ -559,7 +504,7 @@ void CFx200Dsp::UpdateLookahead(int32_t sampleOffset)
 
 void CFx200Dsp::UpdateRelease(int32_t sampleOffset)
 {
-    QueueStereo(sampleOffset, Record()->releaseCoef, -AttackReleaseCoef(m_fReleaseMs, GetSampleRate()));
+    QueueStereoStore(sampleOffset, Record()->releaseCoef, -AttackReleaseCoef(m_fReleaseMs, GetSampleRate()));
 }
 
 void CFx200Dsp::UpdateSidechainFilter(int32_t sampleOffset)
@@ -568,8 +513,8 @@ void CFx200Dsp::UpdateSidechainFilter(int32_t sampleOffset)
     if (m_bSidechain)
     {
         const float fs = GetSampleRate();
-        const float corner = kMaxCornerRatio * fs;
-        const float f = m_fSidechainFreq < corner ? m_fSidechainFreq : corner;
+        // Below Nyquist the first-order sections keep their pole inside the unit circle.
+        const float f = ClampCorner(m_fSidechainFreq, fs);
         switch (m_nSidechainType)
         {
         case 0: CalcLowPassCoefs(f, c, fs); break;
@@ -579,11 +524,11 @@ void CFx200Dsp::UpdateSidechainFilter(int32_t sampleOffset)
         }
     }
     CFx200Record& r = *Record();
-    QueueStereo(sampleOffset, r.scB0, c.b0);
-    QueueStereo(sampleOffset, r.scB1, c.b1);
-    QueueStereo(sampleOffset, r.scB2, c.b2);
-    QueueStereo(sampleOffset, r.scA1, c.a1);
-    QueueStereo(sampleOffset, r.scA2, c.a2);
+    QueueStereoStore(sampleOffset, r.scB0, c.b0);
+    QueueStereoStore(sampleOffset, r.scB1, c.b1);
+    QueueStereoStore(sampleOffset, r.scB2, c.b2);
+    QueueStereoStore(sampleOffset, r.scA1, c.a1);
+    QueueStereoStore(sampleOffset, r.scA2, c.a2);
 }
 
 // ---- Parameters ------------------------------------------------------------------------------
@@ -600,9 +545,9 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     const EffectParamDesc* p = OwnParam(index);
     if (!p)
         return value;
-    m_afRaw[index - kFirstEffectParam] = value;
+    OwnValue(index) = value;
     const float e = Physical(value, *p);
-    const float v = Normalised(value);
+    const float v = ClampToUnit(value);
     CFx200Record& r = *Record();
     switch (index)
     {
@@ -611,24 +556,24 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         const int s = ValueToStepTrunc(v, 4, 0);
         QueueFloatStore(sampleOffset, &r.sourceWeight[0], s == 2 ? 0.0f : s == 1 ? 1.0f : 0.5f);
         QueueFloatStore(sampleOffset, &r.sourceWeight[1], s == 1 ? 0.0f : s == 2 ? 1.0f : 0.5f);
-        QueueStereo(sampleOffset, r.independent, s == 3 ? -1 : 0);
+        QueueStereoStore(sampleOffset, r.independent, s == 3 ? -1 : 0);
         return StepToValue(s, 4, 0);
     }
     case kEnvelopeDetect:
     {
         const int s = ValueToStepTrunc(v, 2, 0);
-        QueueStereo(sampleOffset, r.peakMode, s ? -1 : 0);
-        QueueStereo(sampleOffset, r.dbMultiplier, s ? 2.0f : 1.0f);
+        QueueStereoStore(sampleOffset, r.peakMode, s ? -1 : 0);
+        QueueStereoStore(sampleOffset, r.dbMultiplier, s ? 2.0f : 1.0f);
         return static_cast<float>(s);
     }
     case kRatio:
         m_fOneMinusSlope = 1.0f - RatioCurve(e);
-        QueueStereo(sampleOffset, r.oneMinusSlope, m_fOneMinusSlope);
+        QueueStereoStore(sampleOffset, r.oneMinusSlope, m_fOneMinusSlope);
         UpdateKneeCoefficient(sampleOffset);
         break;
     case kThreshold:
         m_fThreshold = e;
-        QueueStereo(sampleOffset, r.threshold, e);
+        QueueStereoStore(sampleOffset, r.threshold, e);
         UpdateKneeBounds(sampleOffset);
         break;
     case kKneeWidth:
@@ -655,7 +600,7 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     case kTriggerMonitor:
     {
         const bool on = IsSwitchOn(v);
-        QueueStereo(sampleOffset, r.monitorOff, on ? 0 : -1);
+        QueueStereoStore(sampleOffset, r.monitorOff, on ? 0 : -1);
         return on ? 1.0f : 0.0f;
     }
     case kSidechainType:
@@ -679,28 +624,11 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     return value;
 }
 
-float CFx200Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
-}
-
-void CFx200Dsp::GetParameterLabel(int32_t index, char* text)
-{
-    if (index == 17)
-        std::snprintf(text, kDspTextSize, "dB");
-    else
-        CR4417FxDsp::GetParameterLabel(index, text);
-}
-
 void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 {
     if (index == 17)
     {
-        FormatSign3(DenormalizeRange(Normalised(value), -kZModRangeDb, kZModRangeDb), text);
+        FormatSign3(DenormalizeRange(ClampToUnit(value), -kZModRangeDb, kZModRangeDb), text);
         return;
     }
     const EffectParamDesc* p = OwnParam(index);
@@ -709,12 +637,12 @@ void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value)
         CR4417FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    const float v = Normalised(value);
+    const float v = ClampToUnit(value);
     const float e = Physical(value, *p);
     switch (index)
     {
-    case kEnvelopeSource: std::snprintf(text, kDspTextSize, "%s", kSourceTexts[ValueToStepTrunc(v, 4, 0)]); break;
-    case kEnvelopeDetect: std::snprintf(text, kDspTextSize, "%s", ValueToStepTrunc(v, 2, 0) ? "Peak" : "RMS"); break;
+    case kEnvelopeSource: CopyDspText(text, kSourceTexts[ValueToStepTrunc(v, 4, 0)]); break;
+    case kEnvelopeDetect: CopyDspText(text, ValueToStepTrunc(v, 2, 0) ? "Peak" : "RMS"); break;
     case kRatio: FormatRatio(RatioCurve(e), text); break;
     case kThreshold: FormatSign2d2(e, text); break;
     case kKneeWidth: FormatFix2d2(e, text); break;
@@ -724,13 +652,13 @@ void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value)
     case kSidechain:
     case kTriggerMonitor: FormatOnOff(v, text); break;
     case kSidechainType:
-        std::snprintf(text, kDspTextSize, "%s", kSidechainTypeTexts[ValueToStepTrunc(v, 4, 0)]);
+        CopyDspText(text, kSidechainTypeTexts[ValueToStepTrunc(v, 4, 0)]);
         break;
     case kSidechainFreq: FormatHz(e, text); break;
     case kSidechainQ: FormatFix2d3(e, text); break;
     case kOutputGain:
         if (e == kOutputGainMin)
-            std::snprintf(text, kDspTextSize, "-oo  ");
+            CopyDspText(text, "-oo  ");
         else
             FormatSign2d2(e, text);
         break;
@@ -742,10 +670,10 @@ void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 
 int32_t CFx200Dsp::GetLookaheadLength() const
 {
-    return __atomic_load_n(&Record()->lookaheadLength, __ATOMIC_RELAXED);
+    return LoadRelaxed(Record()->lookaheadLength);
 }
 
 bool CFx200Dsp::IsTriggerMonitorOn() const
 {
-    return __atomic_load_n(&Record()->monitorOff[0], __ATOMIC_RELAXED) == 0;
+    return LoadRelaxed(Record()->monitorOff[0]) == 0;
 }

@@ -71,8 +71,6 @@ public:
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
-    void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
     void SetSampleRate(float rate) override;
     void ClearState() override;
@@ -100,10 +98,7 @@ private:
     void UpdateLookahead(int32_t sampleOffset);
     void UpdateRelease(int32_t sampleOffset);
     void UpdateSidechainFilter(int32_t sampleOffset);
-    void QueueStereo(int32_t sampleOffset, float* pair, float value);
-    void QueueStereo(int32_t sampleOffset, int32_t* pair, int32_t value);
 
-    float m_afRaw[kNumOwnParams];
     float m_fOutputGain;  // dB, without the ZMod offset
     float m_fAttackMs;
     float m_fReleaseMs;

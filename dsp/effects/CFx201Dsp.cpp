@@ -3,7 +3,6 @@
 #include <xmmintrin.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "dsp/common/DspMath.h"
@@ -34,17 +33,6 @@ constexpr float kThresholdFloor = 1.0f / 32.0f;
 
 constexpr uint32_t kWindow = CFx201Dsp::kLookahead;
 constexpr int kTaps = kWindow + 1;
-
-// Parameter values outside 0..1 are taken at the nearer end. NaN is refused (false).
-bool UnitValue(float value, float& out)
-{
-    if (value != value)
-        return false;
-    out = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    return true;
-}
-
-float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db * 0.05f))); }
 
 // The smoothing taps g[0..64], g[64] weighing the newest gain. From the normalised 65-point Hann
 // window h[k] = (0.5 - 0.5 cos(2 pi (k + 1) / 66)) / 33 (its points sum to 1): g[k] = h[k] where
@@ -80,8 +68,7 @@ inline float FullScale(float x)
 }
 
 // The ring and the history start on 16-byte boundaries behind the record.
-constexpr size_t Align16(size_t n) { return (n + 15) & ~static_cast<size_t>(15); }
-constexpr size_t kAudioRingOffset = Align16(sizeof(Fx201Record));
+constexpr size_t kAudioRingOffset = AlignEffectOffset(sizeof(Fx201Record));
 constexpr size_t kAudioRingFloats = 2 * kWindow;
 constexpr size_t kHistoryOffset = kAudioRingOffset + kAudioRingFloats * sizeof(float);
 constexpr size_t kHistoryFloats = kWindow + CFx201Dsp::kMaxPiece;
@@ -185,7 +172,7 @@ struct CFx201Dsp::Stage
         const float q = 1.0f / o;
         const float released = q + (gain - q) * rec->releasePole;
         gain = released < q ? released : q;
-        gain = (bias + gain) - bias;
+        gain = FlushNonNegative(gain, bias);
 
         history[kWindow + frame] = gain;
         const float u = SmoothedGain(gain);
@@ -206,8 +193,7 @@ struct CFx201Dsp::Stage
 CFx201Dsp::CFx201Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
 {
     SetOwnParamTable(kParams, kNumOwnParams);
-    for (int32_t i = 0; i < kNumOwnParams; ++i)
-        UnitValue(NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum), m_afRaw[i]);
+    ResetOwnValues(true);
     m_fReleaseMs = kParams[kRelease - kFirstEffectParam].defaultValue;
     PointDelayMemory();
 }
@@ -270,9 +256,9 @@ float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     if (!desc)
         return value;
 
-    float& raw = m_afRaw[index - kFirstEffectParam];
+    float& raw = OwnValue(index);
     float v;
-    if (!UnitValue(value, v))
+    if (!TryClampToUnit(value, v))
         return raw;
     raw = v;
     const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
@@ -282,7 +268,7 @@ float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     case kThreshold:
     case kCeiling:
     {
-        const float x = index == kThreshold ? DbToGain(e) : DbToGain(e) * kCeilingMargin;
+        const float x = index == kThreshold ? DecibelsToGain(e) : DecibelsToGain(e) * kCeilingMargin;
         float* lanes = index == kThreshold ? rec->threshold : rec->ceiling;
         for (int i = 0; i < 4; ++i)
             QueueFloatStore(sampleOffset, &lanes[i], x);
@@ -298,15 +284,6 @@ float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     return v;
 }
 
-float CFx201Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afRaw[index - kFirstEffectParam];
-    return 0.0f;
-}
-
 void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 {
     const EffectParamDesc* desc = OwnParam(index);
@@ -316,12 +293,12 @@ void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value)
         return;
     }
     float v = 0.0f;
-    UnitValue(value, v);
+    TryClampToUnit(value, v);
     const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
     if (index != kRelease)
         FormatSign2d2(e, text);
     else if (e == desc->maximum)
-        std::snprintf(text, kDspTextSize, "1000.0");  // FormatAutoRange would drop the decimal
+        CopyDspText(text, "1000.0");  // FormatAutoRange would drop the decimal
     else
         FormatAutoRange(e, text);
 }
@@ -331,8 +308,7 @@ void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 void CFx201Dsp::UpdateRelease(int32_t sampleOffset)
 {
     // After the release time a rising gain has covered 90 % of its way.
-    const double ms = static_cast<double>(m_fReleaseMs);
-    const float pole = static_cast<float>(std::pow(0.1, 1000.0 / (static_cast<double>(GetSampleRate()) * ms)));
+    const float pole = static_cast<float>(TimeConstantPole(m_fReleaseMs, GetSampleRate()));
     QueueFloatStore(sampleOffset, &EffectRecord<Fx201Record>()->releasePole, pole);
 }
 

@@ -49,7 +49,6 @@ public:
 
     // Values outside 0..1 are taken at the nearer end and that value is returned; NaN is refused.
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
     void SetSampleRate(float rate) override;
@@ -69,7 +68,6 @@ private:
     // apply them relative to the piece).
     void ShiftQueuedEvents(int32_t delta);
 
-    float m_afRaw[kNumOwnParams];
     float m_fReleaseMs = 1.0f;
     float* m_pAudioRing = nullptr;  // kLookahead frames of {left, right}
     float* m_pHistory = nullptr;    // kLookahead earlier gains, then room for one piece

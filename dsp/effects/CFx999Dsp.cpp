@@ -17,6 +17,7 @@ const EffectParamDesc kParams[CFx999Dsp::kNumOwnParams] = {
 };
 
 const char* const kZModTargets[kNumZModSlots] = {"High Damp", "Intensity", nullptr, nullptr};
+const char* const kZModUnits[kNumZModSlots] = {"Hz", nullptr, nullptr, nullptr};
 
 constexpr int kParamHighDamp = 32;
 constexpr int kParamStereo = 33;
@@ -63,14 +64,11 @@ const CFx999Dsp::EnsembleState kInitialState = {
     0u,
 };
 
-// Clamp in float with NaN to lo, so that any later conversion to an integer is defined.
-float ClampOrLow(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
-
 // Phase units per sample of an LFO at `hz`: 2^31 per half cycle.
 uint32_t PhaseIncrement(float rate, float hz)
 {
     const float u = 2147483648.0f / (rate * 0.5f);
-    return static_cast<uint32_t>(static_cast<int32_t>(ClampOrLow(u * hz, 0.0f, kMaxIncrement)));
+    return static_cast<uint32_t>(static_cast<int32_t>(ClampInFloat(u * hz, 0.0f, kMaxIncrement)));
 }
 }  // namespace
 
@@ -107,10 +105,10 @@ inline SmoothedValues Derive(__m128 smoothers)
             _mm_set1_epi32(_mm_cvttss_si32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2))))};
 }
 
-// One step of effect smoothers 0-3: current x c + increment - B.
+// One step of effect smoothers 0-3.
 inline __m128 StepSmoothers(__m128 current, const StateBlockCommon& cm, __m128 B)
 {
-    return _mm_sub_ps(_mm_add_ps(_mm_mul_ps(current, _mm_loadu_ps(cm.fxCoef)), _mm_loadu_ps(cm.fxIncrement)), B);
+    return SmootherStep4For<SmootherBias::kSubtracted>(current, Load4(cm.fxCoef), Load4(cm.fxIncrement), B);
 }
 
 // The weighted parabola of a phase without its constant: with x the phase read as a signed
@@ -213,25 +211,10 @@ struct CFx999Dsp::Stage
     }
 };
 
-bool CFx999Dsp::SmoothersSettled() const
-{
-    const StateBlockCommon& cm = m_pBlock->common;
-    // A queued increment would move a smoother in the middle of the block.
-    for (int32_t e = m_nNextEvent; e < m_nEventCount; ++e)
-        if (m_pEvents[e].target >= static_cast<const void*>(&cm.fxIncrement[kDampingSmoother]) &&
-            m_pEvents[e].target <= static_cast<const void*>(&cm.fxIncrement[kOffsetSmoother]))
-            return false;
-    const __m128 current = _mm_loadu_ps(cm.fxCurrent);
-    const __m128 next = StepSmoothers(current, cm, _mm_set1_ps(Bias()));
-    // Bit patterns, so that -0 and +0 count as different; lanes 0-2 only.
-    const int same = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(current), _mm_castps_si128(next)));
-    return (same & 0x0FFF) == 0x0FFF;
-}
-
 template <bool kReplacing>
 void CFx999Dsp::Run(float** inputs, float** outputs, int32_t frames)
 {
-    if (SmoothersSettled())
+    if (EffectSmoothersSettled(kOffsetSmoother + 1, SmootherBias::kSubtracted))
         RunStage<kReplacing, false>(inputs, outputs, frames);
     else
         RunStage<kReplacing, true>(inputs, outputs, frames);
@@ -290,6 +273,7 @@ CFx999Dsp::CFx999Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(blo
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
+    SetZModAmountUnits(kZModUnits);
     SetDefaultValues();
 }
 
@@ -297,8 +281,7 @@ CFx999Dsp::~CFx999Dsp() = default;
 
 void CFx999Dsp::SetDefaultValues()
 {
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afValue[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    ResetOwnValues();
     m_fHighDamp = kParams[0].defaultValue;
     m_fStereo = kParams[1].defaultValue * 0.1f;
     m_fIntensity = kParams[2].defaultValue * 0.1f;
@@ -352,17 +335,13 @@ void CFx999Dsp::UpdateHighDamp(int32_t sampleOffset)
     float k = 0.0f;
     if (m_fHighDamp <= kMaxHighDamp)
     {
-        const StateBlockCommon& cm = m_pBlock->common;
         const float rate = GetSampleRate();
-        // The corner stays below 0.49 x the rate (no change from 40.8 kHz up).
-        float top = 0.49f * rate;
-        top = top < kMaxHighDamp ? top : kMaxHighDamp;
+        // The corner stays below Nyquist (no change from 40.8 kHz up).
+        float top = ClampCorner(kMaxHighDamp, rate);
         top = top > kParams[0].minimum ? top : kParams[0].minimum;
-        const float e =
-            ClampOrLow(m_fHighDamp + DenormalizeRange(cm.zmodAmount[0], -19980.0f, 19980.0f) * cm.zmodBipolar[0],
-                       kParams[0].minimum, top);
+        const float e = ClampInFloat(m_fHighDamp + ZModOffset(0, 19980.0f), kParams[0].minimum, top);
         const double c = std::exp(static_cast<double>(e) * -static_cast<double>(kTwoPi) / static_cast<double>(rate));
-        k = ClampOrLow(static_cast<float>(c), 0.0f, 0.99999994f);
+        k = ClampInFloat(static_cast<float>(c), 0.0f, 0.99999994f);
     }
     QueueEffectSmootherTarget(kDampingSmoother, k, sampleOffset);
 }
@@ -375,11 +354,9 @@ void CFx999Dsp::UpdateStereo(int32_t sampleOffset)
 
 void CFx999Dsp::UpdateIntensity(int32_t sampleOffset)
 {
-    const StateBlockCommon& cm = m_pBlock->common;
-    const float offset = DenormalizeRange(cm.zmodAmount[1], -10.0f, 10.0f) * 0.1f * cm.zmodBipolar[1];
-    const float e = ClampOrLow(m_fIntensity + offset, 0.0f, 1.0f);
+    const float e = ClampToUnit(m_fIntensity + ZModOffset(1, 10.0f, 0.1f));
     // 1.6 ms to 6.4 ms; held to the ring above 295 kHz.
-    const float D = ClampOrLow((e * 0.375f + 0.125f) * 0.0128f * GetSampleRate(), 0.0f, kMaxDepth);
+    const float D = ClampInFloat((e * 0.375f + 0.125f) * 0.0128f * GetSampleRate(), 0.0f, kMaxDepth);
     QueueEffectSmootherTarget(kDepthSmoother, D, sampleOffset);
 }
 
@@ -400,8 +377,8 @@ float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         return value;
 
     const int i = index - kFirstEffectParam;
-    const float v = ClampOrLow(value, 0.0f, 1.0f);
-    m_afValue[i] = v;
+    const float v = ClampToUnit(value);
+    OwnValue(index) = v;
     const float x = DenormalizeRange(v, kParams[i].minimum, kParams[i].maximum);
     switch (index)
     {
@@ -419,23 +396,6 @@ float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         break;
     }
     return v;
-}
-
-float CFx999Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index > kLastParam)
-        return 0.0f;
-    return m_afValue[index - kFirstEffectParam];
-}
-
-void CFx999Dsp::GetParameterLabel(int32_t index, char* text)
-{
-    if (index == 17)
-        std::memcpy(text, "Hz", 3);
-    else
-        CR4417FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx999Dsp::GetParameterDisplay(int32_t index, char* text, float value)

@@ -34,8 +34,6 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
 
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
-    void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
     void SetSampleRate(float rate) override;
@@ -81,7 +79,6 @@ private:
     void Run(float** inputs, float** outputs, int32_t frames);
     template <bool kReplacing, bool kSmoothing>
     void RunStage(float** inputs, float** outputs, int32_t frames);
-    bool SmoothersSettled() const;
 
     EnsembleState* St() const { return EffectRecord<EnsembleState>(); }
     float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
@@ -90,7 +87,6 @@ private:
     void UpdateStereo(int32_t sampleOffset);
     void UpdateIntensity(int32_t sampleOffset);
 
-    float m_afValue[kNumOwnParams];  // normalised values of 32-34
     float m_fHighDamp;
     float m_fStereo;
     float m_fIntensity;

@@ -32,14 +32,6 @@ public:
 constexpr size_t kSettle = 48000;  // one second: every smoother has settled
 
 float GainOfStep(int step) { return GainStepTable[step]; }
-
-// One block of a given input through the effect; returns the outputs.
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
 }  // namespace
 
 TEST(GainStepTable, StepsFollowTheirDecibelLadder)
@@ -114,7 +106,7 @@ TEST(DspBase, SettledFrameFollowsGainsMixClipAndBypass)
         dsp->SetParameter(3, StepToValue(c.outputStep, kNumGainSteps, 0), 0);
         RunConstant(*dsp, c.x, c.x, kSettle);
         StereoBuffer in(64, c.x), out(64);
-        ProcessOnce(*dsp, in, out);
+        ProcessStereoBlock(*dsp, in, out);
         for (size_t i = 0; i < 64; ++i)
         {
             EXPECT_NEAR(out.left[i], c.expected, 1e-6f + 1e-6f * std::fabs(c.expected));
@@ -152,7 +144,7 @@ TEST(DspBase, TinyAndNonFiniteInputsReadAsZeroWithoutTouchingTheHostBuffer)
     for (int i = 0; i < 6; ++i)
         in.left[i] = in.right[i] = samples[i];
     const StereoBuffer original = in;
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     for (int i = 0; i < 6; ++i)
     {
         EXPECT_EQ(out.left[i], 0.0f) << i;
@@ -162,9 +154,9 @@ TEST(DspBase, TinyAndNonFiniteInputsReadAsZeroWithoutTouchingTheHostBuffer)
     // The input meter shows the threshold: 2^-31 itself is kept, just below it reads 0.
     dsp->ResetMeters();
     StereoBuffer below(1, 0x1.fffffep-32f), edge(1, 0x1p-31f), edgeOut(1);
-    ProcessOnce(*dsp, below, edgeOut);
+    ProcessStereoBlock(*dsp, below, edgeOut);
     EXPECT_EQ(dsp->GetInputMeter(0), 0.0f);
-    ProcessOnce(*dsp, edge, edgeOut);
+    ProcessStereoBlock(*dsp, edge, edgeOut);
     EXPECT_GT(dsp->GetInputMeter(0), 0.0f);
 }
 
@@ -175,7 +167,7 @@ TEST(DspBase, NonFiniteInputNeverReachesTheOutput)
     StereoBuffer in(256, std::numeric_limits<float>::quiet_NaN()), out(256);
     in.right.assign(256, std::numeric_limits<float>::infinity());
     for (int b = 0; b < 50; ++b)
-        ProcessOnce(*dsp, in, out);
+        ProcessStereoBlock(*dsp, in, out);
     for (size_t i = 0; i < 256; ++i)
         ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
 }
@@ -196,7 +188,7 @@ TEST(DspBase, InPlaceAndSharedInputsGiveTheSameOutput)
         in.right[i] = in.left[i];  // both channels the same
     }
     StereoBuffer work = in;
-    ProcessOnce(*reference, in, out);
+    ProcessStereoBlock(*reference, in, out);
     // Outputs are the inputs; the left buffer serves as both inputs.
     float* channels[2] = {work.left.data(), work.left.data()};
     float* outs[2] = {work.left.data(), work.right.data()};
@@ -228,14 +220,14 @@ TEST(DspBase, PeaksHoldUntilReadAndClearAfterReading)
     StereoBuffer in(32), out(32);
     in.left[5] = 0.3f;
     in.right[7] = -0.2f;
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     EXPECT_NEAR(dsp->GetInputMeter(0), 0.3f, 1e-6f);   // marks it read
     EXPECT_NEAR(dsp->GetOutputMeter(1), 0.2f, 1e-6f);  // marks it read
     EXPECT_EQ(dsp->GetInputMeter(2), 0.0f);
 
     // A quieter block: the peaks that were read restart from 0, the others keep the maximum.
     StereoBuffer quiet(32, 0.1f), out2(32);
-    ProcessOnce(*dsp, quiet, out2);
+    ProcessStereoBlock(*dsp, quiet, out2);
     EXPECT_NEAR(dsp->GetInputMeter(0), 0.1f, 1e-6f);
     EXPECT_NEAR(dsp->GetOutputMeter(1), 0.1f, 1e-6f);
     EXPECT_NEAR(dsp->GetInputMeter(1), 0.2f, 1e-6f);  // never read before: still the old peak

@@ -1,10 +1,13 @@
 #pragma once
 // Small helpers shared by the native effect-engine tests.
 
+#include <cmath>
+#include <complex>
 #include <memory>
 #include <vector>
 
 #include "dsp/CR4417FxDsp.h"
+#include "dsp/common/FilterCoefs.h"
 
 // What the plug-in does to an effect that becomes current: re-initialise, set the rate, clear,
 // and push every parameter's default.
@@ -53,5 +56,45 @@ inline void RunConstant(CR4417FxDsp& dsp, float l, float r, size_t frames, size_
         dsp.ClearReadMeters();
         dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(block));
         dsp.ResetEventQueue();
+    }
+}
+
+// One host block of the given input through the effect, as the plug-in runs it.
+inline void ProcessStereoBlock(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
+{
+    dsp.ClearReadMeters();
+    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
+    dsp.ResetEventQueue();
+}
+
+// The discrete-time Fourier transform of a response h at frequency f: sum of h[n] e^(-j w n),
+// w = 2 pi f / fs. The phasor turns by rotation; over 2^15 steps its drift stays near 1e-12.
+inline std::complex<double> DftAt(const std::vector<float>& h, double f, double fs)
+{
+    const double w = 2.0 * 3.14159265358979323846 * f / fs;
+    const std::complex<double> step(std::cos(w), -std::sin(w));
+    std::complex<double> phasor(1.0, 0.0), sum(0.0, 0.0);
+    for (float v : h)
+    {
+        sum += static_cast<double>(v) * phasor;
+        phasor *= step;
+    }
+    return sum;
+}
+
+// Runs a signal through one section in place, with the engine's difference equation
+//     y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2
+// from zero histories, in single precision.
+inline void RunSection(const FilterCoefs& c, std::vector<float>& x)
+{
+    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+    for (float& v : x)
+    {
+        const float y = c.b0 * v + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = y;
+        v = y;
     }
 }

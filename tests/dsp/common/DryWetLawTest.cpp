@@ -76,13 +76,6 @@ private:
     }
 };
 
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
 template <class Probe>
 DryWetGains MeasureProbe(float dryWet)
 {
@@ -90,7 +83,7 @@ DryWetGains MeasureProbe(float dryWet)
     dsp->SetParameter(1, dryWet, 0);
     RunConstant(*dsp, 0.5f, 0.5f, 48000);
     StereoBuffer in(16, 0.5f), out(16);
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     return DryWetGains{(out.right[15] - out.left[15]) / 0.5f, out.left[15] / 0.5f};
 }
 
@@ -110,7 +103,7 @@ DryWetGains MeasureMultitap(float dryWet)
     RunConstant(*dsp, 0.0f, 0.0f, 48000);
     StereoBuffer in(128), out(128);
     in.left[0] = in.right[0] = 0.5f;
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     return DryWetGains{(out.left[49] + out.left[50]) / (0.75f * 0.5f), out.right[0] / 0.5f};
 }
 
@@ -122,7 +115,7 @@ StereoBuffer ReverbImpulse(CR4417FxDsp& dsp, float dryWet)
     RunConstant(dsp, 0.0f, 0.0f, 48000);
     StereoBuffer in(8192), out(8192);
     in.left[0] = in.right[0] = 0.5f;
-    ProcessOnce(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     return out;
 }
 
@@ -153,7 +146,7 @@ DryWetGains MeasureStereoCross(float dryWet)
     RunConstant(*dsp, 0.0f, 0.0f, 48000);
     StereoBuffer in(64), out(64);
     in.left[0] = in.right[0] = 0.5f;
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     const double pass = 0.5 * (1.0 + std::exp(-2.0 * 3.14159265358979323846 / 48000.0));
     return DryWetGains{static_cast<float>(out.left[48] / (0.5 * pass)), out.right[0] / 0.5f};
 }
@@ -169,7 +162,7 @@ DryWetGains MeasureLcr(float dryWet)
     RunConstant(*dsp, 0.0f, 0.0f, 48000);
     StereoBuffer in(6016), out(6016);
     in.left[0] = in.right[0] = 0.25f;
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     return DryWetGains{out.right[6000] / 0.5f, out.left[0] / 0.25f};
 }
 
@@ -185,7 +178,7 @@ DryWetGains MeasureDecimator(float dryWet)
     RunConstant(*dsp, 0.0f, 0.0f, 48000);
     StereoBuffer in(16), out(16);
     in.left[0] = in.right[0] = 0.5f;
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     return DryWetGains{out.left[1] / 0.5f, out.right[0] / 0.5f};
 }
 
@@ -209,15 +202,15 @@ DryWetGains MeasureTalkingModulator(float dryWet)
         opposite.left[i] = 0.5f;
         opposite.right[i] = -0.5f;
     }
-    ProcessOnce(*dsp, opposite, out);
+    ProcessStereoBlock(*dsp, opposite, out);
     const float dryGain = out.left[15] / 0.5f;
-    ProcessOnce(*wetOnly, opposite, out);
+    ProcessStereoBlock(*wetOnly, opposite, out);
 
     StereoBuffer tone(1024), mixed(1024), wet(1024);
     for (size_t i = 0; i < 1024; ++i)
         tone.left[i] = tone.right[i] = 0.05f * std::sin(0.0936f * static_cast<float>(i));
-    ProcessOnce(*dsp, tone, mixed);
-    ProcessOnce(*wetOnly, tone, wet);
+    ProcessStereoBlock(*dsp, tone, mixed);
+    ProcessStereoBlock(*wetOnly, tone, wet);
     size_t at = 512;
     for (size_t i = 512; i < 1024; ++i)
         at = std::fabs(wet.left[i]) > std::fabs(wet.left[at]) ? i : at;
@@ -319,7 +312,7 @@ TEST(DryWetLaw, DryWetZeroPassesTheInputUnchangedAtEveryRate)
                     in.right[i] = noise(rng);
                 }
                 const StereoBuffer original = in;
-                ProcessOnce(*dsp, in, out);
+                ProcessStereoBlock(*dsp, in, out);
                 if (b * 512 < static_cast<int>(rate))
                     continue;  // one second for the smoothers to settle
                 for (size_t i = 0; i < 512; ++i)

@@ -6,6 +6,8 @@
 #include <complex>
 #include <vector>
 
+#include "DspTestSupport.h"
+
 // Each section is run on a unit impulse with the engine's difference equation
 //     y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2
 // and its magnitude is measured by a DFT of the impulse response, then compared with the
@@ -26,53 +28,21 @@ constexpr double kZeroMagnitude = 1e-4;
 
 std::vector<float> ImpulseResponse(const FilterCoefs& c, size_t length = kResponseLength)
 {
-    std::vector<float> h(length);
-    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
-    for (size_t n = 0; n < length; ++n)
-    {
-        const float x = n == 0 ? 1.0f : 0.0f;
-        const float y = c.b0 * x + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        h[n] = y;
-    }
+    std::vector<float> h(length, 0.0f);
+    h[0] = 1.0f;
+    RunSection(c, h);
     return h;
 }
 
 std::vector<float> Cascade(const FilterCoefs& first, const FilterCoefs& second)
 {
     std::vector<float> h = ImpulseResponse(first);
-    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
-    for (float& v : h)
-    {
-        const float x = v;
-        const float y = second.b0 * x + second.b1 * x1 + second.b2 * x2 + second.a1 * y1 + second.a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        v = y;
-    }
+    RunSection(second, h);
     return h;
 }
 
 // |H| at frequency f measured from the impulse response.
-double Magnitude(const std::vector<float>& h, double f, double fs)
-{
-    // The phasor e^(-jwn) by rotation; over 2^15 steps its drift stays near 1e-12.
-    const double w = 2.0 * kPiD * f / fs;
-    const std::complex<double> step(std::cos(w), -std::sin(w));
-    std::complex<double> phasor(1.0, 0.0);
-    std::complex<double> sum(0.0, 0.0);
-    for (float v : h)
-    {
-        sum += static_cast<double>(v) * phasor;
-        phasor *= step;
-    }
-    return std::abs(sum);
-}
+double Magnitude(const std::vector<float>& h, double f, double fs) { return std::abs(DftAt(h, f, fs)); }
 
 double MagnitudeDb(const std::vector<float>& h, double f, double fs) { return 20.0 * std::log10(Magnitude(h, f, fs)); }
 

@@ -32,36 +32,16 @@ double SteadyGain(double k, double a) { return k / (k + a * (1.0 - k)); }
 TEST(DynaCompressor, ParameterTable)
 {
     auto dsp = MakeEffect<CFx002Dsp>(kRate);
-    struct Row
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float normalDefault;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    };
-    const Row rows[] = {
-        {32, "Envelope L/R Link", "", 0.0f, "L+R", "L R", "L+R"},
-        {33, "Sensitivity", "", 0.494949f, "  1.0", "100.0", " 50.0"},
-        {34, "Attack", "ms", 0.004001f, "0.100", "500.0", "2.100"},
-        {35, "Pre EQ Trim", "dB", 1.0f, "-24.00", "  0.00", "  0.00"},
-        {36, "Pre EQ Low Gain", "dB", 0.5f, "-15.00", "+15.00", "  0.00"},
-        {37, "Pre EQ High Gain", "dB", 0.5f, "-15.00", "+15.00", "  0.00"},
-        {38, "Output Level", "", 0.35f, "  0.0", "100.0", " 35.0"},
-    };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        EXPECT_EQ(Name(*dsp, row.index), row.name);
-        EXPECT_EQ(Label(*dsp, row.index), row.unit);
-        const float d = dsp->GetParameterDefault(row.index);
-        EXPECT_NEAR(d, row.normalDefault, 1e-6f);
-        EXPECT_EQ(Display(*dsp, row.index, 0.0f), row.atMin);
-        EXPECT_EQ(Display(*dsp, row.index, 1.0f), row.atMax);
-        EXPECT_EQ(Display(*dsp, row.index, d), row.atDefault);
-    }
+    // Texts at 0, at 1 and at the default.
+    ExpectParamTexts(*dsp, {
+        {32, "Envelope L/R Link", "", 0.0f, {{0.0f, "L+R"}, {1.0f, "L R"}}, "L+R"},
+        {33, "Sensitivity", "", 0.494949f, {{0.0f, "  1.0"}, {1.0f, "100.0"}}, " 50.0"},
+        {34, "Attack", "ms", 0.004001f, {{0.0f, "0.100"}, {1.0f, "500.0"}}, "2.100"},
+        {35, "Pre EQ Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {1.0f, "  0.00"}}, "  0.00"},
+        {36, "Pre EQ Low Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
+        {37, "Pre EQ High Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
+        {38, "Output Level", "", 0.35f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 35.0"},
+    });
     // Past the last own parameter: nothing.
     EXPECT_EQ(Name(*dsp, 39), "");
     EXPECT_EQ(Label(*dsp, 39), "");
@@ -240,15 +220,7 @@ TEST(DynaCompressor, SilenceLeavesNoDenormalState)
     auto dsp = MakeEffect<CFx002Dsp>(kRate);
     dsp->SetParameter(36, 1.0f, 0);  // the shelves boosted, their tails longest
     dsp->SetParameter(37, 0.0f, 0);
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    std::vector<float> l(24000), r(24000);
-    for (size_t n = 0; n < l.size(); ++n)
-    {
-        l[n] = noise(rng);
-        r[n] = noise(rng);
-    }
-    RunSignal(*dsp, l, r);
+    RunSignal(*dsp, StereoNoise(24000, 5));
     Settle(*dsp, kRate, 30.0f);
 
     const Fx002Record& rec = dsp->Record();
@@ -263,54 +235,12 @@ TEST(DynaCompressor, SilenceLeavesNoDenormalState)
         EXPECT_NEAR(rec.gain[i], 1.0f, 1e-4f);
 }
 
-// The shelf corners are kept below 0.49 x the rate, so the sections stay stable (|a1| < 1) even at
-// rates below the plug-in's 8 kHz where 1500 Hz would pass Nyquist; at 44.1 kHz and above the
-// corners are the plain 500 and 1500 Hz.
-TEST(DynaCompressor, ShelvesStayStableAtEveryRate)
-{
-    for (float rate : {2000.0f, 3000.0f, 8000.0f, 44100.0f, 192000.0f})
-        for (float gain : {0.0f, 1.0f})
-        {
-            SCOPED_TRACE(std::to_string(rate) + " Hz, gain value " + std::to_string(gain));
-            auto dsp = MakeEffect<CFx002Dsp>(rate);
-            dsp->SetParameter(36, gain, 0);
-            dsp->SetParameter(37, 1.0f - gain, 0);
-            const PreEqShelves& eq = dsp->Record().preEq;
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                EXPECT_TRUE(std::isfinite(eq.b0[lane]) && std::isfinite(eq.b1[lane])) << lane;
-                EXPECT_LT(std::fabs(eq.a1[lane]), 1.0f) << lane;
-            }
-            if (rate >= 44100.0f)
-            {
-                FilterCoefs c;
-                CalcShelfCoefs(gain > 0.5f ? 5.623413f : 0.17782794f, Prewarp(500.0f, rate), false, c);
-                EXPECT_NEAR(eq.a1[PreEqShelves::kLowLeft], c.a1, 1e-6f);
-                CalcShelfCoefs(gain > 0.5f ? 0.17782794f : 5.623413f, PrewarpComplement(1500.0f, rate), true, c);
-                EXPECT_NEAR(eq.a1[PreEqShelves::kHighRight], c.a1, 1e-6f);
-            }
-            const StereoBuffer out = Impulse(*dsp, 0.5f, -0.5f, static_cast<size_t>(rate));
-            EXPECT_TRUE(std::isfinite(out.left.back()) && std::fabs(out.left.back()) < 1e-3f);
-        }
-}
+TEST(DynaCompressor, ShelvesStayStableAtEveryRate) { ExpectPreEqShelvesStableAtEveryRate<CFx002Dsp>(36); }
 
 // A non-finite input sample reads as silence and leaves nothing behind.
 TEST(DynaCompressor, NonFiniteInputDoesNotStick)
 {
     auto hit = MakeEffect<CFx002Dsp>(kRate);
     auto clean = MakeEffect<CFx002Dsp>(kRate);
-    std::vector<float> l(4096, 0.3f), r(4096, -0.2f), l0 = l, r0 = r;
-    l[100] = std::nanf("");
-    r[101] = INFINITY;
-    l[102] = -INFINITY;
-    l0[100] = 0.0f;
-    r0[101] = 0.0f;
-    l0[102] = 0.0f;
-    const StereoBuffer a = RunSignal(*hit, l, r), b = RunSignal(*clean, l0, r0);
-    for (size_t n = 0; n < l.size(); ++n)
-    {
-        ASSERT_TRUE(std::isfinite(a.left[n]) && std::isfinite(a.right[n])) << n;
-        ASSERT_EQ(a.left[n], b.left[n]) << n;
-        ASSERT_EQ(a.right[n], b.right[n]) << n;
-    }
+    ExpectNonFiniteInputReadsAsZero(*hit, *clean, 4096);
 }

@@ -22,6 +22,11 @@
 
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
+#include "effects/EffectResponse.h"
+
+using response::Display;
+using response::Label;
+using response::Name;
 
 namespace
 {
@@ -88,15 +93,7 @@ std::vector<float> ImpulseResponse(CFx006Dsp& dsp, size_t length = kResponseLeng
 // The response's spectrum at f, per unit of input impulse.
 Complex Spectrum(const std::vector<float>& h, double f, double fs)
 {
-    const double w = 2.0 * kPi * f / fs;
-    const Complex step(std::cos(w), -std::sin(w));
-    Complex phasor(1.0, 0.0), sum(0.0, 0.0);
-    for (float v : h)
-    {
-        sum += static_cast<double>(v) * phasor;
-        phasor *= step;
-    }
-    return sum / static_cast<double>(kImpulse);
+    return DftAt(h, f, fs) / static_cast<double>(kImpulse);
 }
 
 double Db(Complex h) { return 20.0 * std::log10(std::abs(h)); }
@@ -183,45 +180,14 @@ float WahTarget(CFx006Dsp& dsp)
     return std::round((cm.fxIncrement[0] - b) / (1.0f - cm.fxCoef[0]));
 }
 
-std::string Display(CFx006Dsp& dsp, int index, float value)
-{
-    char text[kDspTextSize];
-    std::memset(text, 0x55, sizeof text);
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CFx006Dsp& dsp, int index)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterName(index, text);
-    return text;
-}
-std::string Label(CFx006Dsp& dsp, int index)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
 }  // namespace
 
 // ---- Parameters --------------------------------------------------------------------------------
 
 TEST(CFx006Dsp, OwnParameterTable)
 {
-    struct Text
-    {
-        float value;
-        const char* text;
-    };
-    struct Row
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float normalisedDefault;
-        std::vector<Text> texts;
-    };
-    const Row rows[] = {
+    auto dsp = Make(48000.0f);
+    response::ExpectParamTexts(*dsp, {
         {32, "Wah", "", 0.0f, {{0.0f, "Off"}, {0.4999f, "Off"}, {0.5f, "On"}, {1.0f, "On"}}},
         {33, "", "", 1.0f, {{0.0f, "Toggle"}, {0.4999f, "Toggle"}, {0.5f, "Momentary"}, {1.0f, "Momentary"}}},
         {34, "Wah Sweep Range", "", 0.0f,
@@ -241,17 +207,7 @@ TEST(CFx006Dsp, OwnParameterTable)
         {46, "Mid 2 Gain", "dB", 5.0f / 36.0f, {{5.0f / 36.0f, "-13.0"}}},
         {47, "Direct Mix", "", 0.0f, {{0.0f, " 0.00"}, {0.25f, "12.50"}, {1.0f, "50.00"}}},
         {48, "Cabinet", "", 1.0f, {{0.0f, "Off"}, {0.5f, "On"}, {1.0f, "On"}}},
-    };
-    auto dsp = Make(48000.0f);
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        EXPECT_EQ(Name(*dsp, row.index), row.name);
-        EXPECT_EQ(Label(*dsp, row.index), row.unit);
-        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.normalisedDefault, 1e-6f);
-        for (const Text& t : row.texts)
-            EXPECT_EQ(Display(*dsp, row.index, t.value), t.text) << "value " << t.value;
-    }
+    });
     for (int index : {49, 63})
     {
         EXPECT_EQ(Name(*dsp, index), "");
@@ -642,19 +598,7 @@ std::vector<float> DisplayCopyResponse(CFx006Dsp& dsp)
     std::vector<float> h(kResponseLength, 0.0f);
     h[0] = kImpulse;
     for (int band = 0; band < CFx006Dsp::kNumEqBands; ++band)
-    {
-        const FilterCoefs c = dsp.GetEqDisplayCoefs(band);
-        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
-        for (float& v : h)
-        {
-            const float y = c.b0 * v + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2;
-            x2 = x1;
-            x1 = v;
-            y2 = y1;
-            y1 = y;
-            v = y;
-        }
-    }
+        RunSection(dsp.GetEqDisplayCoefs(band), h);
     return h;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "effects/EffectResponse.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx000Dsp.h"
 #include "dsp/effects/CFx007Dsp.h"
@@ -67,16 +68,7 @@ std::vector<float> ImpulseResponse(CR4417FxDsp& dsp, float rate, float impulse, 
 
 double MagnitudeDb(const std::vector<float>& h, double f, double fs)
 {
-    // The phasor e^(-jwn) by rotation; over 2^15 steps its drift stays near 1e-12.
-    const double w = 2.0 * kPiD * f / fs;
-    const std::complex<double> step(std::cos(w), -std::sin(w));
-    std::complex<double> phasor(1.0, 0.0), sum(0.0, 0.0);
-    for (float v : h)
-    {
-        sum += static_cast<double>(v) * phasor;
-        phasor *= step;
-    }
-    return 20.0 * std::log10(std::abs(sum));
+    return 20.0 * std::log10(std::abs(DftAt(h, f, fs)));
 }
 
 double Warp(double f, double fs) { return std::tan(kPiD * f / fs); }
@@ -218,15 +210,7 @@ void ExpectDisplayIsInUse(CFx007Dsp& dsp, const std::string& when)
 TEST(FourBandEq, ParameterTableNamesUnitsDefaultsAndTexts)
 {
     auto dsp = MakeEffect<CFx007Dsp>(48000.0f);
-    struct Row
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        std::vector<std::pair<float, const char*>> texts;
-    };
-    const Row rows[] = {
+    response::ExpectParamTexts(*dsp, {
         {32, "Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {0.5f, "-12.00"}, {1.0f, "  0.00"}}},
         {33, "Band 1 Type", "", 0.0f,
          {{0.0f, "Peaking"}, {0.4999f, "Peaking"}, {0.5f, "LowShelv"}, {1.0f, "LowShelv"}}},
@@ -251,22 +235,7 @@ TEST(FourBandEq, ParameterTableNamesUnitsDefaultsAndTexts)
         {18, "", "", 0.5f, {}},
         {47, "", "", 0.0f, {{0.5f, ""}}},
         {63, "", "", 0.0f, {{0.5f, ""}}},
-    };
-    char text[kDspTextSize];
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(testing::Message() << "parameter " << row.index);
-        dsp->GetParameterName(row.index, text);
-        EXPECT_STREQ(text, row.name);
-        dsp->GetParameterLabel(row.index, text);
-        EXPECT_STREQ(text, row.unit);
-        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.defaultValue, 1e-6f);
-        for (const auto& t : row.texts)
-        {
-            dsp->GetParameterDisplay(row.index, text, t.first);
-            EXPECT_STREQ(text, t.second) << "at " << t.first;
-        }
-    }
+    });
 }
 
 TEST(FourBandEq, TypeSwitchesStoreTheirStepAndNaNIsRefused)
@@ -499,14 +468,7 @@ TEST(FourBandEq, SilenceAfterABurstLeavesNoDenormalInAnyHistory)
     // Narrow, slow sections: the longest decays the parameters allow.
     for (int band = 0; band < kNumEqBands; ++band)
         ApplyBand(*dsp, BandCase{"", band, Kind::kPeak, 20.0f + 10.0f * band, 10.0f, band % 2 ? -18.0f : 18.0f});
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> noise(-0.1f, 0.1f);
-    StereoBuffer in(4096), out(4096);
-    for (size_t i = 0; i < 4096; ++i)
-    {
-        in.left[i] = noise(rng);
-        in.right[i] = noise(rng);
-    }
+    StereoBuffer in = response::StereoNoise(4096, 5, 0.1f), out(4096);
     dsp->ProcessReplacing(in.Channels(), out.Channels(), 4096);
     RunConstant(*dsp, 0.0f, 0.0f, 30 * 48000, 4096);
     // The anti-denormal rounding is absolute (a grid of 2^-30), so a slow section can rest on a

@@ -86,48 +86,28 @@ std::vector<double> ReferenceExciter(const std::vector<double>& e, double tau, d
 // |H| at frequency hz of an impulse response h (taken for a unit impulse of height `height`).
 double Magnitude(const std::vector<float>& h, double height, double hz, double rate)
 {
-    std::complex<double> sum = 0.0;
-    for (size_t n = 0; n < h.size(); ++n)
-        sum += static_cast<double>(h[n]) * std::polar(1.0, -2.0 * kPiD * hz / rate * static_cast<double>(n));
-    return std::abs(sum) / height;
+    return std::abs(DftAt(h, hz, rate)) / height;
 }
 }  // namespace
 
 TEST(ExciterEnhancer, ParameterTable)
 {
     auto dsp = MakeEffect<CFx011Dsp>(kRate);
-    struct Row
+    // Texts at 0, at 1 and at the default.
+    ExpectParamTexts(*dsp, {
+        {32, "Exciter Blend", "", 0.75f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 50.0"},
+        {33, "Emphatic Point", "", 0.285714f, {{0.0f, " 0.00"}, {1.0f, "70.00"}}, "20.00"},
+        {34, "Enhancer Delay L", "ms", 0.585714f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "8.200"},
+        {35, "Enhancer Delay R", "ms", 0.714286f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "10.00"},
+        {36, "Enhancer Depth", "", 0.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "  0.0"},
+        {37, "EQ Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {1.0f, "  0.00"}}, "  0.00"},
+        {38, "EQ Low Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
+        {39, "EQ High Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
+    });
+    for (int index = 32; index <= 39; ++index)
     {
-        int index;
-        const char* name;
-        const char* unit;
-        float normalDefault;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    };
-    const Row rows[] = {
-        {32, "Exciter Blend", "", 0.75f, "-100.0", "+100.0", "+ 50.0"},
-        {33, "Emphatic Point", "", 0.285714f, " 0.00", "70.00", "20.00"},
-        {34, "Enhancer Delay L", "ms", 0.585714f, "0.000", "50.00", "8.200"},
-        {35, "Enhancer Delay R", "ms", 0.714286f, "0.000", "50.00", "10.00"},
-        {36, "Enhancer Depth", "", 0.0f, "  0.0", "100.0", "  0.0"},
-        {37, "EQ Trim", "dB", 1.0f, "-24.00", "  0.00", "  0.00"},
-        {38, "EQ Low Gain", "dB", 0.5f, "-15.00", "+15.00", "  0.00"},
-        {39, "EQ High Gain", "dB", 0.5f, "-15.00", "+15.00", "  0.00"},
-    };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        EXPECT_EQ(Name(*dsp, row.index), row.name);
-        EXPECT_EQ(Label(*dsp, row.index), row.unit);
-        const float d = dsp->GetParameterDefault(row.index);
-        EXPECT_NEAR(d, row.normalDefault, 1e-6f);
-        EXPECT_EQ(Display(*dsp, row.index, 0.0f), row.atMin);
-        EXPECT_EQ(Display(*dsp, row.index, 1.0f), row.atMax);
-        EXPECT_EQ(Display(*dsp, row.index, d), row.atDefault);
-        EXPECT_EQ(dsp->SetParameter(row.index, 0.3f, 0), 0.3f);
-        EXPECT_EQ(dsp->GetParameter(row.index), 0.3f);
+        EXPECT_EQ(dsp->SetParameter(index, 0.3f, 0), 0.3f) << index;
+        EXPECT_EQ(dsp->GetParameter(index), 0.3f) << index;
     }
     // The delay curve: 0.1 ms steps below 10 ms, then 1 ms steps.
     EXPECT_EQ(Display(*dsp, 34, 99.0f / 140.0f), "9.900");
@@ -316,15 +296,7 @@ TEST(ExciterEnhancer, SilenceLeavesNoDenormalState)
     auto dsp = Exciter(kRate, 1.0f, 70.0f, 1.0f);
     dsp->SetParameter(38, 1.0f, 0);
     dsp->SetParameter(39, 0.0f, 0);
-    std::mt19937 rng(9);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    std::vector<float> l(24000), r(24000);
-    for (size_t n = 0; n < l.size(); ++n)
-    {
-        l[n] = noise(rng);
-        r[n] = noise(rng);
-    }
-    RunSignal(*dsp, l, r);
+    RunSignal(*dsp, StereoNoise(24000, 9));
     Settle(*dsp, kRate, 30.0f);
     const Fx011Record& rec = dsp->Record();
     const StateBlockCommon& cm = dsp->GetStateBlock()->common;
@@ -336,52 +308,12 @@ TEST(ExciterEnhancer, SilenceLeavesNoDenormalState)
     }
 }
 
-// The shelf corners are kept below 0.49 x the rate, so the sections stay stable (|a1| < 1) even at
-// rates below the plug-in's 8 kHz where 1500 Hz would pass Nyquist; at 44.1 kHz and above the
-// corners are the plain 500 and 1500 Hz.
-TEST(ExciterEnhancer, ShelvesStayStableAtEveryRate)
-{
-    for (float rate : {2000.0f, 3000.0f, 8000.0f, 44100.0f, 192000.0f})
-        for (float gain : {0.0f, 1.0f})
-        {
-            SCOPED_TRACE(std::to_string(rate) + " Hz, gain value " + std::to_string(gain));
-            auto dsp = MakeEffect<CFx011Dsp>(rate);
-            dsp->SetParameter(38, gain, 0);
-            dsp->SetParameter(39, 1.0f - gain, 0);
-            const PreEqShelves& eq = dsp->Record().preEq;
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                EXPECT_TRUE(std::isfinite(eq.b0[lane]) && std::isfinite(eq.b1[lane])) << lane;
-                EXPECT_LT(std::fabs(eq.a1[lane]), 1.0f) << lane;
-            }
-            if (rate >= 44100.0f)
-            {
-                FilterCoefs c;
-                CalcShelfCoefs(gain > 0.5f ? 5.623413f : 0.17782794f, Prewarp(500.0f, rate), false, c);
-                EXPECT_NEAR(eq.a1[PreEqShelves::kLowLeft], c.a1, 1e-6f);
-                CalcShelfCoefs(gain > 0.5f ? 0.17782794f : 5.623413f, PrewarpComplement(1500.0f, rate), true, c);
-                EXPECT_NEAR(eq.a1[PreEqShelves::kHighRight], c.a1, 1e-6f);
-            }
-            const StereoBuffer out = Impulse(*dsp, 0.5f, -0.5f, static_cast<size_t>(rate));
-            EXPECT_TRUE(std::isfinite(out.left.back()) && std::fabs(out.left.back()) < 1e-3f);
-        }
-}
+TEST(ExciterEnhancer, ShelvesStayStableAtEveryRate) { ExpectPreEqShelvesStableAtEveryRate<CFx011Dsp>(38); }
 
 // A non-finite input sample reads as silence and leaves nothing behind.
 TEST(ExciterEnhancer, NonFiniteInputDoesNotStick)
 {
     auto hit = Exciter(kRate, 1.0f, 35.0f, 1.0f);
     auto clean = Exciter(kRate, 1.0f, 35.0f, 1.0f);
-    std::vector<float> l(8192, 0.3f), r(8192, -0.2f), l0 = l, r0 = r;
-    l[100] = std::nanf("");
-    r[101] = INFINITY;
-    l[102] = -INFINITY;
-    l0[100] = r0[101] = l0[102] = 0.0f;
-    const StereoBuffer a = RunSignal(*hit, l, r), b = RunSignal(*clean, l0, r0);
-    for (size_t n = 0; n < l.size(); ++n)
-    {
-        ASSERT_TRUE(std::isfinite(a.left[n]) && std::isfinite(a.right[n])) << n;
-        ASSERT_EQ(a.left[n], b.left[n]) << n;
-        ASSERT_EQ(a.right[n], b.right[n]) << n;
-    }
+    ExpectNonFiniteInputReadsAsZero(*hit, *clean, 8192);
 }

@@ -15,16 +15,10 @@
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/PhaseTriangle.h"
+#include "effects/EffectResponse.h"
 
 namespace
 {
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
 // Parameter indexes of tap k (0-3).
 int DelayOf(int k) { return 33 + 4 * k; }
 int DepthOf(int k) { return 34 + 4 * k; }
@@ -51,7 +45,7 @@ StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate)
     RunConstant(dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 4));
     StereoBuffer in(frames), out(frames);
     in.left[0] = in.right[0] = 0.5f;
-    ProcessOnce(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     return out;
 }
 }  // namespace
@@ -59,54 +53,30 @@ StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate)
 TEST(MultitapChorusDelay, ParameterTable)
 {
     CFx018Dsp dsp(nullptr, 4);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    } rows[] = {
-        {32, "LFO Freq", "Hz", 41.0f / 62.0f, " 0.020", "13.000", " 1.000"},
-        {33, "Tap1(000) Delay Time", "ms", 99.0f / 126.0f, "  1.00", "570.00", "300.00"},
-        {34, "Tap1(000) Depth", "", 5.0f / 30.0f, " 0.00", "30.00", " 5.00"},
-        {35, "Tap1(000) Level", "", 10.0f / 30.0f, " 0.00", "30.00", "10.00"},
-        {36, "Tap1(000) Pan", "", 0.0f, "L6.00", "R6.00", "L6.00"},
-        {37, "Tap2(180) Delay Time", "ms", 79.0f / 126.0f, "  1.00", "570.00", "200.00"},
-        {38, "Tap2(180) Depth", "", 5.0f / 30.0f, " 0.00", "30.00", " 5.00"},
-        {39, "Tap2(180) Level", "", 10.0f / 30.0f, " 0.00", "30.00", "10.00"},
-        {40, "Tap2(180) Pan", "", 1.0f, "L6.00", "R6.00", "R6.00"},
-        {41, "Tap3(090) Delay Time", "ms", 19.0f / 126.0f, "  1.00", "570.00", " 20.00"},
-        {42, "Tap3(090) Depth", "", 0.5f, " 0.00", "30.00", "15.00"},
-        {43, "Tap3(090) Level", "", 1.0f, " 0.00", "30.00", "30.00"},
-        {44, "Tap3(090) Pan", "", 0.25f, "L6.00", "R6.00", "L3.00"},
-        {45, "Tap4(270) Delay Time", "ms", 19.0f / 126.0f, "  1.00", "570.00", " 20.00"},
-        {46, "Tap4(270) Depth", "", 0.5f, " 0.00", "30.00", "15.00"},
-        {47, "Tap4(270) Level", "", 1.0f, " 0.00", "30.00", "30.00"},
-        {48, "Tap4(270) Pan", "", 0.75f, "L6.00", "R6.00", "R3.00"},
-        {49, "Tap1(000) Feedback", "", 0.6f, "-100.0", "+100.0", "+ 20.0"},
-        {50, "", "", 0.0f, "", "", ""},
-        {63, "", "", 0.0f, "", "", ""},
-    };
+    // Texts at 0, at 1 and at the default.
+    response::ExpectParamTexts(dsp, {
+        {32, "LFO Freq", "Hz", 41.0f / 62.0f, {{0.0f, " 0.020"}, {1.0f, "13.000"}}, " 1.000"},
+        {33, "Tap1(000) Delay Time", "ms", 99.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, "300.00"},
+        {34, "Tap1(000) Depth", "", 5.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, " 5.00"},
+        {35, "Tap1(000) Level", "", 10.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "10.00"},
+        {36, "Tap1(000) Pan", "", 0.0f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "L6.00"},
+        {37, "Tap2(180) Delay Time", "ms", 79.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, "200.00"},
+        {38, "Tap2(180) Depth", "", 5.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, " 5.00"},
+        {39, "Tap2(180) Level", "", 10.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "10.00"},
+        {40, "Tap2(180) Pan", "", 1.0f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "R6.00"},
+        {41, "Tap3(090) Delay Time", "ms", 19.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, " 20.00"},
+        {42, "Tap3(090) Depth", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "15.00"},
+        {43, "Tap3(090) Level", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "30.00"},
+        {44, "Tap3(090) Pan", "", 0.25f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "L3.00"},
+        {45, "Tap4(270) Delay Time", "ms", 19.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, " 20.00"},
+        {46, "Tap4(270) Depth", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "15.00"},
+        {47, "Tap4(270) Level", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "30.00"},
+        {48, "Tap4(270) Pan", "", 0.75f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "R3.00"},
+        {49, "Tap1(000) Feedback", "", 0.6f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 20.0"},
+        {50, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+    });
     char text[kDspTextSize];
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        dsp.GetParameterName(row.index, text);
-        EXPECT_STREQ(text, row.name);
-        dsp.GetParameterLabel(row.index, text);
-        EXPECT_STREQ(text, row.unit);
-        const float d = dsp.GetParameterDefault(row.index);
-        EXPECT_NEAR(d, row.defaultValue, 1e-6f);
-        dsp.GetParameterDisplay(row.index, text, 0.0f);
-        EXPECT_STREQ(text, row.atMin);
-        dsp.GetParameterDisplay(row.index, text, 1.0f);
-        EXPECT_STREQ(text, row.atMax);
-        dsp.GetParameterDisplay(row.index, text, d);
-        EXPECT_STREQ(text, row.atDefault);
-    }
 
     // Values in between and the centre of a pan.
     const struct
@@ -302,7 +272,7 @@ TEST(MultitapChorusDelay, TapSweepsItsDepthAtTheLfoRate)
         StereoBuffer in(frames), out(frames);
         for (size_t i = 0; i < frames; ++i)
             in.left[i] = in.right[i] = static_cast<float>(slope * static_cast<double>(i));
-        ProcessOnce(*dsp, in, out);
+        ProcessStereoBlock(*dsp, in, out);
 
         std::vector<double> delay;
         for (size_t i = 1024; i < frames; ++i)
@@ -388,7 +358,7 @@ TEST(MultitapChorusDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
         in.left[i] = std::numeric_limits<float>::quiet_NaN();
         in.right[i] = std::numeric_limits<float>::infinity();
     }
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     for (size_t i = 0; i < 4096; ++i)
         ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
     // The impulse still circulates at the expected level.
@@ -403,7 +373,7 @@ TEST(MultitapChorusDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
         dsp->SetParameter(16, 1.0f, 0);
         for (int b = 0; b < 8; ++b)
         {
-            ProcessOnce(*dsp, in, out);
+            ProcessStereoBlock(*dsp, in, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << v << " " << i;
         }
@@ -426,14 +396,14 @@ TEST(MultitapChorusDelay, RateChangeAfterPlayingEqualsAFreshEffect)
     for (size_t i = 0; i < 512; ++i)
         in.left[i] = in.right[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
     for (int b = 0; b < 100; ++b)
-        ProcessOnce(*moved, in, out);
+        ProcessStereoBlock(*moved, in, out);
     moved->SetSampleRate(96000.0f);
     moved->ClearState();
     StereoBuffer outFresh(512);
     for (int b = 0; b < 100; ++b)
     {
-        ProcessOnce(*moved, in, out);
-        ProcessOnce(*fresh, in, outFresh);
+        ProcessStereoBlock(*moved, in, out);
+        ProcessStereoBlock(*fresh, in, outFresh);
         ASSERT_EQ(std::memcmp(out.left.data(), outFresh.left.data(), 512 * sizeof(float)), 0) << "block " << b;
         ASSERT_EQ(std::memcmp(out.right.data(), outFresh.right.data(), 512 * sizeof(float)), 0) << "block " << b;
     }

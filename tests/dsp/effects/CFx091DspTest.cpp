@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
+#include "effects/EffectResponse.h"
+
+using namespace response;
 
 namespace
 {
@@ -37,99 +39,28 @@ float ThresholdValue(float db) { return NormalizeRange(db, -40.0f, 0.0f); }
 float OffsetValue(float db) { return NormalizeRange(db, -40.0f, 0.0f); }
 float GainAdjustValue(float db) { return NormalizeRange(db, -39.0f, 24.0f); }
 
-// Runs a generated stereo signal through the effect in blocks; returns the outputs.
-StereoBuffer RunSignal(CR4417FxDsp& dsp, size_t frames, const std::function<void(size_t, float&, float&)>& signal,
-                       size_t block = 256)
-{
-    StereoBuffer in(frames), out(frames);
-    for (size_t i = 0; i < frames; ++i)
-        signal(i, in.left[i], in.right[i]);
-    for (size_t done = 0; done < frames; done += block)
-    {
-        const size_t n = frames - done < block ? frames - done : block;
-        float* ins[2] = {in.left.data() + done, in.right.data() + done};
-        float* outs[2] = {out.left.data() + done, out.right.data() + done};
-        dsp.ClearReadMeters();
-        dsp.ProcessReplacing(ins, outs, static_cast<int32_t>(n));
-        dsp.ResetEventQueue();
-    }
-    return out;
-}
-
 std::function<void(size_t, float&, float&)> Sine(double hz, double amplitude, double rate)
 {
     return [=](size_t i, float& l, float& r) {
         l = r = static_cast<float>(amplitude * std::sin(2.0 * kPi * hz * static_cast<double>(i) / rate));
     };
 }
-
-double Rms(const std::vector<float>& x, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += static_cast<double>(x[i]) * x[i];
-    return std::sqrt(sum / static_cast<double>(to - from));
-}
-
-std::string Display(CR4417FxDsp& dsp, int index, float value)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-
-std::string Name(CR4417FxDsp& dsp, int index)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterName(index, text);
-    return text;
-}
-
-std::string Label(CR4417FxDsp& dsp, int index)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
 }  // namespace
 
 TEST(MultiBandLimiter, ParameterTable)
 {
     auto dsp = MakeEffect<CFx091Dsp>(48000.0f);
-    struct Row
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float normalisedDefault;
-        float value;
-        const char* text;
-    };
-    const Row rows[] = {
-        {kRatio, "Ratio", "", 0.190840f, 0.190840f, "3.500:1"},
-        {kRatio, "Ratio", "", 0.190840f, 0.0f, "1.000:1"},
-        {kRatio, "Ratio", "", 0.190840f, 1.0f, "oo  :1"},
-        {kThreshold, "Threshold", "dB", 0.375f, 0.375f, "-25.00"},
-        {kThreshold, "Threshold", "dB", 0.375f, 1.0f, "  0.00"},
-        {kAttack, "Attack", "ms", 0.002501f, 0.002501f, "1.350"},
-        {kAttack, "Attack", "ms", 0.002501f, 1.0f, "500.0"},
-        {kRelease, "Release", "ms", 0.024405f, 0.024405f, "123.0"},
-        {kLowOffset, "Low Offset", "dB", 3.5f, 0.0f, "-40.00"},
-        {kMidOffset, "Mid Offset", "dB", 3.5f, 1.0f, "  0.00"},
+    ExpectParamTexts(*dsp, {
+        {kRatio, "Ratio", "", 0.190840f, {{0.190840f, "3.500:1"}, {0.0f, "1.000:1"}, {1.0f, "oo  :1"}}},
+        {kThreshold, "Threshold", "dB", 0.375f, {{0.375f, "-25.00"}, {1.0f, "  0.00"}}},
+        {kAttack, "Attack", "ms", 0.002501f, {{0.002501f, "1.350"}, {1.0f, "500.0"}}},
+        {kRelease, "Release", "ms", 0.024405f, {{0.024405f, "123.0"}}},
+        {kLowOffset, "Low Offset", "dB", 3.5f, {{0.0f, "-40.00"}}},
+        {kMidOffset, "Mid Offset", "dB", 3.5f, {{1.0f, "  0.00"}}},
         // The default above the range reads as the 0 dB the effect uses for it.
-        {kHighOffset, "High Offset", "dB", 3.5f, 3.5f, "  0.00"},
-        {kGainAdjust, "Gain Adjust", "dB", 0.698413f, 0.698413f, "+ 5.000"},
-        {kGainAdjust, "Gain Adjust", "dB", 0.698413f, 0.0f, "-oo  "},
-        {kGainAdjust, "Gain Adjust", "dB", 0.698413f, 1.0f, "+24.000"},
-    };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(row.value));
-        EXPECT_EQ(Name(*dsp, row.index), row.name);
-        EXPECT_EQ(Label(*dsp, row.index), row.unit);
-        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.normalisedDefault, 1e-6f);
-        EXPECT_EQ(Display(*dsp, row.index, row.value), row.text);
-    }
+        {kHighOffset, "High Offset", "dB", 3.5f, {{3.5f, "  0.00"}}},
+        {kGainAdjust, "Gain Adjust", "dB", 0.698413f, {{0.698413f, "+ 5.000"}, {0.0f, "-oo  "}, {1.0f, "+24.000"}}},
+    });
     EXPECT_EQ(dsp->GetParameterDefault(kLowOffset), 3.5f);
     for (int index : {40, 41, 63})
     {
@@ -287,7 +218,7 @@ TEST(MultiBandLimiter, ZModMovesTheGainAdjust)
         dsp->SetParameter(18, value, 0);
         dsp->SetParameter(16, amount == 0.5f ? 0.0f : 1.0f / 12.0f, 0);  // source Off or Gate 1
         const StereoBuffer out = RunSignal(*dsp, 24000, sine);
-        return Rms(out.left, 14400, 24000);
+        return RmsOver(out.left, 14400, 24000);
     };
     const double off = measure(0.5f, 0.5f);
     ASSERT_GT(off, 0.01);

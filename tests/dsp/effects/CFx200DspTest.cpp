@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
+#include "effects/EffectResponse.h"
+
+using namespace response;
 
 namespace
 {
@@ -52,42 +54,11 @@ float OutGainValue(float db) { return NormalizeRange(db, -39.0f, 24.0f); }
 
 double Db(double ratio) { return 20.0 * std::log10(ratio); }
 
-// Runs a generated stereo signal through the effect in blocks; returns the outputs.
-StereoBuffer RunSignal(CR4417FxDsp& dsp, size_t frames, const std::function<void(size_t, float&, float&)>& signal,
-                 size_t block = 480)
-{
-    StereoBuffer in(frames), out(frames);
-    for (size_t i = 0; i < frames; ++i)
-        signal(i, in.left[i], in.right[i]);
-    for (size_t done = 0; done < frames; done += block)
-    {
-        const size_t n = frames - done < block ? frames - done : block;
-        float* ins[2] = {in.left.data() + done, in.right.data() + done};
-        float* outs[2] = {out.left.data() + done, out.right.data() + done};
-        dsp.ClearReadMeters();
-        dsp.ProcessReplacing(ins, outs, static_cast<int32_t>(n));
-        dsp.ResetEventQueue();
-    }
-    return out;
-}
+// Generated signals run through the effect in host blocks of 10 ms.
+constexpr size_t kBlock = 480;
 
-double Rms(const std::vector<float>& x, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += static_cast<double>(x[i]) * x[i];
-    return std::sqrt(sum / static_cast<double>(to - from));
-}
-
-// Magnitude of a response at frequency f (DFT at one frequency).
-double Magnitude(const std::vector<float>& h, double f, double fs)
-{
-    std::complex<double> sum = 0.0;
-    const double w = 2.0 * kPi * f / fs;
-    for (size_t n = 0; n < h.size(); ++n)
-        sum += static_cast<double>(h[n]) * std::polar(1.0, -w * static_cast<double>(n));
-    return std::abs(sum);
-}
+// Magnitude of a response at frequency f.
+double Magnitude(const std::vector<float>& h, double f, double fs) { return std::abs(DftAt(h, f, fs)); }
 
 // The textbook soft-knee gain computer: the reduction in dB at input level x for threshold T,
 // knee width W and ratio R (slope 1/R), quadratic across the knee.
@@ -130,9 +101,9 @@ ChannelGains SteadyGainDb(CR4417FxDsp& dsp, double ampL, double ampR)
         const double s = std::sin(2.0 * kPi * static_cast<double>(i % 24) / 24.0);
         l = static_cast<float>(ampL * s);
         r = static_cast<float>(-ampR * s);
-    });
-    const double rmsL = Rms(out.left, kSettleFrames, kSettleFrames + kMeasureFrames);
-    const double rmsR = Rms(out.right, kSettleFrames, kSettleFrames + kMeasureFrames);
+    }, kBlock);
+    const double rmsL = RmsOver(out.left, kSettleFrames, kSettleFrames + kMeasureFrames);
+    const double rmsR = RmsOver(out.right, kSettleFrames, kSettleFrames + kMeasureFrames);
     return {Db(rmsL / (ampL / std::sqrt(2.0))), Db(rmsR / (ampR / std::sqrt(2.0)))};
 }
 
@@ -154,15 +125,8 @@ double ToneAmplitude(double levelDb, bool peak)
 
 TEST(Compressor, ParameterTableNamesUnitsDefaultsAndTexts)
 {
-    struct Row
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float normalisedDefault;
-        std::vector<std::pair<float, const char*>> texts;
-    };
-    const Row rows[] = {
+    auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
+    ExpectParamTexts(*dsp, {
         {32, "Envelope Source", "", 0.0f, {{0.0f, "L+R"}, {1.0f / 3, "L  "}, {2.0f / 3, "  R"}, {1.0f, "L R"}}},
         {33, "Envelope Detect", "", 0.0f, {{0.0f, "RMS"}, {0.49f, "RMS"}, {0.5f, "Peak"}, {1.0f, "Peak"}}},
         {34, "Ratio", "", 0.0f, {{0.0f, "1.000:1"}, {RatioValue(4), "4.000:1"}, {RatioValue(10), "10.00:1"},
@@ -180,23 +144,7 @@ TEST(Compressor, ParameterTableNamesUnitsDefaultsAndTexts)
         {44, "Sidechain Q", "", 0.473684f, {{0.0f, " 0.500"}, {QValue(5), " 5.000"}, {1.0f, "10.000"}}},
         {45, "Output Gain", "dB", 0.619048f, {{0.0f, "-oo  "}, {OutGainValue(-38), "-38.00"}, {1.0f, "+24.00"}}},
         {46, "", "", 0.0f, {{0.5f, ""}}},
-    };
-    auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
-    char text[kDspTextSize];
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        dsp->GetParameterName(row.index, text);
-        EXPECT_STREQ(text, row.name);
-        dsp->GetParameterLabel(row.index, text);
-        EXPECT_STREQ(text, row.unit);
-        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.normalisedDefault, 1e-6f);
-        for (const auto& t : row.texts)
-        {
-            dsp->GetParameterDisplay(row.index, text, t.first);
-            EXPECT_STREQ(text, t.second) << "at " << t.first;
-        }
-    }
+    });
 }
 
 TEST(Compressor, StepAndSwitchParametersReturnTheirSnappedValues)
@@ -390,7 +338,7 @@ TEST(Compressor, LookaheadDelaysTheCompressedPathByItsLength)
             const size_t settle = static_cast<size_t>(rate / 4);
             const StereoBuffer out = RunSignal(*dsp, settle + 4096, [settle](size_t i, float& l, float& r) {
                 l = r = i == settle ? 0.5f : 0.0f;
-            });
+            }, kBlock);
             size_t best = 0;
             for (size_t i = 1; i < out.left.size(); ++i)
                 if (std::fabs(out.left[i]) > std::fabs(out.left[best]))
@@ -420,24 +368,14 @@ TEST(Compressor, TriggerMonitorOutputsTheSidechainSignalWithoutGainOrDelay)
     EXPECT_EQ(dsp->SetParameter(kMonitor, 1.0f, 0), 1.0f);
     EXPECT_TRUE(dsp->IsTriggerMonitorOn());
 
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> noise(-1.5f, 1.5f);
-    std::vector<float> inL(24000), inR(24000);
-    for (size_t i = 0; i < inL.size(); ++i)
-    {
-        inL[i] = noise(rng);
-        inR[i] = noise(rng);
-    }
-    const StereoBuffer out = RunSignal(*dsp, inL.size(), [&](size_t i, float& l, float& r) {
-        l = inL[i];
-        r = inR[i];
-    });
+    const StereoBuffer in = StereoNoise(24000, 5, 1.5f);
+    const StereoBuffer out = RunSignal(*dsp, in, kBlock);
     auto clip = [](float x) { return x < -1.0f ? -1.0f : x > 1.0f ? 1.0f : x; };
-    for (size_t i = 12000; i < inL.size(); ++i)
+    for (size_t i = 12000; i < in.left.size(); ++i)
     {
         // Within the settled common smoothers' few float steps of 1.
-        ASSERT_NEAR(out.left[i], clip(inL[i]), 1e-5f) << i;
-        ASSERT_NEAR(out.right[i], clip(inR[i]), 1e-5f) << i;
+        ASSERT_NEAR(out.left[i], clip(in.left[i]), 1e-5f) << i;
+        ASSERT_NEAR(out.right[i], clip(in.right[i]), 1e-5f) << i;
     }
 
     // Off again: the compressed, delayed path returns.
@@ -464,7 +402,7 @@ TEST(Compressor, SidechainFilterTypesShapeTheDetectorSignal)
         const size_t settle = static_cast<size_t>(rate / 4);
         const StereoBuffer out = RunSignal(*dsp, settle + kLength, [settle](size_t i, float& l, float& r) {
             l = r = i == settle ? 1.0f : 0.0f;
-        });
+        }, kBlock);
         return std::vector<float>(out.left.begin() + static_cast<std::ptrdiff_t>(settle), out.left.end());
     };
     // Half-power bandwidth of a resonance at f0 found by bisection on either side.
@@ -535,7 +473,7 @@ TEST(Compressor, SidechainCornersAboveNyquistStayStableAtLowRates)
             dsp->SetParameter(kScFreq, FreqValue(freq), 0);
             const StereoBuffer out = RunSignal(*dsp, 8000 + 8192, [](size_t i, float& l, float& r) {
                 l = r = i == 8000 ? 1.0f : 0.0f;
-            });
+            }, kBlock);
             const std::vector<float> h(out.left.begin() + 8000, out.left.end());
             double tail = 0.0;
             for (size_t n = 0; n < h.size(); ++n)
@@ -623,12 +561,7 @@ TEST(Compressor, HostileParameterValuesLeaveTheOutputFinite)
         auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
         for (int i = 16; i < 48; ++i)
             dsp->SetParameter(i, v, 0);
-        std::mt19937 rng(1);
-        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-        const StereoBuffer out = RunSignal(*dsp, 24000, [&](size_t, float& l, float& r) {
-            l = noise(rng);
-            r = noise(rng);
-        });
+        const StereoBuffer out = RunSignal(*dsp, StereoNoise(24000, 1), kBlock);
         for (size_t i = 0; i < out.left.size(); ++i)
             ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << v << " at " << i;
     }

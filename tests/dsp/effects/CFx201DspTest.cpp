@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
+#include "effects/EffectResponse.h"
+
+using namespace response;
 
 namespace
 {
@@ -38,31 +40,6 @@ double TapSum()
     return s;
 }
 
-// Processes the input in blocks of `block` frames; returns the outputs.
-StereoBuffer RunBuffer(CR4417FxDsp& dsp, StereoBuffer& in, size_t block)
-{
-    const size_t frames = in.left.size();
-    StereoBuffer out(frames);
-    for (size_t done = 0; done < frames; done += block)
-    {
-        const size_t n = frames - done < block ? frames - done : block;
-        float* ins[2] = {in.left.data() + done, in.right.data() + done};
-        float* outs[2] = {out.left.data() + done, out.right.data() + done};
-        dsp.ClearReadMeters();
-        dsp.ProcessReplacing(ins, outs, static_cast<int32_t>(n));
-        dsp.ResetEventQueue();
-    }
-    return out;
-}
-
-StereoBuffer Generate(size_t frames, const std::function<void(size_t, float&, float&)>& signal)
-{
-    StereoBuffer in(frames);
-    for (size_t i = 0; i < frames; ++i)
-        signal(i, in.left[i], in.right[i]);
-    return in;
-}
-
 // Noise with peaks up to +24 dB over full scale, in bursts of changing loudness.
 StereoBuffer HotNoise(size_t frames, unsigned seed)
 {
@@ -77,58 +54,17 @@ StereoBuffer HotNoise(size_t frames, unsigned seed)
         r = (i % 3 == 0 ? peak : 0.3f * peak) * unit(rng);
     });
 }
-
-std::string Display(CR4417FxDsp& dsp, int index, float value)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-
-std::string Name(CR4417FxDsp& dsp, int index)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterName(index, text);
-    return text;
-}
-
-std::string Label(CR4417FxDsp& dsp, int index)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
 }  // namespace
 
 TEST(MasteringLimiter, ParameterTable)
 {
     auto dsp = MakeEffect<CFx201Dsp>(48000.0f);
-    struct Row
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float normalisedDefault;
-        float value;
-        const char* text;
-    };
-    const Row rows[] = {
-        {kThreshold, "Threshold", "dB", 1.0f, 1.0f, "  0.00"},
-        {kThreshold, "Threshold", "dB", 1.0f, 0.0f, "-30.00"},
-        {kCeiling, "Output Ceiling", "dB", 1.0f, LevelValue(-0.3f), "- 0.30"},
-        {kRelease, "Release", "ms", 0.000990f, 0.000990f, "1.000"},
-        {kRelease, "Release", "ms", 0.000990f, 1.0f, "1000.0"},
-        {kRelease, "Release", "ms", 0.000990f, ReleaseValue(999.0f), "999.0"},
-        {kRelease, "Release", "ms", 0.000990f, 0.0f, "0.010"},
-    };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(row.value));
-        EXPECT_EQ(Name(*dsp, row.index), row.name);
-        EXPECT_EQ(Label(*dsp, row.index), row.unit);
-        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.normalisedDefault, 1e-6f);
-        EXPECT_EQ(Display(*dsp, row.index, row.value), row.text);
-    }
+    ExpectParamTexts(*dsp, {
+        {kThreshold, "Threshold", "dB", 1.0f, {{1.0f, "  0.00"}, {0.0f, "-30.00"}}},
+        {kCeiling, "Output Ceiling", "dB", 1.0f, {{LevelValue(-0.3f), "- 0.30"}}},
+        {kRelease, "Release", "ms", 0.000990f,
+         {{0.000990f, "1.000"}, {1.0f, "1000.0"}, {ReleaseValue(999.0f), "999.0"}, {0.0f, "0.010"}}},
+    });
     for (int index : {35, 36, 63})
     {
         EXPECT_EQ(Name(*dsp, index), "");
@@ -168,7 +104,7 @@ TEST(MasteringLimiter, OutputNeverExceedsTheCeiling)
             dsp->SetParameter(2, StepToValue(step, kNumGainSteps, 0), 0);
 
             StereoBuffer warm = HotNoise(static_cast<size_t>(rate) / 2, static_cast<unsigned>(program));
-            RunBuffer(*dsp, warm, 256);
+            RunSignal(*dsp, warm, 256);
 
             const StateBlockCommon& cm = dsp->GetStateBlock()->common;
             const double gOut = cm.current[kSmoothOutputGain];
@@ -179,7 +115,7 @@ TEST(MasteringLimiter, OutputNeverExceedsTheCeiling)
 
             const double limit = std::pow(10.0, DenormalizeRange(ceiling, -30.0f, 0.0f) / 20.0);
             StereoBuffer in = HotNoise(static_cast<size_t>(rate) * 2, 100u + static_cast<unsigned>(program));
-            const StereoBuffer out = RunBuffer(*dsp, in, 256);
+            const StereoBuffer out = RunSignal(*dsp, in, 256);
             double worst = 0.0;
             for (size_t i = 0; i < in.left.size(); ++i)
             {
@@ -207,12 +143,12 @@ TEST(MasteringLimiter, LatencyIs64FramesAtEveryRate)
         SCOPED_TRACE(std::to_string(rate) + " Hz");
         auto dsp = MakeEffect<CFx201Dsp>(rate);
         StereoBuffer quiet(static_cast<size_t>(rate) / 2);
-        RunBuffer(*dsp, quiet, 256);
+        RunSignal(*dsp, quiet, 256);
         StereoBuffer in = Generate(1024, [](size_t i, float& l, float& r) {
             l = i == 100 ? 0.5f : 0.0f;
             r = i == 300 ? -0.8f : 0.0f;
         });
-        const StereoBuffer out = RunBuffer(*dsp, in, 256);
+        const StereoBuffer out = RunSignal(*dsp, in, 256);
         // The settled smoothers of the common frame sit a few float steps off their targets: some
         // 1e-5 of the dry input comes through, and the wet part is a few 1e-5 low.
         for (size_t i = 0; i < out.left.size(); ++i)
@@ -250,7 +186,7 @@ TEST(MasteringLimiter, ClickFallsAcrossTheWindowAndReleasesWithThePole)
         StereoBuffer in = Generate(click + 20000, [&](size_t i, float& l, float& r) {
             l = r = i == click ? 1.0f : 0.1f;
         });
-        const StereoBuffer out = RunBuffer(*dsp, in, 256);
+        const StereoBuffer out = RunSignal(*dsp, in, 256);
 
         // The gain's anti-denormal step stalls a slow rise some 1e-4 short of its target.
         const double threshold = std::pow(10.0, -6.0 / 20.0);
@@ -325,7 +261,7 @@ TEST(MasteringLimiter, NoNaNBeforeTheParametersArrive)
         StereoBuffer tone = Generate(24000, [](size_t i, float& l, float& r) {
             l = r = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
         });
-        const StereoBuffer out = RunBuffer(dsp, tone, 256);
+        const StereoBuffer out = RunSignal(dsp, tone, 256);
         double peak = 0.0;
         for (size_t i = 0; i < out.left.size(); ++i)
         {
@@ -342,7 +278,7 @@ TEST(MasteringLimiter, NoNaNBeforeTheParametersArrive)
     for (int i = 0; i < kFirstEffectParam; ++i)
         dsp.SetParameter(i, dsp.GetParameterDefault(i), 0);
     StereoBuffer quiet(4096);
-    const StereoBuffer out = RunBuffer(dsp, quiet, 256);
+    const StereoBuffer out = RunSignal(dsp, quiet, 256);
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_TRUE(out.left[i] == 0.0f && out.right[i] == 0.0f) << i;
     EXPECT_NEAR(tonePeak(dsp), 0.5 * TapSum(), 2e-4);

@@ -20,27 +20,13 @@
 
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
+#include "effects/EffectResponse.h"
 
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFastWeight = 0.083327636;
 constexpr double kSlowWeight = 0.999932;
-
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
-// ZMod slot `slot` with source "Gate 1", an amount and a value (all normalised).
-void SetZMod(CR4417FxDsp& dsp, int slot, float amount, float value)
-{
-    dsp.SetParameter(16 + 4 * slot, 1.0f / 12.0f, 0);
-    dsp.SetParameter(17 + 4 * slot, amount, 0);
-    dsp.SetParameter(18 + 4 * slot, value, 0);
-}
 
 float HighDampValue(float hz) { return NormalizeRange(hz, 20.0f, 20001.0f); }
 
@@ -71,7 +57,7 @@ DelaySums MeasureDelaySums(CR4417FxDsp& dsp, size_t skip, size_t frames)
             const double x = (static_cast<double>(done + i) - centre) * slope;
             in.left[i] = in.right[i] = static_cast<float>(x);
         }
-        ProcessOnce(dsp, in, out);
+        ProcessStereoBlock(dsp, in, out);
         for (size_t i = 0; i < block && done + i < total; ++i)
         {
             if (done + i < skip)
@@ -168,39 +154,15 @@ size_t DecimationFor(float rate) { return static_cast<size_t>(std::lround(rate /
 TEST(VandrixEnsemble, ParameterTable)
 {
     CFx999Dsp dsp(nullptr, 4);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    } rows[] = {
-        {32, "High Damp", "Hz", 1.0f, " 20.00", "Thru ", "Thru "},
-        {33, "Stereo", "", 0.5f, " 0.00", "10.00", " 5.00"},
-        {34, "Intensity", "", 0.5f, " 0.00", "10.00", " 5.00"},
-        {35, "", "", 0.0f, "", "", ""},
-        {63, "", "", 0.0f, "", "", ""},
-    };
+    // Texts at 0, at 1 and at the default; the defaults exact.
+    response::ExpectParamTexts(dsp, {
+        {32, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
+        {33, "Stereo", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
+        {34, "Intensity", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
+        {35, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+    }, 0.0f);
     char text[kDspTextSize];
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        dsp.GetParameterName(row.index, text);
-        EXPECT_STREQ(text, row.name);
-        dsp.GetParameterLabel(row.index, text);
-        EXPECT_STREQ(text, row.unit);
-        const float d = dsp.GetParameterDefault(row.index);
-        EXPECT_EQ(d, row.defaultValue);
-        dsp.GetParameterDisplay(row.index, text, 0.0f);
-        EXPECT_STREQ(text, row.atMin);
-        dsp.GetParameterDisplay(row.index, text, 1.0f);
-        EXPECT_STREQ(text, row.atMax);
-        dsp.GetParameterDisplay(row.index, text, d);
-        EXPECT_STREQ(text, row.atDefault);
-    }
 
     // High Damp below "Thru ", the ZMod amounts of the two slots it uses, and the untouched
     // Dry/Wet default.
@@ -347,7 +309,7 @@ TEST(VandrixEnsemble, IntensityAndItsZModSetTheDepth)
         SCOPED_TRACE(std::to_string(row.rate) + " Hz, depth " + std::to_string(row.depth));
         auto dsp = MakeEffect<CFx999Dsp>(row.rate);
         if (row.zmod)
-            SetZMod(*dsp, 1, row.amount, row.value);
+            response::DriveZMod(*dsp, 1, row.amount, row.value);
         dsp->SetParameter(34, row.intensity, 0);
         RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(row.rate / 2));
         EXPECT_NEAR(dsp->GetModulationDepth(), row.depth, row.depth * 2e-4);
@@ -408,13 +370,13 @@ TEST(VandrixEnsemble, HighDampIsAOnePoleLowPassOfTheVoiceSum)
         auto dsp = MakeEffect<CFx999Dsp>(row.rate);
         dsp->SetParameter(34, 0.0f, 0);  // the shortest delays: the step reaches every voice soon
         if (row.zmod)
-            SetZMod(*dsp, 0, row.amount, 1.0f);
+            response::DriveZMod(*dsp, 0, row.amount, 1.0f);
         dsp->SetParameter(32, HighDampValue(row.highDamp), 0);
         RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(row.rate / 2));
 
         const size_t frames = static_cast<size_t>(row.rate);
         StereoBuffer in(frames, 0.1f), out(frames);
-        ProcessOnce(*dsp, in, out);
+        ProcessStereoBlock(*dsp, in, out);
         const double settled = out.left[frames - 1];
         const double expectedPerSample = std::exp(-2.0 * kPi * row.corner / row.rate);
         // From sample 100 on every voice reads the step (at most 1.0833 x 76.8 x rate / 48000 + 1
@@ -435,10 +397,10 @@ TEST(VandrixEnsemble, ThruLeavesTheVoiceSumUnfilteredWhateverZModDoes)
     {
         auto dsp = MakeEffect<CFx999Dsp>(48000.0f);
         dsp->SetParameter(34, 0.0f, 0);
-        SetZMod(*dsp, 0, amount, 1.0f);
+        response::DriveZMod(*dsp, 0, amount, 1.0f);
         RunConstant(*dsp, 0.0f, 0.0f, 24000);
         StereoBuffer in(512, 0.1f), out(512);
-        ProcessOnce(*dsp, in, out);
+        ProcessStereoBlock(*dsp, in, out);
         // Once the step has reached every voice, the wet sum is 3 x 0.1 at once.
         for (size_t i = 100; i < 512; ++i)
             ASSERT_EQ(out.left[i], out.left[511]) << "frame " << i << ", amount " << amount;
@@ -467,14 +429,14 @@ TEST(VandrixEnsemble, SilenceAfterABurstEndsInExactZeros)
                 burst.left[i] = noise(rng);
                 burst.right[i] = noise(rng);
             }
-            ProcessOnce(*dsp, burst, out);
+            ProcessStereoBlock(*dsp, burst, out);
         }
         EXPECT_NE(dsp->GetDampedOutput(0), 0.0f);
         RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(rate * 3.0f), 4096);
         EXPECT_EQ(dsp->GetDampedOutput(0), 0.0f);
         EXPECT_EQ(dsp->GetDampedOutput(1), 0.0f);
         StereoBuffer silence(4096);
-        ProcessOnce(*dsp, silence, out);
+        ProcessStereoBlock(*dsp, silence, out);
         for (size_t i = 0; i < 4096; ++i)
             ASSERT_TRUE(out.left[i] == 0.0f && out.right[i] == 0.0f) << i;
     }
@@ -508,8 +470,8 @@ TEST(VandrixEnsemble, NonFiniteInputNeverSticks)
                 inB.left[i] = inB.right[i] = 0.0f;
             }
         }
-        ProcessOnce(*a, inA, outA);
-        ProcessOnce(*b, inB, outB);
+        ProcessStereoBlock(*a, inA, outA);
+        ProcessStereoBlock(*b, inB, outB);
         ASSERT_EQ(outA.left, outB.left) << "block " << block;
         ASSERT_EQ(outA.right, outB.right) << "block " << block;
     }
@@ -527,8 +489,8 @@ TEST(VandrixEnsemble, EndsOfTheRangesStayClean)
             auto dsp = MakeEffect<CFx999Dsp>(rate);
             for (int i = 32; i <= 34; ++i)
                 dsp->SetParameter(i, end, 0);
-            SetZMod(*dsp, 0, end, end);
-            SetZMod(*dsp, 1, end, end);
+            response::DriveZMod(*dsp, 0, end, end);
+            response::DriveZMod(*dsp, 1, end, end);
             // Past the bypass fade of a cleared effect, which lets the raw input through.
             RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 5), 4096);
             std::mt19937 rng(3);
@@ -541,7 +503,7 @@ TEST(VandrixEnsemble, EndsOfTheRangesStayClean)
                     in.left[i] = noise(rng);
                     in.right[i] = b % 2 ? 1.0f : -1.0f;
                 }
-                ProcessOnce(*dsp, in, out);
+                ProcessStereoBlock(*dsp, in, out);
                 for (size_t i = 0; i < 4096; ++i)
                     ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0001f && std::fabs(out.right[i]) <= 1.0001f)
                         << "frame " << i << ": " << out.left[i] << ", " << out.right[i];

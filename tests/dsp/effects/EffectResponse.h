@@ -2,9 +2,15 @@
 // Helpers for measuring an effect's response: long signals through the effect in host-sized
 // blocks, impulses after a settling time, and the parameter texts.
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "DspTestSupport.h"
 
@@ -25,6 +31,69 @@ inline StereoBuffer RunSignal(CR4417FxDsp& dsp, const std::vector<float>& left, 
         dsp.ResetEventQueue();
     }
     return out;
+}
+
+inline StereoBuffer RunSignal(CR4417FxDsp& dsp, const StereoBuffer& in, size_t block = 256)
+{
+    return RunSignal(dsp, in.left, in.right, block);
+}
+
+// A stereo signal of `frames` frames from a generator signal(frame, left, right).
+inline StereoBuffer Generate(size_t frames, const std::function<void(size_t, float&, float&)>& signal)
+{
+    StereoBuffer in(frames);
+    for (size_t i = 0; i < frames; ++i)
+        signal(i, in.left[i], in.right[i]);
+    return in;
+}
+
+// A generated signal through the effect in blocks of `block` frames; answers the output.
+inline StereoBuffer RunSignal(CR4417FxDsp& dsp, size_t frames,
+                              const std::function<void(size_t, float&, float&)>& signal, size_t block = 256)
+{
+    return RunSignal(dsp, Generate(frames, signal), block);
+}
+
+// Uniform noise in [-peak, peak], the left and right sample of each frame drawn in turn.
+inline StereoBuffer StereoNoise(size_t frames, unsigned seed, float peak = 1.0f)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> noise(-peak, peak);
+    StereoBuffer out(frames);
+    for (size_t n = 0; n < frames; ++n)
+    {
+        out.left[n] = noise(rng);
+        out.right[n] = noise(rng);
+    }
+    return out;
+}
+
+// Non-finite input samples (NaN, +inf and -inf at frames 100-102 of a steady input) read as
+// silence: the output stays finite and equals, sample for sample, that of a twin effect given
+// zeros there.
+inline void ExpectNonFiniteInputReadsAsZero(CR4417FxDsp& hit, CR4417FxDsp& twin, size_t frames)
+{
+    std::vector<float> l(frames, 0.3f), r(frames, -0.2f), l0 = l, r0 = r;
+    l[100] = std::nanf("");
+    r[101] = INFINITY;
+    l[102] = -INFINITY;
+    l0[100] = r0[101] = l0[102] = 0.0f;
+    const StereoBuffer a = RunSignal(hit, l, r), b = RunSignal(twin, l0, r0);
+    for (size_t n = 0; n < frames; ++n)
+    {
+        ASSERT_TRUE(std::isfinite(a.left[n]) && std::isfinite(a.right[n])) << n;
+        ASSERT_EQ(a.left[n], b.left[n]) << n;
+        ASSERT_EQ(a.right[n], b.right[n]) << n;
+    }
+}
+
+// The RMS of x over frames [from, to).
+inline double RmsOver(const std::vector<float>& x, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += static_cast<double>(x[i]) * x[i];
+    return std::sqrt(sum / static_cast<double>(to - from));
 }
 
 // Silence long enough for every smoother (25 ms to 2^-23) to rest.
@@ -66,11 +135,43 @@ inline std::string Label(CR4417FxDsp& dsp, int index)
     return text;
 }
 
+// The buffer is filled first, so that a text written without its terminator shows.
 inline std::string Display(CR4417FxDsp& dsp, int index, float value)
 {
     char text[kDspTextSize];
+    std::memset(text, 0x55, sizeof text);
     dsp.GetParameterDisplay(index, text, value);
     return text;
+}
+
+// What one parameter shows: its name, unit and normalised default, the texts of the given values
+// and, where atDefault is set, the text of the default the effect itself answers.
+struct ParamTexts
+{
+    int index;
+    const char* name;
+    const char* unit;
+    float normalisedDefault;
+    std::vector<std::pair<float, const char*>> texts;
+    const char* atDefault = nullptr;
+};
+
+inline void ExpectParamTexts(CR4417FxDsp& dsp, const std::vector<ParamTexts>& rows, float defaultTolerance = 1e-6f)
+{
+    for (const ParamTexts& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "parameter " << row.index);
+        EXPECT_EQ(Name(dsp, row.index), row.name);
+        EXPECT_EQ(Label(dsp, row.index), row.unit);
+        const float d = dsp.GetParameterDefault(row.index);
+        EXPECT_NEAR(d, row.normalisedDefault, defaultTolerance);
+        for (const auto& t : row.texts)
+            EXPECT_EQ(Display(dsp, row.index, t.first), t.second) << "at " << t.first;
+        if (row.atDefault)
+        {
+            EXPECT_EQ(Display(dsp, row.index, d), row.atDefault) << "at the default " << d;
+        }
+    }
 }
 
 // A ZMod slot driven by a source that is on (Gate 1), with the given amount and value.
@@ -79,5 +180,38 @@ inline void DriveZMod(CR4417FxDsp& dsp, int slot, float amount, float value)
     dsp.SetParameter(16 + 4 * slot, 1.0f / 12.0f, 0);
     dsp.SetParameter(17 + 4 * slot, amount, 0);
     dsp.SetParameter(18 + 4 * slot, value, 0);
+}
+// The trim + shelving pre-equaliser (PreEqShelves) of an effect whose record holds it as preEq,
+// its low and high shelf gains at parameters lowGain and lowGain + 1: the shelf corners are kept
+// below 0.49 x the rate, so the sections stay stable (|a1| < 1) even at rates below the
+// plug-in's 8 kHz where 1500 Hz would pass Nyquist; at 44.1 kHz and above the corners are the
+// plain 500 and 1500 Hz.
+template <class Dsp>
+void ExpectPreEqShelvesStableAtEveryRate(int lowGain)
+{
+    for (float rate : {2000.0f, 3000.0f, 8000.0f, 44100.0f, 192000.0f})
+        for (float gain : {0.0f, 1.0f})
+        {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, gain value " + std::to_string(gain));
+            auto dsp = MakeEffect<Dsp>(rate);
+            dsp->SetParameter(lowGain, gain, 0);
+            dsp->SetParameter(lowGain + 1, 1.0f - gain, 0);
+            const PreEqShelves& eq = dsp->Record().preEq;
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                EXPECT_TRUE(std::isfinite(eq.b0[lane]) && std::isfinite(eq.b1[lane])) << lane;
+                EXPECT_LT(std::fabs(eq.a1[lane]), 1.0f) << lane;
+            }
+            if (rate >= 44100.0f)
+            {
+                FilterCoefs c;
+                CalcShelfCoefs(gain > 0.5f ? 5.623413f : 0.17782794f, Prewarp(500.0f, rate), false, c);
+                EXPECT_NEAR(eq.a1[PreEqShelves::kLowLeft], c.a1, 1e-6f);
+                CalcShelfCoefs(gain > 0.5f ? 0.17782794f : 5.623413f, PrewarpComplement(1500.0f, rate), true, c);
+                EXPECT_NEAR(eq.a1[PreEqShelves::kHighRight], c.a1, 1e-6f);
+            }
+            const StereoBuffer out = Impulse(*dsp, 0.5f, -0.5f, static_cast<size_t>(rate));
+            EXPECT_TRUE(std::isfinite(out.left.back()) && std::fabs(out.left.back()) < 1e-3f);
+        }
 }
 }  // namespace response
