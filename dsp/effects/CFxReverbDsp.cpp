@@ -7,7 +7,7 @@
 
 #include "dsp/common/DryWetLaw.h"
 #include "dsp/common/DspMath.h"
-#include "dsp/common/FlushLanes.h"
+#include "dsp/common/StereoLanes.h"
 #include "dsp/common/Smoother.h"
 #include "dsp/common/ValueFormat.h"
 
