@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-#include "dsp/common/Float4.h"
-
 // {v[0], v[1], 0, 0}
 inline __m128 LoadStereo(const float* v)
 {
@@ -20,8 +18,16 @@ inline float Lane0(__m128 x) { return _mm_cvtss_f32(x); }
 inline float Lane1(__m128 x) { return _mm_cvtss_f32(_mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 1, 1, 1))); }
 inline __m128i LoadIntPair(const int32_t* v) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)); }
 
-// The anti-denormal step of Flush (DspBlocks.h) in every lane.
-inline __m128 FlushLanes(__m128 y, __m128 bias) { return Flush4(y, bias); }
+// The anti-denormal step of Flush (DspBlocks.h) in every lane: (y + s) - s with s the bias
+// carrying y's sign. The same bits as Flush4 (Float4.h); written on the SSE types, which the
+// lane loops here keep in registers (through the vector-extension form the Flanger measured
+// about a third slower).
+inline __m128 FlushLanes(__m128 y, __m128 bias)
+{
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(0x80000000u)));
+    const __m128 s = _mm_or_ps(bias, _mm_and_ps(y, sign));
+    return _mm_sub_ps(_mm_add_ps(y, s), s);
+}
 
 // max(lo, min(x, hi)); NaN lands on hi.
 inline __m128 ClampLanes(__m128 x, __m128 lo, __m128 hi) { return _mm_max_ps(_mm_min_ps(x, hi), lo); }
