@@ -1,5 +1,6 @@
 // Cost of processReplacing through the DLL, as a host pays it: ns per stereo frame for three
-// block sizes, No Effect with the default program at 48 kHz. Run it pinned to one core.
+// block sizes, No Effect with the default program at 48 kHz, then every effect type at block 256.
+// Run it pinned to one core.
 //
 //   nuvq_dll_bench [path/to/NUV-Q.dll]
 
@@ -77,6 +78,9 @@ double Median(std::vector<double> v)
 }
 }  // namespace
 
+constexpr int kTypeRepetitions = 7;
+constexpr double kSecondsPerTypeRepetition = 0.1;
+
 int main(int argc, char** argv)
 {
 #ifdef NUVQ_DLL_PATH
@@ -131,6 +135,26 @@ int main(int argc, char** argv)
         }
         const double best = *std::min_element(nsPerFrame.begin(), nsPerFrame.end());
         std::printf("%8d %18.3f %18.3f\n", static_cast<int>(frames), Median(nsPerFrame), best);
+        std::fflush(stdout);
+    }
+
+    // Every effect type with its default program, block 256: what a host pays per effect.
+    std::printf("\nevery effect type, default program, block 256 (%d repetitions)\n", kTypeRepetitions);
+    std::printf("%-26s %18s\n", "effect", "median ns/frame");
+    for (int type = 0; type < 20; ++type)
+    {
+        host.SetParameter(15, static_cast<float>(type) / 19.0f);
+        // Past the two 20 ms fades of the change and the bypass release.
+        TimeBlocks(effect, buffers, 256, static_cast<long>(kRate / 2 / 256));
+        long blocks = 16;
+        double seconds = 0.0;
+        while ((seconds = TimeBlocks(effect, buffers, 256, blocks)) < 0.02)
+            blocks *= 2;
+        blocks = std::max(1L, static_cast<long>(blocks * kSecondsPerTypeRepetition / seconds));
+        std::vector<double> nsPerFrame;
+        for (int r = 0; r < kTypeRepetitions; ++r)
+            nsPerFrame.push_back(TimeBlocks(effect, buffers, 256, blocks) * 1e9 / (static_cast<double>(blocks) * 256));
+        std::printf("%-26s %18.3f\n", host.ParamDisplay(10).c_str(), Median(nsPerFrame));
         std::fflush(stdout);
     }
 
