@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "effects/EffectResponse.h"
 
 namespace modmeasure
 {
@@ -134,26 +135,9 @@ float DryWetDeviation(float rate, float value)
 
 namespace modmeasure
 {
-inline std::string Display(CR4417FxDsp& dsp, int index, float value)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-
-inline std::string Name(CR4417FxDsp& dsp, int index)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterName(index, text);
-    return text;
-}
-
-inline std::string Label(CR4417FxDsp& dsp, int index)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
+using response::Display;
+using response::Label;
+using response::Name;
 
 // The LFO rate in hertz that the texts of an LFO rate group (LFO Freq at `freqIndex`, then
 // Tempo Sync, the tempo, Base Note and LFO Times) announce, read as a user reads them.
