@@ -144,42 +144,22 @@ std::vector<double> ProbeEnvelope(CR4417FxDsp& dsp, size_t frames)
 TEST(TalkingModulator, ParameterTable)
 {
     CFx013Dsp dsp(nullptr, 4);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    } rows[] = {
-        {32, "Sweep Mode", "", 0.0f, "Manual", "LFO", "Manual"},
-        {33, "Manual Voice Control", "", 0.5f, "Bottom", "Top", "Center"},
-        {34, "LFO Freq", "Hz", 24.0f / 229.0f, " 0.020", "20.000", " 0.500"},
-        {35, "Tempo Sync", "", 0.0f, "Off", "On", "Off"},
-        {36, "", "", 0.0f, "MIDI", "400.0", "MIDI"},
-        {37, "Base Note", "", 4.0f / 7.0f, "1/16", "1/1", "1/4"},
-        {38, "LFO Times", "", 0.0f, "      1", "     16", "      1"},
-        {39, "Voice Top", "", 0.25f, "A", "O", "I"},
-        {40, "Voice Center", "", 0.0f, "A", "O", "A"},
-        {41, "Voice Bottom", "", 0.5f, "A", "O", "U"},
-        {42, "Formant Shift", "", 0.5f, "-100.0", "+100.0", "   0.0"},
-        {43, "Resonance", "", 0.5f, "  0.0", "100.0", " 50.0"},
-        {44, "", "", 0.0f, "", "", ""},
-        {63, "", "", 0.0f, "", "", ""},
-    };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        EXPECT_EQ(Name(dsp, row.index), row.name);
-        EXPECT_EQ(Label(dsp, row.index), row.unit);
-        const float d = dsp.GetParameterDefault(row.index);
-        EXPECT_NEAR(d, row.defaultValue, 1e-6f);
-        EXPECT_EQ(Display(dsp, row.index, 0.0f), row.atMin);
-        EXPECT_EQ(Display(dsp, row.index, 1.0f), row.atMax);
-        EXPECT_EQ(Display(dsp, row.index, d), row.atDefault);
-    }
+    response::ExpectParamTexts(dsp, {
+        {32, "Sweep Mode", "", 0.0f, {{0.0f, "Manual"}, {1.0f, "LFO"}}, "Manual"},
+        {33, "Manual Voice Control", "", 0.5f, {{0.0f, "Bottom"}, {1.0f, "Top"}}, "Center"},
+        {34, "LFO Freq", "Hz", 24.0f / 229.0f, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, " 0.500"},
+        {35, "Tempo Sync", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "Off"},
+        {36, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
+        {37, "Base Note", "", 4.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/4"},
+        {38, "LFO Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+        {39, "Voice Top", "", 0.25f, {{0.0f, "A"}, {1.0f, "O"}}, "I"},
+        {40, "Voice Center", "", 0.0f, {{0.0f, "A"}, {1.0f, "O"}}, "A"},
+        {41, "Voice Bottom", "", 0.5f, {{0.0f, "A"}, {1.0f, "O"}}, "U"},
+        {42, "Formant Shift", "", 0.5f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "   0.0"},
+        {43, "Resonance", "", 0.5f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 50.0"},
+        {44, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+    });
     const struct
     {
         int index;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "effects/EffectResponse.h"
 #include "dsp/common/DspMath.h"
 
 namespace
@@ -117,43 +118,18 @@ double OnePoleCubed(double c, double f, double rate)
 TEST(Decimator, ParameterTable)
 {
     CFx014Dsp dsp(nullptr, 4);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    } rows[] = {
-        {32, "Pre LPF", "", 1.0f, "Off", "On", "On"},
-        {33, "Sample Rate", "kHz", 11000.0f / 47000.0f, " 1.000", "48.000", "12.000"},
-        {34, "High Damp", "Hz", 4141.0f / 19981.0f, " 20.00", "Thru ", " 4.16k"},
-        {35, "Resolution", "bit", 1.0f, "      4", "     24", "     24"},
-        {36, "Output Level", "", 1.0f, "  0.0", "100.0", "100.0"},
-        {37, "LFO Freq", "Hz", 9.0f / 229.0f, " 0.020", "20.000", " 0.200"},
-        {38, "LFO Depth", "", 0.0f, "  0.0", "100.0", "  0.0"},
-        {39, "", "", 0.0f, "", "", ""},
-        {63, "", "", 0.0f, "", "", ""},
-    };
+    response::ExpectParamTexts(dsp, {
+        {32, "Pre LPF", "", 1.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "On"},
+        {33, "Sample Rate", "kHz", 11000.0f / 47000.0f, {{0.0f, " 1.000"}, {1.0f, "48.000"}}, "12.000"},
+        {34, "High Damp", "Hz", 4141.0f / 19981.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, " 4.16k"},
+        {35, "Resolution", "bit", 1.0f, {{0.0f, "      4"}, {1.0f, "     24"}}, "     24"},
+        {36, "Output Level", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
+        {37, "LFO Freq", "Hz", 9.0f / 229.0f, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, " 0.200"},
+        {38, "LFO Depth", "", 0.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "  0.0"},
+        {39, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+    });
     char text[kDspTextSize];
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        dsp.GetParameterName(row.index, text);
-        EXPECT_STREQ(text, row.name);
-        dsp.GetParameterLabel(row.index, text);
-        EXPECT_STREQ(text, row.unit);
-        const float d = dsp.GetParameterDefault(row.index);
-        EXPECT_NEAR(d, row.defaultValue, 1e-6f);
-        dsp.GetParameterDisplay(row.index, text, 0.0f);
-        EXPECT_STREQ(text, row.atMin);
-        dsp.GetParameterDisplay(row.index, text, 1.0f);
-        EXPECT_STREQ(text, row.atMax);
-        dsp.GetParameterDisplay(row.index, text, d);
-        EXPECT_STREQ(text, row.atDefault);
-    }
 
     // The four ZMod slots: target names, the amounts' units and texts.
     const struct

@@ -79,36 +79,22 @@ std::unique_ptr<CFx020Dsp> SweepingFlanger()
 TEST(Flanger, ParameterTable)
 {
     auto dsp = MakeEffect<CFx020Dsp>(kRate);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* defaultText;
-    } rows[] = {
-        {32, "Delay Time", "ms", 0.0f, "0.000"},
-        {33, "LFO Waveform", "", 0.0f, "Triangle"},
-        {34, "LFO Shape", "", 0.25f, "- 50.0"},
-        {35, "LFO L-R Phase", "", 1.0f, "+180.0"},
-        {36, "LFO Freq", "Hz", 0.104803f, " 0.500"},
-        {37, "Tempo Sync", "", 0.0f, "Off"},
-        {38, "", "", 0.0f, "MIDI"},
-        {39, "Base Note", "", 0.571429f, "1/4"},
-        {40, "LFO Times", "", 0.0f, "      1"},
-        {41, "Depth", "", 0.5f, " 50.0"},
-        {42, "Feedback", "", 0.25f, "- 50.0"},
-        {43, "High Damp", "Hz", 1.0f, "Thru "},
-    };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        EXPECT_EQ(Name(*dsp, row.index), row.name);
-        EXPECT_EQ(Label(*dsp, row.index), row.unit);
-        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.defaultValue, 1e-6f);
-        EXPECT_EQ(Display(*dsp, row.index, dsp->GetParameterDefault(row.index)), row.defaultText);
-        EXPECT_EQ(dsp->GetParameter(row.index), dsp->GetParameterDefault(row.index));
-    }
+    response::ExpectParamTexts(*dsp, {
+        {32, "Delay Time", "ms", 0.0f, {}, "0.000"},
+        {33, "LFO Waveform", "", 0.0f, {}, "Triangle"},
+        {34, "LFO Shape", "", 0.25f, {}, "- 50.0"},
+        {35, "LFO L-R Phase", "", 1.0f, {}, "+180.0"},
+        {36, "LFO Freq", "Hz", 0.104803f, {}, " 0.500"},
+        {37, "Tempo Sync", "", 0.0f, {}, "Off"},
+        {38, "", "", 0.0f, {}, "MIDI"},
+        {39, "Base Note", "", 0.571429f, {}, "1/4"},
+        {40, "LFO Times", "", 0.0f, {}, "      1"},
+        {41, "Depth", "", 0.5f, {}, " 50.0"},
+        {42, "Feedback", "", 0.25f, {}, "- 50.0"},
+        {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
+    });
+    for (int i = 32; i <= 43; ++i)
+        EXPECT_EQ(dsp->GetParameter(i), dsp->GetParameterDefault(i)) << "parameter " << i;
     for (int i = 44; i < 64; ++i)
     {
         EXPECT_EQ(Name(*dsp, i), "");

@@ -125,36 +125,22 @@ bool SameOutput(CFx023Dsp& a, CFx023Dsp& b)
 TEST(Phaser, ParameterTable)
 {
     auto dsp = MakeEffect<CFx023Dsp>(kRate);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* defaultText;
-    } rows[] = {
-        {32, "LFO Waveform", "", 0.0f, "Triangle"},
-        {33, "LFO Shape", "", 0.25f, "- 50.0"},
-        {34, "LFO L-R Phase", "", 0.75f, "+ 90.0"},
-        {35, "LFO Freq", "Hz", 0.148472f, " 0.700"},
-        {36, "Tempo Sync", "", 0.0f, "Off"},
-        {37, "", "", 0.0f, "MIDI"},
-        {38, "Base Note", "", 0.571429f, "1/4"},
-        {39, "LFO Times", "", 0.0f, "      1"},
-        {40, "Manual", "", 0.9f, " 90.0"},
-        {41, "Depth", "", 0.3f, " 30.0"},
-        {42, "Resonance", "", 0.7f, "+ 40.0"},
-        {43, "High Damp", "Hz", 1.0f, "Thru "},
-    };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        EXPECT_EQ(Name(*dsp, row.index), row.name);
-        EXPECT_EQ(Label(*dsp, row.index), row.unit);
-        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.defaultValue, 1e-6f);
-        EXPECT_EQ(Display(*dsp, row.index, dsp->GetParameterDefault(row.index)), row.defaultText);
-        EXPECT_EQ(dsp->GetParameter(row.index), dsp->GetParameterDefault(row.index));
-    }
+    response::ExpectParamTexts(*dsp, {
+        {32, "LFO Waveform", "", 0.0f, {}, "Triangle"},
+        {33, "LFO Shape", "", 0.25f, {}, "- 50.0"},
+        {34, "LFO L-R Phase", "", 0.75f, {}, "+ 90.0"},
+        {35, "LFO Freq", "Hz", 0.148472f, {}, " 0.700"},
+        {36, "Tempo Sync", "", 0.0f, {}, "Off"},
+        {37, "", "", 0.0f, {}, "MIDI"},
+        {38, "Base Note", "", 0.571429f, {}, "1/4"},
+        {39, "LFO Times", "", 0.0f, {}, "      1"},
+        {40, "Manual", "", 0.9f, {}, " 90.0"},
+        {41, "Depth", "", 0.3f, {}, " 30.0"},
+        {42, "Resonance", "", 0.7f, {}, "+ 40.0"},
+        {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
+    });
+    for (int i = 32; i <= 43; ++i)
+        EXPECT_EQ(dsp->GetParameter(i), dsp->GetParameterDefault(i)) << "parameter " << i;
     for (int i = 44; i < 64; ++i)
     {
         EXPECT_EQ(Name(*dsp, i), "");

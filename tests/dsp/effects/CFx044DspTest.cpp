@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "effects/EffectResponse.h"
 #include "dsp/common/DspMath.h"
 
 namespace
@@ -175,51 +176,26 @@ double SineGain(CR4417FxDsp& dsp, double f, float rate)
 TEST(StereoCrossDelay, ParameterTable)
 {
     CFx044Dsp dsp(nullptr, 4);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    } rows[] = {
-        {32, "Stereo/Cross", "", 0.0f, "Stereo", "Cross", "Stereo"},
-        {33, "L Delay Time", "ms", 300.0f / 680.0f, "  0.0", "680.0", "300.0"},
-        {34, "R Delay Time", "ms", 300.0f / 680.0f, "  0.0", "680.0", "300.0"},
-        {35, "L Feedback", "", 0.575f, "-100.0", "+100.0", "+ 15.0"},
-        {36, "R Feedback", "", 0.575f, "-100.0", "+100.0", "+ 15.0"},
-        {37, "High Damp", "Hz", 1.0f, " 20.00", "Thru ", "Thru "},
-        {38, "Low Damp", "Hz", 0.0f, "  1.00", " 5.30k", "  1.00"},
-        {39, "Input Trim", "", 1.0f, "  0.0", "100.0", "100.0"},
-        {40, "Spread", "", 1.0f, "-50.0", "+50.0", "+50.0"},
-        {41, "Tempo Sync", "", 0.0f, "Off", "On", "Off"},
-        {42, "", "", 0.0f, "MIDI", "400.0", "MIDI"},
-        {43, "Base Note", "", 4.0f / 7.0f, "1/16", "1/1", "1/4"},
-        {44, "L Times", "", 0.0f, "      1", "     16", "      1"},
-        {45, "R Times", "", 0.0f, "      1", "     16", "      1"},
-        {46, "", "", 0.0f, "----", "----", "----"},
-        {47, "", "", 0.0f, "", "", ""},
-        {63, "", "", 0.0f, "", "", ""},
-    };
+    response::ExpectParamTexts(dsp, {
+        {32, "Stereo/Cross", "", 0.0f, {{0.0f, "Stereo"}, {1.0f, "Cross"}}, "Stereo"},
+        {33, "L Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
+        {34, "R Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
+        {35, "L Feedback", "", 0.575f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 15.0"},
+        {36, "R Feedback", "", 0.575f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 15.0"},
+        {37, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
+        {38, "Low Damp", "Hz", 0.0f, {{0.0f, "  1.00"}, {1.0f, " 5.30k"}}, "  1.00"},
+        {39, "Input Trim", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
+        {40, "Spread", "", 1.0f, {{0.0f, "-50.0"}, {1.0f, "+50.0"}}, "+50.0"},
+        {41, "Tempo Sync", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "Off"},
+        {42, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
+        {43, "Base Note", "", 4.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/4"},
+        {44, "L Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+        {45, "R Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+        {46, "", "", 0.0f, {{0.0f, "----"}, {1.0f, "----"}}, "----"},
+        {47, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+    });
     char text[kDspTextSize];
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        dsp.GetParameterName(row.index, text);
-        EXPECT_STREQ(text, row.name);
-        dsp.GetParameterLabel(row.index, text);
-        EXPECT_STREQ(text, row.unit);
-        const float d = dsp.GetParameterDefault(row.index);
-        EXPECT_NEAR(d, row.defaultValue, 1e-6f);
-        dsp.GetParameterDisplay(row.index, text, 0.0f);
-        EXPECT_STREQ(text, row.atMin);
-        dsp.GetParameterDisplay(row.index, text, 1.0f);
-        EXPECT_STREQ(text, row.atMax);
-        dsp.GetParameterDisplay(row.index, text, d);
-        EXPECT_STREQ(text, row.atDefault);
-    }
 
     const struct
     {

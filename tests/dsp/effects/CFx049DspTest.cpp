@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "effects/EffectResponse.h"
 #include "dsp/common/DspMath.h"
 
 namespace
@@ -154,52 +155,27 @@ double Magnitude(const std::vector<float>& y, size_t from, size_t n, double f, d
 TEST(LcrBpmDelay, ParameterTable)
 {
     CFx049Dsp dsp(nullptr, 4);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    } rows[] = {
-        {32, "", "", 0.0f, "MIDI", "400.0", "MIDI"},
-        {33, "", "", 0.0f, "----", "----", "----"},
-        {34, "L Delay Base Note", "", 0.0f, "1/16", "1/1", "1/16"},
-        {35, "L Times", "", 2.0f / 15.0f, "      1", "     16", "      3"},
-        {36, "L Level", "", 0.4f, " 0.00", "50.00", "20.00"},
-        {37, "C Delay Base Note", "", 6.0f / 7.0f, "1/16", "1/1", "1/2"},
-        {38, "C Times", "", 0.0f, "      1", "     16", "      1"},
-        {39, "C Level", "", 0.4f, " 0.00", "50.00", "20.00"},
-        {40, "R Delay Base Note", "", 2.0f / 7.0f, "1/16", "1/1", "1/8"},
-        {41, "R Times", "", 0.0f, "      1", "     16", "      1"},
-        {42, "R Level", "", 0.4f, " 0.00", "50.00", "20.00"},
-        {43, "Feedback (C Delay)", "", 0.55f, "-100.0", "+100.0", "+ 10.0"},
-        {44, "High Damp", "Hz", 1.0f, " 20.00", "Thru ", "Thru "},
-        {45, "Low Damp", "Hz", 0.0f, "  1.00", " 5.30k", "  1.00"},
-        {46, "Input Trim", "", 1.0f, "  0.0", "100.0", "100.0"},
-        {47, "Spread", "", 1.0f, " 0.00", "50.00", "50.00"},
-        {48, "", "", 0.0f, "", "", ""},
-        {63, "", "", 0.0f, "", "", ""},
-    };
+    response::ExpectParamTexts(dsp, {
+        {32, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
+        {33, "", "", 0.0f, {{0.0f, "----"}, {1.0f, "----"}}, "----"},
+        {34, "L Delay Base Note", "", 0.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/16"},
+        {35, "L Times", "", 2.0f / 15.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      3"},
+        {36, "L Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+        {37, "C Delay Base Note", "", 6.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/2"},
+        {38, "C Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+        {39, "C Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+        {40, "R Delay Base Note", "", 2.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/8"},
+        {41, "R Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+        {42, "R Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+        {43, "Feedback (C Delay)", "", 0.55f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 10.0"},
+        {44, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
+        {45, "Low Damp", "Hz", 0.0f, {{0.0f, "  1.00"}, {1.0f, " 5.30k"}}, "  1.00"},
+        {46, "Input Trim", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
+        {47, "Spread", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "50.00"},
+        {48, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+    });
     char text[kDspTextSize];
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        dsp.GetParameterName(row.index, text);
-        EXPECT_STREQ(text, row.name);
-        dsp.GetParameterLabel(row.index, text);
-        EXPECT_STREQ(text, row.unit);
-        const float d = dsp.GetParameterDefault(row.index);
-        EXPECT_NEAR(d, row.defaultValue, 1e-6f);
-        dsp.GetParameterDisplay(row.index, text, 0.0f);
-        EXPECT_STREQ(text, row.atMin);
-        dsp.GetParameterDisplay(row.index, text, 1.0f);
-        EXPECT_STREQ(text, row.atMax);
-        dsp.GetParameterDisplay(row.index, text, d);
-        EXPECT_STREQ(text, row.atDefault);
-    }
 
     const struct
     {
