@@ -23,7 +23,6 @@
 using modmeasure::Display;
 using modmeasure::Label;
 using modmeasure::Name;
-using modmeasure::ProcessBlock;
 
 namespace
 {
@@ -128,7 +127,7 @@ std::vector<double> ProbeEnvelope(CR4417FxDsp& dsp, size_t frames)
     StereoBuffer in(frames), out(frames);
     for (size_t i = 0; i < frames; ++i)
         in.left[i] = in.right[i] = 0.02f * static_cast<float>(std::sin(2.0 * modmeasure::kPi * (i % kPeriod) / kPeriod));
-    ProcessBlock(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     std::vector<double> envelope;
     for (size_t w = 0; w + kWindow <= frames; w += kWindow)
     {
@@ -349,7 +348,7 @@ TEST(TalkingModulator, ZModSlot0SetsThePositionAndOffLeavesIt)
         StereoBuffer in(4096), out(4096);
         for (size_t i = 0; i < 4096; ++i)
             in.left[i] = in.right[i] = noise(rng);
-        ProcessBlock(dsp, in, out);
+        ProcessStereoBlock(dsp, in, out);
         return out.left;
     };
     auto manual = [&](float value) {
@@ -399,7 +398,7 @@ TEST(TalkingModulator, WetOutputIsTheFormantSumOnBothChannels)
         in.left[i] = noise(rng);
         in.right[i] = 0.2f * noise(rng);
     }
-    ProcessBlock(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     // The bypass smoother of the common frame rests a few 1e-8 above 0 and lets that much of
     // each raw input through.
     for (size_t i = 0; i < 2048; ++i)
@@ -408,7 +407,7 @@ TEST(TalkingModulator, WetOutputIsTheFormantSumOnBothChannels)
     for (size_t i = 0; i < 2048; ++i)
         in.right[i] = -in.left[i];
     RunConstant(*dsp, 0.0f, 0.0f, 24000);
-    ProcessBlock(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     for (size_t i = 0; i < 2048; ++i)
         ASSERT_LT(std::fabs(out.left[i]), 1e-6f) << i;
 }
@@ -466,13 +465,13 @@ TEST(TalkingModulator, CoefficientsStayInTheirClampAndTheOutputClean)
         in.right[200] = std::numeric_limits<float>::infinity();
         for (int b = 0; b < 8; ++b)
         {
-            ProcessBlock(*fx, in, out);
+            ProcessStereoBlock(*fx, in, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << b << " " << i;
         }
         StereoBuffer silence(4096);
         for (int b = 0; b < 200; ++b)
-            ProcessBlock(*fx, silence, out);
+            ProcessStereoBlock(*fx, silence, out);
         for (int i = 0; i < 4; ++i)
         {
             EXPECT_NE(std::fpclassify(s.bandPass[i]), FP_SUBNORMAL);
@@ -504,15 +503,15 @@ TEST(TalkingModulator, RateChangeAfterPlayingEqualsAFreshEffect)
     for (size_t i = 0; i < 512; ++i)
         in.left[i] = in.right[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
     for (int b = 0; b < 100; ++b)
-        ProcessBlock(*moved, in, out);
+        ProcessStereoBlock(*moved, in, out);
     moved->SetSampleRate(96000.0f);
     moved->ClearState();
     for (int sweep = 0; sweep < 2; ++sweep)
     {
         for (int b = 0; b < 100; ++b)
         {
-            ProcessBlock(*moved, in, out);
-            ProcessBlock(*fresh, in, outFresh);
+            ProcessStereoBlock(*moved, in, out);
+            ProcessStereoBlock(*fresh, in, outFresh);
             ASSERT_EQ(std::memcmp(out.left.data(), outFresh.left.data(), 512 * sizeof(float)), 0) << "block " << b;
             ASSERT_EQ(std::memcmp(out.right.data(), outFresh.right.data(), 512 * sizeof(float)), 0) << "block " << b;
         }

@@ -25,13 +25,6 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
 float SampleRateValue(float hz) { return NormalizeRange(hz, 1000.0f, 48000.0f); }
 float HighDampValue(float hz) { return NormalizeRange(hz, 20.0f, 20001.0f); }
 float BitsValue(int bits) { return NormalizeRange(static_cast<float>(bits), 4.0f, 24.0f); }
@@ -57,7 +50,7 @@ std::vector<float> Respond(CR4417FxDsp& dsp, const std::vector<float>& x)
     StereoBuffer in(x.size()), out(x.size());
     in.left = x;
     in.right = x;
-    ProcessOnce(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     EXPECT_EQ(std::memcmp(out.left.data(), out.right.data(), x.size() * sizeof(float)), 0);
     return out.left;
 }
@@ -490,7 +483,7 @@ TEST(Decimator, OutputDoesNotDependOnBlockSizeOrWhereAQueuedChangeFalls)
             StereoBuffer in(n), out(n);
             std::copy(left.begin() + start, left.begin() + start + n, in.left.begin());
             std::copy(right.begin() + start, right.begin() + start + n, in.right.begin());
-            ProcessOnce(*dsp, in, out);
+            ProcessStereoBlock(*dsp, in, out);
             for (size_t i = 0; i < n; ++i)
             {
                 y.push_back(out.left[i]);
@@ -546,7 +539,7 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
         in.left[300] = -std::numeric_limits<float>::infinity();
         for (int b = 0; b < 8; ++b)
         {
-            ProcessOnce(*dsp, in, out);
+            ProcessStereoBlock(*dsp, in, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << b << " " << i;
         }
@@ -565,10 +558,10 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
         in.left[i] = noise(rng);
         in.right[i] = noise(rng);
     }
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     StereoBuffer silence(4800);
     for (int b = 0; b < 20; ++b)
-        ProcessOnce(*dsp, silence, out);
+        ProcessStereoBlock(*dsp, silence, out);
     // The bias step leaves a one-pole of coefficient c resting where c x its distance to its
     // input drops below half a float step of the bias (2e-7 per stage at 20 Hz), never below it
     // in the denormal range.

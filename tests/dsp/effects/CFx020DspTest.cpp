@@ -50,7 +50,7 @@ DelayTrack TrackDelays(CFx020Dsp& dsp, size_t frames)
     {
         for (size_t i = 0; i < block; ++i)
             in.left[i] = in.right[i] = static_cast<float>(-0.95 + slope * static_cast<double>(start + i));
-        ProcessBlock(dsp, in, out);
+        ProcessStereoBlock(dsp, in, out);
         for (size_t i = 0; i < block && start + i < total; ++i)
         {
             const size_t n = start + i;
@@ -338,7 +338,7 @@ TEST(Flanger, ClearStateRestartsTheLfoAndEmptiesTheLine)
 {
     auto dsp = StaticDelay(10.0f, 1.0f);
     StereoBuffer in(1000, 0.5f), out(1000);
-    ProcessBlock(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     const uint32_t writeIndex = dsp->State().writeIndex;
     EXPECT_NE(dsp->State().phase, 0u);
     dsp->ClearState();

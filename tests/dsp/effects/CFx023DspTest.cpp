@@ -55,7 +55,7 @@ PhaseTrack TrackProbePhase(CFx023Dsp& dsp, size_t frames)
     {
         for (size_t i = 0; i < block; ++i)
             in.left[i] = in.right[i] = probe[(start + i) % 4];
-        ProcessBlock(dsp, in, out);
+        ProcessStereoBlock(dsp, in, out);
         for (size_t i = 0; i < block && start + i < total; ++i)
         {
             const size_t n = start + i;
@@ -93,10 +93,10 @@ float ResidueAfterSilence(CFx023Dsp& dsp, size_t loud, size_t quiet, int index, 
         in.left[i] = 0.4f + static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-33f;
         in.right[i] = 0.3f - static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-33f;
     }
-    ProcessBlock(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     dsp.SetParameter(index, value, 0);
     StereoBuffer silence(quiet), tail(quiet);
-    ProcessBlock(dsp, silence, tail);
+    ProcessStereoBlock(dsp, silence, tail);
     float worst = 0.0f;
     for (size_t i = quiet - quiet / 10; i < quiet; ++i)
         worst = std::fmax(worst, std::fmax(std::fabs(tail.left[i]), std::fabs(tail.right[i])));
@@ -115,8 +115,8 @@ bool SameOutput(CFx023Dsp& a, CFx023Dsp& b)
         in.left[i] = static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-32f;
         in.right[i] = 0.5f * in.left[i];
     }
-    ProcessBlock(a, in, outA);
-    ProcessBlock(b, in, outB);
+    ProcessStereoBlock(a, in, outA);
+    ProcessStereoBlock(b, in, outB);
     return std::memcmp(outA.left.data(), outB.left.data(), n * sizeof(float)) == 0 &&
            std::memcmp(outA.right.data(), outB.right.data(), n * sizeof(float)) == 0;
 }

@@ -43,13 +43,6 @@ enum : int32_t
     kOver = 46,
 };
 
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
 // Normalised values of the physical ones.
 float Ms(int ms) { return NormalizeRange(static_cast<float>(ms), 0.0f, 680.0f); }
 float Feedback(float percent) { return NormalizeRange(percent, -100.0f, 100.0f); }
@@ -85,7 +78,7 @@ StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate, float 
     StereoBuffer in(frames), out(frames);
     in.left[0] = left;
     in.right[0] = right;
-    ProcessOnce(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     return out;
 }
 
@@ -165,7 +158,7 @@ double SineGain(CR4417FxDsp& dsp, double f, float rate)
     StereoBuffer in(3 * second), out(3 * second);
     for (size_t i = 0; i < in.left.size(); ++i)
         in.left[i] = static_cast<float>(0.5 * std::sin(2.0 * kPi * f * static_cast<double>(i) / rate));
-    ProcessOnce(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     std::complex<double> sum = 0.0;
     for (size_t i = 2 * second; i < 3 * second; ++i)
         sum += static_cast<double>(out.left[i]) * std::polar(1.0, -2.0 * kPi * f * static_cast<double>(i) / rate);
@@ -471,7 +464,7 @@ TEST(StereoCrossDelay, SynchronisedLengthsAndTheirOverState)
         StereoBuffer in(4096, 0.7f), out(4096);
         for (int b = 0; b < 4; ++b)
         {
-            ProcessOnce(*dsp, in, out);
+            ProcessStereoBlock(*dsp, in, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << i;
         }
@@ -540,7 +533,7 @@ TEST(StereoCrossDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
         in.right[i] = -std::numeric_limits<float>::infinity();
     }
     in.left[100] = 0.5f;
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
     // The impulse still circulates: L line (48) to the right, then R line (0) to the left.
@@ -558,7 +551,7 @@ TEST(StereoCrossDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
             noise.left[i] = noise.right[i] = (i % 7) * 0.2f - 0.6f;
         for (int b = 0; b < 8; ++b)
         {
-            ProcessOnce(*dsp, noise, out);
+            ProcessStereoBlock(*dsp, noise, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << v << " " << i;
         }

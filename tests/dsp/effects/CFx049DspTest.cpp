@@ -44,13 +44,6 @@ enum : int32_t
     kSpread = 47,
 };
 
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
 // Normalised values of the physical ones.
 float Feedback(float percent) { return NormalizeRange(percent, -100.0f, 100.0f); }
 float Bpm(float bpm) { return NormalizeRange(bpm, 19.0f, 400.0f); }
@@ -91,7 +84,7 @@ StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate, float 
     StereoBuffer in(frames), out(frames);
     in.left[0] = left;
     in.right[0] = right;
-    ProcessOnce(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     return out;
 }
 
@@ -434,7 +427,7 @@ TEST(LcrBpmDelay, TapLengthsAndTheirOverState)
         StereoBuffer in(4096, 0.7f), out(4096);
         for (int b = 0; b < 4; ++b)
         {
-            ProcessOnce(*dsp, in, out);
+            ProcessStereoBlock(*dsp, in, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << i;
         }
@@ -486,7 +479,7 @@ TEST(LcrBpmDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
         in.right[i] = std::numeric_limits<float>::infinity();
     }
     in.left[100] = in.right[100] = 0.25f;
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
     // The impulse still circulates through the centre tap (1800 samples at 400 BPM).
@@ -504,7 +497,7 @@ TEST(LcrBpmDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
             noise.left[i] = noise.right[i] = (i % 7) * 0.2f - 0.6f;
         for (int b = 0; b < 8; ++b)
         {
-            ProcessOnce(*dsp, noise, out);
+            ProcessStereoBlock(*dsp, noise, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << v << " " << i;
         }

@@ -79,14 +79,6 @@ inline std::complex<double> ResponseAt(const std::vector<float>& h, double f, do
     return sum / scale;
 }
 
-// Processes one block, the way the plug-in does.
-inline void ProcessBlock(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
 // The impulse response of both channels: `settle` frames of silence first (the smoothers
 // arrive), then an impulse of `amplitude` and `length` frames.
 inline void ImpulseResponse(CR4417FxDsp& dsp, size_t settle, float amplitude, size_t length, std::vector<float>& left,
@@ -94,10 +86,10 @@ inline void ImpulseResponse(CR4417FxDsp& dsp, size_t settle, float amplitude, si
 {
     StereoBuffer silence(settle), out(settle);
     if (settle > 0)
-        ProcessBlock(dsp, silence, out);
+        ProcessStereoBlock(dsp, silence, out);
     StereoBuffer in(length), resp(length);
     in.left[0] = in.right[0] = amplitude;
-    ProcessBlock(dsp, in, resp);
+    ProcessStereoBlock(dsp, in, resp);
     left = resp.left;
     right = resp.right;
 }
@@ -114,7 +106,7 @@ float DryWetDeviation(float rate, float value)
     dsp->SetParameter(1, value, 0);
     const size_t n = static_cast<size_t>(rate);
     StereoBuffer in(n), out(n);
-    ProcessBlock(*dsp, in, out);  // one second of silence: the smoothers arrive
+    ProcessStereoBlock(*dsp, in, out);  // one second of silence: the smoothers arrive
     uint32_t seed = 1;
     for (size_t i = 0; i < n; ++i)
     {
@@ -122,7 +114,7 @@ float DryWetDeviation(float rate, float value)
         in.left[i] = static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-32f;
         in.right[i] = -in.left[i];
     }
-    ProcessBlock(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     float worst = 0.0f;
     for (size_t i = 0; i < n; ++i)
     {
