@@ -17,7 +17,10 @@
 
 #include "DspTestSupport.h"
 #include "effects/EffectResponse.h"
+#include "effects/TempoDelayMeasure.h"
 #include "dsp/common/DspMath.h"
+
+using namespace tempodelay;
 
 namespace
 {
@@ -45,19 +48,7 @@ enum : int32_t
 
 // Normalised values of the physical ones.
 float Ms(int ms) { return NormalizeRange(static_cast<float>(ms), 0.0f, 680.0f); }
-float Feedback(float percent) { return NormalizeRange(percent, -100.0f, 100.0f); }
-float Bpm(float bpm) { return NormalizeRange(bpm, 19.0f, 400.0f); }
-float Note(int note) { return NormalizeRange(static_cast<float>(note), 2.0f, 9.0f); }
-float Times(int times) { return NormalizeRange(static_cast<float>(times), 1.0f, 16.0f); }
 float Spread(float x) { return NormalizeRange(x, -50.0f, 50.0f); }
-float HighDamp(float hz) { return NormalizeRange(hz, 20.0f, 20001.0f); }
-float LowDamp(float hz) { return NormalizeRange(hz, 1.0f, 5300.0f); }
-
-// The first sample of the Low Damp high-pass's impulse response, (1 + p) / 2: the gain of every
-// pass of a repeat when there is no low-pass.
-double PassGain(double lowDampHz, double rate) { return 0.5 * (1.0 + std::exp(-2.0 * kPi * lowDampHz / rate)); }
-
-typedef std::vector<std::pair<int32_t, float>> Params;
 
 // Wet only, no feedback: a clean field for the echoes.
 std::unique_ptr<CFx044Dsp> MakeBare(float rate, const Params& params)
@@ -69,17 +60,6 @@ std::unique_ptr<CFx044Dsp> MakeBare(float rate, const Params& params)
     for (const auto& p : params)
         dsp->SetParameter(p.first, p.second, 0);
     return dsp;
-}
-
-// The response to an impulse on each input, after the smoothers settled.
-StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate, float left, float right)
-{
-    RunConstant(dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 4));
-    StereoBuffer in(frames), out(frames);
-    in.left[0] = left;
-    in.right[0] = right;
-    ProcessStereoBlock(dsp, in, out);
-    return out;
 }
 
 struct EchoRow
@@ -127,20 +107,6 @@ std::map<size_t, std::pair<double, double>> ExpectedEchoes(const EchoRow& row, d
         pending.push_back({path, heard + 1, h * row.feedback[path]});
     }
     return echoes;
-}
-
-// ZMod slot n's source (any source but Off), amount and value.
-void AddZMod(Params& params, int slot, float amount, float value)
-{
-    params.push_back({16 + 4 * slot, 1.0f});
-    params.push_back({17 + 4 * slot, amount});
-    params.push_back({18 + 4 * slot, value});
-}
-
-Params WithZMod(Params params, int slot, float amount, float value)
-{
-    AddZMod(params, slot, amount, value);
-    return params;
 }
 
 Params With(Params params, const Params& more)
