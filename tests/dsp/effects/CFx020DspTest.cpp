@@ -141,16 +141,10 @@ TEST(Flanger, ParameterTable)
 // knob settings, and tempo-synchronised settings with the host tempo ("MIDI") or their own.
 TEST(Flanger, LfoPeriodMatchesTheRateText)
 {
-    const struct
-    {
-        const char* what;
-        float freq;  // LFO Freq value; < 0 leaves the default
-        bool sync;
-        float tempo;  // tempo setting value
-        float times;  // LFO Times value
-        float hostBpm;
-        double expectHz;
-    } cases[] = {
+    static_assert(CFx020Dsp::kTempoSync == CFx020Dsp::kLfoFreq + 1 && CFx020Dsp::kTempo == CFx020Dsp::kLfoFreq + 2 &&
+                      CFx020Dsp::kLfoTimes == CFx020Dsp::kLfoFreq + 4,
+                  "the rate group's order");
+    const LfoRateCase cases[] = {
         {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
         {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.5},
         {"free, knob 230", 1.0f, false, 0.0f, 0.0f, 120.0f, 20.0},
@@ -163,12 +157,7 @@ TEST(Flanger, LfoPeriodMatchesTheRateText)
     {
         SCOPED_TRACE(c.what);
         auto dsp = SweepingFlanger();
-        dsp->SetTempo(c.hostBpm, 0);
-        if (c.freq >= 0.0f)
-            dsp->SetParameter(CFx020Dsp::kLfoFreq, c.freq, 0);
-        dsp->SetParameter(CFx020Dsp::kTempoSync, c.sync ? 1.0f : 0.0f, 0);
-        dsp->SetParameter(CFx020Dsp::kTempo, c.tempo, 0);
-        dsp->SetParameter(CFx020Dsp::kLfoTimes, c.times, 0);
+        ApplyLfoRateCase(*dsp, CFx020Dsp::kLfoFreq, c);
 
         const double textHz = RateFromTexts(*dsp, CFx020Dsp::kLfoFreq, c.hostBpm);
         EXPECT_NEAR(textHz, c.expectHz, 1e-3 * c.expectHz);

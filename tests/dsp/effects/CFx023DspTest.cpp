@@ -238,16 +238,10 @@ TEST(Phaser, HighDampZeroBlocksTheFeedbackWithoutHoldingIt)
 
 TEST(Phaser, LfoPeriodMatchesTheRateText)
 {
-    const struct
-    {
-        const char* what;
-        float freq;  // LFO Freq value; < 0 leaves the default
-        bool sync;
-        float tempo;
-        float times;
-        float hostBpm;
-        double expectHz;
-    } cases[] = {
+    static_assert(CFx023Dsp::kTempoSync == CFx023Dsp::kLfoFreq + 1 && CFx023Dsp::kTempo == CFx023Dsp::kLfoFreq + 2 &&
+                      CFx023Dsp::kLfoTimes == CFx023Dsp::kLfoFreq + 4,
+                  "the rate group's order");
+    const LfoRateCase cases[] = {
         {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.7},
         {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
         {"MIDI at 120 BPM, 1/4 x 2", -1.0f, true, 0.0f, 1.0f / 15.0f, 120.0f, 1.0},
@@ -257,12 +251,7 @@ TEST(Phaser, LfoPeriodMatchesTheRateText)
     {
         SCOPED_TRACE(c.what);
         auto dsp = SweepingPhaser();
-        dsp->SetTempo(c.hostBpm, 0);
-        if (c.freq >= 0.0f)
-            dsp->SetParameter(CFx023Dsp::kLfoFreq, c.freq, 0);
-        dsp->SetParameter(CFx023Dsp::kTempoSync, c.sync ? 1.0f : 0.0f, 0);
-        dsp->SetParameter(CFx023Dsp::kTempo, c.tempo, 0);
-        dsp->SetParameter(CFx023Dsp::kLfoTimes, c.times, 0);
+        ApplyLfoRateCase(*dsp, CFx023Dsp::kLfoFreq, c);
 
         const double textHz = RateFromTexts(*dsp, CFx023Dsp::kLfoFreq, c.hostBpm);
         EXPECT_NEAR(textHz, c.expectHz, 1e-3 * c.expectHz);

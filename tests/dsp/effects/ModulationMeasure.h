@@ -127,6 +127,29 @@ float DryWetDeviation(float rate, float value)
 
 namespace modmeasure
 {
+// A setting of an LFO rate group and the rate in hertz it gives.
+struct LfoRateCase
+{
+    const char* what;
+    float freq;  // LFO Freq value; < 0 leaves the default
+    bool sync;
+    float tempo;  // tempo setting value
+    float times;  // LFO Times value
+    float hostBpm;
+    double expectHz;
+};
+
+// Applies a case to an effect whose rate group starts at LFO Freq index `lfoFreq`.
+inline void ApplyLfoRateCase(CR4417FxDsp& dsp, int lfoFreq, const LfoRateCase& c)
+{
+    dsp.SetTempo(c.hostBpm, 0);
+    if (c.freq >= 0.0f)
+        dsp.SetParameter(lfoFreq, c.freq, 0);
+    dsp.SetParameter(lfoFreq + 1, c.sync ? 1.0f : 0.0f, 0);
+    dsp.SetParameter(lfoFreq + 2, c.tempo, 0);
+    dsp.SetParameter(lfoFreq + 4, c.times, 0);
+}
+
 using response::Display;
 using response::Label;
 using response::Name;
