@@ -93,6 +93,12 @@ public:
     // The parameter-event queue: a store at once for offset <= 0, else just before that frame.
     void QueueFloatStore(int32_t sampleOffset, float* target, float value);
     void QueueIntStore(int32_t sampleOffset, int32_t* target, int32_t value);
+    // One value for both channels' words, queued at the same offset.
+    void QueueFloatStoreBoth(int32_t sampleOffset, float (&target)[2], float value)
+    {
+        QueueFloatStore(sampleOffset, &target[0], value);
+        QueueFloatStore(sampleOffset, &target[1], value);
+    }
     void FlushEventQueue();
     int32_t GetQueuedEventCount() const { return m_nEventCount - m_nNextEvent; }
 

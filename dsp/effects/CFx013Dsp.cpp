@@ -77,17 +77,7 @@ void CopyText(char* text, const char* source) { std::snprintf(text, kDspTextSize
 
 bool InGroup(int32_t index) { return index >= CFx013Dsp::kLfoFreq && index <= CFx013Dsp::kLfoTimes; }
 
-// Values from the host arrive in 0..1; NaN is refused.
-bool UnitValue(float value, float& v)
-{
-    if (value != value)
-        return false;
-    v = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-    return true;
-}
 
-// Clamp with NaN to lo.
-float ClampOrLow(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
 
 // {position (effect smoother 0), dry gain (1), 0, 0}: one step current x c + increment - B.
 inline __m128 StepSmoothers(__m128 v, const StateBlockCommon& cm, __m128 bias)
@@ -340,7 +330,7 @@ void CFx013Dsp::UpdateVoice(Voice voice, int32_t sampleOffset)
         {
             // Formants are held below 0.49 fs (no change from 8.9 kHz up for the table's
             // highest, 4358 Hz).
-            const float hz = ClampOrLow(kFormantHz[vowel][i], 0.0f, 0.49f * fs);
+            const float hz = ClampInFloat(kFormantHz[vowel][i], 0.0f, 0.49f * fs);
             const float w = 6.2831855f * hz / fs;
             const float x = static_cast<float>((1.0 - std::cos(static_cast<double>(w))) * 2.0);
             const double root = std::sqrt(static_cast<double>(x));
@@ -350,8 +340,8 @@ void CFx013Dsp::UpdateVoice(Voice voice, int32_t sampleOffset)
             f = f * (m_fFormantShift > 0.0f ? 1.0f + 0.4f * m_fFormantShift : 1.0f + 0.7f * m_fFormantShift);
             q = (1.0f - m_fResonance) * q / 0.55f;
         }
-        QueueFloatStore(sampleOffset, &s.f[voice][i], ClampOrLow(f, 0.0f, kMaxFrequencyCoef));
-        QueueFloatStore(sampleOffset, &s.q[voice][i], ClampOrLow(q, 0.0f, kMaxDampingCoef));
+        QueueFloatStore(sampleOffset, &s.f[voice][i], ClampInFloat(f, 0.0f, kMaxFrequencyCoef));
+        QueueFloatStore(sampleOffset, &s.q[voice][i], ClampInFloat(q, 0.0f, kMaxDampingCoef));
     }
 }
 
@@ -371,7 +361,7 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
             if (cm.zmodSource[kPositionSlot] != 0 && v == v && v != m_fZModPosition)
             {
                 m_fZModPosition = v;
-                UpdatePosition(ClampOrLow(v, 0.0f, 1.0f), sampleOffset);
+                UpdatePosition(ClampInFloat(v, 0.0f, 1.0f), sampleOffset);
             }
         }
         else if (index >= 20 && index <= 22)
@@ -385,7 +375,7 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
 
     float& raw = m_afValue[index - kFirstEffectParam];
     float v;
-    if (!UnitValue(value, v))
+    if (!TryClampToUnit(value, v))
         return raw;
     raw = v;
     const EffectParamDesc& row = kParams[index - kFirstEffectParam];

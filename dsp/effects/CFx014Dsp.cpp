@@ -64,17 +64,7 @@ constexpr float kBelowTwoPow31 = 2147483520.0f;
 
 static_assert(sizeof(CFx014Dsp::State) <= 160, "the record fits its 160-byte initial image");
 
-// Clamp in float with NaN to lo, so that any later conversion to an integer is defined.
-float ClampOrLow(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
 
-// Values from the host arrive in 0..1; NaN is refused.
-bool UnitValue(float value, float& v)
-{
-    if (value != value)
-        return false;
-    v = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-    return true;
-}
 
 int32_t ResolutionMask(int bits)
 {
@@ -486,12 +476,12 @@ void CFx014Dsp::UpdateSamplingFrequency(int32_t sampleOffset)
 {
     const StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[kSlotSamplingFreq], -48000.0f, 48000.0f);
-    float f = ClampOrLow(a * cm.zmodBipolar[kSlotSamplingFreq] + m_fSampleRateParam, kMinSamplingFreq,
+    float f = ClampInFloat(a * cm.zmodBipolar[kSlotSamplingFreq] + m_fSampleRateParam, kMinSamplingFreq,
                          kMaxSamplingFreq);
     const float fs = GetSampleRate();
     f = f < fs ? f : fs;
     m_fSamplingFreq = f;
-    QueueFloatStore(sampleOffset, &St()->baseStep, ClampOrLow(f * m_fPhaseScale * 0.25f, 0.0f, kLargestStep));
+    QueueFloatStore(sampleOffset, &St()->baseStep, ClampInFloat(f * m_fPhaseScale * 0.25f, 0.0f, kLargestStep));
     UpdatePreLowPass(sampleOffset);
 }
 
@@ -504,7 +494,7 @@ void CFx014Dsp::UpdatePreLowPass(int32_t sampleOffset)
         // The one-pole that 1 - f / 48000 gives at 48 kHz, carried to fs.
         const double keep = std::pow(static_cast<double>(1.0f - m_fSamplingFreq / 48000.0f),
                                      static_cast<double>(48000.0f / fs));
-        b = ClampOrLow(static_cast<float>(1.0 - keep), 0.0f, 1.0f);
+        b = ClampInFloat(static_cast<float>(1.0 - keep), 0.0f, 1.0f);
     }
     QueueFloatStore(sampleOffset, &St()->preLowPass, b);
 }
@@ -513,7 +503,7 @@ void CFx014Dsp::UpdateLevel(int32_t sampleOffset)
 {
     StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[kSlotLevel], -100.0f, 100.0f);
-    const float l = ClampOrLow(a * 0.01f * cm.zmodBipolar[kSlotLevel] + m_fLevel, 0.0f, 1.0f);
+    const float l = ClampInFloat(a * 0.01f * cm.zmodBipolar[kSlotLevel] + m_fLevel, 0.0f, 1.0f);
     QueueFloatStore(sampleOffset, &cm.fxIncrement[kLevelSmoother],
                     SmootherIncrementFor(kLevelBias, cm.fxCoef[kLevelSmoother], l, Bias()));
 }
@@ -522,11 +512,11 @@ void CFx014Dsp::UpdateLfoRate(int32_t sampleOffset)
 {
     const StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[kSlotLfoFreq], -115.0f, 115.0f);
-    const float r = ClampOrLow(LfoRateOffsetCurve(a) * cm.zmodBipolar[kSlotLfoFreq] + m_fLfoRate, kMinLfoRate,
+    const float r = ClampInFloat(LfoRateOffsetCurve(a) * cm.zmodBipolar[kSlotLfoFreq] + m_fLfoRate, kMinLfoRate,
                                kMaxLfoRate);
     // Below 2^31 in float before the conversion: a rate past half the sample rate cannot occur
     // from 8 kHz up, but the conversion stays defined at any rate.
-    const float inc = ClampOrLow(r * m_fPhaseScale, 0.0f, kBelowTwoPow31);
+    const float inc = ClampInFloat(r * m_fPhaseScale, 0.0f, kBelowTwoPow31);
     QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&St()->lfoIncrement), static_cast<int32_t>(inc));
 }
 
@@ -534,7 +524,7 @@ void CFx014Dsp::UpdateDepth(int32_t sampleOffset)
 {
     const StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[kSlotDepth], 0.0f, 100.0f);
-    const float d = ClampOrLow(a * 0.01f * cm.zmodBipolar[kSlotDepth] + m_fDepth, 0.0f, 1.0f);
+    const float d = ClampInFloat(a * 0.01f * cm.zmodBipolar[kSlotDepth] + m_fDepth, 0.0f, 1.0f);
     QueueFloatStore(sampleOffset, &St()->depthTerm, ShapeDepth(d) * 0.5f);
 }
 
@@ -545,7 +535,7 @@ void CFx014Dsp::UpdateDamping(int32_t sampleOffset)
     if (m_fHighDamp <= kHighDampOff && fs > 0.0f)
     {
         // Corners are held below 0.49 fs (no change from 40.9 kHz up).
-        const float corner = ClampOrLow(m_fHighDamp, 0.0f, 0.49f * fs);
+        const float corner = ClampInFloat(m_fHighDamp, 0.0f, 0.49f * fs);
         h = static_cast<float>(1.0 - std::exp(static_cast<double>(-6.2831855f * corner / fs)));
     }
     State& s = *St();
@@ -577,7 +567,7 @@ float CFx014Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
 
     float& raw = m_afRaw[index - kFirstEffectParam];
     float v;
-    if (!UnitValue(value, v))
+    if (!TryClampToUnit(value, v))
         return raw;
     raw = v;
     const EffectParamDesc& desc = kParams[index - kFirstEffectParam];

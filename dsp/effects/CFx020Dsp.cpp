@@ -193,12 +193,6 @@ void CFx020Dsp::SetSampleRate(float rate)
 
 // ---- Parameters -----------------------------------------------------------------------------
 
-void CFx020Dsp::QueueBoth(int32_t sampleOffset, float (&target)[2], float value)
-{
-    QueueFloatStore(sampleOffset, &target[0], value);
-    QueueFloatStore(sampleOffset, &target[1], value);
-}
-
 float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
 {
     if (index < kFirstEffectParam)
@@ -236,7 +230,7 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         return sine ? 1.0f : 0.0f;
     }
     case kLfoShape:
-        QueueBoth(sampleOffset, s.shape, x * 0.01f);
+        QueueFloatStoreBoth(sampleOffset, s.shape, x * 0.01f);
         return value;
     case kLfoPhase:
         QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&s.phaseOffset),
@@ -247,7 +241,7 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         UpdateDepth(sampleOffset);
         return value;
     case kFeedback:
-        QueueBoth(sampleOffset, s.feedback, x * 0.01f * kFeedbackScale);
+        QueueFloatStoreBoth(sampleOffset, s.feedback, x * 0.01f * kFeedbackScale);
         return value;
     case kHighDamp:
         m_fHighDamp = x;
@@ -335,7 +329,7 @@ void CFx020Dsp::UpdateMix(int32_t sampleOffset) { QueueBipolarMix(*this, kDrySmo
 
 void CFx020Dsp::UpdateDelayTime(int32_t sampleOffset)
 {
-    QueueBoth(sampleOffset, St()->baseDelay, DelayTimeCurve(m_fDelayKnob) * GetSampleRate() * 0.001f);
+    QueueFloatStoreBoth(sampleOffset, St()->baseDelay, DelayTimeCurve(m_fDelayKnob) * GetSampleRate() * 0.001f);
 }
 
 void CFx020Dsp::UpdateDepth(int32_t sampleOffset)
@@ -349,7 +343,7 @@ void CFx020Dsp::UpdateDepth(int32_t sampleOffset)
         c = d * 0.71428573f - 0.14285715f;
     else
         c = d * 2.857143f - 1.8571428f;
-    QueueBoth(sampleOffset, St()->depth, c * 0.01f * GetSampleRate());
+    QueueFloatStoreBoth(sampleOffset, St()->depth, c * 0.01f * GetSampleRate());
 }
 
 void CFx020Dsp::UpdateHighDamp(int32_t sampleOffset)
@@ -360,7 +354,7 @@ void CFx020Dsp::UpdateHighDamp(int32_t sampleOffset)
         const float fs = GetSampleRate();
         k = fs > 0.0f ? static_cast<float>(std::exp(static_cast<double>(m_fHighDamp * -6.2831855f / fs))) : 0.0f;
     }
-    QueueBoth(sampleOffset, St()->damping, k);
+    QueueFloatStoreBoth(sampleOffset, St()->damping, k);
 }
 
 void CFx020Dsp::UpdateLfoRate(int32_t sampleOffset, float hostBpm)

@@ -277,12 +277,6 @@ void CFx023Dsp::SetSampleRate(float rate)
 
 // ---- Parameters -----------------------------------------------------------------------------
 
-void CFx023Dsp::QueueBoth(int32_t sampleOffset, float (&target)[2], float value)
-{
-    QueueFloatStore(sampleOffset, &target[0], value);
-    QueueFloatStore(sampleOffset, &target[1], value);
-}
-
 float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
 {
     if (index < kFirstEffectParam)
@@ -318,7 +312,7 @@ float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         return sine ? 1.0f : 0.0f;
     }
     case kLfoShape:
-        QueueBoth(sampleOffset, s.shape, x * 0.01f);
+        QueueFloatStoreBoth(sampleOffset, s.shape, x * 0.01f);
         return value;
     case kLfoPhase:
         QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&s.phaseOffset),
@@ -448,8 +442,8 @@ void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
     // a DC offset, so the path is cut through the gain and the low-pass follows the chain.
     const bool blocked = !(k < 1.0f);
     PhaserState& s = *St();
-    QueueBoth(sampleOffset, s.damping, blocked ? 0.0f : k);
-    QueueBoth(sampleOffset, s.resonance, blocked ? 0.0f : m_fResonance);
+    QueueFloatStoreBoth(sampleOffset, s.damping, blocked ? 0.0f : k);
+    QueueFloatStoreBoth(sampleOffset, s.resonance, blocked ? 0.0f : m_fResonance);
 }
 
 void CFx023Dsp::UpdateLfoRate(int32_t sampleOffset, float hostBpm)

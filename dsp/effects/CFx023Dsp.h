@@ -100,7 +100,6 @@ private:
     void UpdateDepth(int32_t sampleOffset);
     void UpdateFeedback(int32_t sampleOffset);
     void UpdateLfoRate(int32_t sampleOffset, float hostBpm);
-    void QueueBoth(int32_t sampleOffset, float (&target)[2], float value);
 
     float m_afValue[kNumOwnParams];  // the normalised values, as GetParameter returns them
     LfoRateGroup m_Lfo;

@@ -75,8 +75,6 @@ static_assert(CFx044Dsp::kLineOffset % 16 == 0, "the line is aligned");
 static_assert(CFx044Dsp::kLineOffset + 2 * CFx044Dsp::kLineFrames * sizeof(float) <= kStateBlockEffectAreaSize,
               "the line fits the effect area");
 
-// Clamp in float with NaN to lo, so that any later conversion to an integer is defined.
-float ClampOrLow(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
 
 float Physical(int32_t index, float value)
 {
@@ -330,7 +328,7 @@ void CFx044Dsp::UpdateFeedbackTarget(int channel, int32_t sampleOffset)
 {
     StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[channel], -100.0f, 100.0f);
-    const float f = ClampOrLow(a * 0.01f * cm.zmodBipolar[channel] + m_afFeedback[channel], -1.0f, 1.0f);
+    const float f = ClampInFloat(a * 0.01f * cm.zmodBipolar[channel] + m_afFeedback[channel], -1.0f, 1.0f);
     const int slot = kFeedbackSmoother[channel];
     QueueFloatStore(sampleOffset, &cm.fxIncrement[slot],
                     SmootherIncrementFor(kEffectSmootherBias, cm.fxCoef[slot], f * kFeedbackLimit, Bias()));
@@ -340,7 +338,7 @@ void CFx044Dsp::UpdateInputLevelTarget(int32_t sampleOffset)
 {
     StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[2], -100.0f, 100.0f);
-    const float f = ClampOrLow(a * 0.01f * cm.zmodBipolar[2] + m_fTrim, 0.0f, 1.0f);
+    const float f = ClampInFloat(a * 0.01f * cm.zmodBipolar[2] + m_fTrim, 0.0f, 1.0f);
     QueueFloatStore(sampleOffset, &cm.fxIncrement[kLevelSmoother],
                     SmootherIncrementFor(kEffectSmootherBias, cm.fxCoef[kLevelSmoother], f, Bias()));
 }
@@ -375,7 +373,7 @@ float CFx044Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     if (index > kOverState)
         return value;
 
-    const float v = ClampOrLow(value, 0.0f, 1.0f);
+    const float v = ClampInFloat(value, 0.0f, 1.0f);
     m_afValue[index - kMode] = v;
     const float x = Physical(index, v);
     State& s = *St();

@@ -72,8 +72,6 @@ static_assert(CFx049Dsp::kLineOffset % 16 == 0, "the line is aligned");
 static_assert(CFx049Dsp::kLineOffset + CFx049Dsp::kLineLength * sizeof(float) <= kStateBlockEffectAreaSize,
               "the line fits the effect area");
 
-// Clamp in float with NaN to lo, so that any later conversion to an integer is defined.
-float ClampOrLow(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
 
 float Physical(int32_t index, float value)
 {
@@ -315,7 +313,7 @@ void CFx049Dsp::UpdateFeedbackTarget(int32_t sampleOffset)
 {
     StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[0], -100.0f, 100.0f);
-    const float f = ClampOrLow(a * 0.01f * cm.zmodBipolar[0] + m_fFeedback, -1.0f, 1.0f);
+    const float f = ClampInFloat(a * 0.01f * cm.zmodBipolar[0] + m_fFeedback, -1.0f, 1.0f);
     QueueFloatStore(
         sampleOffset, &cm.fxIncrement[kFeedbackSmoother],
         SmootherIncrementFor(kEffectSmootherBias, cm.fxCoef[kFeedbackSmoother], f * kFeedbackLimit, Bias()));
@@ -325,7 +323,7 @@ void CFx049Dsp::UpdateInputLevelTarget(int32_t sampleOffset)
 {
     StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[1], -100.0f, 100.0f);
-    const float f = ClampOrLow(a * 0.01f * cm.zmodBipolar[1] + m_fTrim, 0.0f, 1.0f);
+    const float f = ClampInFloat(a * 0.01f * cm.zmodBipolar[1] + m_fTrim, 0.0f, 1.0f);
     QueueFloatStore(sampleOffset, &cm.fxIncrement[kLevelSmoother],
                     SmootherIncrementFor(kEffectSmootherBias, cm.fxCoef[kLevelSmoother], f, Bias()));
 }
@@ -356,7 +354,7 @@ float CFx049Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     if (index > kSpread)
         return value;
 
-    const float v = ClampOrLow(value, 0.0f, 1.0f);
+    const float v = ClampInFloat(value, 0.0f, 1.0f);
     m_afValue[index - kTempo] = v;
     const float x = Physical(index, v);
     State& s = *St();

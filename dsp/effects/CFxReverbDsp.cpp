@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dsp/common/DryWetLaw.h"
+#include "dsp/common/DspBlocks.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/StereoLanes.h"
 #include "dsp/common/Smoother.h"
@@ -130,24 +131,12 @@ static_assert(CombOneIsLongest(kHall) && CombOneIsLongest(kSmoothHall) && CombOn
 static_assert(FitsAt192k(kHall) && FitsAt192k(kSmoothHall) && FitsAt192k(kWetPlate) && FitsAt192k(kDryPlate),
               "the lengths fit their rings at 192 kHz and every tap lies inside its comb");
 
-// Clamp in float with NaN to lo, so that any later conversion to an integer is defined.
-float ClampOrLow(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
 
 // A length in samples, truncated, held to [1, ring - 1] (past 192 kHz the longest lengths no
 // longer fit their rings).
 int32_t RingLength(float samples, uint32_t ringFrames)
 {
-    return static_cast<int32_t>(ClampOrLow(samples, 1.0f, static_cast<float>(ringFrames - 1)));
-}
-
-// 10^(dB / 20) in double precision, as a float.
-float DbToGain(float dB) { return static_cast<float>(std::pow(10.0, static_cast<double>(dB * 0.05f))); }
-
-// A corner frequency held below 0.49 x the rate, where the prewarps stay meaningful.
-float CornerBelowNyquist(float f, float rate)
-{
-    const float limit = 0.49f * rate;
-    return f < limit ? f : limit;
+    return static_cast<int32_t>(ClampInFloat(samples, 1.0f, static_cast<float>(ringFrames - 1)));
 }
 
 int ClampLane(int lane) { return lane < 0 ? 0 : lane >= kNumReverbLanes ? kNumReverbLanes - 1 : lane; }
@@ -430,7 +419,7 @@ void CFxReverbDsp::UpdateVoicing()
     for (int lane = 0; lane < 2; ++lane)
     {
         const ReverbVoicing::Voicing& v = *sections[lane];
-        const float f = CornerBelowNyquist(v.frequency, rate);
+        const float f = ClampCorner(v.frequency, rate);
         FilterCoefs c{};
         switch (v.kind)
         {
@@ -452,8 +441,8 @@ void CFxReverbDsp::UpdateVoicing()
 void CFxReverbDsp::UpdateShelfPrewarps()
 {
     const float rate = GetSampleRate();
-    m_fLowShelfK = Prewarp(CornerBelowNyquist(500.0f, rate), rate);
-    m_fHighShelfK = PrewarpComplement(CornerBelowNyquist(1500.0f, rate), rate);
+    m_fLowShelfK = Prewarp(ClampCorner(500.0f, rate), rate);
+    m_fHighShelfK = PrewarpComplement(ClampCorner(1500.0f, rate), rate);
 }
 
 void CFxReverbDsp::UpdateFeedback(int32_t sampleOffset)
@@ -496,7 +485,7 @@ void CFxReverbDsp::UpdatePreDelay(int32_t sampleOffset)
 void CFxReverbDsp::UpdateLowShelf(int32_t sampleOffset)
 {
     FilterCoefs c;
-    CalcShelfCoefs(DbToGain(m_fLowGain), m_fLowShelfK, false, c);
+    CalcShelfCoefs(DecibelsToGain(m_fLowGain), m_fLowShelfK, false, c);
     ReverbEqualiser& eq = St()->eq;
     QueueFloatStore(sampleOffset, &eq.b0[2], c.b0);
     QueueFloatStore(sampleOffset, &eq.b1[2], c.b1);
@@ -506,7 +495,7 @@ void CFxReverbDsp::UpdateLowShelf(int32_t sampleOffset)
 void CFxReverbDsp::UpdateHighShelf(int32_t sampleOffset)
 {
     FilterCoefs c;
-    CalcShelfCoefs(DbToGain(m_fHighGain), m_fHighShelfK, true, c);
+    CalcShelfCoefs(DecibelsToGain(m_fHighGain), m_fHighShelfK, true, c);
     ReverbEqualiser& eq = St()->eq;
     QueueFloatStore(sampleOffset, &eq.b0[3], c.b0);
     QueueFloatStore(sampleOffset, &eq.b1[3], c.b1);
@@ -523,7 +512,7 @@ float CFxReverbDsp::SetParameter(int32_t index, float value, int32_t sampleOffse
         return value;
 
     const int i = index - kFirstEffectParam;
-    const float v = ClampOrLow(value, 0.0f, 1.0f);
+    const float v = ClampInFloat(value, 0.0f, 1.0f);
     m_afValue[i] = v;
     const EffectParamDesc& p = m_voicing.params[static_cast<size_t>(i)];
     const float x = DenormalizeRange(v, p.minimum, p.maximum);
@@ -542,7 +531,7 @@ float CFxReverbDsp::SetParameter(int32_t index, float value, int32_t sampleOffse
         UpdatePreDelay(sampleOffset);
         break;
     case kParamPreDelayThru: QueueFloatStore(sampleOffset, &St()->thru, x * 0.01f); break;
-    case kParamTrim: QueueFloatStore(sampleOffset, &St()->trim, DbToGain(x) * 0.5f); break;
+    case kParamTrim: QueueFloatStore(sampleOffset, &St()->trim, DecibelsToGain(x) * 0.5f); break;
     case kParamLowGain:
         m_fLowGain = x;
         UpdateLowShelf(sampleOffset);

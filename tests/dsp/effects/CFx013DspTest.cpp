@@ -23,7 +23,6 @@
 using modmeasure::Display;
 using modmeasure::Label;
 using modmeasure::Name;
-using modmeasure::ProcessBlock;
 
 namespace
 {
@@ -128,7 +127,7 @@ std::vector<double> ProbeEnvelope(CR4417FxDsp& dsp, size_t frames)
     StereoBuffer in(frames), out(frames);
     for (size_t i = 0; i < frames; ++i)
         in.left[i] = in.right[i] = 0.02f * static_cast<float>(std::sin(2.0 * modmeasure::kPi * (i % kPeriod) / kPeriod));
-    ProcessBlock(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     std::vector<double> envelope;
     for (size_t w = 0; w + kWindow <= frames; w += kWindow)
     {
@@ -144,42 +143,22 @@ std::vector<double> ProbeEnvelope(CR4417FxDsp& dsp, size_t frames)
 TEST(TalkingModulator, ParameterTable)
 {
     CFx013Dsp dsp(nullptr, 4);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    } rows[] = {
-        {32, "Sweep Mode", "", 0.0f, "Manual", "LFO", "Manual"},
-        {33, "Manual Voice Control", "", 0.5f, "Bottom", "Top", "Center"},
-        {34, "LFO Freq", "Hz", 24.0f / 229.0f, " 0.020", "20.000", " 0.500"},
-        {35, "Tempo Sync", "", 0.0f, "Off", "On", "Off"},
-        {36, "", "", 0.0f, "MIDI", "400.0", "MIDI"},
-        {37, "Base Note", "", 4.0f / 7.0f, "1/16", "1/1", "1/4"},
-        {38, "LFO Times", "", 0.0f, "      1", "     16", "      1"},
-        {39, "Voice Top", "", 0.25f, "A", "O", "I"},
-        {40, "Voice Center", "", 0.0f, "A", "O", "A"},
-        {41, "Voice Bottom", "", 0.5f, "A", "O", "U"},
-        {42, "Formant Shift", "", 0.5f, "-100.0", "+100.0", "   0.0"},
-        {43, "Resonance", "", 0.5f, "  0.0", "100.0", " 50.0"},
-        {44, "", "", 0.0f, "", "", ""},
-        {63, "", "", 0.0f, "", "", ""},
-    };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        EXPECT_EQ(Name(dsp, row.index), row.name);
-        EXPECT_EQ(Label(dsp, row.index), row.unit);
-        const float d = dsp.GetParameterDefault(row.index);
-        EXPECT_NEAR(d, row.defaultValue, 1e-6f);
-        EXPECT_EQ(Display(dsp, row.index, 0.0f), row.atMin);
-        EXPECT_EQ(Display(dsp, row.index, 1.0f), row.atMax);
-        EXPECT_EQ(Display(dsp, row.index, d), row.atDefault);
-    }
+    response::ExpectParamTexts(dsp, {
+        {32, "Sweep Mode", "", 0.0f, {{0.0f, "Manual"}, {1.0f, "LFO"}}, "Manual"},
+        {33, "Manual Voice Control", "", 0.5f, {{0.0f, "Bottom"}, {1.0f, "Top"}}, "Center"},
+        {34, "LFO Freq", "Hz", 24.0f / 229.0f, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, " 0.500"},
+        {35, "Tempo Sync", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "Off"},
+        {36, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
+        {37, "Base Note", "", 4.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/4"},
+        {38, "LFO Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+        {39, "Voice Top", "", 0.25f, {{0.0f, "A"}, {1.0f, "O"}}, "I"},
+        {40, "Voice Center", "", 0.0f, {{0.0f, "A"}, {1.0f, "O"}}, "A"},
+        {41, "Voice Bottom", "", 0.5f, {{0.0f, "A"}, {1.0f, "O"}}, "U"},
+        {42, "Formant Shift", "", 0.5f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "   0.0"},
+        {43, "Resonance", "", 0.5f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 50.0"},
+        {44, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+    });
     const struct
     {
         int index;
@@ -369,7 +348,7 @@ TEST(TalkingModulator, ZModSlot0SetsThePositionAndOffLeavesIt)
         StereoBuffer in(4096), out(4096);
         for (size_t i = 0; i < 4096; ++i)
             in.left[i] = in.right[i] = noise(rng);
-        ProcessBlock(dsp, in, out);
+        ProcessStereoBlock(dsp, in, out);
         return out.left;
     };
     auto manual = [&](float value) {
@@ -419,7 +398,7 @@ TEST(TalkingModulator, WetOutputIsTheFormantSumOnBothChannels)
         in.left[i] = noise(rng);
         in.right[i] = 0.2f * noise(rng);
     }
-    ProcessBlock(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     // The bypass smoother of the common frame rests a few 1e-8 above 0 and lets that much of
     // each raw input through.
     for (size_t i = 0; i < 2048; ++i)
@@ -428,7 +407,7 @@ TEST(TalkingModulator, WetOutputIsTheFormantSumOnBothChannels)
     for (size_t i = 0; i < 2048; ++i)
         in.right[i] = -in.left[i];
     RunConstant(*dsp, 0.0f, 0.0f, 24000);
-    ProcessBlock(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     for (size_t i = 0; i < 2048; ++i)
         ASSERT_LT(std::fabs(out.left[i]), 1e-6f) << i;
 }
@@ -486,13 +465,13 @@ TEST(TalkingModulator, CoefficientsStayInTheirClampAndTheOutputClean)
         in.right[200] = std::numeric_limits<float>::infinity();
         for (int b = 0; b < 8; ++b)
         {
-            ProcessBlock(*fx, in, out);
+            ProcessStereoBlock(*fx, in, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << b << " " << i;
         }
         StereoBuffer silence(4096);
         for (int b = 0; b < 200; ++b)
-            ProcessBlock(*fx, silence, out);
+            ProcessStereoBlock(*fx, silence, out);
         for (int i = 0; i < 4; ++i)
         {
             EXPECT_NE(std::fpclassify(s.bandPass[i]), FP_SUBNORMAL);
@@ -524,15 +503,15 @@ TEST(TalkingModulator, RateChangeAfterPlayingEqualsAFreshEffect)
     for (size_t i = 0; i < 512; ++i)
         in.left[i] = in.right[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
     for (int b = 0; b < 100; ++b)
-        ProcessBlock(*moved, in, out);
+        ProcessStereoBlock(*moved, in, out);
     moved->SetSampleRate(96000.0f);
     moved->ClearState();
     for (int sweep = 0; sweep < 2; ++sweep)
     {
         for (int b = 0; b < 100; ++b)
         {
-            ProcessBlock(*moved, in, out);
-            ProcessBlock(*fresh, in, outFresh);
+            ProcessStereoBlock(*moved, in, out);
+            ProcessStereoBlock(*fresh, in, outFresh);
             ASSERT_EQ(std::memcmp(out.left.data(), outFresh.left.data(), 512 * sizeof(float)), 0) << "block " << b;
             ASSERT_EQ(std::memcmp(out.right.data(), outFresh.right.data(), 512 * sizeof(float)), 0) << "block " << b;
         }

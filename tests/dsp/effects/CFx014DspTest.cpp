@@ -18,18 +18,12 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "effects/EffectResponse.h"
 #include "dsp/common/DspMath.h"
 
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
 
 float SampleRateValue(float hz) { return NormalizeRange(hz, 1000.0f, 48000.0f); }
 float HighDampValue(float hz) { return NormalizeRange(hz, 20.0f, 20001.0f); }
@@ -56,7 +50,7 @@ std::vector<float> Respond(CR4417FxDsp& dsp, const std::vector<float>& x)
     StereoBuffer in(x.size()), out(x.size());
     in.left = x;
     in.right = x;
-    ProcessOnce(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     EXPECT_EQ(std::memcmp(out.left.data(), out.right.data(), x.size() * sizeof(float)), 0);
     return out.left;
 }
@@ -117,43 +111,18 @@ double OnePoleCubed(double c, double f, double rate)
 TEST(Decimator, ParameterTable)
 {
     CFx014Dsp dsp(nullptr, 4);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    } rows[] = {
-        {32, "Pre LPF", "", 1.0f, "Off", "On", "On"},
-        {33, "Sample Rate", "kHz", 11000.0f / 47000.0f, " 1.000", "48.000", "12.000"},
-        {34, "High Damp", "Hz", 4141.0f / 19981.0f, " 20.00", "Thru ", " 4.16k"},
-        {35, "Resolution", "bit", 1.0f, "      4", "     24", "     24"},
-        {36, "Output Level", "", 1.0f, "  0.0", "100.0", "100.0"},
-        {37, "LFO Freq", "Hz", 9.0f / 229.0f, " 0.020", "20.000", " 0.200"},
-        {38, "LFO Depth", "", 0.0f, "  0.0", "100.0", "  0.0"},
-        {39, "", "", 0.0f, "", "", ""},
-        {63, "", "", 0.0f, "", "", ""},
-    };
+    response::ExpectParamTexts(dsp, {
+        {32, "Pre LPF", "", 1.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "On"},
+        {33, "Sample Rate", "kHz", 11000.0f / 47000.0f, {{0.0f, " 1.000"}, {1.0f, "48.000"}}, "12.000"},
+        {34, "High Damp", "Hz", 4141.0f / 19981.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, " 4.16k"},
+        {35, "Resolution", "bit", 1.0f, {{0.0f, "      4"}, {1.0f, "     24"}}, "     24"},
+        {36, "Output Level", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
+        {37, "LFO Freq", "Hz", 9.0f / 229.0f, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, " 0.200"},
+        {38, "LFO Depth", "", 0.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "  0.0"},
+        {39, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+    });
     char text[kDspTextSize];
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        dsp.GetParameterName(row.index, text);
-        EXPECT_STREQ(text, row.name);
-        dsp.GetParameterLabel(row.index, text);
-        EXPECT_STREQ(text, row.unit);
-        const float d = dsp.GetParameterDefault(row.index);
-        EXPECT_NEAR(d, row.defaultValue, 1e-6f);
-        dsp.GetParameterDisplay(row.index, text, 0.0f);
-        EXPECT_STREQ(text, row.atMin);
-        dsp.GetParameterDisplay(row.index, text, 1.0f);
-        EXPECT_STREQ(text, row.atMax);
-        dsp.GetParameterDisplay(row.index, text, d);
-        EXPECT_STREQ(text, row.atDefault);
-    }
 
     // The four ZMod slots: target names, the amounts' units and texts.
     const struct
@@ -514,7 +483,7 @@ TEST(Decimator, OutputDoesNotDependOnBlockSizeOrWhereAQueuedChangeFalls)
             StereoBuffer in(n), out(n);
             std::copy(left.begin() + start, left.begin() + start + n, in.left.begin());
             std::copy(right.begin() + start, right.begin() + start + n, in.right.begin());
-            ProcessOnce(*dsp, in, out);
+            ProcessStereoBlock(*dsp, in, out);
             for (size_t i = 0; i < n; ++i)
             {
                 y.push_back(out.left[i]);
@@ -570,7 +539,7 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
         in.left[300] = -std::numeric_limits<float>::infinity();
         for (int b = 0; b < 8; ++b)
         {
-            ProcessOnce(*dsp, in, out);
+            ProcessStereoBlock(*dsp, in, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << b << " " << i;
         }
@@ -589,10 +558,10 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
         in.left[i] = noise(rng);
         in.right[i] = noise(rng);
     }
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     StereoBuffer silence(4800);
     for (int b = 0; b < 20; ++b)
-        ProcessOnce(*dsp, silence, out);
+        ProcessStereoBlock(*dsp, silence, out);
     // The bias step leaves a one-pole of coefficient c resting where c x its distance to its
     // input drops below half a float step of the bias (2e-7 per stage at 20 Hz), never below it
     // in the denormal range.

@@ -50,7 +50,7 @@ DelayTrack TrackDelays(CFx020Dsp& dsp, size_t frames)
     {
         for (size_t i = 0; i < block; ++i)
             in.left[i] = in.right[i] = static_cast<float>(-0.95 + slope * static_cast<double>(start + i));
-        ProcessBlock(dsp, in, out);
+        ProcessStereoBlock(dsp, in, out);
         for (size_t i = 0; i < block && start + i < total; ++i)
         {
             const size_t n = start + i;
@@ -79,36 +79,22 @@ std::unique_ptr<CFx020Dsp> SweepingFlanger()
 TEST(Flanger, ParameterTable)
 {
     auto dsp = MakeEffect<CFx020Dsp>(kRate);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* defaultText;
-    } rows[] = {
-        {32, "Delay Time", "ms", 0.0f, "0.000"},
-        {33, "LFO Waveform", "", 0.0f, "Triangle"},
-        {34, "LFO Shape", "", 0.25f, "- 50.0"},
-        {35, "LFO L-R Phase", "", 1.0f, "+180.0"},
-        {36, "LFO Freq", "Hz", 0.104803f, " 0.500"},
-        {37, "Tempo Sync", "", 0.0f, "Off"},
-        {38, "", "", 0.0f, "MIDI"},
-        {39, "Base Note", "", 0.571429f, "1/4"},
-        {40, "LFO Times", "", 0.0f, "      1"},
-        {41, "Depth", "", 0.5f, " 50.0"},
-        {42, "Feedback", "", 0.25f, "- 50.0"},
-        {43, "High Damp", "Hz", 1.0f, "Thru "},
-    };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        EXPECT_EQ(Name(*dsp, row.index), row.name);
-        EXPECT_EQ(Label(*dsp, row.index), row.unit);
-        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.defaultValue, 1e-6f);
-        EXPECT_EQ(Display(*dsp, row.index, dsp->GetParameterDefault(row.index)), row.defaultText);
-        EXPECT_EQ(dsp->GetParameter(row.index), dsp->GetParameterDefault(row.index));
-    }
+    response::ExpectParamTexts(*dsp, {
+        {32, "Delay Time", "ms", 0.0f, {}, "0.000"},
+        {33, "LFO Waveform", "", 0.0f, {}, "Triangle"},
+        {34, "LFO Shape", "", 0.25f, {}, "- 50.0"},
+        {35, "LFO L-R Phase", "", 1.0f, {}, "+180.0"},
+        {36, "LFO Freq", "Hz", 0.104803f, {}, " 0.500"},
+        {37, "Tempo Sync", "", 0.0f, {}, "Off"},
+        {38, "", "", 0.0f, {}, "MIDI"},
+        {39, "Base Note", "", 0.571429f, {}, "1/4"},
+        {40, "LFO Times", "", 0.0f, {}, "      1"},
+        {41, "Depth", "", 0.5f, {}, " 50.0"},
+        {42, "Feedback", "", 0.25f, {}, "- 50.0"},
+        {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
+    });
+    for (int i = 32; i <= 43; ++i)
+        EXPECT_EQ(dsp->GetParameter(i), dsp->GetParameterDefault(i)) << "parameter " << i;
     for (int i = 44; i < 64; ++i)
     {
         EXPECT_EQ(Name(*dsp, i), "");
@@ -155,16 +141,10 @@ TEST(Flanger, ParameterTable)
 // knob settings, and tempo-synchronised settings with the host tempo ("MIDI") or their own.
 TEST(Flanger, LfoPeriodMatchesTheRateText)
 {
-    const struct
-    {
-        const char* what;
-        float freq;  // LFO Freq value; < 0 leaves the default
-        bool sync;
-        float tempo;  // tempo setting value
-        float times;  // LFO Times value
-        float hostBpm;
-        double expectHz;
-    } cases[] = {
+    static_assert(CFx020Dsp::kTempoSync == CFx020Dsp::kLfoFreq + 1 && CFx020Dsp::kTempo == CFx020Dsp::kLfoFreq + 2 &&
+                      CFx020Dsp::kLfoTimes == CFx020Dsp::kLfoFreq + 4,
+                  "the rate group's order");
+    const LfoRateCase cases[] = {
         {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
         {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.5},
         {"free, knob 230", 1.0f, false, 0.0f, 0.0f, 120.0f, 20.0},
@@ -177,12 +157,7 @@ TEST(Flanger, LfoPeriodMatchesTheRateText)
     {
         SCOPED_TRACE(c.what);
         auto dsp = SweepingFlanger();
-        dsp->SetTempo(c.hostBpm, 0);
-        if (c.freq >= 0.0f)
-            dsp->SetParameter(CFx020Dsp::kLfoFreq, c.freq, 0);
-        dsp->SetParameter(CFx020Dsp::kTempoSync, c.sync ? 1.0f : 0.0f, 0);
-        dsp->SetParameter(CFx020Dsp::kTempo, c.tempo, 0);
-        dsp->SetParameter(CFx020Dsp::kLfoTimes, c.times, 0);
+        ApplyLfoRateCase(*dsp, CFx020Dsp::kLfoFreq, c);
 
         const double textHz = RateFromTexts(*dsp, CFx020Dsp::kLfoFreq, c.hostBpm);
         EXPECT_NEAR(textHz, c.expectHz, 1e-3 * c.expectHz);
@@ -352,7 +327,7 @@ TEST(Flanger, ClearStateRestartsTheLfoAndEmptiesTheLine)
 {
     auto dsp = StaticDelay(10.0f, 1.0f);
     StereoBuffer in(1000, 0.5f), out(1000);
-    ProcessBlock(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     const uint32_t writeIndex = dsp->State().writeIndex;
     EXPECT_NE(dsp->State().phase, 0u);
     dsp->ClearState();

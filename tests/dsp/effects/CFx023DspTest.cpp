@@ -55,7 +55,7 @@ PhaseTrack TrackProbePhase(CFx023Dsp& dsp, size_t frames)
     {
         for (size_t i = 0; i < block; ++i)
             in.left[i] = in.right[i] = probe[(start + i) % 4];
-        ProcessBlock(dsp, in, out);
+        ProcessStereoBlock(dsp, in, out);
         for (size_t i = 0; i < block && start + i < total; ++i)
         {
             const size_t n = start + i;
@@ -93,10 +93,10 @@ float ResidueAfterSilence(CFx023Dsp& dsp, size_t loud, size_t quiet, int index, 
         in.left[i] = 0.4f + static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-33f;
         in.right[i] = 0.3f - static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-33f;
     }
-    ProcessBlock(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     dsp.SetParameter(index, value, 0);
     StereoBuffer silence(quiet), tail(quiet);
-    ProcessBlock(dsp, silence, tail);
+    ProcessStereoBlock(dsp, silence, tail);
     float worst = 0.0f;
     for (size_t i = quiet - quiet / 10; i < quiet; ++i)
         worst = std::fmax(worst, std::fmax(std::fabs(tail.left[i]), std::fabs(tail.right[i])));
@@ -115,8 +115,8 @@ bool SameOutput(CFx023Dsp& a, CFx023Dsp& b)
         in.left[i] = static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-32f;
         in.right[i] = 0.5f * in.left[i];
     }
-    ProcessBlock(a, in, outA);
-    ProcessBlock(b, in, outB);
+    ProcessStereoBlock(a, in, outA);
+    ProcessStereoBlock(b, in, outB);
     return std::memcmp(outA.left.data(), outB.left.data(), n * sizeof(float)) == 0 &&
            std::memcmp(outA.right.data(), outB.right.data(), n * sizeof(float)) == 0;
 }
@@ -125,36 +125,22 @@ bool SameOutput(CFx023Dsp& a, CFx023Dsp& b)
 TEST(Phaser, ParameterTable)
 {
     auto dsp = MakeEffect<CFx023Dsp>(kRate);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* defaultText;
-    } rows[] = {
-        {32, "LFO Waveform", "", 0.0f, "Triangle"},
-        {33, "LFO Shape", "", 0.25f, "- 50.0"},
-        {34, "LFO L-R Phase", "", 0.75f, "+ 90.0"},
-        {35, "LFO Freq", "Hz", 0.148472f, " 0.700"},
-        {36, "Tempo Sync", "", 0.0f, "Off"},
-        {37, "", "", 0.0f, "MIDI"},
-        {38, "Base Note", "", 0.571429f, "1/4"},
-        {39, "LFO Times", "", 0.0f, "      1"},
-        {40, "Manual", "", 0.9f, " 90.0"},
-        {41, "Depth", "", 0.3f, " 30.0"},
-        {42, "Resonance", "", 0.7f, "+ 40.0"},
-        {43, "High Damp", "Hz", 1.0f, "Thru "},
-    };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        EXPECT_EQ(Name(*dsp, row.index), row.name);
-        EXPECT_EQ(Label(*dsp, row.index), row.unit);
-        EXPECT_NEAR(dsp->GetParameterDefault(row.index), row.defaultValue, 1e-6f);
-        EXPECT_EQ(Display(*dsp, row.index, dsp->GetParameterDefault(row.index)), row.defaultText);
-        EXPECT_EQ(dsp->GetParameter(row.index), dsp->GetParameterDefault(row.index));
-    }
+    response::ExpectParamTexts(*dsp, {
+        {32, "LFO Waveform", "", 0.0f, {}, "Triangle"},
+        {33, "LFO Shape", "", 0.25f, {}, "- 50.0"},
+        {34, "LFO L-R Phase", "", 0.75f, {}, "+ 90.0"},
+        {35, "LFO Freq", "Hz", 0.148472f, {}, " 0.700"},
+        {36, "Tempo Sync", "", 0.0f, {}, "Off"},
+        {37, "", "", 0.0f, {}, "MIDI"},
+        {38, "Base Note", "", 0.571429f, {}, "1/4"},
+        {39, "LFO Times", "", 0.0f, {}, "      1"},
+        {40, "Manual", "", 0.9f, {}, " 90.0"},
+        {41, "Depth", "", 0.3f, {}, " 30.0"},
+        {42, "Resonance", "", 0.7f, {}, "+ 40.0"},
+        {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
+    });
+    for (int i = 32; i <= 43; ++i)
+        EXPECT_EQ(dsp->GetParameter(i), dsp->GetParameterDefault(i)) << "parameter " << i;
     for (int i = 44; i < 64; ++i)
     {
         EXPECT_EQ(Name(*dsp, i), "");
@@ -252,16 +238,10 @@ TEST(Phaser, HighDampZeroBlocksTheFeedbackWithoutHoldingIt)
 
 TEST(Phaser, LfoPeriodMatchesTheRateText)
 {
-    const struct
-    {
-        const char* what;
-        float freq;  // LFO Freq value; < 0 leaves the default
-        bool sync;
-        float tempo;
-        float times;
-        float hostBpm;
-        double expectHz;
-    } cases[] = {
+    static_assert(CFx023Dsp::kTempoSync == CFx023Dsp::kLfoFreq + 1 && CFx023Dsp::kTempo == CFx023Dsp::kLfoFreq + 2 &&
+                      CFx023Dsp::kLfoTimes == CFx023Dsp::kLfoFreq + 4,
+                  "the rate group's order");
+    const LfoRateCase cases[] = {
         {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.7},
         {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
         {"MIDI at 120 BPM, 1/4 x 2", -1.0f, true, 0.0f, 1.0f / 15.0f, 120.0f, 1.0},
@@ -271,12 +251,7 @@ TEST(Phaser, LfoPeriodMatchesTheRateText)
     {
         SCOPED_TRACE(c.what);
         auto dsp = SweepingPhaser();
-        dsp->SetTempo(c.hostBpm, 0);
-        if (c.freq >= 0.0f)
-            dsp->SetParameter(CFx023Dsp::kLfoFreq, c.freq, 0);
-        dsp->SetParameter(CFx023Dsp::kTempoSync, c.sync ? 1.0f : 0.0f, 0);
-        dsp->SetParameter(CFx023Dsp::kTempo, c.tempo, 0);
-        dsp->SetParameter(CFx023Dsp::kLfoTimes, c.times, 0);
+        ApplyLfoRateCase(*dsp, CFx023Dsp::kLfoFreq, c);
 
         const double textHz = RateFromTexts(*dsp, CFx023Dsp::kLfoFreq, c.hostBpm);
         EXPECT_NEAR(textHz, c.expectHz, 1e-3 * c.expectHz);

@@ -16,7 +16,11 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "effects/EffectResponse.h"
+#include "effects/TempoDelayMeasure.h"
 #include "dsp/common/DspMath.h"
+
+using namespace tempodelay;
 
 namespace
 {
@@ -42,28 +46,9 @@ enum : int32_t
     kOver = 46,
 };
 
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
 // Normalised values of the physical ones.
 float Ms(int ms) { return NormalizeRange(static_cast<float>(ms), 0.0f, 680.0f); }
-float Feedback(float percent) { return NormalizeRange(percent, -100.0f, 100.0f); }
-float Bpm(float bpm) { return NormalizeRange(bpm, 19.0f, 400.0f); }
-float Note(int note) { return NormalizeRange(static_cast<float>(note), 2.0f, 9.0f); }
-float Times(int times) { return NormalizeRange(static_cast<float>(times), 1.0f, 16.0f); }
 float Spread(float x) { return NormalizeRange(x, -50.0f, 50.0f); }
-float HighDamp(float hz) { return NormalizeRange(hz, 20.0f, 20001.0f); }
-float LowDamp(float hz) { return NormalizeRange(hz, 1.0f, 5300.0f); }
-
-// The first sample of the Low Damp high-pass's impulse response, (1 + p) / 2: the gain of every
-// pass of a repeat when there is no low-pass.
-double PassGain(double lowDampHz, double rate) { return 0.5 * (1.0 + std::exp(-2.0 * kPi * lowDampHz / rate)); }
-
-typedef std::vector<std::pair<int32_t, float>> Params;
 
 // Wet only, no feedback: a clean field for the echoes.
 std::unique_ptr<CFx044Dsp> MakeBare(float rate, const Params& params)
@@ -75,17 +60,6 @@ std::unique_ptr<CFx044Dsp> MakeBare(float rate, const Params& params)
     for (const auto& p : params)
         dsp->SetParameter(p.first, p.second, 0);
     return dsp;
-}
-
-// The response to an impulse on each input, after the smoothers settled.
-StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate, float left, float right)
-{
-    RunConstant(dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 4));
-    StereoBuffer in(frames), out(frames);
-    in.left[0] = left;
-    in.right[0] = right;
-    ProcessOnce(dsp, in, out);
-    return out;
 }
 
 struct EchoRow
@@ -135,20 +109,6 @@ std::map<size_t, std::pair<double, double>> ExpectedEchoes(const EchoRow& row, d
     return echoes;
 }
 
-// ZMod slot n's source (any source but Off), amount and value.
-void AddZMod(Params& params, int slot, float amount, float value)
-{
-    params.push_back({16 + 4 * slot, 1.0f});
-    params.push_back({17 + 4 * slot, amount});
-    params.push_back({18 + 4 * slot, value});
-}
-
-Params WithZMod(Params params, int slot, float amount, float value)
-{
-    AddZMod(params, slot, amount, value);
-    return params;
-}
-
 Params With(Params params, const Params& more)
 {
     params.insert(params.end(), more.begin(), more.end());
@@ -164,7 +124,7 @@ double SineGain(CR4417FxDsp& dsp, double f, float rate)
     StereoBuffer in(3 * second), out(3 * second);
     for (size_t i = 0; i < in.left.size(); ++i)
         in.left[i] = static_cast<float>(0.5 * std::sin(2.0 * kPi * f * static_cast<double>(i) / rate));
-    ProcessOnce(dsp, in, out);
+    ProcessStereoBlock(dsp, in, out);
     std::complex<double> sum = 0.0;
     for (size_t i = 2 * second; i < 3 * second; ++i)
         sum += static_cast<double>(out.left[i]) * std::polar(1.0, -2.0 * kPi * f * static_cast<double>(i) / rate);
@@ -175,51 +135,26 @@ double SineGain(CR4417FxDsp& dsp, double f, float rate)
 TEST(StereoCrossDelay, ParameterTable)
 {
     CFx044Dsp dsp(nullptr, 4);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    } rows[] = {
-        {32, "Stereo/Cross", "", 0.0f, "Stereo", "Cross", "Stereo"},
-        {33, "L Delay Time", "ms", 300.0f / 680.0f, "  0.0", "680.0", "300.0"},
-        {34, "R Delay Time", "ms", 300.0f / 680.0f, "  0.0", "680.0", "300.0"},
-        {35, "L Feedback", "", 0.575f, "-100.0", "+100.0", "+ 15.0"},
-        {36, "R Feedback", "", 0.575f, "-100.0", "+100.0", "+ 15.0"},
-        {37, "High Damp", "Hz", 1.0f, " 20.00", "Thru ", "Thru "},
-        {38, "Low Damp", "Hz", 0.0f, "  1.00", " 5.30k", "  1.00"},
-        {39, "Input Trim", "", 1.0f, "  0.0", "100.0", "100.0"},
-        {40, "Spread", "", 1.0f, "-50.0", "+50.0", "+50.0"},
-        {41, "Tempo Sync", "", 0.0f, "Off", "On", "Off"},
-        {42, "", "", 0.0f, "MIDI", "400.0", "MIDI"},
-        {43, "Base Note", "", 4.0f / 7.0f, "1/16", "1/1", "1/4"},
-        {44, "L Times", "", 0.0f, "      1", "     16", "      1"},
-        {45, "R Times", "", 0.0f, "      1", "     16", "      1"},
-        {46, "", "", 0.0f, "----", "----", "----"},
-        {47, "", "", 0.0f, "", "", ""},
-        {63, "", "", 0.0f, "", "", ""},
-    };
+    response::ExpectParamTexts(dsp, {
+        {32, "Stereo/Cross", "", 0.0f, {{0.0f, "Stereo"}, {1.0f, "Cross"}}, "Stereo"},
+        {33, "L Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
+        {34, "R Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
+        {35, "L Feedback", "", 0.575f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 15.0"},
+        {36, "R Feedback", "", 0.575f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 15.0"},
+        {37, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
+        {38, "Low Damp", "Hz", 0.0f, {{0.0f, "  1.00"}, {1.0f, " 5.30k"}}, "  1.00"},
+        {39, "Input Trim", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
+        {40, "Spread", "", 1.0f, {{0.0f, "-50.0"}, {1.0f, "+50.0"}}, "+50.0"},
+        {41, "Tempo Sync", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "Off"},
+        {42, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
+        {43, "Base Note", "", 4.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/4"},
+        {44, "L Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+        {45, "R Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+        {46, "", "", 0.0f, {{0.0f, "----"}, {1.0f, "----"}}, "----"},
+        {47, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+    });
     char text[kDspTextSize];
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        dsp.GetParameterName(row.index, text);
-        EXPECT_STREQ(text, row.name);
-        dsp.GetParameterLabel(row.index, text);
-        EXPECT_STREQ(text, row.unit);
-        const float d = dsp.GetParameterDefault(row.index);
-        EXPECT_NEAR(d, row.defaultValue, 1e-6f);
-        dsp.GetParameterDisplay(row.index, text, 0.0f);
-        EXPECT_STREQ(text, row.atMin);
-        dsp.GetParameterDisplay(row.index, text, 1.0f);
-        EXPECT_STREQ(text, row.atMax);
-        dsp.GetParameterDisplay(row.index, text, d);
-        EXPECT_STREQ(text, row.atDefault);
-    }
 
     const struct
     {
@@ -495,7 +430,7 @@ TEST(StereoCrossDelay, SynchronisedLengthsAndTheirOverState)
         StereoBuffer in(4096, 0.7f), out(4096);
         for (int b = 0; b < 4; ++b)
         {
-            ProcessOnce(*dsp, in, out);
+            ProcessStereoBlock(*dsp, in, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << i;
         }
@@ -564,7 +499,7 @@ TEST(StereoCrossDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
         in.right[i] = -std::numeric_limits<float>::infinity();
     }
     in.left[100] = 0.5f;
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
     // The impulse still circulates: L line (48) to the right, then R line (0) to the left.
@@ -582,7 +517,7 @@ TEST(StereoCrossDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
             noise.left[i] = noise.right[i] = (i % 7) * 0.2f - 0.6f;
         for (int b = 0; b < 8; ++b)
         {
-            ProcessOnce(*dsp, noise, out);
+            ProcessStereoBlock(*dsp, noise, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << v << " " << i;
         }

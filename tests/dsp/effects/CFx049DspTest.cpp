@@ -16,7 +16,11 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "effects/EffectResponse.h"
+#include "effects/TempoDelayMeasure.h"
 #include "dsp/common/DspMath.h"
+
+using namespace tempodelay;
 
 namespace
 {
@@ -43,35 +47,8 @@ enum : int32_t
     kSpread = 47,
 };
 
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
 // Normalised values of the physical ones.
-float Feedback(float percent) { return NormalizeRange(percent, -100.0f, 100.0f); }
-float Bpm(float bpm) { return NormalizeRange(bpm, 19.0f, 400.0f); }
-float Note(int note) { return NormalizeRange(static_cast<float>(note), 2.0f, 9.0f); }
-float Times(int times) { return NormalizeRange(static_cast<float>(times), 1.0f, 16.0f); }
 float Level(float x) { return NormalizeRange(x, 0.0f, 50.0f); }
-float HighDamp(float hz) { return NormalizeRange(hz, 20.0f, 20001.0f); }
-float LowDamp(float hz) { return NormalizeRange(hz, 1.0f, 5300.0f); }
-
-// The first sample of the Low Damp high-pass's impulse response, (1 + p) / 2: the gain of every
-// pass through the feedback when there is no low-pass.
-double PassGain(double lowDampHz, double rate) { return 0.5 * (1.0 + std::exp(-2.0 * kPi * lowDampHz / rate)); }
-
-typedef std::vector<std::pair<int32_t, float>> Params;
-
-Params WithZMod(Params params, int slot, float amount, float value)
-{
-    params.push_back({16 + 4 * slot, 1.0f});
-    params.push_back({17 + 4 * slot, amount});
-    params.push_back({18 + 4 * slot, value});
-    return params;
-}
 
 // Wet only: the taps alone.
 std::unique_ptr<CFx049Dsp> MakeWet(float rate, const Params& params)
@@ -81,17 +58,6 @@ std::unique_ptr<CFx049Dsp> MakeWet(float rate, const Params& params)
     for (const auto& p : params)
         dsp->SetParameter(p.first, p.second, 0);
     return dsp;
-}
-
-// The response to an impulse on each input, after the smoothers settled.
-StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate, float left, float right)
-{
-    RunConstant(dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 4));
-    StereoBuffer in(frames), out(frames);
-    in.left[0] = left;
-    in.right[0] = right;
-    ProcessOnce(dsp, in, out);
-    return out;
 }
 
 struct EchoRow
@@ -154,52 +120,27 @@ double Magnitude(const std::vector<float>& y, size_t from, size_t n, double f, d
 TEST(LcrBpmDelay, ParameterTable)
 {
     CFx049Dsp dsp(nullptr, 4);
-    const struct
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
-    } rows[] = {
-        {32, "", "", 0.0f, "MIDI", "400.0", "MIDI"},
-        {33, "", "", 0.0f, "----", "----", "----"},
-        {34, "L Delay Base Note", "", 0.0f, "1/16", "1/1", "1/16"},
-        {35, "L Times", "", 2.0f / 15.0f, "      1", "     16", "      3"},
-        {36, "L Level", "", 0.4f, " 0.00", "50.00", "20.00"},
-        {37, "C Delay Base Note", "", 6.0f / 7.0f, "1/16", "1/1", "1/2"},
-        {38, "C Times", "", 0.0f, "      1", "     16", "      1"},
-        {39, "C Level", "", 0.4f, " 0.00", "50.00", "20.00"},
-        {40, "R Delay Base Note", "", 2.0f / 7.0f, "1/16", "1/1", "1/8"},
-        {41, "R Times", "", 0.0f, "      1", "     16", "      1"},
-        {42, "R Level", "", 0.4f, " 0.00", "50.00", "20.00"},
-        {43, "Feedback (C Delay)", "", 0.55f, "-100.0", "+100.0", "+ 10.0"},
-        {44, "High Damp", "Hz", 1.0f, " 20.00", "Thru ", "Thru "},
-        {45, "Low Damp", "Hz", 0.0f, "  1.00", " 5.30k", "  1.00"},
-        {46, "Input Trim", "", 1.0f, "  0.0", "100.0", "100.0"},
-        {47, "Spread", "", 1.0f, " 0.00", "50.00", "50.00"},
-        {48, "", "", 0.0f, "", "", ""},
-        {63, "", "", 0.0f, "", "", ""},
-    };
+    response::ExpectParamTexts(dsp, {
+        {32, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
+        {33, "", "", 0.0f, {{0.0f, "----"}, {1.0f, "----"}}, "----"},
+        {34, "L Delay Base Note", "", 0.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/16"},
+        {35, "L Times", "", 2.0f / 15.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      3"},
+        {36, "L Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+        {37, "C Delay Base Note", "", 6.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/2"},
+        {38, "C Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+        {39, "C Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+        {40, "R Delay Base Note", "", 2.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/8"},
+        {41, "R Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+        {42, "R Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+        {43, "Feedback (C Delay)", "", 0.55f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 10.0"},
+        {44, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
+        {45, "Low Damp", "Hz", 0.0f, {{0.0f, "  1.00"}, {1.0f, " 5.30k"}}, "  1.00"},
+        {46, "Input Trim", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
+        {47, "Spread", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "50.00"},
+        {48, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+    });
     char text[kDspTextSize];
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.index);
-        dsp.GetParameterName(row.index, text);
-        EXPECT_STREQ(text, row.name);
-        dsp.GetParameterLabel(row.index, text);
-        EXPECT_STREQ(text, row.unit);
-        const float d = dsp.GetParameterDefault(row.index);
-        EXPECT_NEAR(d, row.defaultValue, 1e-6f);
-        dsp.GetParameterDisplay(row.index, text, 0.0f);
-        EXPECT_STREQ(text, row.atMin);
-        dsp.GetParameterDisplay(row.index, text, 1.0f);
-        EXPECT_STREQ(text, row.atMax);
-        dsp.GetParameterDisplay(row.index, text, d);
-        EXPECT_STREQ(text, row.atDefault);
-    }
 
     const struct
     {
@@ -458,7 +399,7 @@ TEST(LcrBpmDelay, TapLengthsAndTheirOverState)
         StereoBuffer in(4096, 0.7f), out(4096);
         for (int b = 0; b < 4; ++b)
         {
-            ProcessOnce(*dsp, in, out);
+            ProcessStereoBlock(*dsp, in, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << i;
         }
@@ -510,7 +451,7 @@ TEST(LcrBpmDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
         in.right[i] = std::numeric_limits<float>::infinity();
     }
     in.left[100] = in.right[100] = 0.25f;
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
     // The impulse still circulates through the centre tap (1800 samples at 400 BPM).
@@ -528,7 +469,7 @@ TEST(LcrBpmDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
             noise.left[i] = noise.right[i] = (i % 7) * 0.2f - 0.6f;
         for (int b = 0; b < 8; ++b)
         {
-            ProcessOnce(*dsp, noise, out);
+            ProcessStereoBlock(*dsp, noise, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << v << " " << i;
         }

@@ -42,13 +42,6 @@ const Variant kVariants[] = {
     {"Reverb-Dry Plate", Make<CFx055Dsp>},
 };
 
-void ProcessOnce(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
 float ReverbTimeValue(float seconds) { return NormalizeRange(seconds, 0.1f, 10.0f); }
 
 // Wet only and undamped, so that the whole band decays at the Reverb Time.
@@ -68,7 +61,7 @@ StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate)
     for (size_t done = 0; done < frames; done += block)
     {
         in.left[0] = in.right[0] = done == 0 ? 0.5f : 0.0f;
-        ProcessOnce(dsp, in, chunk);
+        ProcessStereoBlock(dsp, in, chunk);
         for (size_t i = 0; i < block && done + i < frames; ++i)
         {
             out.left[done + i] = chunk.left[i];
@@ -525,7 +518,7 @@ TEST(Reverb, HighDampAtItsEndLeavesNoDcOffset)
             {
                 for (size_t i = 0; i < block; ++i)
                     in.left[i] = in.right[i] = 0.8f * std::sin(2.0 * kPi * 60.0 * (done + i) / rate);
-                ProcessOnce(*dsp, in, out);
+                ProcessStereoBlock(*dsp, in, out);
             }
             dsp->SetParameter(33, 0.0f, 0);
             EXPECT_LT(dsp->GetCombDamping(0), 1.0f);
@@ -533,7 +526,7 @@ TEST(Reverb, HighDampAtItsEndLeavesNoDcOffset)
             float last = 0.0f;
             for (size_t done = 0; done < 5 * static_cast<size_t>(rate); done += block)
             {
-                ProcessOnce(*dsp, in, out);
+                ProcessStereoBlock(*dsp, in, out);
                 if (done >= 4 * static_cast<size_t>(rate) + static_cast<size_t>(rate) / 2)
                     for (size_t i = 0; i < block; ++i)
                         last = std::fmax(last, std::fmax(std::fabs(out.left[i]), std::fabs(out.right[i])));
@@ -557,7 +550,7 @@ TEST(Reverb, ValuesSetBeforeTheRateStayFinite)
     StereoBuffer in(512, 0.5f), out(512);
     for (int b = 0; b < 20; ++b)
     {
-        ProcessOnce(dsp, in, out);
+        ProcessStereoBlock(dsp, in, out);
         for (size_t i = 0; i < 512; ++i)
             ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << b << " " << i;
     }
@@ -577,12 +570,12 @@ TEST(Reverb, NonFiniteInputNeverSticksInTheLoops)
         in.left[i] = in.right[i] = (i % 3 == 0) ? std::numeric_limits<float>::quiet_NaN()
                                   : (i % 3 == 1) ? std::numeric_limits<float>::infinity()
                                                  : 0.5f * std::sin(0.01f * static_cast<float>(i));
-    ProcessOnce(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     in = StereoBuffer(4096);
     float last = 0.0f;
     for (int b = 0; b < 48; ++b)
     {
-        ProcessOnce(*dsp, in, out);
+        ProcessStereoBlock(*dsp, in, out);
         for (size_t i = 0; i < 4096; ++i)
         {
             ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << b << " " << i;
@@ -613,13 +606,13 @@ TEST(Reverb, RateChangeAfterPlayingEqualsAFreshEffect)
         for (size_t i = 0; i < 512; ++i)
             in.left[i] = in.right[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
         for (int b = 0; b < 77; ++b)
-            ProcessOnce(*moved, in, out);
+            ProcessStereoBlock(*moved, in, out);
         moved->SetSampleRate(96000.0f);
         moved->ClearState();
         for (int b = 0; b < 100; ++b)
         {
-            ProcessOnce(*moved, in, out);
-            ProcessOnce(*fresh, in, outFresh);
+            ProcessStereoBlock(*moved, in, out);
+            ProcessStereoBlock(*fresh, in, outFresh);
             ASSERT_EQ(std::memcmp(out.left.data(), outFresh.left.data(), 512 * sizeof(float)), 0)
                 << variant.name << ", block " << b;
             ASSERT_EQ(std::memcmp(out.right.data(), outFresh.right.data(), 512 * sizeof(float)), 0)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "effects/EffectResponse.h"
 
 namespace modmeasure
 {
@@ -78,14 +79,6 @@ inline std::complex<double> ResponseAt(const std::vector<float>& h, double f, do
     return sum / scale;
 }
 
-// Processes one block, the way the plug-in does.
-inline void ProcessBlock(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer& out)
-{
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
-    dsp.ResetEventQueue();
-}
-
 // The impulse response of both channels: `settle` frames of silence first (the smoothers
 // arrive), then an impulse of `amplitude` and `length` frames.
 inline void ImpulseResponse(CR4417FxDsp& dsp, size_t settle, float amplitude, size_t length, std::vector<float>& left,
@@ -93,10 +86,10 @@ inline void ImpulseResponse(CR4417FxDsp& dsp, size_t settle, float amplitude, si
 {
     StereoBuffer silence(settle), out(settle);
     if (settle > 0)
-        ProcessBlock(dsp, silence, out);
+        ProcessStereoBlock(dsp, silence, out);
     StereoBuffer in(length), resp(length);
     in.left[0] = in.right[0] = amplitude;
-    ProcessBlock(dsp, in, resp);
+    ProcessStereoBlock(dsp, in, resp);
     left = resp.left;
     right = resp.right;
 }
@@ -113,7 +106,7 @@ float DryWetDeviation(float rate, float value)
     dsp->SetParameter(1, value, 0);
     const size_t n = static_cast<size_t>(rate);
     StereoBuffer in(n), out(n);
-    ProcessBlock(*dsp, in, out);  // one second of silence: the smoothers arrive
+    ProcessStereoBlock(*dsp, in, out);  // one second of silence: the smoothers arrive
     uint32_t seed = 1;
     for (size_t i = 0; i < n; ++i)
     {
@@ -121,7 +114,7 @@ float DryWetDeviation(float rate, float value)
         in.left[i] = static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-32f;
         in.right[i] = -in.left[i];
     }
-    ProcessBlock(*dsp, in, out);
+    ProcessStereoBlock(*dsp, in, out);
     float worst = 0.0f;
     for (size_t i = 0; i < n; ++i)
     {
@@ -134,26 +127,32 @@ float DryWetDeviation(float rate, float value)
 
 namespace modmeasure
 {
-inline std::string Display(CR4417FxDsp& dsp, int index, float value)
+// A setting of an LFO rate group and the rate in hertz it gives.
+struct LfoRateCase
 {
-    char text[kDspTextSize];
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
+    const char* what;
+    float freq;  // LFO Freq value; < 0 leaves the default
+    bool sync;
+    float tempo;  // tempo setting value
+    float times;  // LFO Times value
+    float hostBpm;
+    double expectHz;
+};
+
+// Applies a case to an effect whose rate group starts at LFO Freq index `lfoFreq`.
+inline void ApplyLfoRateCase(CR4417FxDsp& dsp, int lfoFreq, const LfoRateCase& c)
+{
+    dsp.SetTempo(c.hostBpm, 0);
+    if (c.freq >= 0.0f)
+        dsp.SetParameter(lfoFreq, c.freq, 0);
+    dsp.SetParameter(lfoFreq + 1, c.sync ? 1.0f : 0.0f, 0);
+    dsp.SetParameter(lfoFreq + 2, c.tempo, 0);
+    dsp.SetParameter(lfoFreq + 4, c.times, 0);
 }
 
-inline std::string Name(CR4417FxDsp& dsp, int index)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterName(index, text);
-    return text;
-}
-
-inline std::string Label(CR4417FxDsp& dsp, int index)
-{
-    char text[kDspTextSize];
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
+using response::Display;
+using response::Label;
+using response::Name;
 
 // The LFO rate in hertz that the texts of an LFO rate group (LFO Freq at `freqIndex`, then
 // Tempo Sync, the tempo, Base Note and LFO Times) announce, read as a user reads them.
