@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "toolkit/COrvLocks.h"
-#include "vst/AudioEffect.h"
+#include "vst/AudioEffectClasses.h"
 
 class COrvFile;
 struct ProgramRecord;

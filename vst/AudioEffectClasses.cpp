@@ -1,4 +1,4 @@
-#include "vst/AudioEffect.h"
+#include "vst/AudioEffectClasses.h"
 
 #include <cstring>
 
