@@ -229,8 +229,7 @@ CFx013Dsp::CFx013Dsp(StateBlock* block, int32_t queueCapacity)
 {
     SetOwnParamTable(kParams, kNumOwnParams);
     SetZModTargetNames(kZModTargets);
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afValue[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    ResetOwnValues();
     InitMembers();
 }
 
@@ -373,7 +372,7 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     if (index >= kFirstEffectParam + kNumOwnParams)
         return value;
 
-    float& raw = m_afValue[index - kFirstEffectParam];
+    float& raw = OwnValue(index);
     float v;
     if (!TryClampToUnit(value, v))
         return raw;
@@ -422,15 +421,6 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     default:
         return v;
     }
-}
-
-float CFx013Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afValue[index - kFirstEffectParam];
-    return 0.0f;
 }
 
 float CFx013Dsp::GetParameterDefault(int32_t index)

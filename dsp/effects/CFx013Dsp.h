@@ -69,7 +69,6 @@ public:
     // Own values outside 0..1 are taken at the nearer end; NaN is refused (the stored value is
     // returned and nothing changes).
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     float GetParameterDefault(int32_t index) override;
     void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
@@ -99,7 +98,6 @@ private:
     void UpdateVoice(Voice voice, int32_t sampleOffset);
     void UpdatePosition(float position, int32_t sampleOffset);
 
-    float m_afValue[kNumOwnParams];  // the normalised values, as GetParameter returns them
     LfoRateGroup m_Lfo;
     float m_fManualPosition;  // 0 .. 1
     float m_fZModPosition;    // the last ZMod slot 0 value passed on

@@ -146,8 +146,7 @@ CFx020Dsp::~CFx020Dsp() = default;
 
 void CFx020Dsp::InitMembers()
 {
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afValue[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    ResetOwnValues();
     m_Lfo.Reset(kParams[kLfoFreq - kFirstEffectParam].defaultValue);
     m_fDepth = kParams[kDepth - kFirstEffectParam].defaultValue * 0.01f;
     m_fDelayKnob = kParams[kDelayTime - kFirstEffectParam].defaultValue;
@@ -206,7 +205,7 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         return value;
 
     const EffectParamDesc& row = kParams[index - kFirstEffectParam];
-    m_afValue[index - kFirstEffectParam] = value;
+    OwnValue(index) = value;
     const float x = DenormalizeRange(value, row.minimum, row.maximum);
     FlangerState& s = *St();
 
@@ -250,15 +249,6 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     default:
         return value;
     }
-}
-
-float CFx020Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afValue[index - kFirstEffectParam];
-    return 0.0f;
 }
 
 float CFx020Dsp::GetParameterDefault(int32_t index)

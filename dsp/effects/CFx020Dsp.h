@@ -63,7 +63,6 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
 
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     float GetParameterDefault(int32_t index) override;
     void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
@@ -90,7 +89,6 @@ private:
     void UpdateHighDamp(int32_t sampleOffset);
     void UpdateLfoRate(int32_t sampleOffset, float hostBpm);
 
-    float m_afValue[kNumOwnParams];  // the normalised values, as GetParameter returns them
     LfoRateGroup m_Lfo;
     float m_fDepth;      // fraction 0 .. 1
     float m_fDelayKnob;  // physical Delay Time value 0 .. 140

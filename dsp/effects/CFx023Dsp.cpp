@@ -225,8 +225,7 @@ CFx023Dsp::~CFx023Dsp() = default;
 
 void CFx023Dsp::InitMembers()
 {
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afValue[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    ResetOwnValues();
     m_Lfo.Reset(kParams[kLfoFreq - kFirstEffectParam].defaultValue);
     const EffectParamDesc& depth = kParams[kDepth - kFirstEffectParam];
     m_fDepth = NormalizeRange(depth.defaultValue, depth.minimum, depth.maximum);
@@ -292,7 +291,7 @@ float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         return value;
 
     const EffectParamDesc& row = kParams[index - kFirstEffectParam];
-    m_afValue[index - kFirstEffectParam] = value;
+    OwnValue(index) = value;
     const float x = DenormalizeRange(value, row.minimum, row.maximum);
     PhaserState& s = *St();
 
@@ -336,15 +335,6 @@ float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     default:
         return value;
     }
-}
-
-float CFx023Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index < kFirstEffectParam + kNumOwnParams)
-        return m_afValue[index - kFirstEffectParam];
-    return 0.0f;
 }
 
 float CFx023Dsp::GetParameterDefault(int32_t index)

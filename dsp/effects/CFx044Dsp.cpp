@@ -230,8 +230,7 @@ CFx044Dsp::~CFx044Dsp() = default;
 
 void CFx044Dsp::SetDefaultValues()
 {
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afValue[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    ResetOwnValues();
     for (int c = 0; c < 2; ++c)
     {
         m_afFeedback[c] = kParams[kLeftFeedback + c - kMode].defaultValue * 0.01f;
@@ -374,7 +373,7 @@ float CFx044Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         return value;
 
     const float v = ClampInFloat(value, 0.0f, 1.0f);
-    m_afValue[index - kMode] = v;
+    OwnValue(index) = v;
     const float x = Physical(index, v);
     State& s = *St();
     const float hostTempo = m_pBlock->common.tempo;
@@ -444,15 +443,6 @@ float CFx044Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         break;
     }
     return v;
-}
-
-float CFx044Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index > kOverState)
-        return 0.0f;
-    return m_afValue[index - kMode];
 }
 
 float CFx044Dsp::GetParameterDefault(int32_t index)

@@ -31,7 +31,6 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
 
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     float GetParameterDefault(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
     void SetTempo(float bpm, int32_t sampleOffset) override;
@@ -95,7 +94,6 @@ private:
     void UpdateInputLevelTarget(int32_t sampleOffset);
     void UpdateDamping(int32_t sampleOffset);
 
-    float m_afValue[kNumOwnParams];  // normalised values of 32-46
     float m_afFeedback[2];
     float m_fTrim;
     float m_fHighDamp;

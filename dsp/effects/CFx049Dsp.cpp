@@ -230,8 +230,7 @@ CFx049Dsp::~CFx049Dsp() = default;
 
 void CFx049Dsp::SetDefaultValues()
 {
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afValue[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
+    ResetOwnValues();
     for (int k = 0; k < kNumTaps; ++k)
     {
         m_anNote[k] = static_cast<int32_t>(kParams[kLeftNote + 3 * k - kTempo].defaultValue);
@@ -355,7 +354,7 @@ float CFx049Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         return value;
 
     const float v = ClampInFloat(value, 0.0f, 1.0f);
-    m_afValue[index - kTempo] = v;
+    OwnValue(index) = v;
     const float x = Physical(index, v);
     State& s = *St();
     const float hostTempo = m_pBlock->common.tempo;
@@ -410,15 +409,6 @@ float CFx049Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         break;
     }
     return v;
-}
-
-float CFx049Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index > kSpread)
-        return 0.0f;
-    return m_afValue[index - kTempo];
 }
 
 float CFx049Dsp::GetParameterDefault(int32_t index)

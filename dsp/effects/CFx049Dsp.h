@@ -38,7 +38,6 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
 
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     float GetParameterDefault(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
     void SetTempo(float bpm, int32_t sampleOffset) override;
@@ -98,7 +97,6 @@ private:
     void UpdateLowPass(int32_t sampleOffset);
     void UpdateHighPass(int32_t sampleOffset);
 
-    float m_afValue[kNumOwnParams];  // normalised values of 32-47
     float m_fFeedback;
     float m_fTrim;
     float m_fTempo;
