@@ -28,9 +28,10 @@ const bool kCommonShown[kNumCommonParams] = {
     false, false, false, false, false, false, false, false, false, false,
 };
 
-bool IsZModSourceIndex(int32_t index) { return index >= 16 && index <= 28 && (index - 16) % 4 == 0; }
-bool IsZModAmountIndex(int32_t index) { return index >= 17 && index <= 29 && (index - 17) % 4 == 0; }
-bool IsZModValueIndex(int32_t index) { return index >= 18 && index <= 30 && (index - 18) % 4 == 0; }
+bool IsZModSourceIndex(int32_t index) { return ZModParamOf(index).role == ZModRole::kSource; }
+bool IsZModAmountIndex(int32_t index) { return ZModParamOf(index).role == ZModRole::kAmount; }
+bool IsZModValueIndex(int32_t index) { return ZModParamOf(index).role == ZModRole::kValue; }
+int ZModSlotOf(int32_t index) { return ZModParamOf(index).slot; }
 }  // namespace
 
 // The float nearest to 10^(dB/20) for each step.
@@ -221,29 +222,31 @@ void CR4417FxDsp::ResetEventQueue()
 float CR4417FxDsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
 {
     StateBlockCommon& cm = m_pBlock->common;
+    if (index >= kFirstEffectParam)
+        return SetOwnParameter(index, value, sampleOffset);
     switch (index)
     {
-    case 0:
+    case kParamBypass:
     {
         const float t = value >= 0.5f ? 1.0f : 0.0f;
         QueueFloatStore(sampleOffset, &cm.target[kSmoothBypass], t);
         QueueFloatStore(sampleOffset, &cm.increment[kSmoothBypass], SmootherIncrement(cm.coef[kSmoothBypass], t));
         return value;
     }
-    case 1:
+    case kParamDryWet:
         cm.dryWet = value;
         UpdateMix(sampleOffset);
         return value;
-    case 2:
-    case 3:
+    case kParamInputGain:
+    case kParamOutputGain:
     {
-        const int s = index == 2 ? kSmoothInputGain : kSmoothOutputGain;
+        const int s = index == kParamInputGain ? kSmoothInputGain : kSmoothOutputGain;
         const float g = GainStepTable[ValueToStep(value, kNumGainSteps, 0)];
         QueueFloatStore(sampleOffset, &cm.target[s], g);
         QueueFloatStore(sampleOffset, &cm.increment[s], SmootherIncrement(cm.coef[s], g));
         return value;
     }
-    case 4:
+    case kParamDryWetZModSource:
     {
         const int step = ValueToStep(value, kNumZModSources, 0);
         cm.dryWetZModSource = step;
@@ -251,11 +254,11 @@ float CR4417FxDsp::SetParameter(int32_t index, float value, int32_t sampleOffset
         UpdateMix(sampleOffset);
         return StepToValue(step, kNumZModSources, 0);
     }
-    case 5:
+    case kParamDryWetZModAmount:
         cm.dryWetZModAmount = value;
         UpdateMix(sampleOffset);
         return value;
-    case 6:
+    case kParamDryWetZModValue:
         cm.dryWetZModValue = value;
         UpdateDryWetZModValue();
         UpdateMix(sampleOffset);
@@ -263,49 +266,105 @@ float CR4417FxDsp::SetParameter(int32_t index, float value, int32_t sampleOffset
     default:
         break;
     }
-    if (IsZModSourceIndex(index))
+    const ZModParamRef zmod = ZModParamOf(index);
+    float stored = value;
+    switch (zmod.role)
     {
-        const int slot = (index - 16) / 4;
+    case ZModRole::kSource:
+    {
         const int step = ValueToStep(value, kNumZModSources, 0);
-        cm.zmodSource[slot] = step;
-        UpdateZModValue(slot);
-        return StepToValue(step, kNumZModSources, 0);
+        cm.zmodSource[zmod.slot] = step;
+        UpdateZModValue(zmod.slot);
+        stored = StepToValue(step, kNumZModSources, 0);
+        break;
     }
-    if (IsZModAmountIndex(index))
-    {
-        cm.zmodAmount[(index - 17) / 4] = value;
-        return value;
+    case ZModRole::kAmount: cm.zmodAmount[zmod.slot] = value; break;
+    case ZModRole::kValue:
+        cm.zmodValue[zmod.slot] = value;
+        UpdateZModValue(zmod.slot);
+        break;
+    case ZModRole::kNone: return value;
     }
-    if (IsZModValueIndex(index))
-    {
-        const int slot = (index - 18) / 4;
-        cm.zmodValue[slot] = value;
-        UpdateZModValue(slot);
+    OnZModChanged(zmod.slot, sampleOffset);
+    return stored;
+}
+
+float CR4417FxDsp::SetOwnParameter(int32_t index, float value, int32_t sampleOffset)
+{
+    const EffectParamDesc* row = OwnParam(index);
+    if (!row)
         return value;
+    float v;
+    if (!TryClampToUnit(value, v))
+        return StoredOf(*row, OwnValue(index));
+    OwnValue(index) = v;
+    OnOwnParam(index, PhysicalOf(*row, v), sampleOffset);
+    return StoredOf(*row, v);
+}
+
+float CR4417FxDsp::PhysicalOf(const EffectParamDesc& row, float value)
+{
+    switch (row.kind)
+    {
+    case ParamKind::kSwitch: return IsSwitchOn(value) ? 1.0f : 0.0f;
+    case ParamKind::kStepped:
+    {
+        const int first = static_cast<int>(row.minimum);
+        return static_cast<float>(ValueToStepTrunc(value, row.Steps(), first));
+    }
+    case ParamKind::kContinuous: break;
+    }
+    return DenormalizeRange(value, row.minimum, row.maximum);
+}
+
+float CR4417FxDsp::StoredOf(const EffectParamDesc& row, float value)
+{
+    switch (row.kind)
+    {
+    case ParamKind::kSwitch: return IsSwitchOn(value) ? 1.0f : 0.0f;
+    case ParamKind::kStepped:
+    {
+        const int first = static_cast<int>(row.minimum);
+        return StepToValue(ValueToStepTrunc(value, row.Steps(), first), row.Steps(), first);
+    }
+    case ParamKind::kContinuous: break;
     }
     return value;
 }
+
+void CR4417FxDsp::OnOwnParam(int32_t, float, int32_t) {}
+
+void CR4417FxDsp::OnZModChanged(int slot, int32_t sampleOffset)
+{
+    for (int32_t i = 0; i < m_nOwnParams; ++i)
+        if (m_pOwnParams[i].zmodSlot == slot)
+            OnOwnParam(kFirstEffectParam + i, PhysicalOf(m_pOwnParams[i], m_afOwnValue[i]), sampleOffset);
+}
+
+void CR4417FxDsp::FormatOwnParam(int32_t, float, float, char* text) { text[0] = '\0'; }
 
 float CR4417FxDsp::GetParameter(int32_t index)
 {
     const StateBlockCommon& cm = m_pBlock->common;
     switch (index)
     {
-    case 0: return cm.target[kSmoothBypass];
-    case 1: return cm.dryWet;
-    case 2: return cm.target[kSmoothInputGain];
-    case 3: return cm.target[kSmoothOutputGain];
-    case 4: return static_cast<float>(cm.dryWetZModSource) / kNumZModSources;
-    case 5: return cm.dryWetZModAmount;
-    case 6: return cm.dryWetZModValue;
+    case kParamBypass: return cm.target[kSmoothBypass];
+    case kParamDryWet: return cm.dryWet;
+    case kParamInputGain: return cm.target[kSmoothInputGain];
+    case kParamOutputGain: return cm.target[kSmoothOutputGain];
+    case kParamDryWetZModSource: return static_cast<float>(cm.dryWetZModSource) / kNumZModSources;
+    case kParamDryWetZModAmount: return cm.dryWetZModAmount;
+    case kParamDryWetZModValue: return cm.dryWetZModValue;
     default: break;
     }
-    if (IsZModSourceIndex(index))
-        return static_cast<float>(cm.zmodSource[(index - 16) / 4]) / kNumZModSources;
-    if (IsZModAmountIndex(index))
-        return cm.zmodAmount[(index - 17) / 4];
-    if (IsZModValueIndex(index))
-        return cm.zmodValue[(index - 18) / 4];
+    const ZModParamRef zmod = ZModParamOf(index);
+    switch (zmod.role)
+    {
+    case ZModRole::kSource: return static_cast<float>(cm.zmodSource[zmod.slot]) / kNumZModSources;
+    case ZModRole::kAmount: return cm.zmodAmount[zmod.slot];
+    case ZModRole::kValue: return cm.zmodValue[zmod.slot];
+    case ZModRole::kNone: break;
+    }
     if (OwnParam(index))
         return m_afOwnValue[index - kFirstEffectParam];
     return 0.0f;
@@ -333,11 +392,11 @@ float CR4417FxDsp::GetParameterDefault(int32_t index)
 {
     switch (index)
     {
-    case 1: return 1.0f;
-    case 2:
-    case 3: return 0.777778f;
-    case 5:
-    case 6: return 0.5f;
+    case kParamDryWet: return 1.0f;
+    case kParamInputGain:
+    case kParamOutputGain: return 0.777778f;
+    case kParamDryWetZModAmount:
+    case kParamDryWetZModValue: return 0.5f;
     default: break;
     }
     if (IsZModAmountIndex(index) || IsZModValueIndex(index))
@@ -350,10 +409,10 @@ float CR4417FxDsp::GetParameterDefault(int32_t index)
 void CR4417FxDsp::GetParameterLabel(int32_t index, char* text)
 {
     text[0] = '\0';
-    if (index == 2 || index == 3)
+    if (index == kParamInputGain || index == kParamOutputGain)
         CopyDspText(text, "dB");
-    else if (IsZModAmountIndex(index) && m_apZModAmountUnit[(index - 17) / 4])
-        CopyDspText(text, m_apZModAmountUnit[(index - 17) / 4]);
+    else if (IsZModAmountIndex(index) && m_apZModAmountUnit[ZModSlotOf(index)])
+        CopyDspText(text, m_apZModAmountUnit[ZModSlotOf(index)]);
     else if (const EffectParamDesc* p = OwnParam(index))
         CopyDspText(text, p->unit);
 }
@@ -363,8 +422,8 @@ void CR4417FxDsp::GetParameterName(int32_t index, char* text)
     text[0] = '\0';
     if (index >= 0 && index < kNumCommonParams)
     {
-        if (IsZModValueIndex(index) && m_apZModTarget[(index - 18) / 4])
-            std::snprintf(text, kDspTextSize, "ZMod:%s", m_apZModTarget[(index - 18) / 4]);
+        if (IsZModValueIndex(index) && m_apZModTarget[ZModSlotOf(index)])
+            std::snprintf(text, kDspTextSize, "ZMod:%s", m_apZModTarget[ZModSlotOf(index)]);
         else if (kCommonShown[index])
             CopyDspText(text, kCommonNames[index]);
     }
@@ -380,14 +439,19 @@ void CR4417FxDsp::GetParameterDisplay(int32_t index, char* text, float value)
     text[0] = '\0';
     switch (index)
     {
-    case 0: CopyDspText(text, value >= 0.5f ? "On" : "Off"); return;
-    case 1: FormatDryWet(value, text); return;
-    case 2:
-    case 3: FormatDb(GainStepTable[ValueToStep(value, kNumGainSteps, 0)], text); return;
-    case 4: break;
-    case 5: FormatSign3d1(value * 200.0f - 100.0f, text); return;
-    case 6: FormatSign3d1(cm.dryWetZModBipolar, text); return;
+    case kParamBypass: CopyDspText(text, value >= 0.5f ? "On" : "Off"); return;
+    case kParamDryWet: FormatDryWet(value, text); return;
+    case kParamInputGain:
+    case kParamOutputGain: FormatDb(GainStepTable[ValueToStep(value, kNumGainSteps, 0)], text); return;
+    case kParamDryWetZModSource: break;
+    case kParamDryWetZModAmount: FormatSign3d1(value * 200.0f - 100.0f, text); return;
+    case kParamDryWetZModValue: FormatSign3d1(cm.dryWetZModBipolar, text); return;
     default:
+        if (const EffectParamDesc* row = OwnParam(index))
+        {
+            FormatOwnRow(index, *row, value, text);
+            return;
+        }
         if (IsZModAmountIndex(index))
         {
             FormatSign3d1(value * 200.0f - 100.0f, text);
@@ -395,7 +459,7 @@ void CR4417FxDsp::GetParameterDisplay(int32_t index, char* text, float value)
         }
         if (IsZModValueIndex(index))
         {
-            FormatSign3d1(cm.zmodBipolar[(index - 18) / 4], text);
+            FormatSign3d1(cm.zmodBipolar[ZModSlotOf(index)], text);
             return;
         }
         if (!IsZModSourceIndex(index))
@@ -408,6 +472,30 @@ void CR4417FxDsp::GetParameterDisplay(int32_t index, char* text, float value)
     if (t > 0.0f)
         step = t >= static_cast<float>(kNumZModSources - 1) ? kNumZModSources - 1 : static_cast<int>(t);
     CopyDspText(text, ZModSourceNames[step]);
+}
+
+void CR4417FxDsp::FormatOwnRow(int32_t index, const EffectParamDesc& row, float value, char* text)
+{
+    const float physical = PhysicalOf(row, value);
+    switch (row.text)
+    {
+    case ParamText::kFix3d1: FormatFix3d1(physical, text); return;
+    case ParamText::kSign3d1: FormatSign3d1(physical, text); return;
+    case ParamText::kSign2d2: FormatSign2d2(physical, text); return;
+    case ParamText::kAutoRange: FormatAutoRange(physical, text); return;
+    case ParamText::kHz: FormatHz(physical, text); return;
+    case ParamText::kInteger: FormatInteger(static_cast<int32_t>(physical), text); return;
+    case ParamText::kStepTexts:
+        if (row.stepTexts)
+        {
+            // physical is a whole step within the row (or 0 / 1 for a switch).
+            CopyDspText(text, row.stepTexts[static_cast<int>(physical - row.minimum)]);
+            return;
+        }
+        break;
+    case ParamText::kCustom: break;
+    }
+    FormatOwnParam(index, physical, value, text);
 }
 
 bool CR4417FxDsp::String2Parameter(int32_t, const char*) { return false; }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/EffectParams.h"
 #include "dsp/StateBlock.h"
 #include "dsp/common/DspBlocks.h"
 #include "dsp/common/DspMath.h"
@@ -19,26 +20,11 @@
 #include "dsp/common/Smoother.h"
 
 constexpr int kNumGainSteps = 55;
-constexpr int kNumZModSources = 13;
-constexpr int kNumZModSlots = 4;
-constexpr int kNumCommonParams = 32;
-constexpr int kFirstEffectParam = 32;
-constexpr int kNumParams = 64;
 
 // Linear gains of the Input Gain and Output Gain steps; step 0 is silence, step 42 is 0 dB.
 extern const float GainStepTable[kNumGainSteps];
 // Long ZMod source names, as the displays show them.
 extern const char* const ZModSourceNames[kNumZModSources];
-
-// One row of an effect's own parameter table: name, unit and physical range with default.
-struct EffectParamDesc
-{
-    const char* name;
-    const char* unit;
-    float minimum;
-    float maximum;
-    float defaultValue;
-};
 
 class CR4417FxDsp
 {
@@ -53,7 +39,10 @@ public:
     virtual void Process(float** inputs, float** outputs, int32_t frames) = 0;
     virtual void ProcessReplacing(float** inputs, float** outputs, int32_t frames) = 0;
 
-    // Returns the value the plug-in stores in its edit buffer (possibly quantised).
+    // Returns the value the plug-in stores in its edit buffer (possibly quantised). An own
+    // parameter is clamped to 0..1 (NaN refused: it keeps its value), quantised and stored from
+    // its row, then handed to OnOwnParam in the row's own unit; a change of a ZMod slot's
+    // source, amount or value is handed to OnZModChanged.
     virtual float SetParameter(int32_t index, float value, int32_t sampleOffset);
     virtual float GetParameter(int32_t index);
     virtual float GetParameterDefault(int32_t index);
@@ -111,6 +100,11 @@ public:
     // "Center", or "R%4.2f" / "L%4.2f" of the transformed value.
     void FormatPan(float value, char* text);
 
+    // The row of own parameter `index`, or null outside the effect's table. The editor's panels
+    // read the rows the effect stores and formats from.
+    const EffectParamDesc* GetParamDesc(int32_t index) const { return OwnParam(index); }
+    int32_t GetNumOwnParams() const { return m_nOwnParams; }
+
 protected:
     // A one-pole smoother step: current := current x c + increment - B.
     static float SmoothStep(float current, float coef, float increment, float bias)
@@ -159,6 +153,21 @@ protected:
         QueueIntStore(sampleOffset, &pair[0], value);
         QueueIntStore(sampleOffset, &pair[1], value);
     }
+
+    // The hooks of the parameter rows. OnOwnParam gets an own parameter's value in its row's unit
+    // (the physical value, the step, or 0 / 1 for a switch) after it is stored; it derives
+    // coefficients and smoother targets and queues them at `sampleOffset`.
+    virtual void OnOwnParam(int32_t index, float physical, int32_t sampleOffset);
+    // A ZMod slot's source, amount or value changed: by default each row that names the slot as
+    // its target is handed to OnOwnParam again with its stored value, so the target moves.
+    virtual void OnZModChanged(int slot, int32_t sampleOffset);
+    // The text of an own parameter whose row says ParamText::kCustom.
+    virtual void FormatOwnParam(int32_t index, float physical, float value, char* text);
+    // The value in the row's unit that a stored normalised value gives.
+    static float PhysicalOf(const EffectParamDesc& row, float value);
+    // The value the plug-in stores for a clamped normalised value: the value itself, 0 / 1 for a
+    // switch, the quantised step for a stepped row.
+    static float StoredOf(const EffectParamDesc& row, float value);
 
     // Effects describe their own parameters 32.. with a table; these serve names, units, defaults
     // and the stored values from it and answer 0 / an empty text past its end.
@@ -221,6 +230,9 @@ protected:
     int32_t m_nQueueCapacity;
 
 private:
+    float SetOwnParameter(int32_t index, float value, int32_t sampleOffset);
+    void FormatOwnRow(int32_t index, const EffectParamDesc& row, float value, char* text);
+
     const EffectParamDesc* m_pOwnParams = nullptr;
     int32_t m_nOwnParams = 0;
     float m_afOwnValue[kNumParams - kFirstEffectParam] = {};

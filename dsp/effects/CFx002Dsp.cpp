@@ -1,35 +1,28 @@
 #include "dsp/effects/CFx002Dsp.h"
 
+#include "dsp/CR4417FxEffectRun.h"
+
 #include <cstring>
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
 
+const char* const kLinkTexts[] = {"L+R", "L R"};
+
+const EffectParamDesc CFx002Dsp::kOwnParams[kNumOwnParams] = {
+    Switch("Envelope L/R Link", kLinkTexts),
+    Continuous("Sensitivity", "", 1.0f, 100.0f, 50.0f, ParamText::kFix3d1),
+    Continuous("Attack", "ms", 0.1f, 500.0f, 2.1f, ParamText::kAutoRange),
+    Continuous("Pre EQ Trim", "dB", -24.0f, 0.0f, 0.0f, ParamText::kSign2d2),
+    Continuous("Pre EQ Low Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),
+    Continuous("Pre EQ High Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),
+    Continuous("Output Level", "", 0.0f, 100.0f, 35.0f, ParamText::kFix3d1, 0),
+};
+
+const char* const CFx002Dsp::kZModTargets[kNumZModSlots] = {"Output Level", nullptr, nullptr, nullptr};
+
 namespace
 {
-enum OwnParam : int32_t
-{
-    kLink = 32,
-    kSensitivity,
-    kAttack,
-    kTrim,
-    kLowGain,
-    kHighGain,
-    kOutputLevel,
-};
-
-constexpr EffectParamDesc kParams[] = {
-    {"Envelope L/R Link", "", 0.0f, 1.0f, 0.0f},
-    {"Sensitivity", "", 1.0f, 100.0f, 50.0f},
-    {"Attack", "ms", 0.1f, 500.0f, 2.1f},
-    {"Pre EQ Trim", "dB", -24.0f, 0.0f, 0.0f},
-    {"Pre EQ Low Gain", "dB", -15.0f, 15.0f, 0.0f},
-    {"Pre EQ High Gain", "dB", -15.0f, 15.0f, 0.0f},
-    {"Output Level", "", 0.0f, 100.0f, 35.0f},
-};
-static_assert(sizeof kParams / sizeof kParams[0] == CFx002Dsp::kNumOwnParams, "one row per own parameter");
-
-const char* const kZModTargets[kNumZModSlots] = {"Output Level", nullptr, nullptr, nullptr};
 
 constexpr size_t kRingOffset = AlignEffectOffset(sizeof(Fx002Record));
 static_assert(kRingOffset + CFx002Dsp::kRingFrames * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
@@ -52,18 +45,18 @@ struct CFx002Dsp::Stage
     float level;
     uint32_t counter;
 
-    Stage(Fx002Record* r, float* ringFrames, StateBlock* block)
-        : rec(r),
-          ring(ringFrames),
-          cm(&block->common),
-          bias(block->constants.bias[0]),
-          held(Load4(r->held)),
-          env(Load4(r->envelope)),
-          gain(Load4(r->gain)),
-          level(block->common.fxCurrent[0]),
-          counter(r->counter)
+    explicit Stage(CFx002Dsp& fx)
+        : rec(fx.Rec()),
+          ring(fx.m_pRing),
+          cm(&fx.m_pBlock->common),
+          bias(fx.Bias()),
+          held(Load4(rec->held)),
+          env(Load4(rec->envelope)),
+          gain(Load4(rec->gain)),
+          level(cm->fxCurrent[0]),
+          counter(rec->counter)
     {
-        r->preEq.LoadHistory(eqX1, eqY1);
+        rec->preEq.LoadHistory(eqX1, eqY1);
     }
 
     void Save()
@@ -110,70 +103,36 @@ struct CFx002Dsp::Stage
     }
 };
 
-CFx002Dsp::CFx002Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+CFx002Dsp::CFx002Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
-    SetOwnParamTable(kParams, kNumOwnParams);
-    SetZModTargetNames(kZModTargets);
-    PointRing();
-    InitDerivedValues();
+    PointIntoBlock();
+    ResetDerived();
 }
 
-CFx002Dsp::~CFx002Dsp() = default;
+void CFx002Dsp::PointIntoBlock() { m_pRing = reinterpret_cast<float*>(m_pBlock->effectArea + kRingOffset); }
 
-void CFx002Dsp::PointRing() { m_pRing = reinterpret_cast<float*>(m_pBlock->effectArea + kRingOffset); }
-
-void CFx002Dsp::InitDerivedValues()
+void CFx002Dsp::ResetDerived()
 {
-    m_fOutputLevel = kParams[kOutputLevel - kFirstEffectParam].defaultValue * 0.01f;
+    m_fOutputLevel = kOwnParams[kOutputLevel - kFirstEffectParam].defaultValue * 0.01f;
     m_fLowShelfGain = 1.0f;
     m_fHighShelfGain = 1.0f;
-    m_fAttackMs = kParams[kAttack - kFirstEffectParam].defaultValue;
-}
-
-// Flattened so that the frame and the stage form one loop and the stage's state stays in registers.
-template <bool kReplacing>
-__attribute__((flatten)) void CFx002Dsp::Run(float** inputs, float** outputs, int32_t frames)
-{
-    Stage stage(EffectRecord<Fx002Record>(), m_pRing, m_pBlock);
-    RunFrame<kReplacing>(inputs, outputs, frames, stage);
-    stage.Save();
-}
-
-void CFx002Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
-
-void CFx002Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    Run<true>(inputs, outputs, frames);
+    m_fAttackMs = kOwnParams[kAttack - kFirstEffectParam].defaultValue;
 }
 
 // ---- Parameters ------------------------------------------------------------------------------
 
-float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+void CFx002Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
 {
-    if (index < kFirstEffectParam)
-    {
-        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
-        if (index >= 16 && index <= 18)
-            UpdateOutputLevel(sampleOffset);
-        return stored;
-    }
-    const EffectParamDesc* desc = OwnParam(index);
-    if (!desc)
-        return value;
-
-    const float v = ClampToUnit(value);
-    OwnValue(index) = v;
-    const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
-    Fx002Record* rec = EffectRecord<Fx002Record>();
+    Fx002Record* rec = Rec();
     switch (index)
     {
     case kLink:
     {
-        const bool on = IsSwitchOn(v);
+        const bool on = e != 0.0f;
         const float m[4] = {on ? 0.5f : 1.0f, on ? 0.5f : 1.0f, on ? 0.5f : 0.0f, on ? 0.5f : 0.0f};
         for (int i = 0; i < 4; ++i)
             QueueFloatStore(sampleOffset, &rec->link[i], m[i]);
-        return on ? 1.0f : 0.0f;
+        break;
     }
     case kSensitivity:
     {
@@ -197,46 +156,29 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     case kTrim: QueueStereoStore(sampleOffset, rec->trim, DecibelsToGain(e)); break;
     case kLowGain:
         m_fLowShelfGain = DecibelsToGain(e);
-        UpdateLowShelf(sampleOffset);
+        UpdateShelf(false, sampleOffset);
         break;
     case kHighGain:
         m_fHighShelfGain = DecibelsToGain(e);
-        UpdateHighShelf(sampleOffset);
+        UpdateShelf(true, sampleOffset);
         break;
     case kOutputLevel:
         m_fOutputLevel = e * 0.01f;
         UpdateOutputLevel(sampleOffset);
         break;
-    default:
-        break;
+    default: break;
     }
-    return value;
 }
 
 void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 {
-    if (index == 17)
+    if (index == ZModAmountParam(0))
     {
         // The depth in percent of the whole Output Level range.
         FormatSign3d1(DenormalizeRange(value, -100.0f, 100.0f), text);
         return;
     }
-    const EffectParamDesc* desc = OwnParam(index);
-    if (!desc)
-    {
-        CR4417FxDsp::GetParameterDisplay(index, text, value);
-        return;
-    }
-    const float e = DenormalizeRange(value, desc->minimum, desc->maximum);
-    switch (index)
-    {
-    case kLink: CopyDspText(text, IsSwitchOn(value) ? "L R" : "L+R"); break;
-    case kAttack: FormatAutoRange(e, text); break;
-    case kTrim:
-    case kLowGain:
-    case kHighGain: FormatSign2d2(e, text); break;
-    default: FormatFix3d1(e, text); break;  // Sensitivity, Output Level
-    }
+    CR4417FxDsp::GetParameterDisplay(index, text, value);
 }
 
 // ---- Derived values --------------------------------------------------------------------------
@@ -250,31 +192,26 @@ void CFx002Dsp::UpdateShelf(bool high, int32_t sampleOffset)
 {
     FilterCoefs c;
     CalcShelfCoefs(high ? m_fHighShelfGain : m_fLowShelfGain, high ? m_fHighShelfK : m_fLowShelfK, high, c);
-    EffectRecord<Fx002Record>()->preEq.StoreBand(
+    Rec()->preEq.StoreBand(
         high, c, [&](float* word, float value) { QueueFloatStore(sampleOffset, word, value); });
 }
-
-void CFx002Dsp::UpdateLowShelf(int32_t sampleOffset) { UpdateShelf(false, sampleOffset); }
-
-void CFx002Dsp::UpdateHighShelf(int32_t sampleOffset) { UpdateShelf(true, sampleOffset); }
 
 void CFx002Dsp::UpdateAttack(int32_t sampleOffset)
 {
     const float c = AttackReleaseCoef(m_fAttackMs, GetSampleRate());
-    QueueStereoStore(sampleOffset, EffectRecord<Fx002Record>()->attack, c);
+    QueueStereoStore(sampleOffset, Rec()->attack, c);
 }
 
-void CFx002Dsp::SetSampleRate(float rate)
+void CFx002Dsp::DeriveFromRate(float rate)
 {
-    CR4417FxDsp::SetSampleRate(rate);
     m_fLowShelfK = PreEqShelves::BandK(false, rate);
     m_fHighShelfK = PreEqShelves::BandK(true, rate);
-    UpdateLowShelf(0);
-    UpdateHighShelf(0);
+    UpdateShelf(false, 0);
+    UpdateShelf(true, 0);
     UpdateOutputLevel(0);
     UpdateAttack(0);
 
-    Fx002Record* rec = EffectRecord<Fx002Record>();
+    Fx002Record* rec = Rec();
     // 28 frames at 48 kHz, truncated; held inside the ring (rates above 438 kHz would reach it).
     const float frames = rate * 28.0f / 48000.0f;
     const float longest = static_cast<float>(kRingFrames - 1);
@@ -287,12 +224,10 @@ void CFx002Dsp::SetSampleRate(float rate)
 
 // ---- State -----------------------------------------------------------------------------------
 
-void CFx002Dsp::ClearState()
+void CFx002Dsp::ClearRecordState()
 {
-    CR4417FxDsp::ClearState();
-    PointRing();
     std::memset(m_pRing, 0, kRingFrames * 2 * sizeof(float));
-    Fx002Record* rec = EffectRecord<Fx002Record>();
+    Fx002Record* rec = Rec();
     rec->preEq.ClearHistory();
     for (int i = 0; i < 4; ++i)
     {
@@ -302,19 +237,6 @@ void CFx002Dsp::ClearState()
     }
 }
 
-void CFx002Dsp::Reinitialise()
-{
-    CR4417FxDsp::Reinitialise();
-    Fx002Record* rec = EffectRecord<Fx002Record>();
-    std::memset(rec, 0, sizeof *rec);
-    rec->lookahead = 28;
-    PointRing();
-    ClearState();
-}
+void CFx002Dsp::InitRecord() { Rec()->lookahead = 28; }
 
-void CFx002Dsp::AttachStateBlock(StateBlock* block)
-{
-    CR4417FxDsp::AttachStateBlock(block);
-    PointRing();
-    InitDerivedValues();
-}
+template class CR4417FxEffect<CFx002Dsp, Fx002Record>;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/CR4417FxEffect.h"
 
 // The effect's record at the start of the StateBlock's effect area. Per-channel vectors use lane 0
 // for the left and lane 1 for the right channel.
@@ -28,43 +28,47 @@ struct Fx002Record
     uint32_t lookahead;   // frames, at most kRingFrames - 1
 };
 
-class CFx002Dsp : public CR4417FxDsp
+class CFx002Dsp : public CR4417FxEffect<CFx002Dsp, Fx002Record>
 {
 public:
     // The lookahead ring: frames of {left, right} behind the record.
     static constexpr uint32_t kRingFrames = 256;
     static constexpr uint32_t kRingMask = kRingFrames - 1;
+
+    enum OwnParam : int32_t
+    {
+        kLink = kFirstEffectParam,
+        kSensitivity,
+        kAttack,
+        kTrim,
+        kLowGain,
+        kHighGain,
+        kOutputLevel,
+    };
     static constexpr int32_t kNumOwnParams = 7;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
 
     CFx002Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx002Dsp() override;
 
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    void GetParameterDisplay(int32_t index, char* text, float value) override;
-
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
-
-    const Fx002Record& Record() const { return *EffectRecord<Fx002Record>(); }
+    const Fx002Record& Record() const { return GetRecord(); }
 
 private:
+    friend Skeleton;
     struct Stage;
 
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void GetParameterDisplay(int32_t index, char* text, float value) override;
+
+    void InitRecord();
+    void PointIntoBlock();
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
 
     void UpdateOutputLevel(int32_t sampleOffset);
-    void UpdateLowShelf(int32_t sampleOffset);
-    void UpdateHighShelf(int32_t sampleOffset);
     void UpdateShelf(bool high, int32_t sampleOffset);
     void UpdateAttack(int32_t sampleOffset);
-    void InitDerivedValues();
-    void PointRing();
 
     float* m_pRing = nullptr;
     float m_fOutputLevel = 0.35f;  // Output Level / 100, without the ZMod offset

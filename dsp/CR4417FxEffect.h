@@ -1,0 +1,96 @@
+#pragma once
+// CR4417FxEffect<Derived, Record>: the skeleton every effect is built on, so that an effect holds
+// only what is its own: its parameter rows, its record, its stage and its derive steps.
+//
+// Derived supplies (all but the first two optional; the skeleton's do nothing):
+//   static const EffectParamDesc kOwnParams[];  static constexpr int32_t kNumOwnParams;
+//   static const char* const kZModTargets[kNumZModSlots];   names of the ZMod targets (null: unused)
+//   struct Stage { explicit Stage(Derived&); void Wet(float&, float&); void Save(); ... }
+//       the per-sample step run inside the common frame (see CR4417FxDsp::RunFrame);
+//       or its own `template <bool kReplacing> void Run(float**, float**, int32_t)` instead;
+//   void InitRecord()        after the record was zeroed on Reinitialise (fixed fields);
+//   void PointIntoBlock()    after the StateBlock is attached or re-initialised (ring pointers);
+//   void ResetDerived()      after a StateBlock is attached: physical values to the defaults;
+//   void DeriveFromRate(float rate)  after the common rate work: every rate-derived coefficient
+//                             and smoother target, so that a rate change equals a fresh effect;
+//   void ClearRecordState()  the effect's part of ClearState (histories, rings, detectors).
+// Its source includes dsp/CR4417FxEffectRun.h and instantiates the skeleton explicitly:
+//   template class CR4417FxEffect<Derived, Record>;
+// Derived's constructor calls PointIntoBlock() and ResetDerived() (its members exist only then).
+// Derived befriends the skeleton (`friend Skeleton;`) so that these may stay private.
+//
+// Threading: as CR4417FxDsp. Process / ProcessReplacing run on the audio thread with the instance
+// mutex held; they allocate nothing and call no host callback. Everything else runs under the
+// instance mutex on the thread that holds it.
+
+#include <cstdint>
+#include <cstring>
+
+#include "dsp/CR4417FxDsp.h"
+
+template <class Derived, class Record>
+class CR4417FxEffect : public CR4417FxDsp
+{
+public:
+    using Skeleton = CR4417FxEffect<Derived, Record>;
+
+    CR4417FxEffect(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+    {
+        static_assert(Derived::kNumOwnParams <= kNumOwnParamsMax, "at most 32 own parameters");
+        SetOwnParamTable(Derived::kOwnParams, Derived::kNumOwnParams);
+        SetZModTargetNames(Derived::kZModTargets);
+        // Its source includes dsp/CR4417FxEffectRun.h and instantiates the skeleton explicitly:
+//   template class CR4417FxEffect<Derived, Record>;
+// Derived's constructor calls PointIntoBlock and ResetDerived: its members exist only then.
+    }
+
+    // Audio thread. Defined in CR4417FxEffectRun.h, which only the effect's own source includes
+    // (where its Stage is complete), ending with `template class CR4417FxEffect<Derived, Record>;`.
+    void Process(float** inputs, float** outputs, int32_t frames) override;
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
+
+    // Under the instance mutex.
+    void SetSampleRate(float rate) override
+    {
+        CR4417FxDsp::SetSampleRate(rate);
+        Self().DeriveFromRate(rate);
+    }
+    void ClearState() override
+    {
+        CR4417FxDsp::ClearState();
+        Self().PointIntoBlock();
+        Self().ClearRecordState();
+    }
+    void Reinitialise() override
+    {
+        CR4417FxDsp::Reinitialise();
+        std::memset(Rec(), 0, sizeof(Record));
+        Self().InitRecord();
+        Self().PointIntoBlock();
+        ClearState();
+    }
+    void AttachStateBlock(StateBlock* block) override
+    {
+        CR4417FxDsp::AttachStateBlock(block);
+        Self().PointIntoBlock();
+        Self().ResetDerived();
+    }
+
+    const Record& GetRecord() const { return *EffectRecord<Record>(); }
+
+protected:
+    Record* Rec() const { return EffectRecord<Record>(); }
+
+    // One host block through the frame with the effect's stage (CR4417FxEffectRun.h).
+    template <bool kReplacing>
+    void Run(float** inputs, float** outputs, int32_t frames);
+
+    void InitRecord() {}
+    void PointIntoBlock() {}
+    void ResetDerived() {}
+    void DeriveFromRate(float) {}
+    void ClearRecordState() {}
+
+private:
+    Derived& Self() { return static_cast<Derived&>(*this); }
+};
