@@ -476,7 +476,8 @@ void CR4417FxDsp::GetParameterDisplay(int32_t index, char* text, float value)
 
 void CR4417FxDsp::FormatOwnRow(int32_t index, const EffectParamDesc& row, float value, char* text)
 {
-    const float physical = PhysicalOf(row, value);
+    // A value from outside 0..1 reads as the end of the range it would be stored as.
+    const float physical = PhysicalOf(row, row.text == ParamText::kCustom ? value : ClampToUnit(value));
     switch (row.text)
     {
     case ParamText::kFix3d1: FormatFix3d1(physical, text); return;
