@@ -242,24 +242,9 @@ private:
 
 namespace dspframe
 {
-// Inputs below 2^-31 in magnitude read as 0, and so do NaN and infinities: one bad sample from
-// the host must not poison the smoothers, meters or feedback paths.
-inline float SanitizeInput(float x)
-{
-    uint32_t bits;
-    __builtin_memcpy(&bits, &x, sizeof bits);
-    bits &= 0x7FFFFFFFu;
-    return (bits < 0x30000000u || bits >= 0x7F800000u) ? 0.0f : x;
-}
-
-// Clip to [-1, 1]; NaN becomes 0. Written with the SSE min/max so no branch depends on the audio.
-inline float ClipUnit(float x)
-{
-    __m128 v = _mm_set_ss(x);
-    v = _mm_and_ps(v, _mm_cmpord_ss(v, v));
-    v = _mm_max_ss(v, _mm_set_ss(-1.0f));
-    return _mm_cvtss_f32(_mm_min_ss(v, _mm_set_ss(1.0f)));
-}
+// The input guard and the clip live in dsp/common (DspBlocks.h), once for every width.
+using ::ClipUnit;
+using ::SanitizeInput;
 
 inline float Magnitude(float x) { return std::fabs(x); }
 

@@ -5,6 +5,7 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "dsp/common/FilterCoefs.h"
 #include "dsp/common/Float4.h"
@@ -55,15 +56,28 @@ inline float Flush(float y, float bias)
 // The same for a state that is never negative: (bias + y) - bias.
 inline float FlushNonNegative(float y, float bias) { return (bias + y) - bias; }
 
-// The same step on four lanes at once, bit for bit, without a branch: (y - B) + B below 0 and
-// (B + y) - B otherwise are both the magnitude's (|y| + B) - B with y's sign, and 0 and NaN take
-// the second form. B holds the bias in every lane that is flushed.
-inline __m128 Flush(__m128 y, __m128 bias)
+// Flush on four lanes is Flush4 (Float4.h); this name stays only until every effect uses that.
+inline __m128 Flush(__m128 y, __m128 bias) { return Flush4(y, bias); }
+
+// The frame's input guard: magnitudes below 2^-31 and NaN or infinities read as 0, so that one
+// bad sample from the host cannot poison smoothers, meters or feedback paths. SanitizeInput4
+// (Float4.h) is the same on lanes.
+inline float SanitizeInput(float x)
 {
-    const __m128 signBit = _mm_set1_ps(-0.0f);
-    const __m128 sign = _mm_and_ps(_mm_cmplt_ps(y, _mm_setzero_ps()), signBit);
-    const __m128 mag = _mm_andnot_ps(signBit, y);
-    return _mm_or_ps(_mm_sub_ps(_mm_add_ps(bias, mag), bias), sign);
+    uint32_t bits;
+    __builtin_memcpy(&bits, &x, sizeof bits);
+    bits &= 0x7FFFFFFFu;
+    return (bits < 0x30000000u || bits >= 0x7F800000u) ? 0.0f : x;
+}
+
+// Clip to [-1, 1]; NaN becomes 0 (ClipUnit4 on lanes). Written with the SSE min/max so no branch
+// depends on the audio.
+inline float ClipUnit(float x)
+{
+    __m128 v = _mm_set_ss(x);
+    v = _mm_and_ps(v, _mm_cmpord_ss(v, v));
+    v = _mm_max_ss(v, _mm_set_ss(-1.0f));
+    return _mm_cvtss_f32(_mm_min_ss(v, _mm_set_ss(1.0f)));
 }
 
 // The trim + 500 Hz low shelf + 1500 Hz high shelf pre-equaliser, as one four-lane first-order

@@ -53,19 +53,37 @@ inline Float4 Min4(Float4 a, Float4 b)
 inline Float4 Abs4(Float4 x) { return (Float4)((Int4)x & Int4{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}); }
 
 // The anti-denormal step of Flush (DspBlocks.h) on four lanes, bit for bit: (y + s) - s with s
-// the bias carrying y's sign.
+// the bias carrying y's sign. Written with the SSE operations, which the lane loops keep in
+// registers (the integer-vector form measured about a third slower in the Flanger).
 inline Float4 Flush4(Float4 y, Float4 bias)
 {
-    const Int4 signBit = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-    const Float4 s = (Float4)(((Int4)y & signBit) | (Int4)bias);
-    return (y + s) - s;
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(0x80000000u)));
+    const __m128 s = _mm_or_ps(bias, _mm_and_ps(y, sign));
+    return _mm_sub_ps(_mm_add_ps(y, s), s);
 }
 
 // The same for states that are never negative: (bias + y) - bias.
 inline Float4 FlushNonNegative4(Float4 y, Float4 bias) { return (bias + y) - bias; }
 
-// Clip to [-1, 1] per lane; NaN becomes -1.
-inline Float4 ClipUnit4(Float4 x) { return Min4(Max4(x, Splat4(-1.0f)), Splat4(1.0f)); }
+// The two value guards, with one NaN rule each in every width (ClampInFloat and ClipUnit are the
+// scalar forms):
+// x held to [lo, hi] per lane; NaN lands on lo.
+inline Float4 Clamp4(Float4 x, Float4 lo, Float4 hi) { return _mm_min_ps(_mm_max_ps(x, lo), hi); }
+// Clip to [-1, 1] per lane; NaN becomes 0.
+inline Float4 ClipUnit4(Float4 x)
+{
+    const __m128 v = _mm_and_ps(x, _mm_cmpord_ps(x, x));
+    return _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f));
+}
+
+// The frame's input guard per lane (SanitizeInput in DspBlocks.h): magnitudes below 2^-31 and
+// non-finite values read as 0.
+inline Float4 SanitizeInput4(Float4 x)
+{
+    const Int4 magnitude = (Int4)x & 0x7FFFFFFF;
+    const Int4 keep = (magnitude > 0x2FFFFFFF) & (magnitude < 0x7F800000);
+    return (Float4)((Int4)x & keep);
+}
 
 // Lanes 0 and 1 of each of a and b: {a0, a1, b0, b1}.
 inline Float4 LowHalves(Float4 a, Float4 b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5); }
@@ -91,6 +109,13 @@ inline Float4 LoadLowPair(const float* p)
     std::memcpy(&d, p, sizeof d);
     return _mm_castpd_ps(_mm_set_sd(d));
 }
+// {l, r, 0, 0}, and lanes 0 and 1 of v into two consecutive floats.
+inline Float4 PackPair(float l, float r) { return _mm_unpacklo_ps(_mm_set_ss(l), _mm_set_ss(r)); }
+inline void StoreLowPair(float* p, Float4 v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); }
+inline float Lane0(Float4 v) { return _mm_cvtss_f32(v); }
+inline float Lane1(Float4 v) { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))); }
+inline __m128i LoadIntPair(const int32_t* v) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)); }
+
 inline void StoreHighPair(float* p, Float4 v)
 {
 #if defined(__SSE__)
