@@ -96,6 +96,7 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
 
     CR4417FxVstEditor* newEditor = new CR4417FxVstEditor(this);
     (void)newEditor;  // attached itself through setEditor
+    SetFlag(effFlagsHasEditor, CR4417FxVstEditor::kEditorCanOpen);
 }
 
 CR4417FxVst::~CR4417FxVst()

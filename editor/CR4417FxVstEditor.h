@@ -16,6 +16,10 @@ class CR4417FxVstEditor : public CR4417VstEditorBase
 public:
     static constexpr int16_t kWidth = 384;
     static constexpr int16_t kHeight = 80;
+    // Whether the plug-in advertises its editor. The window arrives with the toolkit; until it
+    // does, an advertised editor shows an empty black window in a real host, while an editor
+    // not advertised makes hosts show their generic parameter view.
+    static constexpr bool kEditorCanOpen = false;
 
     explicit CR4417FxVstEditor(CR4417FxVst* effect);
     ~CR4417FxVstEditor() override;

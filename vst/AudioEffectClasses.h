@@ -66,6 +66,9 @@ protected:
     void canProcessReplacing(bool state = true) { SetFlag(effFlagsCanReplacing, state); }
     void programsAreChunks(bool state = true) { SetFlag(effFlagsProgramChunks, state); }
     void SetFlag(VstInt32 flag, bool state);
+    // The editor the host was told about: a host that asks for an editor the flags do not
+    // advertise gets the answers of a plug-in without one.
+    AEffEditor* AdvertisedEditor() const;
 
     VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                        float opt = 0.0f);
