@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "toolkit/OrvTrace.h"
+
 namespace
 {
 AudioEffect* ObjectOf(AEffect* effect)
@@ -28,6 +30,7 @@ VstIntPtr VSTCALLBACK DispatchTrampoline(AEffect* effect, VstInt32 opcode, VstIn
     }
     catch (...)
     {
+        OrvTraceCaught("AudioEffect::dispatcher()");
         return 0;
     }
 }
@@ -43,6 +46,7 @@ void VSTCALLBACK ProcessTrampoline(AEffect* effect, float** inputs, float** outp
     }
     catch (...)
     {
+        OrvTraceCaught("AudioEffect::process()");
     }
 }
 
@@ -57,6 +61,7 @@ void VSTCALLBACK ProcessReplacingTrampoline(AEffect* effect, float** inputs, flo
     }
     catch (...)
     {
+        OrvTraceCaught("AudioEffect::processReplacing()");
     }
 }
 
@@ -71,6 +76,7 @@ void VSTCALLBACK SetParameterTrampoline(AEffect* effect, VstInt32 index, float v
     }
     catch (...)
     {
+        OrvTraceCaught("AudioEffect::setParameter()");
     }
 }
 
@@ -85,6 +91,7 @@ float VSTCALLBACK GetParameterTrampoline(AEffect* effect, VstInt32 index)
     }
     catch (...)
     {
+        OrvTraceCaught("AudioEffect::getParameter()");
         return 0.0f;
     }
 }
