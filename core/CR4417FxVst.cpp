@@ -199,7 +199,7 @@ void CR4417FxVst::UpdateHostTempo()
     m_bResendTempo = false;
     m_pCurDsp->SetTempo(tempo, 0);
     if (CR4417FxVstEditor* e = FxEditor())
-        e->m_bTempoChanged = true;
+        e->OnTempoChanged();
 }
 
 // ---- Life cycle ------------------------------------------------------------------------------
