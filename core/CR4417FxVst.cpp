@@ -96,6 +96,7 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
 
     CR4417FxVstEditor* newEditor = new CR4417FxVstEditor(this);
     (void)newEditor;  // attached itself through setEditor
+    SetFlag(effFlagsHasEditor, CR4417FxVstEditor::kEditorCanOpen);
 }
 
 CR4417FxVst::~CR4417FxVst()
@@ -198,7 +199,7 @@ void CR4417FxVst::UpdateHostTempo()
     m_bResendTempo = false;
     m_pCurDsp->SetTempo(tempo, 0);
     if (CR4417FxVstEditor* e = FxEditor())
-        e->m_bTempoChanged = true;
+        e->OnTempoChanged();
 }
 
 // ---- Life cycle ------------------------------------------------------------------------------

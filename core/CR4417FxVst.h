@@ -20,14 +20,14 @@ public:
     explicit CR4417FxVst(audioMasterCallback audioMaster);
     ~CR4417FxVst() override;
 
-    // ---- Host calls answered from the current effect ----
+    // ---- Host calls answered from the current effect (any host thread, instance mutex taken) ----
     void getParameterLabel(VstInt32 index, char* label) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;
     bool canParameterBeAutomated(VstInt32 index) override;
     bool string2parameter(VstInt32 index, char* text) override;
 
-    // ---- Internal operations ----
+    // ---- Internal operations (threads as in CR4417VstBase) ----
     void Process(float** inputs, float** outputs, VstInt32 frames) override;
     void ProcessReplacing(float** inputs, float** outputs, VstInt32 frames) override;
     void SetParameter(VstInt32 index, float value, VstInt32 sampleOffset) override;
@@ -53,6 +53,7 @@ public:
     void Resume() override;
     void PreResume() override;
 
+    // Any host thread or the editor's UI thread; each takes the instance mutex.
     virtual void SetGlobalParam(int32_t index, int32_t value);
     virtual int32_t GetGlobalParam(int32_t index);
     virtual void SetEditBufferName(const char* name);
@@ -70,12 +71,17 @@ public:
     void OnResetAllControllers(uint8_t status, uint8_t value) override;
     void SetZModSourceValue(int32_t source, float value);
     void UpdateCCSources(int32_t cc, int32_t value, VstInt32 deltaFrames);
-    // Names for the editor's menus (a source name needs 24 bytes of text); any thread, no lock:
-    // they read single bytes of the global settings.
+    // Names for the editor's menus (a source name needs 24 bytes of text). GetCCName: any
+    // thread, it reads no state. GetZModSourceName: the editor's UI thread, outside the idle
+    // pass; it reads the CC assignments under the instance mutex.
     static void GetCCName(int32_t cc, char* text, int32_t maxLen);
     void GetZModSourceName(int32_t source, char* text);
 
     // ---- Effect types and switching ----
+    // ChangeEffect and SetFxType: instance mutex held, any thread (the audio thread at the end of
+    // a block). The getters below read state the audio thread writes: the editor reads them
+    // under the instance mutex (its idle pass with a try-lock) and takes what changed from its
+    // own atomic pending values.
     static int32_t GetEffectIndex(int32_t code) { return EffectIndexOf(code); }
     static int32_t GetEffectCodeAt(int32_t type);
     static bool GetEffectLongName(int32_t code, char* text);
@@ -85,7 +91,7 @@ public:
     float SetFxType(float value);
     int32_t GetFadeLength() const;
 
-    // The current effect; the editor's panels read its meters without a lock.
+    // The current effect; the editor's panels read its meters under the instance mutex.
     CR4417FxDsp* GetCurrentDsp() const { return m_pCurDsp; }
     CR4417FxDsp* GetPreviousDsp() const { return m_pPrevDsp; }
     CR4417FxDsp* GetDsp(int32_t type) const { return type >= 0 && type < kNumEffectTypes ? m_apDsp[type] : nullptr; }
@@ -100,8 +106,8 @@ public:
                                     VstInt32 frames);
 
 protected:
-    void SuspendEditorIdle() override;
-    void ResumeEditorIdle() override;
+    void SuspendEditorIdle() override;  // audio thread, instance mutex held
+    void ResumeEditorIdle() override;   // audio thread, instance mutex held
 
 private:
     CR4417FxVstEditor* FxEditor() const;

@@ -328,6 +328,7 @@ void CR4417FxVst::GetZModSourceName(int32_t source, char* text)
 {
     if (!text)
         return;
+    CInstanceLock lock(m_pMutex);
     if (source >= kSourceCC1 && source < kNumZModSources)
         GetCCName(m_Bank.global.ccAssign[source - kSourceCC1] & 0x7F, text, kSourceNameSize);
     else if (source >= kSourceOff && source < kSourceCC1)

@@ -58,7 +58,7 @@ void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffse
     if (value != m_SavedProgram.param[index])
         SetModified(true);
     if (e)
-        e->SetParameterChanged(index, value);
+        e->OnParameterChanged(index, value);
 }
 
 void CR4417FxVst::SetBypass(float value, VstInt32 sampleOffset)
@@ -66,7 +66,7 @@ void CR4417FxVst::SetBypass(float value, VstInt32 sampleOffset)
     const float v = value >= 0.5f ? 1.0f : 0.0f;
     m_pCurDsp->SetParameter(0, m_fForcedBypass > 0.0f ? 1.0f : v, sampleOffset);
     if (CR4417FxVstEditor* e = FxEditor())
-        e->SetParameterChanged(0, v);
+        e->OnParameterChanged(0, v);
     m_EditBuffer.param[0] = v;
 }
 
@@ -75,7 +75,7 @@ void CR4417FxVst::SetBackground(float value)
     const float v = NormalizeRange(static_cast<float>(ValueToStepTrunc(value, kBackgroundSteps, 0)), 0.0f, 5.0f);
     m_EditBuffer.param[13] = v;
     if (CR4417FxVstEditor* e = FxEditor())
-        e->SetParameterChanged(13, v);
+        e->OnParameterChanged(13, v);
 }
 
 float CR4417FxVst::GetParameter(VstInt32 program, VstInt32 index)

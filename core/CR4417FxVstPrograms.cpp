@@ -55,7 +55,7 @@ void CR4417FxVst::SetEditBufferName(const char* name)
     std::memset(m_EditBuffer.name, 0, sizeof m_EditBuffer.name);
     std::memcpy(m_EditBuffer.name, name, strnlen(name, sizeof m_EditBuffer.name - 1));
     if (CR4417FxVstEditor* e = FxEditor())
-        e->OnProgramNameChanged(m_EditBuffer.name);
+        e->OnProgramNameChanged();
 }
 
 void CR4417FxVst::SetProgramName(const char* name) { SetEditBufferName(name); }
@@ -187,9 +187,6 @@ void CR4417FxVst::SetFocusOnClick(int32_t value)
     if (CR4417FxVstEditor* e = FxEditor())
     {
         e->OnGlobalParamChanged(8, m_Bank.global.focusOnClick);
-        if (m_Bank.global.focusOnClick)
-            e->EnableFocusOnClick();
-        else
-            e->DisableFocusOnClick();
+        e->OnFocusOnClickChanged(m_Bank.global.focusOnClick != 0);
     }
 }

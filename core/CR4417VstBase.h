@@ -24,6 +24,9 @@ public:
     ~CR4417VstBase() override;
 
     // ---- Host calls ----
+    // Each takes the instance mutex. process / processReplacing / processEvents: audio thread,
+    // allocate nothing, call no host callback. The others: any host thread; setProgram calls
+    // the host (updateDisplay) only after releasing the mutex.
     void suspend() override;
     void resume() override;
     void setSampleRate(float rate) override;
@@ -51,6 +54,10 @@ public:
     bool keysRequired() override { return true; }
 
     // ---- Internal operations ----
+    // Called with the instance mutex held (or taking it themselves) from the host call that is
+    // their twin, on that call's thread; Process / ProcessReplacing / SetParameter / SetProgram
+    // also on the audio thread, where they allocate nothing and call no host callback. Their
+    // editor notifications only set atomic flags. Initialize: construction, host's thread.
     virtual bool Initialize();
     virtual bool InitializeEffect() { return true; }
     virtual void Process(float** inputs, float** outputs, VstInt32 frames) = 0;
@@ -123,6 +130,8 @@ public:
     virtual void OnPolyOn(uint8_t, uint8_t) {}
     virtual void GetProductName(char* text, VstInt32 size);
 
+    // UpdateHostDisplay calls the host: host UI thread, instance mutex not held. Requesting
+    // with now = false only sets an atomic flag: any thread.
     void UpdateHostDisplay();
     void RequestDisplayUpdate(bool now);
     bool IsHostLive() const { return m_bHostIsLive; }
@@ -156,6 +165,7 @@ protected:
 
     void DetectHost();
     void PrerollSilence();
+    // Audio thread, around every block, instance mutex held; they only tell the editor.
     virtual void SuspendEditorIdle() {}
     virtual void ResumeEditorIdle() {}
 

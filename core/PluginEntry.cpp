@@ -5,6 +5,7 @@
 
 #include "core/CR4417FxVst.h"
 #include "toolkit/OrvModule.h"
+#include "toolkit/OrvTrace.h"
 
 AEffect* CreatePluginInstance(audioMasterCallback audioMaster)
 {
@@ -21,6 +22,7 @@ AEffect* CreatePluginInstance(audioMasterCallback audioMaster)
     }
     catch (...)
     {
+        OrvTraceCaught("CreatePluginInstance()");
         delete plugin;
         return nullptr;
     }

@@ -5,9 +5,9 @@
 // frame into which each effect inserts its own processing (RunFrame).
 //
 // Threading: every operation runs on the thread holding the plug-in's instance mutex (the audio
-// thread for processing, the host's UI thread for parameters and rate), except GetInputMeter /
-// GetOutputMeter, which the editor's idle thread calls without a lock. The audio operations
-// allocate nothing and call no host callback.
+// thread for processing, the host's UI thread for parameters and rate), the meters included: the
+// editor's idle pass reads them under a try-lock of that mutex. The audio operations allocate
+// nothing and call no host callback.
 
 #include <cmath>
 #include <cstdint>
@@ -39,27 +39,28 @@ public:
     virtual void Process(float** inputs, float** outputs, int32_t frames) = 0;
     virtual void ProcessReplacing(float** inputs, float** outputs, int32_t frames) = 0;
 
-    // Returns the value the plug-in stores in its edit buffer (possibly quantised). An own
-    // parameter is clamped to 0..1 (NaN refused: it keeps its value), quantised and stored from
-    // its row, then handed to OnOwnParam in the row's own unit; a change of a ZMod slot's
-    // source, amount or value is handed to OnZModChanged.
+    // Instance mutex held, any thread. Returns the value the plug-in stores in its edit buffer
+    // (possibly quantised). An own parameter is clamped to 0..1 (NaN refused: it keeps its
+    // value), quantised and stored from its row, then handed to OnOwnParam in the row's own unit;
+    // a change of a ZMod slot's source, amount or value is handed to OnZModChanged.
     virtual float SetParameter(int32_t index, float value, int32_t sampleOffset);
     virtual float GetParameter(int32_t index);
     virtual float GetParameterDefault(int32_t index);
-    // Text operations write at most kDspTextSize bytes, terminator included.
+    // Instance mutex held, any thread. Texts: at most kDspTextSize bytes, terminator included.
     virtual void GetParameterLabel(int32_t index, char* text);
     virtual void GetParameterDisplay(int32_t index, char* text, float value);
     virtual void GetParameterName(int32_t index, char* text);
     virtual bool String2Parameter(int32_t index, const char* text);
     virtual void SetTempo(float bpm, int32_t sampleOffset);
 
-    // Editor's idle thread, no lock: a meter is one float, its read flag one int32.
+    // Editor's idle pass, under a try-lock of the instance mutex.
     virtual float GetInputMeter(int32_t channel);
     virtual float GetOutputMeter(int32_t channel);
     // Audio thread, start of every block: zero the peaks read since.
     virtual void ClearReadMeters();
     virtual void ResetMeters();
 
+    // Instance mutex held, audio thread or a host thread; allocate nothing.
     virtual void UpdateMix(int32_t sampleOffset);
     virtual void UpdateZModValue(int32_t slot);
     virtual void UpdateDryWetZModValue();
@@ -71,6 +72,7 @@ public:
             x = hi;
     }
 
+    // Instance mutex held, host thread or the audio thread (effect change); allocate nothing.
     virtual void SetSampleRate(float rate);
     virtual void SetBlockSize(int32_t size);
     virtual void ClearState();

@@ -11,6 +11,7 @@ public:
     explicit AEffEditor(AudioEffect* effect = nullptr) : effect(effect), systemWindow(nullptr) {}
     virtual ~AEffEditor() = default;
 
+    // Host UI thread, through the dispatcher (effEdit* opcodes); never the audio thread.
     virtual AudioEffect* getEffect() { return effect; }
     virtual bool getRect(ERect** rect)
     {

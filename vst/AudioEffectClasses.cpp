@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "toolkit/OrvTrace.h"
+
 namespace
 {
 AudioEffect* ObjectOf(AEffect* effect)
@@ -28,6 +30,7 @@ VstIntPtr VSTCALLBACK DispatchTrampoline(AEffect* effect, VstInt32 opcode, VstIn
     }
     catch (...)
     {
+        OrvTraceCaught("AudioEffect::dispatcher()");
         return 0;
     }
 }
@@ -43,6 +46,7 @@ void VSTCALLBACK ProcessTrampoline(AEffect* effect, float** inputs, float** outp
     }
     catch (...)
     {
+        OrvTraceCaught("AudioEffect::process()");
     }
 }
 
@@ -57,6 +61,7 @@ void VSTCALLBACK ProcessReplacingTrampoline(AEffect* effect, float** inputs, flo
     }
     catch (...)
     {
+        OrvTraceCaught("AudioEffect::processReplacing()");
     }
 }
 
@@ -71,6 +76,7 @@ void VSTCALLBACK SetParameterTrampoline(AEffect* effect, VstInt32 index, float v
     }
     catch (...)
     {
+        OrvTraceCaught("AudioEffect::setParameter()");
     }
 }
 
@@ -85,6 +91,7 @@ float VSTCALLBACK GetParameterTrampoline(AEffect* effect, VstInt32 index)
     }
     catch (...)
     {
+        OrvTraceCaught("AudioEffect::getParameter()");
         return 0.0f;
     }
 }
@@ -143,6 +150,11 @@ void AudioEffect::setEditor(AEffEditor* newEditor)
 {
     editor = newEditor;
     SetFlag(effFlagsHasEditor, newEditor != nullptr);
+}
+
+AEffEditor* AudioEffect::AdvertisedEditor() const
+{
+    return (cEffect.flags & effFlagsHasEditor) ? editor : nullptr;
 }
 
 VstIntPtr AudioEffect::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
@@ -213,16 +225,16 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             suspend();
         return 0;
     case effEditGetRect:
-        if (editor && ptr)
+        if (AdvertisedEditor() && ptr)
             return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
         return 0;
-    case effEditOpen: return editor ? (editor->open(ptr) ? 1 : 0) : 0;
+    case effEditOpen: return AdvertisedEditor() ? (editor->open(ptr) ? 1 : 0) : 0;
     case effEditClose:
-        if (editor)
+        if (AdvertisedEditor())
             editor->close();
         return 0;
     case effEditIdle:
-        if (editor)
+        if (AdvertisedEditor())
             editor->idle();
         return 0;
     case effIdentify: return FourCC('N', 'v', 'E', 'f');
@@ -321,13 +333,13 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     case effGetVstVersion: return getVstVersion();
     case effEditKeyDown:
     case effEditKeyUp:
-        if (editor)
+        if (AdvertisedEditor())
         {
             VstKeyCode key{index, static_cast<unsigned char>(value), static_cast<unsigned char>(opt)};
             return (opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key)) ? 1 : 0;
         }
         return 0;
-    case effSetEditKnobMode: return editor ? (editor->setKnobMode(static_cast<VstInt32>(value)) ? 1 : 0) : 0;
+    case effSetEditKnobMode: return AdvertisedEditor() ? (editor->setKnobMode(static_cast<VstInt32>(value)) ? 1 : 0) : 0;
     default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }

@@ -16,13 +16,21 @@ public:
     AudioEffect(const AudioEffect&) = delete;
     AudioEffect& operator=(const AudioEffect&) = delete;
 
+    // Threads. The host calls the dispatcher from its UI thread, and some hosts from any other;
+    // process, processReplacing and processEvents come from its audio thread; setParameter and
+    // getParameter from any thread. The plug-in serialises them with its instance mutex. None of
+    // these may throw into the host: the entry points catch and trace.
+
+    // Host UI thread (or any host thread), the dispatcher's opcodes.
     virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
+    // Host UI thread, never during processing.
     virtual void open() {}
     virtual void close() {}
     virtual void suspend() {}
     virtual void resume() {}
 
+    // Any host thread.
     virtual void setProgram(VstInt32 program) { curProgram = program; }
     virtual VstInt32 getProgram() { return curProgram; }
     virtual void setProgramName(char*) {}
@@ -33,12 +41,16 @@ public:
     virtual void getParameterDisplay(VstInt32, char* text) { text[0] = '\0'; }
     virtual void getParameterName(VstInt32, char* text) { text[0] = '\0'; }
 
+    // Any thread, the audio thread included.
     virtual void setParameter(VstInt32, float) {}
     virtual float getParameter(VstInt32) { return 0.0f; }
+    // The editor's UI thread only: it calls the host (audioMasterAutomate).
     virtual void setParameterAutomated(VstInt32 index, float value);
 
+    // Host UI thread.
     virtual void setSampleRate(float rate) { sampleRate = rate; }
     virtual void setBlockSize(VstInt32 size) { blockSize = size; }
+    // Any host thread.
     virtual VstInt32 getChunk(void** data, bool isPreset = false)
     {
         *data = nullptr;
@@ -47,9 +59,11 @@ public:
     }
     virtual VstInt32 setChunk(void*, VstInt32, bool = false) { return 0; }
 
+    // Audio thread.
     virtual void process(float**, float**, VstInt32) {}
     virtual void processReplacing(float**, float**, VstInt32) {}
 
+    // Construction and destruction only.
     virtual void setEditor(AEffEditor* newEditor);
     AEffEditor* getEditor() { return editor; }
     AEffect* getAeffect() { return &cEffect; }
@@ -66,6 +80,9 @@ protected:
     void canProcessReplacing(bool state = true) { SetFlag(effFlagsCanReplacing, state); }
     void programsAreChunks(bool state = true) { SetFlag(effFlagsProgramChunks, state); }
     void SetFlag(VstInt32 flag, bool state);
+    // The editor the host was told about: a host that asks for an editor the flags do not
+    // advertise gets the answers of a plug-in without one.
+    AEffEditor* AdvertisedEditor() const;
 
     VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                        float opt = 0.0f);
@@ -87,6 +104,8 @@ public:
 
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
+    // Host UI thread (or any host thread), through the dispatcher; processEvents on the audio
+    // thread.
     virtual bool canParameterBeAutomated(VstInt32) { return true; }
     virtual bool string2parameter(VstInt32, char*) { return false; }
     virtual bool getProgramNameIndexed(VstInt32, VstInt32, char*) { return false; }
@@ -103,7 +122,8 @@ public:
     virtual bool keysRequired() { return false; }
     virtual VstInt32 getPlugCategory() { return kPlugCategEffect; }
 
-    // Host callbacks.
+    // Host callbacks: the editor's UI thread only, never the audio thread and never with the
+    // instance mutex held (a host may call back into the plug-in).
     virtual bool beginEdit(VstInt32 index);
     virtual bool endEdit(VstInt32 index);
     VstTimeInfo* getTimeInfo(VstInt32 filter);

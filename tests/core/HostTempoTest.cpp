@@ -46,7 +46,8 @@ struct TempoPlugin
     float& Word() { return plugin.GetCurrentDsp()->GetStateBlock()->common.tempo; }
     bool TakeEditorFlag()
     {
-        return static_cast<CR4417FxVstEditor*>(plugin.getEditor())->m_bTempoChanged.exchange(false);
+        auto* editor = static_cast<CR4417FxVstEditor*>(plugin.getEditor());
+        return (editor->TakeChanges().kinds & CR4417FxVstEditor::kChangedTempo) != 0;
     }
     void Block()
     {

@@ -195,14 +195,20 @@ TEST(PluginStress, AudioAndControlThreadsDoNotDeadlockOrCorruptTheOutput)
     state->host = LoadPlugin();
     ASSERT_NE(state->host, nullptr);
 
+    // The race lasts until both threads have come this far (about a third of a second each
+    // when neither starves the other); the deadline only ends a deadlock.
+    constexpr long kRaceBlocks = 4000;
+    constexpr long kRaceControlCalls = 400000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::thread audio(AudioThread, state);
     std::thread control(ControlThread, state);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    while ((state->blocks.load() < kRaceBlocks || state->controlCalls.load() < kRaceControlCalls) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     state->stop.store(true);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!(state->audioDone.load() && state->controlDone.load()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::yield();
     if (!(state->audioDone.load() && state->controlDone.load()))
     {
         // The threads hold the state; it outlives this test. The process ends with them.
@@ -217,8 +223,8 @@ TEST(PluginStress, AudioAndControlThreadsDoNotDeadlockOrCorruptTheOutput)
     control.join();
 
     // Both threads made real progress: neither was starved for the whole run.
-    EXPECT_GT(state->blocks.load(), 100);
-    EXPECT_GT(state->controlCalls.load(), 100);
+    EXPECT_GE(state->blocks.load(), kRaceBlocks);
+    EXPECT_GE(state->controlCalls.load(), kRaceControlCalls);
     EXPECT_EQ(state->nonFiniteBlocks.load(), 0);
     EXPECT_EQ(state->badParameterReads.load(), 0);
     std::printf("race: %ld audio blocks, %ld control calls\n", state->blocks.load(), state->controlCalls.load());

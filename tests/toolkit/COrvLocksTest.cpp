@@ -43,8 +43,10 @@ TEST(COrvMutex, OnlyTheOwnerUnlocksAndTheLockPassesBetweenThreads)
     });
     while (stage.load() == 0)
         std::this_thread::yield();
-    Sleep(20);
-    EXPECT_EQ(stage.load(), 1);  // still waiting while the owner holds it
+    // Still waiting while the owner holds it, however many times the waiter gets the processor.
+    for (int i = 0; i < 10000 && stage.load() == 1; ++i)
+        std::this_thread::yield();
+    EXPECT_EQ(stage.load(), 1);
     EXPECT_TRUE(mutex.Unlock());
     next.join();
     EXPECT_EQ(stage.load(), 2);
