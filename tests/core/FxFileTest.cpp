@@ -1,5 +1,6 @@
 // fxp and fxb files, the names the save dialogs propose and the default bank: the plug-in
-// object linked in, since only its editor reaches these operations.
+// object linked in, since only its editor reaches these operations. Natively too (the default
+// bank, which needs the shell's folders, only under Windows).
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,14 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+
 #include "AppDataSteering.h"
+#else
+#include <unistd.h>
+#endif
+
 #include "UnitPlugin.h"
 #include "toolkit/COrvFile.h"
 
@@ -64,11 +72,16 @@ public:
     size_t writeLimit_ = std::numeric_limits<size_t>::max();
 };
 
+// Unique per process: test processes of other builds may run at the same time.
 std::string TempPath(const std::string& name)
 {
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(MAX_PATH, temp);
-    return std::string(temp) + "nuvq-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+#if defined(_WIN32)
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    return (temp / ("nuvq-" + std::to_string(process) + "-" + name)).string();
 }
 
 Bank SampleBank()
@@ -171,7 +184,8 @@ TEST(FxFile, WriteFailuresAnswerFalse)
 
     COrvFile closed;
     EXPECT_FALSE(plugin->WriteFxData(closed, true));
-    EXPECT_FALSE(plugin->SaveFxFile(TempPath("no-such-folder\\x.fxp").c_str(), true, true));
+    const std::string inMissingFolder = (std::filesystem::path(TempPath("no-such-folder")) / "x.fxp").string();
+    EXPECT_FALSE(plugin->SaveFxFile(inMissingFolder.c_str(), true, true));
     char name[300];
     plugin->GetDefaultFileName(name, sizeof name, false);
     EXPECT_STREQ(name, "Untitled Bank.fxb") << "a file that could not be opened is not remembered";
@@ -199,16 +213,16 @@ TEST(FxFile, AFailedSaveLeavesTheOldFileWhole)
     };
     // The file beside it cannot be created: the save fails and the old file stays as it was.
     const std::string blocker = path + ".tmp~";
-    ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
     EXPECT_FALSE(plugin->SaveFxFile(path.c_str(), false, false));
     EXPECT_EQ(contents(), "the old bank");
-    RemoveDirectoryA(blocker.c_str());
+    std::filesystem::remove(blocker);
 
     // A save that succeeds replaces it completely and leaves nothing beside it.
     EXPECT_TRUE(plugin->SaveFxFile(path.c_str(), false, false));
     EXPECT_EQ(contents().substr(0, 4), "CcnK");
-    EXPECT_EQ(GetFileAttributesA(blocker.c_str()), INVALID_FILE_ATTRIBUTES);
-    DeleteFileA(path.c_str());
+    EXPECT_FALSE(std::filesystem::exists(blocker));
+    std::filesystem::remove(path);
 }
 
 TEST(FxFile, TheReaderJudgesHeadersAndSizesAndReportsTheLoad)
@@ -453,6 +467,7 @@ TEST(FxFile, ProposedFileNames)
     EXPECT_EQ(static_cast<uint8_t>(text[0]), 0x7E);
 }
 
+#if defined(_WIN32)
 TEST(DefaultBank, SaveWritesThePerUserFileOnlyWhereTheFolderIsKnown)
 {
     AppDataSteering steering;
@@ -498,4 +513,5 @@ TEST(DefaultBank, SaveWritesThePerUserFileOnlyWhereTheFolderIsKnown)
     EXPECT_FALSE(std::filesystem::exists(shellFolder + "\\TOLM"));
     EXPECT_FALSE(std::filesystem::exists(AppDataSteering::DataFolder(false)));
 }
+#endif
 }  // namespace
