@@ -186,6 +186,21 @@ inline Program DistinctProgram(int seed, int effectType = 0)
     return p;
 }
 
+// A bank of distinct programs of every effect, with an edited edit buffer, in the form the
+// plug-in keeps after loading.
+inline Bank SampleBank()
+{
+    Bank bank;
+    for (int i = 0; i < 128; ++i)
+        bank.program[i] = DistinctProgram(i, i % 20);
+    bank.current = 21;
+    bank.modified = 1;
+    bank.edit = DistinctProgram(900, 0);
+    bank.edit.name = "Edited, not stored";
+    bank.saved = DistinctProgram(21, 0);
+    return bank;
+}
+
 // fxb/fxp files built byte by byte: big-endian header words, then the chunk as it is.
 inline void PutBE32(Bytes& b, size_t at, uint32_t v)
 {

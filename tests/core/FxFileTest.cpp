@@ -41,19 +41,6 @@ std::string TempPath(const std::string& name)
     return (temp / ("nuvq-" + std::to_string(process) + "-" + name)).string();
 }
 
-Bank SampleBank()
-{
-    Bank bank;
-    for (int i = 0; i < 128; ++i)
-        bank.program[i] = DistinctProgram(i, i % 20);
-    bank.current = 21;
-    bank.modified = 1;
-    bank.edit = DistinctProgram(900, 0);
-    bank.edit.name = "Edited, not stored";
-    bank.saved = DistinctProgram(21, 0);
-    return bank;
-}
-
 std::unique_ptr<CR4417FxVst> PluginWithSampleBank()
 {
     auto plugin = MakePlugin();

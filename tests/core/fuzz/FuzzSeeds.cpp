@@ -55,14 +55,7 @@ int main(int argc, char** argv)
     const fs::path bank = Target(root, "bank_chunk");
     const fs::path files = Target(root, "fx_file");
 
-    Bank distinct;
-    for (int i = 0; i < 128; ++i)
-        distinct.program[i] = DistinctProgram(i, i % 20);
-    distinct.current = 21;
-    distinct.modified = 1;
-    distinct.edit = DistinctProgram(900, 7);
-    distinct.saved = DistinctProgram(21, 1);
-    Bytes distinctBytes = BankBytes(distinct);
+    Bytes distinctBytes = BankBytes(SampleBank());
 
     bool ok = true;
     for (const bool fresh : {true, false})
