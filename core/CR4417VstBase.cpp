@@ -30,23 +30,15 @@ CR4417VstBase::CR4417VstBase(audioMasterCallback audioMaster, VstInt32 numProgra
 {
     std::strcpy(m_szLastBankFile, "Untitled Bank.fxb");
     std::strcpy(m_szLastProgramFile, "Untitled Program.fxp");
-    m_pMutex = new COrvMutex();
-    if (!m_pMutex->Create())
-    {
-        delete m_pMutex;
-        m_pMutex = nullptr;
+    m_pMutex = CreateInstanceMutex();
+    if (!m_pMutex)
         throw std::bad_alloc();
-    }
 }
 
 CR4417VstBase::~CR4417VstBase()
 {
-    if (m_pMutex)
-    {
-        m_pMutex->Close();
-        delete m_pMutex;
-        m_pMutex = nullptr;
-    }
+    delete m_pMutex;
+    m_pMutex = nullptr;
 }
 
 // ---- Host detection and initialisation -------------------------------------------------------

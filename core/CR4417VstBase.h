@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "toolkit/COrvLocks.h"
+#include "core/InstanceMutex.h"
 #include "vst/AudioEffectClasses.h"
 
 class COrvFile;
@@ -149,7 +149,7 @@ protected:
     class CInstanceLock
     {
     public:
-        explicit CInstanceLock(COrvMutex* mutex) : m_pMutex(mutex), m_bLocked(mutex && mutex->Lock()) {}
+        explicit CInstanceLock(CInstanceMutex* mutex) : m_pMutex(mutex), m_bLocked(mutex && mutex->Lock()) {}
         ~CInstanceLock()
         {
             if (m_bLocked)
@@ -159,7 +159,7 @@ protected:
         CInstanceLock& operator=(const CInstanceLock&) = delete;
 
     private:
-        COrvMutex* m_pMutex;
+        CInstanceMutex* m_pMutex;
         bool m_bLocked;
     };
 
@@ -177,5 +177,5 @@ protected:
     bool m_bHostIsVintraCell;
     bool m_bHostIsStandalone;
     std::atomic<bool> m_bDisplayUpdatePending{false};
-    COrvMutex* m_pMutex;
+    CInstanceMutex* m_pMutex;
 };

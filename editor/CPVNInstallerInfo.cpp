@@ -1,13 +1,14 @@
 #include "editor/CPVNInstallerInfo.h"
 
-#include <windows.h>
-#include <shlobj.h>
-
 #include <cstring>
 #include <mutex>
 
+#include "toolkit/OrvOsServices.h"
+
 namespace
 {
+constexpr size_t kMaxPath = 260;
+
 std::mutex g_instanceMutex;
 CPVNInstallerInfo* g_pInstance = nullptr;
 int32_t g_nUseCount = 0;
@@ -37,10 +38,10 @@ CPVNInstallerInfo::CPVNInstallerInfo(const char* productName, int32_t installTyp
 {
     std::strcpy(m_szName, "Unknown installer...");
 
-    char folder[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_PROGRAM_FILES_COMMON, FALSE))
+    char folder[kMaxPath] = {};
+    if (!OrvGetCommonProgramFilesPath(folder, sizeof folder))
         return;
-    char path[MAX_PATH] = {};
+    char path[kMaxPath] = {};
     const int n = std::snprintf(path, sizeof path, "%s\\TOLM\\%s\\%s%s", folder, productName, productName,
                                 installType == 1 ? ".nfo" : " VST.nfo");
     if (n <= 0 || n >= static_cast<int>(sizeof path))

@@ -1,10 +1,10 @@
 #include "editor/CR4417VstEditorBase.h"
 
-#include <windows.h>
+#include "toolkit/OrvOsServices.h"
 
 CR4417VstEditorBase::CR4417VstEditorBase(AudioEffect* effect) : AEffEditor(effect)
 {
-    m_nLatestTick = GetTickCount();
+    m_nLatestTick = OrvGetTickCount();
     m_nPreviousTick = m_nLatestTick - 1;
 }
 

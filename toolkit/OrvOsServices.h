@@ -1,6 +1,8 @@
 #pragma once
 // Operating-system services the plug-in core uses: the application-data folders, directory
-// creation and the byte order of file fields. Any thread.
+// creation, the millisecond tick and the byte order of file fields. Any thread. The native
+// build (tests and fuzzing on the build machine) knows no shell folders: there the folder
+// queries answer false, so nothing reaches a real folder.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,10 @@
 // NUL do not fit in size bytes.
 bool OrvGetAppDataPath(char* out, size_t size, const char* folder, const char* subfolder, bool perUser);
 
+// The common program-files folder (the shell's, not created when missing); false, with out
+// left untouched, when the shell has none or it and its terminating NUL do not fit.
+bool OrvGetCommonProgramFilesPath(char* out, size_t size);
+
 // Creates every directory along path: each prefix that ends just after a backslash, then the
 // whole path. Failures (existing directories, drive prefixes) are ignored. Paths of 1 to 260
 // characters only; others are ignored.
@@ -20,6 +26,9 @@ void OrvCreateDirectories(const char* path);
 bool OrvReplaceFile(const char* from, const char* to);
 // Removes a file; false when there was none or it could not be removed.
 bool OrvDeleteFile(const char* path);
+
+// Milliseconds since an arbitrary start, wrapping at 2^32.
+uint32_t OrvGetTickCount();
 
 // Reverses the four bytes of a 32-bit value; the Array form each of count consecutive values.
 void OrvSwapBytes32(uint32_t& value);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows side (NUV-Q.dll, test host, tests) into build/win and, with --native, the
-# native effect-engine tests (sanitizers) into build/native. Assumes tools/setup.sh has run.
+# native effect-engine and plug-in-core tests (sanitizers) into build/native, with the core's
+# fuzz targets (clang) in build/native/fuzz. Assumes tools/setup.sh has run.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine to cross-build the plug-in for 64-bit Windows
 # and to run its tests under Wine:
-#   1. Debian packages (mingw-w64 posix toolchain, Wine, Xvfb, host test libs)
+#   1. Debian packages (mingw-w64 posix toolchain, Wine, Xvfb, host test libs, clang with
+#      libFuzzer for the native fuzz targets)
 #   2. libpng (static, for the target) built from Debian's source package
 #   3. GoogleTest (static, for the target) built from Debian's googletest
 #   4. a Wine prefix in build/wineprefix
@@ -40,6 +41,7 @@ PACKAGES=(
   libxrender1 libxrandr2 libxcursor1 libxi6 libxinerama1 libxcomposite1 libxfixes3
   xvfb xauth
   cmake make g++ libgtest-dev libbenchmark-dev googletest
+  clang libclang-rt-14-dev
   dpkg-dev xz-utils
 )
 

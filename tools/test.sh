@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test, from a fresh machine: install what is needed, build both sides, then run the
-# Windows tests under Wine and the native effect-engine tests under the sanitizers.
+# Windows tests under Wine and the native tests (effect engine, plug-in core, fuzz targets)
+# under the sanitizers.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"

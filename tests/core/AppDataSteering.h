@@ -11,8 +11,6 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -180,45 +178,4 @@ private:
     bool overridden_ = false;
     std::vector<std::string> created_;
 };
-
-// fxb/fxp files built byte by byte: big-endian header words, then the chunk as it is.
-inline void PutBE32(Bytes& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-
-inline Bytes FxFileBytes(const Bytes& chunk, bool isPreset, uint32_t fxId = Code("QZFV"),
-                         const std::string& programName = std::string())
-{
-    const size_t header = isPreset ? 60 : 160;
-    Bytes b(header, 0);
-    std::memcpy(&b[0], "CcnK", 4);
-    PutBE32(b, 4, static_cast<uint32_t>(header - 8 + chunk.size()));
-    std::memcpy(&b[8], isPreset ? "FPCh" : "FBCh", 4);
-    PutBE32(b, 12, 1);
-    PutBE32(b, 16, fxId);
-    PutBE32(b, 20, 1);
-    PutBE32(b, 24, isPreset ? 64 : 128);
-    if (isPreset)
-        std::memcpy(&b[28], programName.data(), std::min<size_t>(programName.size(), 27));
-    PutBE32(b, isPreset ? 56 : 156, static_cast<uint32_t>(chunk.size()));
-    b.insert(b.end(), chunk.begin(), chunk.end());
-    return b;
-}
-
-inline bool WriteWholeFile(const std::string& path, const Bytes& bytes)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-inline Bytes ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 }  // namespace nuvq_test

@@ -3,10 +3,15 @@
 // plug-in's own record types, so a test compares what the plug-in hands out with what the layout
 // says and can build any record, well-formed or hostile.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace nuvq_test
@@ -179,5 +184,61 @@ inline Program DistinctProgram(int seed, int effectType = 0)
     for (int i : kZModValues)
         p.param[i] = 0.5f;
     return p;
+}
+
+// A bank of distinct programs of every effect, with an edited edit buffer, in the form the
+// plug-in keeps after loading.
+inline Bank SampleBank()
+{
+    Bank bank;
+    for (int i = 0; i < 128; ++i)
+        bank.program[i] = DistinctProgram(i, i % 20);
+    bank.current = 21;
+    bank.modified = 1;
+    bank.edit = DistinctProgram(900, 0);
+    bank.edit.name = "Edited, not stored";
+    bank.saved = DistinctProgram(21, 0);
+    return bank;
+}
+
+// fxb/fxp files built byte by byte: big-endian header words, then the chunk as it is.
+inline void PutBE32(Bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+inline Bytes FxFileBytes(const Bytes& chunk, bool isPreset, uint32_t fxId = Code("QZFV"),
+                         const std::string& programName = std::string())
+{
+    const size_t header = isPreset ? 60 : 160;
+    Bytes b(header, 0);
+    std::memcpy(&b[0], "CcnK", 4);
+    PutBE32(b, 4, static_cast<uint32_t>(header - 8 + chunk.size()));
+    std::memcpy(&b[8], isPreset ? "FPCh" : "FBCh", 4);
+    PutBE32(b, 12, 1);
+    PutBE32(b, 16, fxId);
+    PutBE32(b, 20, 1);
+    PutBE32(b, 24, isPreset ? 64 : 128);
+    if (isPreset)
+        std::memcpy(&b[28], programName.data(), std::min<size_t>(programName.size(), 27));
+    PutBE32(b, isPreset ? 56 : 156, static_cast<uint32_t>(chunk.size()));
+    b.insert(b.end(), chunk.begin(), chunk.end());
+    return b;
+}
+
+inline bool WriteWholeFile(const std::string& path, const Bytes& bytes)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+inline Bytes ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 }  // namespace nuvq_test

@@ -1,6 +1,7 @@
-// Programs and chunks through the DLL, as a host sees them: the chunk layouts byte by byte, round
-// trips of banks and programs, the program calls of the dispatcher, and hostile chunks, which
-// are refused without a trace or made safe.
+// Programs and chunks through the plug-in's entry, as a host sees them: the chunk layouts byte by
+// byte, round trips of banks and programs, the program calls of the dispatcher, and hostile
+// chunks, which are refused without a trace or made safe. Under Wine through the DLL, natively
+// through the linked-in plug-in.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ std::unique_ptr<VstTestHost> LoadPluginAs(const std::string& product)
 {
     auto host = std::make_unique<VstTestHost>();
     host->SetProductString(product);
-    if (host->Load(NUVQ_DLL_PATH) != VstTestHost::LoadStatus::Ok)
+    if (LoadInto(*host) != VstTestHost::LoadStatus::Ok)
         return nullptr;
     host->Open();
     host->SetSampleRate(kRate);

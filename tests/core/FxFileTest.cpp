@@ -1,5 +1,6 @@
 // fxp and fxb files, the names the save dialogs propose and the default bank: the plug-in
-// object linked in, since only its editor reaches these operations.
+// object linked in, since only its editor reaches these operations. Natively too (the default
+// bank, which needs the shell's folders, only under Windows).
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,15 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+
 #include "AppDataSteering.h"
+#else
+#include <unistd.h>
+#endif
+
+#include "MemoryFile.h"
 #include "UnitPlugin.h"
 #include "toolkit/COrvFile.h"
 
@@ -20,68 +29,16 @@ using namespace nuvq_test;
 
 namespace
 {
-// A file held in memory, so the reader can be driven through thousands of files without the
-// file system.
-class MemoryFile : public COrvFile
-{
-public:
-    explicit MemoryFile(Bytes data = Bytes()) : data_(std::move(data)) {}
-    bool Open(const char*, int32_t) override { return true; }
-    bool Close() override { return true; }
-    bool IsOpen() const override { return true; }
-    size_t Read(void* buffer, size_t count) override
-    {
-        const size_t n = pos_ < data_.size() ? std::min(count, data_.size() - pos_) : 0;
-        if (n)
-            std::memcpy(buffer, &data_[pos_], n);
-        pos_ += n;
-        return n;
-    }
-    size_t Write(const void* buffer, size_t count) override
-    {
-        const size_t n = std::min(count, writeLimit_ - std::min(writeLimit_, data_.size()));
-        data_.insert(data_.end(), static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + n);
-        return n;
-    }
-    bool Seek(int32_t offset, int32_t origin) override
-    {
-        const int64_t base = origin == 0   ? static_cast<int64_t>(pos_)
-                             : origin == 1 ? static_cast<int64_t>(data_.size())
-                                           : 0;
-        if (base + offset < 0)
-            return false;
-        pos_ = static_cast<size_t>(base + offset);  // beyond the end is allowed, as with fseek
-        return true;
-    }
-    bool GetPos(uint32_t& position) override
-    {
-        position = static_cast<uint32_t>(pos_);
-        return true;
-    }
-
-    Bytes data_;
-    size_t pos_ = 0;
-    size_t writeLimit_ = std::numeric_limits<size_t>::max();
-};
-
+// Unique per process: test processes of other builds may run at the same time.
 std::string TempPath(const std::string& name)
 {
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(MAX_PATH, temp);
-    return std::string(temp) + "nuvq-" + std::to_string(GetCurrentProcessId()) + "-" + name;
-}
-
-Bank SampleBank()
-{
-    Bank bank;
-    for (int i = 0; i < 128; ++i)
-        bank.program[i] = DistinctProgram(i, i % 20);
-    bank.current = 21;
-    bank.modified = 1;
-    bank.edit = DistinctProgram(900, 0);
-    bank.edit.name = "Edited, not stored";
-    bank.saved = DistinctProgram(21, 0);
-    return bank;
+#if defined(_WIN32)
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    return (temp / ("nuvq-" + std::to_string(process) + "-" + name)).string();
 }
 
 std::unique_ptr<CR4417FxVst> PluginWithSampleBank()
@@ -171,7 +128,8 @@ TEST(FxFile, WriteFailuresAnswerFalse)
 
     COrvFile closed;
     EXPECT_FALSE(plugin->WriteFxData(closed, true));
-    EXPECT_FALSE(plugin->SaveFxFile(TempPath("no-such-folder\\x.fxp").c_str(), true, true));
+    const std::string inMissingFolder = (std::filesystem::path(TempPath("no-such-folder")) / "x.fxp").string();
+    EXPECT_FALSE(plugin->SaveFxFile(inMissingFolder.c_str(), true, true));
     char name[300];
     plugin->GetDefaultFileName(name, sizeof name, false);
     EXPECT_STREQ(name, "Untitled Bank.fxb") << "a file that could not be opened is not remembered";
@@ -199,16 +157,16 @@ TEST(FxFile, AFailedSaveLeavesTheOldFileWhole)
     };
     // The file beside it cannot be created: the save fails and the old file stays as it was.
     const std::string blocker = path + ".tmp~";
-    ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
     EXPECT_FALSE(plugin->SaveFxFile(path.c_str(), false, false));
     EXPECT_EQ(contents(), "the old bank");
-    RemoveDirectoryA(blocker.c_str());
+    std::filesystem::remove(blocker);
 
     // A save that succeeds replaces it completely and leaves nothing beside it.
     EXPECT_TRUE(plugin->SaveFxFile(path.c_str(), false, false));
     EXPECT_EQ(contents().substr(0, 4), "CcnK");
-    EXPECT_EQ(GetFileAttributesA(blocker.c_str()), INVALID_FILE_ATTRIBUTES);
-    DeleteFileA(path.c_str());
+    EXPECT_FALSE(std::filesystem::exists(blocker));
+    std::filesystem::remove(path);
 }
 
 TEST(FxFile, TheReaderJudgesHeadersAndSizesAndReportsTheLoad)
@@ -453,6 +411,7 @@ TEST(FxFile, ProposedFileNames)
     EXPECT_EQ(static_cast<uint8_t>(text[0]), 0x7E);
 }
 
+#if defined(_WIN32)
 TEST(DefaultBank, SaveWritesThePerUserFileOnlyWhereTheFolderIsKnown)
 {
     AppDataSteering steering;
@@ -498,4 +457,5 @@ TEST(DefaultBank, SaveWritesThePerUserFileOnlyWhereTheFolderIsKnown)
     EXPECT_FALSE(std::filesystem::exists(shellFolder + "\\TOLM"));
     EXPECT_FALSE(std::filesystem::exists(AppDataSteering::DataFolder(false)));
 }
+#endif
 }  // namespace

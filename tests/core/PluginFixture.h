@@ -1,5 +1,6 @@
 #pragma once
-// Shared helpers for the tests that drive NUV-Q.dll through its entry point, as a host does.
+// Shared helpers for the tests that drive the plug-in through its entry point, as a host does:
+// NUV-Q.dll under Windows, the linked-in plug-in in the native build.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,23 @@
 
 #include "VstTestHost.h"
 
-#ifndef NUVQ_DLL_PATH
+#if !defined(NUVQ_DLL_PATH)
+#if defined(_WIN32)
 #error "NUVQ_DLL_PATH must name the plug-in DLL under test"
+#endif
+#include "core/PluginMain.h"
 #endif
 
 namespace nuvq_test
 {
+#if defined(NUVQ_DLL_PATH)
+constexpr const char* kPluginUnderTest = NUVQ_DLL_PATH;
+inline VstTestHost::LoadStatus LoadInto(VstTestHost& host) { return host.Load(NUVQ_DLL_PATH); }
+#else
+constexpr const char* kPluginUnderTest = "the linked-in plug-in";
+inline VstTestHost::LoadStatus LoadInto(VstTestHost& host) { return host.LoadEntry(&PluginMain); }
+#endif
+
 constexpr double kRate = 48000.0;
 constexpr VstInt32 kBlock = 256;
 constexpr double kPi = 3.14159265358979323846;
@@ -61,10 +73,10 @@ inline Stereo Sines(size_t frames, float amplitude, size_t phase = 0)
 inline std::unique_ptr<VstTestHost> LoadPlugin(double rate = kRate, bool resume = true)
 {
     auto host = std::make_unique<VstTestHost>();
-    const VstTestHost::LoadStatus status = host->Load(NUVQ_DLL_PATH);
+    const VstTestHost::LoadStatus status = LoadInto(*host);
     if (status != VstTestHost::LoadStatus::Ok)
     {
-        ADD_FAILURE() << "cannot load " << NUVQ_DLL_PATH << ": " << VstTestHost::ToString(status) << " "
+        ADD_FAILURE() << "cannot load " << kPluginUnderTest << ": " << VstTestHost::ToString(status) << " "
                       << host->LastError();
         return nullptr;
     }

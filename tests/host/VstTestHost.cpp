@@ -5,14 +5,16 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#endif
 
 namespace
 {
-typedef AEffect*(VSTCALLBACK* PluginEntryProc)(audioMasterCallback host);
+using PluginEntryProc = VstTestHost::EntryProc;
 
 // One callback function serves every host in the process, so it has to find the host that
 // owns the calling plug-in. Plug-ins are known by their AEffect once the entry point returned;
@@ -41,6 +43,7 @@ constexpr VstIntPtr kProcessLevelUser = 1;
 constexpr VstIntPtr kProcessLevelRealtime = 2;
 constexpr VstIntPtr kAutomationOff = 1;
 
+#if defined(_WIN32)
 std::string SystemErrorText(DWORD code)
 {
     char* text = nullptr;
@@ -69,6 +72,7 @@ PluginEntryProc FindEntry(HMODULE library, const char* name)
     std::memcpy(&entry, &proc, sizeof(entry));
     return entry;
 }
+#endif
 
 void CopyAnswer(void* destination, const std::string& text, size_t capacity)
 {
@@ -100,8 +104,10 @@ VstTestHost::~VstTestHost()
             Suspend();
         Close();
     }
+#if defined(_WIN32)
     if (library_ != nullptr)
         FreeLibrary(static_cast<HMODULE>(library_));
+#endif
 }
 
 const char* VstTestHost::ToString(LoadStatus status)
@@ -125,7 +131,7 @@ VstTestHost::LoadStatus VstTestHost::Load(const std::string& dllPath)
         lastError_ = "this host already loaded a plug-in";
         return LoadStatus::AlreadyLoaded;
     }
-
+#if defined(_WIN32)
     HMODULE library = LoadLibraryA(dllPath.c_str());
     if (library == nullptr)
     {
@@ -143,6 +149,35 @@ VstTestHost::LoadStatus VstTestHost::Load(const std::string& dllPath)
         return LoadStatus::EntryPointMissing;
     }
 
+    const LoadStatus status = Start(entry, "'" + dllPath + "'");
+    if (status == LoadStatus::Ok)
+        library_ = library;
+    else if (status == LoadStatus::EntryReturnedNull)
+        FreeLibrary(library);
+    return status;
+#else
+    lastError_ = "cannot load '" + dllPath + "': loading a DLL needs Windows";
+    return LoadStatus::LibraryNotFound;
+#endif
+}
+
+VstTestHost::LoadStatus VstTestHost::LoadEntry(EntryProc entry)
+{
+    if (library_ != nullptr || effect_ != nullptr)
+    {
+        lastError_ = "this host already loaded a plug-in";
+        return LoadStatus::AlreadyLoaded;
+    }
+    if (entry == nullptr)
+    {
+        lastError_ = "no entry point";
+        return LoadStatus::EntryPointMissing;
+    }
+    return Start(entry, "the linked-in plug-in");
+}
+
+VstTestHost::LoadStatus VstTestHost::Start(EntryProc entry, const std::string& what)
+{
     VstTestHost* const outer = t_constructingHost;
     t_constructingHost = this;
     AEffect* effect = entry(&VstTestHost::Callback);
@@ -155,19 +190,17 @@ VstTestHost::LoadStatus VstTestHost::Load(const std::string& dllPath)
 
     if (effect == nullptr)
     {
-        FreeLibrary(library);
-        lastError_ = "the entry point of '" + dllPath + "' returned null";
+        lastError_ = "the entry point of " + what + " returned null";
         return LoadStatus::EntryReturnedNull;
     }
     if (effect->magic != kEffectMagic)
     {
         // Without the magic nothing of the record can be trusted, not even effClose, so the
         // object and its library are left alone rather than unloaded under it.
-        lastError_ = "the entry point of '" + dllPath + "' returned a record without the VstP magic";
+        lastError_ = "the entry point of " + what + " returned a record without the VstP magic";
         return LoadStatus::BadMagic;
     }
 
-    library_ = library;
     effect_ = effect;
     lastError_.clear();
     return LoadStatus::Ok;

@@ -69,7 +69,11 @@ public:
     VstTestHost& operator=(const VstTestHost&) = delete;
 
     // --- Loading -------------------------------------------------------------------------
+    typedef AEffect*(VSTCALLBACK* EntryProc)(audioMasterCallback host);
+    // Windows only; elsewhere LibraryNotFound.
     LoadStatus Load(const std::string& dllPath);
+    // A plug-in linked into the test itself, started through its entry as Load does.
+    LoadStatus LoadEntry(EntryProc entry);
     const std::string& LastError() const { return lastError_; }
     static const char* ToString(LoadStatus status);
 
@@ -159,6 +163,7 @@ private:
                                           void* ptr, float opt);
     VstIntPtr OnCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                          float opt);
+    LoadStatus Start(EntryProc entry, const std::string& what);
     void Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
     void AfterProcess(VstInt32 frames);
 

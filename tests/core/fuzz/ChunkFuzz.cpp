@@ -1,0 +1,54 @@
+// SetChunk over arbitrary bytes, for a program chunk (NUVQ_FUZZ_PRESET 1) or a bank chunk (0).
+// A refused chunk leaves the whole state as it was; an accepted one comes back from GetChunk in
+// a form that SetChunk accepts again and that reloads to the same state.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzPlugin.h"
+
+#ifndef NUVQ_FUZZ_PRESET
+#error "NUVQ_FUZZ_PRESET selects the program (1) or bank (0) chunk"
+#endif
+
+using namespace nuvq_test;
+
+namespace
+{
+constexpr bool kPreset = NUVQ_FUZZ_PRESET != 0;
+// The saved copy of a loaded program keeps the record's FX Type value, while the edit buffer's
+// names the effect that plays (its code decides): for a program whose two disagree, reloading
+// the program handed out changes the saved copy's value. Everything before it must stay.
+constexpr size_t kStableBytes = kPreset ? kBankSavedAt : kBankSize;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Bytes before, after, handedOut, again, reloaded;
+    CR4417FxVst& plugin = FuzzPlugin();
+    Snapshot(plugin, false, before);
+
+    // A copy the exact size of the input, so reading one byte beyond it is an ASan report.
+    Bytes input(data, data + size);
+    const VstInt32 result = plugin.SetChunk(input.data(), static_cast<VstInt32>(input.size()), kPreset);
+    Snapshot(plugin, false, after);
+    if (result == 0)
+    {
+        NUVQ_FUZZ_CHECK(after == before, "a refused chunk leaves the state as it was");
+        return 0;
+    }
+    NUVQ_FUZZ_CHECK(result == 1, "SetChunk answers 0 or 1");
+
+    Snapshot(plugin, kPreset, handedOut);
+    NUVQ_FUZZ_CHECK(!handedOut.empty(), "GetChunk hands out the accepted state");
+    again = handedOut;
+    NUVQ_FUZZ_CHECK(plugin.SetChunk(again.data(), static_cast<VstInt32>(again.size()), kPreset) == 1,
+                    "the plug-in's own chunk is accepted");
+    Snapshot(plugin, kPreset, reloaded);
+    NUVQ_FUZZ_CHECK(reloaded == handedOut, "the chunk round-trips");
+    Snapshot(plugin, false, reloaded);
+    NUVQ_FUZZ_CHECK(std::equal(after.begin(), after.begin() + kStableBytes, reloaded.begin()),
+                    "reloading its own chunk changes nothing");
+    return 0;
+}
