@@ -427,7 +427,6 @@ void CFx014Dsp::UpdateMix(int32_t sampleOffset) { QueueDryWetLaw(*this, kDrySmoo
 
 void CFx014Dsp::UpdateSamplingFrequency(int32_t sampleOffset)
 {
-    const StateBlockCommon& cm = m_pBlock->common;
     float f = ClampInFloat(ZModOffset(kSlotSamplingFreq, 48000.0f) + m_fSampleRateParam, kMinSamplingFreq,
                            kMaxSamplingFreq);
     const float fs = GetSampleRate();
