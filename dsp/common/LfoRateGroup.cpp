@@ -8,32 +8,21 @@ void LfoRateGroup::Reset(float defaultFreqKnob)
 {
     m_bTempoSync = IsSwitchOn(kLfoTempoSyncRow.defaultValue);
     m_fTempo = kLfoTempoRow.defaultValue;
-    m_nNoteIndex = static_cast<int>(kLfoBaseNoteRow.defaultValue);
+    m_nNoteIndex = static_cast<int>(LfoBaseNoteRow().defaultValue);
     m_nTimes = static_cast<int>(kLfoTimesRow.defaultValue);
     m_fFreqKnob = defaultFreqKnob;
 }
 
-float LfoRateGroup::Set(Member member, float value)
+void LfoRateGroup::Set(Member member, float physical)
 {
     switch (member)
     {
-    case kFreq:
-        m_fFreqKnob = DenormalizeRange(value, kLfoFreqKnobMin, kLfoFreqKnobMax);
-        return value;
-    case kTempoSync:
-        m_bTempoSync = IsSwitchOn(value);
-        return m_bTempoSync ? 1.0f : 0.0f;
-    case kTempo:
-        m_fTempo = DenormalizeRange(value, kLfoTempoRow.minimum, kLfoTempoRow.maximum);
-        return value;
-    case kBaseNote:
-        m_nNoteIndex = ValueToStepTrunc(value, 8, 2);
-        return NormalizeRange(static_cast<float>(m_nNoteIndex), kLfoBaseNoteRow.minimum, kLfoBaseNoteRow.maximum);
-    case kTimes:
-        m_nTimes = ValueToStepTrunc(value, 16, 1);
-        return NormalizeRange(static_cast<float>(m_nTimes), kLfoTimesRow.minimum, kLfoTimesRow.maximum);
-    default:
-        return value;
+    case kFreq: m_fFreqKnob = physical; return;
+    case kTempoSync: m_bTempoSync = physical != 0.0f; return;
+    case kTempo: m_fTempo = physical; return;
+    case kBaseNote: m_nNoteIndex = static_cast<int>(physical); return;
+    case kTimes: m_nTimes = static_cast<int>(physical); return;
+    default: return;
     }
 }
 
@@ -59,17 +48,11 @@ void LfoRateGroup::Display(Member member, float value, char* text)
     case kFreq:
         FormatFix2d3(LfoRateCurve(DenormalizeRange(value, kLfoFreqKnobMin, kLfoFreqKnobMax)), text);
         return;
-    case kTempoSync:
-        FormatOnOff(value, text);
-        return;
     case kTempo:
         FormatBpm(DenormalizeRange(value, kLfoTempoRow.minimum, kLfoTempoRow.maximum), text);
         return;
     case kBaseNote:
         FormatNoteShort(value, text);
-        return;
-    case kTimes:
-        FormatInteger(ValueToStepTrunc(value, 16, 0) + 1, text);
         return;
     default:
         text[0] = '\0';

@@ -3,14 +3,11 @@
 // "MIDI" below 20 BPM, Base Note, LFO Times), the unsigned 32-bit phase whose wrap is one cycle,
 // the right channel's phase offset and the two waveforms read from a phase.
 //
-// An effect numbers the five group parameters consecutively from its LFO Freq index and:
-//   - lists the five rows below in its own parameter table, from LFO Freq on;
-//   - in SetParameter, for an index inside the group: ret := group.Set(member, value), then
-//     queues LfoPhaseIncrement(RateHz(...), sample rate) at the offset; the same after a store to
-//     its rate ZMod slot, from SetTempo (with the bpm passed in: a queued tempo store has not
-//     happened yet) and from SetSampleRate;
-//   - in GetParameterDisplay, for an index inside the group: LfoRateGroup::Display(member, ...);
-//   - shows its rate ZMod amount as LfoRateGroup::ZModRateOffsetHz(amount) in "Hz".
+// An effect numbers the five group parameters consecutively from its LFO Freq index, lists the
+// five rows below in its own parameter table from LFO Freq on (LFO Freq names the rate ZMod slot
+// as its target) and derives from CLfoEffect (dsp/common/LfoEffect.h), which hands the group's
+// values to Set, queues the phase increment after every change (of the group, the rate slot, the
+// host tempo, the sample rate) and serves the texts no row can say.
 // All members run on the thread holding the instance mutex; nothing here touches audio state.
 
 #include <cstdint>
@@ -19,15 +16,22 @@
 
 constexpr float kLfoFreqKnobMin = 1.0f;
 constexpr float kLfoFreqKnobMax = 230.0f;
-constexpr EffectParamDesc LfoFreqRow(float defaultKnob)
+inline constexpr const char* kLfoOffOnTexts[] = {"Off", "On"};
+// The knob reads as the rate it gives (LfoRateGroup::Display); `rateSlot` is the ZMod slot that
+// moves the rate.
+constexpr EffectParamDesc LfoFreqRow(float defaultKnob, int8_t rateSlot)
 {
-    return EffectParamDesc{"LFO Freq", "Hz", kLfoFreqKnobMin, kLfoFreqKnobMax, defaultKnob};
+    return Continuous("LFO Freq", "Hz", kLfoFreqKnobMin, kLfoFreqKnobMax, defaultKnob, ParamText::kCustom, rateSlot);
 }
-constexpr EffectParamDesc kLfoTempoSyncRow{"Tempo Sync", "", 0.0f, 1.0f, 0.0f};
+constexpr EffectParamDesc kLfoTempoSyncRow = Switch("Tempo Sync", kLfoOffOnTexts);
 // No name: the tempo setting has no control; programs store it and hosts may automate it.
-constexpr EffectParamDesc kLfoTempoRow{"", "", 19.0f, 400.0f, 19.0f};
-constexpr EffectParamDesc kLfoBaseNoteRow{"Base Note", "", 2.0f, 9.0f, 6.0f};
-constexpr EffectParamDesc kLfoTimesRow{"LFO Times", "", 1.0f, 16.0f, 1.0f};
+constexpr EffectParamDesc kLfoTempoRow = Continuous("", "", 19.0f, 400.0f, 19.0f);
+// The note texts of LfoRateGroup::Display, or step texts of the effect's own.
+constexpr EffectParamDesc LfoBaseNoteRow(const char* const* stepTexts = nullptr)
+{
+    return Stepped("Base Note", "", 2, 9, 6, stepTexts ? ParamText::kStepTexts : ParamText::kCustom, stepTexts);
+}
+constexpr EffectParamDesc kLfoTimesRow = Stepped("LFO Times", "", 1, 16, 1, ParamText::kInteger);
 
 // The free rate range in hertz.
 constexpr float kLfoMinRateHz = 0.02f;
@@ -52,9 +56,9 @@ public:
     explicit LfoRateGroup(float defaultFreqKnob) { Reset(defaultFreqKnob); }
     void Reset(float defaultFreqKnob);
 
-    // Stores a member from its normalised value; returns the value the plug-in stores (the
-    // switch as 0 or 1, the note and the count quantised to their steps).
-    float Set(Member member, float value);
+    // Stores a member from its value in its row's unit (the knob, 0 / 1, the tempo, the note's
+    // step, the count), as the effect base hands it on.
+    void Set(Member member, float physical);
 
     // The LFO rate in hertz. Synchronised: the tempo setting from 20 BPM up, else hostBpm, as
     // `times` notes of the base note per cycle, unclamped (0 for a tempo of 0 or a non-finite
@@ -62,7 +66,7 @@ public:
     // bipolar value), clamped to 0.02 .. 20 Hz.
     float RateHz(float hostBpm, float zmodAmount, float zmodBipolar) const;
 
-    // The value texts of the five members.
+    // The value texts of the members whose rows say no rule (LFO Freq, the tempo, the note).
     static void Display(Member member, float value, char* text);
     // The rate offset in hertz that a ZMod amount parameter gives at full modulation.
     static float ZModRateOffsetHz(float amountValue);
@@ -103,4 +107,15 @@ inline float LfoWave(float p, int32_t triangleMask)
     const float a = p < 0.0f ? -p : p;
     const float sine = (a - 1.0f) * p * 2.0f + 0.5f;
     return triangleMask ? a : sine;
+}
+
+// The sweep depth of the LFO effects: the depth 0 .. 1 through three lines, (0.4, 1/7),
+// (0.8, 3/7) and (1, 1), so that the lower half of the knob gives fine depths.
+inline float LfoDepthCurve(float d)
+{
+    if (d < 0.4f)
+        return d * 0.35714287f;
+    if (d < 0.8f)
+        return d * 0.71428573f - 0.14285715f;
+    return d * 2.857143f - 1.8571428f;
 }

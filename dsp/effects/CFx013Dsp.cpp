@@ -1,9 +1,10 @@
 #include "dsp/effects/CFx013Dsp.h"
 
+#include "dsp/CR4417FxEffectRun.h"
+
 #include <emmintrin.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "dsp/common/Curves.h"
@@ -32,30 +33,33 @@ const float CFx013Dsp::kBandwidth[kNumVowels][kNumFormants] = {
 
 namespace
 {
-constexpr EffectParamDesc kParams[] = {
-    {"Sweep Mode", "", 0.0f, 1.0f, 0.0f},
-    {"Manual Voice Control", "", 0.0f, 100.0f, 50.0f},
-    LfoFreqRow(25.0f),
+const char* const kSweepModeTexts[] = {"Manual", "LFO"};
+const char* const kVowelText[CFx013Dsp::kNumVowels] = {"A", "I", "U", "E", "O"};
+// The note the effect uses: the same truncated step as the note index.
+const char* const kNoteText[8] = {"1/16", "1/8T", "1/8", "1/4T", "1/4", "1/2T", "1/2", "1/1"};
+}  // namespace
+
+const EffectParamDesc CFx013Dsp::kOwnParams[kNumOwnParams] = {
+    Switch("Sweep Mode", kSweepModeTexts),
+    Continuous("Manual Voice Control", "", 0.0f, 100.0f, 50.0f),
+    LfoFreqRow(25.0f, kRateSlot),
     kLfoTempoSyncRow,
     kLfoTempoRow,
-    kLfoBaseNoteRow,
+    LfoBaseNoteRow(kNoteText),
     kLfoTimesRow,
-    {"Voice Top", "", 0.0f, 4.0f, 1.0f},
-    {"Voice Center", "", 0.0f, 4.0f, 0.0f},
-    {"Voice Bottom", "", 0.0f, 4.0f, 2.0f},
-    {"Formant Shift", "", -100.0f, 100.0f, 0.0f},
-    {"Resonance", "", 0.0f, 100.0f, 50.0f},
+    Stepped("Voice Top", "", 0, 4, 1, ParamText::kStepTexts, kVowelText),
+    Stepped("Voice Center", "", 0, 4, 0, ParamText::kStepTexts, kVowelText),
+    Stepped("Voice Bottom", "", 0, 4, 2, ParamText::kStepTexts, kVowelText),
+    Continuous("Formant Shift", "", -100.0f, 100.0f, 0.0f, ParamText::kSign3d1),
+    Continuous("Resonance", "", 0.0f, 100.0f, 50.0f, ParamText::kFix3d1),
 };
-static_assert(sizeof kParams / sizeof kParams[0] == CFx013Dsp::kNumOwnParams, "one row per own parameter");
+
+const char* const CFx013Dsp::kZModTargets[kNumZModSlots] = {"Sweep Mode", "LFO Frequency", nullptr, nullptr};
+
+namespace
+{
 static_assert(sizeof(TalkModState) == 160, "the record is its 160-byte initial image");
 
-const char* const kZModTargets[kNumZModSlots] = {"Sweep Mode", "LFO Frequency", nullptr, nullptr};
-const char* const kVowelText[CFx013Dsp::kNumVowels] = {"A", "I", "U", "E", "O"};
-const char* const kNoteText[8] = {"1/16", "1/8T", "1/8", "1/4T", "1/4", "1/2T", "1/2", "1/1"};
-
-// ZMod slot 0 sets the position, slot 1 moves the LFO rate.
-constexpr int kPositionSlot = 0;
-constexpr int kRateSlot = 1;
 // Effect smoother 0 carries the position, 1 the dry gain of the law. Both are stepped as
 // current x c + increment - B, so both increments are built with + B.
 constexpr int kPositionSmoother = 0;
@@ -72,12 +76,6 @@ constexpr float kResonanceScale = 0.999969482421875f;
 // large Formant Shift; a filter past the bound would latch its states at the clamp.
 constexpr float kMaxFrequencyCoef = 1.5f;
 constexpr float kMaxDampingCoef = 2.0f;
-
-void CopyText(char* text, const char* source) { std::snprintf(text, kDspTextSize, "%s", source); }
-
-bool InGroup(int32_t index) { return index >= CFx013Dsp::kLfoFreq && index <= CFx013Dsp::kLfoTimes; }
-
-
 
 // {position (effect smoother 0), dry gain (1), 0, 0}: one step current x c + increment - B.
 inline __m128 StepSmoothers(__m128 v, const StateBlockCommon& cm, __m128 bias)
@@ -123,7 +121,7 @@ struct CFx013Dsp::Stage
             f[v] = _mm_load_ps(st.f[v]);
             q[v] = _mm_load_ps(st.q[v]);
         }
-        increment = st.increment;
+        increment = st.phaseIncrement;
         sweep = st.sweep[0] != 0;
     }
 
@@ -195,7 +193,7 @@ void CFx013Dsp::Run(float** inputs, float** outputs, int32_t frames)
 template <bool kReplacing, bool kSmoothing>
 __attribute__((flatten)) void CFx013Dsp::RunStage(float** inputs, float** outputs, int32_t frames)
 {
-    TalkModState& s = *St();
+    TalkModState& s = *Rec();
     StateBlockCommon& cm = m_pBlock->common;
     const float B = Bias();
     Stage<kSmoothing> stage{s,
@@ -215,58 +213,32 @@ __attribute__((flatten)) void CFx013Dsp::RunStage(float** inputs, float** output
     s.phase = stage.phase;
 }
 
-void CFx013Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
-
-void CFx013Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    Run<true>(inputs, outputs, frames);
-}
-
 // ---- Construction and lifecycle -------------------------------------------------------------
 
-CFx013Dsp::CFx013Dsp(StateBlock* block, int32_t queueCapacity)
-    : CR4417FxDsp(block, queueCapacity), m_Lfo(kParams[kLfoFreq - kFirstEffectParam].defaultValue)
+CFx013Dsp::CFx013Dsp(StateBlock* block, int32_t queueCapacity) : CLfoEffect(block, queueCapacity)
 {
-    SetOwnParamTable(kParams, kNumOwnParams);
-    SetZModTargetNames(kZModTargets);
-    ResetOwnValues();
-    InitMembers();
+    ResetDerived();
 }
 
-CFx013Dsp::~CFx013Dsp() = default;
-
-void CFx013Dsp::InitMembers()
+void CFx013Dsp::ResetDerived()
 {
-    m_Lfo.Reset(kParams[kLfoFreq - kFirstEffectParam].defaultValue);
-    m_fManualPosition = kParams[kManualVoice - kFirstEffectParam].defaultValue * 0.01f;
+    ResetOwnValues();
+    ResetLfo();
+    m_fManualPosition = kOwnParams[kManualVoice - kFirstEffectParam].defaultValue * 0.01f;
     m_fZModPosition = 0.0f;
     m_fPosition = m_fManualPosition;
-    m_fResonance = kParams[kResonance - kFirstEffectParam].defaultValue * 0.01f * kResonanceScale;
-    m_fFormantShift = kParams[kFormantShift - kFirstEffectParam].defaultValue * 0.01f;
-    m_anVowel[kTop] = static_cast<int>(kParams[kVoiceTop - kFirstEffectParam].defaultValue);
-    m_anVowel[kCenter] = static_cast<int>(kParams[kVoiceCenter - kFirstEffectParam].defaultValue);
-    m_anVowel[kBottom] = static_cast<int>(kParams[kVoiceBottom - kFirstEffectParam].defaultValue);
+    m_fResonance = kOwnParams[kResonance - kFirstEffectParam].defaultValue * 0.01f * kResonanceScale;
+    m_fFormantShift = kOwnParams[kFormantShift - kFirstEffectParam].defaultValue * 0.01f;
+    m_anVowel[kTop] = static_cast<int>(kOwnParams[kVoiceTop - kFirstEffectParam].defaultValue);
+    m_anVowel[kCenter] = static_cast<int>(kOwnParams[kVoiceCenter - kFirstEffectParam].defaultValue);
+    m_anVowel[kBottom] = static_cast<int>(kOwnParams[kVoiceBottom - kFirstEffectParam].defaultValue);
 }
 
-void CFx013Dsp::AttachStateBlock(StateBlock* block)
+// The initial image is all zero (the skeleton's Reinitialise): coefficients, flags and increment
+// come back with the rate and the parameters that the plug-in pushes next.
+void CFx013Dsp::ClearRecordState()
 {
-    CR4417FxDsp::AttachStateBlock(block);
-    InitMembers();
-}
-
-void CFx013Dsp::Reinitialise()
-{
-    CR4417FxDsp::Reinitialise();
-    // The initial image: all zero. Coefficients, flags and increment come back with
-    // SetSampleRate and the parameters that the plug-in pushes next.
-    std::memset(St(), 0, sizeof(TalkModState));
-    ClearState();
-}
-
-void CFx013Dsp::ClearState()
-{
-    CR4417FxDsp::ClearState();
-    TalkModState& s = *St();
+    TalkModState& s = *Rec();
     std::memset(s.bandPass, 0, sizeof s.bandPass);
     std::memset(s.lowPass, 0, sizeof s.lowPass);
     s.phase = 0;
@@ -277,9 +249,8 @@ void CFx013Dsp::ClearState()
     cm.fxCurrent[kDrySmoother.slot] = 0.0f;
 }
 
-void CFx013Dsp::SetSampleRate(float rate)
+void CFx013Dsp::DeriveFromRate(float)
 {
-    CR4417FxDsp::SetSampleRate(rate);
     UpdateLfoRate(0, m_pBlock->common.tempo);
     UpdateVoice(kBottom, 0);
     UpdateVoice(kCenter, 0);
@@ -288,13 +259,6 @@ void CFx013Dsp::SetSampleRate(float rate)
     // (the base rebuilt the mix increment from the mix target, which holds w, not the wet gain).
     UpdatePosition(m_fPosition, 0);
     UpdateMix(0);
-}
-
-void CFx013Dsp::SetTempo(float bpm, int32_t sampleOffset)
-{
-    CR4417FxDsp::SetTempo(bpm, sampleOffset);
-    // The tempo word may be written only at sampleOffset: the rate takes the new tempo itself.
-    UpdateLfoRate(sampleOffset, bpm);
 }
 
 // ---- Derived values -------------------------------------------------------------------------
@@ -309,19 +273,11 @@ void CFx013Dsp::UpdatePosition(float position, int32_t sampleOffset)
                     SmootherIncrementFor(kPositionBias, cm.fxCoef[kPositionSmoother], position, Bias()));
 }
 
-void CFx013Dsp::UpdateLfoRate(int32_t sampleOffset, float hostBpm)
-{
-    const StateBlockCommon& cm = m_pBlock->common;
-    const float hz = m_Lfo.RateHz(hostBpm, cm.zmodAmount[kRateSlot], cm.zmodBipolar[kRateSlot]);
-    QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&St()->increment),
-                  static_cast<int32_t>(LfoPhaseIncrement(hz, GetSampleRate())));
-}
-
 void CFx013Dsp::UpdateVoice(Voice voice, int32_t sampleOffset)
 {
     const float fs = GetSampleRate();
     const int vowel = m_anVowel[voice];
-    TalkModState& s = *St();
+    TalkModState& s = *Rec();
     for (int i = 0; i < kNumFormants; ++i)
     {
         float f = 0.0f, q = 0.0f;
@@ -346,67 +302,28 @@ void CFx013Dsp::UpdateVoice(Voice voice, int32_t sampleOffset)
 
 // ---- Parameters -----------------------------------------------------------------------------
 
-float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+void CFx013Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
 {
-    StateBlockCommon& cm = m_pBlock->common;
-    if (index < kFirstEffectParam)
-    {
-        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
-        if (index == 16 || index == 18)
-        {
-            // The slot's value is the position itself; the Manual Voice Control and the slot
-            // share the smoother, and whichever changed last sets the position.
-            const float v = cm.zmodValue[kPositionSlot];
-            if (cm.zmodSource[kPositionSlot] != 0 && v == v && v != m_fZModPosition)
-            {
-                m_fZModPosition = v;
-                UpdatePosition(ClampInFloat(v, 0.0f, 1.0f), sampleOffset);
-            }
-        }
-        else if (index >= 20 && index <= 22)
-        {
-            UpdateLfoRate(sampleOffset, cm.tempo);
-        }
-        return stored;
-    }
-    if (index >= kFirstEffectParam + kNumOwnParams)
-        return value;
-
-    float& raw = OwnValue(index);
-    float v;
-    if (!TryClampToUnit(value, v))
-        return raw;
-    raw = v;
-    const EffectParamDesc& row = kParams[index - kFirstEffectParam];
-    const float x = DenormalizeRange(v, row.minimum, row.maximum);
-
-    if (InGroup(index))
-    {
-        const float stored = m_Lfo.Set(static_cast<LfoRateGroup::Member>(index - kLfoFreq), v);
-        UpdateLfoRate(sampleOffset, cm.tempo);
-        return stored;
-    }
+    if (OnLfoParam(index, x, sampleOffset))
+        return;
     switch (index)
     {
     case kSweepMode:
-    {
-        const bool lfo = IsSwitchOn(v);
         for (int lane = 0; lane < 4; ++lane)
-            QueueIntStore(sampleOffset, &St()->sweep[lane], lfo ? -1 : 0);
-        return lfo ? 1.0f : 0.0f;
-    }
+            QueueIntStore(sampleOffset, &Rec()->sweep[lane], x != 0.0f ? -1 : 0);
+        break;
     case kManualVoice:
         m_fManualPosition = x * 0.01f;
         UpdatePosition(m_fManualPosition, sampleOffset);
-        return v;
+        break;
     case kVoiceTop:
     case kVoiceCenter:
     case kVoiceBottom:
     {
         const Voice voice = static_cast<Voice>(index - kVoiceTop);
-        m_anVowel[voice] = ValueToStepTrunc(v, kNumVowels, 0);
+        m_anVowel[voice] = static_cast<int>(x);
         UpdateVoice(voice, sampleOffset);
-        return NormalizeRange(static_cast<float>(m_anVowel[voice]), 0.0f, 4.0f);
+        break;
     }
     case kFormantShift:
     case kResonance:
@@ -417,73 +334,63 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         UpdateVoice(kTop, sampleOffset);
         UpdateVoice(kCenter, sampleOffset);
         UpdateVoice(kBottom, sampleOffset);
-        return v;
-    default:
-        return v;
+        break;
+    default: break;
+    }
+}
+
+void CFx013Dsp::OnZModChanged(int slot, int32_t sampleOffset)
+{
+    if (slot != kPositionSlot)
+    {
+        CR4417FxDsp::OnZModChanged(slot, sampleOffset);
+        return;
+    }
+    // The slot's value is the position itself; the Manual Voice Control and the slot share the
+    // smoother, and whichever changed last sets the position. The amount has no part in it: a
+    // change of it finds the value already passed on.
+    const StateBlockCommon& cm = m_pBlock->common;
+    const float v = cm.zmodValue[kPositionSlot];
+    if (cm.zmodSource[kPositionSlot] != 0 && v == v && v != m_fZModPosition)
+    {
+        m_fZModPosition = v;
+        UpdatePosition(ClampInFloat(v, 0.0f, 1.0f), sampleOffset);
     }
 }
 
 float CFx013Dsp::GetParameterDefault(int32_t index)
 {
-    if (index == 16)
+    if (index == ZModSourceParam(kPositionSlot))
         return NormalizeRange(static_cast<float>(kDefaultPositionSource), 0.0f, 12.0f);
     return CR4417FxDsp::GetParameterDefault(index);
-}
-
-void CFx013Dsp::GetParameterLabel(int32_t index, char* text)
-{
-    if (index == 21)
-        CopyText(text, "Hz");
-    else
-        CR4417FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 {
     const StateBlockCommon& cm = m_pBlock->common;
     text[0] = '\0';
-    switch (index)
-    {
-    case 17: CopyText(text, "(N/A)"); return;
-    case 18:
+    if (index == ZModAmountParam(kPositionSlot))
+        CopyDspText(text, "(N/A)");
+    else if (index == ZModValueParam(kPositionSlot))
         FormatSign3d1(cm.zmodSource[kPositionSlot] != 0 ? cm.zmodValue[kPositionSlot] : 0.0f, text);
-        return;
-    case 21: FormatSign3d1(LfoRateGroup::ZModRateOffsetHz(value), text); return;
-    default: break;
-    }
-    if (index < kFirstEffectParam)
-    {
-        CR4417FxDsp::GetParameterDisplay(index, text, value);
-        return;
-    }
-    if (index >= kFirstEffectParam + kNumOwnParams)
-        return;
-    const EffectParamDesc& row = kParams[index - kFirstEffectParam];
-    const float x = DenormalizeRange(value, row.minimum, row.maximum);
-    switch (index)
-    {
-    case kSweepMode: CopyText(text, IsSwitchOn(value) ? "LFO" : "Manual"); return;
-    case kManualVoice:
-        if (x == 0.0f)
-            CopyText(text, "Bottom");
-        else if (x == 50.0f)
-            CopyText(text, "Center");
-        else if (x == 100.0f)
-            CopyText(text, "Top");
-        else
-            FormatFix3d1(x, text);
-        return;
-    case kBaseNote:
-        // The note the effect uses: the same truncated step as the note index.
-        CopyText(text, kNoteText[ValueToStepTrunc(value, 8, 0)]);
-        return;
-    case kVoiceTop:
-    case kVoiceCenter:
-    case kVoiceBottom: CopyText(text, kVowelText[ValueToStepTrunc(value, kNumVowels, 0)]); return;
-    case kFormantShift: FormatSign3d1(x, text); return;
-    case kResonance: FormatFix3d1(x, text); return;
-    default: break;
-    }
-    if (InGroup(index))
-        LfoRateGroup::Display(static_cast<LfoRateGroup::Member>(index - kLfoFreq), value, text);
+    else
+        CLfoEffect::GetParameterDisplay(index, text, value);
 }
+
+void CFx013Dsp::FormatOwnParam(int32_t index, float x, float value, char* text)
+{
+    if (FormatLfoParam(index, value, text))
+        return;
+    if (index != kManualVoice)
+        text[0] = '\0';
+    else if (x == 0.0f)
+        CopyDspText(text, "Bottom");
+    else if (x == 50.0f)
+        CopyDspText(text, "Center");
+    else if (x == 100.0f)
+        CopyDspText(text, "Top");
+    else
+        FormatFix3d1(x, text);
+}
+
+template class CR4417FxEffect<CFx013Dsp, TalkModState>;

@@ -7,14 +7,13 @@
 // outputs are summed and added equally to both channels; the dry/wet balance follows the law of
 // dsp/common/DryWetLaw.h.
 //
-// Threading: SetParameter, SetTempo, SetSampleRate and the process operations run under the
-// plug-in's instance mutex; values reach the audio loop through the event queue. The audio
-// operations allocate nothing and call no host callback.
+// Threading: as CR4417FxDsp. Parameter, tempo, rate and state operations run under the instance
+// mutex; values reach the audio loop through the event queue. Process / ProcessReplacing run on
+// the audio thread, allocate nothing and call no host callback.
 
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
-#include "dsp/common/LfoRateGroup.h"
+#include "dsp/common/LfoEffect.h"
 
 // The running state at the start of the effect area. Formants 1-4 are the four lanes of each
 // group of four.
@@ -26,28 +25,35 @@ struct alignas(16) TalkModState
     float f[3][4];         // frequency coefficients of the Top, Center and Bottom voices
     float q[3][4];         // damping coefficients, likewise
     uint32_t phase;        // LFO phase; one wrap is one cycle
-    uint32_t increment;    // per sample
+    uint32_t phaseIncrement;  // per sample
 };
 
-class CFx013Dsp final : public CR4417FxDsp
+class CFx013Dsp final : public CLfoEffect<CFx013Dsp, TalkModState>
 {
 public:
-    enum Param : int32_t
+    enum OwnParam : int32_t
     {
-        kSweepMode = 32,
-        kManualVoice = 33,
-        kLfoFreq = 34,  // first of the LFO rate group: 34 .. 38
-        kTempoSync = 35,
-        kTempo = 36,
-        kBaseNote = 37,
-        kLfoTimes = 38,
-        kVoiceTop = 39,
-        kVoiceCenter = 40,
-        kVoiceBottom = 41,
-        kFormantShift = 42,
-        kResonance = 43,
-        kNumOwnParams = 12
+        kSweepMode = kFirstEffectParam,
+        kManualVoice,
+        kLfoFreq,  // first of the LFO rate group, to kLfoTimes
+        kTempoSync,
+        kTempo,
+        kBaseNote,
+        kLfoTimes,
+        kVoiceTop,
+        kVoiceCenter,
+        kVoiceBottom,
+        kFormantShift,
+        kResonance,
     };
+    static constexpr int32_t kNumOwnParams = 12;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+    // ZMod slot 0 sets the position, slot 1 moves the LFO rate.
+    static constexpr int kPositionSlot = 0;
+    static constexpr int kRateSlot = 1;
+    static constexpr void (*kFormatRateOffset)(float, char*) = FormatSign3d1;
+
     enum Voice : int
     {
         kTop = 0,
@@ -61,29 +67,17 @@ public:
     static const float kBandwidth[kNumVowels][kNumFormants];
 
     CFx013Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx013Dsp() override;
 
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    // Own values outside 0..1 are taken at the nearer end; NaN is refused (the stored value is
-    // returned and nothing changes).
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
     float GetParameterDefault(int32_t index) override;
-    void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
-    void SetTempo(float bpm, int32_t sampleOffset) override;
     void UpdateMix(int32_t sampleOffset) override;
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // Read access to the running state (editor, tests).
-    const TalkModState& State() const { return *EffectRecord<TalkModState>(); }
+    const TalkModState& State() const { return GetRecord(); }
     int GetVowel(Voice voice) const { return m_anVowel[voice]; }
 
 private:
+    friend Skeleton;
     template <bool kSmoothing>
     struct Stage;
     template <bool kReplacing>
@@ -92,13 +86,17 @@ private:
     void RunStage(float** inputs, float** outputs, int32_t frames);
     bool SmoothersSettled() const;
 
-    TalkModState* St() const { return EffectRecord<TalkModState>(); }
-    void InitMembers();
-    void UpdateLfoRate(int32_t sampleOffset, float hostBpm);
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void OnZModChanged(int slot, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
+
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
     void UpdateVoice(Voice voice, int32_t sampleOffset);
     void UpdatePosition(float position, int32_t sampleOffset);
 
-    LfoRateGroup m_Lfo;
     float m_fManualPosition;  // 0 .. 1
     float m_fZModPosition;    // the last ZMod slot 0 value passed on
     float m_fPosition;        // the position effect smoother 0 moves to

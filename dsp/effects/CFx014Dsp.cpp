@@ -1,5 +1,7 @@
 #include "dsp/effects/CFx014Dsp.h"
 
+#include "dsp/CR4417FxEffectRun.h"
+
 #include <emmintrin.h>
 
 #include <cmath>
@@ -8,6 +10,7 @@
 #include "dsp/common/Curves.h"
 #include "dsp/common/DryWetLaw.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/common/LfoRateGroup.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "dsp/common/Smoother.h"
 #include "dsp/common/StereoLanes.h"
@@ -15,37 +18,23 @@
 
 namespace
 {
-const EffectParamDesc kParams[CFx014Dsp::kNumOwnParams] = {
-    {"Pre LPF", "", 0.0f, 1.0f, 1.0f},
-    {"Sample Rate", "kHz", 1000.0f, 48000.0f, 12000.0f},
-    {"High Damp", "Hz", 20.0f, 20001.0f, 4161.0f},
-    {"Resolution", "bit", 4.0f, 24.0f, 24.0f},
-    {"Output Level", "", 0.0f, 100.0f, 100.0f},
-    {"LFO Freq", "Hz", 1.0f, 230.0f, 10.0f},
-    {"LFO Depth", "", 0.0f, 100.0f, 0.0f},
+const char* const kPreLpfTexts[] = {"Off", "On"};
+}  // namespace
+
+const EffectParamDesc CFx014Dsp::kOwnParams[kNumOwnParams] = {
+    Switch("Pre LPF", kPreLpfTexts, true),
+    Continuous("Sample Rate", "kHz", 1000.0f, 48000.0f, 12000.0f, ParamText::kCustom, kSlotSamplingFreq),
+    Continuous("High Damp", "Hz", 20.0f, 20001.0f, 4161.0f),
+    Stepped("Resolution", "bit", 4, 24, 24, ParamText::kInteger),
+    Continuous("Output Level", "", 0.0f, 100.0f, 100.0f, ParamText::kFix3d1, kSlotLevel),
+    LfoFreqRow(10.0f, kSlotLfoFreq),
+    Continuous("LFO Depth", "", 0.0f, 100.0f, 0.0f, ParamText::kFix3d1, kSlotDepth),
 };
 
-const char* const kZModTargets[kNumZModSlots] = {"Sampling Freq", "Output Level", "LFO Freq", "Depth"};
+const char* const CFx014Dsp::kZModTargets[kNumZModSlots] = {"Sampling Freq", "Output Level", "LFO Freq", "Depth"};
 
-enum Param : int32_t
+namespace
 {
-    kPreLpf = 32,
-    kSampleRate = 33,
-    kHighDamp = 34,
-    kResolution = 35,
-    kOutputLevel = 36,
-    kLfoFreq = 37,
-    kLfoDepth = 38,
-};
-
-enum ZModSlot : int
-{
-    kSlotSamplingFreq = 0,
-    kSlotLevel = 1,
-    kSlotLfoFreq = 2,
-    kSlotDepth = 3,
-};
-
 // Effect smoother 0 carries the output level, 1 the dry gain of the law; the loop steps both as
 // current x c + increment - B, so both increments are built with + B.
 constexpr int kLevelSmoother = 0;
@@ -54,15 +43,13 @@ constexpr SmootherBias kLevelBias = SmootherBias::kSubtracted;
 
 constexpr float kMinSamplingFreq = 1000.0f;
 constexpr float kMaxSamplingFreq = 48000.0f;
-constexpr float kMinLfoRate = 0.02f;
-constexpr float kMaxLfoRate = 20.0f;
 constexpr float kHighDampOff = 20000.0f;  // above: no damping
 // The sampler's step at which the clock wraps every frame: four of them are 2^32.
 constexpr float kLargestStep = 1073741824.0f;  // 2^30
 // The largest float below 2^31: the product of a sample of +1.0 and 2^31 saturates here.
 constexpr float kBelowTwoPow31 = 2147483520.0f;
 
-static_assert(sizeof(CFx014Dsp::State) <= 160, "the record fits its 160-byte initial image");
+static_assert(sizeof(DecimatorState) <= 160, "the record fits its 160-byte initial image");
 
 
 
@@ -72,16 +59,6 @@ int32_t ResolutionMask(int bits)
     if (bits >= 24)
         return -1;
     return static_cast<int32_t>(~((1u << (32 - bits)) - 1u));
-}
-
-// The depth knob through three lines: (0.4, 1/7), (0.8, 3/7), (1, 1).
-float ShapeDepth(float d)
-{
-    if (d < 0.4f)
-        return d * 0.35714287f;
-    if (d < 0.8f)
-        return d * 0.71428573f - 0.14285715f;
-    return d * 2.857143f - 1.8571428f;
 }
 
 // SanitizeInput and ClipUnit of the frame on every lane, after the input gain: magnitudes below
@@ -362,7 +339,7 @@ void CFx014Dsp::Run(float** inputs, float** outputs, int32_t frames)
 template <bool kReplacing, bool kSmoothing>
 __attribute__((flatten)) void CFx014Dsp::RunStage(float** inputs, float** outputs, int32_t frames)
 {
-    State& s = *St();
+    State& s = *Rec();
     StateBlockCommon& cm = m_pBlock->common;
     const float B = Bias();
     typename Stage<kSmoothing>::Chunk chunk;
@@ -393,56 +370,33 @@ __attribute__((flatten)) void CFx014Dsp::RunStage(float** inputs, float** output
     s.accumulator = stage.accumulator;
 }
 
-void CFx014Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
-
-void CFx014Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    Run<true>(inputs, outputs, frames);
-}
-
 // ---- Construction and lifecycle -------------------------------------------------------------
 
-CFx014Dsp::CFx014Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+CFx014Dsp::CFx014Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
-    SetOwnParamTable(kParams, kNumOwnParams);
-    SetZModTargetNames(kZModTargets);
-    for (int i = 0; i < kNumOwnParams; ++i)
-        m_afRaw[i] = NormalizeRange(kParams[i].defaultValue, kParams[i].minimum, kParams[i].maximum);
-    InitMembers();
+    // The rate offset of the sampling and LFO slots reads in hertz.
+    static const char* const kAmountUnits[kNumZModSlots] = {"Hz", nullptr, "Hz", nullptr};
+    SetZModAmountUnits(kAmountUnits);
+    ResetDerived();
 }
 
-CFx014Dsp::~CFx014Dsp() = default;
-
-void CFx014Dsp::InitMembers()
+void CFx014Dsp::ResetDerived()
 {
+    ResetOwnValues();
     m_fPhaseScale = 4294967296.0f / 48000.0f;
-    m_bPreLpf = IsSwitchOn(kParams[kPreLpf - kFirstEffectParam].defaultValue);
-    m_fSampleRateParam = m_fSamplingFreq = kParams[kSampleRate - kFirstEffectParam].defaultValue;
-    m_fLevel = kParams[kOutputLevel - kFirstEffectParam].defaultValue * 0.01f;
-    m_fLfoRate = LfoRateCurve(kParams[kLfoFreq - kFirstEffectParam].defaultValue);
-    m_fDepth = kParams[kLfoDepth - kFirstEffectParam].defaultValue * 0.01f;
-    m_fHighDamp = kParams[kHighDamp - kFirstEffectParam].defaultValue;
+    m_bPreLpf = IsSwitchOn(kOwnParams[kPreLpf - kFirstEffectParam].defaultValue);
+    m_fSampleRateParam = m_fSamplingFreq = kOwnParams[kSampleRate - kFirstEffectParam].defaultValue;
+    m_fLevel = kOwnParams[kOutputLevel - kFirstEffectParam].defaultValue * 0.01f;
+    m_fLfoRate = LfoRateCurve(kOwnParams[kLfoFreq - kFirstEffectParam].defaultValue);
+    m_fDepth = kOwnParams[kLfoDepth - kFirstEffectParam].defaultValue * 0.01f;
+    m_fHighDamp = kOwnParams[kHighDamp - kFirstEffectParam].defaultValue;
 }
 
-void CFx014Dsp::AttachStateBlock(StateBlock* block)
+// The initial image is all zero (the skeleton's Reinitialise), the masks included, until the
+// plug-in pushes the rate and the parameters.
+void CFx014Dsp::ClearRecordState()
 {
-    CR4417FxDsp::AttachStateBlock(block);
-    InitMembers();
-}
-
-void CFx014Dsp::Reinitialise()
-{
-    CR4417FxDsp::Reinitialise();
-    // The initial image: every field zero, the masks included, until the plug-in pushes the
-    // rate and the parameters.
-    std::memset(St(), 0, sizeof(State));
-    ClearState();
-}
-
-void CFx014Dsp::ClearState()
-{
-    CR4417FxDsp::ClearState();
-    State& s = *St();
+    State& s = *Rec();
     std::memset(s.stage, 0, sizeof s.stage);
     std::memset(s.held, 0, sizeof s.held);
     s.lfoPhase = 0;
@@ -454,9 +408,8 @@ void CFx014Dsp::ClearState()
     cm.fxCurrent[kDrySmoother.slot] = 0.0f;
 }
 
-void CFx014Dsp::SetSampleRate(float rate)
+void CFx014Dsp::DeriveFromRate(float rate)
 {
-    CR4417FxDsp::SetSampleRate(rate);
     // Phase units per hertz; a rate that is not positive stops the LFO rather than dividing.
     m_fPhaseScale = rate > 0.0f ? 2147483648.0f / (rate * 0.5f) : 0.0f;
     UpdateSamplingFrequency(0);
@@ -474,14 +427,12 @@ void CFx014Dsp::UpdateMix(int32_t sampleOffset) { QueueDryWetLaw(*this, kDrySmoo
 
 void CFx014Dsp::UpdateSamplingFrequency(int32_t sampleOffset)
 {
-    const StateBlockCommon& cm = m_pBlock->common;
-    const float a = DenormalizeRange(cm.zmodAmount[kSlotSamplingFreq], -48000.0f, 48000.0f);
-    float f = ClampInFloat(a * cm.zmodBipolar[kSlotSamplingFreq] + m_fSampleRateParam, kMinSamplingFreq,
-                         kMaxSamplingFreq);
+    float f = ClampInFloat(ZModOffset(kSlotSamplingFreq, 48000.0f) + m_fSampleRateParam, kMinSamplingFreq,
+                           kMaxSamplingFreq);
     const float fs = GetSampleRate();
     f = f < fs ? f : fs;
     m_fSamplingFreq = f;
-    QueueFloatStore(sampleOffset, &St()->baseStep, ClampInFloat(f * m_fPhaseScale * 0.25f, 0.0f, kLargestStep));
+    QueueFloatStore(sampleOffset, &Rec()->baseStep, ClampInFloat(f * m_fPhaseScale * 0.25f, 0.0f, kLargestStep));
     UpdatePreLowPass(sampleOffset);
 }
 
@@ -496,14 +447,13 @@ void CFx014Dsp::UpdatePreLowPass(int32_t sampleOffset)
                                      static_cast<double>(48000.0f / fs));
         b = ClampInFloat(static_cast<float>(1.0 - keep), 0.0f, 1.0f);
     }
-    QueueFloatStore(sampleOffset, &St()->preLowPass, b);
+    QueueFloatStore(sampleOffset, &Rec()->preLowPass, b);
 }
 
 void CFx014Dsp::UpdateLevel(int32_t sampleOffset)
 {
     StateBlockCommon& cm = m_pBlock->common;
-    const float a = DenormalizeRange(cm.zmodAmount[kSlotLevel], -100.0f, 100.0f);
-    const float l = ClampInFloat(a * 0.01f * cm.zmodBipolar[kSlotLevel] + m_fLevel, 0.0f, 1.0f);
+    const float l = ClampInFloat(ZModOffset(kSlotLevel, 100.0f, 0.01f) + m_fLevel, 0.0f, 1.0f);
     QueueFloatStore(sampleOffset, &cm.fxIncrement[kLevelSmoother],
                     SmootherIncrementFor(kLevelBias, cm.fxCoef[kLevelSmoother], l, Bias()));
 }
@@ -512,12 +462,12 @@ void CFx014Dsp::UpdateLfoRate(int32_t sampleOffset)
 {
     const StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[kSlotLfoFreq], -115.0f, 115.0f);
-    const float r = ClampInFloat(LfoRateOffsetCurve(a) * cm.zmodBipolar[kSlotLfoFreq] + m_fLfoRate, kMinLfoRate,
-                               kMaxLfoRate);
+    const float r = ClampInFloat(LfoRateOffsetCurve(a) * cm.zmodBipolar[kSlotLfoFreq] + m_fLfoRate, kLfoMinRateHz,
+                               kLfoMaxRateHz);
     // Below 2^31 in float before the conversion: a rate past half the sample rate cannot occur
     // from 8 kHz up, but the conversion stays defined at any rate.
     const float inc = ClampInFloat(r * m_fPhaseScale, 0.0f, kBelowTwoPow31);
-    QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&St()->lfoIncrement), static_cast<int32_t>(inc));
+    QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&Rec()->lfoIncrement), static_cast<int32_t>(inc));
 }
 
 void CFx014Dsp::UpdateDepth(int32_t sampleOffset)
@@ -525,7 +475,7 @@ void CFx014Dsp::UpdateDepth(int32_t sampleOffset)
     const StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[kSlotDepth], 0.0f, 100.0f);
     const float d = ClampInFloat(a * 0.01f * cm.zmodBipolar[kSlotDepth] + m_fDepth, 0.0f, 1.0f);
-    QueueFloatStore(sampleOffset, &St()->depthTerm, ShapeDepth(d) * 0.5f);
+    QueueFloatStore(sampleOffset, &Rec()->depthTerm, LfoDepthCurve(d) * 0.5f);
 }
 
 void CFx014Dsp::UpdateDamping(int32_t sampleOffset)
@@ -538,121 +488,72 @@ void CFx014Dsp::UpdateDamping(int32_t sampleOffset)
         const float corner = ClampInFloat(m_fHighDamp, 0.0f, 0.49f * fs);
         h = static_cast<float>(1.0 - std::exp(static_cast<double>(-6.2831855f * corner / fs)));
     }
-    State& s = *St();
+    State& s = *Rec();
     QueueFloatStore(sampleOffset, &s.damping[0], h);
     QueueFloatStore(sampleOffset, &s.damping[1], h);
 }
 
 // ---- Parameters -----------------------------------------------------------------------------
 
-float CFx014Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+void CFx014Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
 {
-    if (index < kFirstEffectParam)
-    {
-        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
-        if (index >= 16 && index <= 30 && (index - 16) % 4 != 3)
-        {
-            switch ((index - 16) / 4)
-            {
-            case kSlotSamplingFreq: UpdateSamplingFrequency(sampleOffset); break;
-            case kSlotLevel: UpdateLevel(sampleOffset); break;
-            case kSlotLfoFreq: UpdateLfoRate(sampleOffset); break;
-            default: UpdateDepth(sampleOffset); break;
-            }
-        }
-        return stored;
-    }
-    if (index > kLfoDepth)
-        return value;
-
-    float& raw = m_afRaw[index - kFirstEffectParam];
-    float v;
-    if (!TryClampToUnit(value, v))
-        return raw;
-    raw = v;
-    const EffectParamDesc& desc = kParams[index - kFirstEffectParam];
-    const float x = DenormalizeRange(v, desc.minimum, desc.maximum);
     switch (index)
     {
     case kPreLpf:
-        m_bPreLpf = IsSwitchOn(v);
+        m_bPreLpf = x != 0.0f;
         UpdatePreLowPass(sampleOffset);
-        return m_bPreLpf ? 1.0f : 0.0f;
+        break;
     case kSampleRate:
         m_fSampleRateParam = x;
         UpdateSamplingFrequency(sampleOffset);
-        return v;
+        break;
     case kHighDamp:
         m_fHighDamp = x;
         UpdateDamping(sampleOffset);
-        return v;
+        break;
     case kResolution:
-    {
-        const int bits = ValueToStepTrunc(v, 21, 4);
-        State& s = *St();
-        QueueIntStore(sampleOffset, &s.mask[0], ResolutionMask(bits));
-        QueueIntStore(sampleOffset, &s.mask[1], ResolutionMask(bits));
-        return NormalizeRange(static_cast<float>(bits), 4.0f, 24.0f);
-    }
+        QueueStereoStore(sampleOffset, Rec()->mask, ResolutionMask(static_cast<int>(x)));
+        break;
     case kOutputLevel:
         m_fLevel = x * 0.01f;
         UpdateLevel(sampleOffset);
-        return v;
+        break;
     case kLfoFreq:
         m_fLfoRate = LfoRateCurve(x);
         UpdateLfoRate(sampleOffset);
-        return v;
-    default:
+        break;
+    case kLfoDepth:
         m_fDepth = x * 0.01f;
         UpdateDepth(sampleOffset);
-        return v;
+        break;
+    default: break;
     }
-}
-
-float CFx014Dsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index > kLfoDepth)
-        return 0.0f;
-    return m_afRaw[index - kFirstEffectParam];
-}
-
-void CFx014Dsp::GetParameterLabel(int32_t index, char* text)
-{
-    if (index == 17 || index == 25)
-    {
-        std::memcpy(text, "Hz", 3);
-        return;
-    }
-    CR4417FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 {
+    float offset;
+    if (index == ZModAmountParam(kSlotSamplingFreq))
+        offset = DenormalizeRange(value, -48000.0f, 48000.0f);
+    else if (index == ZModAmountParam(kSlotLevel))
+        offset = DenormalizeRange(value, -100.0f, 100.0f);
+    else if (index == ZModAmountParam(kSlotLfoFreq))
+        offset = LfoRateGroup::ZModRateOffsetHz(value);
+    else if (index == ZModAmountParam(kSlotDepth))
+        offset = DenormalizeRange(value, 0.0f, 100.0f);
+    else
+        return CR4417FxDsp::GetParameterDisplay(index, text, value);
+    FormatSign3(offset, text);
+}
+
+void CFx014Dsp::FormatOwnParam(int32_t index, float x, float value, char* text)
+{
     switch (index)
     {
-    case 17: FormatSign3(DenormalizeRange(value, -48000.0f, 48000.0f), text); return;
-    case 21: FormatSign3(DenormalizeRange(value, -100.0f, 100.0f), text); return;
-    case 25: FormatSign3(LfoRateOffsetCurve(DenormalizeRange(value, -115.0f, 115.0f)), text); return;
-    case 29: FormatSign3(DenormalizeRange(value, 0.0f, 100.0f), text); return;
-    default: break;
-    }
-    if (index < kFirstEffectParam || index > kLfoDepth)
-    {
-        CR4417FxDsp::GetParameterDisplay(index, text, value);
-        return;
-    }
-    const EffectParamDesc& desc = kParams[index - kFirstEffectParam];
-    const float x = DenormalizeRange(value, desc.minimum, desc.maximum);
-    switch (index)
-    {
-    case kPreLpf: FormatOnOff(value, text); break;
-    case kSampleRate: FormatFix2d3(x / 1000.0f, text); break;
-    case kHighDamp: FormatHzThru(x, text); break;
-    case kResolution: FormatInteger(ValueToStepTrunc(value, 21, 4), text); break;
-    case kLfoFreq: FormatFix2d3(LfoRateCurve(x), text); break;
-    default: FormatFix3d1(x, text); break;  // Output Level, LFO Depth
+    case kSampleRate: FormatFix2d3(x / 1000.0f, text); return;
+    case kHighDamp: FormatHzThru(x, text); return;
+    case kLfoFreq: LfoRateGroup::Display(LfoRateGroup::kFreq, value, text); return;
+    default: text[0] = '\0'; return;
     }
 }
 
@@ -660,8 +561,10 @@ void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 
 int CFx014Dsp::GetResolutionBits() const
 {
-    const uint32_t mask = static_cast<uint32_t>(St()->mask[0]);
+    const uint32_t mask = static_cast<uint32_t>(Rec()->mask[0]);
     if (mask == 0xFFFFFFFFu)
         return 24;
     return __builtin_popcount(mask);
 }
+
+template class CR4417FxEffect<CFx014Dsp, DecimatorState>;

@@ -9,56 +9,64 @@
 
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/CR4417FxEffect.h"
 
-class CFx014Dsp : public CR4417FxDsp
+// The running state at the start of the effect area. Three one-pole stages in series filter
+// the clipped input before the sampler (lanes 0 and 1: left, right) and the held samples
+// after it (lanes 2 and 3).
+struct alignas(16) DecimatorState
+{
+    float stage[3][4];
+    float held[4];     // held samples left, right (lanes 2 and 3 unused)
+    float damping[4];  // High Damp coefficient, lanes 0 and 1
+    int32_t mask[4];   // resolution masks left, right (lanes 2 and 3 stay 0)
+    float depthTerm;        // half the shaped LFO depth
+    float baseStep;         // f / fs x 2^30: a quarter of the sampler's increment
+    float preLowPass;       // coefficient of the input lanes before the LFO opens them
+    uint32_t lfoIncrement;  // per sample; one wrap of the phase is one cycle
+    uint32_t lfoPhase;
+    uint32_t accumulator;  // sampler clock: a sample is taken when it wraps (read signed)
+};
+
+class CFx014Dsp : public CR4417FxEffect<CFx014Dsp, DecimatorState>
 {
 public:
-    static constexpr int32_t kNumOwnParams = 7;  // 32-38
+    using State = DecimatorState;
 
-    // The running state at the start of the effect area. Three one-pole stages in series filter
-    // the clipped input before the sampler (lanes 0 and 1: left, right) and the held samples
-    // after it (lanes 2 and 3).
-    struct alignas(16) State
+    enum OwnParam : int32_t
     {
-        float stage[3][4];
-        float held[4];     // held samples left, right (lanes 2 and 3 unused)
-        float damping[4];  // High Damp coefficient, lanes 0 and 1
-        int32_t mask[4];   // resolution masks left, right (lanes 2 and 3 stay 0)
-        float depthTerm;        // half the shaped LFO depth
-        float baseStep;         // f / fs x 2^30: a quarter of the sampler's increment
-        float preLowPass;       // coefficient of the input lanes before the LFO opens them
-        uint32_t lfoIncrement;  // per sample; one wrap of the phase is one cycle
-        uint32_t lfoPhase;
-        uint32_t accumulator;  // sampler clock: a sample is taken when it wraps (read signed)
+        kPreLpf = kFirstEffectParam,
+        kSampleRate,
+        kHighDamp,
+        kResolution,
+        kOutputLevel,
+        kLfoFreq,
+        kLfoDepth,
+    };
+    static constexpr int32_t kNumOwnParams = 7;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+    enum ZModSlot : int
+    {
+        kSlotSamplingFreq = 0,
+        kSlotLevel = 1,
+        kSlotLfoFreq = 2,
+        kSlotDepth = 3,
     };
 
     CFx014Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx014Dsp() override;
 
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    // Own values outside 0..1 are taken at the nearer end and that value is returned; NaN is
-    // refused (the stored value is returned and nothing changes).
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
-    void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
-
     void UpdateMix(int32_t sampleOffset) override;
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // Values for the editor and the tests.
     float GetSamplingFrequency() const { return m_fSamplingFreq; }  // Hz, after ZMod and limits
     float GetLfoRate() const { return m_fLfoRate; }                  // Hz, before ZMod
     int GetResolutionBits() const;                                   // from the queued mask
-    uint32_t GetLfoPhaseIncrement() const { return St()->lfoIncrement; }
+    uint32_t GetLfoPhaseIncrement() const { return Rec()->lfoIncrement; }
 
 private:
+    friend Skeleton;
     template <bool kSmoothing>
     struct Stage;
     template <bool kReplacing>
@@ -67,8 +75,13 @@ private:
     void RunStage(float** inputs, float** outputs, int32_t frames);
     bool SmoothersSettled() const;
 
-    State* St() const { return EffectRecord<State>(); }
-    void InitMembers();
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
+
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
     void UpdateSamplingFrequency(int32_t sampleOffset);
     void UpdatePreLowPass(int32_t sampleOffset);
     void UpdateLevel(int32_t sampleOffset);
@@ -76,8 +89,7 @@ private:
     void UpdateDepth(int32_t sampleOffset);
     void UpdateDamping(int32_t sampleOffset);
 
-    float m_afRaw[kNumOwnParams];  // normalised values of 32-38
-    float m_fPhaseScale;           // 2^32 / fs: phase units per hertz
+    float m_fPhaseScale;  // 2^32 / fs: phase units per hertz
     bool m_bPreLpf;
     float m_fSampleRateParam;  // Hz
     float m_fSamplingFreq;     // Hz

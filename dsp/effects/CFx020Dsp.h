@@ -4,14 +4,13 @@
 // delays, the right one with a phase offset. Dry and delayed signal meet in the bipolar dry/wet
 // law, so negative Dry/Wet settings give an inverted wet signal.
 //
-// Threading: SetParameter, SetTempo, SetSampleRate and the process operations run under the
-// plug-in's instance mutex; values reach the audio loop through the event queue. The audio
-// operations allocate nothing and call no host callback.
+// Threading: as CR4417FxDsp. Parameter, tempo, rate and state operations run under the instance
+// mutex; values reach the audio loop through the event queue. Process / ProcessReplacing run on
+// the audio thread, allocate nothing and call no host callback.
 
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
-#include "dsp/common/LfoRateGroup.h"
+#include "dsp/common/LfoEffect.h"
 
 // The running state at the start of the effect area; the delay line follows it. Left and right
 // copies always hold the same value; the channels differ only through the phase offset.
@@ -31,25 +30,32 @@ struct FlangerState
     uint32_t writeIndex;  // runs backwards: the frame at writeIndex + n was written n samples ago
 };
 
-class CFx020Dsp final : public CR4417FxDsp
+class CFx020Dsp final : public CLfoSweepEffect<CFx020Dsp, FlangerState>
 {
 public:
-    enum Param : int32_t
+    enum OwnParam : int32_t
     {
-        kDelayTime = 32,
-        kLfoWaveform = 33,
-        kLfoShape = 34,
-        kLfoPhase = 35,
-        kLfoFreq = 36,  // first of the LFO rate group: 36 .. 40
-        kTempoSync = 37,
-        kTempo = 38,
-        kBaseNote = 39,
-        kLfoTimes = 40,
-        kDepth = 41,
-        kFeedback = 42,
-        kHighDamp = 43,
-        kNumOwnParams = 12
+        kDelayTime = kFirstEffectParam,
+        kLfoWaveform,
+        kLfoShape,
+        kLfoPhase,
+        kLfoFreq,  // first of the LFO rate group, to kLfoTimes
+        kTempoSync,
+        kTempo,
+        kBaseNote,
+        kLfoTimes,
+        kDepth,
+        kFeedback,
+        kHighDamp,
     };
+    static constexpr int32_t kNumOwnParams = 12;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+    static constexpr int kRateSlot = 0;
+    static constexpr int kDrySmoother = 0;
+    static constexpr float kDryWetDefault = -50.0f;
+    static constexpr void (*kFormatRateOffset)(float, char*) = FormatSign3d1;
+
     // Stereo frames of the delay line: 60 ms (50 ms delay + 10 ms depth) at 192 kHz is 11,520.
     static constexpr uint32_t kLineFrames = 32768;
     static constexpr uint32_t kLineMask = kLineFrames - 1;
@@ -57,39 +63,27 @@ public:
     static constexpr float kMaxDelay = static_cast<float>(kLineFrames - 2);
 
     CFx020Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx020Dsp() override;
-
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameterDefault(int32_t index) override;
-    void GetParameterLabel(int32_t index, char* text) override;
-    void GetParameterDisplay(int32_t index, char* text, float value) override;
-    void SetTempo(float bpm, int32_t sampleOffset) override;
-    void UpdateMix(int32_t sampleOffset) override;
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // Read access to the running state (tests, diagnostics).
-    const FlangerState& State() const { return *EffectRecord<FlangerState>(); }
+    const FlangerState& State() const { return GetRecord(); }
 
 private:
+    friend Skeleton;
     struct Stage;
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
 
-    void InitMembers();
-    FlangerState* St() const { return EffectRecord<FlangerState>(); }
-    float* Line() const;
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
+
+    void PointIntoBlock();
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
     void UpdateDelayTime(int32_t sampleOffset);
     void UpdateDepth(int32_t sampleOffset);
     void UpdateHighDamp(int32_t sampleOffset);
-    void UpdateLfoRate(int32_t sampleOffset, float hostBpm);
 
-    LfoRateGroup m_Lfo;
+    float* m_pLine = nullptr;
     float m_fDepth;      // fraction 0 .. 1
     float m_fDelayKnob;  // physical Delay Time value 0 .. 140
     float m_fHighDamp;   // Hz

@@ -5,14 +5,13 @@
 // chain output returns through a one-pole low-pass (High Damp) into the chain input (Resonance).
 // Dry and chain output meet in the bipolar dry/wet law of the Flanger.
 //
-// Threading: SetParameter, SetTempo, SetSampleRate and the process operations run under the
-// plug-in's instance mutex; values reach the audio loop through the event queue. The audio
-// operations allocate nothing and call no host callback.
+// Threading: as CR4417FxDsp. Parameter, tempo, rate and state operations run under the instance
+// mutex; values reach the audio loop through the event queue. Process / ProcessReplacing run on
+// the audio thread, allocate nothing and call no host callback.
 
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
-#include "dsp/common/LfoRateGroup.h"
+#include "dsp/common/LfoEffect.h"
 
 // The running state at the start of the effect area; the history ring follows it. Left and
 // right copies always hold the same value.
@@ -40,25 +39,34 @@ struct PhaserRingEntry
     float chainOut[2];
 };
 
-class CFx023Dsp final : public CR4417FxDsp
+class CFx023Dsp final : public CLfoSweepEffect<CFx023Dsp, PhaserState>
 {
 public:
-    enum Param : int32_t
+    enum OwnParam : int32_t
     {
-        kLfoWaveform = 32,
-        kLfoShape = 33,
-        kLfoPhase = 34,
-        kLfoFreq = 35,  // first of the LFO rate group: 35 .. 39
-        kTempoSync = 36,
-        kTempo = 37,
-        kBaseNote = 38,
-        kLfoTimes = 39,
-        kManual = 40,
-        kDepth = 41,
-        kResonance = 42,
-        kHighDamp = 43,
-        kNumOwnParams = 12
+        kLfoWaveform = kFirstEffectParam,
+        kLfoShape,
+        kLfoPhase,
+        kLfoFreq,  // first of the LFO rate group, to kLfoTimes
+        kTempoSync,
+        kTempo,
+        kBaseNote,
+        kLfoTimes,
+        kManual,
+        kDepth,
+        kResonance,
+        kHighDamp,
     };
+    static constexpr int32_t kNumOwnParams = 12;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+    static constexpr int kRateSlot = 0;
+    static constexpr int kDepthSlot = 1;
+    static constexpr int kDepthSmoother = 0;
+    static constexpr int kDrySmoother = 1;
+    static constexpr float kDryWetDefault = 50.0f;
+    static constexpr void (*kFormatRateOffset)(float, char*) = FormatSign3;
+
     static constexpr uint32_t kRingEntries = 4;
     static constexpr uint32_t kRingMask = kRingEntries - 1;
     // The all-pass coefficient stays this far inside +-1: on the unit circle a section's pole
@@ -66,26 +74,14 @@ public:
     static constexpr float kMaxCoefficient = 1.0f - 0x1p-10f;
 
     CFx023Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx023Dsp() override;
 
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameterDefault(int32_t index) override;
-    void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
-    void SetTempo(float bpm, int32_t sampleOffset) override;
-    void UpdateMix(int32_t sampleOffset) override;
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // Read access to the running state (tests, diagnostics).
-    const PhaserState& State() const { return *EffectRecord<PhaserState>(); }
+    const PhaserState& State() const { return GetRecord(); }
 
 private:
+    friend Skeleton;
     template <bool kRegisters>
     struct Stage;
     template <bool kReplacing, bool kRegisters>
@@ -93,14 +89,19 @@ private:
     template <bool kReplacing>
     void Run(float** inputs, float** outputs, int32_t frames);
 
-    void InitMembers();
-    PhaserState* St() const { return EffectRecord<PhaserState>(); }
-    PhaserRingEntry* Ring() const;
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
+
+    void InitRecord();
+    void PointIntoBlock();
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
     void UpdateDepth(int32_t sampleOffset);
     void UpdateFeedback(int32_t sampleOffset);
-    void UpdateLfoRate(int32_t sampleOffset, float hostBpm);
 
-    LfoRateGroup m_Lfo;
+    PhaserRingEntry* m_pRing = nullptr;
     float m_fDepth;      // normalised Depth 0 .. 1
     float m_fResonance;  // signed feedback fraction
     float m_fHighDamp;   // Hz

@@ -32,7 +32,7 @@ TEST(LfoRateGroup, FreeRateFollowsTheTextAtEveryKnobBreak)
     for (float knob : {1.0f, 25.0f, 35.0f, 100.0f, 160.0f, 210.0f, 230.0f})
     {
         LfoRateGroup group(25.0f);
-        group.Set(LfoRateGroup::kFreq, FreqValue(knob));
+        group.Set(LfoRateGroup::kFreq, knob);
         const double textHz = std::stod(Text(LfoRateGroup::kFreq, FreqValue(knob)));
         for (float rate : {44100.0f, 48000.0f, 96000.0f})
         {
@@ -46,7 +46,7 @@ TEST(LfoRateGroup, FreeRateFollowsTheTextAtEveryKnobBreak)
 TEST(LfoRateGroup, ZModOffsetMovesTheFreeRateWithinItsRange)
 {
     LfoRateGroup group(25.0f);
-    group.Set(LfoRateGroup::kFreq, FreqValue(100.0f));  // 2 Hz
+    group.Set(LfoRateGroup::kFreq, 100.0f);  // 2 Hz
     const float plusOneHz = NormalizeRange(25.0f, -115.0f, 115.0f);
     EXPECT_NEAR(LfoRateGroup::ZModRateOffsetHz(plusOneHz), 1.0f, 1e-5f);
     EXPECT_NEAR(group.RateHz(120.0f, plusOneHz, 1.0f), 3.0f, 1e-5f);
@@ -78,10 +78,10 @@ TEST(LfoRateGroup, SynchronisedRate)
     for (const auto& c : cases)
     {
         LfoRateGroup group(25.0f);
-        EXPECT_EQ(group.Set(LfoRateGroup::kTempoSync, 1.0f), 1.0f);
-        group.Set(LfoRateGroup::kTempo, TempoValue(c.tempoBpm));
-        group.Set(LfoRateGroup::kBaseNote, NormalizeRange(static_cast<float>(c.note), 2.0f, 9.0f));
-        group.Set(LfoRateGroup::kTimes, NormalizeRange(static_cast<float>(c.times), 1.0f, 16.0f));
+        group.Set(LfoRateGroup::kTempoSync, 1.0f);
+        group.Set(LfoRateGroup::kTempo, c.tempoBpm);
+        group.Set(LfoRateGroup::kBaseNote, static_cast<float>(c.note));
+        group.Set(LfoRateGroup::kTimes, static_cast<float>(c.times));
         EXPECT_EQ(group.NoteIndex(), c.note);
         EXPECT_EQ(group.Times(), c.times);
         EXPECT_NEAR(group.RateHz(c.hostBpm, 1.0f, 1.0f), c.expectHz, 1e-4f * c.expectHz) << c.tempoBpm;
@@ -97,7 +97,7 @@ TEST(LfoRateGroup, HostileTemposAndRates)
     group.Set(LfoRateGroup::kTempoSync, 1.0f);
     for (float bpm : {0.0f, -120.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         EXPECT_EQ(LfoPhaseIncrement(group.RateHz(bpm, 0.5f, 0.0f), 48000.0f), 0u) << bpm;
-    group.Set(LfoRateGroup::kBaseNote, 0.0f);  // 1/16
+    group.Set(LfoRateGroup::kBaseNote, 2.0f);  // 1/16
     EXPECT_EQ(LfoPhaseIncrement(group.RateHz(1.0e6f, 0.5f, 0.0f), 48000.0f), 2147483520u);
     EXPECT_EQ(LfoPhaseIncrement(1.0e30f, 8000.0f), 2147483520u);
     EXPECT_EQ(LfoPhaseIncrement(2.0f, 0.0f), 0u);
@@ -157,19 +157,24 @@ TEST(LfoRateGroup, StoredValuesAndTexts)
     EXPECT_EQ(group.NoteIndex(), 6);
     EXPECT_EQ(group.Times(), 1);
 
-    EXPECT_EQ(group.Set(LfoRateGroup::kTempoSync, 0.5f), 1.0f);
-    EXPECT_EQ(group.Set(LfoRateGroup::kTempoSync, 0.4999f), 0.0f);
-    EXPECT_FLOAT_EQ(group.Set(LfoRateGroup::kBaseNote, 0.13f), NormalizeRange(3.0f, 2.0f, 9.0f));
-    EXPECT_FLOAT_EQ(group.Set(LfoRateGroup::kTimes, 1.0f), 1.0f);
+    // The effect base quantises from the rows: the switch, the note's eight steps and the count's
+    // sixteen; the group takes the values in the rows' units.
+    EXPECT_EQ(kLfoTempoSyncRow.kind, ParamKind::kSwitch);
+    EXPECT_STREQ(kLfoTempoSyncRow.stepTexts[0], "Off");
+    EXPECT_STREQ(kLfoTempoSyncRow.stepTexts[1], "On");
+    EXPECT_EQ(LfoBaseNoteRow().Steps(), 8);
+    EXPECT_EQ(kLfoTimesRow.Steps(), 16);
+    EXPECT_EQ(kLfoTimesRow.text, ParamText::kInteger);
+    group.Set(LfoRateGroup::kTempoSync, 1.0f);
+    EXPECT_TRUE(group.TempoSync());
+    group.Set(LfoRateGroup::kTimes, 16.0f);
     EXPECT_EQ(group.Times(), 16);
-    EXPECT_EQ(group.Set(LfoRateGroup::kFreq, 0.3f), 0.3f);
+    group.Set(LfoRateGroup::kBaseNote, 3.0f);
+    EXPECT_EQ(group.NoteIndex(), 3);
 
     EXPECT_EQ(Text(LfoRateGroup::kFreq, FreqValue(25.0f)), " 0.500");
-    EXPECT_EQ(Text(LfoRateGroup::kTempoSync, 1.0f), "On");
-    EXPECT_EQ(Text(LfoRateGroup::kTempoSync, 0.0f), "Off");
     EXPECT_EQ(Text(LfoRateGroup::kTempo, 0.0f), "MIDI");
     EXPECT_EQ(Text(LfoRateGroup::kBaseNote, NormalizeRange(3.0f, 2.0f, 9.0f)), "1/8T");
-    EXPECT_EQ(Text(LfoRateGroup::kTimes, NormalizeRange(7.0f, 1.0f, 16.0f)), "      7");
 }
 
 // The bipolar dry/wet law at its table's points and between them.

@@ -331,9 +331,9 @@ TEST(TalkingModulator, LfoPeriodMatchesTheRateText)
     dsp->SetParameter(32, 1.0f, 0);
     dsp->SetParameter(35, 1.0f, 0);
     dsp->SetTempo(0.0f, 0);
-    EXPECT_EQ(dsp->State().increment, 0u);
+    EXPECT_EQ(dsp->State().phaseIncrement, 0u);
     dsp->SetTempo(std::numeric_limits<float>::quiet_NaN(), 0);
-    EXPECT_EQ(dsp->State().increment, 0u);
+    EXPECT_EQ(dsp->State().phaseIncrement, 0u);
 }
 
 // ZMod slot 0 sets the position to its value, exactly as the Manual Voice Control at 100 x the

@@ -567,7 +567,7 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
     // in the denormal range.
     for (size_t i = 0; i < 4800; ++i)
         ASSERT_TRUE(std::fabs(out.left[i]) < 1e-6f && std::fabs(out.right[i]) < 1e-6f) << i << ": " << out.left[i];
-    const auto& state = *reinterpret_cast<const CFx014Dsp::State*>(dsp->GetStateBlock()->effectArea);
+    const auto& state = dsp->GetRecord();
     for (int lane = 0; lane < 4; ++lane)
     {
         for (int stage = 0; stage < 3; ++stage)
