@@ -23,7 +23,7 @@ class CLockablePlugin : public CR4417FxVst
 {
 public:
     CLockablePlugin() : CR4417FxVst(UnitHost) {}
-    COrvMutex* InstanceMutex() { return m_pMutex; }
+    CInstanceMutex* InstanceMutex() { return m_pMutex; }
 };
 
 // The editor's UI side with what it applied on record.
