@@ -1,56 +1,38 @@
 #include "dsp/effects/CFx091Dsp.h"
 
-#include <xmmintrin.h>
+#include "dsp/CR4417FxEffectRun.h"
 
 #include <cstring>
 
 #include "dsp/common/Curves.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
-
-namespace
-{
-enum OwnParam : int32_t
-{
-    kRatio = 32,
-    kThreshold,
-    kAttack,
-    kRelease,
-    kLowOffset,
-    kMidOffset,
-    kHighOffset,
-    kGainAdjust,
-};
+#include "dsp/common/ZModGainDb.h"
 
 // The offsets' default of 100 dB lies above their range on purpose: stored programs and hosts
 // read the normalised default 3.5 from it. The value that reaches the effect is clamped to 1.0,
 // an offset of 0 dB.
-constexpr EffectParamDesc kParams[] = {
-    {"Ratio", "", 0.0f, 131.0f, 25.0f},
-    {"Threshold", "dB", -40.0f, 0.0f, -25.0f},
-    {"Attack", "ms", 0.1f, 500.0f, 1.35f},
-    {"Release", "ms", 1.0f, 5000.0f, 123.0f},
-    {"Low Offset", "dB", -40.0f, 0.0f, 100.0f},
-    {"Mid Offset", "dB", -40.0f, 0.0f, 100.0f},
-    {"High Offset", "dB", -40.0f, 0.0f, 100.0f},
-    {"Gain Adjust", "dB", -39.0f, 24.0f, 5.0f},
+const EffectParamDesc CFx091Dsp::kOwnParams[kNumOwnParams] = {
+    Continuous("Ratio", "", 0.0f, 131.0f, 25.0f),
+    Continuous("Threshold", "dB", -40.0f, 0.0f, -25.0f, ParamText::kSign2d2),
+    Continuous("Attack", "ms", 0.1f, 500.0f, 1.35f, ParamText::kAutoRange),
+    Continuous("Release", "ms", 1.0f, 5000.0f, 123.0f, ParamText::kAutoRange),
+    Continuous("Low Offset", "dB", -40.0f, 0.0f, 100.0f, ParamText::kSign2d2),
+    Continuous("Mid Offset", "dB", -40.0f, 0.0f, 100.0f, ParamText::kSign2d2),
+    Continuous("High Offset", "dB", -40.0f, 0.0f, 100.0f, ParamText::kSign2d2),
+    Continuous("Gain Adjust", "dB", kZModGainFloorDb, kZModGainTopDb, 5.0f, ParamText::kCustom, 0),
 };
-static_assert(sizeof kParams / sizeof kParams[0] == CFx091Dsp::kNumOwnParams, "one row per own parameter");
 
-const char* const kZModTargets[kNumZModSlots] = {"Gain Adjust", nullptr, nullptr, nullptr};
-const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
+const char* const CFx091Dsp::kZModTargets[kNumZModSlots] = {"Gain Adjust", nullptr, nullptr, nullptr};
 
-constexpr float kGainAdjustFloor = -39.0f;  // the bottom of the range is silence
-constexpr float kGainAdjustTop = 24.0f;
-constexpr float kZModDepthDb = 63.0f;       // the amount spans the whole Gain Adjust range
+namespace
+{
 constexpr float kBandHz[CFx091Dsp::kNumBands] = {140.0f, 1120.0f, 8960.0f};
 constexpr float kBandQ = 0.5f;
 constexpr float kPi = 3.1415927f;
 // The upper clamp of the smoothed level, the largest float below 1: the gain computer's factor
 // (1 - level) stays within [0, 1] up to a float step, so its recursion cannot grow.
 constexpr float kLevelCap = 0.99999994f;
-
-typedef __m128 V4;
 }  // namespace
 
 // The effect step of one frame. The running state lives in locals for the block; coefficients are
@@ -61,21 +43,21 @@ struct CFx091Dsp::Stage
     StateBlockCommon* cm;
     float bias;
     float adjust;
-    V4 x1[2], x2[2], y1[2], y2[2];
-    V4 held[2], level[2], gain[2];
+    Float4 x1[2], x2[2], y1[2], y2[2];
+    Float4 held[2], level[2], gain[2];
 
-    Stage(Fx091Record* r, StateBlock* block)
-        : rec(r), cm(&block->common), bias(block->constants.bias[0]), adjust(block->common.fxCurrent[0])
+    explicit Stage(CFx091Dsp& fx)
+        : rec(fx.Rec()), cm(&fx.m_pBlock->common), bias(fx.Bias()), adjust(cm->fxCurrent[0])
     {
         for (int ch = 0; ch < 2; ++ch)
         {
-            x1[ch] = LoadAligned4(r->filter[ch][0]);
-            x2[ch] = LoadAligned4(r->filter[ch][1]);
-            y1[ch] = LoadAligned4(r->filter[ch][2]);
-            y2[ch] = LoadAligned4(r->filter[ch][3]);
-            held[ch] = LoadAligned4(r->held[ch]);
-            level[ch] = LoadAligned4(r->level[ch]);
-            gain[ch] = LoadAligned4(r->gain[ch]);
+            x1[ch] = LoadAligned4(rec->filter[ch][0]);
+            x2[ch] = LoadAligned4(rec->filter[ch][1]);
+            y1[ch] = LoadAligned4(rec->filter[ch][2]);
+            y2[ch] = LoadAligned4(rec->filter[ch][3]);
+            held[ch] = LoadAligned4(rec->held[ch]);
+            level[ch] = LoadAligned4(rec->level[ch]);
+            gain[ch] = LoadAligned4(rec->gain[ch]);
         }
     }
 
@@ -96,40 +78,40 @@ struct CFx091Dsp::Stage
 
     struct Coefs
     {
-        V4 a0, a1, a2, offset, decay, cap, attack, release, slope, floor;
+        Float4 a0, a1, a2, offset, decay, cap, attack, release, slope, floor;
     };
 
     // One channel's three bands; returns the gain-adjusted sum of the limited bands.
-    inline float Channel(int ch, float in, const Coefs& k, V4 B)
+    inline float Channel(int ch, float in, const Coefs& k, Float4 B)
     {
-        const V4 zero = _mm_setzero_ps();
-        const V4 one = Splat4(1.0f);
-        const V4 x = Splat4(in);
+        const Float4 zero = {};
+        const Float4 one = Splat4(1.0f);
+        const Float4 x = Splat4(in);
 
-        V4 y = k.a0 * (x - x2[ch]) - k.a1 * y1[ch] - k.a2 * y2[ch];
+        Float4 y = k.a0 * (x - x2[ch]) - k.a1 * y1[ch] - k.a2 * y2[ch];
         y = Flush4(y, B);
         x2[ch] = x1[ch];
         x1[ch] = x;
         y2[ch] = y1[ch];
         y1[ch] = y;
 
-        const V4 d = Abs4(y * k.offset);
-        held[ch] = FlushNonNegative4(_mm_max_ps(d, k.decay * held[ch]), B);
+        const Float4 d = Abs4(y * k.offset);
+        held[ch] = FlushNonNegative4(Max4(d, k.decay * held[ch]), B);
 
-        const V4 e = held[ch] - level[ch];
-        V4 lv = level[ch] + _mm_max_ps(e * k.attack, zero) - _mm_max_ps(e * k.release, zero);
-        level[ch] = FlushNonNegative4(_mm_min_ps(lv, k.cap), B);
+        const Float4 e = held[ch] - level[ch];
+        Float4 lv = level[ch] + Max4(e * k.attack, zero) - Max4(e * k.release, zero);
+        level[ch] = FlushNonNegative4(Min4(lv, k.cap), B);
 
-        const V4 g = k.slope * level[ch] + gain[ch] * (one - level[ch]) + k.floor;
-        gain[ch] = FlushNonNegative4(_mm_min_ps(g, one), B);
+        const Float4 g = k.slope * level[ch] + gain[ch] * (one - level[ch]) + k.floor;
+        gain[ch] = FlushNonNegative4(Min4(g, one), B);
 
-        const V4 out = y * gain[ch] * Splat4(adjust);
+        const Float4 out = y * gain[ch] * Splat4(adjust);
         return out[0] + out[1] + out[2];
     }
 
     void Wet(float& l, float& r)
     {
-        const V4 B = Splat4(bias);
+        const Float4 B = Splat4(bias);
         Coefs k;
         k.a0 = LoadAligned4(rec->a0);
         k.a1 = LoadAligned4(rec->a1);
@@ -149,76 +131,39 @@ struct CFx091Dsp::Stage
     }
 };
 
-CFx091Dsp::CFx091Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+CFx091Dsp::CFx091Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
-    SetOwnParamTable(kParams, kNumOwnParams);
-    SetZModTargetNames(kZModTargets);
-    SetZModAmountUnits(kZModUnits);
+    SetZModAmountUnits(kZModGainUnits);
     ResetOwnValues(true);
-    InitDerivedValues();
+    ResetDerived();
 }
 
-CFx091Dsp::~CFx091Dsp() = default;
-
-void CFx091Dsp::InitDerivedValues()
+void CFx091Dsp::ResetDerived()
 {
-    m_fGainAdjust = kParams[kGainAdjust - kFirstEffectParam].defaultValue;
-    m_fAttackMs = kParams[kAttack - kFirstEffectParam].defaultValue;
-    m_fReleaseMs = kParams[kRelease - kFirstEffectParam].defaultValue;
-}
-
-// Flattened so that the frame and the stage form one loop and the stage's state stays in registers.
-template <bool kReplacing>
-__attribute__((flatten)) void CFx091Dsp::Run(float** inputs, float** outputs, int32_t frames)
-{
-    Stage stage(EffectRecord<Fx091Record>(), m_pBlock);
-    RunFrame<kReplacing>(inputs, outputs, frames, stage);
-    stage.Save();
-}
-
-void CFx091Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
-
-void CFx091Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    Run<true>(inputs, outputs, frames);
+    m_fGainAdjust = kOwnParams[kGainAdjust - kFirstEffectParam].defaultValue;
+    m_fAttackMs = kOwnParams[kAttack - kFirstEffectParam].defaultValue;
+    m_fReleaseMs = kOwnParams[kRelease - kFirstEffectParam].defaultValue;
 }
 
 float CFx091Dsp::BandGain(int channel, int band) const
 {
     if (channel < 0 || channel > 1 || band < 0 || band >= kNumBands)
         return 0.0f;
-    return EffectRecord<Fx091Record>()->gain[channel][band];
+    return Rec()->gain[channel][band];
 }
 
 float CFx091Dsp::BandLevel(int channel, int band) const
 {
     if (channel < 0 || channel > 1 || band < 0 || band >= kNumBands)
         return 0.0f;
-    return EffectRecord<Fx091Record>()->level[channel][band];
+    return Rec()->level[channel][band];
 }
 
 // ---- Parameters ------------------------------------------------------------------------------
 
-float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+void CFx091Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
 {
-    if (index < kFirstEffectParam)
-    {
-        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
-        if (index >= 16 && index <= 18)
-            UpdateGainAdjust(sampleOffset);
-        return stored;
-    }
-    const EffectParamDesc* desc = OwnParam(index);
-    if (!desc)
-        return value;
-
-    float& raw = OwnValue(index);
-    float v;
-    if (!TryClampToUnit(value, v))
-        return raw;
-    raw = v;
-    const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
-    Fx091Record* rec = EffectRecord<Fx091Record>();
+    Fx091Record* rec = Rec();
     switch (index)
     {
     case kRatio:
@@ -250,39 +195,27 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
     default:
         break;
     }
-    return v;
 }
 
 void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 {
-    if (index == 17)
-    {
-        // The depth in decibels, across the whole Gain Adjust range.
-        FormatSign3(DenormalizeRange(value, -kZModDepthDb, kZModDepthDb), text);
-        return;
-    }
-    const EffectParamDesc* desc = OwnParam(index);
-    if (!desc)
-    {
+    if (index == ZModAmountParam(0))
+        FormatZModGainAmount(value, text);
+    else if (OwnParam(index))
+        // Read as stored: the offsets' default above the range shows the 0 dB it acts as.
+        CR4417FxDsp::GetParameterDisplay(index, text, ClampToUnit(value));
+    else
         CR4417FxDsp::GetParameterDisplay(index, text, value);
-        return;
-    }
-    float v = 0.0f;
-    TryClampToUnit(value, v);
-    const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
-    switch (index)
-    {
-    case kRatio: FormatRatio(RatioCurve(e), text); break;
-    case kAttack:
-    case kRelease: FormatAutoRange(e, text); break;
-    case kGainAdjust:
-        if (e == kGainAdjustFloor)
-            CopyDspText(text, "-oo  ");
-        else
-            FormatSign2d3(e, text);
-        break;
-    default: FormatSign2d2(e, text); break;  // Threshold and the three offsets
-    }
+}
+
+void CFx091Dsp::FormatOwnParam(int32_t index, float e, float, char* text)
+{
+    if (index == kRatio)
+        FormatRatio(RatioCurve(e), text);
+    else if (index == kGainAdjust && e == kZModGainFloorDb)
+        CopyDspText(text, "-oo  ");
+    else if (index == kGainAdjust)
+        FormatSign2d3(e, text);
 }
 
 // ---- Derived values --------------------------------------------------------------------------
@@ -290,7 +223,7 @@ void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 void CFx091Dsp::UpdateAttack(int32_t sampleOffset)
 {
     const float c = AttackReleaseCoef(m_fAttackMs, GetSampleRate());
-    Fx091Record* rec = EffectRecord<Fx091Record>();
+    Fx091Record* rec = Rec();
     for (int b = 0; b < kNumBands; ++b)
         QueueFloatStore(sampleOffset, &rec->attack[b], c);
 }
@@ -300,15 +233,15 @@ void CFx091Dsp::UpdateRelease(int32_t sampleOffset)
     // Negative: the release term subtracts max(e x release, 0), which is positive for a falling
     // level (e < 0).
     const float c = -AttackReleaseCoef(m_fReleaseMs, GetSampleRate());
-    Fx091Record* rec = EffectRecord<Fx091Record>();
+    Fx091Record* rec = Rec();
     for (int b = 0; b < kNumBands; ++b)
         QueueFloatStore(sampleOffset, &rec->release[b], c);
 }
 
 void CFx091Dsp::UpdateGainAdjust(int32_t sampleOffset)
 {
-    const float g = ZModClamped(m_fGainAdjust, ZModOffset(0, kZModDepthDb), kGainAdjustFloor, kGainAdjustTop);
-    const float linear = g == kGainAdjustFloor ? 0.0f : DecibelsToGain(g);
+    const float g = ZModGainDb(m_fGainAdjust, ZModOffset(0, kZModGainDepthDb));
+    const float linear = g == kZModGainFloorDb ? 0.0f : DecibelsToGain(g);
     QueueEffectSmootherTarget(0, linear, sampleOffset);
 }
 
@@ -323,7 +256,7 @@ void CFx091Dsp::CalcBandPass(int band, float f, float q)
     const float k = ClampCorner(f, fs) * kPi / fs;
     const float kq = k / q;
     const float c = 1.0f / (kq + 1.0f + k * k);
-    Fx091Record* rec = EffectRecord<Fx091Record>();
+    Fx091Record* rec = Rec();
     rec->a0[band] = kq * c;
     rec->a1[band] = (1.0f - k * k) * -2.0f * c;
     rec->a2[band] = (1.0f - kq + k * k) * c;
@@ -335,44 +268,34 @@ void CFx091Dsp::UpdateBands()
         CalcBandPass(b, kBandHz[b], kBandQ);
 }
 
-void CFx091Dsp::SetSampleRate(float rate)
+void CFx091Dsp::DeriveFromRate(float rate)
 {
-    CR4417FxDsp::SetSampleRate(rate);
     UpdateBands();
     UpdateAttack(0);
     UpdateRelease(0);
     UpdateGainAdjust(0);
     // The same hold time at every rate: 0.999725341796875 per sample at 48 kHz.
     const float decay = FactorAtRate(0.999725341796875, rate);
-    Fx091Record* rec = EffectRecord<Fx091Record>();
+    Fx091Record* rec = Rec();
     for (int b = 0; b < kNumBands; ++b)
         rec->peakDecay[b] = decay;
 }
 
 // ---- State -----------------------------------------------------------------------------------
 
-void CFx091Dsp::ClearState()
+void CFx091Dsp::ClearRecordState()
 {
-    CR4417FxDsp::ClearState();
-    Fx091Record* rec = EffectRecord<Fx091Record>();
+    Fx091Record* rec = Rec();
     std::memset(rec->filter, 0, sizeof rec->filter);
     std::memset(rec->held, 0, sizeof rec->held);
     std::memset(rec->level, 0, sizeof rec->level);
     std::memset(rec->gain, 0, sizeof rec->gain);
 }
 
-void CFx091Dsp::Reinitialise()
+void CFx091Dsp::InitRecord()
 {
-    CR4417FxDsp::Reinitialise();
-    Fx091Record* rec = EffectRecord<Fx091Record>();
-    std::memset(rec, 0, sizeof *rec);
-    for (float& cap : rec->levelCap)
+    for (float& cap : Rec()->levelCap)
         cap = kLevelCap;
-    ClearState();
 }
 
-void CFx091Dsp::AttachStateBlock(StateBlock* block)
-{
-    CR4417FxDsp::AttachStateBlock(block);
-    InitDerivedValues();
-}
+template class CR4417FxEffect<CFx091Dsp, Fx091Record>;

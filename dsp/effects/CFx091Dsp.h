@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/CR4417FxEffect.h"
 
 // The effect's record at the start of the StateBlock's effect area. A band vector holds the low,
 // mid and high band in lanes 0-2; lane 3 carries nothing (its coefficients stay 0).
@@ -30,27 +30,31 @@ struct alignas(16) Fx091Record
     float a0[4], a1[4], a2[4];  // band-pass: y = a0 (x - x2) - a1 y1 - a2 y2
 };
 
-class CFx091Dsp : public CR4417FxDsp
+class CFx091Dsp : public CR4417FxEffect<CFx091Dsp, Fx091Record>
 {
 public:
-    static constexpr int32_t kNumOwnParams = 8;
     static constexpr int kNumBands = 3;
 
+    enum OwnParam : int32_t
+    {
+        kRatio = kFirstEffectParam,
+        kThreshold,
+        kAttack,
+        kRelease,
+        kLowOffset,
+        kMidOffset,
+        kHighOffset,
+        kGainAdjust,
+    };
+    static constexpr int32_t kNumOwnParams = 8;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+
     CFx091Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx091Dsp() override;
 
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    // Values outside 0..1 are taken at the nearer end and that value is returned, so what the
-    // plug-in stores is what the effect uses: the offsets' default of 3.5 reads as 1.0 (0 dB).
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
+    // Own values outside 0..1 read as the nearer end, as they are stored: the offsets' default
+    // of 3.5 reads as 1.0 (0 dB).
     void GetParameterDisplay(int32_t index, char* text, float value) override;
-
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // Gain-computer state and smoothed detector level of one band (0 low, 1 mid, 2 high) of one
     // channel (0 left, 1 right): what a gain-reduction display would show. Any thread; a value
@@ -59,17 +63,22 @@ public:
     float BandLevel(int channel, int band) const;
 
 private:
+    friend Skeleton;
     struct Stage;
 
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
+
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+    void InitRecord();
 
     void UpdateAttack(int32_t sampleOffset);
     void UpdateRelease(int32_t sampleOffset);
     void UpdateGainAdjust(int32_t sampleOffset);
     void CalcBandPass(int band, float f, float q);
     void UpdateBands();
-    void InitDerivedValues();
 
     float m_fGainAdjust = 5.0f;  // dB, without the ZMod offset
     float m_fAttackMs = 1.35f;

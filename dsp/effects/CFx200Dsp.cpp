@@ -1,5 +1,7 @@
 #include "dsp/effects/CFx200Dsp.h"
 
+#include "dsp/CR4417FxEffectRun.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -11,53 +13,34 @@
 #include "dsp/common/FilterCoefs.h"
 #include "dsp/common/RelaxedWord.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/common/ZModGainDb.h"
+
+const char* const kEnvelopeSourceTexts[4] = {"L+R", "L  ", "  R", "L R"};
+const char* const kEnvelopeDetectTexts[2] = {"RMS", "Peak"};
+const char* const kCompressorOffOnTexts[2] = {"Off", "On"};
+const char* const kSidechainTypeTexts[4] = {"Low Pass", "BandPass", "HighPass", "BandRjct"};
+
+const EffectParamDesc CFx200Dsp::kOwnParams[kNumOwnParams] = {
+    Stepped("Envelope Source", "", 0, 3, 0, ParamText::kStepTexts, kEnvelopeSourceTexts),
+    Switch("Envelope Detect", kEnvelopeDetectTexts),
+    Continuous("Ratio", "", 0.0f, 131.0f, 0.0f),
+    Continuous("Threshold", "dB", -40.0f, 0.0f, 0.0f, ParamText::kSign2d2),
+    Continuous("Soft Knee Width", "dB", 0.0f, 30.0f, 20.0f),
+    Continuous("Attack", "ms", 0.1f, 500.0f, 1.35f, ParamText::kAutoRange),
+    Continuous("Release", "ms", 1.0f, 5000.0f, 123.0f, ParamText::kAutoRange),
+    Switch("Lookahead", kCompressorOffOnTexts, true),
+    Switch("Sidechain", kCompressorOffOnTexts),
+    Switch("Trigger Monitor", kCompressorOffOnTexts),
+    Stepped("Sidechain Type", "", 0, 3, 1, ParamText::kStepTexts, kSidechainTypeTexts),
+    Continuous("Sidechain Freq", "Hz", 20.0f, 12000.0f, 100.0f, ParamText::kHz),
+    Continuous("Sidechain Q", "", 0.5f, 10.0f, 5.0f),
+    Continuous("Output Gain", "dB", kZModGainFloorDb, kZModGainTopDb, 0.0f, ParamText::kCustom, 0),
+};
+
+const char* const CFx200Dsp::kZModTargets[kNumZModSlots] = {"Output Gain", nullptr, nullptr, nullptr};
 
 namespace
 {
-const EffectParamDesc kParams[] = {
-    {"Envelope Source", "", 0.0f, 3.0f, 0.0f},
-    {"Envelope Detect", "", 0.0f, 1.0f, 0.0f},
-    {"Ratio", "", 0.0f, 131.0f, 0.0f},
-    {"Threshold", "dB", -40.0f, 0.0f, 0.0f},
-    {"Soft Knee Width", "dB", 0.0f, 30.0f, 20.0f},
-    {"Attack", "ms", 0.1f, 500.0f, 1.35f},
-    {"Release", "ms", 1.0f, 5000.0f, 123.0f},
-    {"Lookahead", "", 0.0f, 1.0f, 1.0f},
-    {"Sidechain", "", 0.0f, 1.0f, 0.0f},
-    {"Trigger Monitor", "", 0.0f, 1.0f, 0.0f},
-    {"Sidechain Type", "", 0.0f, 3.0f, 1.0f},
-    {"Sidechain Freq", "Hz", 20.0f, 12000.0f, 100.0f},
-    {"Sidechain Q", "", 0.5f, 10.0f, 5.0f},
-    {"Output Gain", "dB", -39.0f, 24.0f, 0.0f},
-};
-static_assert(sizeof kParams / sizeof kParams[0] == 14, "parameters 32-45");
-
-enum Param : int32_t
-{
-    kEnvelopeSource = 32,
-    kEnvelopeDetect,
-    kRatio,
-    kThreshold,
-    kKneeWidth,
-    kAttack,
-    kRelease,
-    kLookahead,
-    kSidechain,
-    kTriggerMonitor,
-    kSidechainType,
-    kSidechainFreq,
-    kSidechainQ,
-    kOutputGain,
-};
-
-const char* const kZModTargets[kNumZModSlots] = {"Output Gain", nullptr, nullptr, nullptr};
-const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
-const char* const kSourceTexts[4] = {"L+R", "L  ", "  R", "L R"};
-const char* const kSidechainTypeTexts[4] = {"Low Pass", "BandPass", "HighPass", "BandRjct"};
-
-constexpr float kOutputGainMin = -39.0f;
-constexpr float kOutputGainMax = 24.0f;
-constexpr float kZModRangeDb = 63.0f;
 // At 48 kHz; other rates scale the exponent by 48000 / fs.
 constexpr double kPeakDecay48k = 0.9997249841690063;
 constexpr float kGainPole48k = 0.974f;
@@ -130,56 +113,38 @@ void SetGainSmoothing(CFx200Record& r, float p)
     }
 }
 
-// The record as Reinitialise lays it down: the 48 kHz rate constants and zeros.
-CFx200Record InitialRecord()
-{
-    CFx200Record r;
-    std::memset(&r, 0, sizeof r);
-    r.peakDecay[0] = r.peakDecay[1] = static_cast<float>(kPeakDecay48k);
-    SetGainSmoothing(r, kGainPole48k);
-    return r;
-}
-
-// The physical value of a parameter value as the effect uses it: inside 0..1, NaN as 0.
-float Physical(float value, const EffectParamDesc& p)
-{
-    return DenormalizeRange(ClampToUnit(value), p.minimum, p.maximum);
-}
-
-// Four-lane vectors: SSE registers, with the vector-extension operators. In the detector the
-// lanes are {left, right, 0, 0}: the unused lanes of the record hold zeros, so they stay finite
-// and normal and are never read.
-typedef __m128 V4;
+// In the detector the lanes are {left, right, 0, 0}: the unused lanes of the record hold zeros, so
+// they stay finite and normal and are never read.
 
 inline Int4 LoadMask(const int32_t (&a)[4]) { return *reinterpret_cast<const Int4*>(a); }
 
 // Linear interpolation in a table at index i + frac for the lanes 0 and 1 (0 <= i <= 8192);
 // each lane loads its two neighbours at once.
-inline V4 Interpolate(const float* table, Int4 i, V4 frac)
+inline Float4 Interpolate(const float* table, Int4 i, Float4 frac)
 {
-    const V4 pair0 = LoadLowPair(table + static_cast<uint32_t>(i[0]));
-    const V4 pair1 = LoadLowPair(table + static_cast<uint32_t>(i[1]));
-    const V4 lohi = _mm_unpacklo_ps(pair0, pair1);  // {lo0, lo1, hi0, hi1}
-    const V4 hi = _mm_movehl_ps(lohi, lohi);
+    const Float4 pair0 = LoadLowPair(table + static_cast<uint32_t>(i[0]));
+    const Float4 pair1 = LoadLowPair(table + static_cast<uint32_t>(i[1]));
+    const Float4 lohi = _mm_unpacklo_ps(pair0, pair1);  // {lo0, lo1, hi0, hi1}
+    const Float4 hi = _mm_movehl_ps(lohi, lohi);
     return lohi + (hi - lohi) * frac;
 }
 
 // 10 log10(level) for levels in [smallest normal, 1]: the exponent counts octaves, the mantissa
 // (m - 1) x 8192, m in [1, 2), is looked up in the log table. Its integer part and fraction are
 // exactly the top 13 and the low 10 bits of the mantissa field.
-inline V4 LevelToDb(V4 level, const float* logTable)
+inline Float4 LevelToDb(Float4 level, const float* logTable)
 {
     const Int4 bits = (Int4)level;
     const Int4 octave = (bits >> 23) - 127;
     const Int4 index = (bits >> 10) & 0x1FFF;
-    const V4 frac = _mm_cvtepi32_ps((__m128i)(bits & 0x3FF)) * Splat4(1.0f / 1024.0f);
+    const Float4 frac = _mm_cvtepi32_ps((__m128i)(bits & 0x3FF)) * Splat4(1.0f / 1024.0f);
     return _mm_cvtepi32_ps((__m128i)octave) * Splat4(kDbPerOctave) + Interpolate(logTable, index, frac);
 }
 
 // The linear gain of a reduction in dB; reductions past 160 dB (and NaN) hold the table's ends.
-inline V4 ReductionToGain(V4 reduction, const float* gainTable)
+inline Float4 ReductionToGain(Float4 reduction, const float* gainTable)
 {
-    const V4 f = Min4(Max4(reduction * Splat4(kGainTableScale), V4{}), Splat4(8192.0f));
+    const Float4 f = Min4(Max4(reduction * Splat4(kGainTableScale), Float4{}), Splat4(8192.0f));
     const Int4 i = (Int4)_mm_cvttps_epi32(f);
     return Interpolate(gainTable, i, f - _mm_cvtepi32_ps((__m128i)i));
 }
@@ -188,9 +153,9 @@ inline V4 ReductionToGain(V4 reduction, const float* gainTable)
 // {L0, R0, L1, R1} (phases 0, 1) and {L2, R2, L3, R3} (phases 2, 3); kPhaseA[k] and kPhaseB[k]
 // weigh the delayed frame f_k (f_0 the newest) into them. Decimation weighs this frame's pairs by
 // kPhaseA[3] / kPhaseB[3], the previous frame's by [2], then [1] and [0].
-#define NUVQ_PAIR(a, b) V4{kFir[a], kFir[a], kFir[b], kFir[b]}
-const V4 kPhaseA[4] = {NUVQ_PAIR(0, 1), NUVQ_PAIR(4, 5), NUVQ_PAIR(7, 6), NUVQ_PAIR(3, 2)};
-const V4 kPhaseB[4] = {NUVQ_PAIR(2, 3), NUVQ_PAIR(6, 7), NUVQ_PAIR(5, 4), NUVQ_PAIR(1, 0)};
+#define NUVQ_PAIR(a, b) Float4{kFir[a], kFir[a], kFir[b], kFir[b]}
+const Float4 kPhaseA[4] = {NUVQ_PAIR(0, 1), NUVQ_PAIR(4, 5), NUVQ_PAIR(7, 6), NUVQ_PAIR(3, 2)};
+const Float4 kPhaseB[4] = {NUVQ_PAIR(2, 3), NUVQ_PAIR(6, 7), NUVQ_PAIR(5, 4), NUVQ_PAIR(1, 0)};
 #undef NUVQ_PAIR
 
 // The effect's processing, in two parts per chunk of frames. Detect runs the side-chain filter and
@@ -200,7 +165,9 @@ const V4 kPhaseB[4] = {NUVQ_PAIR(2, 3), NUVQ_PAIR(6, 7), NUVQ_PAIR(5, 4), NUVQ_P
 // of holding up each frame's output. The audio-owned state is held here for the block and written
 // back by Store; coefficients are read from the record as the frames use them, since queued
 // parameter stores land between frames (never inside a chunk).
-struct CompressorStage
+}  // namespace
+
+struct CFx200Dsp::Stage
 {
     static constexpr int32_t kChunk = 64;
 
@@ -211,28 +178,27 @@ struct CompressorStage
     float& smootherCurrent;
     const float& smootherCoef;
     const float& smootherIncrement;
-    const V4 bias;
+    const Float4 bias;
 
-    V4 x1, x2, y1, y2, held, level, z0;
-    V4 pending1, pending2, pending3;
+    Float4 x1, x2, y1, y2, held, level, z0;
+    Float4 pending1, pending2, pending3;
     float outGain;
     uint32_t counter;
 
     // The chunk's detector results and the next frame to use.
-    V4 targets[kChunk];
-    V4 sides[kChunk];
+    Float4 targets[kChunk];
+    Float4 sides[kChunk];
     int32_t next;
 
-    CompressorStage(CFx200Record& record, const float* logT, const float* gainT, float* ringMemory,
-                    StateBlock& block)
-        : r(record),
-          logTable(logT),
-          gainTable(gainT),
-          ring(ringMemory),
-          smootherCurrent(block.common.fxCurrent[0]),
-          smootherCoef(block.common.fxCoef[0]),
-          smootherIncrement(block.common.fxIncrement[0]),
-          bias(Splat4(block.constants.bias[0])),
+    explicit Stage(CFx200Dsp& fx)
+        : r(*fx.Rec()),
+          logTable(fx.m_pLogTable),
+          gainTable(fx.m_pGainTable),
+          ring(fx.Ring()),
+          smootherCurrent(fx.m_pBlock->common.fxCurrent[0]),
+          smootherCoef(fx.m_pBlock->common.fxCoef[0]),
+          smootherIncrement(fx.m_pBlock->common.fxIncrement[0]),
+          bias(Splat4(fx.Bias())),
           next(0)
     {
         x1 = LoadAligned4(r.scX1);
@@ -249,7 +215,7 @@ struct CompressorStage
         counter = r.writeCounter;
     }
 
-    void Store()
+    void Save()
     {
         StoreAligned4(r.scX1, x1);
         StoreAligned4(r.scX2, x2);
@@ -275,19 +241,19 @@ struct CompressorStage
 
     void Detect(const float* inL, const float* inR, int32_t n, float g, float c, float a, float t)
     {
-        const V4 B = bias;
+        const Float4 B = bias;
         for (int32_t j = 0; j < n; ++j)
         {
             // SanitizeInput and ClipUnit on both lanes: magnitudes below 2^-31 and non-finite
             // inputs read as 0; the gained input, finite then, is clipped to [-1, 1].
             g = dspframe::StepTowards(g, c, a, B[0], t);
-            const V4 raw = _mm_setr_ps(inL[j], inR[j], 0.0f, 0.0f);
+            const Float4 raw = _mm_setr_ps(inL[j], inR[j], 0.0f, 0.0f);
             const Int4 magnitude = (Int4)raw & 0x7FFFFFFF;
             const Int4 keep = (magnitude > 0x2FFFFFFF) & (magnitude < 0x7F800000);
-            const V4 x = Min4(Max4(Splat4(g) * (V4)((Int4)raw & keep), Splat4(-1.0f)), Splat4(1.0f));
+            const Float4 x = ClipUnit4(Splat4(g) * (Float4)((Int4)raw & keep));
 
             // Side-chain filter.
-            V4 y = LoadAligned4(r.scB0) * x + LoadAligned4(r.scB1) * x1 + LoadAligned4(r.scB2) * x2 +
+            Float4 y = LoadAligned4(r.scB0) * x + LoadAligned4(r.scB1) * x1 + LoadAligned4(r.scB2) * x2 +
                    LoadAligned4(r.scA1) * y1 + LoadAligned4(r.scA2) * y2;
             y = Flush4(y, B);
             x2 = x1;
@@ -297,25 +263,24 @@ struct CompressorStage
             sides[j] = y;
 
             // Peak hold, detector input, attack and release.
-            const V4 mag = (V4)((Int4)y & 0x7FFFFFFF);
-            held = Flush4(Max4(mag, LoadAligned4(r.peakDecay) * held), B);
-            const V4 detect = Select4(LoadMask(r.peakMode), held, y * y);
-            const V4 d = detect - level;
-            const V4 rise = d * LoadAligned4(r.attackCoef);
-            const V4 fall = d * LoadAligned4(r.releaseCoef);  // the release coefficient is negative
-            level = Flush4(level + Max4(rise, V4{}) - Max4(fall, V4{}), B);
+            held = Flush4(Max4(Abs4(y), LoadAligned4(r.peakDecay) * held), B);
+            const Float4 detect = Select4(LoadMask(r.peakMode), held, y * y);
+            const Float4 d = detect - level;
+            const Float4 rise = d * LoadAligned4(r.attackCoef);
+            const Float4 fall = d * LoadAligned4(r.releaseCoef);  // the release coefficient is negative
+            level = Flush4(level + Max4(rise, Float4{}) - Max4(fall, Float4{}), B);
 
             // Source: the shared level (in both channel lanes), or each channel's own.
-            const V4 weighted = level * LoadAligned4(r.sourceWeight);
-            const V4 shared = weighted + _mm_shuffle_ps(weighted, weighted, _MM_SHUFFLE(2, 3, 0, 1));
-            const V4 v = Min4(Max4(Select4(LoadMask(r.independent), level, shared), Splat4(kLevelFloor)), Splat4(1.0f));
+            const Float4 weighted = level * LoadAligned4(r.sourceWeight);
+            const Float4 shared = weighted + _mm_shuffle_ps(weighted, weighted, _MM_SHUFFLE(2, 3, 0, 1));
+            const Float4 v = Min4(Max4(Select4(LoadMask(r.independent), level, shared), Splat4(kLevelFloor)), Splat4(1.0f));
 
             // Level in dB, then the soft-knee gain computer.
-            const V4 db = LevelToDb(v, logTable) * LoadAligned4(r.dbMultiplier);
-            const V4 hard = (db - LoadAligned4(r.threshold)) * LoadAligned4(r.oneMinusSlope);
-            const V4 k = db - LoadAligned4(r.kneeLow);
-            const V4 soft = (V4)((Int4)(k * k * LoadAligned4(r.kneeCoef)) & (db > LoadAligned4(r.kneeLow)));
-            const V4 reduction = Select4(db > LoadAligned4(r.kneeHigh), hard, soft);
+            const Float4 db = LevelToDb(v, logTable) * LoadAligned4(r.dbMultiplier);
+            const Float4 hard = (db - LoadAligned4(r.threshold)) * LoadAligned4(r.oneMinusSlope);
+            const Float4 k = db - LoadAligned4(r.kneeLow);
+            const Float4 soft = (Float4)((Int4)(k * k * LoadAligned4(r.kneeCoef)) & (db > LoadAligned4(r.kneeLow)));
+            const Float4 reduction = Select4(db > LoadAligned4(r.kneeHigh), hard, soft);
             targets[j] = ReductionToGain(reduction, gainTable);
         }
         next = 0;
@@ -324,17 +289,17 @@ struct CompressorStage
     // Inlined into the frame loop so that the state stays in registers across frames.
     __attribute__((always_inline)) inline void Wet(float& left, float& right)
     {
-        const V4 target = targets[next];
-        const V4 side = sides[next];
+        const Float4 target = targets[next];
+        const Float4 side = sides[next];
         ++next;
 
         // Four sub-sample gains per channel, as the phase pairs {z1, z1, z2, z2} and {z3, z3, z4,
         // z4}. They stay above u > 0 (the table never reaches 0), so this recursion cannot fall
         // into the denormal range and is not flushed.
-        const V4 u = target * LoadAligned4(r.gainInputScale);
-        const V4 uu = _mm_movelh_ps(u, u);
-        const V4 gainA = LoadAligned4(r.gainPowerA) * z0 + LoadAligned4(r.gainSumA) * uu;
-        const V4 gainB = LoadAligned4(r.gainPowerB) * z0 + LoadAligned4(r.gainSumB) * uu;
+        const Float4 u = target * LoadAligned4(r.gainInputScale);
+        const Float4 uu = _mm_movelh_ps(u, u);
+        const Float4 gainA = LoadAligned4(r.gainPowerA) * z0 + LoadAligned4(r.gainSumA) * uu;
+        const Float4 gainB = LoadAligned4(r.gainPowerB) * z0 + LoadAligned4(r.gainSumB) * uu;
         z0 = _mm_movehl_ps(gainB, gainB);
 
         // The output-gain smoother advances once per frame; the ring holds the gained input.
@@ -345,46 +310,41 @@ struct CompressorStage
 
         // Polyphase interpolation of the four delayed frames (newest first) to the two phase
         // pairs of both channels, each sub-sample scaled by its gain.
-        const V4 f0 = _mm_load_ps(ring + 4 * ((lag - 0u) & kRingMask));
-        const V4 f1 = _mm_load_ps(ring + 4 * ((lag - 1u) & kRingMask));
-        const V4 f2 = _mm_load_ps(ring + 4 * ((lag - 2u) & kRingMask));
-        const V4 f3 = _mm_load_ps(ring + 4 * ((lag - 3u) & kRingMask));
-        const V4 upA = (kPhaseA[0] * f0 + kPhaseA[1] * f1 + kPhaseA[2] * f2 + kPhaseA[3] * f3) * gainA;
-        const V4 upB = (kPhaseB[0] * f0 + kPhaseB[1] * f1 + kPhaseB[2] * f2 + kPhaseB[3] * f3) * gainB;
+        const Float4 f0 = _mm_load_ps(ring + 4 * ((lag - 0u) & kRingMask));
+        const Float4 f1 = _mm_load_ps(ring + 4 * ((lag - 1u) & kRingMask));
+        const Float4 f2 = _mm_load_ps(ring + 4 * ((lag - 2u) & kRingMask));
+        const Float4 f3 = _mm_load_ps(ring + 4 * ((lag - 3u) & kRingMask));
+        const Float4 upA = (kPhaseA[0] * f0 + kPhaseA[1] * f1 + kPhaseA[2] * f2 + kPhaseA[3] * f3) * gainA;
+        const Float4 upB = (kPhaseB[0] * f0 + kPhaseB[1] * f1 + kPhaseB[2] * f2 + kPhaseB[3] * f3) * gainB;
 
         // Decimation: this frame's sub-samples finish the output due now and add to the next
         // three.
-        const V4 now = upA * kPhaseA[3] + upB * kPhaseB[3] + pending1;
+        const Float4 now = upA * kPhaseA[3] + upB * kPhaseB[3] + pending1;
         pending1 = upA * kPhaseA[2] + upB * kPhaseB[2] + pending2;
         pending2 = upA * kPhaseA[1] + upB * kPhaseB[1] + pending3;
         pending3 = upA * kPhaseA[0] + upB * kPhaseB[0];
-        const V4 out = now + _mm_movehl_ps(now, now);
+        const Float4 out = now + _mm_movehl_ps(now, now);
 
-        const V4 wet = Select4(LoadMask(r.monitorOff), out, side);
+        const Float4 wet = Select4(LoadMask(r.monitorOff), out, side);
         left = wet[0];
         right = wet[1];
     }
 };
-}  // namespace
 
 // ---- Construction and state ------------------------------------------------------------------
 
-CFx200Dsp::CFx200Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+CFx200Dsp::CFx200Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
-    SetOwnParamTable(kParams, kNumOwnParams);
-    SetZModTargetNames(kZModTargets);
-    SetZModAmountUnits(kZModUnits);
+    SetZModAmountUnits(kZModGainUnits);
     const CompressorTables& t = Tables();
     m_pLogTable = t.log;
     m_pGainTable = t.gain;
-    InitDerivedValues();
+    ResetDerived();
 }
-
-CFx200Dsp::~CFx200Dsp() = default;
 
 float* CFx200Dsp::Ring() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kRingOffset); }
 
-void CFx200Dsp::InitDerivedValues()
+void CFx200Dsp::ResetDerived()
 {
     m_fKneeWidth = 20.0f;
     m_fAttackMs = 1.35f;
@@ -400,23 +360,17 @@ void CFx200Dsp::InitDerivedValues()
     m_fAttackPole = 0.0f;
 }
 
-void CFx200Dsp::AttachStateBlock(StateBlock* block)
+// The 48 kHz rate constants; the rest of the record starts at zero.
+void CFx200Dsp::InitRecord()
 {
-    CR4417FxDsp::AttachStateBlock(block);
-    InitDerivedValues();
+    CFx200Record& r = *Rec();
+    r.peakDecay[0] = r.peakDecay[1] = static_cast<float>(kPeakDecay48k);
+    SetGainSmoothing(r, kGainPole48k);
 }
 
-void CFx200Dsp::Reinitialise()
+void CFx200Dsp::ClearRecordState()
 {
-    CR4417FxDsp::Reinitialise();
-    *Record() = InitialRecord();
-    ClearState();
-}
-
-void CFx200Dsp::ClearState()
-{
-    CR4417FxDsp::ClearState();
-    CFx200Record& r = *Record();
+    CFx200Record& r = *Rec();
     std::memset(Ring(), 0, kRingFrames * 4 * sizeof(float));
     for (int c = 0; c < 4; ++c)
     {
@@ -426,10 +380,9 @@ void CFx200Dsp::ClearState()
     std::memset(r.pending, 0, sizeof r.pending);
 }
 
-void CFx200Dsp::SetSampleRate(float rate)
+void CFx200Dsp::DeriveFromRate(float rate)
 {
-    CR4417FxDsp::SetSampleRate(rate);
-    CFx200Record& r = *Record();
+    CFx200Record& r = *Rec();
     r.peakDecay[0] = r.peakDecay[1] = FactorAtRate(kPeakDecay48k, rate);
     SetGainSmoothing(r, FactorAtRate(kGainPole48k, rate));
     UpdateAttack(0);
@@ -438,36 +391,19 @@ void CFx200Dsp::SetSampleRate(float rate)
     UpdateSidechainFilter(0);
 }
 
-// ---- Processing ------------------------------------------------------------------------------
-
-template <bool kReplacing>
-void CFx200Dsp::Run(float** inputs, float** outputs, int32_t frames)
-{
-    CompressorStage stage(*Record(), m_pLogTable, m_pGainTable, Ring(), *m_pBlock);
-    RunFrame<kReplacing>(inputs, outputs, frames, stage);
-    stage.Store();
-}
-
-void CFx200Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
-
-void CFx200Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    Run<true>(inputs, outputs, frames);
-}
-
 // ---- Derived values --------------------------------------------------------------------------
 
 void CFx200Dsp::UpdateOutputGain(int32_t sampleOffset)
 {
-    const float g = ClampInFloat(m_fOutputGain + ZModOffset(0, kZModRangeDb), kOutputGainMin, kOutputGainMax);
+    const float g = ZModGainDb(m_fOutputGain, ZModOffset(0, kZModGainDepthDb));
     const float linear =
-        g == kOutputGainMin ? 0.0f : static_cast<float>(std::pow(10.0, static_cast<double>(g) * 0.05));
+        g == kZModGainFloorDb ? 0.0f : static_cast<float>(std::pow(10.0, static_cast<double>(g) * 0.05));
     QueueEffectSmootherTarget(0, linear, sampleOffset);
 }
 
 void CFx200Dsp::UpdateKneeBounds(int32_t sampleOffset)
 {
-    CFx200Record& r = *Record();
+    CFx200Record& r = *Rec();
     QueueStereoStore(sampleOffset, r.kneeLow, m_fThreshold - m_fKneeWidth * 0.5f);
     QueueStereoStore(sampleOffset, r.kneeHigh, m_fThreshold + m_fKneeWidth * 0.5f);
 }
@@ -475,13 +411,13 @@ void CFx200Dsp::UpdateKneeBounds(int32_t sampleOffset)
 void CFx200Dsp::UpdateKneeCoefficient(int32_t sampleOffset)
 {
     const float k = m_fKneeWidth > 0.0f ? m_fOneMinusSlope * 0.5f / m_fKneeWidth : 0.0f;
-    QueueStereoStore(sampleOffset, Record()->kneeCoef, k);
+    QueueStereoStore(sampleOffset, Rec()->kneeCoef, k);
 }
 
 void CFx200Dsp::UpdateAttack(int32_t sampleOffset)
 {
     m_fAttackPole = static_cast<float>(TimeConstantPole(m_fAttackMs, GetSampleRate()));
-    QueueStereoStore(sampleOffset, Record()->attackCoef, 1.0f - m_fAttackPole);
+    QueueStereoStore(sampleOffset, Rec()->attackCoef, 1.0f - m_fAttackPole);
     UpdateLookahead(sampleOffset);
 }
 
@@ -499,12 +435,12 @@ void CFx200Dsp::UpdateLookahead(int32_t sampleOffset)
     if (n > cap)
         n = cap;
     const int32_t length = m_bLookahead ? static_cast<int32_t>(n) : 0;
-    QueueIntStore(sampleOffset, &Record()->lookaheadLength, length);
+    QueueIntStore(sampleOffset, &Rec()->lookaheadLength, length);
 }
 
 void CFx200Dsp::UpdateRelease(int32_t sampleOffset)
 {
-    QueueStereoStore(sampleOffset, Record()->releaseCoef, -AttackReleaseCoef(m_fReleaseMs, GetSampleRate()));
+    QueueStereoStore(sampleOffset, Rec()->releaseCoef, -AttackReleaseCoef(m_fReleaseMs, GetSampleRate()));
 }
 
 void CFx200Dsp::UpdateSidechainFilter(int32_t sampleOffset)
@@ -523,7 +459,7 @@ void CFx200Dsp::UpdateSidechainFilter(int32_t sampleOffset)
         default: CalcNotchCoefs(f, m_fSidechainQ, c, fs); break;
         }
     }
-    CFx200Record& r = *Record();
+    CFx200Record& r = *Rec();
     QueueStereoStore(sampleOffset, r.scB0, c.b0);
     QueueStereoStore(sampleOffset, r.scB1, c.b1);
     QueueStereoStore(sampleOffset, r.scB2, c.b2);
@@ -533,38 +469,25 @@ void CFx200Dsp::UpdateSidechainFilter(int32_t sampleOffset)
 
 // ---- Parameters ------------------------------------------------------------------------------
 
-float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+void CFx200Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
 {
-    if (index < kFirstEffectParam)
-    {
-        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
-        if (index >= 16 && index <= 18)
-            UpdateOutputGain(sampleOffset);
-        return stored;
-    }
-    const EffectParamDesc* p = OwnParam(index);
-    if (!p)
-        return value;
-    OwnValue(index) = value;
-    const float e = Physical(value, *p);
-    const float v = ClampToUnit(value);
-    CFx200Record& r = *Record();
+    CFx200Record& r = *Rec();
     switch (index)
     {
     case kEnvelopeSource:
     {
-        const int s = ValueToStepTrunc(v, 4, 0);
+        const int s = static_cast<int>(e);
         QueueFloatStore(sampleOffset, &r.sourceWeight[0], s == 2 ? 0.0f : s == 1 ? 1.0f : 0.5f);
         QueueFloatStore(sampleOffset, &r.sourceWeight[1], s == 1 ? 0.0f : s == 2 ? 1.0f : 0.5f);
         QueueStereoStore(sampleOffset, r.independent, s == 3 ? -1 : 0);
-        return StepToValue(s, 4, 0);
+        break;
     }
     case kEnvelopeDetect:
     {
-        const int s = ValueToStepTrunc(v, 2, 0);
-        QueueStereoStore(sampleOffset, r.peakMode, s ? -1 : 0);
-        QueueStereoStore(sampleOffset, r.dbMultiplier, s ? 2.0f : 1.0f);
-        return static_cast<float>(s);
+        const bool peak = e != 0.0f;
+        QueueStereoStore(sampleOffset, r.peakMode, peak ? -1 : 0);
+        QueueStereoStore(sampleOffset, r.dbMultiplier, peak ? 2.0f : 1.0f);
+        break;
     }
     case kRatio:
         m_fOneMinusSlope = 1.0f - RatioCurve(e);
@@ -590,23 +513,18 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         UpdateRelease(sampleOffset);
         break;
     case kLookahead:
-        m_bLookahead = IsSwitchOn(v);
+        m_bLookahead = e != 0.0f;
         UpdateLookahead(sampleOffset);
-        return m_bLookahead ? 1.0f : 0.0f;
+        break;
     case kSidechain:
-        m_bSidechain = IsSwitchOn(v);
+        m_bSidechain = e != 0.0f;
         UpdateSidechainFilter(sampleOffset);
-        return m_bSidechain ? 1.0f : 0.0f;
-    case kTriggerMonitor:
-    {
-        const bool on = IsSwitchOn(v);
-        QueueStereoStore(sampleOffset, r.monitorOff, on ? 0 : -1);
-        return on ? 1.0f : 0.0f;
-    }
+        break;
+    case kTriggerMonitor: QueueStereoStore(sampleOffset, r.monitorOff, e != 0.0f ? 0 : -1); break;
     case kSidechainType:
-        m_nSidechainType = ValueToStepTrunc(v, 4, 0);
+        m_nSidechainType = static_cast<int32_t>(e);
         UpdateSidechainFilter(sampleOffset);
-        return StepToValue(m_nSidechainType, 4, 0);
+        break;
     case kSidechainFreq:
         m_fSidechainFreq = e;
         UpdateSidechainFilter(sampleOffset);
@@ -621,48 +539,30 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         break;
     default: break;
     }
-    return value;
 }
 
 void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 {
-    if (index == 17)
-    {
-        FormatSign3(DenormalizeRange(ClampToUnit(value), -kZModRangeDb, kZModRangeDb), text);
-        return;
-    }
-    const EffectParamDesc* p = OwnParam(index);
-    if (!p)
-    {
+    if (index == ZModAmountParam(0))
+        FormatZModGainAmount(value, text);
+    else
         CR4417FxDsp::GetParameterDisplay(index, text, value);
-        return;
-    }
-    const float v = ClampToUnit(value);
-    const float e = Physical(value, *p);
+}
+
+void CFx200Dsp::FormatOwnParam(int32_t index, float e, float, char* text)
+{
     switch (index)
     {
-    case kEnvelopeSource: CopyDspText(text, kSourceTexts[ValueToStepTrunc(v, 4, 0)]); break;
-    case kEnvelopeDetect: CopyDspText(text, ValueToStepTrunc(v, 2, 0) ? "Peak" : "RMS"); break;
     case kRatio: FormatRatio(RatioCurve(e), text); break;
-    case kThreshold: FormatSign2d2(e, text); break;
     case kKneeWidth: FormatFix2d2(e, text); break;
-    case kAttack:
-    case kRelease: FormatAutoRange(e, text); break;
-    case kLookahead:
-    case kSidechain:
-    case kTriggerMonitor: FormatOnOff(v, text); break;
-    case kSidechainType:
-        CopyDspText(text, kSidechainTypeTexts[ValueToStepTrunc(v, 4, 0)]);
-        break;
-    case kSidechainFreq: FormatHz(e, text); break;
     case kSidechainQ: FormatFix2d3(e, text); break;
     case kOutputGain:
-        if (e == kOutputGainMin)
+        if (e == kZModGainFloorDb)
             CopyDspText(text, "-oo  ");
         else
             FormatSign2d2(e, text);
         break;
-    default: text[0] = '\0'; break;
+    default: break;
     }
 }
 
@@ -670,10 +570,12 @@ void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 
 int32_t CFx200Dsp::GetLookaheadLength() const
 {
-    return LoadRelaxed(Record()->lookaheadLength);
+    return LoadRelaxed(Rec()->lookaheadLength);
 }
 
 bool CFx200Dsp::IsTriggerMonitorOn() const
 {
-    return LoadRelaxed(Record()->monitorOff[0]) == 0;
+    return LoadRelaxed(Rec()->monitorOff[0]) == 0;
 }
+
+template class CR4417FxEffect<CFx200Dsp, CFx200Record>;

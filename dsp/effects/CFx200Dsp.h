@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/CR4417FxEffect.h"
 
 // The effect's record at the start of the StateBlock's effect area. Coefficients are written by
 // parameter and rate updates (through the event queue); the state is the audio loop's alone.
@@ -58,24 +58,37 @@ struct alignas(16) CFx200Record
     uint32_t writeCounter;    // +1 per frame; wraps, only its low bits address the ring
 };
 
-class CFx200Dsp : public CR4417FxDsp
+class CFx200Dsp : public CR4417FxEffect<CFx200Dsp, CFx200Record>
 {
 public:
     // The lookahead ring behind the record: frames of {left, right, left, right} (the pair twice,
     // so that one vector load serves both interpolator phase pairs), addressed with a mask.
     static constexpr uint32_t kRingFrames = 2048;
 
-    CFx200Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx200Dsp() override;
+    enum OwnParam : int32_t
+    {
+        kEnvelopeSource = kFirstEffectParam,
+        kEnvelopeDetect,
+        kRatio,
+        kThreshold,
+        kKneeWidth,
+        kAttack,
+        kRelease,
+        kLookahead,
+        kSidechain,
+        kTriggerMonitor,
+        kSidechainType,
+        kSidechainFreq,
+        kSidechainQ,
+        kOutputGain,
+    };
+    static constexpr int32_t kNumOwnParams = 14;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
 
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
+    CFx200Dsp(StateBlock* block, int32_t queueCapacity);
+
     void GetParameterDisplay(int32_t index, char* text, float value) override;
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // The lookahead in frames as the audio loop uses it (0 with Lookahead off).
     int32_t GetLookaheadLength() const;
@@ -83,14 +96,18 @@ public:
     bool IsTriggerMonitorOn() const;
 
 private:
-    static constexpr int kNumOwnParams = 14;
+    friend Skeleton;
+    struct Stage;
 
-    CFx200Record* Record() const { return EffectRecord<CFx200Record>(); }
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
+
+    void InitRecord();
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
     float* Ring() const;
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
-
-    void InitDerivedValues();
     void UpdateOutputGain(int32_t sampleOffset);
     void UpdateKneeBounds(int32_t sampleOffset);
     void UpdateKneeCoefficient(int32_t sampleOffset);

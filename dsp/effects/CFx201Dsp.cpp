@@ -1,5 +1,7 @@
 #include "dsp/effects/CFx201Dsp.h"
 
+#include "dsp/CR4417FxEffectRun.h"
+
 #include <xmmintrin.h>
 
 #include <cmath>
@@ -8,22 +10,16 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
 
+const EffectParamDesc CFx201Dsp::kOwnParams[kNumOwnParams] = {
+    Continuous("Threshold", "dB", -30.0f, 0.0f, 0.0f, ParamText::kSign2d2),
+    Continuous("Output Ceiling", "dB", -30.0f, 0.0f, 0.0f, ParamText::kSign2d2),
+    Continuous("Release", "ms", 0.01f, 1000.0f, 1.0f),
+};
+
+const char* const CFx201Dsp::kZModTargets[kNumZModSlots] = {};
+
 namespace
 {
-enum OwnParam : int32_t
-{
-    kThreshold = 32,
-    kCeiling,
-    kRelease,
-};
-
-constexpr EffectParamDesc kParams[] = {
-    {"Threshold", "dB", -30.0f, 0.0f, 0.0f},
-    {"Output Ceiling", "dB", -30.0f, 0.0f, 0.0f},
-    {"Release", "ms", 0.01f, 1000.0f, 1.0f},
-};
-static_assert(sizeof kParams / sizeof kParams[0] == CFx201Dsp::kNumOwnParams, "one row per own parameter");
-
 // The ceiling is stored one float step low: a settled output gain a step above 1 still keeps
 // the output at or below the ceiling the user set.
 constexpr float kCeilingMargin = 0.99999988f;
@@ -60,13 +56,6 @@ struct SmoothingTaps
 // Built once, at load, before any instance exists.
 const SmoothingTaps kSmoothing;
 
-// Clip to [-1, 1]. The delayed samples and the smoothed gain are finite, so no NaN test is needed.
-inline float FullScale(float x)
-{
-    x = x > -1.0f ? x : -1.0f;
-    return x < 1.0f ? x : 1.0f;
-}
-
 // The ring and the history start on 16-byte boundaries behind the record.
 constexpr size_t kAudioRingOffset = AlignEffectOffset(sizeof(Fx201Record));
 constexpr size_t kAudioRingFloats = 2 * kWindow;
@@ -89,18 +78,18 @@ struct CFx201Dsp::Stage
     float head;
     uint32_t counter;
     int32_t frame;   // index in the piece
-    __m128 recent;   // the gains of the four frames before this one, oldest first
+    Float4 recent;   // the gains of the four frames before this one, oldest first
 
-    Stage(Fx201Record* r, float* audioRing, float* gainHistory, float b)
-        : rec(r),
-          ring(audioRing),
-          history(gainHistory),
-          bias(b),
-          gain(r->gain),
-          head(r->runHead),
-          counter(r->counter),
+    explicit Stage(CFx201Dsp& fx)
+        : rec(fx.Rec()),
+          ring(fx.m_pAudioRing),
+          history(fx.m_pHistory),
+          bias(fx.Bias()),
+          gain(rec->gain),
+          head(rec->runHead),
+          counter(rec->counter),
           frame(0),
-          recent(_mm_loadu_ps(gainHistory + kWindow - 4))
+          recent(Load4(history + kWindow - 4))
     {
     }
 
@@ -178,33 +167,32 @@ struct CFx201Dsp::Stage
         const float u = SmoothedGain(gain);
 
         float* slot = ring + 2 * m;
-        const float dl = slot[0], dr = slot[1];
+        const Float4 delayed = LoadLowPair(slot);
         slot[0] = l;
         slot[1] = r;
 
-        const float ceiling = rec->ceiling[0];
-        l = ceiling * FullScale(dl * u);
-        r = ceiling * FullScale(dr * u);
+        // The delayed samples and the smoothed gain are finite: the clip only limits.
+        const Float4 out = Splat4(rec->ceiling[0]) * ClipUnit4(delayed * Splat4(u));
+        l = out[0];
+        r = out[1];
         ++counter;
         ++frame;
     }
 };
 
-CFx201Dsp::CFx201Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+CFx201Dsp::CFx201Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
-    SetOwnParamTable(kParams, kNumOwnParams);
-    ResetOwnValues(true);
-    m_fReleaseMs = kParams[kRelease - kFirstEffectParam].defaultValue;
-    PointDelayMemory();
+    PointIntoBlock();
+    ResetDerived();
 }
 
-CFx201Dsp::~CFx201Dsp() = default;
-
-void CFx201Dsp::PointDelayMemory()
+void CFx201Dsp::PointIntoBlock()
 {
     m_pAudioRing = reinterpret_cast<float*>(m_pBlock->effectArea + kAudioRingOffset);
     m_pHistory = reinterpret_cast<float*>(m_pBlock->effectArea + kHistoryOffset);
 }
+
+void CFx201Dsp::ResetDerived() { m_fReleaseMs = kOwnParams[kRelease - kFirstEffectParam].defaultValue; }
 
 void CFx201Dsp::ShiftQueuedEvents(int32_t delta)
 {
@@ -216,14 +204,13 @@ void CFx201Dsp::ShiftQueuedEvents(int32_t delta)
 template <bool kReplacing>
 __attribute__((flatten)) void CFx201Dsp::Run(float** inputs, float** outputs, int32_t frames)
 {
-    Fx201Record* rec = EffectRecord<Fx201Record>();
     int32_t done = 0, shifted = 0;
     while (done < frames)
     {
         const int32_t n = frames - done < kMaxPiece ? frames - done : kMaxPiece;
         float* in[2] = {inputs[0] + done, inputs[1] + done};
         float* out[2] = {outputs[0] + done, outputs[1] + done};
-        Stage stage(rec, m_pAudioRing, m_pHistory, m_pBlock->constants.bias[0]);
+        Stage stage(*this);
         RunFrame<kReplacing>(in, out, n, stage);
         stage.Save();
         // The last 64 gains become the earlier gains of the next piece.
@@ -239,30 +226,11 @@ __attribute__((flatten)) void CFx201Dsp::Run(float** inputs, float** outputs, in
     ShiftQueuedEvents(shifted);
 }
 
-void CFx201Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
-
-void CFx201Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    Run<true>(inputs, outputs, frames);
-}
-
 // ---- Parameters ------------------------------------------------------------------------------
 
-float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+void CFx201Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
 {
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::SetParameter(index, value, sampleOffset);
-    const EffectParamDesc* desc = OwnParam(index);
-    if (!desc)
-        return value;
-
-    float& raw = OwnValue(index);
-    float v;
-    if (!TryClampToUnit(value, v))
-        return raw;
-    raw = v;
-    const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
-    Fx201Record* rec = EffectRecord<Fx201Record>();
+    Fx201Record* rec = Rec();
     switch (index)
     {
     case kThreshold:
@@ -278,26 +246,15 @@ float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         m_fReleaseMs = e;
         UpdateRelease(sampleOffset);
         break;
-    default:
-        break;
+    default: break;
     }
-    return v;
 }
 
-void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value)
+void CFx201Dsp::FormatOwnParam(int32_t index, float e, float, char* text)
 {
-    const EffectParamDesc* desc = OwnParam(index);
-    if (!desc)
-    {
-        CR4417FxDsp::GetParameterDisplay(index, text, value);
-        return;
-    }
-    float v = 0.0f;
-    TryClampToUnit(value, v);
-    const float e = DenormalizeRange(v, desc->minimum, desc->maximum);
     if (index != kRelease)
-        FormatSign2d2(e, text);
-    else if (e == desc->maximum)
+        return;
+    if (e == kOwnParams[kRelease - kFirstEffectParam].maximum)
         CopyDspText(text, "1000.0");  // FormatAutoRange would drop the decimal
     else
         FormatAutoRange(e, text);
@@ -309,49 +266,34 @@ void CFx201Dsp::UpdateRelease(int32_t sampleOffset)
 {
     // After the release time a rising gain has covered 90 % of its way.
     const float pole = static_cast<float>(TimeConstantPole(m_fReleaseMs, GetSampleRate()));
-    QueueFloatStore(sampleOffset, &EffectRecord<Fx201Record>()->releasePole, pole);
+    QueueFloatStore(sampleOffset, &Rec()->releasePole, pole);
 }
 
-void CFx201Dsp::SetSampleRate(float rate)
-{
-    CR4417FxDsp::SetSampleRate(rate);
-    UpdateRelease(0);
-}
+void CFx201Dsp::DeriveFromRate(float) { UpdateRelease(0); }
 
 // ---- State -----------------------------------------------------------------------------------
 
-void CFx201Dsp::ClearState()
+void CFx201Dsp::ClearRecordState()
 {
-    CR4417FxDsp::ClearState();
-    PointDelayMemory();
     std::memset(m_pAudioRing, 0, kAudioRingFloats * sizeof(float));
     std::memset(m_pHistory, 0, kHistoryFloats * sizeof(float));
-    Fx201Record* rec = EffectRecord<Fx201Record>();
+    Fx201Record* rec = Rec();
     std::memset(rec->peakRing, 0, sizeof rec->peakRing);
     std::memset(rec->runTail, 0, sizeof rec->runTail);
     rec->runHead = 0.0f;
     rec->gain = 0.0f;
 }
 
-void CFx201Dsp::Reinitialise()
+void CFx201Dsp::InitRecord()
 {
-    CR4417FxDsp::Reinitialise();
-    Fx201Record* rec = EffectRecord<Fx201Record>();
-    std::memset(rec, 0, sizeof *rec);
     // Threshold and ceiling start at their defaults (0 dB) rather than 0: a block processed
     // before the parameters arrive must not take 1 / 0 as its target gain.
+    Fx201Record* rec = Rec();
     for (int i = 0; i < 4; ++i)
     {
         rec->threshold[i] = 1.0f;
         rec->ceiling[i] = kCeilingMargin;
     }
-    PointDelayMemory();
-    ClearState();
 }
 
-void CFx201Dsp::AttachStateBlock(StateBlock* block)
-{
-    CR4417FxDsp::AttachStateBlock(block);
-    PointDelayMemory();
-    m_fReleaseMs = kParams[kRelease - kFirstEffectParam].defaultValue;
-}
+template class CR4417FxEffect<CFx201Dsp, Fx201Record>;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/CR4417FxEffect.h"
 
 // The effect's record at the start of the StateBlock's effect area. The audio ring and the gain
 // history follow it in the delay memory.
@@ -30,10 +30,9 @@ struct alignas(16) Fx201Record
     uint32_t counter;    // +1 per frame; indexes both rings
 };
 
-class CFx201Dsp : public CR4417FxDsp
+class CFx201Dsp : public CR4417FxEffect<CFx201Dsp, Fx201Record>
 {
 public:
-    static constexpr int32_t kNumOwnParams = 3;
     // Lookahead in frames; also the number of earlier gains the smoothing window reads.
     static constexpr uint32_t kLookahead = 64;
     static constexpr uint32_t kRingMask = kLookahead - 1;
@@ -41,29 +40,36 @@ public:
     // processed in pieces of this length.
     static constexpr int32_t kMaxPiece = 16384;
 
+    enum OwnParam : int32_t
+    {
+        kThreshold = kFirstEffectParam,
+        kCeiling,
+        kRelease,
+    };
+    static constexpr int32_t kNumOwnParams = 3;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+
     CFx201Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx201Dsp() override;
-
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    // Values outside 0..1 are taken at the nearer end and that value is returned; NaN is refused.
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    void GetParameterDisplay(int32_t index, char* text, float value) override;
-
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
 private:
+    friend Skeleton;
     struct Stage;
 
+    // Audio thread: the block in pieces of at most kMaxPiece frames.
     template <bool kReplacing>
     void Run(float** inputs, float** outputs, int32_t frames);
 
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
+
+    void InitRecord();
+    void PointIntoBlock();
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
     void UpdateRelease(int32_t sampleOffset);
-    void PointDelayMemory();
     // Moves the offsets of the events still queued by delta frames (the pieces of a long block
     // apply them relative to the piece).
     void ShiftQueuedEvents(int32_t delta);

@@ -1,5 +1,7 @@
 #include "dsp/effects/CFxReverbDsp.h"
 
+#include "dsp/CR4417FxEffectRun.h"
+
 #include <emmintrin.h>
 
 #include <cmath>
@@ -8,20 +10,11 @@
 #include "dsp/common/DryWetLaw.h"
 #include "dsp/common/DspBlocks.h"
 #include "dsp/common/DspMath.h"
-#include "dsp/common/StereoLanes.h"
 #include "dsp/common/Smoother.h"
 #include "dsp/common/ValueFormat.h"
 
 namespace
 {
-constexpr int kParamReverbTime = 32;
-constexpr int kParamHighDamp = 33;
-constexpr int kParamPreDelay = 34;
-constexpr int kParamPreDelayThru = 35;
-constexpr int kParamTrim = 36;
-constexpr int kParamLowGain = 37;
-constexpr int kParamHighGain = 38;
-
 constexpr DryWetDrySmoother kDrySmoother{0, SmootherBias::kSubtracted};
 
 constexpr uint32_t kPreDelayMask = CFxReverbDsp::kPreDelayFrames - 1;
@@ -31,7 +24,7 @@ constexpr size_t kAllPassOffset = CFxReverbDsp::kPreDelayFrames;  // floats from
 constexpr size_t kCombOffset = kAllPassOffset + 4 * CFxReverbDsp::kAllPassFrames;
 constexpr size_t kMemoryFloats = kCombOffset + 4 * CFxReverbDsp::kCombFrames;
 
-static_assert(sizeof(CFxReverbDsp::State) <= CFxReverbDsp::kMemoryOffset, "the record ends before the memory");
+static_assert(sizeof(ReverbRecord) <= CFxReverbDsp::kMemoryOffset, "the record ends before the memory");
 static_assert(CFxReverbDsp::kMemoryOffset % 16 == 0, "the memory is aligned for whole four-lane frames");
 static_assert(CFxReverbDsp::kMemoryOffset + kMemoryFloats * sizeof(float) <= kStateBlockEffectAreaSize,
               "the memory fits the effect area");
@@ -50,13 +43,13 @@ constexpr std::array<EffectParamDesc, kNumReverbParams> ReverbParams(float timeD
                                                                      float dampDefault)
 {
     return {{
-        {"Reverb Time", "s", 0.1f, 10.0f, timeDefault},
-        {"High Damp", "Hz", dampMinimum, 20001.0f, dampDefault},
-        {"Pre Delay", "ms", 0.0f, 200.0f, 60.0f},
-        {"Pre Delay Thru", "%", 0.0f, 100.0f, 20.0f},
-        {"Pre EQ Trim", "dB", -24.0f, 0.0f, 0.0f},
-        {"Pre EQ Low Gain", "dB", -15.0f, 15.0f, 0.0f},
-        {"Pre EQ High Gain", "dB", -15.0f, 15.0f, 0.0f},
+        Continuous("Reverb Time", "s", 0.1f, 10.0f, timeDefault),
+        Continuous("High Damp", "Hz", dampMinimum, 20001.0f, dampDefault),
+        Continuous("Pre Delay", "ms", 0.0f, 200.0f, 60.0f, ParamText::kFix3d1),
+        Continuous("Pre Delay Thru", "%", 0.0f, 100.0f, 20.0f, ParamText::kFix3d1),
+        Continuous("Pre EQ Trim", "dB", -24.0f, 0.0f, 0.0f, ParamText::kSign2d2),
+        Continuous("Pre EQ Low Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),
+        Continuous("Pre EQ High Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),
     }};
 }
 
@@ -142,6 +135,9 @@ int32_t RingLength(float samples, uint32_t ringFrames)
 int ClampLane(int lane) { return lane < 0 ? 0 : lane >= kNumReverbLanes ? kNumReverbLanes - 1 : lane; }
 }  // namespace
 
+const EffectParamDesc* const CFxReverbDsp::kOwnParams = kHall.params.data();
+const char* const CFxReverbDsp::kZModTargets[kNumZModSlots] = {};
+
 // ---- The equaliser ------------------------------------------------------------------------------
 
 void ReverbEqualiser::SetSection(int lane, const FilterCoefs& c)
@@ -163,15 +159,15 @@ float ReverbEqualiser::Step(float u)
 {
     // Lane inputs {u, section 1's last output, section 2's, section 3's}. Every lane sums in the
     // order b0 x + b1 x' + b2 x'' + a1 y' + a2 y''; a first-order lane adds exact zeros.
-    const __m128 y1v = _mm_load_ps(y1);
-    const __m128 x1v = _mm_load_ps(x1);
-    const __m128 x =
+    const Float4 y1v = _mm_load_ps(y1);
+    const Float4 x1v = _mm_load_ps(x1);
+    const Float4 x =
         _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y1v), 4)), _mm_set_ss(u));
-    __m128 y = _mm_add_ps(_mm_mul_ps(_mm_load_ps(b0), x), _mm_mul_ps(_mm_load_ps(b1), x1v));
+    Float4 y = _mm_add_ps(_mm_mul_ps(_mm_load_ps(b0), x), _mm_mul_ps(_mm_load_ps(b1), x1v));
     y = _mm_add_ps(y, _mm_mul_ps(_mm_load_ps(b2), _mm_load_ps(x2)));
     y = _mm_add_ps(y, _mm_mul_ps(_mm_load_ps(a1), y1v));
     y = _mm_add_ps(y, _mm_mul_ps(_mm_load_ps(a2), _mm_load_ps(y2)));
-    y = FlushLanes(y, _mm_set1_ps(kReverbStateBias));
+    y = Flush4(y, _mm_set1_ps(kReverbStateBias));
     _mm_store_ps(x2, x1v);
     _mm_store_ps(x1, x);
     _mm_store_ps(y2, y1v);
@@ -190,21 +186,51 @@ struct CFxReverbDsp::Stage
     // read there every frame (the equaliser steps in place in the record). The ring lengths change
     // only at once, outside processing, and the all-pass and comb states are never a store's
     // target: both live here for the block.
-    State& st;
-    const StateBlockCommon& cm;
+    ReverbRecord& st;
+    StateBlockCommon& cm;
     float* preDelay;
     float* allPass;
     float* comb;
-    __m128 B;
+    Float4 B;
     float bias;
     float dry;            // effect smoother 0: the dry gain
-    __m128 allPassIn;     // {-, lane 1's last output, last left tap sum, last right tap sum}
-    __m128 combState;
+    Float4 allPassIn;     // {-, lane 1's last output, last left tap sum, last right tap sum}
+    Float4 combState;
     uint32_t writeIndex;
     uint32_t allPassLength[4];
     uint32_t combLength[4];
     uint32_t tapA[4];
     uint32_t tapB[4];
+
+    explicit Stage(CFxReverbDsp& fx)
+        : st(*fx.Rec()),
+          cm(fx.m_pBlock->common),
+          preDelay(fx.Memory()),
+          allPass(preDelay + kAllPassOffset),
+          comb(preDelay + kCombOffset),
+          B(Splat4(fx.Bias())),
+          bias(fx.Bias()),
+          dry(cm.fxCurrent[kDrySmoother.slot]),
+          allPassIn(LoadAligned4(st.allPassIn)),
+          combState(LoadAligned4(st.combState)),
+          writeIndex(st.writeIndex)
+    {
+        for (int k = 0; k < kNumReverbLanes; ++k)
+        {
+            allPassLength[k] = static_cast<uint32_t>(st.allPassLength[k]);
+            combLength[k] = static_cast<uint32_t>(st.combLength[k]);
+            tapA[k] = static_cast<uint32_t>(st.tapA[k]);
+            tapB[k] = static_cast<uint32_t>(st.tapB[k]);
+        }
+    }
+
+    void Save()
+    {
+        cm.fxCurrent[kDrySmoother.slot] = dry;
+        StoreAligned4(st.allPassIn, allPassIn);
+        StoreAligned4(st.combState, combState);
+        st.writeIndex = writeIndex;
+    }
 
     void Wet(float& l, float& r)
     {
@@ -219,40 +245,40 @@ struct CFxReverbDsp::Stage
         const float pre = y4 * st.thru + preDelay[(i + static_cast<uint32_t>(st.preDelayLength)) & kPreDelayMask];
 
         // The four all-passes: each lane reads its own length back, in one frame per sample.
-        const __m128 in = _mm_move_ss(allPassIn, _mm_set_ss(pre));
-        const __m128 t = _mm_setr_ps(allPass[4 * ((i + allPassLength[0]) & kAllPassMask) + 0],
+        const Float4 in = _mm_move_ss(allPassIn, _mm_set_ss(pre));
+        const Float4 t = _mm_setr_ps(allPass[4 * ((i + allPassLength[0]) & kAllPassMask) + 0],
                                      allPass[4 * ((i + allPassLength[1]) & kAllPassMask) + 1],
                                      allPass[4 * ((i + allPassLength[2]) & kAllPassMask) + 2],
                                      allPass[4 * ((i + allPassLength[3]) & kAllPassMask) + 3]);
-        const __m128 a = _mm_load_ps(st.allPassGain);
-        const __m128 v = FlushLanes(_mm_add_ps(in, _mm_mul_ps(a, t)), B);
+        const Float4 a = _mm_load_ps(st.allPassGain);
+        const Float4 v = Flush4(_mm_add_ps(in, _mm_mul_ps(a, t)), B);
         _mm_store_ps(allPass + 4 * (i & kAllPassMask), v);
-        const __m128 out = _mm_sub_ps(t, _mm_mul_ps(a, v));
+        const Float4 out = _mm_sub_ps(t, _mm_mul_ps(a, v));
 
         // The combs, fed by the second diffuser. The sum is clipped to [-1, 1] with NaN mapped to
         // 0 first, so nothing non-finite can circulate.
-        const __m128 feed = _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1));
-        const __m128 back = _mm_setr_ps(comb[4 * ((i + combLength[0]) & kCombMask) + 0],
+        const Float4 feed = _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1));
+        const Float4 back = _mm_setr_ps(comb[4 * ((i + combLength[0]) & kCombMask) + 0],
                                         comb[4 * ((i + combLength[1]) & kCombMask) + 1],
                                         comb[4 * ((i + combLength[2]) & kCombMask) + 2],
                                         comb[4 * ((i + combLength[3]) & kCombMask) + 3]);
-        __m128 c = _mm_add_ps(_mm_mul_ps(back, _mm_load_ps(st.combFeedback)), feed);
+        Float4 c = _mm_add_ps(_mm_mul_ps(back, _mm_load_ps(st.combFeedback)), feed);
         c = _mm_and_ps(c, _mm_cmpeq_ps(c, c));
         c = _mm_min_ps(_mm_max_ps(c, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f));
         // A one-pole low-pass of -c: with no damping the comb stores -c.
-        combState = FlushLanes(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(c, combState), _mm_load_ps(st.combDamping)), c),
+        combState = Flush4(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(c, combState), _mm_load_ps(st.combDamping)), c),
                                _mm_set1_ps(kReverbStateBias));
         _mm_store_ps(comb + 4 * (i & kCombMask), combState);
 
         // The taps, read after the writes: {A1, B1, A2, B2} and {A3, B3, A4, B4}, summed in the
         // order tap 1 + tap 2 + tap 3 + tap 4 for both sides at once.
-        const __m128 t12 = _mm_setr_ps(
+        const Float4 t12 = _mm_setr_ps(
             comb[4 * ((i + tapA[0]) & kCombMask) + 0], comb[4 * ((i + tapB[0]) & kCombMask) + 0],
             comb[4 * ((i + tapA[1]) & kCombMask) + 1], comb[4 * ((i + tapB[1]) & kCombMask) + 1]);
-        const __m128 t34 = _mm_setr_ps(
+        const Float4 t34 = _mm_setr_ps(
             comb[4 * ((i + tapA[2]) & kCombMask) + 2], comb[4 * ((i + tapB[2]) & kCombMask) + 2],
             comb[4 * ((i + tapA[3]) & kCombMask) + 3], comb[4 * ((i + tapB[3]) & kCombMask) + 3]);
-        __m128 s = _mm_add_ps(t12, _mm_movehl_ps(t12, t12));
+        Float4 s = _mm_add_ps(t12, _mm_movehl_ps(t12, t12));
         s = _mm_add_ps(s, t34);
         s = _mm_add_ps(s, _mm_movehl_ps(t34, t34));
         s = _mm_mul_ps(s, _mm_set1_ps(0.5f));
@@ -271,110 +297,51 @@ struct CFxReverbDsp::Stage
     }
 };
 
-// Flattened so that the frame and the stage form one loop and the stage's state stays in registers.
-template <bool kReplacing>
-__attribute__((flatten)) void CFxReverbDsp::Run(float** inputs, float** outputs, int32_t frames)
-{
-    State& s = *St();
-    StateBlockCommon& cm = m_pBlock->common;
-    float* memory = Memory();
-    const float B = Bias();
-    Stage stage{s,
-                cm,
-                memory,
-                memory + kAllPassOffset,
-                memory + kCombOffset,
-                _mm_set1_ps(B),
-                B,
-                cm.fxCurrent[kDrySmoother.slot],
-                _mm_load_ps(s.allPassIn),
-                _mm_load_ps(s.combState),
-                s.writeIndex,
-                {},
-                {},
-                {},
-                {}};
-    for (int k = 0; k < kNumReverbLanes; ++k)
-    {
-        stage.allPassLength[k] = static_cast<uint32_t>(s.allPassLength[k]);
-        stage.combLength[k] = static_cast<uint32_t>(s.combLength[k]);
-        stage.tapA[k] = static_cast<uint32_t>(s.tapA[k]);
-        stage.tapB[k] = static_cast<uint32_t>(s.tapB[k]);
-    }
-    RunFrame<kReplacing>(inputs, outputs, frames, stage);
-    cm.fxCurrent[kDrySmoother.slot] = stage.dry;
-    _mm_store_ps(s.allPassIn, stage.allPassIn);
-    _mm_store_ps(s.combState, stage.combState);
-    s.writeIndex = stage.writeIndex;
-}
-
-void CFxReverbDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
-
-void CFxReverbDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    Run<true>(inputs, outputs, frames);
-}
-
 // ---- Construction and lifecycle -----------------------------------------------------------------
 
 CFxReverbDsp::CFxReverbDsp(StateBlock* block, int32_t queueCapacity, const ReverbVoicing& voicing)
-    : CR4417FxDsp(block, queueCapacity), m_voicing(voicing)
+    : Skeleton(block, queueCapacity), m_voicing(voicing)
 {
-    SetOwnParamTable(m_voicing.params.data(), kNumReverbParams);
+    SetOwnParamTable(m_voicing.params.data(), kNumOwnParams);
     m_afVoicingGain[0] = static_cast<float>(std::pow(10.0, m_voicing.section1.gainExponent));
     m_afVoicingGain[1] = static_cast<float>(std::pow(10.0, m_voicing.section2.gainExponent));
-    SetDefaultPhysicalValues();
+    ResetDerived();
 }
-
-CFxReverbDsp::~CFxReverbDsp() = default;
 
 CFx052Dsp::CFx052Dsp(StateBlock* block, int32_t queueCapacity) : CFxReverbDsp(block, queueCapacity, kHall) {}
 CFx053Dsp::CFx053Dsp(StateBlock* block, int32_t queueCapacity) : CFxReverbDsp(block, queueCapacity, kSmoothHall) {}
 CFx054Dsp::CFx054Dsp(StateBlock* block, int32_t queueCapacity) : CFxReverbDsp(block, queueCapacity, kWetPlate) {}
 CFx055Dsp::CFx055Dsp(StateBlock* block, int32_t queueCapacity) : CFxReverbDsp(block, queueCapacity, kDryPlate) {}
 
-void CFxReverbDsp::SetDefaultPhysicalValues()
+// Stored and physical values back to the voicing's defaults.
+void CFxReverbDsp::ResetDerived()
 {
-    for (int i = 0; i < kNumReverbParams; ++i)
-    {
-        const EffectParamDesc& p = m_voicing.params[static_cast<size_t>(i)];
-        m_afValue[i] = NormalizeRange(p.defaultValue, p.minimum, p.maximum);
-    }
-    m_fReverbTime = m_voicing.params[0].defaultValue;
-    m_fHighDamp = m_voicing.params[1].defaultValue;
-    m_fPreDelay = m_voicing.params[2].defaultValue;
+    ResetOwnValues();
+    m_fReverbTime = m_voicing.params[kReverbTime - kFirstEffectParam].defaultValue;
+    m_fHighDamp = m_voicing.params[kHighDamp - kFirstEffectParam].defaultValue;
+    m_fPreDelay = m_voicing.params[kPreDelay - kFirstEffectParam].defaultValue;
     m_fLowGain = 0.0f;
     m_fHighGain = 0.0f;
     UpdateShelfPrewarps();
 }
 
-void CFxReverbDsp::AttachStateBlock(StateBlock* block)
+// The initial image: the all-pass gains and the pass-through voicing section; lengths, feedback,
+// damping and the other coefficients come back with the rate and the parameters that the plug-in
+// pushes next.
+void CFxReverbDsp::InitRecord()
 {
-    CR4417FxDsp::AttachStateBlock(block);
-    SetDefaultPhysicalValues();
-}
-
-void CFxReverbDsp::Reinitialise()
-{
-    CR4417FxDsp::Reinitialise();
-    // The initial image: the all-pass gains and the pass-through voicing section; lengths,
-    // feedback, damping and the other coefficients come back with SetSampleRate and the
-    // parameters that the plug-in pushes next.
-    State& s = *St();
-    std::memset(&s, 0, sizeof s);
+    ReverbRecord& s = *Rec();
     for (int k = 0; k < kNumReverbLanes; ++k)
         s.allPassGain[k] = m_voicing.allPassGain[k];
     if (m_voicing.section1.kind == Section::kPassThrough)
         s.eq.b0[0] = 1.0f;
     if (m_voicing.section2.kind == Section::kPassThrough)
         s.eq.b0[1] = 1.0f;
-    ClearState();
 }
 
-void CFxReverbDsp::ClearState()
+void CFxReverbDsp::ClearRecordState()
 {
-    CR4417FxDsp::ClearState();
-    State& s = *St();
+    ReverbRecord& s = *Rec();
     std::memset(Memory(), 0, kMemoryFloats * sizeof(float));
     s.eq.ClearHistory();
     for (int k = 0; k < kNumReverbLanes; ++k)
@@ -384,10 +351,9 @@ void CFxReverbDsp::ClearState()
     m_pBlock->common.fxCurrent[kDrySmoother.slot] = 0.0f;
 }
 
-void CFxReverbDsp::SetSampleRate(float rate)
+void CFxReverbDsp::DeriveFromRate(float rate)
 {
-    CR4417FxDsp::SetSampleRate(rate);
-    State& s = *St();
+    ReverbRecord& s = *Rec();
     const float b = rate / kReferenceRate;
     for (int k = 0; k < kNumReverbLanes; ++k)
     {
@@ -414,7 +380,7 @@ void CFxReverbDsp::UpdateMix(int32_t sampleOffset) { QueueDryWetLaw(*this, kDryS
 void CFxReverbDsp::UpdateVoicing()
 {
     const float rate = GetSampleRate();
-    ReverbEqualiser& eq = St()->eq;
+    ReverbEqualiser& eq = Rec()->eq;
     const ReverbVoicing::Voicing* sections[2] = {&m_voicing.section1, &m_voicing.section2};
     for (int lane = 0; lane < 2; ++lane)
     {
@@ -447,7 +413,7 @@ void CFxReverbDsp::UpdateShelfPrewarps()
 
 void CFxReverbDsp::UpdateFeedback(int32_t sampleOffset)
 {
-    State& s = *St();
+    ReverbRecord& s = *Rec();
     const float r = 1.0f / m_fReverbTime;
     for (int k = 0; k < kNumReverbLanes; ++k)
     {
@@ -459,7 +425,7 @@ void CFxReverbDsp::UpdateFeedback(int32_t sampleOffset)
 
 void CFxReverbDsp::UpdateDamping(int32_t sampleOffset)
 {
-    State& s = *St();
+    ReverbRecord& s = *Rec();
     // Until the rate has set the lengths there is no ratio to take; SetSampleRate comes back here.
     if (s.combLength[0] <= 0)
         return;
@@ -478,7 +444,7 @@ void CFxReverbDsp::UpdateDamping(int32_t sampleOffset)
 void CFxReverbDsp::UpdatePreDelay(int32_t sampleOffset)
 {
     // 200 ms fit the line up to 327 kHz; past that the length is held at the line.
-    QueueIntStore(sampleOffset, &St()->preDelayLength,
+    QueueIntStore(sampleOffset, &Rec()->preDelayLength,
                   RingLength(GetSampleRate() * m_fPreDelay * 0.001f + 1.0f, kPreDelayFrames));
 }
 
@@ -486,7 +452,7 @@ void CFxReverbDsp::UpdateLowShelf(int32_t sampleOffset)
 {
     FilterCoefs c;
     CalcShelfCoefs(DecibelsToGain(m_fLowGain), m_fLowShelfK, false, c);
-    ReverbEqualiser& eq = St()->eq;
+    ReverbEqualiser& eq = Rec()->eq;
     QueueFloatStore(sampleOffset, &eq.b0[2], c.b0);
     QueueFloatStore(sampleOffset, &eq.b1[2], c.b1);
     QueueFloatStore(sampleOffset, &eq.a1[2], c.a1);
@@ -496,7 +462,7 @@ void CFxReverbDsp::UpdateHighShelf(int32_t sampleOffset)
 {
     FilterCoefs c;
     CalcShelfCoefs(DecibelsToGain(m_fHighGain), m_fHighShelfK, true, c);
-    ReverbEqualiser& eq = St()->eq;
+    ReverbEqualiser& eq = Rec()->eq;
     QueueFloatStore(sampleOffset, &eq.b0[3], c.b0);
     QueueFloatStore(sampleOffset, &eq.b1[3], c.b1);
     QueueFloatStore(sampleOffset, &eq.a1[3], c.a1);
@@ -504,92 +470,64 @@ void CFxReverbDsp::UpdateHighShelf(int32_t sampleOffset)
 
 // ---- Parameters ---------------------------------------------------------------------------------
 
-float CFxReverbDsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+void CFxReverbDsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
 {
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::SetParameter(index, value, sampleOffset);
-    if (index > kParamHighGain)
-        return value;
-
-    const int i = index - kFirstEffectParam;
-    const float v = ClampInFloat(value, 0.0f, 1.0f);
-    m_afValue[i] = v;
-    const EffectParamDesc& p = m_voicing.params[static_cast<size_t>(i)];
-    const float x = DenormalizeRange(v, p.minimum, p.maximum);
     switch (index)
     {
-    case kParamReverbTime:
+    case kReverbTime:
         m_fReverbTime = x;
         UpdateFeedback(sampleOffset);
         break;
-    case kParamHighDamp:
+    case kHighDamp:
         m_fHighDamp = x;
         UpdateDamping(sampleOffset);
         break;
-    case kParamPreDelay:
+    case kPreDelay:
         m_fPreDelay = x;
         UpdatePreDelay(sampleOffset);
         break;
-    case kParamPreDelayThru: QueueFloatStore(sampleOffset, &St()->thru, x * 0.01f); break;
-    case kParamTrim: QueueFloatStore(sampleOffset, &St()->trim, DecibelsToGain(x) * 0.5f); break;
-    case kParamLowGain:
+    case kPreDelayThru: QueueFloatStore(sampleOffset, &Rec()->thru, x * 0.01f); break;
+    case kTrim: QueueFloatStore(sampleOffset, &Rec()->trim, DecibelsToGain(x) * 0.5f); break;
+    case kLowGain:
         m_fLowGain = x;
         UpdateLowShelf(sampleOffset);
         break;
-    default:
+    case kHighGain:
         m_fHighGain = x;
         UpdateHighShelf(sampleOffset);
         break;
+    default: break;
     }
-    return v;
-}
-
-float CFxReverbDsp::GetParameter(int32_t index)
-{
-    if (index < kFirstEffectParam)
-        return CR4417FxDsp::GetParameter(index);
-    if (index > kParamHighGain)
-        return 0.0f;
-    return m_afValue[index - kFirstEffectParam];
 }
 
 float CFxReverbDsp::GetParameterDefault(int32_t index)
 {
-    if (index == 1)
+    if (index == kParamDryWet)
         return NormalizeRange(20.0f, 0.0f, 100.0f);
     return CR4417FxDsp::GetParameterDefault(index);
 }
 
-void CFxReverbDsp::GetParameterDisplay(int32_t index, char* text, float value)
+void CFxReverbDsp::FormatOwnParam(int32_t index, float x, float, char* text)
 {
-    if (index < kFirstEffectParam || index > kParamHighGain)
-    {
-        CR4417FxDsp::GetParameterDisplay(index, text, value);
-        return;
-    }
-    const EffectParamDesc& p = m_voicing.params[static_cast<size_t>(index - kFirstEffectParam)];
-    const float x = DenormalizeRange(value, p.minimum, p.maximum);
-    switch (index)
-    {
-    case kParamReverbTime: FormatFix2d3(x, text); break;
-    case kParamHighDamp: FormatHzThru(x, text); break;
-    case kParamPreDelay:
-    case kParamPreDelayThru: FormatFix3d1(x, text); break;
-    default: FormatSign2d2(x, text); break;
-    }
+    if (index == kReverbTime)
+        FormatFix2d3(x, text);
+    else if (index == kHighDamp)
+        FormatHzThru(x, text);
 }
 
 // ---- Accessors ----------------------------------------------------------------------------------
 
-int32_t CFxReverbDsp::GetCombLength(int lane) const { return St()->combLength[ClampLane(lane)]; }
-int32_t CFxReverbDsp::GetAllPassLength(int lane) const { return St()->allPassLength[ClampLane(lane)]; }
+int32_t CFxReverbDsp::GetCombLength(int lane) const { return Rec()->combLength[ClampLane(lane)]; }
+int32_t CFxReverbDsp::GetAllPassLength(int lane) const { return Rec()->allPassLength[ClampLane(lane)]; }
 
 int32_t CFxReverbDsp::GetTapLength(int lane, int side) const
 {
-    return side == 1 ? St()->tapB[ClampLane(lane)] : St()->tapA[ClampLane(lane)];
+    return side == 1 ? Rec()->tapB[ClampLane(lane)] : Rec()->tapA[ClampLane(lane)];
 }
 
-int32_t CFxReverbDsp::GetPreDelayLength() const { return St()->preDelayLength; }
-float CFxReverbDsp::GetCombFeedback(int lane) const { return St()->combFeedback[ClampLane(lane)]; }
-float CFxReverbDsp::GetCombDamping(int lane) const { return St()->combDamping[ClampLane(lane)]; }
-const ReverbEqualiser& CFxReverbDsp::GetEqualiser() const { return St()->eq; }
+int32_t CFxReverbDsp::GetPreDelayLength() const { return Rec()->preDelayLength; }
+float CFxReverbDsp::GetCombFeedback(int lane) const { return Rec()->combFeedback[ClampLane(lane)]; }
+float CFxReverbDsp::GetCombDamping(int lane) const { return Rec()->combDamping[ClampLane(lane)]; }
+const ReverbEqualiser& CFxReverbDsp::GetEqualiser() const { return Rec()->eq; }
+
+template class CR4417FxEffect<CFxReverbDsp, ReverbRecord>;

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/CR4417FxEffect.h"
 #include "dsp/common/FilterCoefs.h"
 
 constexpr int kNumReverbParams = 7;  // 32-38
@@ -73,7 +73,28 @@ struct alignas(16) ReverbEqualiser
     float Step(float u);
 };
 
-class CFxReverbDsp : public CR4417FxDsp
+// The engine's record at the start of the StateBlock's effect area.
+struct alignas(16) ReverbRecord
+{
+    ReverbEqualiser eq;
+    float allPassGain[4];
+    float combFeedback[4];
+    float combDamping[4];
+    float combState[4];  // the damping states, which are also what the combs store
+    // The all-pass lanes' inputs kept from the previous sample: lane 1's output, and the left and
+    // right tap sums; lane 0 takes the pre-delay output of the same sample.
+    float allPassIn[4];
+    int32_t combLength[4];
+    int32_t tapA[4];
+    int32_t tapB[4];
+    int32_t allPassLength[4];
+    float trim;
+    float thru;
+    int32_t preDelayLength;
+    uint32_t writeIndex;  // counts down; a read at index + L finds the value written L ago
+};
+
+class CFxReverbDsp : public CR4417FxEffect<CFxReverbDsp, ReverbRecord>
 {
 public:
     // The delay memory behind the record (StateBlock byte 912 on): the pre-delay line, then the
@@ -84,21 +105,23 @@ public:
     static constexpr uint32_t kAllPassFrames = 1u << 14;
     static constexpr uint32_t kCombFrames = 1u << 15;
 
-    ~CFxReverbDsp() override;
+    enum OwnParam : int32_t
+    {
+        kReverbTime = kFirstEffectParam,
+        kHighDamp,
+        kPreDelay,
+        kPreDelayThru,
+        kTrim,
+        kLowGain,
+        kHighGain,
+    };
+    static constexpr int32_t kNumOwnParams = kNumReverbParams;
+    // The rows the skeleton starts from (the Hall's); each variant's own replace them.
+    static const EffectParamDesc* const kOwnParams;
+    static const char* const kZModTargets[kNumZModSlots];
 
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     float GetParameterDefault(int32_t index) override;
-    void GetParameterDisplay(int32_t index, char* text, float value) override;
-
     void UpdateMix(int32_t sampleOffset) override;
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // Running values of the effect state, for the tests. Lane 0-3 (clamped).
     int32_t GetCombLength(int lane) const;
@@ -109,37 +132,22 @@ public:
     float GetCombDamping(int lane) const;
     const ReverbEqualiser& GetEqualiser() const;
 
-    struct alignas(16) State
-    {
-        ReverbEqualiser eq;
-        float allPassGain[4];
-        float combFeedback[4];
-        float combDamping[4];
-        float combState[4];  // the damping states, which are also what the combs store
-        // The all-pass lanes' inputs kept from the previous sample: lane 1's output, and the
-        // left and right tap sums; lane 0 takes the pre-delay output of the same sample.
-        float allPassIn[4];
-        int32_t combLength[4];
-        int32_t tapA[4];
-        int32_t tapB[4];
-        int32_t allPassLength[4];
-        float trim;
-        float thru;
-        int32_t preDelayLength;
-        uint32_t writeIndex;  // counts down; a read at index + L finds the value written L ago
-    };
-
 protected:
     CFxReverbDsp(StateBlock* block, int32_t queueCapacity, const ReverbVoicing& voicing);
 
 private:
+    friend Skeleton;
     struct Stage;
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
 
-    State* St() const { return EffectRecord<State>(); }
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
+
+    void InitRecord();
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
     float* Memory() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kMemoryOffset); }
-    void SetDefaultPhysicalValues();
     void UpdateFeedback(int32_t sampleOffset);
     void UpdateDamping(int32_t sampleOffset);
     void UpdatePreDelay(int32_t sampleOffset);
@@ -149,15 +157,14 @@ private:
     void UpdateShelfPrewarps();
 
     const ReverbVoicing& m_voicing;
-    float m_afValue[kNumReverbParams];  // normalised values of 32-38
-    float m_fReverbTime;                // s
-    float m_fHighDamp;                  // Hz
-    float m_fPreDelay;                  // ms
-    float m_fLowGain;                   // dB
-    float m_fHighGain;                  // dB
-    float m_fLowShelfK;                 // prewarp of 500 Hz
-    float m_fHighShelfK;                // complementary prewarp of 1500 Hz
-    float m_afVoicingGain[2];           // sections 1 and 2
+    float m_fReverbTime;       // s
+    float m_fHighDamp;         // Hz
+    float m_fPreDelay;         // ms
+    float m_fLowGain;          // dB
+    float m_fHighGain;         // dB
+    float m_fLowShelfK;        // prewarp of 500 Hz
+    float m_fHighShelfK;       // complementary prewarp of 1500 Hz
+    float m_afVoicingGain[2];  // sections 1 and 2
 };
 
 // Reverb-Hall.

@@ -23,18 +23,6 @@ namespace
 {
 const double kPi = 3.14159265358979323846;
 
-enum
-{
-    kRatio = 32,
-    kThreshold,
-    kAttack,
-    kRelease,
-    kLowOffset,
-    kMidOffset,
-    kHighOffset,
-    kGainAdjust,
-};
-
 float ThresholdValue(float db) { return NormalizeRange(db, -40.0f, 0.0f); }
 float OffsetValue(float db) { return NormalizeRange(db, -40.0f, 0.0f); }
 float GainAdjustValue(float db) { return NormalizeRange(db, -39.0f, 24.0f); }
@@ -51,17 +39,17 @@ TEST(MultiBandLimiter, ParameterTable)
 {
     auto dsp = MakeEffect<CFx091Dsp>(48000.0f);
     ExpectParamTexts(*dsp, {
-        {kRatio, "Ratio", "", 0.190840f, {{0.190840f, "3.500:1"}, {0.0f, "1.000:1"}, {1.0f, "oo  :1"}}},
-        {kThreshold, "Threshold", "dB", 0.375f, {{0.375f, "-25.00"}, {1.0f, "  0.00"}}},
-        {kAttack, "Attack", "ms", 0.002501f, {{0.002501f, "1.350"}, {1.0f, "500.0"}}},
-        {kRelease, "Release", "ms", 0.024405f, {{0.024405f, "123.0"}}},
-        {kLowOffset, "Low Offset", "dB", 3.5f, {{0.0f, "-40.00"}}},
-        {kMidOffset, "Mid Offset", "dB", 3.5f, {{1.0f, "  0.00"}}},
+        {CFx091Dsp::kRatio, "Ratio", "", 0.190840f, {{0.190840f, "3.500:1"}, {0.0f, "1.000:1"}, {1.0f, "oo  :1"}}},
+        {CFx091Dsp::kThreshold, "Threshold", "dB", 0.375f, {{0.375f, "-25.00"}, {1.0f, "  0.00"}}},
+        {CFx091Dsp::kAttack, "Attack", "ms", 0.002501f, {{0.002501f, "1.350"}, {1.0f, "500.0"}}},
+        {CFx091Dsp::kRelease, "Release", "ms", 0.024405f, {{0.024405f, "123.0"}}},
+        {CFx091Dsp::kLowOffset, "Low Offset", "dB", 3.5f, {{0.0f, "-40.00"}}},
+        {CFx091Dsp::kMidOffset, "Mid Offset", "dB", 3.5f, {{1.0f, "  0.00"}}},
         // The default above the range reads as the 0 dB the effect uses for it.
-        {kHighOffset, "High Offset", "dB", 3.5f, {{3.5f, "  0.00"}}},
-        {kGainAdjust, "Gain Adjust", "dB", 0.698413f, {{0.698413f, "+ 5.000"}, {0.0f, "-oo  "}, {1.0f, "+24.000"}}},
+        {CFx091Dsp::kHighOffset, "High Offset", "dB", 3.5f, {{3.5f, "  0.00"}}},
+        {CFx091Dsp::kGainAdjust, "Gain Adjust", "dB", 0.698413f, {{0.698413f, "+ 5.000"}, {0.0f, "-oo  "}, {1.0f, "+24.000"}}},
     });
-    EXPECT_EQ(dsp->GetParameterDefault(kLowOffset), 3.5f);
+    EXPECT_EQ(dsp->GetParameterDefault(CFx091Dsp::kLowOffset), 3.5f);
     for (int index : {40, 41, 63})
     {
         EXPECT_EQ(Name(*dsp, index), "");
@@ -88,7 +76,7 @@ TEST(MultiBandLimiter, OffsetDefaultAboveTheRangeActsAsZeroDecibels)
     const float rate = 48000.0f;
     auto raw = MakeEffect<CFx091Dsp>(rate);  // pushes the raw defaults
     auto clamped = MakeEffect<CFx091Dsp>(rate);
-    for (int index : {kLowOffset, kMidOffset, kHighOffset})
+    for (int index : {CFx091Dsp::kLowOffset, CFx091Dsp::kMidOffset, CFx091Dsp::kHighOffset})
     {
         EXPECT_EQ(raw->SetParameter(index, raw->GetParameterDefault(index), 0), 1.0f) << index;
         EXPECT_EQ(raw->GetParameter(index), 1.0f) << index;
@@ -127,8 +115,8 @@ TEST(MultiBandLimiter, BandCentresFollowTheUnwarpedBandPass)
     {
         SCOPED_TRACE(std::to_string(rc.rate) + " Hz");
         auto dsp = MakeEffect<CFx091Dsp>(rc.rate);
-        dsp->SetParameter(kThreshold, ThresholdValue(0.0f), 0);
-        dsp->SetParameter(kGainAdjust, GainAdjustValue(0.0f), 0);
+        dsp->SetParameter(CFx091Dsp::kThreshold, ThresholdValue(0.0f), 0);
+        dsp->SetParameter(CFx091Dsp::kGainAdjust, GainAdjustValue(0.0f), 0);
         RunSignal(*dsp, static_cast<size_t>(rc.rate) / 2, [](size_t, float& l, float& r) { l = r = 0.0f; });
         for (int ch = 0; ch < 2; ++ch)
             for (int band = 0; band < 3; ++band)
@@ -182,9 +170,9 @@ TEST(MultiBandLimiter, SteadyBandGainsAtPinnedSettings)
     {
         SCOPED_TRACE(c.name);
         auto dsp = MakeEffect<CFx091Dsp>(48000.0f);
-        dsp->SetParameter(kRatio, c.ratio, 0);
-        dsp->SetParameter(kThreshold, ThresholdValue(c.thresholdDb), 0);
-        dsp->SetParameter(kMidOffset, OffsetValue(c.offsetDb), 0);
+        dsp->SetParameter(CFx091Dsp::kRatio, c.ratio, 0);
+        dsp->SetParameter(CFx091Dsp::kThreshold, ThresholdValue(c.thresholdDb), 0);
+        dsp->SetParameter(CFx091Dsp::kMidOffset, OffsetValue(c.offsetDb), 0);
         const auto sine = Sine(1120.0, 0.5, 48000.0);
         RunSignal(*dsp, 48000, sine);
         // The level is what the detector sees: the band behind its offset.
@@ -212,8 +200,8 @@ TEST(MultiBandLimiter, ZModMovesTheGainAdjust)
     const auto sine = Sine(1000.0, 0.1, rate);
     auto measure = [&](float amount, float value) {
         auto dsp = MakeEffect<CFx091Dsp>(rate);
-        dsp->SetParameter(kThreshold, ThresholdValue(0.0f), 0);
-        dsp->SetParameter(kGainAdjust, GainAdjustValue(0.0f), 0);
+        dsp->SetParameter(CFx091Dsp::kThreshold, ThresholdValue(0.0f), 0);
+        dsp->SetParameter(CFx091Dsp::kGainAdjust, GainAdjustValue(0.0f), 0);
         dsp->SetParameter(17, amount, 0);
         dsp->SetParameter(18, value, 0);
         dsp->SetParameter(16, amount == 0.5f ? 0.0f : 1.0f / 12.0f, 0);  // source Off or Gate 1
