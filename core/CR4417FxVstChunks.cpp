@@ -11,6 +11,7 @@
 
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
+#include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "toolkit/OrvTrace.h"
@@ -60,19 +61,19 @@ bool CR4417FxVst::CheckProgramParam(ProgramRecord& program)
     program.name[kProgramNameSize - 1] = '\0';
     const bool knownCode = EffectIndexOf(program.effectCode) >= 0;
     if (!knownCode)
-    {
         program.effectCode = kEffectCodeNoEffect;
-        program.param[15] = StepToValue(0, kNumEffectTypes, 0);
-    }
     const int32_t type = EffectIndexOf(program.effectCode);
     CR4417FxDsp* dsp = m_apDsp[type];
-    for (int32_t i = 0; i < 64; ++i)
+    for (int32_t i = 0; i < kNumParams; ++i)
     {
         float& value = program.param[i];
         if (!std::isfinite(value))
-            value = i == 15 ? StepToValue(type, kNumEffectTypes, 0) : dsp->GetParameterDefault(i);
+            value = dsp->GetParameterDefault(i);
         value = std::min(std::max(value, 0.0f), 1.0f);
     }
+    // The effect code decides which effect plays; FX Type follows it, so that a record whose two
+    // disagree cannot show, save or revert to an effect other than the one heard.
+    program.param[kParamFxType] = StepToValue(type, kNumEffectTypes, 0);
 
     if (program.version < kVersionCommonDefaults)
     {
@@ -172,7 +173,7 @@ VstInt32 CR4417FxVst::SetChunk(void* data, VstInt32 byteSize, bool isPreset)
     // padded with zeros, bytes beyond the layout are ignored.
     const size_t layoutSize = isPreset ? sizeof(ProgramRecord) : sizeof(BankChunk);
     const size_t copySize = byteSize > 0 ? std::min(static_cast<size_t>(byteSize), layoutSize) : 0;
-    const float background = m_EditBuffer.param[13];
+    const float background = m_EditBuffer.param[kParamBackground];
     const char* failure = nullptr;
     if (!data || byteSize <= 0)
     {
@@ -190,9 +191,11 @@ VstInt32 CR4417FxVst::SetChunk(void* data, VstInt32 byteSize, bool isPreset)
         else
         {
             m_EditBuffer = program;
-            m_EditBuffer.param[13] = background;
-            m_SavedProgram = m_EditBuffer;
+            m_EditBuffer.param[kParamBackground] = background;
             ApplyEditBuffer();
+            // The saved copy is the program as the plug-in holds it once applied (switches and
+            // steps quantised), so that saving it and loading it back changes nothing.
+            m_SavedProgram = m_EditBuffer;
             m_bResendTempo = true;
             SetModified(true);
         }
@@ -217,8 +220,8 @@ VstInt32 CR4417FxVst::SetChunk(void* data, VstInt32 byteSize, bool isPreset)
                 m_Bank = *bank;
                 m_EditBuffer = m_Bank.editBuffer;
                 m_SavedProgram = m_Bank.savedProgram;
-                m_EditBuffer.param[13] = background;
-                m_SavedProgram.param[13] = background;
+                m_EditBuffer.param[kParamBackground] = background;
+                m_SavedProgram.param[kParamBackground] = background;
                 curProgram = m_Bank.currentProgram;
                 ApplyEditBuffer();
                 m_bResendTempo = true;

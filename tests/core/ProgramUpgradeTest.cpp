@@ -171,6 +171,8 @@ TEST_F(ProgramUpgradeTest, EachUpgradeStepOfAProgramRecord)
             c.expect(expected);
             zmodHalf(expected);
             expected.version = kCurrentVersion;
+            // FX Type follows the effect code (the fixture's 0.25 names no effect).
+            expected.param[15] = StepToValue(EffectIndexOf(expected.code), kNumEffectTypes, 0);
         }
         const Bytes out = BytesOf(record);
         const Program got = ReadProgram(out, 0);

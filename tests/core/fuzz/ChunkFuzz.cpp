@@ -17,10 +17,6 @@ using namespace nuvq_test;
 namespace
 {
 constexpr bool kPreset = NUVQ_FUZZ_PRESET != 0;
-// The saved copy of a loaded program keeps the record's FX Type value, while the edit buffer's
-// names the effect that plays (its code decides): for a program whose two disagree, reloading
-// the program handed out changes the saved copy's value. Everything before it must stay.
-constexpr size_t kStableBytes = kPreset ? kBankSavedAt : kBankSize;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -48,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Snapshot(plugin, kPreset, reloaded);
     NUVQ_FUZZ_CHECK(reloaded == handedOut, "the chunk round-trips");
     Snapshot(plugin, false, reloaded);
-    NUVQ_FUZZ_CHECK(std::equal(after.begin(), after.begin() + kStableBytes, reloaded.begin()),
+    NUVQ_FUZZ_CHECK(after == reloaded,
                     "reloading its own chunk changes nothing");
     return 0;
 }
