@@ -9,9 +9,8 @@
 // the high-pass fed with the low-pass's first difference d. Both have unit gain at their far end
 // (DC and Nyquist), and both states pass the anti-denormal flush.
 
-#include <xmmintrin.h>
-
 #include "dsp/common/DspBlocks.h"
+#include "dsp/common/Float4.h"
 
 // High Damp above this leaves the low-pass out (a = 1, shown as "Thru ").
 constexpr float kDampThruAbove = 20000.0f;
@@ -22,14 +21,23 @@ float DampLowPassCoef(float highDampHz, float sampleRate);
 // b (negative) of the high-pass at lowDampHz, corner held as above.
 float DampHighPassCoef(float lowDampHz, float sampleRate);
 
-// One damping step for a float, or for the lanes of an __m128 each on its own. `half` is 0.5 and
-// B the bias, in every lane; returns the new high-pass state.
-template <class T>
-inline T DampStep(T repeat, T a, T b, T half, T B, T& lowPass, T& highPass)
+// One damping step of a float, or of the lanes of a Float4 each on its own (bit for bit the
+// float step in every lane). `half` is 0.5 and B the bias, in every lane; returns the new
+// high-pass state.
+inline float DampStep(float repeat, float a, float b, float half, float B, float& lowPass, float& highPass)
 {
-    const T d = (repeat - lowPass) * a;
+    const float d = (repeat - lowPass) * a;
     lowPass = Flush(lowPass + d, B);
-    const T h = d * half;
+    const float h = d * half;
     highPass = Flush(h - (h + highPass) * b, B);
+    return highPass;
+}
+
+inline Float4 DampStep(Float4 repeat, Float4 a, Float4 b, Float4 half, Float4 B, Float4& lowPass, Float4& highPass)
+{
+    const Float4 d = (repeat - lowPass) * a;
+    lowPass = Flush4(lowPass + d, B);
+    const Float4 h = d * half;
+    highPass = Flush4(h - (h + highPass) * b, B);
     return highPass;
 }
