@@ -21,23 +21,21 @@ float DampLowPassCoef(float highDampHz, float sampleRate);
 // b (negative) of the high-pass at lowDampHz, corner held as above.
 float DampHighPassCoef(float lowDampHz, float sampleRate);
 
-// One damping step of a float, or of the lanes of a Float4 each on its own (bit for bit the
-// float step in every lane). `half` is 0.5 and B the bias, in every lane; returns the new
-// high-pass state.
-inline float DampStep(float repeat, float a, float b, float half, float B, float& lowPass, float& highPass)
+namespace delaydamping
 {
-    const float d = (repeat - lowPass) * a;
-    lowPass = Flush(lowPass + d, B);
-    const float h = d * half;
-    highPass = Flush(h - (h + highPass) * b, B);
-    return highPass;
-}
+// The anti-denormal step of a float, or of each lane of a Float4 (the same bits lane by lane).
+inline float FlushState(float y, float B) { return Flush(y, B); }
+inline Float4 FlushState(Float4 y, Float4 B) { return Flush4(y, B); }
+}  // namespace delaydamping
 
-inline Float4 DampStep(Float4 repeat, Float4 a, Float4 b, Float4 half, Float4 B, Float4& lowPass, Float4& highPass)
+// One damping step of a float, or of the lanes of a Float4 each on its own. `half` is 0.5 and B
+// the bias, in every lane; returns the new high-pass state.
+template <class T>
+inline T DampStep(T repeat, T a, T b, T half, T B, T& lowPass, T& highPass)
 {
-    const Float4 d = (repeat - lowPass) * a;
-    lowPass = Flush4(lowPass + d, B);
-    const Float4 h = d * half;
-    highPass = Flush4(h - (h + highPass) * b, B);
+    const T d = (repeat - lowPass) * a;
+    lowPass = delaydamping::FlushState(lowPass + d, B);
+    const T h = d * half;
+    highPass = delaydamping::FlushState(h - (h + highPass) * b, B);
     return highPass;
 }
