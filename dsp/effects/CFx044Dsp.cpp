@@ -205,13 +205,7 @@ void CFx044Dsp::OnDelayParam(int32_t index, float x, int32_t sampleOffset)
         break;
     }
     case kLeftDelayTime:
-    case kRightDelayTime:
-    {
-        const int c = index - kLeftDelayTime;
-        m_anDelayMs[c] = static_cast<int32_t>(x);
-        UpdateDelayLength(c, sampleOffset, hostTempo);
-        break;
-    }
+    case kRightDelayTime: SetChannelStep(m_anDelayMs, index - kLeftDelayTime, x, sampleOffset); break;
     case kLeftFeedback:
     case kRightFeedback:
         m_afFeedback[index - kLeftFeedback] = x * 0.01f;
@@ -227,15 +221,15 @@ void CFx044Dsp::OnDelayParam(int32_t index, float x, int32_t sampleOffset)
         UpdateDelayLengths(sampleOffset, hostTempo);
         break;
     case kLeftTimes:
-    case kRightTimes:
-    {
-        const int c = index - kLeftTimes;
-        m_anTimes[c] = static_cast<int32_t>(x);
-        UpdateDelayLength(c, sampleOffset, hostTempo);
-        break;
-    }
+    case kRightTimes: SetChannelStep(m_anTimes, index - kLeftTimes, x, sampleOffset); break;
     default: break;
     }
+}
+
+void CFx044Dsp::SetChannelStep(int32_t (&steps)[2], int channel, float step, int32_t sampleOffset)
+{
+    steps[channel] = static_cast<int32_t>(step);
+    UpdateDelayLength(channel, sampleOffset, HostTempo());
 }
 
 void CFx044Dsp::FormatDelayParam(int32_t index, float x, float value, char* text)

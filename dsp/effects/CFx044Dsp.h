@@ -102,6 +102,8 @@ private:
     void UpdateDelayLength(int channel, int32_t sampleOffset, float hostTempo);
     void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);
     void UpdateFeedbackTarget(int channel, int32_t sampleOffset);
+    // A stepped row of one channel (delay time or times) and that channel's length.
+    void SetChannelStep(int32_t (&steps)[2], int channel, float step, int32_t sampleOffset);
 
     float m_afFeedback[2];
     int32_t m_anDelayMs[2];
