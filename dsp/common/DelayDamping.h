@@ -9,9 +9,8 @@
 // the high-pass fed with the low-pass's first difference d. Both have unit gain at their far end
 // (DC and Nyquist), and both states pass the anti-denormal flush.
 
-#include <xmmintrin.h>
-
 #include "dsp/common/DspBlocks.h"
+#include "dsp/common/Float4.h"
 
 // High Damp above this leaves the low-pass out (a = 1, shown as "Thru ").
 constexpr float kDampThruAbove = 20000.0f;
@@ -22,14 +21,21 @@ float DampLowPassCoef(float highDampHz, float sampleRate);
 // b (negative) of the high-pass at lowDampHz, corner held as above.
 float DampHighPassCoef(float lowDampHz, float sampleRate);
 
-// One damping step for a float, or for the lanes of an __m128 each on its own. `half` is 0.5 and
-// B the bias, in every lane; returns the new high-pass state.
+namespace delaydamping
+{
+// The anti-denormal step of a float, or of each lane of a Float4 (the same bits lane by lane).
+inline float FlushState(float y, float B) { return Flush(y, B); }
+inline Float4 FlushState(Float4 y, Float4 B) { return Flush4(y, B); }
+}  // namespace delaydamping
+
+// One damping step of a float, or of the lanes of a Float4 each on its own. `half` is 0.5 and B
+// the bias, in every lane; returns the new high-pass state.
 template <class T>
 inline T DampStep(T repeat, T a, T b, T half, T B, T& lowPass, T& highPass)
 {
     const T d = (repeat - lowPass) * a;
-    lowPass = Flush(lowPass + d, B);
+    lowPass = delaydamping::FlushState(lowPass + d, B);
     const T h = d * half;
-    highPass = Flush(h - (h + highPass) * b, B);
+    highPass = delaydamping::FlushState(h - (h + highPass) * b, B);
     return highPass;
 }

@@ -1,5 +1,7 @@
 #include "dsp/effects/CFx018Dsp.h"
 
+#include "dsp/CR4417FxEffectRun.h"
+
 #include <emmintrin.h>
 
 #include <cstring>
@@ -10,40 +12,46 @@
 #include "dsp/common/Smoother.h"
 #include "dsp/common/ValueFormat.h"
 
-namespace
-{
-const EffectParamDesc kParams[CFx018Dsp::kNumOwnParams] = {
-    {"LFO Freq", "Hz", 0.0f, 62.0f, 41.0f},
-    {"Tap1(000) Delay Time", "ms", 0.0f, 126.0f, 99.0f},
-    {"Tap1(000) Depth", "", 0.0f, 30.0f, 5.0f},
-    {"Tap1(000) Level", "", 0.0f, 30.0f, 10.0f},
-    {"Tap1(000) Pan", "", -6.0f, 6.0f, -6.0f},
-    {"Tap2(180) Delay Time", "ms", 0.0f, 126.0f, 79.0f},
-    {"Tap2(180) Depth", "", 0.0f, 30.0f, 5.0f},
-    {"Tap2(180) Level", "", 0.0f, 30.0f, 10.0f},
-    {"Tap2(180) Pan", "", -6.0f, 6.0f, 6.0f},
-    {"Tap3(090) Delay Time", "ms", 0.0f, 126.0f, 19.0f},
-    {"Tap3(090) Depth", "", 0.0f, 30.0f, 15.0f},
-    {"Tap3(090) Level", "", 0.0f, 30.0f, 30.0f},
-    {"Tap3(090) Pan", "", -6.0f, 6.0f, -3.0f},
-    {"Tap4(270) Delay Time", "ms", 0.0f, 126.0f, 19.0f},
-    {"Tap4(270) Depth", "", 0.0f, 30.0f, 15.0f},
-    {"Tap4(270) Level", "", 0.0f, 30.0f, 30.0f},
-    {"Tap4(270) Pan", "", -6.0f, 6.0f, 3.0f},
-    {"Tap1(000) Feedback", "", -100.0f, 100.0f, 20.0f},
+const EffectParamDesc CFx018Dsp::kOwnParams[kNumOwnParams] = {
+    Continuous("LFO Freq", "Hz", 0.0f, 62.0f, 41.0f),
+    Continuous("Tap1(000) Delay Time", "ms", 0.0f, 126.0f, 99.0f),
+    Continuous("Tap1(000) Depth", "", 0.0f, 30.0f, 5.0f),
+    Continuous("Tap1(000) Level", "", 0.0f, 30.0f, 10.0f),
+    Continuous("Tap1(000) Pan", "", -6.0f, 6.0f, -6.0f),
+    Continuous("Tap2(180) Delay Time", "ms", 0.0f, 126.0f, 79.0f),
+    Continuous("Tap2(180) Depth", "", 0.0f, 30.0f, 5.0f),
+    Continuous("Tap2(180) Level", "", 0.0f, 30.0f, 10.0f),
+    Continuous("Tap2(180) Pan", "", -6.0f, 6.0f, 6.0f),
+    Continuous("Tap3(090) Delay Time", "ms", 0.0f, 126.0f, 19.0f),
+    Continuous("Tap3(090) Depth", "", 0.0f, 30.0f, 15.0f),
+    Continuous("Tap3(090) Level", "", 0.0f, 30.0f, 30.0f),
+    Continuous("Tap3(090) Pan", "", -6.0f, 6.0f, -3.0f),
+    Continuous("Tap4(270) Delay Time", "ms", 0.0f, 126.0f, 19.0f),
+    Continuous("Tap4(270) Depth", "", 0.0f, 30.0f, 15.0f),
+    Continuous("Tap4(270) Level", "", 0.0f, 30.0f, 30.0f),
+    Continuous("Tap4(270) Pan", "", -6.0f, 6.0f, 3.0f),
+    Continuous("Tap1(000) Feedback", "", -100.0f, 100.0f, 20.0f, ParamText::kSign3d1, 0),
 };
 
-const char* const kZModTargets[kNumZModSlots] = {"Tap1 Feedback", nullptr, nullptr, nullptr};
+const char* const CFx018Dsp::kZModTargets[kNumZModSlots] = {"Tap1 Feedback", nullptr, nullptr, nullptr};
 
-constexpr int kParamLfoFreq = 32;
-constexpr int kParamFeedback = 49;
-constexpr DryWetDrySmoother kDrySmoother{1, SmootherBias::kFlushed};
+namespace
+{
 constexpr int kFeedbackSmoother = 0;
-constexpr SmootherBias kFeedbackBias = SmootherBias::kFlushed;
-// Feedback never reaches a magnitude of 1: 1 - 2^-15.
-constexpr float kFeedbackLimit = 0.999969482421875f;
 
-static_assert(sizeof(CFx018Dsp::State) + sizeof(float) <= CFx018Dsp::kLineOffset,
+// Which of its four rows an index of the tap rows is, and of which tap.
+enum TapRow : int32_t
+{
+    kTapDelayTime = CFx018Dsp::kTap1DelayTime - CFx018Dsp::kTap1DelayTime,
+    kTapDepth = CFx018Dsp::kTap1Depth - CFx018Dsp::kTap1DelayTime,
+    kTapLevel = CFx018Dsp::kTap1Level - CFx018Dsp::kTap1DelayTime,
+    kTapPan = CFx018Dsp::kTap1Pan - CFx018Dsp::kTap1DelayTime,
+};
+int TapOf(int32_t index) { return (index - CFx018Dsp::kTap1DelayTime) / CFx018Dsp::kTapRows; }
+TapRow TapRowOf(int32_t index) { return static_cast<TapRow>((index - CFx018Dsp::kTap1DelayTime) % CFx018Dsp::kTapRows); }
+const EffectParamDesc& Row(int32_t index) { return CFx018Dsp::kOwnParams[index - kFirstEffectParam]; }
+
+static_assert(sizeof(Fx018Record) + sizeof(float) <= CFx018Dsp::kLineOffset,
               "the record ends before the line and its mirror float");
 static_assert(CFx018Dsp::kLineOffset % 16 == 0, "the line is aligned");
 static_assert(CFx018Dsp::kLineOffset + CFx018Dsp::kLineLength * sizeof(float) <= kStateBlockEffectAreaSize,
@@ -90,54 +98,63 @@ int ClampTap(int tap) { return tap < 0 ? 0 : tap >= CFx018Dsp::kNumTaps ? CFx018
 
 // ---- The sample loop ------------------------------------------------------------------------
 
-namespace
-{
-// One step of the feedback (lane 0) and dry (lane 1) smoothers: Flush(v x c + increment).
-inline __m128 StepSmoothers(__m128 v, const StateBlockCommon& cm, __m128 B)
-{
-    static_assert(kFeedbackSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
-    static_assert(kFeedbackBias == SmootherBias::kFlushed && kDrySmoother.bias == SmootherBias::kFlushed,
-                  "both smoothers flush after the step");
-    return SmootherStep4For<kFeedbackBias>(v, LoadLowPair(cm.fxCoef), LoadLowPair(cm.fxIncrement), B);
-}
-}  // namespace
-
 // kSmoothing false: both effect smoothers rest on their fixed points for the whole block (a step
 // would not change a bit), so the steps are left out.
 template <bool kSmoothing>
-struct CFx018Dsp::Stage
+struct CFx018Dsp::Stage : DryWetLawDelayMix
 {
-    static constexpr bool kOwnMix = true;
-
     // Queued stores reach the record and the smoother increments between runs of frames, so
     // those are read from the block every frame; the running values live here for the block.
     // The four taps are the four lanes of one SSE vector; every lane computes exactly what the
     // scalar formula does, and the panned sums keep the order tap 1 + tap 2 + tap 3 + tap 4.
-    const State& st;
-    const StateBlockCommon& cm;
+    // The smoothers are lane 0: feedback gain (effect smoother 0), lane 1: dry gain (1).
+    Fx018Record& st;
+    StateBlockCommon& cm;
     float* line;
-    __m128 B;          // the bias in lanes 0 and 1
-    __m128 smoothers;  // lane 0: feedback gain (effect smoother 0), lane 1: dry gain (1)
+    Float4 B;  // the bias in lanes 0 and 1
     float feedbackSample;
     uint32_t writeIndex;
     uint32_t phase;  // the taps' common phase
     uint32_t phaseIncrement;
 
+    explicit Stage(CFx018Dsp& fx)
+        : DryWetLawDelayMix{Float4{fx.m_pBlock->common.fxCurrent[kFeedbackSmoother],
+                                   fx.m_pBlock->common.fxCurrent[kDrySmoother.slot], 0.0f, 0.0f}},
+          st(*fx.St()),
+          cm(fx.m_pBlock->common),
+          line(fx.Line()),
+          B{fx.Bias(), fx.Bias(), 0.0f, 0.0f},
+          feedbackSample(st.feedbackSample),
+          writeIndex(st.writeIndex),
+          phase(st.phase[0]),
+          phaseIncrement(st.phaseIncrement[0])
+    {
+        static_assert(kFeedbackSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
+    }
+
+    void Save()
+    {
+        cm.fxCurrent[kFeedbackSmoother] = smoothers[0];
+        cm.fxCurrent[kDrySmoother.slot] = smoothers[1];
+        st.feedbackSample = feedbackSample;
+        st.writeIndex = writeIndex;
+        for (int k = 0; k < kNumTaps; ++k)
+            st.phase[k] = phase;
+    }
+
     void Wet(float& l, float& r)
     {
         if constexpr (kSmoothing)
-            smoothers = StepSmoothers(smoothers, cm, B);
-        const float feedbackGain = _mm_cvtss_f32(smoothers);
+            smoothers = SmootherStep4For<kEffectSmootherBias>(smoothers, LoadLowPair(cm.fxCoef),
+                                                              LoadLowPair(cm.fxIncrement), B);
+        const float feedbackGain = smoothers[0];
 
-        // Clipped to [-1, 1] with NaN mapped to 0 first (as ClipUnit, without branches), so
-        // nothing non-finite can enter the feedback loop.
-        __m128 m = Flush4(Splat4(0.5f * (l + r) + feedbackGain * feedbackSample), B);
-        m = _mm_and_ps(m, _mm_cmpeq_ss(m, m));
-        m = _mm_min_ss(_mm_max_ss(m, _mm_set_ss(-1.0f)), _mm_set_ss(1.0f));
+        // Clipped with NaN mapped to 0, so nothing non-finite can enter the feedback loop.
+        const float m = dspframe::ClipUnit(Flush(0.5f * (l + r) + feedbackGain * feedbackSample, B[0]));
         const uint32_t w = writeIndex & kLineMask;
-        line[w] = _mm_cvtss_f32(m);
+        line[w] = m;
         // The mirror of the last slot; any other slot is written twice.
-        line[w == kLineMask ? -1 : static_cast<int32_t>(w)] = _mm_cvtss_f32(m);
+        line[w == kLineMask ? -1 : static_cast<int32_t>(w)] = m;
 
         phase += phaseIncrement;
         // 0 <= D < kLineLength - 1: the base delay is clamped to its ring and the depth to 480,
@@ -172,125 +189,51 @@ struct CFx018Dsp::Stage
         l = _mm_cvtss_f32(s);
         r = _mm_cvtss_f32(_mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1)));
     }
-
-    void Mix(float dl, float dr, float wl, float wr, float wetGain, float& yl, float& yr) const
-    {
-        const float dryGain = _mm_cvtss_f32(_mm_shuffle_ps(smoothers, smoothers, _MM_SHUFFLE(1, 1, 1, 1)));
-        yl = DryWetLawMix(wl, wetGain, dl, dryGain);
-        yr = DryWetLawMix(wr, wetGain, dr, dryGain);
-    }
 };
-
-template <bool kReplacing>
-void CFx018Dsp::Run(float** inputs, float** outputs, int32_t frames)
-{
-    if (EffectSmoothersSettled(2, SmootherBias::kFlushed))
-        RunStage<kReplacing, false>(inputs, outputs, frames);
-    else
-        RunStage<kReplacing, true>(inputs, outputs, frames);
-}
-
-template <bool kReplacing, bool kSmoothing>
-void CFx018Dsp::RunStage(float** inputs, float** outputs, int32_t frames)
-{
-    State& s = *St();
-    StateBlockCommon& cm = m_pBlock->common;
-    Stage<kSmoothing> stage{s,
-                            cm,
-                            Line(),
-                            _mm_setr_ps(Bias(), Bias(), 0.0f, 0.0f),
-                            _mm_setr_ps(cm.fxCurrent[kFeedbackSmoother], cm.fxCurrent[kDrySmoother.slot], 0.0f, 0.0f),
-                            s.feedbackSample,
-                            s.writeIndex,
-                            s.phase[0],
-                            s.phaseIncrement[0]};
-    RunFrame<kReplacing>(inputs, outputs, frames, stage);
-    alignas(16) float smoothed[4];
-    _mm_store_ps(smoothed, stage.smoothers);
-    cm.fxCurrent[kFeedbackSmoother] = smoothed[0];
-    cm.fxCurrent[kDrySmoother.slot] = smoothed[1];
-    s.feedbackSample = stage.feedbackSample;
-    s.writeIndex = stage.writeIndex;
-    for (int k = 0; k < kNumTaps; ++k)
-        s.phase[k] = stage.phase;
-}
-
-void CFx018Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
-
-void CFx018Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    Run<true>(inputs, outputs, frames);
-}
 
 // ---- Construction and lifecycle -------------------------------------------------------------
 
-CFx018Dsp::CFx018Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+CFx018Dsp::CFx018Dsp(StateBlock* block, int32_t queueCapacity) : DryWetLawDelay(block, queueCapacity)
 {
-    SetOwnParamTable(kParams, kNumOwnParams);
-    SetZModTargetNames(kZModTargets);
-    SetDefaultPhysicalValues();
+    ResetDerived();
 }
 
-CFx018Dsp::~CFx018Dsp() = default;
-
-void CFx018Dsp::SetDefaultPhysicalValues()
+void CFx018Dsp::ResetDerived()
 {
     ResetOwnValues();
-    m_fLfoRate = RateCurve(kParams[0].defaultValue);
-    m_fFeedback = kParams[kNumOwnParams - 1].defaultValue * 0.01f;
+    m_fLfoRate = RateCurve(Row(kLfoFreq).defaultValue);
+    m_fFeedback = Row(kFeedback).defaultValue * 0.01f;
     for (int k = 0; k < kNumTaps; ++k)
     {
-        m_afDelayTime[k] = DelayCurve(kParams[1 + 4 * k].defaultValue);
-        m_afLevel[k] = kParams[3 + 4 * k].defaultValue * 0.033333335f;
-        m_afPan[k] = kParams[4 + 4 * k].defaultValue * 0.16666667f;
+        const int32_t first = kTap1DelayTime + kTapRows * k;
+        m_afDelayTime[k] = DelayCurve(Row(first + kTapDelayTime).defaultValue);
+        m_afLevel[k] = Row(first + kTapLevel).defaultValue * 0.033333335f;
+        m_afPan[k] = Row(first + kTapPan).defaultValue * 0.16666667f;
     }
 }
 
-void CFx018Dsp::AttachStateBlock(StateBlock* block)
+// The initial image is every field zero: delays, depths, gains and the LFO increment come back
+// with SetSampleRate and the parameters that the plug-in pushes next.
+void CFx018Dsp::ClearRecordState()
 {
-    CR4417FxDsp::AttachStateBlock(block);
-    SetDefaultPhysicalValues();
-}
-
-void CFx018Dsp::Reinitialise()
-{
-    CR4417FxDsp::Reinitialise();
-    // The initial image: every field zero. Delays, depths, gains and the LFO increment come back
-    // with SetSampleRate and the parameters that the plug-in pushes next.
-    std::memset(St(), 0, sizeof(State));
-    ClearState();
-}
-
-void CFx018Dsp::ClearState()
-{
-    CR4417FxDsp::ClearState();
-    State& s = *St();
+    Fx018Record& s = *St();
     std::memset(Line() - 1, 0, (kLineLength + 1) * sizeof(float));
     for (int k = 0; k < kNumTaps; ++k)
         s.phase[k] = 0;
     s.feedbackSample = 0.0f;
-    // The feedback and dry smoothers restart from 0, as in a fresh effect, so that a cleared
-    // effect runs exactly as a new one after a rate change.
-    StateBlockCommon& cm = m_pBlock->common;
-    cm.fxCurrent[kFeedbackSmoother] = 0.0f;
-    cm.fxCurrent[kDrySmoother.slot] = 0.0f;
+    ClearEffectSmoothers();
 }
 
-void CFx018Dsp::SetSampleRate(float rate)
+void CFx018Dsp::DeriveFromRate(float)
 {
-    CR4417FxDsp::SetSampleRate(rate);
     UpdatePhaseIncrement();
     UpdateFeedbackTarget(0);
     for (int k = 0; k < kNumTaps; ++k)
         UpdateBaseDelay(k, 0);
-    // The base rebuilt the mix increment from the mix target (w, not the wet gain) and the
-    // coefficients changed: the law is applied again.
     UpdateMix(0);
 }
 
 // ---- Derived values -------------------------------------------------------------------------
-
-void CFx018Dsp::UpdateMix(int32_t sampleOffset) { QueueDryWetLaw(*this, kDrySmoother, sampleOffset); }
 
 void CFx018Dsp::UpdatePhaseIncrement()
 {
@@ -298,7 +241,7 @@ void CFx018Dsp::UpdatePhaseIncrement()
     // 2^31 before the conversion (a rate past fs / 2, or a rate of 0 Hz, or NaN).
     const float inc = ClampInFloat(m_fLfoRate * 2.0f / GetSampleRate() * 2147483648.0f, 0.0f, 2147483520.0f);
     const uint32_t u = static_cast<uint32_t>(static_cast<int32_t>(inc));
-    State& s = *St();
+    Fx018Record& s = *St();
     for (int k = 0; k < kNumTaps; ++k)
         s.phaseIncrement[k] = u;
 }
@@ -313,104 +256,66 @@ void CFx018Dsp::UpdateBaseDelay(int tap, int32_t sampleOffset)
 void CFx018Dsp::UpdateTapGains(int tap, int32_t sampleOffset)
 {
     const float c = m_afLevel[tap] * 0.75f;
-    State& s = *St();
+    Fx018Record& s = *St();
     QueueFloatStore(sampleOffset, &s.gain[2 * tap], (1.0f - m_afPan[tap]) * c * 0.5f);
     QueueFloatStore(sampleOffset, &s.gain[2 * tap + 1], (1.0f + m_afPan[tap]) * c * 0.5f);
 }
 
 void CFx018Dsp::UpdateFeedbackTarget(int32_t sampleOffset)
 {
-    const float f = ClampInFloat(ZModOffset(0, 100.0f, 0.01f) + m_fFeedback, -1.0f, 1.0f);
-    QueueEffectSmootherTarget(kFeedbackSmoother, f * kFeedbackLimit, sampleOffset, kFeedbackBias);
+    QueueZModTarget(kFeedbackSmoother, 0, m_fFeedback, -1.0f, 1.0f, kFeedbackLimit, sampleOffset);
 }
 
 // ---- Parameters -----------------------------------------------------------------------------
 
-float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+void CFx018Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
 {
-    if (index < kFirstEffectParam)
-    {
-        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
-        if (index >= 16 && index <= 18)
-            UpdateFeedbackTarget(sampleOffset);
-        return stored;
-    }
-    if (index > kParamFeedback)
-        return value;
-
-    const int i = index - kFirstEffectParam;
-    const float v = ClampToUnit(value);
-    OwnValue(index) = v;
-    const float x = DenormalizeRange(v, kParams[i].minimum, kParams[i].maximum);
-    if (index == kParamLfoFreq)
+    if (index == kLfoFreq)
     {
         // Written at once, whatever the offset: the increment is not a queued value.
         m_fLfoRate = RateCurve(x);
         UpdatePhaseIncrement();
+        return;
     }
-    else if (index == kParamFeedback)
+    if (index == kFeedback)
     {
         m_fFeedback = x * 0.01f;
         UpdateFeedbackTarget(sampleOffset);
-    }
-    else
-    {
-        const int tap = (index - 1) / 4 % 4;
-        switch ((index - 33) % 4)
-        {
-        case 0:
-            m_afDelayTime[tap] = DelayCurve(x);
-            UpdateBaseDelay(tap, sampleOffset);
-            break;
-        case 1:
-            QueueFloatStore(sampleOffset, &St()->depth[tap], DepthCurve(x));
-            break;
-        case 2:
-            m_afLevel[tap] = x * 0.033333335f;
-            UpdateTapGains(tap, sampleOffset);
-            break;
-        default:
-            m_afPan[tap] = x * 0.16666667f;
-            UpdateTapGains(tap, sampleOffset);
-            break;
-        }
-    }
-    return v;
-}
-
-float CFx018Dsp::GetParameterDefault(int32_t index)
-{
-    if (index == 1)
-        return NormalizeRange(50.0f, 0.0f, 100.0f);
-    return CR4417FxDsp::GetParameterDefault(index);
-}
-
-void CFx018Dsp::GetParameterDisplay(int32_t index, char* text, float value)
-{
-    if (index == 17)
-    {
-        FormatSign3(DenormalizeRange(value, -100.0f, 100.0f), text);
         return;
     }
-    if (index < kFirstEffectParam || index > kParamFeedback)
+    const int tap = TapOf(index);
+    switch (TapRowOf(index))
     {
-        CR4417FxDsp::GetParameterDisplay(index, text, value);
-        return;
+    case kTapDelayTime:
+        m_afDelayTime[tap] = DelayCurve(x);
+        UpdateBaseDelay(tap, sampleOffset);
+        break;
+    case kTapDepth: QueueFloatStore(sampleOffset, &St()->depth[tap], DepthCurve(x)); break;
+    case kTapLevel:
+        m_afLevel[tap] = x * 0.033333335f;
+        UpdateTapGains(tap, sampleOffset);
+        break;
+    case kTapPan:
+        m_afPan[tap] = x * 0.16666667f;
+        UpdateTapGains(tap, sampleOffset);
+        break;
     }
-    const int i = index - kFirstEffectParam;
-    const float x = DenormalizeRange(value, kParams[i].minimum, kParams[i].maximum);
-    if (index == kParamLfoFreq)
+}
+
+void CFx018Dsp::FormatOwnParam(int32_t index, float x, float, char* text)
+{
+    if (index == kLfoFreq)
+    {
         FormatFix2d3(RateCurve(x), text);
-    else if (index == kParamFeedback)
-        FormatSign3d1(x, text);
-    else
-        switch ((index - 33) % 4)
-        {
-        case 0: FormatFix3d2(DelayCurve(x), text); break;
-        case 1:
-        case 2: FormatFix2d2(x, text); break;
-        default: FormatPan(x, text); break;
-        }
+        return;
+    }
+    switch (TapRowOf(index))
+    {
+    case kTapDelayTime: FormatFix3d2(DelayCurve(x), text); break;
+    case kTapDepth:
+    case kTapLevel: FormatFix2d2(x, text); break;
+    case kTapPan: FormatPan(x, text); break;
+    }
 }
 
 // ---- Accessors ------------------------------------------------------------------------------
@@ -427,3 +332,5 @@ float CFx018Dsp::GetTapGain(int tap, int channel) const
 }
 
 uint32_t CFx018Dsp::GetLfoPhaseIncrement() const { return St()->phaseIncrement[0]; }
+
+template class CR4417FxEffect<CFx018Dsp, Fx018Record>;

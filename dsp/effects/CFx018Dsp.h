@@ -9,13 +9,27 @@
 
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/common/DryWetLawDelay.h"
 
-class CFx018Dsp : public CR4417FxDsp
+// The running state in the effect area; the line follows at CFx018Dsp::kLineOffset. The four
+// taps share one LFO: their increments are written together and their phases cleared together,
+// so the four phases are always equal.
+struct alignas(16) Fx018Record
+{
+    static constexpr int kNumTaps = 4;
+    uint32_t phaseIncrement[kNumTaps];
+    uint32_t phase[kNumTaps];
+    float baseDelay[kNumTaps];  // samples, 1 or more once set
+    float depth[kNumTaps];      // samples
+    float gain[2 * kNumTaps];   // left, right of tap 1, then tap 2 ...
+    float feedbackSample;       // the last output of tap 1
+    uint32_t writeIndex;
+};
+
+class CFx018Dsp : public DryWetLawDelay<CFx018Dsp, Fx018Record>
 {
 public:
-    static constexpr int kNumTaps = 4;
-    static constexpr int kNumOwnParams = 18;  // 32-49
+    static constexpr int kNumTaps = Fx018Record::kNumTaps;
     // The line: 2^17 floats behind the record (StateBlock byte 912 on). The float before it
     // mirrors its last one, so that a tap reads both its neighbours with one 8-byte load.
     static constexpr uint32_t kLineLength = 1u << 17;
@@ -26,21 +40,27 @@ public:
     static constexpr float kMaxDepth = 480.0f;
     static constexpr float kMaxBaseDelay = static_cast<float>(kLineLength - 2) - kMaxDepth;
 
+    // Tap k's four rows start at kTap1DelayTime + kTapRows x k.
+    enum OwnParam : int32_t
+    {
+        kLfoFreq = kFirstEffectParam,
+        kTap1DelayTime,
+        kTap1Depth,
+        kTap1Level,
+        kTap1Pan,
+        kTap4Pan = kTap1DelayTime + 4 * kNumTaps - 1,
+        kFeedback,
+    };
+    static constexpr int32_t kTapRows = kTap1Pan - kTap1DelayTime + 1;
+    static constexpr int32_t kNumOwnParams = kFeedback - kFirstEffectParam + 1;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+    static constexpr float kZModDepths[kNumZModSlots] = {100.0f, 0.0f, 0.0f, 0.0f};
+
+    // Effect smoothers 0 (feedback gain) and 1 (dry gain).
+    static constexpr int kNumEffectSmoothers = 2;
+
     CFx018Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx018Dsp() override;
-
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameterDefault(int32_t index) override;
-    void GetParameterDisplay(int32_t index, char* text, float value) override;
-
-    void UpdateMix(int32_t sampleOffset) override;
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // Physical values of the parameters, for the editor and the tests. Tap 0-3 (clamped).
     float GetLfoRate() const { return m_fLfoRate; }             // Hz
@@ -54,31 +74,21 @@ public:
     float GetTapGain(int tap, int channel) const;               // channel 0 left, 1 right
     uint32_t GetLfoPhaseIncrement() const;
 
-    // The running state in the effect area; the line follows at kLineOffset. The four taps share
-    // one LFO: their increments are written together and their phases cleared together, so the
-    // four phases are always equal.
-    struct alignas(16) State
-    {
-        uint32_t phaseIncrement[kNumTaps];
-        uint32_t phase[kNumTaps];
-        float baseDelay[kNumTaps];  // samples, 1 or more once set
-        float depth[kNumTaps];      // samples
-        float gain[2 * kNumTaps];   // left, right of tap 1, then tap 2 ...
-        float feedbackSample;       // the last output of tap 1
-        uint32_t writeIndex;
-    };
-
 private:
+    friend Skeleton;
+    friend SettledStageEffect<CFx018Dsp, Fx018Record>;
     template <bool kSmoothing>
     struct Stage;
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
-    template <bool kReplacing, bool kSmoothing>
-    void RunStage(float** inputs, float** outputs, int32_t frames);
 
-    State* St() const { return EffectRecord<State>(); }
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
+
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
+    Fx018Record* St() const { return Rec(); }
     float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
-    void SetDefaultPhysicalValues();
     void UpdatePhaseIncrement();
     void UpdateBaseDelay(int tap, int32_t sampleOffset);
     void UpdateTapGains(int tap, int32_t sampleOffset);

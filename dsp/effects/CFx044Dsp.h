@@ -11,12 +11,27 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/common/TempoDelayEffect.h"
 
-class CFx044Dsp : public CR4417FxDsp
+// The running state in the effect area; the line follows at CFx044Dsp::kLineOffset. Every pair
+// is {left, right} and 8-byte aligned, so a pair is one load.
+struct alignas(16) Fx044Record
+{
+    int32_t length[2];        // samples between write and read
+    float lowPassCoef[2];     // a, 1 for no low-pass
+    float highPassCoef[2];    // b, negative
+    float lowPassState[2];
+    float highPassState[2];
+    int32_t routing[2];       // all bits: own repeat (Stereo), 0: the other's (Cross)
+    float feedbackSignal[2];  // P (into the left line) and N (into the right) of the last frame
+    float spread[2];          // s of the left and the right output
+    uint32_t writeIndex;
+};
+
+class CFx044Dsp : public TempoDelayEffect<CFx044Dsp, Fx044Record>
 {
 public:
-    static constexpr int kNumOwnParams = 15;  // 32-46
+    using State = Fx044Record;
     // The line: 2^17 frames of two interleaved floats (left even, right odd), 1 MB behind the
     // record (StateBlock byte 912 on). A length of at most mask keeps every read behind the write.
     static constexpr uint32_t kLineFrames = 1u << 17;
@@ -24,84 +39,76 @@ public:
     static constexpr uint32_t kLongestDelay = kLineMask;
     static constexpr size_t kLineOffset = 400;  // within the effect area
 
+    enum OwnParam : int32_t
+    {
+        kMode = kFirstEffectParam,
+        kLeftDelayTime,
+        kRightDelayTime,
+        kLeftFeedback,
+        kRightFeedback,
+        kHighDamp,
+        kLowDamp,
+        kInputTrim,
+        kSpread,
+        kTempoSync,
+        kTempo,
+        kBaseNote,
+        kLeftTimes,
+        kRightTimes,
+        kOverState,
+    };
+    static constexpr int32_t kNumOwnParams = kOverState - kFirstEffectParam + 1;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+    static constexpr float kZModDepths[kNumZModSlots] = {100.0f, 100.0f, 100.0f, 0.0f};
+    static constexpr int kInputLevelZModSlot = 2;
+    static constexpr int kDampChannels = 2;
+
+    // Effect smoothers: input level, dry gain, left feedback, right feedback.
+    static constexpr int kNumEffectSmoothers = 4;
+
     CFx044Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx044Dsp() override;
-
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameterDefault(int32_t index) override;
-    void GetParameterDisplay(int32_t index, char* text, float value) override;
-    void SetTempo(float bpm, int32_t sampleOffset) override;
-
-    void UpdateMix(int32_t sampleOffset) override;
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // For the editor and the tests. Channel 0 is left, any other right.
     bool IsCross() const { return m_bCross; }
     bool IsTempoSync() const { return m_bTempoSync; }
-    float GetTempo() const { return m_fTempo; }  // the own tempo parameter; below 20 the host's
     int32_t GetDelayTimeMs(int channel) const;
     int32_t GetBaseNote() const { return m_nNote; }  // note index 2-9
     int32_t GetTimes(int channel) const;
     float GetFeedback(int channel) const;  // -1..1, before ZMod
-    float GetInputTrim() const { return m_fTrim; }
-    float GetHighDamp() const { return m_fHighDamp; }  // Hz
-    float GetLowDamp() const { return m_fLowDamp; }    // Hz
     // A synchronised delay was cut to the line ("OVER!!"); either channel for IsOver.
     bool IsDelayOver(int channel) const;
     bool IsOver() const { return m_abOver[0] || m_abOver[1]; }
     // Running values of the effect state.
     uint32_t GetDelayLength(int channel) const;  // samples
-    float GetLowPassCoef() const;                // a
-    float GetHighPassCoef() const;               // b
-    float GetSpreadFactor() const;               // s
-
-    // The running state in the effect area; the line follows at kLineOffset. Every pair is
-    // {left, right} and 8-byte aligned, so a pair is one load.
-    struct alignas(16) State
-    {
-        int32_t length[2];        // samples between write and read
-        float lowPassCoef[2];     // a, 1 for no low-pass
-        float highPassCoef[2];    // b, negative
-        float lowPassState[2];
-        float highPassState[2];
-        int32_t routing[2];       // all bits: own repeat (Stereo), 0: the other's (Cross)
-        float feedbackSignal[2];  // P (into the left line) and N (into the right) of the last frame
-        float spread[2];          // s of the left and the right output
-        uint32_t writeIndex;
-    };
 
 private:
+    friend Skeleton;
+    friend SettledStageEffect<CFx044Dsp, Fx044Record>;
+    friend TempoDelayEffect<CFx044Dsp, Fx044Record>;
     template <bool kSmoothing>
     struct Stage;
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
-    template <bool kReplacing, bool kSmoothing>
-    void RunStage(float** inputs, float** outputs, int32_t frames);
-    bool SmoothersSettled() const;
 
-    State* St() const { return EffectRecord<State>(); }
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
+    void OnDelayParam(int32_t index, float physical, int32_t sampleOffset);
+    void FormatDelayParam(int32_t index, float physical, float value, char* text);
+    bool IsBaseNote(int32_t index) const { return index == kBaseNote; }
+
+    State* St() const { return Rec(); }
     float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
-    void SetDefaultValues();
     void UpdateDelayLength(int channel, int32_t sampleOffset, float hostTempo);
     void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);
     void UpdateFeedbackTarget(int channel, int32_t sampleOffset);
-    void UpdateInputLevelTarget(int32_t sampleOffset);
-    void UpdateDamping(int32_t sampleOffset);
+    // A stepped row of one channel (delay time or times) and that channel's length.
+    void SetChannelStep(int32_t (&steps)[2], int channel, float step, int32_t sampleOffset);
 
     float m_afFeedback[2];
-    float m_fTrim;
-    float m_fHighDamp;
-    float m_fLowDamp;
     int32_t m_anDelayMs[2];
     bool m_bCross;
     bool m_bTempoSync;
-    float m_fTempo;
     int32_t m_nNote;
     int32_t m_anTimes[2];
     bool m_abOver[2];

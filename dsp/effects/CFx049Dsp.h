@@ -11,18 +11,32 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/common/TempoDelayEffect.h"
 
-class CFx049Dsp : public CR4417FxDsp
+// The running state in the effect area; the line follows at CFx049Dsp::kLineOffset.
+struct alignas(16) Fx049Record
+{
+    static constexpr int kNumTaps = 3;
+    int32_t length[kNumTaps];  // samples, left, centre, right
+    float level[kNumTaps];     // left, centre, right
+    float spread[2];           // s of the left and the right output
+    float lowPassCoef[1];      // a, 1 for no low-pass
+    float lowPassState;
+    float highPassCoef[1];  // b, negative
+    float highPassState;    // also the feedback signal
+    uint32_t writeIndex;
+};
+
+class CFx049Dsp : public TempoDelayEffect<CFx049Dsp, Fx049Record>
 {
 public:
-    static constexpr int kNumOwnParams = 16;  // 32-47
+    using State = Fx049Record;
     enum Tap : int
     {
         kLeftTap = 0,
         kCentreTap = 1,
         kRightTap = 2,
-        kNumTaps = 3
+        kNumTaps = Fx049Record::kNumTaps
     };
     // The line: 2^18 floats, 1 MB behind the record (StateBlock byte 912 on). A length of at
     // most the mask keeps every read behind the write.
@@ -31,78 +45,69 @@ public:
     static constexpr uint32_t kLongestDelay = kLineMask;
     static constexpr size_t kLineOffset = 400;  // within the effect area
 
+    // Tap k (left, centre, right) has its note, times and level rows at kLeftNote + kTapRows x k.
+    enum OwnParam : int32_t
+    {
+        kTempo = kFirstEffectParam,
+        kOverState,
+        kLeftNote,
+        kLeftTimes,
+        kLeftLevel,
+        kRightLevel = kLeftNote + 3 * kNumTaps - 1,
+        kFeedback,
+        kHighDamp,
+        kLowDamp,
+        kInputTrim,
+        kSpread,
+    };
+    static constexpr int32_t kTapRows = kLeftLevel - kLeftNote + 1;
+    static constexpr int32_t kNumOwnParams = kSpread - kFirstEffectParam + 1;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+    static constexpr float kZModDepths[kNumZModSlots] = {100.0f, 100.0f, 0.0f, 0.0f};
+    static constexpr int kInputLevelZModSlot = 1;
+    static constexpr int kDampChannels = 1;
+
+    // Effect smoothers: input level, dry gain, feedback; smoother 3 is not used (its lane is
+    // computed but never stored).
+    static constexpr int kNumEffectSmoothers = 3;
+
     CFx049Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx049Dsp() override;
-
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameterDefault(int32_t index) override;
-    void GetParameterDisplay(int32_t index, char* text, float value) override;
-    void SetTempo(float bpm, int32_t sampleOffset) override;
-
-    void UpdateMix(int32_t sampleOffset) override;
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // For the editor and the tests. A tap index is held to 0-2.
-    float GetTempo() const { return m_fTempo; }  // the own tempo parameter; below 20 the host's
-    int32_t GetBaseNote(int tap) const;          // note index 2-9
+    int32_t GetBaseNote(int tap) const;  // note index 2-9
     int32_t GetTimes(int tap) const;
     float GetFeedback() const { return m_fFeedback; }  // -1..1, before ZMod
-    float GetInputTrim() const { return m_fTrim; }
-    float GetHighDamp() const { return m_fHighDamp; }  // Hz
-    float GetLowDamp() const { return m_fLowDamp; }    // Hz
     // A tap was cut to the line ("OVER!!"); any tap for IsOver.
     bool IsTapOver(int tap) const;
     bool IsOver() const { return m_abOver[0] || m_abOver[1] || m_abOver[2]; }
     // Running values of the effect state.
     uint32_t GetTapLength(int tap) const;  // samples
     float GetTapLevel(int tap) const;
-    float GetLowPassCoef() const;   // a
-    float GetHighPassCoef() const;  // b
-    float GetSpreadFactor() const;  // s
-
-    // The running state in the effect area; the line follows at kLineOffset.
-    struct alignas(16) State
-    {
-        int32_t length[kNumTaps];  // samples, left, centre, right
-        float level[kNumTaps];     // left, centre, right
-        float spread[2];           // s of the left and the right output
-        float lowPassCoef;         // a, 1 for no low-pass
-        float lowPassState;
-        float highPassCoef;   // b, negative
-        float highPassState;  // also the feedback signal
-        uint32_t writeIndex;
-    };
 
 private:
+    friend Skeleton;
+    friend SettledStageEffect<CFx049Dsp, Fx049Record>;
+    friend TempoDelayEffect<CFx049Dsp, Fx049Record>;
     template <bool kSmoothing>
     struct Stage;
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
-    template <bool kReplacing, bool kSmoothing>
-    void RunStage(float** inputs, float** outputs, int32_t frames);
-    bool SmoothersSettled() const;
 
-    State* St() const { return EffectRecord<State>(); }
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
+    void OnDelayParam(int32_t index, float physical, int32_t sampleOffset);
+    void FormatDelayParam(int32_t index, float physical, float value, char* text);
+    bool IsBaseNote(int32_t index) const;
+
+    State* St() const { return Rec(); }
     float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
-    void SetDefaultValues();
-    void UpdateTapLengths(float hostTempo);
+    // Written at once, whatever the offset: a length is not a queued value.
+    void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);
     void UpdateFeedbackTarget(int32_t sampleOffset);
-    void UpdateInputLevelTarget(int32_t sampleOffset);
-    void UpdateLowPass(int32_t sampleOffset);
-    void UpdateHighPass(int32_t sampleOffset);
 
     float m_fFeedback;
-    float m_fTrim;
-    float m_fTempo;
     int32_t m_anNote[kNumTaps];
     int32_t m_anTimes[kNumTaps];
-    float m_fHighDamp;
-    float m_fLowDamp;
     bool m_abOver[kNumTaps];
 };

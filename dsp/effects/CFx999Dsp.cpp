@@ -1,5 +1,7 @@
 #include "dsp/effects/CFx999Dsp.h"
 
+#include "dsp/CR4417FxEffectRun.h"
+
 #include <emmintrin.h>
 
 #include <cmath>
@@ -8,21 +10,17 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
 
-namespace
-{
-const EffectParamDesc kParams[CFx999Dsp::kNumOwnParams] = {
-    {"High Damp", "Hz", 20.0f, 20001.0f, 20001.0f},
-    {"Stereo", "", 0.0f, 10.0f, 5.0f},
-    {"Intensity", "", 0.0f, 10.0f, 5.0f},
+const EffectParamDesc CFx999Dsp::kOwnParams[kNumOwnParams] = {
+    Continuous("High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, ParamText::kCustom, 0),
+    Continuous("Stereo", "", 0.0f, 10.0f, 5.0f),
+    Continuous("Intensity", "", 0.0f, 10.0f, 5.0f, ParamText::kCustom, 1),
 };
 
-const char* const kZModTargets[kNumZModSlots] = {"High Damp", "Intensity", nullptr, nullptr};
-const char* const kZModUnits[kNumZModSlots] = {"Hz", nullptr, nullptr, nullptr};
+const char* const CFx999Dsp::kZModTargets[kNumZModSlots] = {"High Damp", "Intensity", nullptr, nullptr};
 
-constexpr int kParamHighDamp = 32;
-constexpr int kParamStereo = 33;
-constexpr int kParamIntensity = 34;
-constexpr int kLastParam = kParamIntensity;
+namespace
+{
+const char* const kZModUnits[kNumZModSlots] = {"Hz", nullptr, nullptr, nullptr};
 
 // Effect smoothers of the common area. All three build their increments with +B
 // (QueueEffectSmootherTarget) and step with -B (StepSmoothers, SmoothStep on four lanes): the one
@@ -42,14 +40,14 @@ constexpr float kMaxIncrement = 2147483520.0f;
 // The right channel's offset reaches 1/12 of a cycle; the clamp only guards the conversion.
 constexpr float kMaxPhaseOffset = 1073741824.0f;
 
-static_assert(sizeof(CFx999Dsp::EnsembleState) <= CFx999Dsp::kLineOffset, "the record ends before the line");
+static_assert(sizeof(Fx999Record) <= CFx999Dsp::kLineOffset, "the record ends before the line");
 static_assert(CFx999Dsp::kLineOffset % 16 == 0, "the line is aligned");
 static_assert(CFx999Dsp::kLineOffset + (CFx999Dsp::kLineFrames + 1) * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
               "the line and its mirror frame fit the effect area");
 static_assert((kFastWeight + kSlowWeight) * CFx999Dsp::kMaxDepth + 1.0f < static_cast<float>(CFx999Dsp::kLineMask),
               "the longest read stays inside the ring");
 
-const CFx999Dsp::EnsembleState kInitialState = {
+const Fx999Record kInitialState = {
     {1, 1, 1, 1},
     {CFx999Dsp::kLineMask, CFx999Dsp::kLineMask, CFx999Dsp::kLineMask, CFx999Dsp::kLineMask},
     {kFastWeight, kFastWeight, kFastWeight, kFastWeight},
@@ -132,7 +130,8 @@ struct CFx999Dsp::Stage
 {
     // Queued stores reach the smoother increments between runs of frames, so those are read from
     // the block every frame; the running values live here for the block.
-    const StateBlockCommon& cm;
+    Fx999Record& st;
+    StateBlockCommon& cm;
     float* line;  // interleaved frames; frame kLineFrames mirrors frame 0
     __m128 B;
     __m128 smoothers;  // lanes: damping k, depth D, phase offset, (effect smoother 3, not kept)
@@ -143,6 +142,41 @@ struct CFx999Dsp::Stage
     __m128 centre;              // 0.5 x (fast weight + slow weight) per voice
     __m128 damped;              // lanes 0 and 1: the low-pass state left and right
     uint32_t writeIndex;
+
+    explicit Stage(CFx999Dsp& fx)
+        : st(*fx.St()),
+          cm(fx.m_pBlock->common),
+          line(fx.Line()),
+          B(_mm_set1_ps(fx.Bias())),
+          smoothers(_mm_loadu_ps(cm.fxCurrent)),
+          used(Derive(smoothers)),
+          fastPhase(_mm_load_si128(reinterpret_cast<const __m128i*>(st.fastPhase))),
+          slowPhase(_mm_load_si128(reinterpret_cast<const __m128i*>(st.slowPhase))),
+          fastIncrement(_mm_load_si128(reinterpret_cast<const __m128i*>(st.fastIncrement))),
+          slowIncrement(_mm_load_si128(reinterpret_cast<const __m128i*>(st.slowIncrement))),
+          fastCoef(_mm_mul_ps(_mm_load_ps(st.fastWeight), _mm_set1_ps(0x1p-30f))),
+          slowCoef(_mm_mul_ps(_mm_load_ps(st.slowWeight), _mm_set1_ps(0x1p-30f))),
+          centre(_mm_add_ps(_mm_mul_ps(_mm_load_ps(st.fastWeight), _mm_set1_ps(0.5f)),
+                            _mm_mul_ps(_mm_load_ps(st.slowWeight), _mm_set1_ps(0.5f)))),
+          damped(_mm_setr_ps(st.damped[0], st.damped[1], 0.0f, 0.0f)),
+          writeIndex(st.writeIndex)
+    {
+    }
+
+    void Save()
+    {
+        // Effect smoother 3 belongs to no one here: only lanes 0-2 go back.
+        alignas(16) float smoothed[4];
+        _mm_store_ps(smoothed, smoothers);
+        cm.fxCurrent[kDampingSmoother] = smoothed[0];
+        cm.fxCurrent[kDepthSmoother] = smoothed[1];
+        cm.fxCurrent[kOffsetSmoother] = smoothed[2];
+        _mm_store_si128(reinterpret_cast<__m128i*>(st.fastPhase), fastPhase);
+        _mm_store_si128(reinterpret_cast<__m128i*>(st.slowPhase), slowPhase);
+        st.damped[0] = _mm_cvtss_f32(damped);
+        st.damped[1] = _mm_cvtss_f32(_mm_shuffle_ps(damped, damped, _MM_SHUFFLE(1, 1, 1, 1)));
+        st.writeIndex = writeIndex;
+    }
 
     void Wet(float& l, float& r)
     {
@@ -211,110 +245,37 @@ struct CFx999Dsp::Stage
     }
 };
 
-template <bool kReplacing>
-void CFx999Dsp::Run(float** inputs, float** outputs, int32_t frames)
-{
-    if (EffectSmoothersSettled(kOffsetSmoother + 1, SmootherBias::kSubtracted))
-        RunStage<kReplacing, false>(inputs, outputs, frames);
-    else
-        RunStage<kReplacing, true>(inputs, outputs, frames);
-}
-
-// Flattened: with the frame loop inlined here, the stage is a local whose running values stay in
-// registers instead of being reloaded after every output store that might alias them.
-template <bool kReplacing, bool kSmoothing>
-__attribute__((flatten)) void CFx999Dsp::RunStage(float** inputs, float** outputs, int32_t frames)
-{
-    EnsembleState& st = *St();
-    StateBlockCommon& cm = m_pBlock->common;
-    const __m128 fastWeight = _mm_load_ps(st.fastWeight);
-    const __m128 slowWeight = _mm_load_ps(st.slowWeight);
-    const __m128 smoothers = _mm_loadu_ps(cm.fxCurrent);
-    Stage<kSmoothing> stage{cm,
-                            Line(),
-                            _mm_set1_ps(Bias()),
-                            smoothers,
-                            Derive(smoothers),
-                            _mm_load_si128(reinterpret_cast<const __m128i*>(st.fastPhase)),
-                            _mm_load_si128(reinterpret_cast<const __m128i*>(st.slowPhase)),
-                            _mm_load_si128(reinterpret_cast<const __m128i*>(st.fastIncrement)),
-                            _mm_load_si128(reinterpret_cast<const __m128i*>(st.slowIncrement)),
-                            _mm_mul_ps(fastWeight, _mm_set1_ps(0x1p-30f)),
-                            _mm_mul_ps(slowWeight, _mm_set1_ps(0x1p-30f)),
-                            _mm_add_ps(_mm_mul_ps(fastWeight, _mm_set1_ps(0.5f)),
-                                       _mm_mul_ps(slowWeight, _mm_set1_ps(0.5f))),
-                            _mm_setr_ps(st.damped[0], st.damped[1], 0.0f, 0.0f),
-                            st.writeIndex};
-    RunFrame<kReplacing>(inputs, outputs, frames, stage);
-
-    // Effect smoother 3 belongs to no one here: only lanes 0-2 go back.
-    alignas(16) float smoothed[4];
-    _mm_store_ps(smoothed, stage.smoothers);
-    cm.fxCurrent[kDampingSmoother] = smoothed[0];
-    cm.fxCurrent[kDepthSmoother] = smoothed[1];
-    cm.fxCurrent[kOffsetSmoother] = smoothed[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(st.fastPhase), stage.fastPhase);
-    _mm_store_si128(reinterpret_cast<__m128i*>(st.slowPhase), stage.slowPhase);
-    st.damped[0] = _mm_cvtss_f32(stage.damped);
-    st.damped[1] = _mm_cvtss_f32(_mm_shuffle_ps(stage.damped, stage.damped, _MM_SHUFFLE(1, 1, 1, 1)));
-    st.writeIndex = stage.writeIndex;
-}
-
-void CFx999Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
-
-void CFx999Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    Run<true>(inputs, outputs, frames);
-}
-
 // ---- Construction and lifecycle -------------------------------------------------------------
 
-CFx999Dsp::CFx999Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+CFx999Dsp::CFx999Dsp(StateBlock* block, int32_t queueCapacity) : SettledStageEffect(block, queueCapacity)
 {
-    SetOwnParamTable(kParams, kNumOwnParams);
-    SetZModTargetNames(kZModTargets);
     SetZModAmountUnits(kZModUnits);
-    SetDefaultValues();
+    ResetDerived();
 }
 
-CFx999Dsp::~CFx999Dsp() = default;
-
-void CFx999Dsp::SetDefaultValues()
+void CFx999Dsp::ResetDerived()
 {
     ResetOwnValues();
-    m_fHighDamp = kParams[0].defaultValue;
-    m_fStereo = kParams[1].defaultValue * 0.1f;
-    m_fIntensity = kParams[2].defaultValue * 0.1f;
+    m_fHighDamp = kOwnParams[kHighDamp - kFirstEffectParam].defaultValue;
+    m_fStereo = kOwnParams[kStereo - kFirstEffectParam].defaultValue * 0.1f;
+    m_fIntensity = kOwnParams[kIntensity - kFirstEffectParam].defaultValue * 0.1f;
 }
 
-void CFx999Dsp::AttachStateBlock(StateBlock* block)
-{
-    CR4417FxDsp::AttachStateBlock(block);
-    SetDefaultValues();
-}
+// The LFO phases restart at 0, 1/3 and 2/3 of a cycle; the increments stay zero until
+// SetSampleRate.
+void CFx999Dsp::InitRecord() { std::memcpy(St(), &kInitialState, sizeof kInitialState); }
 
-void CFx999Dsp::Reinitialise()
+void CFx999Dsp::ClearRecordState()
 {
-    CR4417FxDsp::Reinitialise();
-    // The LFO phases restart at 0, 1/3 and 2/3 of a cycle; the increments stay zero until
-    // SetSampleRate.
-    std::memcpy(St(), &kInitialState, sizeof kInitialState);
-    ClearState();
-}
-
-void CFx999Dsp::ClearState()
-{
-    CR4417FxDsp::ClearState();
-    EnsembleState& st = *St();
+    Fx999Record& st = *St();
     std::memset(Line(), 0, (kLineFrames + 1) * 2 * sizeof(float));
     st.damped[0] = st.damped[1] = 0.0f;
     std::memset(st.unused, 0, sizeof st.unused);
 }
 
-void CFx999Dsp::SetSampleRate(float rate)
+void CFx999Dsp::DeriveFromRate(float rate)
 {
-    CR4417FxDsp::SetSampleRate(rate);
-    EnsembleState& st = *St();
+    Fx999Record& st = *St();
     const uint32_t fast = PhaseIncrement(rate, kFastRate);
     const uint32_t slow = PhaseIncrement(rate, kSlowRate);
     for (int v = 0; v < 4; ++v)
@@ -337,9 +298,10 @@ void CFx999Dsp::UpdateHighDamp(int32_t sampleOffset)
     {
         const float rate = GetSampleRate();
         // The corner stays below Nyquist (no change from 40.8 kHz up).
+        const float lowest = kOwnParams[kHighDamp - kFirstEffectParam].minimum;
         float top = ClampCorner(kMaxHighDamp, rate);
-        top = top > kParams[0].minimum ? top : kParams[0].minimum;
-        const float e = ClampInFloat(m_fHighDamp + ZModOffset(0, 19980.0f), kParams[0].minimum, top);
+        top = top > lowest ? top : lowest;
+        const float e = ClampInFloat(m_fHighDamp + ZModOffset(0, kZModDepths[0]), lowest, top);
         const double c = std::exp(static_cast<double>(e) * -static_cast<double>(kTwoPi) / static_cast<double>(rate));
         k = ClampInFloat(static_cast<float>(c), 0.0f, 0.99999994f);
     }
@@ -354,7 +316,7 @@ void CFx999Dsp::UpdateStereo(int32_t sampleOffset)
 
 void CFx999Dsp::UpdateIntensity(int32_t sampleOffset)
 {
-    const float e = ClampToUnit(m_fIntensity + ZModOffset(1, 10.0f, 0.1f));
+    const float e = ClampToUnit(m_fIntensity + ZModOffset(1, kZModDepths[1], 0.1f));
     // 1.6 ms to 6.4 ms; held to the ring above 295 kHz.
     const float D = ClampInFloat((e * 0.375f + 0.125f) * 0.0128f * GetSampleRate(), 0.0f, kMaxDepth);
     QueueEffectSmootherTarget(kDepthSmoother, D, sampleOffset);
@@ -362,62 +324,32 @@ void CFx999Dsp::UpdateIntensity(int32_t sampleOffset)
 
 // ---- Parameters -----------------------------------------------------------------------------
 
-float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+void CFx999Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
 {
-    if (index < kFirstEffectParam)
-    {
-        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
-        if (index >= 16 && index <= 18)
-            UpdateHighDamp(sampleOffset);
-        else if (index >= 20 && index <= 22)
-            UpdateIntensity(sampleOffset);
-        return stored;
-    }
-    if (index > kLastParam)
-        return value;
-
-    const int i = index - kFirstEffectParam;
-    const float v = ClampToUnit(value);
-    OwnValue(index) = v;
-    const float x = DenormalizeRange(v, kParams[i].minimum, kParams[i].maximum);
     switch (index)
     {
-    case kParamHighDamp:
+    case kHighDamp:
         m_fHighDamp = x;
         UpdateHighDamp(sampleOffset);
         break;
-    case kParamStereo:
+    case kStereo:
         m_fStereo = x * 0.1f;
         UpdateStereo(sampleOffset);
         break;
-    default:
+    case kIntensity:
         m_fIntensity = x * 0.1f;
         UpdateIntensity(sampleOffset);
         break;
+    default: break;
     }
-    return v;
 }
 
-void CFx999Dsp::GetParameterDisplay(int32_t index, char* text, float value)
+void CFx999Dsp::FormatOwnParam(int32_t index, float x, float, char* text)
 {
-    switch (index)
-    {
-    case 17: FormatSign3(DenormalizeRange(value, -19980.0f, 19980.0f), text); return;
-    case 21: FormatSign3(DenormalizeRange(value, -10.0f, 10.0f), text); return;
-    case kParamHighDamp:
-    case kParamStereo:
-    case kParamIntensity:
-    {
-        const EffectParamDesc& p = kParams[index - kFirstEffectParam];
-        const float x = DenormalizeRange(value, p.minimum, p.maximum);
-        if (index == kParamHighDamp)
-            FormatHzThru(x, text);
-        else
-            FormatFix2d2(x, text);
-        return;
-    }
-    default: CR4417FxDsp::GetParameterDisplay(index, text, value); return;
-    }
+    if (index == kHighDamp)
+        FormatHzThru(x, text);
+    else
+        FormatFix2d2(x, text);
 }
 
 // ---- Accessors ------------------------------------------------------------------------------
@@ -428,3 +360,5 @@ float CFx999Dsp::GetPhaseOffset() const { return m_pBlock->common.fxCurrent[kOff
 uint32_t CFx999Dsp::GetFastIncrement() const { return St()->fastIncrement[0]; }
 uint32_t CFx999Dsp::GetSlowIncrement() const { return St()->slowIncrement[0]; }
 float CFx999Dsp::GetDampedOutput(int channel) const { return St()->damped[channel == 1 ? 1 : 0]; }
+
+template class CR4417FxEffect<CFx999Dsp, Fx999Record>;

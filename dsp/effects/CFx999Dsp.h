@@ -11,12 +11,28 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/common/SettledStageEffect.h"
 
-class CFx999Dsp : public CR4417FxDsp
+// The running state at the start of the effect area. Four-lane groups hold one value per SIMD
+// lane; voices 1-3 use lanes 0-2 and lane 3 is computed but never read.
+struct alignas(16) Fx999Record
+{
+    int32_t image[4];  // 1, not read
+    uint32_t delayMask[4];
+    float fastWeight[4];
+    float slowWeight[4];
+    float unused[4];
+    uint32_t fastPhase[4];  // unsigned: the phases wrap; read as signed for the parabola
+    uint32_t slowPhase[4];
+    uint32_t fastIncrement[4];
+    uint32_t slowIncrement[4];
+    float damped[2];  // the low-pass state, left and right
+    uint32_t writeIndex;
+};
+
+class CFx999Dsp : public SettledStageEffect<CFx999Dsp, Fx999Record>
 {
 public:
-    static constexpr int kNumOwnParams = 3;  // 32-34
     static constexpr int kNumVoices = 3;
     // The line: 2048 stereo frames (left, right interleaved), then one more frame that mirrors
     // frame 0, so that a voice reads both its interpolation neighbours with one 16-byte load.
@@ -27,19 +43,22 @@ public:
     // must stay inside the ring. D reaches this bound only above 295 kHz.
     static constexpr float kMaxDepth = 1888.0f;
 
+    enum OwnParam : int32_t
+    {
+        kHighDamp = kFirstEffectParam,
+        kStereo,
+        kIntensity,
+    };
+    static constexpr int32_t kNumOwnParams = 3;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+    static constexpr float kZModDepths[kNumZModSlots] = {19980.0f, 10.0f, 0.0f, 0.0f};
+
+    // Effect smoothers 0-2 (damping, depth, phase offset), stepped with the bias subtracted.
+    static constexpr int kNumEffectSmoothers = 3;
+    static constexpr SmootherBias kEffectSmootherBias = SmootherBias::kSubtracted;
+
     CFx999Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx999Dsp() override;
-
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    void GetParameterDisplay(int32_t index, char* text, float value) override;
-
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // Physical values of the own parameters, before ZMod.
     float GetHighDamp() const { return m_fHighDamp; }  // Hz; above 20000 no damping
@@ -55,34 +74,22 @@ public:
     uint32_t GetSlowIncrement() const;
     float GetDampedOutput(int channel) const;
 
-    // The running state at the start of the effect area. Four-lane groups hold one value per
-    // SIMD lane; voices 1-3 use lanes 0-2 and lane 3 is computed but never read.
-    struct alignas(16) EnsembleState
-    {
-        int32_t image[4];  // 1, not read
-        uint32_t delayMask[4];
-        float fastWeight[4];
-        float slowWeight[4];
-        float unused[4];
-        uint32_t fastPhase[4];  // unsigned: the phases wrap; read as signed for the parabola
-        uint32_t slowPhase[4];
-        uint32_t fastIncrement[4];
-        uint32_t slowIncrement[4];
-        float damped[2];  // the low-pass state, left and right
-        uint32_t writeIndex;
-    };
-
 private:
+    friend Skeleton;
+    friend SettledStageEffect;
     template <bool kSmoothing>
     struct Stage;
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
-    template <bool kReplacing, bool kSmoothing>
-    void RunStage(float** inputs, float** outputs, int32_t frames);
 
-    EnsembleState* St() const { return EffectRecord<EnsembleState>(); }
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
+
+    void InitRecord();
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
+    Fx999Record* St() const { return Rec(); }
     float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
-    void SetDefaultValues();
     void UpdateHighDamp(int32_t sampleOffset);
     void UpdateStereo(int32_t sampleOffset);
     void UpdateIntensity(int32_t sampleOffset);

@@ -201,12 +201,15 @@ TEST(VandrixEnsemble, ParameterTable)
         EXPECT_STREQ(text, z.unit) << z.index;
     }
 
-    // Values are held as given; out-of-range and NaN values land inside 0..1.
+    // Values are held as given; out-of-range values land inside 0..1, and a NaN is refused: the
+    // parameter keeps the value it had.
     EXPECT_EQ(dsp.SetParameter(33, 0.25f, 0), 0.25f);
     EXPECT_EQ(dsp.GetParameter(33), 0.25f);
     EXPECT_FLOAT_EQ(dsp.GetStereo(), 0.25f);
-    EXPECT_EQ(dsp.SetParameter(34, std::numeric_limits<float>::quiet_NaN(), 0), 0.0f);
-    EXPECT_EQ(dsp.GetIntensity(), 0.0f);
+    EXPECT_EQ(dsp.SetParameter(34, 0.3f, 0), 0.3f);
+    EXPECT_EQ(dsp.SetParameter(34, std::numeric_limits<float>::quiet_NaN(), 0), 0.3f);
+    EXPECT_EQ(dsp.GetParameter(34), 0.3f);
+    EXPECT_FLOAT_EQ(dsp.GetIntensity(), 0.3f);
     EXPECT_EQ(dsp.SetParameter(32, 7.0f, 0), 1.0f);
     EXPECT_EQ(dsp.GetHighDamp(), 20001.0f);
     dsp.SetParameter(40, 0.7f, 0);
