@@ -97,6 +97,18 @@ public:
     static void FreeStateBlock(StateBlock* block);
 
     StateBlock* GetStateBlock() const { return m_pBlock; }
+
+    // Non-finite samples the frame's clip masked since the last reset: those the effect's stage
+    // produced (its wet output, and its own mix where the dry input it was given was finite),
+    // and, apart, those the host delivered as input. A sound effect never adds to the first.
+    // Audio thread (or any thread holding the instance mutex).
+    uint32_t GetMaskedNonFiniteCount() const { return m_nMaskedEffect; }
+    uint32_t GetMaskedNonFiniteInputCount() const { return m_nMaskedInput; }
+    void ResetMaskedNonFiniteCounts()
+    {
+        m_nMaskedEffect = 0;
+        m_nMaskedInput = 0;
+    }
     float GetSampleRate() const { return m_pBlock->common.sampleRate; }
 
     // "Center", or "R%4.2f" / "L%4.2f" of the transformed value.
@@ -240,6 +252,8 @@ private:
     float m_afOwnValue[kNumParams - kFirstEffectParam] = {};
     const char* m_apZModTarget[kNumZModSlots] = {};
     const char* m_apZModAmountUnit[kNumZModSlots] = {};
+    uint32_t m_nMaskedEffect = 0;
+    uint32_t m_nMaskedInput = 0;
 };
 
 namespace dspframe
@@ -247,6 +261,15 @@ namespace dspframe
 // The input guard and the clip live in dsp/common (DspBlocks.h), once for every width.
 using ::ClipUnit;
 using ::SanitizeInput;
+
+// 1 for NaN and the infinities, else 0: the exponent field all ones, tested on the bits so the
+// count adds no branch to the frame.
+inline uint32_t NonFinite(float x)
+{
+    uint32_t bits;
+    __builtin_memcpy(&bits, &x, sizeof bits);
+    return (bits << 1) >= 0xFF000000u ? 1u : 0u;
+}
 
 inline float Magnitude(float x) { return std::fabs(x); }
 
@@ -312,15 +335,23 @@ struct Peaks
     float inL, inR, outL, outR;
 };
 
+// Running counts of masked non-finite samples, kept in registers for a block.
+struct Masked
+{
+    uint32_t effect, input;
+};
+
 // One frame of the common frame around the effect's stage. kSettled: every smoother sits on its
 // fixed point (a step leaves it unchanged), so the steps can be skipped without changing a bit.
 template <bool kReplacing, bool kSettled, class Stage>
-inline void FrameStep(Smoothers& sm, Peaks& pk, float B, const float* inL, const float* inR, float* outL,
-                      float* outR, int32_t i, Stage& stage)
+inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* inL, const float* inR,
+                      float* outL, float* outR, int32_t i, Stage& stage)
 {
     // Both inputs are read before anything is written: outputs may alias inputs.
-    const float xl = SanitizeInput(inL[i]);
-    const float xr = SanitizeInput(inR[i]);
+    const float hl = inL[i], hr = inR[i];
+    nf.input += NonFinite(hl) + NonFinite(hr);
+    const float xl = SanitizeInput(hl);
+    const float xr = SanitizeInput(hr);
 
     if constexpr (!kSettled)
     {
@@ -339,11 +370,15 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, float B, const float* inL, const
     float wl = ClipUnit(dl);
     float wr = ClipUnit(dr);
     stage.Wet(wl, wr);
+    nf.effect += NonFinite(wl) + NonFinite(wr);
 
     float yl, yr;
     if constexpr (HasOwnMix<Stage>::value)
     {
         stage.Mix(dl, dr, wl, wr, sm.mix, yl, yr);
+        // A finite input times the largest input gain can overflow; that dry term is the host's
+        // doing, not the stage's.
+        nf.effect += (NonFinite(yl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(yr) > NonFinite(dr) ? 1u : 0u);
     }
     else
     {
@@ -400,6 +435,7 @@ void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stag
     float* outR = outputs[1];
 
     dspframe::Peaks pk{cm.inputPeak[0], cm.inputPeak[1], cm.outputPeak[0], cm.outputPeak[1]};
+    dspframe::Masked nf{0, 0};
 
     int32_t i = 0;
     while (i < frames)
@@ -432,10 +468,10 @@ void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stag
             {
                 const int32_t runEnd = chunkEnd - i > 32 ? i + 32 : chunkEnd;
                 for (; i < runEnd; ++i)
-                    dspframe::FrameStep<kReplacing, false>(sm, pk, B, inL, inR, outL, outR, i, stage);
+                    dspframe::FrameStep<kReplacing, false>(sm, pk, nf, B, inL, inR, outL, outR, i, stage);
             }
             for (; i < chunkEnd; ++i)
-                dspframe::FrameStep<kReplacing, true>(sm, pk, B, inL, inR, outL, outR, i, stage);
+                dspframe::FrameStep<kReplacing, true>(sm, pk, nf, B, inL, inR, outL, outR, i, stage);
         }
 
         cm.current[kSmoothInputGain] = sm.gIn;
@@ -448,4 +484,6 @@ void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stag
     cm.inputPeak[1] = pk.inR;
     cm.outputPeak[0] = pk.outL;
     cm.outputPeak[1] = pk.outR;
+    m_nMaskedEffect += nf.effect;
+    m_nMaskedInput += nf.input;
 }

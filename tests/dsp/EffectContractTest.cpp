@@ -1,14 +1,20 @@
 // What every one of the twenty effects owes, whatever it does: a sane parameter table, finite and
-// bounded output at every rate and block size, and a rate change that leaves it exactly as a
-// fresh effect at that rate.
+// bounded output at every rate and block size, a stage that never yields a non-finite sample for
+// the frame to mask, output that does not depend on how the host cuts the stream into blocks or
+// where in a block a change falls, Process adding what ProcessReplacing writes, Dry/Wet 0
+// passing the input, and a rate change that leaves it exactly as a fresh effect at that rate.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "DspTestSupport.h"
 #include "core/EffectTypeTable.h"
@@ -37,6 +43,21 @@ void ApplyRandomProgram(CR4417FxDsp& dsp, unsigned seed)
     }
 }
 
+// The Dry/Wet ZMod (4-6) and the four slots (16-30): every source on, amounts and values random.
+constexpr int32_t kZModSources[] = {4, 16, 20, 24, 28};
+constexpr int32_t kZModValues[] = {6, 18, 22, 26, 30};
+void ApplyRandomZMod(CR4417FxDsp& dsp, std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> source(1, kNumZModSources - 1);
+    std::uniform_real_distribution<float> any(0.0f, 1.0f);
+    for (int32_t s : kZModSources)
+    {
+        dsp.SetParameter(s, (static_cast<float>(source(rng)) + 0.5f) / kNumZModSources, 0);
+        dsp.SetParameter(s + 1, any(rng), 0);
+        dsp.SetParameter(s + 2, any(rng), 0);
+    }
+}
+
 // Noise bursts at full scale and beyond, then silence.
 void FillSignal(StereoBuffer& buffer, size_t offset, std::mt19937& rng)
 {
@@ -47,6 +68,155 @@ void FillSignal(StereoBuffer& buffer, size_t offset, std::mt19937& rng)
         buffer.left[i] = loud ? noise(rng) : 0.0f;
         buffer.right[i] = loud ? noise(rng) : 0.0f;
     }
+}
+
+// What a broken host or upstream plug-in may deliver, in runs of 1000 frames: noise, full-scale
+// square waves, NaN and infinities scattered in noise, values near the float limit, denormals,
+// and silence.
+void FillHostile(StereoBuffer& buffer, size_t offset, std::mt19937& rng)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float wild[] = {kNaN, -kNaN, kInf, -kInf, 3.4e38f, -3.4e38f, 1e30f, -1e30f, 1e-40f, -1e-45f};
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> pickWild(0, 9);
+    std::uniform_int_distribution<int> chance(0, 15);
+    for (size_t i = 0; i < buffer.left.size(); ++i)
+    {
+        const size_t frame = offset + i;
+        float v[2];
+        for (float& x : v)
+        {
+            switch ((frame / 1000) % 6)
+            {
+            case 0: x = noise(rng); break;
+            case 1: x = (frame / (3 + (frame / 6000) % 50)) % 2 ? 1.0f : -1.0f; break;
+            case 2: x = chance(rng) == 0 ? wild[pickWild(rng)] : noise(rng); break;
+            case 3: x = wild[4 + pickWild(rng) % 4]; break;
+            case 4: x = wild[8 + pickWild(rng) % 2]; break;
+            default: x = 0.0f; break;
+            }
+        }
+        buffer.left[i] = v[0];
+        buffer.right[i] = v[1];
+    }
+}
+
+// The check every effect passes and a stage that yields a non-finite sample fails: the effect,
+// prepared at `rate`, with a random program and every ZMod source on (their values moving at
+// random frames), takes hostile input in blocks of `block` frames; the frame must mask no
+// non-finite sample coming out of the stage, and the output stays finite (not bounded: while the
+// bypass glides, a part of the host's huge input passes by the stage).
+::testing::AssertionResult MasksNothingFromTheStage(CR4417FxDsp& dsp, float rate, int32_t block, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    ApplyRandomProgram(dsp, seed);
+    ApplyRandomZMod(dsp, rng);
+    dsp.ResetMaskedNonFiniteCounts();
+    std::uniform_real_distribution<float> any(0.0f, 1.0f);
+    std::uniform_int_distribution<int> slot(0, 4);
+    StereoBuffer in(static_cast<size_t>(block)), out(static_cast<size_t>(block));
+    const size_t total = 24000;
+    for (size_t done = 0; done < total; done += static_cast<size_t>(block))
+    {
+        FillHostile(in, done, rng);
+        dsp.SetParameter(kZModValues[slot(rng)], any(rng), std::uniform_int_distribution<int32_t>(0, block - 1)(rng));
+        dsp.ClearReadMeters();
+        dsp.ProcessReplacing(in.Channels(), out.Channels(), block);
+        dsp.ResetEventQueue();
+        for (int32_t i = 0; i < block; ++i)
+            if (!std::isfinite(out.left[i]) || !std::isfinite(out.right[i]))
+                return ::testing::AssertionFailure() << "frame " << done + static_cast<size_t>(i)
+                                                     << " is not finite: " << out.left[i] << ", " << out.right[i];
+        if (dsp.GetMaskedNonFiniteCount() != 0)
+            return ::testing::AssertionFailure() << dsp.GetMaskedNonFiniteCount()
+                                                 << " non-finite samples from the stage by frame " << done + block;
+    }
+    if (dsp.GetMaskedNonFiniteInputCount() == 0)
+        return ::testing::AssertionFailure() << "the hostile input held no non-finite sample";
+    return ::testing::AssertionSuccess() << "no non-finite sample from the stage (rate " << rate << ")";
+}
+
+// A test signal without surprises: noise bursts at full scale and beyond, a square wave, silence.
+StereoBuffer TestSignal(size_t frames, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    StereoBuffer signal(frames);
+    FillSignal(signal, 0, rng);
+    for (size_t i = 0; i < frames; ++i)
+        if ((i / 4096) % 3 == 1)
+            signal.left[i] = signal.right[i] = (i / 37) % 2 ? 1.0f : -1.0f;
+    return signal;
+}
+
+// Processes `signal` in host blocks of `block` frames; parameter `change` takes `value` at frame
+// `changeAt`, queued at its offset inside the block that holds that frame.
+StereoBuffer RunInBlocks(CR4417FxDsp& dsp, StereoBuffer& signal, size_t block, int32_t change, float value,
+                         size_t changeAt)
+{
+    const size_t frames = signal.left.size();
+    StereoBuffer out(frames);
+    for (size_t done = 0; done < frames; done += block)
+    {
+        const size_t n = frames - done < block ? frames - done : block;
+        if (changeAt >= done && changeAt < done + n)
+            dsp.SetParameter(change, value, static_cast<int32_t>(changeAt - done));
+        float* ins[2] = {signal.left.data() + done, signal.right.data() + done};
+        float* outs[2] = {out.left.data() + done, out.right.data() + done};
+        dsp.ClearReadMeters();
+        dsp.ProcessReplacing(ins, outs, static_cast<int32_t>(n));
+        dsp.ResetEventQueue();
+    }
+    return out;
+}
+
+// The first frame where two renders differ in any bit, or -1.
+long FirstDifference(const StereoBuffer& a, const StereoBuffer& b)
+{
+    for (size_t i = 0; i < a.left.size(); ++i)
+        if (std::memcmp(&a.left[i], &b.left[i], sizeof(float)) != 0 ||
+            std::memcmp(&a.right[i], &b.right[i], sizeof(float)) != 0)
+            return static_cast<long>(i);
+    return -1;
+}
+
+// Where an effect does not yet keep the invariance rows, and why. A row skips exactly these cases
+// and says so in its output; any other difference fails.
+enum class Row
+{
+    kBlockSize,
+    kQueuedChange
+};
+struct KnownLimitation
+{
+    const char* effect;
+    Row row;
+    int32_t parameter;  // -1: every case of the row
+    const char* why;
+};
+constexpr const char* kQueueFull =
+    "a change needs more stores than the plug-in's 4-entry event queue holds; the queue then "
+    "applies the earlier ones at once, ahead of their frame";
+const KnownLimitation kKnownLimitations[] = {
+    {"Decimator", Row::kBlockSize, -1,
+     "its sampler, run ahead over chunks, depends on where the host's blocks begin"},
+    {"4 Band EQ", Row::kBlockSize, -1, "a band change takes effect at the start of its block, not at its frame"},
+    {"Exciter/Enhancer", Row::kBlockSize, -1, kQueueFull},
+    {"4 Band EQ", Row::kQueuedChange, -1, "a band change takes effect at the start of its block, not at its frame"},
+    {"Decimator", Row::kQueuedChange, -1, kQueueFull},
+    {"DynaCompressor", Row::kQueuedChange, -1, kQueueFull},
+    {"Compressor", Row::kQueuedChange, -1, kQueueFull},
+    {"Exciter/Enhancer", Row::kQueuedChange, -1, kQueueFull},
+    {"Talking Modulator", Row::kQueuedChange, -1, kQueueFull},
+    {"OverDrive/Hi.Gain + Wah", Row::kQueuedChange, -1, kQueueFull},
+    {"Multitap Chs/Dly", Row::kQueuedChange, 32, "its mode switch acts when it is set, at the start of its block"},
+};
+const KnownLimitation* LimitationOf(const EffectTypeInfo& info, Row row, int32_t parameter)
+{
+    for (const KnownLimitation& k : kKnownLimitations)
+        if (std::strcmp(k.effect, info.longName) == 0 && k.row == row && (k.parameter < 0 || k.parameter == parameter))
+            return &k;
+    return nullptr;
 }
 
 class EffectContract : public ::testing::TestWithParam<int>
@@ -119,6 +289,174 @@ TEST_P(EffectContract, OutputStaysFiniteAndBoundedAtEveryRateAndBlockSize)
             }
 }
 
+// No stage yields NaN or an infinity, whatever the program, the ZMod values and the input: the
+// frame's clip would otherwise turn it into silence or full scale unseen.
+TEST_P(EffectContract, StageYieldsNoNonFiniteSampleUnderHostileUse)
+{
+    for (float rate : {8000.0f, 44100.0f, 96000.0f, 192000.0f})
+        for (int32_t block : {1, 17, 256, 4096})
+            for (unsigned program = 0; program < 2; ++program)
+            {
+                auto dsp = Create(Info(), rate);
+                const unsigned seed = static_cast<unsigned>(rate) + static_cast<unsigned>(block) * 7u + program;
+                EXPECT_TRUE(MasksNothingFromTheStage(*dsp, rate, block, seed))
+                    << Info().longName << " at " << rate << " Hz, block " << block << ", seed " << seed;
+            }
+}
+
+// The host cuts the stream as it likes: blocks of 1, 17, 256, 4096, and blocks longer than any
+// effect's fixed history (processed in pieces), give the same output to the bit, with a change
+// queued for a frame that falls inside a block (in a later piece of the longest ones).
+TEST_P(EffectContract, OutputDoesNotDependOnTheBlockSize)
+{
+    constexpr size_t kFrames = 65536 + 3000;
+    constexpr size_t kChangeAt = 40000;
+    StereoBuffer signal = TestSignal(kFrames, 5);
+    for (unsigned program = 0; program < 3; ++program)
+    {
+        // The change: Dry/Wet for the defaults, an effect parameter for the random programs.
+        const int32_t change = program == 0 ? 1 : 32 + static_cast<int32_t>(program) * 3;
+        const auto render = [&](size_t block) {
+            auto dsp = Create(Info(), 48000.0f);
+            if (program)
+                ApplyRandomProgram(*dsp, 100 + program);
+            return RunInBlocks(*dsp, signal, block, change, 0.3f, kChangeAt);
+        };
+        const StereoBuffer reference = render(1);
+        if (const KnownLimitation* k = LimitationOf(Info(), Row::kBlockSize, change))
+        {
+            std::printf("[ KNOWN    ] %s depends on the block size: %s\n", Info().longName, k->why);
+            continue;
+        }
+        for (size_t block : {size_t{17}, size_t{256}, size_t{4096}, size_t{16385}, size_t{65536}})
+            EXPECT_EQ(FirstDifference(render(block), reference), -1)
+                << Info().longName << ", block " << block << (program ? ", random program" : ", defaults")
+                << ": first frame that differs from blocks of 1";
+    }
+}
+
+// A change queued at frame k of a block gives what splitting the block at k and storing the
+// change at the start of the second part gives, for every parameter.
+TEST_P(EffectContract, AQueuedChangeEqualsAChangeAtTheStartOfASplitBlock)
+{
+    constexpr size_t kPreRoll = 700, kBlock = 256, kAfter = 2048;
+    constexpr int32_t kAt = 100;
+    StereoBuffer signal = TestSignal(kPreRoll + kBlock + kAfter, 8);
+    for (unsigned program = 0; program < 2; ++program)
+        for (int32_t index = 0; index < kNumParams; ++index)
+        {
+            if (const KnownLimitation* k = LimitationOf(Info(), Row::kQueuedChange, index))
+            {
+                if (program == 0 && (k->parameter >= 0 || index == 0))
+                    std::printf("[ KNOWN    ] %s: a queued change lands off its frame: %s\n", Info().longName, k->why);
+                continue;
+            }
+            const float value = program ? 0.13f + 0.011f * static_cast<float>(index) : 0.71f;
+            const auto prepare = [&] {
+                auto dsp = Create(Info(), 44100.0f);
+                if (program)
+                    ApplyRandomProgram(*dsp, 200 + static_cast<unsigned>(index));
+                return dsp;
+            };
+            auto queued = prepare();
+            auto split = prepare();
+            // The queued run: blocks of kPreRoll, kBlock (the change at kAt), kAfter.
+            StereoBuffer a(signal.left.size()), b(signal.left.size());
+            const auto run = [&](CR4417FxDsp& dsp, StereoBuffer& out, size_t from, size_t n) {
+                float* ins[2] = {signal.left.data() + from, signal.right.data() + from};
+                float* outs[2] = {out.left.data() + from, out.right.data() + from};
+                dsp.ClearReadMeters();
+                dsp.ProcessReplacing(ins, outs, static_cast<int32_t>(n));
+                dsp.ResetEventQueue();
+            };
+            run(*queued, a, 0, kPreRoll);
+            queued->SetParameter(index, value, kAt);
+            run(*queued, a, kPreRoll, kBlock);
+            run(*queued, a, kPreRoll + kBlock, kAfter);
+            run(*split, b, 0, kPreRoll);
+            run(*split, b, kPreRoll, kAt);
+            split->SetParameter(index, value, 0);
+            run(*split, b, kPreRoll + kAt, kBlock - kAt);
+            run(*split, b, kPreRoll + kBlock, kAfter);
+            EXPECT_EQ(FirstDifference(a, b), -1)
+                << Info().longName << ", parameter " << index << (program ? ", random program" : ", defaults")
+                << ": first frame that differs (the change falls on frame " << kPreRoll + kAt << ")";
+        }
+}
+
+// Process adds into the outputs exactly what ProcessReplacing writes.
+TEST_P(EffectContract, ProcessAddsWhatProcessReplacingWrites)
+{
+    for (unsigned program = 0; program < 2; ++program)
+    {
+        auto adding = Create(Info(), 44100.0f);
+        auto replacing = Create(Info(), 44100.0f);
+        if (program)
+        {
+            ApplyRandomProgram(*adding, 31);
+            ApplyRandomProgram(*replacing, 31);
+        }
+        std::mt19937 rng(4);
+        StereoBuffer in(333), added(333), written(333);
+        for (size_t done = 0; done < 333 * 40; done += 333)
+        {
+            FillSignal(in, done, rng);
+            std::fill(added.left.begin(), added.left.end(), 0.25f);
+            std::fill(added.right.begin(), added.right.end(), 0.25f);
+            adding->Process(in.Channels(), added.Channels(), 333);
+            replacing->ProcessReplacing(in.Channels(), written.Channels(), 333);
+            adding->ResetEventQueue();
+            replacing->ResetEventQueue();
+            for (size_t i = 0; i < 333; ++i)
+            {
+                ASSERT_EQ(added.left[i], 0.25f + written.left[i]) << Info().longName << ", frame " << done + i;
+                ASSERT_EQ(added.right[i], 0.25f + written.right[i]) << Info().longName << ", frame " << done + i;
+            }
+        }
+    }
+}
+
+// Dry/Wet 0 passes the input unchanged once the smoothers have settled, at every rate the
+// smoothers' bias rounds differently. Effects with a bipolar law have their 0 ("100: 000") in
+// the middle of the range.
+TEST_P(EffectContract, DryWetZeroPassesTheInputUnchanged)
+{
+    for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
+        for (unsigned program = 0; program < 2; ++program)
+        {
+            auto dsp = Create(Info(), rate);
+            if (program)
+            {
+                ApplyRandomProgram(*dsp, 40 + static_cast<unsigned>(rate));
+                for (int32_t i : {2, 3, 4})
+                    dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
+            }
+            char atMiddle[kDspTextSize];
+            dsp->GetParameterDisplay(1, atMiddle, 0.5f);
+            const float neutral = std::strncmp(atMiddle, "100:", 4) == 0 ? 0.5f : 0.0f;
+            dsp->SetParameter(1, neutral, 0);
+            const size_t n = static_cast<size_t>(rate);
+            StereoBuffer in(n), out(n);
+            ProcessStereoBlock(*dsp, in, out);  // one second of silence: the smoothers arrive
+            uint32_t seed = 1;
+            for (size_t i = 0; i < n; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                in.left[i] = static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-32f;
+                in.right[i] = -0.6f * in.left[i];
+            }
+            ProcessStereoBlock(*dsp, in, out);
+            for (size_t i = 0; i < n; ++i)
+            {
+                // Within some float steps of the bias rounding; an increment built without the
+                // bias would leave a gain off by far more than a whole unit.
+                ASSERT_NEAR(out.left[i], in.left[i], 5e-5f) << Info().longName << " at " << rate << " Hz, frame " << i
+                                                            << (program ? ", random program" : ", defaults");
+                ASSERT_NEAR(out.right[i], in.right[i], 5e-5f) << Info().longName << " at " << rate << " Hz, frame " << i;
+            }
+        }
+}
+
 TEST_P(EffectContract, RateChangeEqualsAFreshEffectAtThatRate)
 {
     for (float rate : {8000.0f, 96000.0f, 192000.0f})
@@ -146,6 +484,59 @@ TEST_P(EffectContract, RateChangeEqualsAFreshEffectAtThatRate)
             ASSERT_EQ(std::memcmp(outA.right.data(), outB.right.data(), 512 * sizeof(float)), 0);
         }
     }
+}
+
+// A stage that yields NaN or an infinity: the frame masks it, so only the count can show it.
+namespace
+{
+class PoisonedDsp : public CR4417FxDsp
+{
+public:
+    PoisonedDsp(float poison, int32_t every) : CR4417FxDsp(nullptr, 4), m_fPoison(poison), m_nEvery(every) {}
+    void Process(float** inputs, float** outputs, int32_t frames) override { Run<false>(inputs, outputs, frames); }
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
+    {
+        Run<true>(inputs, outputs, frames);
+    }
+
+private:
+    struct Stage
+    {
+        float poison;
+        int32_t every;
+        int32_t& count;
+        void Wet(float& l, float&)
+        {
+            if (++count % every == 0)
+                l = poison;
+        }
+    };
+    template <bool kReplacing>
+    void Run(float** inputs, float** outputs, int32_t frames)
+    {
+        Stage stage{m_fPoison, m_nEvery, m_nFrames};
+        RunFrame<kReplacing>(inputs, outputs, frames, stage);
+    }
+    float m_fPoison;
+    int32_t m_nEvery;
+    int32_t m_nFrames = 0;
+};
+}  // namespace
+
+TEST(EffectContractCheck, FailsAStageThatYieldsNaNOrInfinity)
+{
+    const float poisons[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()};
+    for (float poison : poisons)
+        for (int32_t every : {1, 9973})
+        {
+            PoisonedDsp dsp(poison, every);
+            PrepareEffect(dsp, 48000.0f);
+            const ::testing::AssertionResult verdict = MasksNothingFromTheStage(dsp, 48000.0f, 256, 1);
+            EXPECT_FALSE(verdict) << poison << " every " << every << " frames";
+            EXPECT_NE(std::string(verdict.message()).find("non-finite samples from the stage"), std::string::npos)
+                << verdict.message();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEffects, EffectContract, ::testing::Range(0, kNumEffectTypes),

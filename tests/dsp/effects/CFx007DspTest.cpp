@@ -434,33 +434,6 @@ TEST(FourBandEq, DisplayCopyIsTheCoefficientSetInUse)
     }
 }
 
-TEST(FourBandEq, DryWetZeroPassesTheInputUnchanged)
-{
-    for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
-    {
-        auto dsp = MakeEffect<CFx007Dsp>(rate);
-        ApplyBand(*dsp, kBandCases[4]);
-        dsp->SetParameter(1, 0.0f, 0);
-        Settle(*dsp, rate);
-        StereoBuffer in(512), out(512);
-        for (size_t i = 0; i < 512; ++i)
-        {
-            in.left[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
-            in.right[i] = -0.3f * std::cos(0.11f * static_cast<float>(i));
-        }
-        dsp->ProcessReplacing(in.Channels(), out.Channels(), 512);
-        for (size_t i = 0; i < 512; ++i)
-        {
-            // A settled gain smoother rests within some float steps of its target (an increment
-            // built without the bias would leave it off by far more than a whole unit).
-            const float tolL = 1e-4f * std::fabs(in.left[i]) + 1e-9f;
-            const float tolR = 1e-4f * std::fabs(in.right[i]) + 1e-9f;
-            ASSERT_NEAR(out.left[i], in.left[i], tolL) << rate << " Hz, frame " << i;
-            ASSERT_NEAR(out.right[i], in.right[i], tolR) << rate << " Hz, frame " << i;
-        }
-    }
-}
-
 TEST(FourBandEq, SilenceAfterABurstLeavesNoDenormalInAnyHistory)
 {
     const float rate = 48000.0f;

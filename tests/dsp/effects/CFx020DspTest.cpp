@@ -295,15 +295,6 @@ TEST(Flanger, BipolarDryWetLaw)
     }
 }
 
-// Dry/Wet 0 (the middle of the bipolar range) passes the input unchanged at every rate: both
-// smoothers of the law settle on their targets, within the rounding of their bias steps (an
-// increment built without the bias would leave the dry gain 0.7 to 3 below 1).
-TEST(Flanger, DryWetZeroPassesTheInputUnchanged)
-{
-    for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
-        EXPECT_LT(DryWetDeviation<CFx020Dsp>(rate, 0.5f), 5e-5f) << rate;
-}
-
 // Above 192 kHz the longest delay no longer fits the line: it is held to the line's length.
 TEST(Flanger, DelaysAreHeldToTheLineAtVeryHighRates)
 {

@@ -317,8 +317,3 @@ TEST(Phaser, ZModSlotsMoveTheRateAndTheDepth)
     }
 }
 
-TEST(Phaser, DryWetZeroPassesTheInputUnchanged)
-{
-    for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
-        EXPECT_LT(DryWetDeviation<CFx023Dsp>(rate, 0.5f), 5e-5f) << rate;
-}

@@ -210,48 +210,6 @@ TEST(MasteringLimiter, ClickFallsAcrossTheWindowAndReleasesWithThePole)
     }
 }
 
-// Host blocks longer than the gain history are processed in pieces: blocks of 16385 and 65536
-// frames give exactly the output of blocks of 256, and a change queued for a frame in a later
-// piece lands on that frame.
-TEST(MasteringLimiter, LongBlocksMatchShortOnes)
-{
-    const float rate = 48000.0f;
-    const size_t frames = 3 * 65536;
-    const size_t changeAt = 65536 + 40000;
-    for (size_t block : {size_t{16385}, size_t{65536}})
-    {
-        SCOPED_TRACE("block " + std::to_string(block));
-        auto reference = MakeEffect<CFx201Dsp>(rate);
-        auto longBlocks = MakeEffect<CFx201Dsp>(rate);
-        for (CFx201Dsp* dsp : {reference.get(), longBlocks.get()})
-        {
-            dsp->SetParameter(kThreshold, LevelValue(-12.0f), 0);
-            dsp->SetParameter(kRelease, ReleaseValue(20.0f), 0);
-        }
-        StereoBuffer in = HotNoise(frames, 9);
-        StereoBuffer a(frames), b(frames);
-        const auto run = [&](CR4417FxDsp& dsp, StereoBuffer& out, size_t step) {
-            for (size_t done = 0; done < frames; done += step)
-            {
-                const size_t n = frames - done < step ? frames - done : step;
-                if (changeAt >= done && changeAt < done + n)
-                    dsp.SetParameter(kThreshold, LevelValue(-3.0f), static_cast<int32_t>(changeAt - done));
-                float* ins[2] = {in.left.data() + done, in.right.data() + done};
-                float* outs[2] = {out.left.data() + done, out.right.data() + done};
-                dsp.ProcessReplacing(ins, outs, static_cast<int32_t>(n));
-                dsp.ResetEventQueue();
-            }
-        };
-        run(*reference, a, 256);
-        run(*longBlocks, b, block);
-        for (size_t i = 0; i < frames; ++i)
-        {
-            ASSERT_EQ(a.left[i], b.left[i]) << "frame " << i;
-            ASSERT_EQ(a.right[i], b.right[i]) << "frame " << i;
-        }
-    }
-}
-
 // Before its own parameters reach it the effect works on its default threshold and ceiling
 // (0 dB): silence does not take 1 / 0 as its target gain, and a tone that follows leaves at its own
 // level but for the taps' sum, as it does once the parameters have arrived.

@@ -517,31 +517,3 @@ TEST(VandrixEnsemble, EndsOfTheRangesStayClean)
         }
 }
 
-TEST(VandrixEnsemble, ProcessAddsWhatProcessReplacingWrites)
-{
-    auto a = MakeEffect<CFx999Dsp>(44100.0f);
-    auto b = MakeEffect<CFx999Dsp>(44100.0f);
-    for (auto* dsp : {a.get(), b.get()})
-        dsp->SetParameter(32, 0.1f, 0);
-    std::mt19937 rng(4);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    StereoBuffer in(333), replaced(333), added(333, 0.25f);
-    for (int block = 0; block < 8; ++block)
-    {
-        for (size_t i = 0; i < 333; ++i)
-        {
-            in.left[i] = noise(rng);
-            in.right[i] = noise(rng);
-            added.left[i] = added.right[i] = 0.25f;
-        }
-        a->ProcessReplacing(in.Channels(), replaced.Channels(), 333);
-        b->Process(in.Channels(), added.Channels(), 333);
-        a->ResetEventQueue();
-        b->ResetEventQueue();
-        for (size_t i = 0; i < 333; ++i)
-        {
-            ASSERT_EQ(added.left[i], 0.25f + replaced.left[i]) << i;
-            ASSERT_EQ(added.right[i], 0.25f + replaced.right[i]) << i;
-        }
-    }
-}

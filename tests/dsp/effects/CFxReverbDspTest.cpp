@@ -621,29 +621,3 @@ TEST(Reverb, RateChangeAfterPlayingEqualsAFreshEffect)
     }
 }
 
-// Process adds into the outputs what ProcessReplacing writes.
-TEST(Reverb, ProcessAddsWhatProcessReplacingWrites)
-{
-    auto adding = MakeEffect<CFx055Dsp>(48000.0f);
-    auto replacing = MakeEffect<CFx055Dsp>(48000.0f);
-    StereoBuffer in(1000), added(1000, 0.25f), written(1000);
-    for (size_t i = 0; i < 1000; ++i)
-    {
-        in.left[i] = 0.5f * std::sin(0.03f * static_cast<float>(i));
-        in.right[i] = 0.4f * std::cos(0.05f * static_cast<float>(i));
-    }
-    for (int b = 0; b < 10; ++b)
-    {
-        std::fill(added.left.begin(), added.left.end(), 0.25f);
-        std::fill(added.right.begin(), added.right.end(), 0.25f);
-        adding->Process(in.Channels(), added.Channels(), 1000);
-        replacing->ProcessReplacing(in.Channels(), written.Channels(), 1000);
-        adding->ResetEventQueue();
-        replacing->ResetEventQueue();
-        for (size_t i = 0; i < 1000; ++i)
-        {
-            ASSERT_EQ(added.left[i], 0.25f + written.left[i]) << b << " " << i;
-            ASSERT_EQ(added.right[i], 0.25f + written.right[i]) << b << " " << i;
-        }
-    }
-}

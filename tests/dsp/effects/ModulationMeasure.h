@@ -97,36 +97,6 @@ inline void ImpulseResponse(CR4417FxDsp& dsp, size_t settle, float amplitude, si
 
 namespace modmeasure
 {
-// With Dry/Wet at `value` and every other parameter at its default, the largest difference
-// between output and input over half a second of noise after the smoothers have settled.
-template <class Dsp>
-float DryWetDeviation(float rate, float value)
-{
-    auto dsp = MakeEffect<Dsp>(rate);
-    dsp->SetParameter(1, value, 0);
-    const size_t n = static_cast<size_t>(rate);
-    StereoBuffer in(n), out(n);
-    ProcessStereoBlock(*dsp, in, out);  // one second of silence: the smoothers arrive
-    uint32_t seed = 1;
-    for (size_t i = 0; i < n; ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        in.left[i] = static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-32f;
-        in.right[i] = -in.left[i];
-    }
-    ProcessStereoBlock(*dsp, in, out);
-    float worst = 0.0f;
-    for (size_t i = 0; i < n; ++i)
-    {
-        worst = std::fmax(worst, std::fabs(out.left[i] - in.left[i]));
-        worst = std::fmax(worst, std::fabs(out.right[i] - in.right[i]));
-    }
-    return worst;
-}
-}  // namespace modmeasure
-
-namespace modmeasure
-{
 // A setting of an LFO rate group and the rate in hertz it gives.
 struct LfoRateCase
 {
