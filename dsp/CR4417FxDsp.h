@@ -102,6 +102,10 @@ public:
     // produced (its wet output, and its own mix where the dry input it was given was finite),
     // and, apart, those the host delivered as input. A sound effect never adds to the first.
     // Audio thread (or any thread holding the instance mutex).
+    // The count is an instrument of the test builds (NUVQ_COUNT_MASKED, set with the
+    // sanitizers): the same frame code, with the tally compiled in. In the plug-in and the
+    // benchmark it is left out, since nothing there reads it and it cost up to 20 % of the
+    // cheapest effects; both counts then stay 0.
     uint32_t GetMaskedNonFiniteCount() const { return m_nMaskedEffect; }
     uint32_t GetMaskedNonFiniteInputCount() const { return m_nMaskedInput; }
     void ResetMaskedNonFiniteCounts()
@@ -343,13 +347,20 @@ struct Masked
 
 // One frame of the common frame around the effect's stage. kSettled: every smoother sits on its
 // fixed point (a step leaves it unchanged), so the steps can be skipped without changing a bit.
+#ifdef NUVQ_COUNT_MASKED
+constexpr bool kCountMasked = true;
+#else
+constexpr bool kCountMasked = false;
+#endif
+
 template <bool kReplacing, bool kSettled, class Stage>
 inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* inL, const float* inR,
                       float* outL, float* outR, int32_t i, Stage& stage)
 {
     // Both inputs are read before anything is written: outputs may alias inputs.
     const float hl = inL[i], hr = inR[i];
-    nf.input += NonFinite(hl) + NonFinite(hr);
+    if constexpr (kCountMasked)
+        nf.input += NonFinite(hl) + NonFinite(hr);
     const float xl = SanitizeInput(hl);
     const float xr = SanitizeInput(hr);
 
@@ -370,7 +381,8 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float
     float wl = ClipUnit(dl);
     float wr = ClipUnit(dr);
     stage.Wet(wl, wr);
-    nf.effect += NonFinite(wl) + NonFinite(wr);
+    if constexpr (kCountMasked)
+        nf.effect += NonFinite(wl) + NonFinite(wr);
 
     float yl, yr;
     if constexpr (HasOwnMix<Stage>::value)
@@ -378,7 +390,8 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float
         stage.Mix(dl, dr, wl, wr, sm.mix, yl, yr);
         // A finite input times the largest input gain can overflow; that dry term is the host's
         // doing, not the stage's.
-        nf.effect += (NonFinite(yl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(yr) > NonFinite(dr) ? 1u : 0u);
+        if constexpr (kCountMasked)
+            nf.effect += (NonFinite(yl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(yr) > NonFinite(dr) ? 1u : 0u);
     }
     else
     {

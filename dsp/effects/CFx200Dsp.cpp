@@ -55,7 +55,6 @@ constexpr uint32_t kRingMask = CFx200Dsp::kRingFrames - 1;
 // The log and gain tables: 8193 entries each, plus one copy of the last entry so that the linear
 // interpolation at the very end reads a neighbour without a bounds test.
 constexpr int kTableSize = 8193;
-constexpr float kLogTableScale = 8192.0f;
 constexpr float kDbPerOctave = 3.0103f;  // 10 log10(2)
 constexpr float kGainTableScale = 51.2f;  // steps per dB of reduction: 8192 steps cover 160 dB
 constexpr float kLevelFloor = 1.17549435e-38f;  // the smallest normal float
