@@ -76,7 +76,7 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     for (ProgramRecord& program : m_Bank.program)
     {
         program = templ;
-        for (int i = 0; i < 64; ++i)
+        for (int i = 0; i < kNumParams; ++i)
             program.param[i] = m_pCurDsp->GetParameterDefault(i);
     }
     m_Bank.currentProgram = 0;

@@ -31,6 +31,14 @@ constexpr int32_t kBankVersionCurrentProgram = 0x00090741;
 constexpr int32_t kCodeCrossDelay = FourCC('c', 'd', '1', ' ');
 constexpr int32_t kCodeBpmDelay = FourCC('b', 'd', '1', ' ');
 
+// Parameters of the old record layouts that the upgrade steps rewrite.
+constexpr int32_t kLastDryWetZModParam = 7;            // 4-7: dry/wet source, amount, value, spare
+constexpr int32_t kLastZModSlotParam = kFirstEffectParam - 1;  // 16-31: the four slots
+constexpr int32_t kFirstCrossDelayAddedParam = 41;     // 41-46 came with version 23
+constexpr int32_t kLastCrossDelayAddedParam = 46;
+constexpr int32_t kOldCrossDelayDepthParam = 39;       // moved into slot 2's amount
+constexpr int32_t kOldBpmDelayDepthParam = 46;         // moved into slot 1's amount
+
 // Version 25 moved a value of the delays into the amount of a ZMod slot. With the slot's source
 // off there is nothing to move: the effect's parameter becomes 1 (and, for the Cross Delay, the
 // amount its centre).
@@ -77,25 +85,25 @@ bool CR4417FxVst::CheckProgramParam(ProgramRecord& program)
 
     if (program.version < kVersionCommonDefaults)
     {
-        for (int32_t i = 4; i <= 7; ++i)
+        for (int32_t i = kParamDryWetZModSource; i <= kLastDryWetZModParam; ++i)
             program.param[i] = dsp->GetParameterDefault(i);
-        for (int32_t i = 16; i <= 31; ++i)
+        for (int32_t i = kParamZModSource0; i <= kLastZModSlotParam; ++i)
             program.param[i] = dsp->GetParameterDefault(i);
         program.version = kVersionCommonDefaults;
     }
     if (program.version < kVersionCrossDelayParams)
     {
         if (program.effectCode == kCodeCrossDelay)
-            for (int32_t i = 41; i <= 46; ++i)
+            for (int32_t i = kFirstCrossDelayAddedParam; i <= kLastCrossDelayAddedParam; ++i)
                 program.param[i] = 0.0f;
         program.version = kVersionCrossDelayParams;
     }
     if (program.version < kVersionSlotAmounts)
     {
         if (program.effectCode == kCodeCrossDelay)
-            MoveToSlotAmount(program, 24, 25, 39, true);  // ZMod slot 2
+            MoveToSlotAmount(program, ZModSourceParam(2), ZModAmountParam(2), kOldCrossDelayDepthParam, true);
         else if (program.effectCode == kCodeBpmDelay)
-            MoveToSlotAmount(program, 20, 21, 46, false);  // ZMod slot 1
+            MoveToSlotAmount(program, ZModSourceParam(1), ZModAmountParam(1), kOldBpmDelayDepthParam, false);
         program.version = kVersionSlotAmounts;
     }
     if (program.version < kVersionShortNames)

@@ -19,7 +19,10 @@ namespace
 // a command (commit the edit buffer) and a setting that lives outside the programs (the MIDI
 // channel); re-sending a program's stale copy of them would commit unsaved edits behind the
 // user's back and reset the channel on every program selection.
-bool IsPushedFromEditBuffer(int32_t index) { return index != 9 && index != 11 && index != 15; }
+bool IsPushedFromEditBuffer(int32_t index)
+{
+    return index != kParamCommitProgram && index != kParamMidiChannel && index != kParamFxType;
+}
 }  // namespace
 
 int32_t CR4417FxVst::GetEffectCodeAt(int32_t type)
@@ -104,7 +107,7 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
         m_fForcedBypass = 1.0f;
         m_nFadeLength = GetFadeLength();
         m_nFadeCount = m_nFadeLength;
-        m_pPrevDsp->SetParameter(0, 1.0f, 0);
+        m_pPrevDsp->SetParameter(kParamBypass, 1.0f, 0);
     }
     m_bParamsApplied = false;
 
@@ -127,7 +130,7 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
     }
 
     m_EditBuffer.effectCode = code;
-    m_EditBuffer.param[15] = type >= 0 ? StepToValue(type, kNumEffectTypes, 0) : 0.0f;
+    m_EditBuffer.param[kParamFxType] = type >= 0 ? StepToValue(type, kNumEffectTypes, 0) : 0.0f;
 
     if (CR4417FxVstEditor* e = FxEditor())
     {
@@ -150,7 +153,7 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
         m_pCurDsp->ClearState();
     }
 
-    for (int32_t i = 0; i < 64; ++i)
+    for (int32_t i = 0; i < kNumParams; ++i)
     {
         if (useDefaults)
         {
@@ -163,7 +166,7 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
             SetParameter(i, m_EditBuffer.param[i], 0);
         }
     }
-    m_pCurDsp->SetParameter(0, 1.0f, 0);
+    m_pCurDsp->SetParameter(kParamBypass, 1.0f, 0);
     ResendControllerState();
     m_bResendTempo = true;
 }
@@ -192,7 +195,7 @@ void CR4417FxVst::StepFadeIn(VstInt32 frames)
     if (m_nFadeCount > -m_nFadeLength)
         return;
     m_fForcedBypass = 0.0f;
-    m_pCurDsp->SetParameter(0, m_EditBuffer.param[0], 0);
+    m_pCurDsp->SetParameter(kParamBypass, m_EditBuffer.param[kParamBypass], 0);
 }
 
 float CR4417FxVst::SetFxType(float value)
@@ -221,10 +224,10 @@ void CR4417FxVst::ApplyEditBuffer()
 {
     CInstanceLock lock(m_pMutex);
     ChangeEffect(m_EditBuffer.effectCode, false);
-    for (int32_t i = 0; i < 32; ++i)
+    for (int32_t i = 0; i < kNumCommonParams; ++i)
         if (IsPushedFromEditBuffer(i))
             SetParameter(i, m_EditBuffer.param[i], 0);
-    for (int32_t j = 0; j <= 8; ++j)
+    for (int32_t j = kGlobalFirstCCAssign; j <= kGlobalFocusOnClick; ++j)
         SetGlobalParam(j, GetGlobalParam(j));
     if (CR4417FxVstEditor* e = FxEditor())
         e->RefreshLayers(false);

@@ -290,16 +290,16 @@ void CR4417FxVst::SetZModSourceValue(int32_t source, float value)
         return;
     // Sample offset 0: a source change takes effect from the start of the block being processed,
     // and each write is an ordinary parameter change (edit buffer, modified flag, editor flag).
-    if (ValueToStep(m_EditBuffer.param[4], kNumZModSources, 0) == source)
+    if (ValueToStep(m_EditBuffer.param[kParamDryWetZModSource], kNumZModSources, 0) == source)
     {
-        SetParameter(6, value, 0);
+        SetParameter(kParamDryWetZModValue, value, 0);
         RequestDisplayUpdate(false);
     }
     for (int32_t n = 0; n < kNumZModSlots; ++n)
     {
-        if (ValueToStep(m_EditBuffer.param[16 + 4 * n], kNumZModSources, 0) == source)
+        if (ValueToStep(m_EditBuffer.param[ZModSourceParam(n)], kNumZModSources, 0) == source)
         {
-            SetParameter(18 + 4 * n, value, 0);
+            SetParameter(ZModValueParam(n), value, 0);
             RequestDisplayUpdate(false);
         }
     }

@@ -17,7 +17,7 @@ constexpr int32_t kMidiChannelSteps = 17;
 
 void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffset)
 {
-    if (index < 0 || index > 63)
+    if (index < 0 || index >= kNumParams)
         return;
     CInstanceLock lock(m_pMutex);
     if (!(value >= 0.0f))
@@ -28,24 +28,24 @@ void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffse
     CR4417FxVstEditor* e = FxEditor();
     switch (index)
     {
-    case 0:
+    case kParamBypass:
         SetBypass(value, sampleOffset);
         return;
-    case 9:
+    case kParamCommitProgram:
         if (m_bHostIsVintraCell)
             m_SavedProgram = m_EditBuffer;
         return;
-    case 11:
+    case kParamMidiChannel:
         if (m_bHostIsVintraCell)
             SetMidiChannel(ValueToStep(value, kMidiChannelSteps, -1));
         return;
-    case 12:
+    case kParamUnused12:
         return;
-    case 13:
+    case kParamBackground:
         if (m_bHostIsVintraCell)
             SetBackground(value);
         return;
-    case 15:
+    case kParamFxType:
         SetFxType(value);
         return;
     default:
@@ -64,25 +64,25 @@ void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffse
 void CR4417FxVst::SetBypass(float value, VstInt32 sampleOffset)
 {
     const float v = value >= 0.5f ? 1.0f : 0.0f;
-    m_pCurDsp->SetParameter(0, m_fForcedBypass > 0.0f ? 1.0f : v, sampleOffset);
+    m_pCurDsp->SetParameter(kParamBypass, m_fForcedBypass > 0.0f ? 1.0f : v, sampleOffset);
     if (CR4417FxVstEditor* e = FxEditor())
-        e->OnParameterChanged(0, v);
-    m_EditBuffer.param[0] = v;
+        e->OnParameterChanged(kParamBypass, v);
+    m_EditBuffer.param[kParamBypass] = v;
 }
 
 void CR4417FxVst::SetBackground(float value)
 {
     const float v = NormalizeRange(static_cast<float>(ValueToStepTrunc(value, kBackgroundSteps, 0)), 0.0f, 5.0f);
-    m_EditBuffer.param[13] = v;
+    m_EditBuffer.param[kParamBackground] = v;
     if (CR4417FxVstEditor* e = FxEditor())
-        e->OnParameterChanged(13, v);
+        e->OnParameterChanged(kParamBackground, v);
 }
 
 float CR4417FxVst::GetParameter(VstInt32 program, VstInt32 index)
 {
-    if (index < 0 || index > 63)
+    if (index < 0 || index >= kNumParams)
         return 0.0f;
-    if (index == 11)
+    if (index == kParamMidiChannel)
         return StepToValue(m_nMidiChannel, kMidiChannelSteps, -1);
     if (program < 0 || program >= kNumPrograms)
         return m_EditBuffer.param[index];
@@ -93,7 +93,8 @@ float CR4417FxVst::GetParameter(VstInt32 program, VstInt32 index)
 
 bool CR4417FxVst::canParameterBeAutomated(VstInt32 index)
 {
-    return !(index == 15 || index == 16 || index == 20 || index == 24 || index == 28);
+    // The effect type and the ZMod sources are choices, not values to ramp.
+    return !(index == kParamFxType || ZModParamOf(index).role == ZModRole::kSource);
 }
 
 bool CR4417FxVst::string2parameter(VstInt32 index, char* text) { return m_pCurDsp->String2Parameter(index, text); }
@@ -101,35 +102,35 @@ bool CR4417FxVst::string2parameter(VstInt32 index, char* text) { return m_pCurDs
 void CR4417FxVst::getParameterLabel(VstInt32 index, char* label)
 {
     label[0] = '\0';
-    if (index >= 0 && index < 64)
+    if (index >= 0 && index < kNumParams)
         m_pCurDsp->GetParameterLabel(index, label);
 }
 
 void CR4417FxVst::getParameterName(VstInt32 index, char* text)
 {
     text[0] = '\0';
-    if (index >= 0 && index < 64)
+    if (index >= 0 && index < kNumParams)
         m_pCurDsp->GetParameterName(index, text);
 }
 
 void CR4417FxVst::getParameterDisplay(VstInt32 index, char* text)
 {
     text[0] = '\0';
-    if (index < 0 || index > 63)
+    if (index < 0 || index >= kNumParams)
         return;
     const EffectTypeInfo* info = EffectInfoOf(m_EditBuffer.effectCode);
     switch (index)
     {
-    case 10:
+    case kParamEffectName:
         if (info)
             std::snprintf(text, kDspTextSize, "%s", info->longName);
         return;
-    case 13:
+    case kParamBackground:
         return;  // the skin has no text
-    case 14:
+    case kParamProcessorType:
         std::snprintf(text, kDspTextSize, "%s", "Generic PPC");
         return;
-    case 15:
+    case kParamFxType:
         if (info)
             std::snprintf(text, kDspTextSize, "%s", info->displayCode);
         return;

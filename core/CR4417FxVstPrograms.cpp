@@ -35,9 +35,9 @@ void CR4417FxVst::SetProgram(VstInt32 index)
     if (index != m_Bank.currentProgram)
     {
         m_Bank.currentProgram = index;
-        const float background = m_EditBuffer.param[13];
+        const float background = m_EditBuffer.param[kParamBackground];
         m_EditBuffer = m_Bank.program[index];
-        m_EditBuffer.param[13] = background;
+        m_EditBuffer.param[kParamBackground] = background;
         m_SavedProgram = m_EditBuffer;
         SetModified(false);
         ApplyEditBuffer();
@@ -136,11 +136,11 @@ VstInt32 CR4417FxVst::GetChunk(void** data, bool isPreset)
 int32_t CR4417FxVst::GetGlobalParam(int32_t index)
 {
     const GlobalParamBlock& g = m_Bank.global;
-    if (index >= 0 && index <= 3)
-        return g.ccAssign[index];
-    if (index >= 4 && index <= 7)
-        return g.receive[index - 4];
-    if (index == 8)
+    if (index >= kGlobalFirstCCAssign && index <= kGlobalLastCCAssign)
+        return g.ccAssign[index - kGlobalFirstCCAssign];
+    if (index >= kGlobalFirstReceive && index <= kGlobalLastReceive)
+        return g.receive[index - kGlobalFirstReceive];
+    if (index == kGlobalFocusOnClick)
         return g.focusOnClick;
     return 0;
 }
@@ -149,17 +149,17 @@ void CR4417FxVst::SetGlobalParam(int32_t index, int32_t value)
 {
     CInstanceLock lock(m_pMutex);
     CR4417FxVstEditor* e = FxEditor();
-    if (index >= 0 && index <= 3)
+    if (index >= kGlobalFirstCCAssign && index <= kGlobalLastCCAssign)
     {
-        AssignZModCC(index, value);
+        AssignZModCC(index - kGlobalFirstCCAssign, value);
     }
-    else if (index >= 4 && index <= 7)
+    else if (index >= kGlobalFirstReceive && index <= kGlobalLastReceive)
     {
-        m_Bank.global.receive[index - 4] = value != 0 ? 1 : 0;
+        m_Bank.global.receive[index - kGlobalFirstReceive] = value != 0 ? 1 : 0;
         if (e)
-            e->OnGlobalParamChanged(index, m_Bank.global.receive[index - 4]);
+            e->OnGlobalParamChanged(index, m_Bank.global.receive[index - kGlobalFirstReceive]);
     }
-    else if (index == 8)
+    else if (index == kGlobalFocusOnClick)
     {
         SetFocusOnClick(value);
     }
@@ -186,7 +186,7 @@ void CR4417FxVst::SetFocusOnClick(int32_t value)
     m_Bank.global.focusOnClick = value != 0 ? 1 : 0;
     if (CR4417FxVstEditor* e = FxEditor())
     {
-        e->OnGlobalParamChanged(8, m_Bank.global.focusOnClick);
+        e->OnGlobalParamChanged(kGlobalFocusOnClick, m_Bank.global.focusOnClick);
         e->OnFocusOnClickChanged(m_Bank.global.focusOnClick != 0);
     }
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dsp/EffectParams.h"
 #include "vst/VstAbi.h"
 
 constexpr int32_t kNumPrograms = 128;
@@ -21,11 +22,23 @@ struct ProgramRecord
 };
 
 // The five ZMod value parameters; stored programs and chunks carry them as "no modulation" (0.5).
-inline constexpr int32_t kZModValueParams[5] = {6, 18, 22, 26, 30};
+inline constexpr int32_t kZModValueParams[5] = {kParamDryWetZModValue, ZModValueParam(0), ZModValueParam(1),
+                                                 ZModValueParam(2), ZModValueParam(3)};
 
 constexpr int32_t kGlobalMagic = FourCC('g', 'l', 'b', 'l');
 constexpr uint8_t kCCNone = 0x7F;
 constexpr uint8_t kCCBipolar = 0x80;
+
+// The global settings as the editor and the program code address them: 0-3 the controller
+// numbers of the CC sources, 4-7 the MIDI receive switches, 8 focus on click.
+enum GlobalParam : int32_t
+{
+    kGlobalFirstCCAssign = 0,
+    kGlobalLastCCAssign = 3,
+    kGlobalFirstReceive = 4,
+    kGlobalLastReceive = 7,
+    kGlobalFocusOnClick = 8,
+};
 
 struct GlobalParamBlock
 {

@@ -23,6 +23,7 @@ enum CommonParam : int32_t
     kParamDryWetZModAmount = 5,
     kParamDryWetZModValue = 6,
     kParamCommitProgram = 9,  // one host only: commits the edit buffer
+    kParamEffectName = 10,    // shows the effect's long name
     kParamMidiChannel = 11,   // one host only
     kParamUnused12 = 12,
     kParamBackground = 13,
