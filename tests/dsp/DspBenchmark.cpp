@@ -5,115 +5,114 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <cmath>
+#include <memory>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "DspTestSupport.h"
-#include "dsp/effects/CFx000Dsp.h"
-#include "dsp/effects/CFx200Dsp.h"
-#include "dsp/effects/CFx007Dsp.h"
-#include "dsp/effects/CFx013Dsp.h"
-#include "dsp/effects/CFx014Dsp.h"
-#include "dsp/effects/CFx018Dsp.h"
-#include "dsp/effects/CFx044Dsp.h"
-#include "dsp/effects/CFx049Dsp.h"
-#include "dsp/effects/CFx091Dsp.h"
-#include "dsp/effects/CFx201Dsp.h"
-#include "dsp/effects/CFx002Dsp.h"
-#include "dsp/effects/CFx011Dsp.h"
-#include "dsp/effects/CFx999Dsp.h"
-#include "dsp/effects/CFx006Dsp.h"
-#include "dsp/effects/CFx020Dsp.h"
-#include "dsp/effects/CFx023Dsp.h"
-#include "dsp/effects/CFxReverbDsp.h"
+#include "core/EffectTypeTable.h"
 
 namespace
 {
-typedef std::unique_ptr<CR4417FxDsp> (*Factory)(float rate);
 typedef std::vector<std::pair<int, float>> ParamSet;
 
-struct BenchEffect
+// The worst-case program of an effect type, applied over its defaults; the effects themselves
+// come from the effect table, so every type is measured.
+struct WorstCase
 {
-    const char* name;
-    Factory make;
-    ParamSet worstCase;  // applied over the defaults
+    int32_t type;
+    ParamSet params;
 };
 
-template <class Dsp>
-std::unique_ptr<CR4417FxDsp> Make(float rate)
-{
-    return MakeEffect<Dsp>(rate);
-}
-
-// One row per effect.
-const BenchEffect kEffects[] = {
-    {"NoEffect", Make<CFx000Dsp>, {}},
+// One row per effect type that has a worst case worth measuring.
+const WorstCase kWorstCases[] = {
+    {0, {}},
     // Worst case: side-chain band-pass on, 500 ms attack (the 360-frame lookahead), peak detection
     // per channel, oo:1 from -40 dB.
-    {"Compressor", Make<CFx200Dsp>, {{40, 1.0f}, {37, 1.0f}, {33, 1.0f}, {32, 1.0f}, {35, 0.0f}, {34, 1.0f}}},
+    {2, {{40, 1.0f}, {37, 1.0f}, {33, 1.0f}, {32, 1.0f}, {35, 0.0f}, {34, 1.0f}}},
     // The loop does the same work for any setting; worst case: both shelves, every band at +18 dB
     // and Q 10, band 2 moved by its ZMod slot.
-    {"FourBandEq", Make<CFx007Dsp>, {{32, 0.5f}, {33, 1.0f}, {34, 1.0f}, {36, 1.0f}, {37, 1.0f}, {39, 1.0f},
+    {6, {{32, 0.5f}, {33, 1.0f}, {34, 1.0f}, {36, 1.0f}, {37, 1.0f}, {39, 1.0f},
                                      {40, 0.8f}, {42, 1.0f}, {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {16, 0.5f},
                                      {17, 1.0f}, {18, 0.9f}}},
     // Longest delays, full depth and level, feedback +100, fastest LFO.
-    {"MultitapChorusDelay",
-     Make<CFx018Dsp>,
-     {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}, {41, 1.0f},
+    {13, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}, {41, 1.0f},
       {42, 1.0f}, {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {49, 1.0f}}},
     // Cross mode, both delays at 680 ms, feedback +100, both damping filters in the path.
-    {"StereoCrossDelay",
-     Make<CFx044Dsp>,
-     {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 0.5f}}},
+    {14, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 0.5f}}},
     // Every tap 16 whole notes (cut to the line), feedback +100, both damping filters in the path.
-    {"LcrBpmDelay",
-     Make<CFx049Dsp>,
-     {{34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {40, 1.0f}, {41, 1.0f}, {43, 1.0f}, {44, 0.5f}, {45, 0.5f}}},
+    {15, {{34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {40, 1.0f}, {41, 1.0f}, {43, 1.0f}, {44, 0.5f}, {45, 0.5f}}},
     // Every band limiting hard at the fastest times, the Gain Adjust moved by ZMod.
-    {"MultiBandLimiter",
-     Make<CFx091Dsp>,
-     {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {16, 1.0f / 12.0f}, {17, 1.0f}}},
+    {3, {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {16, 1.0f / 12.0f}, {17, 1.0f}}},
     // Threshold -30 dB (limiting all the time), the shortest release, a low ceiling.
-    {"MasteringLimiter", Make<CFx201Dsp>, {{32, 0.0f}, {33, 0.5f}, {34, 0.0f}}},
+    {4, {{32, 0.0f}, {33, 0.5f}, {34, 0.0f}}},
     // Linked detectors, strongest compression, fastest attack, both shelves and the ZMod slot busy.
-    {"DynaCompressor", Make<CFx002Dsp>,
-     {{32, 1.0f}, {33, 1.0f}, {34, 0.0f}, {35, 0.5f}, {36, 1.0f}, {37, 0.0f},
+    {1, {{32, 1.0f}, {33, 1.0f}, {34, 0.0f}, {35, 0.5f}, {36, 1.0f}, {37, 0.0f},
       {16, 1.0f / 12}, {17, 1.0f}, {18, 0.75f}}},
     // Longest emphatic point and cross-feed delays, full blend and depth, all three ZMod slots on.
-    {"ExciterEnhancer", Make<CFx011Dsp>,
-     {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 1.0f}, {39, 0.0f},
+    {7, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 1.0f}, {39, 0.0f},
       {16, 1.0f / 12}, {17, 1.0f}, {18, 0.3f}, {20, 1.0f / 12}, {21, 0.75f}, {22, 0.6f},
       {24, 1.0f / 12}, {25, 0.25f}, {26, 0.9f}}},
     // Full depth and stereo spread, High Damp 20 Hz (its LFOs have fixed rates).
-    {"VandrixEnsemble", Make<CFx999Dsp>, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
+    {12, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
     // Wah on and swept by slot 1, Hi-Gain at full drive, slot 2 on the level, direct mix and cabinet.
-    {"OverDrive", Make<CFx006Dsp>, {{32, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {47, 1.0f}, {48, 1.0f},
+    {5, {{32, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {47, 1.0f}, {48, 1.0f},
                                     {24, 1.0f}, {26, 0.8f}, {22, 0.3f}}},
     // The loop does the same work for any setting; worst case: the LFO sweeping the vowels at its
     // fastest (20 Hz, moved by its ZMod slot), full formant shift and resonance.
-    {"TalkingModulator",
-     Make<CFx013Dsp>,
-     {{32, 1.0f}, {34, 1.0f}, {42, 1.0f}, {43, 1.0f}, {20, 1.0f}, {21, 0.25f}, {22, 0.9f}}},
+    {8, {{32, 1.0f}, {34, 1.0f}, {42, 1.0f}, {43, 1.0f}, {20, 1.0f}, {21, 0.25f}, {22, 0.9f}}},
     // The loop does the same work for any setting; worst case: the lowest rate swept to fs by the
     // fastest LFO at full depth, 4 bits, the lowest High Damp, all four ZMod slots moving values.
-    {"Decimator",
-     Make<CFx014Dsp>,
-     {{33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {37, 1.0f}, {38, 1.0f}, {16, 1.0f}, {17, 0.75f}, {18, 0.9f},
+    {9, {{33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {37, 1.0f}, {38, 1.0f}, {16, 1.0f}, {17, 0.75f}, {18, 0.9f},
       {20, 1.0f}, {21, 0.25f}, {22, 0.9f}, {28, 1.0f}, {29, 1.0f}, {30, 0.9f}}},
     // Worst case: longest delay, full depth and feedback, 20 Hz sine LFO.
-    {"Flanger", Make<CFx020Dsp>, {{32, 1.0f}, {33, 1.0f}, {36, 1.0f}, {41, 1.0f}, {42, 1.0f}, {43, 0.05f}}},
+    {10, {{32, 1.0f}, {33, 1.0f}, {36, 1.0f}, {41, 1.0f}, {42, 1.0f}, {43, 0.05f}}},
     // Worst case: full depth and resonance, damped feedback, 20 Hz sine LFO.
-    {"Phaser", Make<CFx023Dsp>, {{32, 1.0f}, {35, 1.0f}, {40, 0.5f}, {41, 1.0f}, {42, 1.0f}, {43, 0.1f}}},
+    {11, {{32, 1.0f}, {35, 1.0f}, {40, 0.5f}, {41, 1.0f}, {42, 1.0f}, {43, 0.1f}}},
     // The reverbs' loop does the same work for any setting; worst case: the longest Reverb Time, no
     // damping, the longest pre-delay with all of the undelayed signal, both shelves at their ends.
-    {"ReverbHall", Make<CFx052Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
-    {"ReverbSmoothHall", Make<CFx053Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
-    {"ReverbWetPlate", Make<CFx054Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
-    {"ReverbDryPlate", Make<CFx055Dsp>, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
+    {16, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
+    {17, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
+    {18, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
+    {19, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
 };
+
+// One effect type as the benchmark sees it: the table's row, a name without blanks or signs, and
+// its worst case (empty if it has none).
+struct BenchEffect
+{
+    const EffectTypeInfo* info;
+    std::string name;
+    ParamSet worstCase;
+
+    std::unique_ptr<CR4417FxDsp> make(float rate) const
+    {
+        std::unique_ptr<CR4417FxDsp> dsp(info->create(nullptr, 4));
+        PrepareEffect(*dsp, rate);
+        return dsp;
+    }
+};
+
+std::vector<BenchEffect> EffectsOfTheTable()
+{
+    std::vector<BenchEffect> effects;
+    for (const EffectTypeInfo& info : EffectTypeTable)
+    {
+        BenchEffect e{&info, "", {}};
+        for (const char* c = info.shortName; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                e.name += *c;
+        for (const WorstCase& w : kWorstCases)
+            if (w.type == info.type)
+                e.worstCase = w.params;
+        effects.push_back(e);
+    }
+    return effects;
+}
 
 void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
 {
@@ -208,21 +207,22 @@ void RunChange(benchmark::State& state, const BenchEffect& effect)
 
 int main(int argc, char** argv)
 {
-    for (const BenchEffect& effect : kEffects)
+    static const std::vector<BenchEffect> effects = EffectsOfTheTable();
+    for (const BenchEffect& effect : effects)
     {
         for (bool worst : {false, true})
         {
             if (worst && effect.worstCase.empty())
                 continue;
-            const std::string name = std::string(effect.name) + (worst ? "/worst" : "/default");
+            const std::string name = effect.name + (worst ? "/worst" : "/default");
             benchmark::RegisterBenchmark(name.c_str(), [&effect, worst](benchmark::State& s) {
                 RunBlocks(s, effect, worst);
             })->Arg(32)->Arg(256)->Arg(4096);
         }
         for (bool silence : {false, true})
-            benchmark::RegisterBenchmark((std::string(effect.name) + (silence ? "/silence" : "/noise")).c_str(),
+            benchmark::RegisterBenchmark((effect.name + (silence ? "/silence" : "/noise")).c_str(),
                                          [&effect, silence](benchmark::State& s) { RunSilence(s, effect, silence); });
-        benchmark::RegisterBenchmark((std::string(effect.name) + "/change").c_str(),
+        benchmark::RegisterBenchmark((effect.name + "/change").c_str(),
                                      [&effect](benchmark::State& s) { RunChange(s, effect); })
             ->Unit(benchmark::kMicrosecond);
     }
