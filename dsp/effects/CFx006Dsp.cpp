@@ -66,13 +66,14 @@ float BandGain(float db) { return static_cast<float>(std::pow(10.0f, 0.05f * db)
 // Q 0.5 at 0, 3.0 at 25, 10.0 at 60.
 float QCurve(float x) { return x < 25.0f ? 0.1f * x + 0.5f : 0.2f * x - 2.0f; }
 
+// The low band is a shelf, the two mid bands peak.
+EqBandKind BandKind(int32_t band) { return band == 0 ? EqBandKind::kLowShelf : EqBandKind::kPeaking; }
+
 FilterCoefs PeakSection(float f, float q, float gain, float fs)
 {
-    float w;
-    const float k = PrewarpBandwidth(ClampCorner(f, fs), q, w, fs);
-    FilterCoefs c;
-    CalcPeakCoefs(gain, k, w, c);
-    return c;
+    EqBandShape s{f, q, gain};
+    s.Warp(EqBandKind::kPeaking, fs);
+    return s.Coefs(EqBandKind::kPeaking);
 }
 }  // namespace
 
@@ -331,17 +332,9 @@ void CFx006Dsp::ResetDerived()
     m_bHiGain = false;
     m_fDrive = 50.0f / 100.0f;
     m_fOutputLevel = 10.0f;
-    m_afBandFreq[0] = 100.0f;
-    m_afBandFreq[1] = 3400.0f;
-    m_afBandFreq[2] = 11000.0f;
-    m_afBandQ[0] = 0.0f;
-    m_afBandQ[1] = QCurve(5.0f);
-    m_afBandQ[2] = QCurve(35.0f);
-    m_afBandGain[0] = BandGain(12.0f);
-    m_afBandGain[1] = BandGain(3.0f);
-    m_afBandGain[2] = BandGain(-13.0f);
-    for (int i = 0; i < kNumEqBands; ++i)
-        m_afBandK[i] = m_afBandW[i] = 0.0f;
+    m_aBand[0] = EqBandShape{100.0f, 0.0f, BandGain(12.0f)};
+    m_aBand[1] = EqBandShape{3400.0f, QCurve(5.0f), BandGain(3.0f)};
+    m_aBand[2] = EqBandShape{11000.0f, QCurve(35.0f), BandGain(-13.0f)};
     m_fPreLowCut = 90.0f;
 }
 
@@ -474,22 +467,13 @@ void CFx006Dsp::UpdatePreLowCut(int32_t sampleOffset)
 
 void CFx006Dsp::UpdateBandShape(int32_t band, int32_t sampleOffset)
 {
-    const float fs = GetSampleRate();
-    const float f = ClampCorner(m_afBandFreq[band], fs);
-    if (band == 0)
-        m_afBandK[band] = Prewarp(f, fs);
-    else
-        m_afBandK[band] = PrewarpBandwidth(f, m_afBandQ[band], m_afBandW[band], fs);
+    m_aBand[band].Warp(BandKind(band), GetSampleRate());
     UpdateBandCoefs(band, sampleOffset);
 }
 
 void CFx006Dsp::UpdateBandCoefs(int32_t band, int32_t sampleOffset)
 {
-    FilterCoefs c;
-    if (band == 0)
-        CalcShelfCoefs(m_afBandGain[band], m_afBandK[band], false, c);
-    else
-        CalcPeakCoefs(m_afBandGain[band], m_afBandK[band], m_afBandW[band], c);
+    const FilterCoefs c = m_aBand[band].Coefs(BandKind(band));
 
     CFx006Record& r = *Rec();
     StoreRelaxed(r.dispB0[band], c.b0);
@@ -602,7 +586,7 @@ void CFx006Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
     case kMid2Cutoff:
     {
         const int band = index == kLowCutoff ? 0 : index == kMid1Cutoff ? 1 : 2;
-        m_afBandFreq[band] = p;
+        m_aBand[band].freq = p;
         UpdateBandShape(band, sampleOffset);
         break;
     }
@@ -611,7 +595,7 @@ void CFx006Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
     case kMid2Gain:
     {
         const int band = index == kLowGain ? 0 : index == kMid1Gain ? 1 : 2;
-        m_afBandGain[band] = BandGain(p);
+        m_aBand[band].gain = BandGain(p);
         UpdateBandCoefs(band, sampleOffset);
         break;
     }
@@ -619,7 +603,7 @@ void CFx006Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
     case kMid2Q:
     {
         const int band = index == kMid1Q ? 1 : 2;
-        m_afBandQ[band] = QCurve(p);
+        m_aBand[band].q = QCurve(p);
         UpdateBandShape(band, sampleOffset);
         break;
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxEffect.h"
+#include "dsp/common/EqBandShape.h"
 #include "dsp/common/FilterCoefs.h"
 
 // The effect's record at the start of the StateBlock's effect area. Coefficients of the three EQ
@@ -124,10 +125,6 @@ private:
     float m_fDrive;           // 0.01 to 1
     bool m_bHiGain;
     float m_fOutputLevel;  // 0 to 50
-    float m_afBandFreq[kNumEqBands];
-    float m_afBandQ[kNumEqBands];  // the low shelf's is not used
-    float m_afBandGain[kNumEqBands];  // linear
-    float m_afBandK[kNumEqBands];
-    float m_afBandW[kNumEqBands];
+    EqBandShape m_aBand[kNumEqBands];  // the low shelf's q is not used
     float m_fPreLowCut;  // hertz
 };

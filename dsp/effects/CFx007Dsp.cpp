@@ -132,35 +132,30 @@ void CFx007Dsp::ResetDerived()
     m_anType[3] = static_cast<int32_t>(Row(kBand4Type).defaultValue);
     for (int n = 0; n < kNumEqBands; ++n)
     {
-        m_afFreq[n] = Row(BandParam(n, kRoleFreq)).defaultValue;
-        m_afQ[n] = Row(BandParam(n, kRoleQ)).defaultValue;
         m_afGainDb[n] = Row(BandParam(n, kRoleGain)).defaultValue;
-        m_afLinearGain[n] = DecibelsToGain(m_afGainDb[n]);
-        m_afK[n] = 0.0f;
-        m_afW[n] = 0.0f;
+        m_aBand[n] = EqBandShape{Row(BandParam(n, kRoleFreq)).defaultValue, Row(BandParam(n, kRoleQ)).defaultValue,
+                                 DecibelsToGain(m_afGainDb[n])};
     }
 }
 
 // ---- Coefficients ----------------------------------------------------------------------------
 
+EqBandKind CFx007Dsp::KindOf(int band) const
+{
+    if (m_anType[band] != kShelf)
+        return EqBandKind::kPeaking;
+    return band == 0 ? EqBandKind::kLowShelf : EqBandKind::kHighShelf;
+}
+
 void CFx007Dsp::ShapeBand(int band)
 {
-    const float fs = GetSampleRate();
-    const float f = ClampCorner(m_afFreq[band], fs);
-    if (m_anType[band] == kShelf)
-        m_afK[band] = band == 0 ? Prewarp(f, fs) : PrewarpComplement(f, fs);
-    else
-        m_afK[band] = PrewarpBandwidth(f, m_afQ[band], m_afW[band], fs);
+    m_aBand[band].Warp(KindOf(band), GetSampleRate());
     UpdateBandCoefs(band);
 }
 
 void CFx007Dsp::UpdateBandCoefs(int band)
 {
-    FilterCoefs c;
-    if (m_anType[band] == kShelf)
-        CalcShelfCoefs(m_afLinearGain[band], m_afK[band], band == kNumEqBands - 1, c);
-    else
-        CalcPeakCoefs(m_afLinearGain[band], m_afK[band], m_afW[band], c);
+    const FilterCoefs c = m_aBand[band].Coefs(KindOf(band));
 
     // A section's coefficients change together, whatever the sample offset: ten stores through the
     // four-event queue would leave the band running on a mix of old and new coefficients until
@@ -190,7 +185,7 @@ void CFx007Dsp::UpdateBand2Gain()
     if (offset != offset)
         offset = 0.0f;  // a NaN amount or value must not reach the filter state
     const float g = ZModClamped(m_afGainDb[1], offset, kBandGainMin, kBandGainMax);
-    m_afLinearGain[1] = DecibelsToGain(g);
+    m_aBand[1].gain = DecibelsToGain(g);
     UpdateBandCoefs(1);
 }
 
@@ -230,11 +225,11 @@ void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
     switch (RoleOf(index))
     {
     case kRoleFreq:
-        m_afFreq[band] = x;
+        m_aBand[band].freq = x;
         ShapeBand(band);
         break;
     case kRoleQ:
-        m_afQ[band] = x;
+        m_aBand[band].q = x;
         ShapeBand(band);
         break;
     default:
@@ -245,7 +240,7 @@ void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         }
         else
         {
-            m_afLinearGain[band] = DecibelsToGain(x);
+            m_aBand[band].gain = DecibelsToGain(x);
             UpdateBandCoefs(band);
         }
         break;

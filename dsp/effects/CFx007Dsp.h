@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxEffect.h"
+#include "dsp/common/EqBandShape.h"
 #include "dsp/common/FilterCoefs.h"
 
 constexpr int kNumEqBands = 4;
@@ -99,6 +100,7 @@ private:
     void DeriveFromRate(float rate);
     void ClearRecordState();
 
+    EqBandKind KindOf(int band) const;
     // Prewarp of a band from its type, frequency and Q at the current rate, then its coefficients.
     void ShapeBand(int band);
     // Both coefficient copies of a band from its type, prewarp and linear gain.
@@ -107,10 +109,6 @@ private:
     void UpdateBand2Gain();
 
     int32_t m_anType[kNumEqBands];
-    float m_afFreq[kNumEqBands];
-    float m_afQ[kNumEqBands];
-    float m_afLinearGain[kNumEqBands];
-    float m_afK[kNumEqBands];
-    float m_afW[kNumEqBands];
-    float m_afGainDb[kNumEqBands];
+    float m_afGainDb[kNumEqBands];  // without the ZMod offset
+    EqBandShape m_aBand[kNumEqBands];
 };
