@@ -9,6 +9,7 @@
 #include <xmmintrin.h>
 
 #include "dsp/common/DspMath.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/RelaxedWord.h"
 #include "dsp/common/ValueFormat.h"
 
@@ -87,12 +88,6 @@ static_assert(offsetof(CFx006Record, ring) == 800, "the ring at byte 1312 of the
 
 namespace
 {
-template <int kLane>
-inline float Lane(__m128 v)
-{
-    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(kLane, kLane, kLane, kLane)));
-}
-
 // {z1, z2, z3, last}: the next section's view of a history vector.
 inline __m128 NextLanes(__m128 z, float last)
 {
@@ -289,10 +284,10 @@ struct Fx006Stage
         const float s = x * (t * t) * sLevel;
 
         // EQ: low shelf, mid 1, mid 2.
-        const __m128 eqP = eq.PartialsShared(eqZ1, eqZ2);
-        const float e0 = Flush(eq.b0[0] * s + _mm_cvtss_f32(eqP), B);
-        const float e1 = Flush(eq.b0[1] * e0 + Lane<1>(eqP), B);
-        const float e2 = Flush(eq.b0[2] * e1 + Lane<2>(eqP), B);
+        const Float4 eqP = eq.PartialsShared(eqZ1, eqZ2);
+        const float e0 = Flush(eq.b0[0] * s + eqP[0], B);
+        const float e1 = Flush(eq.b0[1] * e0 + eqP[1], B);
+        const float e2 = Flush(eq.b0[2] * e1 + eqP[2], B);
         eqZ2 = eqZ1;
         eqZ1 = _mm_setr_ps(s, e0, e1, e2);
 
@@ -300,11 +295,11 @@ struct Fx006Stage
 
         // Cabinet: four peaking sections; they run whether or not the cabinet is heard, so
         // switching it back on starts from live histories.
-        const __m128 cabP = cab.Partials(cabX1, cabX2, NextLanes(cabX1, cabY1), NextLanes(cabX2, cabY2));
-        const float c0 = Flush(cab.b0[0] * mix + _mm_cvtss_f32(cabP), B);
-        const float c1 = Flush(cab.b0[1] * c0 + Lane<1>(cabP), B);
-        const float c2 = Flush(cab.b0[2] * c1 + Lane<2>(cabP), B);
-        const float c3 = Flush(cab.b0[3] * c2 + Lane<3>(cabP), B);
+        const Float4 cabP = cab.Partials(cabX1, cabX2, NextLanes(cabX1, cabY1), NextLanes(cabX2, cabY2));
+        const float c0 = Flush(cab.b0[0] * mix + cabP[0], B);
+        const float c1 = Flush(cab.b0[1] * c0 + cabP[1], B);
+        const float c2 = Flush(cab.b0[2] * c1 + cabP[2], B);
+        const float c3 = Flush(cab.b0[3] * c2 + cabP[3], B);
         cabX2 = cabX1;
         cabX1 = _mm_setr_ps(mix, c0, c1, c2);
         cabY2 = cabY1;
