@@ -1,23 +1,38 @@
 #pragma once
 // No Effect: the common frame with nothing inserted (W := C).
+//
+// Threading: as CR4417FxDsp.
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/CR4417FxEffect.h"
 
 // The effect stage of an effect that passes its clipped input through.
 struct PassThroughStage
 {
+    PassThroughStage() = default;
+    template <class Effect>
+    explicit PassThroughStage(Effect&)
+    {
+    }
     void Wet(float&, float&) {}
+    void Save() {}
 };
 
-class CFx000Dsp : public CR4417FxDsp
+// No Effect keeps nothing in the effect area.
+struct Fx000Record
+{
+};
+
+class CFx000Dsp : public CR4417FxEffect<CFx000Dsp, Fx000Record>
 {
 public:
-    CFx000Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx000Dsp() override;
+    static constexpr int32_t kNumOwnParams = 0;
+    static constexpr const EffectParamDesc* kOwnParams = nullptr;
+    static const char* const kZModTargets[kNumZModSlots];
 
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-    // The dry/wet ZMod source and amount and the unused 7 are hidden in No Effect.
-    void GetParameterLabel(int32_t index, char* text) override;
+    using Stage = PassThroughStage;
+
+    CFx000Dsp(StateBlock* block, int32_t queueCapacity);
+
+    // The dry/wet ZMod parameters have no name in No Effect.
     void GetParameterName(int32_t index, char* text) override;
 };

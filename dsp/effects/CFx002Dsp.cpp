@@ -114,8 +114,7 @@ void CFx002Dsp::PointIntoBlock() { m_pRing = reinterpret_cast<float*>(m_pBlock->
 void CFx002Dsp::ResetDerived()
 {
     m_fOutputLevel = kOwnParams[kOutputLevel - kFirstEffectParam].defaultValue * 0.01f;
-    m_fLowShelfGain = 1.0f;
-    m_fHighShelfGain = 1.0f;
+    m_preEq.ResetGains();
     m_fAttackMs = kOwnParams[kAttack - kFirstEffectParam].defaultValue;
 }
 
@@ -155,13 +154,7 @@ void CFx002Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
         break;
     case kTrim: QueueStereoStore(sampleOffset, rec->trim, DecibelsToGain(e)); break;
     case kLowGain:
-        m_fLowShelfGain = DecibelsToGain(e);
-        UpdateShelf(false, sampleOffset);
-        break;
-    case kHighGain:
-        m_fHighShelfGain = DecibelsToGain(e);
-        UpdateShelf(true, sampleOffset);
-        break;
+    case kHighGain: m_preEq.SetGain(*this, rec->preEq, index == kHighGain, e, sampleOffset); break;
     case kOutputLevel:
         m_fOutputLevel = e * 0.01f;
         UpdateOutputLevel(sampleOffset);
@@ -188,14 +181,6 @@ void CFx002Dsp::UpdateOutputLevel(int32_t sampleOffset)
     QueueEffectSmootherTarget(0, ZModClamped(m_fOutputLevel, ZModOffset(0, 100.0f, 0.01f), 0.0f, 1.0f), sampleOffset);
 }
 
-void CFx002Dsp::UpdateShelf(bool high, int32_t sampleOffset)
-{
-    FilterCoefs c;
-    CalcShelfCoefs(high ? m_fHighShelfGain : m_fLowShelfGain, high ? m_fHighShelfK : m_fLowShelfK, high, c);
-    Rec()->preEq.StoreBand(
-        high, c, [&](float* word, float value) { QueueFloatStore(sampleOffset, word, value); });
-}
-
 void CFx002Dsp::UpdateAttack(int32_t sampleOffset)
 {
     const float c = AttackReleaseCoef(m_fAttackMs, GetSampleRate());
@@ -204,14 +189,11 @@ void CFx002Dsp::UpdateAttack(int32_t sampleOffset)
 
 void CFx002Dsp::DeriveFromRate(float rate)
 {
-    m_fLowShelfK = PreEqShelves::BandK(false, rate);
-    m_fHighShelfK = PreEqShelves::BandK(true, rate);
-    UpdateShelf(false, 0);
-    UpdateShelf(true, 0);
+    Fx002Record* rec = Rec();
+    m_preEq.SetRate(*this, rec->preEq, rate);
     UpdateOutputLevel(0);
     UpdateAttack(0);
 
-    Fx002Record* rec = Rec();
     // 28 frames at 48 kHz, truncated; held inside the ring (rates above 438 kHz would reach it).
     const float frames = rate * 28.0f / 48000.0f;
     const float longest = static_cast<float>(kRingFrames - 1);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxEffect.h"
+#include "dsp/common/PreEqControl.h"
 
 // The effect's record at the start of the StateBlock's effect area. Per-channel vectors use lane 0
 // for the left and lane 1 for the right channel.
@@ -67,14 +68,10 @@ private:
     void ClearRecordState();
 
     void UpdateOutputLevel(int32_t sampleOffset);
-    void UpdateShelf(bool high, int32_t sampleOffset);
     void UpdateAttack(int32_t sampleOffset);
 
     float* m_pRing = nullptr;
     float m_fOutputLevel = 0.35f;  // Output Level / 100, without the ZMod offset
-    float m_fHighShelfK = 0.0f;
-    float m_fLowShelfK = 0.0f;
-    float m_fHighShelfGain = 1.0f;
-    float m_fLowShelfGain = 1.0f;
     float m_fAttackMs = 2.1f;
+    PreEqControl m_preEq;
 };

@@ -1,5 +1,7 @@
 #include "dsp/effects/CFx006Dsp.h"
 
+#include "dsp/CR4417FxEffectRun.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -7,55 +9,41 @@
 #include <xmmintrin.h>
 
 #include "dsp/common/DspMath.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/RelaxedWord.h"
 #include "dsp/common/ValueFormat.h"
 
 namespace
 {
-const EffectParamDesc kParams[CFx006Dsp::kNumOwnParams] = {
-    {"Wah", "", 0.0f, 1.0f, 0.0f},
-    {"", "", 0.0f, 1.0f, 1.0f},  // wah ZMod mode: no control of its own
-    {"Wah Sweep Range", "", -10.0f, 10.0f, -10.0f},
-    {"Drive Mode", "", 0.0f, 1.0f, 0.0f},
-    {"Drive", "", 1.0f, 100.0f, 50.0f},
-    {"Pre Low Cut", "Hz", 0.0f, 180.0f, 90.0f},
-    {"Output Level", "", 0.0f, 50.0f, 10.0f},
-    {"Low Cutoff", "Hz", 20.0f, 20000.0f, 100.0f},
-    {"Low Gain", "dB", -18.0f, 18.0f, 12.0f},
-    {"Mid 1 Cutoff", "Hz", 20.0f, 20000.0f, 3400.0f},
-    {"Mid 1 Q", "", 0.0f, 60.0f, 5.0f},
-    {"Mid 1 Gain", "dB", -18.0f, 18.0f, 3.0f},
-    {"Mid 2 Cutoff", "Hz", 20.0f, 20000.0f, 11000.0f},
-    {"Mid 2 Q", "", 0.0f, 60.0f, 35.0f},
-    {"Mid 2 Gain", "dB", -18.0f, 18.0f, -13.0f},
-    {"Direct Mix", "", 0.0f, 50.0f, 0.0f},
-    {"Cabinet", "", 0.0f, 1.0f, 1.0f},
+const char* const kOffOnTexts[] = {"Off", "On"};
+const char* const kWahModeTexts[] = {"Toggle", "Momentary"};
+const char* const kDriveModeTexts[] = {"Overdrive", "Hi-Gain"};
+}  // namespace
+
+const EffectParamDesc CFx006Dsp::kOwnParams[kNumOwnParams] = {
+    Switch("Wah", kOffOnTexts, false, 0),
+    Switch("", kWahModeTexts, true),  // the wah's ZMod mode: no control of its own
+    Continuous("Wah Sweep Range", "", -10.0f, 10.0f, -10.0f, ParamText::kCustom, 1),
+    Switch("Drive Mode", kDriveModeTexts),
+    Continuous("Drive", "", 1.0f, 100.0f, 50.0f, ParamText::kFix3d1),
+    Continuous("Pre Low Cut", "Hz", 0.0f, 180.0f, 90.0f),
+    Continuous("Output Level", "", 0.0f, 50.0f, 10.0f, ParamText::kCustom, 2),
+    Continuous("Low Cutoff", "Hz", 20.0f, 20000.0f, 100.0f, ParamText::kHz),
+    Continuous("Low Gain", "dB", -18.0f, 18.0f, 12.0f),
+    Continuous("Mid 1 Cutoff", "Hz", 20.0f, 20000.0f, 3400.0f, ParamText::kHz),
+    Continuous("Mid 1 Q", "", 0.0f, 60.0f, 5.0f),
+    Continuous("Mid 1 Gain", "dB", -18.0f, 18.0f, 3.0f),
+    Continuous("Mid 2 Cutoff", "Hz", 20.0f, 20000.0f, 11000.0f, ParamText::kHz),
+    Continuous("Mid 2 Q", "", 0.0f, 60.0f, 35.0f),
+    Continuous("Mid 2 Gain", "dB", -18.0f, 18.0f, -13.0f),
+    Continuous("Direct Mix", "", 0.0f, 50.0f, 0.0f),
+    Switch("Cabinet", kOffOnTexts, true),
 };
-static_assert(sizeof kParams / sizeof kParams[0] == 17, "parameters 32-48");
 
-const char* const kZModTargets[kNumZModSlots] = {"Wah", "Wah Sweep Range", "Output Level", nullptr};
+const char* const CFx006Dsp::kZModTargets[kNumZModSlots] = {"Wah", "Wah Sweep Range", "Output Level", nullptr};
 
-enum Param : int32_t
+namespace
 {
-    kWah = 32,
-    kWahMode = 33,
-    kSweepRange = 34,
-    kDriveMode = 35,
-    kDrive = 36,
-    kPreLowCut = 37,
-    kOutputLevel = 38,
-    kLowCutoff = 39,
-    kLowGain = 40,
-    kMid1Cutoff = 41,
-    kMid1Q = 42,
-    kMid1Gain = 43,
-    kMid2Cutoff = 44,
-    kMid2Q = 45,
-    kMid2Gain = 46,
-    kDirectMix = 47,
-    kCabinet = 48,
-};
-
 // ZMod slots and the effect smoothers they drive.
 constexpr int kSlotWah = 0;
 constexpr int kSlotSweep = 1;
@@ -72,50 +60,23 @@ constexpr float kShaperScaleOverdrive = 0.2249755859375f;
 constexpr float kShaperScaleHiGain = 0.3599853515625f;
 constexpr uint32_t kWahRingMask = 3;
 
+// A band gain of `db` decibels. The power is taken in single precision: about one value in 16000
+// rounds differently from DecibelsToGain, and the EQ's sound depends on those bits.
+float BandGain(float db) { return static_cast<float>(std::pow(10.0f, 0.05f * db)); }
+
 // Q 0.5 at 0, 3.0 at 25, 10.0 at 60.
 float QCurve(float x) { return x < 25.0f ? 0.1f * x + 0.5f : 0.2f * x - 2.0f; }
 
+// The low band is a shelf, the two mid bands peak.
+EqBandKind BandKind(int32_t band) { return band == 0 ? EqBandKind::kLowShelf : EqBandKind::kPeaking; }
+
 FilterCoefs PeakSection(float f, float q, float gain, float fs)
 {
-    float w;
-    const float k = PrewarpBandwidth(ClampCorner(f, fs), q, w, fs);
-    FilterCoefs c;
-    CalcPeakCoefs(gain, k, w, c);
-    return c;
+    EqBandShape s{f, q, gain};
+    s.Warp(EqBandKind::kPeaking, fs);
+    return s.Coefs(EqBandKind::kPeaking);
 }
 }  // namespace
-
-// The effect's record at the start of the StateBlock's effect area. Coefficients of the three EQ
-// bands and four cabinet sections are stored lane-wise (b0 of every band, then b1, ...).
-struct CFx006Record
-{
-    float wahSlope[4];  // 0-1: g0, g1 per unit of sweep
-    float wahOffset[4];  // 4-5: g0, g1 at sweep 0
-    float eqB0[4], eqB1[4], eqB2[4], eqA1[4], eqA2[4];  // 8-27: low, mid 1, mid 2
-    float dispB0[4], dispB1[4], dispB2[4], dispA1[4], dispA2[4];  // 28-47: the editor's copy
-    // 48-55. A band's output is the next band's input, so one history serves as both: lane n
-    // holds band n's input history, lane 3 the last band's output history.
-    float eqZ1[4];
-    float eqZ2[4];
-    float cabB0[4], cabB1[4], cabB2[4], cabA1[4], cabA2[4];  // 56-75: sections 0-3
-    float cabX1[4], cabX2[4], cabY1[4], cabY2[4];  // 76-91
-    float unused92[2];
-    float preCutA;  // 94
-    float unused95[3];
-    float preCutX1;  // 98: last input
-    float preCutY1;  // 99: last output
-    float shaperScale;  // 100
-    float directGain;  // 101
-    int32_t cabinetMask;  // 102: -1 on, 0 off
-    float driveGain;  // 103
-    float prevClip;  // 104: the clipper's output of the previous frame
-    uint32_t ringCounter;  // 105: decremented after every frame, wraps
-    uint32_t ringMask;  // 106
-    int32_t wahDelay;  // 107: D, 1-4 frames
-    uint32_t unused108[92];
-    // Byte 800 of the effect area: {v, u} of the last four frames, frame n at (counter_n AND mask).
-    float ring[4][2];
-};
 
 static_assert(offsetof(CFx006Record, dispB0) == 28 * 4, "display copy at float 28");
 static_assert(offsetof(CFx006Record, eqZ1) == 48 * 4, "EQ histories at float 48");
@@ -127,36 +88,6 @@ static_assert(offsetof(CFx006Record, ring) == 800, "the ring at byte 1312 of the
 
 namespace
 {
-void WriteInitialImage(CFx006Record& r)
-{
-    std::memset(&r, 0, sizeof r);
-    r.wahSlope[0] = kWahSlopeG0;
-    r.wahSlope[1] = kWahSlopeG1;
-    r.wahOffset[0] = kWahOffsetG0;
-    r.wahOffset[1] = kWahOffsetG1;
-    r.ringMask = kWahRingMask;
-    r.wahDelay = 1;
-}
-}  // namespace
-
-namespace
-{
-// Clip to [-1, 1] without a branch; NaN becomes 0.
-inline float ClipUnitNoBranch(float x)
-{
-    __m128 v = _mm_set1_ps(x);
-    v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
-    v = _mm_max_ps(v, _mm_set1_ps(-1.0f));
-    v = _mm_min_ps(v, _mm_set1_ps(1.0f));
-    return _mm_cvtss_f32(v);
-}
-
-template <int kLane>
-inline float Lane(__m128 v)
-{
-    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(kLane, kLane, kLane, kLane)));
-}
-
 // {z1, z2, z3, last}: the next section's view of a history vector.
 inline __m128 NextLanes(__m128 z, float last)
 {
@@ -346,17 +277,17 @@ struct Fx006Stage
         const float n = (v - 0.25f * h) * sOn + 0.25f * h;
 
         // Hard clip, then x (1 - |x|)^2 on the previous frame's clipped sample.
-        const float k = ClipUnitNoBranch(n * driveGain);
+        const float k = dspframe::ClipUnit(n * driveGain);
         const float x = prevClip * shaperScale;
         prevClip = k;
         const float t = 1.0f - std::fabs(x);
         const float s = x * (t * t) * sLevel;
 
         // EQ: low shelf, mid 1, mid 2.
-        const __m128 eqP = eq.PartialsShared(eqZ1, eqZ2);
-        const float e0 = Flush(eq.b0[0] * s + _mm_cvtss_f32(eqP), B);
-        const float e1 = Flush(eq.b0[1] * e0 + Lane<1>(eqP), B);
-        const float e2 = Flush(eq.b0[2] * e1 + Lane<2>(eqP), B);
+        const Float4 eqP = eq.PartialsShared(eqZ1, eqZ2);
+        const float e0 = Flush(eq.b0[0] * s + eqP[0], B);
+        const float e1 = Flush(eq.b0[1] * e0 + eqP[1], B);
+        const float e2 = Flush(eq.b0[2] * e1 + eqP[2], B);
         eqZ2 = eqZ1;
         eqZ1 = _mm_setr_ps(s, e0, e1, e2);
 
@@ -364,11 +295,11 @@ struct Fx006Stage
 
         // Cabinet: four peaking sections; they run whether or not the cabinet is heard, so
         // switching it back on starts from live histories.
-        const __m128 cabP = cab.Partials(cabX1, cabX2, NextLanes(cabX1, cabY1), NextLanes(cabX2, cabY2));
-        const float c0 = Flush(cab.b0[0] * mix + _mm_cvtss_f32(cabP), B);
-        const float c1 = Flush(cab.b0[1] * c0 + Lane<1>(cabP), B);
-        const float c2 = Flush(cab.b0[2] * c1 + Lane<2>(cabP), B);
-        const float c3 = Flush(cab.b0[3] * c2 + Lane<3>(cabP), B);
+        const Float4 cabP = cab.Partials(cabX1, cabX2, NextLanes(cabX1, cabY1), NextLanes(cabX2, cabY2));
+        const float c0 = Flush(cab.b0[0] * mix + cabP[0], B);
+        const float c1 = Flush(cab.b0[1] * c0 + cabP[1], B);
+        const float c2 = Flush(cab.b0[2] * c1 + cabP[2], B);
+        const float c3 = Flush(cab.b0[3] * c2 + cabP[3], B);
         cabX2 = cabX1;
         cabX1 = _mm_setr_ps(mix, c0, c1, c2);
         cabY2 = cabY1;
@@ -384,19 +315,9 @@ struct Fx006Stage
 
 // ---- Construction and state ------------------------------------------------------------------
 
-CFx006Dsp::CFx006Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
-{
-    SetOwnParamTable(kParams, kNumOwnParams);
-    SetZModTargetNames(kZModTargets);
-    std::memset(m_aCabinetAlt, 0, sizeof m_aCabinetAlt);
-    SetMembersFromDefaults();
-}
+CFx006Dsp::CFx006Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity) { ResetDerived(); }
 
-CFx006Dsp::~CFx006Dsp() = default;
-
-CFx006Record* CFx006Dsp::Rec() const { return EffectRecord<CFx006Record>(); }
-
-void CFx006Dsp::SetMembersFromDefaults()
+void CFx006Dsp::ResetDerived()
 {
     m_fWahSwitch = 0.0f;
     m_bLevelFollowing = true;
@@ -406,36 +327,25 @@ void CFx006Dsp::SetMembersFromDefaults()
     m_bHiGain = false;
     m_fDrive = 50.0f / 100.0f;
     m_fOutputLevel = 10.0f;
-    m_afBandFreq[0] = 100.0f;
-    m_afBandFreq[1] = 3400.0f;
-    m_afBandFreq[2] = 11000.0f;
-    m_afBandQ[0] = 0.0f;
-    m_afBandQ[1] = QCurve(5.0f);
-    m_afBandQ[2] = QCurve(35.0f);
-    m_afBandGain[0] = static_cast<float>(std::pow(10.0f, 0.05f * 12.0f));
-    m_afBandGain[1] = static_cast<float>(std::pow(10.0f, 0.05f * 3.0f));
-    m_afBandGain[2] = static_cast<float>(std::pow(10.0f, 0.05f * -13.0f));
-    for (int i = 0; i < kNumEqBands; ++i)
-        m_afBandK[i] = m_afBandW[i] = 0.0f;
+    m_aBand[0] = EqBandShape{100.0f, 0.0f, BandGain(12.0f)};
+    m_aBand[1] = EqBandShape{3400.0f, QCurve(5.0f), BandGain(3.0f)};
+    m_aBand[2] = EqBandShape{11000.0f, QCurve(35.0f), BandGain(-13.0f)};
     m_fPreLowCut = 90.0f;
 }
 
-void CFx006Dsp::AttachStateBlock(StateBlock* block)
+void CFx006Dsp::InitRecord()
 {
-    CR4417FxDsp::AttachStateBlock(block);
-    SetMembersFromDefaults();
+    CFx006Record& r = *Rec();
+    r.wahSlope[0] = kWahSlopeG0;
+    r.wahSlope[1] = kWahSlopeG1;
+    r.wahOffset[0] = kWahOffsetG0;
+    r.wahOffset[1] = kWahOffsetG1;
+    r.ringMask = kWahRingMask;
+    r.wahDelay = 1;
 }
 
-void CFx006Dsp::Reinitialise()
+void CFx006Dsp::ClearRecordState()
 {
-    CR4417FxDsp::Reinitialise();
-    WriteInitialImage(*Rec());
-    ClearState();
-}
-
-void CFx006Dsp::ClearState()
-{
-    CR4417FxDsp::ClearState();
     CFx006Record& r = *Rec();
     for (int i = 0; i < 4; ++i)
     {
@@ -447,9 +357,8 @@ void CFx006Dsp::ClearState()
     std::memset(r.ring, 0, sizeof r.ring);
 }
 
-void CFx006Dsp::SetSampleRate(float rate)
+void CFx006Dsp::DeriveFromRate(float rate)
 {
-    CR4417FxDsp::SetSampleRate(rate);
     UpdateCabinet();
     UpdatePreLowCut(0);
     UpdateWahSwitch(0);
@@ -462,13 +371,6 @@ void CFx006Dsp::SetSampleRate(float rate)
 }
 
 // ---- Processing ------------------------------------------------------------------------------
-
-void CFx006Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
-
-void CFx006Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    Run<true>(inputs, outputs, frames);
-}
 
 // The stage caches coefficients for speed, so the block is cut where a queued store falls due:
 // each piece starts by performing the due stores and ends before the next one, which the common
@@ -560,22 +462,13 @@ void CFx006Dsp::UpdatePreLowCut(int32_t sampleOffset)
 
 void CFx006Dsp::UpdateBandShape(int32_t band, int32_t sampleOffset)
 {
-    const float fs = GetSampleRate();
-    const float f = ClampCorner(m_afBandFreq[band], fs);
-    if (band == 0)
-        m_afBandK[band] = Prewarp(f, fs);
-    else
-        m_afBandK[band] = PrewarpBandwidth(f, m_afBandQ[band], m_afBandW[band], fs);
+    m_aBand[band].Warp(BandKind(band), GetSampleRate());
     UpdateBandCoefs(band, sampleOffset);
 }
 
 void CFx006Dsp::UpdateBandCoefs(int32_t band, int32_t sampleOffset)
 {
-    FilterCoefs c;
-    if (band == 0)
-        CalcShelfCoefs(m_afBandGain[band], m_afBandK[band], false, c);
-    else
-        CalcPeakCoefs(m_afBandGain[band], m_afBandK[band], m_afBandW[band], c);
+    const FilterCoefs c = m_aBand[band].Coefs(BandKind(band));
 
     CFx006Record& r = *Rec();
     StoreRelaxed(r.dispB0[band], c.b0);
@@ -648,138 +541,95 @@ FilterCoefs CFx006Dsp::GetEqDisplayCoefs(int32_t band) const
 
 // ---- Parameters ------------------------------------------------------------------------------
 
-float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+void CFx006Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
 {
-    if (index < kFirstEffectParam)
-    {
-        const float result = CR4417FxDsp::SetParameter(index, value, sampleOffset);
-        switch (index)
-        {
-        case 16:
-        case 18: UpdateWahSwitch(sampleOffset); break;
-        case 20:
-        case 22: UpdateSweep(sampleOffset); break;
-        case 24:
-        case 25:
-        case 26: UpdateLevel(sampleOffset); break;
-        default: break;
-        }
-        return result;
-    }
-    if (index >= kFirstEffectParam + kNumOwnParams)
-        return value;
-
-    // The plug-in passes 0..1; anything else (NaN included) is held to that range, as it would
-    // otherwise reach the coefficients and stay in the filters.
-    value = ClampToUnit(value);
-    OwnValue(index) = value;
-    const EffectParamDesc& d = kParams[index - kFirstEffectParam];
-    const float p = DenormalizeRange(value, d.minimum, d.maximum);
     CFx006Record& r = *Rec();
     switch (index)
     {
     case kWah:
-        m_fWahSwitch = static_cast<float>(ValueToStepTrunc(value, 2, 0));
+        m_fWahSwitch = p;
         UpdateWahSwitch(sampleOffset);
-        return m_fWahSwitch;
+        break;
     case kWahMode:
-        m_bLevelFollowing = IsSwitchOn(value);
+        m_bLevelFollowing = p != 0.0f;
         UpdateWahSwitch(sampleOffset);
-        return m_bLevelFollowing ? 1.0f : 0.0f;
+        break;
     case kSweepRange:
         m_fSweepRange = p * 0.1f;
         UpdateSweep(sampleOffset);
-        return value;
+        break;
     case kDriveMode:
-        m_bHiGain = IsSwitchOn(value);
+        m_bHiGain = p != 0.0f;
         SelectCabinetAlternatives();
         UpdateDriveGain(sampleOffset);
         r.shaperScale = m_bHiGain ? kShaperScaleHiGain : kShaperScaleOverdrive;
-        return m_bHiGain ? 1.0f : 0.0f;
+        break;
     case kDrive:
         m_fDrive = p * 0.01f;
         UpdateDriveGain(sampleOffset);
-        return value;
+        break;
     case kPreLowCut:
         m_fPreLowCut = p;
         UpdatePreLowCut(sampleOffset);
-        return value;
+        break;
     case kOutputLevel:
         m_fOutputLevel = p;
         UpdateLevel(sampleOffset);
-        return value;
+        break;
     case kLowCutoff:
     case kMid1Cutoff:
     case kMid2Cutoff:
     {
         const int band = index == kLowCutoff ? 0 : index == kMid1Cutoff ? 1 : 2;
-        m_afBandFreq[band] = p;
+        m_aBand[band].freq = p;
         UpdateBandShape(band, sampleOffset);
-        return value;
+        break;
     }
     case kLowGain:
     case kMid1Gain:
     case kMid2Gain:
     {
         const int band = index == kLowGain ? 0 : index == kMid1Gain ? 1 : 2;
-        m_afBandGain[band] = static_cast<float>(std::pow(10.0f, 0.05f * p));
+        m_aBand[band].gain = BandGain(p);
         UpdateBandCoefs(band, sampleOffset);
-        return value;
+        break;
     }
     case kMid1Q:
     case kMid2Q:
     {
         const int band = index == kMid1Q ? 1 : 2;
-        m_afBandQ[band] = QCurve(p);
+        m_aBand[band].q = QCurve(p);
         UpdateBandShape(band, sampleOffset);
-        return value;
+        break;
     }
-    case kDirectMix:
-        QueueFloatStore(sampleOffset, &r.directGain, p * 0.08f);
-        return value;
-    case kCabinet:
-    {
-        const bool on = IsSwitchOn(value);
-        QueueIntStore(sampleOffset, &r.cabinetMask, on ? -1 : 0);
-        return on ? 1.0f : 0.0f;
-    }
-    default: return value;
+    case kDirectMix: QueueFloatStore(sampleOffset, &r.directGain, p * 0.08f); break;
+    case kCabinet: QueueIntStore(sampleOffset, &r.cabinetMask, p != 0.0f ? -1 : 0); break;
+    default: break;
     }
 }
 
 float CFx006Dsp::GetParameterDefault(int32_t index)
 {
     // Slot 1 (the sweep) listens to CC2 unless the program says otherwise.
-    if (index == 20)
+    if (index == ZModSourceParam(kSlotSweep))
         return NormalizeRange(10.0f, 0.0f, 12.0f);
     return CR4417FxDsp::GetParameterDefault(index);
 }
 
 void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 {
-    if (index < kFirstEffectParam)
-    {
-        if (index == 17 || index == 21)
-            CopyDspText(text, "(N/A)");
-        else if (index == 25)
-            FormatSign3d1(DenormalizeRange(value, -50.0f, 50.0f), text);
-        else
-            CR4417FxDsp::GetParameterDisplay(index, text, value);
-        return;
-    }
-    text[0] = '\0';
-    if (index >= kFirstEffectParam + kNumOwnParams)
-        return;
+    if (index == ZModAmountParam(kSlotWah) || index == ZModAmountParam(kSlotSweep))
+        CopyDspText(text, "(N/A)");
+    else if (index == ZModAmountParam(kSlotLevel))
+        FormatSign3d1(DenormalizeRange(value, -50.0f, 50.0f), text);
+    else  // values from outside 0..1 (or NaN) read as the nearest end, never as a malformed number
+        CR4417FxDsp::GetParameterDisplay(index, text, GetParamDesc(index) ? ClampToUnit(value) : value);
+}
 
-    // Values from outside 0..1 (or NaN) read as the nearest end, never as a malformed number.
-    const float v = ClampToUnit(value);
-    const EffectParamDesc& d = kParams[index - kFirstEffectParam];
-    const float p = DenormalizeRange(v, d.minimum, d.maximum);
+void CFx006Dsp::FormatOwnParam(int32_t index, float p, float, char* text)
+{
     switch (index)
     {
-    case kWah:
-    case kCabinet: FormatOnOff(v, text); break;
-    case kWahMode: CopyDspText(text, IsSwitchOn(v) ? "Momentary" : "Toggle"); break;
     case kSweepRange:
     {
         // The range reads negated; the positive ranges (the sweep running the other way) carry
@@ -791,8 +641,6 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value)
             FormatFix2d2(shown, text);
         break;
     }
-    case kDriveMode: CopyDspText(text, IsSwitchOn(v) ? "Hi-Gain" : "Overdrive"); break;
-    case kDrive: FormatFix3d1(p, text); break;
     case kPreLowCut:
         if (p == 0.0f)
             CopyDspText(text, "Thru");
@@ -801,9 +649,6 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value)
         break;
     case kOutputLevel:
     case kDirectMix: FormatFix2d2(p, text); break;
-    case kLowCutoff:
-    case kMid1Cutoff:
-    case kMid2Cutoff: FormatHz(p, text); break;
     case kLowGain:
     case kMid1Gain:
     case kMid2Gain: FormatSign2d1(p, text); break;
@@ -812,3 +657,5 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value)
     default: break;
     }
 }
+
+template class CR4417FxEffect<CFx006Dsp, CFx006Record>;

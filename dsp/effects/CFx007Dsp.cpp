@@ -1,5 +1,7 @@
 #include "dsp/effects/CFx007Dsp.h"
 
+#include "dsp/CR4417FxEffectRun.h"
+
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -13,35 +15,33 @@
 
 namespace
 {
-enum EqParam : int32_t
+const char* const kBand1TypeTexts[] = {"Peaking", "LowShelv"};
+const char* const kBand4TypeTexts[] = {"Peaking", "HighShelv"};
+}  // namespace
+
+const EffectParamDesc CFx007Dsp::kOwnParams[kNumOwnParams] = {
+    Continuous("Trim", "dB", -24.0f, 0.0f, 0.0f, ParamText::kSign2d2),
+    Switch("Band 1 Type", kBand1TypeTexts),
+    Switch("Band 4 Type", kBand4TypeTexts),
+    Continuous("Band 1 Freq", "Hz", 20.0f, 20000.0f, 80.0f, ParamText::kHz),
+    Continuous("Band 1 Q", "", 0.5f, 10.0f, 1.0f),
+    Continuous("Band 1 Gain", "dB", -18.0f, 18.0f, 0.0f, ParamText::kSign2d2),
+    Continuous("Band 2 Freq", "Hz", 20.0f, 20000.0f, 1000.0f, ParamText::kHz),
+    Continuous("Band 2 Q", "", 0.5f, 10.0f, 1.0f),
+    Continuous("Band 2 Gain", "dB", -18.0f, 18.0f, 0.0f, ParamText::kSign2d2, 0),
+    Continuous("Band 3 Freq", "Hz", 20.0f, 20000.0f, 6300.0f, ParamText::kHz),
+    Continuous("Band 3 Q", "", 0.5f, 10.0f, 1.0f),
+    Continuous("Band 3 Gain", "dB", -18.0f, 18.0f, 0.0f, ParamText::kSign2d2),
+    Continuous("Band 4 Freq", "Hz", 20.0f, 20000.0f, 16000.0f, ParamText::kHz),
+    Continuous("Band 4 Q", "", 0.5f, 10.0f, 1.0f),
+    Continuous("Band 4 Gain", "dB", -18.0f, 18.0f, 0.0f, ParamText::kSign2d2),
+};
+
+// Band 2's gain moves with ZMod slot 0, whose value parameter keeps its common name.
+const char* const CFx007Dsp::kZModTargets[kNumZModSlots] = {nullptr, nullptr, nullptr, nullptr};
+
+namespace
 {
-    kTrim = 32,
-    kBand1Type = 33,
-    kBand4Type = 34,
-    kBand1Freq = 35,  // band n: frequency 35 + 3n, Q 36 + 3n, gain 37 + 3n
-    kBand2Gain = 40,
-    kLastEqParam = 46
-};
-
-const EffectParamDesc kEqParams[kNumEqParams] = {
-    {"Trim", "dB", -24.0f, 0.0f, 0.0f},
-    {"Band 1 Type", "", 0.0f, 1.0f, 0.0f},
-    {"Band 4 Type", "", 0.0f, 1.0f, 0.0f},
-    {"Band 1 Freq", "Hz", 20.0f, 20000.0f, 80.0f},
-    {"Band 1 Q", "", 0.5f, 10.0f, 1.0f},
-    {"Band 1 Gain", "dB", -18.0f, 18.0f, 0.0f},
-    {"Band 2 Freq", "Hz", 20.0f, 20000.0f, 1000.0f},
-    {"Band 2 Q", "", 0.5f, 10.0f, 1.0f},
-    {"Band 2 Gain", "dB", -18.0f, 18.0f, 0.0f},
-    {"Band 3 Freq", "Hz", 20.0f, 20000.0f, 6300.0f},
-    {"Band 3 Q", "", 0.5f, 10.0f, 1.0f},
-    {"Band 3 Gain", "dB", -18.0f, 18.0f, 0.0f},
-    {"Band 4 Freq", "Hz", 20.0f, 20000.0f, 16000.0f},
-    {"Band 4 Q", "", 0.5f, 10.0f, 1.0f},
-    {"Band 4 Gain", "dB", -18.0f, 18.0f, 0.0f},
-};
-static_assert(kLastEqParam - kTrim + 1 == kNumEqParams, "one row per own parameter");
-
 constexpr float kBandGainMin = -18.0f;
 constexpr float kBandGainMax = 18.0f;
 // ZMod slot 0's amount spans this modulation depth in dB.
@@ -50,13 +50,19 @@ constexpr float kZModDepthDb = 18.0f;
 constexpr float kZModSourceDefault = 0.5f;
 const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
 
-const EffectParamDesc& Desc(int32_t index) { return kEqParams[index - kTrim]; }
+const EffectParamDesc& Row(int32_t index) { return CFx007Dsp::kOwnParams[index - kFirstEffectParam]; }
 
-float Physical(int32_t index, float value) { return DenormalizeRange(value, Desc(index).minimum, Desc(index).maximum); }
-
-// Role of an own parameter within its band: 0 frequency, 1 Q, 2 gain.
-int BandOf(int32_t index) { return (index - kBand1Freq) / 3; }
-int RoleOf(int32_t index) { return (index - kBand1Freq) % 3; }
+// Band of a frequency, Q or gain parameter, and which of the three it is.
+enum BandRole : int
+{
+    kRoleFreq = 0,
+    kRoleQ = 1,
+    kRoleGain = 2
+};
+int BandOf(int32_t index) { return (index - CFx007Dsp::kBand1Freq) / CFx007Dsp::kBandStride; }
+int RoleOf(int32_t index) { return (index - CFx007Dsp::kBand1Freq) % CFx007Dsp::kBandStride; }
+int32_t BandParam(int band, BandRole role) { return CFx007Dsp::kBand1Freq + CFx007Dsp::kBandStride * band + role; }
+}  // namespace
 
 // The effect stage: trim, then the four sections in series, both channels side by side in lanes
 // 0 and 1 of one vector. The histories live in registers for the length of a host block; the
@@ -70,24 +76,24 @@ int RoleOf(int32_t index) { return (index - kBand1Freq) % 3; }
 // (the state that recurs) holds the rounded value, the next band's b0 term multiplies the value
 // one rounding step away from it. Both differ from the section's plain left-to-right sum only in
 // the last bits.
-struct EqStage
+struct CFx007Dsp::Stage
 {
-    const EqRecord* rec;
+    EqRecord* rec;
     // The bias vector of the StateBlock's constants area, read as a memory operand so that the
     // histories keep the registers.
     const StateBlockConstants* k;
     __m128 h[kNumEqBands + 1];
 
-    EqStage(EqRecord* record, const StateBlockConstants* constants) : rec(record), k(constants)
+    explicit Stage(CFx007Dsp& fx) : rec(fx.Rec()), k(&fx.m_pBlock->constants)
     {
         for (int n = 0; n <= kNumEqBands; ++n)
-            h[n] = _mm_load_ps(record->history[n]);
+            h[n] = _mm_load_ps(rec->history[n]);
     }
 
-    void Store(EqRecord* record) const
+    void Save() const
     {
         for (int n = 0; n <= kNumEqBands; ++n)
-            _mm_store_ps(record->history[n], h[n]);
+            _mm_store_ps(rec->history[n], h[n]);
     }
 
     void Wet(float& l, float& r)
@@ -112,75 +118,50 @@ struct EqStage
         r = _mm_cvtss_f32(_mm_shuffle_ps(xFlushed, xFlushed, _MM_SHUFFLE(1, 1, 1, 1)));
     }
 };
-}  // namespace
 
-CFx007Dsp::CFx007Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+CFx007Dsp::CFx007Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
-    SetOwnParamTable(kEqParams, kNumEqParams);
     SetZModAmountUnits(kZModUnits);
-    SetBandCacheFromDefaults();
+    ResetDerived();
 }
 
-CFx007Dsp::~CFx007Dsp() = default;
-
-void CFx007Dsp::SetBandCacheFromDefaults()
+void CFx007Dsp::ResetDerived()
 {
-    m_anType[0] = static_cast<int32_t>(Desc(kBand1Type).defaultValue);
+    m_anType[0] = static_cast<int32_t>(Row(kBand1Type).defaultValue);
     m_anType[1] = m_anType[2] = kPeaking;
-    m_anType[3] = static_cast<int32_t>(Desc(kBand4Type).defaultValue);
+    m_anType[3] = static_cast<int32_t>(Row(kBand4Type).defaultValue);
     for (int n = 0; n < kNumEqBands; ++n)
     {
-        m_afFreq[n] = Desc(kBand1Freq + 3 * n).defaultValue;
-        m_afQ[n] = Desc(kBand1Freq + 3 * n + 1).defaultValue;
-        m_afGainDb[n] = Desc(kBand1Freq + 3 * n + 2).defaultValue;
-        m_afLinearGain[n] = DecibelsToGain(m_afGainDb[n]);
-        m_afK[n] = 0.0f;
-        m_afW[n] = 0.0f;
+        m_afGainDb[n] = Row(BandParam(n, kRoleGain)).defaultValue;
+        m_aBand[n] = EqBandShape{Row(BandParam(n, kRoleFreq)).defaultValue, Row(BandParam(n, kRoleQ)).defaultValue,
+                                 DecibelsToGain(m_afGainDb[n])};
     }
-}
-
-// ---- Processing ------------------------------------------------------------------------------
-
-void CFx007Dsp::Process(float** inputs, float** outputs, int32_t frames)
-{
-    EqStage stage(Record(), &m_pBlock->constants);
-    RunFrame<false>(inputs, outputs, frames, stage);
-    stage.Store(Record());
-}
-
-void CFx007Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    EqStage stage(Record(), &m_pBlock->constants);
-    RunFrame<true>(inputs, outputs, frames, stage);
-    stage.Store(Record());
 }
 
 // ---- Coefficients ----------------------------------------------------------------------------
 
+EqBandKind CFx007Dsp::KindOf(int band) const
+{
+    if (m_anType[band] != kShelf)
+        return EqBandKind::kPeaking;
+    return band == 0 ? EqBandKind::kLowShelf : EqBandKind::kHighShelf;
+}
+
 void CFx007Dsp::ShapeBand(int band)
 {
-    const float fs = GetSampleRate();
-    const float f = ClampCorner(m_afFreq[band], fs);
-    if (m_anType[band] == kShelf)
-        m_afK[band] = band == 0 ? Prewarp(f, fs) : PrewarpComplement(f, fs);
-    else
-        m_afK[band] = PrewarpBandwidth(f, m_afQ[band], m_afW[band], fs);
+    m_aBand[band].Warp(KindOf(band), GetSampleRate());
     UpdateBandCoefs(band);
 }
 
 void CFx007Dsp::UpdateBandCoefs(int band)
 {
-    FilterCoefs c;
-    if (m_anType[band] == kShelf)
-        CalcShelfCoefs(m_afLinearGain[band], m_afK[band], band == kNumEqBands - 1, c);
-    else
-        CalcPeakCoefs(m_afLinearGain[band], m_afK[band], m_afW[band], c);
+    const FilterCoefs c = m_aBand[band].Coefs(KindOf(band));
 
     // A section's coefficients change together, whatever the sample offset: ten stores through the
     // four-event queue would leave the band running on a mix of old and new coefficients until
     // the offset (for good, when the offset lies past the block), and such a mix can have its
     // poles outside the unit circle. Every caller in the plug-in passes offset 0 anyway.
-    EqRecord* rec = Record();
+    EqRecord* rec = Rec();
     EqBandVectors& p = rec->process;
     EqBandVectors& d = rec->display;
     for (int lane = 0; lane < 2; ++lane)
@@ -204,13 +185,13 @@ void CFx007Dsp::UpdateBand2Gain()
     if (offset != offset)
         offset = 0.0f;  // a NaN amount or value must not reach the filter state
     const float g = ZModClamped(m_afGainDb[1], offset, kBandGainMin, kBandGainMax);
-    m_afLinearGain[1] = DecibelsToGain(g);
+    m_aBand[1].gain = DecibelsToGain(g);
     UpdateBandCoefs(1);
 }
 
 EqDisplayCoefs CFx007Dsp::GetDisplayCoefs() const
 {
-    const EqBandVectors& d = Record()->display;
+    const EqBandVectors& d = Rec()->display;
     EqDisplayCoefs out;
     for (int n = 0; n < kNumEqBands; ++n)
     {
@@ -225,55 +206,30 @@ EqDisplayCoefs CFx007Dsp::GetDisplayCoefs() const
 
 // ---- Parameters ------------------------------------------------------------------------------
 
-float CFx007Dsp::StoredValue(int32_t index) const
+void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
 {
-    if (index == kBand1Type)
-        return static_cast<float>(m_anType[0]);
-    if (index == kBand4Type)
-        return static_cast<float>(m_anType[3]);
-    return OwnValue(index);
-}
-
-float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
-{
-    if (index < kFirstEffectParam)
-    {
-        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
-        if (index >= 16 && index <= 18)
-            UpdateBand2Gain();
-        return stored;
-    }
-    if (index > kLastEqParam)
-        return value;
-    // A NaN is refused (the parameter keeps its value); anything else outside 0..1 is clamped,
-    // so no physical value leaves its range (a Q below 0.5 could make a section unstable).
-    if (!TryClampToUnit(value, value))
-        return StoredValue(index);
-    OwnValue(index) = value;
-
     if (index == kTrim)
     {
-        QueueStereoStore(sampleOffset, Record()->trim, DecibelsToGain(Physical(index, value)));
-        return value;
+        QueueStereoStore(sampleOffset, Rec()->trim, DecibelsToGain(x));
+        return;
     }
     if (index == kBand1Type || index == kBand4Type)
     {
         const int band = index == kBand1Type ? 0 : kNumEqBands - 1;
-        m_anType[band] = ValueToStepTrunc(value, 2, 0);
+        m_anType[band] = static_cast<int32_t>(x);
         ShapeBand(band);
-        return static_cast<float>(m_anType[band]);
+        return;
     }
 
     const int band = BandOf(index);
-    const float x = Physical(index, value);
     switch (RoleOf(index))
     {
-    case 0:
-        m_afFreq[band] = x;
+    case kRoleFreq:
+        m_aBand[band].freq = x;
         ShapeBand(band);
         break;
-    case 1:
-        m_afQ[band] = x;
+    case kRoleQ:
+        m_aBand[band].q = x;
         ShapeBand(band);
         break;
     default:
@@ -284,79 +240,46 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         }
         else
         {
-            m_afLinearGain[band] = DecibelsToGain(x);
+            m_aBand[band].gain = DecibelsToGain(x);
             UpdateBandCoefs(band);
         }
         break;
     }
-    return value;
 }
 
 float CFx007Dsp::GetParameterDefault(int32_t index)
 {
-    if (index == 16)
+    if (index == ZModSourceParam(0))
         return kZModSourceDefault;
     return CR4417FxDsp::GetParameterDefault(index);
 }
 
 void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 {
-    if (index == 17)
-    {
+    if (index == ZModAmountParam(0))
         FormatSign3d1(DenormalizeRange(value, -kZModDepthDb, kZModDepthDb), text);
-        return;
-    }
-    if (index < kFirstEffectParam || index > kLastEqParam)
-    {
-        CR4417FxDsp::GetParameterDisplay(index, text, value);
-        return;
-    }
-    if (index == kBand1Type)
-    {
-        CopyDspText(text, IsSwitchOn(value) ? "LowShelv" : "Peaking");
-        return;
-    }
-    if (index == kBand4Type)
-    {
-        CopyDspText(text, IsSwitchOn(value) ? "HighShelv" : "Peaking");
-        return;
-    }
-    const float x = Physical(index, value);
-    if (index == kTrim || RoleOf(index) == 2)
-        FormatSign2d2(x, text);
-    else if (RoleOf(index) == 0)
-        FormatHz(x, text);
     else
-        FormatFix2d3(x, text);
+        CR4417FxDsp::GetParameterDisplay(index, text, value);
 }
+
+// The Q of each band.
+void CFx007Dsp::FormatOwnParam(int32_t, float q, float, char* text) { FormatFix2d3(q, text); }
 
 // ---- Rate and state --------------------------------------------------------------------------
 
-void CFx007Dsp::SetSampleRate(float rate)
+void CFx007Dsp::DeriveFromRate(float)
 {
-    CR4417FxDsp::SetSampleRate(rate);
     for (int n = 0; n < kNumEqBands; ++n)
         ShapeBand(n);
 }
 
-void CFx007Dsp::ClearState()
-{
-    CR4417FxDsp::ClearState();
-    std::memset(Record()->history, 0, sizeof Record()->history);
-}
+void CFx007Dsp::ClearRecordState() { std::memset(Rec()->history, 0, sizeof Rec()->history); }
 
-void CFx007Dsp::Reinitialise()
+void CFx007Dsp::InitRecord()
 {
-    CR4417FxDsp::Reinitialise();
-    EqRecord* rec = Record();
-    std::memset(rec, 0, sizeof *rec);
+    EqRecord* rec = Rec();
     rec->process.b0[0][0] = rec->process.b0[0][1] = 1.0f;
     rec->display.b0[0][0] = rec->display.b0[0][1] = 1.0f;
-    ClearState();
 }
 
-void CFx007Dsp::AttachStateBlock(StateBlock* block)
-{
-    CR4417FxDsp::AttachStateBlock(block);
-    SetBandCacheFromDefaults();
-}
+template class CR4417FxEffect<CFx007Dsp, EqRecord>;

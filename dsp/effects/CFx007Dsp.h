@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/CR4417FxEffect.h"
+#include "dsp/common/EqBandShape.h"
 #include "dsp/common/FilterCoefs.h"
 
 constexpr int kNumEqBands = 4;
-constexpr int kNumEqParams = 15;  // parameters 32-46
 
 // One copy of the four bands' coefficients, two channels side by side so that both channels of a
 // band are computed together: b0 {left, right, -, -}, b1b2 {b1 left, b1 right, b2 left, b2 right},
@@ -43,52 +43,72 @@ struct EqDisplayCoefs
     FilterCoefs band[kNumEqBands];
 };
 
-class CFx007Dsp final : public CR4417FxDsp
+class CFx007Dsp final : public CR4417FxEffect<CFx007Dsp, EqRecord>
 {
 public:
+    // Band n (0-3) has its frequency, Q and gain at kBand1Freq + kBandStride x n + 0, 1, 2.
+    enum OwnParam : int32_t
+    {
+        kTrim = kFirstEffectParam,
+        kBand1Type,
+        kBand4Type,
+        kBand1Freq,
+        kBand1Q,
+        kBand1Gain,
+        kBand2Freq,
+        kBand2Q,
+        kBand2Gain,
+        kBand3Freq,
+        kBand3Q,
+        kBand3Gain,
+        kBand4Freq,
+        kBand4Q,
+        kBand4Gain,
+    };
+    static constexpr int32_t kBandStride = kBand2Freq - kBand1Freq;
+    static constexpr int32_t kNumOwnParams = 15;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+
     CFx007Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx007Dsp() override;
 
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
     float GetParameterDefault(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
-
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
 
     // Editor's idle thread, no lock. The display copy is written whenever a band's coefficients
     // change; every coefficient is read and written whole, so a drawing may at worst mix an old
     // and a new band for one frame. The values are those of the left channel (both are equal).
     EqDisplayCoefs GetDisplayCoefs() const;
 
+    const EqRecord& Record() const { return GetRecord(); }
+
 private:
+    friend Skeleton;
+    struct Stage;
+
     enum BandType : int32_t
     {
         kPeaking = 0,
         kShelf = 1
     };
 
-    EqRecord* Record() const { return EffectRecord<EqRecord>(); }
-    void SetBandCacheFromDefaults();
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
+
+    void InitRecord();
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
+    EqBandKind KindOf(int band) const;
     // Prewarp of a band from its type, frequency and Q at the current rate, then its coefficients.
     void ShapeBand(int band);
     // Both coefficient copies of a band from its type, prewarp and linear gain.
     void UpdateBandCoefs(int band);
     // Band 2's linear gain from its own gain moved by ZMod slot 0, limited to the gain range.
     void UpdateBand2Gain();
-    // The value the plug-in stores for an own parameter, as the last accepted SetParameter left it.
-    float StoredValue(int32_t index) const;
 
     int32_t m_anType[kNumEqBands];
-    float m_afFreq[kNumEqBands];
-    float m_afQ[kNumEqBands];
-    float m_afLinearGain[kNumEqBands];
-    float m_afK[kNumEqBands];
-    float m_afW[kNumEqBands];
-    float m_afGainDb[kNumEqBands];
+    float m_afGainDb[kNumEqBands];  // without the ZMod offset
+    EqBandShape m_aBand[kNumEqBands];
 };

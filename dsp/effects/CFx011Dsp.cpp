@@ -1,39 +1,30 @@
 #include "dsp/effects/CFx011Dsp.h"
 
+#include "dsp/CR4417FxEffectRun.h"
+
 #include <cstring>
+#include <initializer_list>
 
 #include "dsp/common/Curves.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
 
+const EffectParamDesc CFx011Dsp::kOwnParams[kNumOwnParams] = {
+    Continuous("Exciter Blend", "", -100.0f, 100.0f, 50.0f, ParamText::kSign3d1, 0),
+    Continuous("Emphatic Point", "", 0.0f, 70.0f, 20.0f, ParamText::kCustom, 1),
+    Continuous("Enhancer Delay L", "ms", 0.0f, 140.0f, 82.0f),
+    Continuous("Enhancer Delay R", "ms", 0.0f, 140.0f, 100.0f),
+    Continuous("Enhancer Depth", "", 0.0f, 100.0f, 0.0f, ParamText::kFix3d1, 2),
+    Continuous("EQ Trim", "dB", -24.0f, 0.0f, 0.0f, ParamText::kSign2d2),
+    Continuous("EQ Low Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),
+    Continuous("EQ High Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),
+};
+
+const char* const CFx011Dsp::kZModTargets[kNumZModSlots] = {"Exciter Blend", "Emphatic Point", "Enhancer Depth",
+                                                              nullptr};
+
 namespace
 {
-enum OwnParam : int32_t
-{
-    kBlend = 32,
-    kPoint,
-    kDelayLeft,
-    kDelayRight,
-    kDepth,
-    kTrim,
-    kLowGain,
-    kHighGain,
-};
-
-constexpr EffectParamDesc kParams[] = {
-    {"Exciter Blend", "", -100.0f, 100.0f, 50.0f},
-    {"Emphatic Point", "", 0.0f, 70.0f, 20.0f},
-    {"Enhancer Delay L", "ms", 0.0f, 140.0f, 82.0f},
-    {"Enhancer Delay R", "ms", 0.0f, 140.0f, 100.0f},
-    {"Enhancer Depth", "", 0.0f, 100.0f, 0.0f},
-    {"EQ Trim", "dB", -24.0f, 0.0f, 0.0f},
-    {"EQ Low Gain", "dB", -15.0f, 15.0f, 0.0f},
-    {"EQ High Gain", "dB", -15.0f, 15.0f, 0.0f},
-};
-static_assert(sizeof kParams / sizeof kParams[0] == CFx011Dsp::kNumOwnParams, "one row per own parameter");
-
-const char* const kZModTargets[kNumZModSlots] = {"Exciter Blend", "Emphatic Point", "Enhancer Depth", nullptr};
-
 // The longest exciter delay the ring serves: the interpolation reads entries i and i + 1, and
 // entry 64 would be the one written in the same frame. Only rates above 372 kHz reach it.
 constexpr float kLongestTau = static_cast<float>(CFx011Dsp::kExciterEntries - 2);
@@ -63,16 +54,16 @@ struct CFx011Dsp::Stage
     Float4 smooth;  // the effect smoothers {g, tau, blend, unused}
     uint32_t counter;
 
-    Stage(Fx011Record* r, float* exciter, float* enhancer, StateBlock* block)
-        : rec(r),
-          exRing(exciter),
-          enRing(enhancer),
-          cm(&block->common),
-          bias(block->constants.bias[0]),
-          smooth(Load4(block->common.fxCurrent)),
-          counter(r->counter)
+    explicit Stage(CFx011Dsp& fx)
+        : rec(fx.Rec()),
+          exRing(fx.m_pExciterRing),
+          enRing(fx.m_pEnhancerRing),
+          cm(&fx.m_pBlock->common),
+          bias(fx.Bias()),
+          smooth(Load4(cm->fxCurrent)),
+          counter(rec->counter)
     {
-        r->preEq.LoadHistory(eqX1, eqY1);
+        rec->preEq.LoadHistory(eqX1, eqY1);
     }
 
     void Save()
@@ -127,69 +118,30 @@ struct CFx011Dsp::Stage
     }
 };
 
-CFx011Dsp::CFx011Dsp(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+CFx011Dsp::CFx011Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
-    SetOwnParamTable(kParams, kNumOwnParams);
-    SetZModTargetNames(kZModTargets);
-    PointRings();
-    InitDerivedValues();
+    PointIntoBlock();
+    ResetDerived();
 }
 
-CFx011Dsp::~CFx011Dsp() = default;
-
-void CFx011Dsp::PointRings()
+void CFx011Dsp::PointIntoBlock()
 {
     m_pExciterRing = reinterpret_cast<float*>(m_pBlock->effectArea + kExciterRingOffset);
     m_pEnhancerRing = reinterpret_cast<float*>(m_pBlock->effectArea + kEnhancerRingOffset);
 }
 
-void CFx011Dsp::InitDerivedValues()
+void CFx011Dsp::ResetDerived()
 {
-    m_fBlend = kParams[kBlend - kFirstEffectParam].defaultValue / 100.0f;
-    m_fPoint = kParams[kPoint - kFirstEffectParam].defaultValue / 10.0f;
-    m_fDepth = kParams[kDepth - kFirstEffectParam].defaultValue / 100.0f;
-    m_fLowGainDb = 0.0f;
-    m_fHighGainDb = 0.0f;
-}
-
-// Flattened so that the frame and the stage form one loop and the stage's state stays in registers.
-template <bool kReplacing>
-__attribute__((flatten)) void CFx011Dsp::Run(float** inputs, float** outputs, int32_t frames)
-{
-    Stage stage(EffectRecord<Fx011Record>(), m_pExciterRing, m_pEnhancerRing, m_pBlock);
-    RunFrame<kReplacing>(inputs, outputs, frames, stage);
-    stage.Save();
-}
-
-void CFx011Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<false>(inputs, outputs, frames); }
-
-void CFx011Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
-{
-    Run<true>(inputs, outputs, frames);
+    m_fBlend = kOwnParams[kBlend - kFirstEffectParam].defaultValue / 100.0f;
+    m_fPoint = kOwnParams[kPoint - kFirstEffectParam].defaultValue / 10.0f;
+    m_fDepth = kOwnParams[kDepth - kFirstEffectParam].defaultValue / 100.0f;
+    m_preEq.ResetGains();
 }
 
 // ---- Parameters ------------------------------------------------------------------------------
 
-float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
+void CFx011Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
 {
-    if (index < kFirstEffectParam)
-    {
-        const float stored = CR4417FxDsp::SetParameter(index, value, sampleOffset);
-        if (index >= 16 && index <= 18)
-            UpdateBlendTarget(sampleOffset);
-        else if (index >= 20 && index <= 22)
-            UpdatePointTarget(sampleOffset);
-        else if (index >= 24 && index <= 26)
-            UpdateDepthTarget(sampleOffset);
-        return stored;
-    }
-    const EffectParamDesc* desc = OwnParam(index);
-    if (!desc)
-        return value;
-
-    const float v = ClampToUnit(value);
-    OwnValue(index) = v;
-    const float p = DenormalizeRange(v, desc->minimum, desc->maximum);
     switch (index)
     {
     case kBlend:
@@ -201,61 +153,38 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset)
         UpdatePointTarget(sampleOffset);
         break;
     case kDelayLeft:
-    case kDelayRight: UpdateDelay(index, sampleOffset); break;
+    case kDelayRight: UpdateDelay(index, p, sampleOffset); break;
     case kDepth:
         m_fDepth = p * 0.01f;
         UpdateDepthTarget(sampleOffset);
         break;
-    case kTrim: QueueStereoStore(sampleOffset, EffectRecord<Fx011Record>()->trim, DecibelsToGain(p)); break;
+    case kTrim: QueueStereoStore(sampleOffset, Rec()->trim, DecibelsToGain(p)); break;
     case kLowGain:
-        m_fLowGainDb = p;
-        UpdateShelf(false, sampleOffset);
-        break;
-    case kHighGain:
-        m_fHighGainDb = p;
-        UpdateShelf(true, sampleOffset);
-        break;
+    case kHighGain: m_preEq.SetGain(*this, Rec()->preEq, index == kHighGain, p, sampleOffset); break;
     default: break;
     }
-    return value;
 }
 
 void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 {
-    switch (index)
-    {
-    case 17:
-    case 25: FormatSign3(DenormalizeRange(value, -100.0f, 100.0f), text); return;
-    case 21: FormatSign3(DenormalizeRange(value, -70.0f, 70.0f), text); return;
-    default: break;
-    }
-    const EffectParamDesc* desc = OwnParam(index);
-    if (!desc)
-    {
+    // The ZMod depths in the targets' own units.
+    if (index == ZModAmountParam(0) || index == ZModAmountParam(2))
+        FormatSign3(DenormalizeRange(value, -100.0f, 100.0f), text);
+    else if (index == ZModAmountParam(1))
+        FormatSign3(DenormalizeRange(value, -70.0f, 70.0f), text);
+    else
         CR4417FxDsp::GetParameterDisplay(index, text, value);
-        return;
-    }
-    const float p = DenormalizeRange(value, desc->minimum, desc->maximum);
-    switch (index)
-    {
-    case kBlend: FormatSign3d1(p, text); break;
-    case kPoint: FormatFix2d2(p, text); break;
-    case kDelayLeft:
-    case kDelayRight: FormatAutoRange(DelayTimeCurve(p), text); break;
-    case kDepth: FormatFix3d1(p, text); break;
-    default: FormatSign2d2(p, text); break;  // trim and the two shelf gains
-    }
+}
+
+void CFx011Dsp::FormatOwnParam(int32_t index, float p, float, char* text)
+{
+    if (index == kPoint)
+        FormatFix2d2(p, text);
+    else
+        FormatAutoRange(DelayTimeCurve(p), text);  // the two enhancer delays
 }
 
 // ---- Derived values --------------------------------------------------------------------------
-
-void CFx011Dsp::UpdateShelf(bool high, int32_t sampleOffset)
-{
-    FilterCoefs c;
-    CalcShelfCoefs(DecibelsToGain(high ? m_fHighGainDb : m_fLowGainDb), high ? m_fHighK : m_fLowK, high, c);
-    EffectRecord<Fx011Record>()->preEq.StoreBand(
-        high, c, [&](float* word, float value) { QueueFloatStore(sampleOffset, word, value); });
-}
 
 void CFx011Dsp::UpdateBlendTarget(int32_t sampleOffset)
 {
@@ -277,53 +206,32 @@ void CFx011Dsp::UpdateDepthTarget(int32_t sampleOffset)
     QueueEffectSmootherTarget(kSmoothDepth, -depth, sampleOffset, kSmootherBias);
 }
 
-void CFx011Dsp::UpdateDelay(int32_t index, int32_t sampleOffset)
+void CFx011Dsp::UpdateDelay(int32_t index, float ms, int32_t sampleOffset)
 {
-    const EffectParamDesc* desc = OwnParam(index);
-    const float p = DenormalizeRange(OwnValue(index), desc->minimum, desc->maximum);
     // Truncated to whole samples; held inside the ring (50 ms reach it above 327 kHz).
-    const float samples = ClampInFloat(DelayTimeCurve(p) * 0.001f * GetSampleRate(), 0.0f, kLongestCrossFeed);
-    Fx011Record* rec = EffectRecord<Fx011Record>();
+    const float samples = ClampInFloat(DelayTimeCurve(ms) * 0.001f * GetSampleRate(), 0.0f, kLongestCrossFeed);
+    Fx011Record* rec = Rec();
     QueueIntStore(sampleOffset, index == kDelayLeft ? &rec->delayIntoLeft : &rec->delayIntoRight,
                   static_cast<int32_t>(samples));
 }
 
-void CFx011Dsp::SetSampleRate(float rate)
+void CFx011Dsp::DeriveFromRate(float rate)
 {
-    CR4417FxDsp::SetSampleRate(rate);
-    m_fLowK = PreEqShelves::BandK(false, rate);
-    m_fHighK = PreEqShelves::BandK(true, rate);
-    UpdateShelf(false, 0);
-    UpdateShelf(true, 0);
+    m_preEq.SetRate(*this, Rec()->preEq, rate);
     UpdateBlendTarget(0);
     UpdateDepthTarget(0);
     UpdatePointTarget(0);
-    UpdateDelay(kDelayLeft, 0);
-    UpdateDelay(kDelayRight, 0);
+    for (const int32_t index : {kDelayLeft, kDelayRight})
+        UpdateDelay(index, PhysicalOf(kOwnParams[index - kFirstEffectParam], OwnValue(index)), 0);
 }
 
 // ---- State -----------------------------------------------------------------------------------
 
-void CFx011Dsp::ClearState()
+void CFx011Dsp::ClearRecordState()
 {
-    CR4417FxDsp::ClearState();
-    PointRings();
     std::memset(m_pExciterRing, 0, kExciterEntries * 4 * sizeof(float));
     std::memset(m_pEnhancerRing, 0, kEnhancerEntries * 2 * sizeof(float));
-    EffectRecord<Fx011Record>()->preEq.ClearHistory();
+    Rec()->preEq.ClearHistory();
 }
 
-void CFx011Dsp::Reinitialise()
-{
-    CR4417FxDsp::Reinitialise();
-    std::memset(EffectRecord<Fx011Record>(), 0, sizeof(Fx011Record));
-    PointRings();
-    ClearState();
-}
-
-void CFx011Dsp::AttachStateBlock(StateBlock* block)
-{
-    CR4417FxDsp::AttachStateBlock(block);
-    PointRings();
-    InitDerivedValues();
-}
+template class CR4417FxEffect<CFx011Dsp, Fx011Record>;

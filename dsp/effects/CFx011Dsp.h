@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/CR4417FxEffect.h"
+#include "dsp/common/PreEqControl.h"
 
 // The effect's record at the start of the StateBlock's effect area.
 struct Fx011Record
@@ -21,13 +22,12 @@ struct Fx011Record
     uint32_t counter;          // ring counter, -1 per frame
 };
 
-class CFx011Dsp : public CR4417FxDsp
+class CFx011Dsp : public CR4417FxEffect<CFx011Dsp, Fx011Record>
 {
 public:
     // Exciter ring: entries {e left, e right, d left, d right}; enhancer ring: {o left, o right}.
     static constexpr uint32_t kExciterEntries = 64;
     static constexpr uint32_t kEnhancerEntries = 16384;
-    static constexpr int32_t kNumOwnParams = 8;
     // Effect smoothers: the cross-feed gain g = -depth, the exciter delay tau in samples, the blend.
     enum Smoother : int
     {
@@ -36,43 +36,48 @@ public:
         kSmoothBlend = 2,
     };
 
+    enum OwnParam : int32_t
+    {
+        kBlend = kFirstEffectParam,
+        kPoint,
+        kDelayLeft,
+        kDelayRight,
+        kDepth,
+        kTrim,
+        kLowGain,
+        kHighGain,
+    };
+    static constexpr int32_t kNumOwnParams = 8;
+    static const EffectParamDesc kOwnParams[kNumOwnParams];
+    static const char* const kZModTargets[kNumZModSlots];
+
     CFx011Dsp(StateBlock* block, int32_t queueCapacity);
-    ~CFx011Dsp() override;
 
-    void Process(float** inputs, float** outputs, int32_t frames) override;
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
-
-    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
-    void SetSampleRate(float rate) override;
-    void ClearState() override;
-    void Reinitialise() override;
-    void AttachStateBlock(StateBlock* block) override;
-
-    const Fx011Record& Record() const { return *EffectRecord<Fx011Record>(); }
+    const Fx011Record& Record() const { return GetRecord(); }
 
 private:
+    friend Skeleton;
     struct Stage;
 
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
+    void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
 
-    void UpdateShelf(bool high, int32_t sampleOffset);
+    void PointIntoBlock();
+    void ResetDerived();
+    void DeriveFromRate(float rate);
+    void ClearRecordState();
+
     void UpdateBlendTarget(int32_t sampleOffset);
     void UpdatePointTarget(int32_t sampleOffset);
     void UpdateDepthTarget(int32_t sampleOffset);
-    void UpdateDelay(int32_t index, int32_t sampleOffset);
-    void InitDerivedValues();
-    void PointRings();
+    void UpdateDelay(int32_t index, float ms, int32_t sampleOffset);
 
     float* m_pExciterRing = nullptr;
     float* m_pEnhancerRing = nullptr;
     float m_fBlend = 0.5f;   // -1..1
     float m_fPoint = 2.0f;   // 0..7
     float m_fDepth = 0.0f;   // 0..1
-    float m_fLowGainDb = 0.0f;
-    float m_fHighGainDb = 0.0f;
-    float m_fLowK = 0.0f;
-    float m_fHighK = 0.0f;
+    PreEqControl m_preEq;
 };

@@ -237,6 +237,12 @@ TEST(CFx006Dsp, StoredValuesAndQuantisedSwitches)
             EXPECT_EQ(dsp->GetParameter(c.index), c.value) << "the raw value is kept";
         }
     }
+    // A NaN is refused: the parameter keeps its value, and the stored value says so.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(dsp->SetParameter(36, nan, 0), 0.3f);
+    EXPECT_EQ(dsp->GetParameter(36), 0.3f);
+    EXPECT_EQ(dsp->SetParameter(35, nan, 0), 0.0f);
+    EXPECT_EQ(dsp->GetParameter(35), 0.2f);
     EXPECT_EQ(dsp->GetParameter(49), 0.0f);
     EXPECT_EQ(dsp->SetParameter(50, 0.3f, 0), 0.3f);
 }

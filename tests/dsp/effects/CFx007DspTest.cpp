@@ -185,16 +185,11 @@ const BandCase kBandCases[] = {
     {"band 4 peaking at the highest corner, widest", 3, Kind::kPeak, 20000.0f, 0.5f, 18.0f},
 };
 
-const EqRecord& RecordOf(CR4417FxDsp& dsp)
-{
-    return *reinterpret_cast<const EqRecord*>(dsp.GetStateBlock()->effectArea);
-}
-
 // The display copy, read through the accessor, is the process copy of both channels, bit for bit.
 void ExpectDisplayIsInUse(CFx007Dsp& dsp, const std::string& when)
 {
     const EqDisplayCoefs shown = dsp.GetDisplayCoefs();
-    const EqBandVectors& p = RecordOf(dsp).process;
+    const EqBandVectors& p = dsp.Record().process;
     for (int n = 0; n < kNumEqBands; ++n)
         for (int lane = 0; lane < 2; ++lane)
         {
@@ -446,7 +441,7 @@ TEST(FourBandEq, SilenceAfterABurstLeavesNoDenormalInAnyHistory)
     RunConstant(*dsp, 0.0f, 0.0f, 30 * 48000, 4096);
     // The anti-denormal rounding is absolute (a grid of 2^-30), so a slow section can rest on a
     // small non-zero value instead of decaying to zero; it is never a subnormal number.
-    const EqRecord& rec = RecordOf(*dsp);
+    const EqRecord& rec = dsp->Record();
     for (int n = 0; n <= kNumEqBands; ++n)
         for (int lane = 0; lane < 2; ++lane)
             EXPECT_NE(std::fpclassify(rec.history[n][lane]), FP_SUBNORMAL) << "history " << n << " lane " << lane;

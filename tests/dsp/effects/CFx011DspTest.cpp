@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +108,9 @@ TEST(ExciterEnhancer, ParameterTable)
     for (int index = 32; index <= 39; ++index)
     {
         EXPECT_EQ(dsp->SetParameter(index, 0.3f, 0), 0.3f) << index;
+        EXPECT_EQ(dsp->GetParameter(index), 0.3f) << index;
+        // A NaN is refused: the parameter keeps its value.
+        EXPECT_EQ(dsp->SetParameter(index, std::numeric_limits<float>::quiet_NaN(), 0), 0.3f) << index;
         EXPECT_EQ(dsp->GetParameter(index), 0.3f) << index;
     }
     // The delay curve: 0.1 ms steps below 10 ms, then 1 ms steps.
