@@ -56,8 +56,6 @@ inline float Flush(float y, float bias)
 // The same for a state that is never negative: (bias + y) - bias.
 inline float FlushNonNegative(float y, float bias) { return (bias + y) - bias; }
 
-// Flush on four lanes is Flush4 (Float4.h); this name stays only until every effect uses that.
-inline __m128 Flush(__m128 y, __m128 bias) { return Flush4(y, bias); }
 
 // The frame's input guard: magnitudes below 2^-31 and NaN or infinities read as 0, so that one
 // bad sample from the host cannot poison smoothers, meters or feedback paths. SanitizeInput4

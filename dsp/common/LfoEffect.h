@@ -25,7 +25,7 @@
 #include "dsp/common/BipolarMix.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/LfoRateGroup.h"
-#include "dsp/common/StereoLanes.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
 
 template <class Derived, class Record>
@@ -200,12 +200,12 @@ struct SweepStage
     }
 
     // The next frame's LFO wave of both channels, the right one at its phase offset (0 .. 1).
-    __m128 NextWave()
+    Float4 NextWave()
     {
         phase += st.phaseIncrement;
         const __m128i channelPhase =
             _mm_setr_epi32(static_cast<int32_t>(phase), static_cast<int32_t>(phase + st.phaseOffset), 0, 0);
-        return LfoWaveLanes(channelPhase, LoadIntPair(st.triangle));
+        return LfoWave4(channelPhase, LoadIntPair(st.triangle));
     }
 
     void Mix(float dl, float dr, float wl, float wr, float wetGain, float& yl, float& yr)

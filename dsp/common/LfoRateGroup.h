@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxDsp.h"
+#include "dsp/common/Float4.h"
 
 constexpr float kLfoFreqKnobMin = 1.0f;
 constexpr float kLfoFreqKnobMax = 230.0f;
@@ -107,6 +108,15 @@ inline float LfoWave(float p, int32_t triangleMask)
     const float a = p < 0.0f ? -p : p;
     const float sine = (a - 1.0f) * p * 2.0f + 0.5f;
     return triangleMask ? a : sine;
+}
+
+// LfoWave(LfoSigned(phase), triangleMask) in every lane.
+inline Float4 LfoWave4(__m128i phase, __m128i triangleMask)
+{
+    const Float4 p = _mm_mul_ps(_mm_cvtepi32_ps(phase), _mm_set1_ps(0x1p-31f));
+    const Float4 a = Abs4(p);
+    const Float4 sine = (a - Splat4(1.0f)) * p * Splat4(2.0f) + Splat4(0.5f);
+    return Select4((Int4)triangleMask, a, sine);
 }
 
 // The sweep depth of the LFO effects: the depth 0 .. 1 through three lines, (0.4, 1/7),

@@ -89,9 +89,9 @@ static_assert(offsetof(CFx006Record, ring) == 800, "the ring at byte 1312 of the
 namespace
 {
 // {z1, z2, z3, last}: the next section's view of a history vector.
-inline __m128 NextLanes(__m128 z, float last)
+inline Float4 NextLanes(Float4 z, float last)
 {
-    const __m128 t = _mm_move_ss(z, _mm_set_ss(last));
+    const Float4 t = _mm_move_ss(z, _mm_set_ss(last));
     return _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 3, 2, 1));
 }
 
@@ -100,8 +100,8 @@ inline __m128 NextLanes(__m128 z, float last)
 // arrives, so the chain through the sections is one product, one sum and the flush per section.
 struct Sections
 {
-    __m128 b1, b2, a1, a2;
-    __m128 a1Up, a2Up;  // a1 and a2 of section n in lane n + 1, lane 0 zero
+    Float4 b1, b2, a1, a2;
+    Float4 a1Up, a2Up;  // a1 and a2 of section n in lane n + 1, lane 0 zero
     float b0[4];
 
     void Load(const float* cb0, const float* cb1, const float* cb2, const float* ca1, const float* ca2, int n)
@@ -131,9 +131,9 @@ struct Sections
     }
 
     // x1, x2: the sections' input histories; y1, y2: their output histories.
-    __m128 Partials(__m128 x1, __m128 x2, __m128 y1, __m128 y2) const
+    Float4 Partials(Float4 x1, Float4 x2, Float4 y1, Float4 y2) const
     {
-        __m128 p = _mm_add_ps(_mm_mul_ps(b1, x1), _mm_mul_ps(b2, x2));
+        Float4 p = _mm_add_ps(_mm_mul_ps(b1, x1), _mm_mul_ps(b2, x2));
         p = _mm_add_ps(p, _mm_mul_ps(a1, y1));
         return _mm_add_ps(p, _mm_mul_ps(a2, y2));
     }
@@ -141,9 +141,9 @@ struct Sections
     // At most three sections whose output is the next one's input, so that one history serves
     // as both: z = {input, out 0, out 1, out 2}. The feedback products are formed where the
     // outputs lie and moved down one lane to their sections.
-    __m128 PartialsShared(__m128 z1, __m128 z2) const
+    Float4 PartialsShared(Float4 z1, Float4 z2) const
     {
-        __m128 feedback = _mm_add_ps(_mm_mul_ps(a1Up, z1), _mm_mul_ps(a2Up, z2));
+        Float4 feedback = _mm_add_ps(_mm_mul_ps(a1Up, z1), _mm_mul_ps(a2Up, z2));
         feedback = _mm_shuffle_ps(feedback, feedback, _MM_SHUFFLE(0, 3, 2, 1));
         return _mm_add_ps(_mm_add_ps(_mm_mul_ps(b1, z1), _mm_mul_ps(b2, z2)), feedback);
     }
@@ -174,12 +174,12 @@ struct Fx006Stage
     // EQ lanes {shaper output, low out, mid 1 out, mid 2 out} of the last two frames: lanes 0-2
     // are the bands' input histories, lanes 1-3 their output histories.
     Sections eq;
-    __m128 eqZ1, eqZ2;
+    Float4 eqZ1, eqZ2;
     float directGain;
     // Cabinet: the four sections' input histories {input, out 0, out 1, out 2} and the last
     // section's output history; the sections' output histories are the former shifted.
     Sections cab;
-    __m128 cabX1, cabX2;
+    Float4 cabX1, cabX2;
     float cabY1, cabY2;
     bool cabinetOn;
 

@@ -82,7 +82,7 @@ struct CFx007Dsp::Stage
     // The bias vector of the StateBlock's constants area, read as a memory operand so that the
     // histories keep the registers.
     const StateBlockConstants* k;
-    __m128 h[kNumEqBands + 1];
+    Float4 h[kNumEqBands + 1];
 
     explicit Stage(CFx007Dsp& fx) : rec(fx.Rec()), k(&fx.m_pBlock->constants)
     {
@@ -100,15 +100,15 @@ struct CFx007Dsp::Stage
     {
         // {l, r, l, r} x {trim, trim, 0, 0}: l and r are clipped finite values, so lanes 2 and 3
         // become exact zeros.
-        __m128 x = _mm_mul_ps(_mm_unpacklo_ps(_mm_set1_ps(l), _mm_set1_ps(r)), _mm_load_ps(rec->trim));
-        __m128 xFlushed = x;
+        Float4 x = _mm_mul_ps(_mm_unpacklo_ps(_mm_set1_ps(l), _mm_set1_ps(r)), _mm_load_ps(rec->trim));
+        Float4 xFlushed = x;
         for (int n = 0; n < kNumEqBands; ++n)
         {
-            const __m128 p = _mm_mul_ps(_mm_load_ps(rec->process.b1b2[n]), h[n]);
-            const __m128 q = _mm_mul_ps(_mm_load_ps(rec->process.a1a2[n]), h[n + 1]);
-            const __m128 pq = _mm_add_ps(p, q);
-            const __m128 past = _mm_add_ps(pq, _mm_movehl_ps(pq, pq));
-            const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_load_ps(rec->process.b0[n]), x), past);
+            const Float4 p = _mm_mul_ps(_mm_load_ps(rec->process.b1b2[n]), h[n]);
+            const Float4 q = _mm_mul_ps(_mm_load_ps(rec->process.a1a2[n]), h[n + 1]);
+            const Float4 pq = _mm_add_ps(p, q);
+            const Float4 past = _mm_add_ps(pq, _mm_movehl_ps(pq, pq));
+            const Float4 y = _mm_add_ps(_mm_mul_ps(_mm_load_ps(rec->process.b0[n]), x), past);
             h[n] = _mm_movelh_ps(xFlushed, h[n]);
             x = y;
             xFlushed = Flush4(y, LoadAligned4(k->bias));

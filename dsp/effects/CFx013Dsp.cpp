@@ -12,7 +12,7 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "dsp/common/Smoother.h"
-#include "dsp/common/StereoLanes.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
 
 const float CFx013Dsp::kFormantHz[kNumVowels][kNumFormants] = {
@@ -78,12 +78,12 @@ constexpr float kMaxFrequencyCoef = 1.5f;
 constexpr float kMaxDampingCoef = 2.0f;
 
 // {position (effect smoother 0), dry gain (1), 0, 0}: one step current x c + increment - B.
-inline __m128 StepSmoothers(__m128 v, const StateBlockCommon& cm, __m128 bias)
+inline Float4 StepSmoothers(Float4 v, const StateBlockCommon& cm, Float4 bias)
 {
     static_assert(kPositionSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
     static_assert(kPositionBias == SmootherBias::kSubtracted && kDrySmoother.bias == SmootherBias::kSubtracted,
                   "both smoothers subtract the bias in their step");
-    return _mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, LoadStereo(cm.fxCoef)), LoadStereo(cm.fxIncrement)), bias);
+    return _mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, LoadLowPair(cm.fxCoef)), LoadLowPair(cm.fxIncrement)), bias);
 }
 }  // namespace
 
@@ -102,15 +102,15 @@ struct CFx013Dsp::Stage
 
     const TalkModState& st;
     const StateBlockCommon& cm;
-    __m128 bias;          // B in every lane
-    __m128 smootherBias;  // B in lanes 0 and 1
-    __m128 smoothers;     // lane 0: position, lane 1: dry gain
-    __m128 bandPass;
-    __m128 lowPass;
+    Float4 bias;          // B in every lane
+    Float4 smootherBias;  // B in lanes 0 and 1
+    Float4 smoothers;     // lane 0: position, lane 1: dry gain
+    Float4 bandPass;
+    Float4 lowPass;
     uint32_t phase;
     // The record's values for the chunk.
-    __m128 f[3];
-    __m128 q[3];
+    Float4 f[3];
+    Float4 q[3];
     uint32_t increment = 0;
     bool sweep = false;
 
@@ -137,20 +137,20 @@ struct CFx013Dsp::Stage
         const float top = t > 0.0f ? t : 0.0f;
         const float bottom = -t > 0.0f ? -t : 0.0f;
         const float center = 1.0f - (t < 0.0f ? -t : t);
-        const __m128 wTop = _mm_set1_ps(top), wCenter = _mm_set1_ps(center), wBottom = _mm_set1_ps(bottom);
-        const __m128 fv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(wTop, f[kTop]), _mm_mul_ps(wCenter, f[kCenter])),
+        const Float4 wTop = _mm_set1_ps(top), wCenter = _mm_set1_ps(center), wBottom = _mm_set1_ps(bottom);
+        const Float4 fv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(wTop, f[kTop]), _mm_mul_ps(wCenter, f[kCenter])),
                                      _mm_mul_ps(wBottom, f[kBottom]));
-        const __m128 qv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(wTop, q[kTop]), _mm_mul_ps(wCenter, q[kCenter])),
+        const Float4 qv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(wTop, q[kTop]), _mm_mul_ps(wCenter, q[kCenter])),
                                      _mm_mul_ps(wBottom, q[kBottom]));
 
         // The state-variable band-passes, their states held to [-1, 1].
-        const __m128 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
-        const __m128 drive = _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(m), lowPass), _mm_mul_ps(qv, bandPass));
-        bandPass = ClampLanes(FlushLanes(_mm_add_ps(_mm_mul_ps(drive, fv), bandPass), bias), minusOne, one);
-        lowPass = ClampLanes(FlushLanes(_mm_add_ps(_mm_mul_ps(bandPass, fv), lowPass), bias), minusOne, one);
+        const Float4 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+        const Float4 drive = _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(m), lowPass), _mm_mul_ps(qv, bandPass));
+        bandPass = Clamp4(Flush4(_mm_add_ps(_mm_mul_ps(drive, fv), bandPass), bias), minusOne, one);
+        lowPass = Clamp4(Flush4(_mm_add_ps(_mm_mul_ps(bandPass, fv), lowPass), bias), minusOne, one);
 
         // ((bp2 + bp1) + bp3) + bp4
-        const __m128 b = bandPass;
+        const Float4 b = bandPass;
         const float s = ((Lane1(b) + Lane0(b)) + _mm_cvtss_f32(_mm_movehl_ps(b, b))) +
                         _mm_cvtss_f32(_mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3)));
         l = s;
@@ -174,8 +174,8 @@ bool CFx013Dsp::SmoothersSettled() const
             m_pEvents[e].target == &cm.fxIncrement[kDrySmoother.slot])
             return false;
     const float B = Bias();
-    const __m128 v = LoadStereo(cm.fxCurrent);
-    const __m128 next = StepSmoothers(v, cm, _mm_setr_ps(B, B, 0.0f, 0.0f));
+    const Float4 v = LoadLowPair(cm.fxCurrent);
+    const Float4 next = StepSmoothers(v, cm, _mm_setr_ps(B, B, 0.0f, 0.0f));
     return (_mm_movemask_ps(_mm_cmpeq_ps(v, next)) & 3) == 3;
 }
 
@@ -200,14 +200,14 @@ __attribute__((flatten)) void CFx013Dsp::RunStage(float** inputs, float** output
                             cm,
                             _mm_set1_ps(B),
                             _mm_setr_ps(B, B, 0.0f, 0.0f),
-                            LoadStereo(cm.fxCurrent),
+                            LoadLowPair(cm.fxCurrent),
                             _mm_load_ps(s.bandPass),
                             _mm_load_ps(s.lowPass),
                             s.phase,
                             {},
                             {}};
     RunFrame<kReplacing>(inputs, outputs, frames, stage);
-    StoreStereo(cm.fxCurrent, stage.smoothers);
+    StoreLowPair(cm.fxCurrent, stage.smoothers);
     _mm_store_ps(s.bandPass, stage.bandPass);
     _mm_store_ps(s.lowPass, stage.lowPass);
     s.phase = stage.phase;

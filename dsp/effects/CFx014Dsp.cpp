@@ -13,7 +13,7 @@
 #include "dsp/common/LfoRateGroup.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "dsp/common/Smoother.h"
-#include "dsp/common/StereoLanes.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
 
 namespace
@@ -63,23 +63,23 @@ int32_t ResolutionMask(int bits)
 
 // SanitizeInput and ClipUnit of the frame on every lane, after the input gain: magnitudes below
 // 2^-31 and non-finite inputs read as 0; the gained input, finite then, is clipped to [-1, 1].
-inline __m128 ClippedInput(__m128i raw, __m128 gain)
+inline Float4 ClippedInput(__m128i raw, Float4 gain)
 {
     const __m128i magnitude = _mm_and_si128(raw, _mm_set1_epi32(0x7FFFFFFF));
     const __m128i keep = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x2FFFFFFF)),
                                        _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
-    const __m128 x = _mm_mul_ps(gain, _mm_castsi128_ps(_mm_and_si128(raw, keep)));
+    const Float4 x = _mm_mul_ps(gain, _mm_castsi128_ps(_mm_and_si128(raw, keep)));
     return _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f));
 }
 
 // {level (effect smoother 0), dry gain (1), 0, 0}: one step current x c + increment - B.
-inline __m128 StepSmoothers(__m128 v, const StateBlockCommon& cm, __m128 bias)
+inline Float4 StepSmoothers(Float4 v, const StateBlockCommon& cm, Float4 bias)
 {
     static_assert(kLevelSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
     static_assert(kLevelBias == SmootherBias::kSubtracted && kDrySmoother.bias == SmootherBias::kSubtracted,
                   "both smoothers subtract the bias in their step");
-    const __m128 c = _mm_setr_ps(cm.fxCoef[0], cm.fxCoef[1], 0.0f, 0.0f);
-    const __m128 a = _mm_setr_ps(cm.fxIncrement[0], cm.fxIncrement[1], 0.0f, 0.0f);
+    const Float4 c = _mm_setr_ps(cm.fxCoef[0], cm.fxCoef[1], 0.0f, 0.0f);
+    const Float4 a = _mm_setr_ps(cm.fxIncrement[0], cm.fxIncrement[1], 0.0f, 0.0f);
     return _mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, c), a), bias);
 }
 }  // namespace
@@ -110,9 +110,9 @@ struct CFx014Dsp::Stage
     struct Chunk
     {
         alignas(16) float input[2 * kChunk];  // clipped input, left and right
-        __m128 coef[kChunk];                  // {k, k, High Damp, High Damp}
+        Float4 coef[kChunk];                  // {k, k, High Damp, High Damp}
         int32_t take[kChunk];                 // all bits set: a sample is taken
-        __m128 heldBefore[kChunk + 1];        // [f]: the held samples frame f filters
+        Float4 heldBefore[kChunk + 1];        // [f]: the held samples frame f filters
         alignas(16) float wet[2 * kChunk];    // the held chain's output, left and right
     };
 
@@ -120,9 +120,9 @@ struct CFx014Dsp::Stage
     const StateBlockCommon& cm;
     Chunk& chunk;
     float B;
-    __m128 smootherBias;  // B in lanes 0 and 1
-    __m128 smoothers;     // lane 0: level, lane 1: dry gain
-    __m128 a0, a1, a2;    // the three stages of both chains
+    Float4 smootherBias;  // B in lanes 0 and 1
+    Float4 smoothers;     // lane 0: level, lane 1: dry gain
+    Float4 a0, a1, a2;    // the three stages of both chains
     uint32_t phase;
     uint32_t accumulator;
     int32_t next;  // the chunk's frame that Wet serves next
@@ -153,7 +153,7 @@ struct CFx014Dsp::Stage
         const float depthTerm = st.depthTerm;
         const float preLowPass = st.preLowPass;
         const uint32_t increment = st.lfoIncrement;
-        const __m128 damping = _mm_load_ps(st.damping);
+        const Float4 damping = _mm_load_ps(st.damping);
         // The input-gain smoother is stepped as the frame steps it; a settled one (a step leaves
         // it unchanged) stays as it is for the chunk.
         float g = sm.gIn;
@@ -165,12 +165,12 @@ struct CFx014Dsp::Stage
         // With depth 0 the LFO's terms are exact zeros (tri x 2^31 x 0 and tri x 2 x 0 of a finite
         // tri): the step and the coefficient are those of tri = 0.
         const bool modulated = depthTerm != 0.0f;
-        const __m128 fixedStep = _mm_min_ps(_mm_set1_ps(baseStep), _mm_set1_ps(kLargestStep));
-        const __m128 fixedK = _mm_min_ps(_mm_set1_ps(preLowPass), _mm_set1_ps(1.0f));
+        const Float4 fixedStep = _mm_min_ps(_mm_set1_ps(baseStep), _mm_set1_ps(kLargestStep));
+        const Float4 fixedK = _mm_min_ps(_mm_set1_ps(preLowPass), _mm_set1_ps(1.0f));
         int32_t j = 0;
         for (; j + 4 <= n; j += 4)
         {
-            __m128 gains = _mm_set1_ps(g);
+            Float4 gains = _mm_set1_ps(g);
             if (!gainSettled)
             {
                 const float g0 = g * sm.cIn + sm.aIn - B;
@@ -179,18 +179,18 @@ struct CFx014Dsp::Stage
                 g = g2 * sm.cIn + sm.aIn - B;
                 gains = _mm_setr_ps(g0, g1, g2, g);
             }
-            const __m128 xl = ClippedInput(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inL + j)), gains);
-            const __m128 xr = ClippedInput(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inR + j)), gains);
+            const Float4 xl = ClippedInput(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inL + j)), gains);
+            const Float4 xr = ClippedInput(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inR + j)), gains);
             _mm_store_ps(chunk.input + 2 * j, _mm_unpacklo_ps(xl, xr));
             _mm_store_ps(chunk.input + 2 * j + 4, _mm_unpackhi_ps(xl, xr));
 
             // The LFO's triangle, the sampler's quarter steps and the input lanes' coefficient of
             // the four frames. Without depth the LFO moves neither, and both stay as they are.
-            __m128 step = fixedStep, k = fixedK;
+            Float4 step = fixedStep, k = fixedK;
             if (modulated)
             {
                 const __m128i p = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(ph)), phaseSteps);
-                const __m128 tri = _mm_mul_ps(AbsLanes(_mm_cvtepi32_ps(p)), _mm_set1_ps(0x1p-31f));
+                const Float4 tri = _mm_mul_ps(Abs4(_mm_cvtepi32_ps(p)), _mm_set1_ps(0x1p-31f));
                 step = _mm_add_ps(_mm_set1_ps(baseStep),
                                   _mm_mul_ps(_mm_mul_ps(tri, _mm_set1_ps(2147483648.0f)), _mm_set1_ps(depthTerm)));
                 step = _mm_min_ps(step, _mm_set1_ps(kLargestStep));
@@ -216,7 +216,7 @@ struct CFx014Dsp::Stage
         for (; j < n; ++j)
         {
             g = g * sm.cIn + sm.aIn - B;
-            const __m128 x = ClippedInput(
+            const Float4 x = ClippedInput(
                 _mm_castps_si128(_mm_unpacklo_ps(_mm_load_ss(inL + j), _mm_load_ss(inR + j))), _mm_set1_ps(g));
             _mm_storel_pi(reinterpret_cast<__m64*>(chunk.input + 2 * j), x);
 
@@ -243,9 +243,9 @@ struct CFx014Dsp::Stage
     template <bool kInput, bool kHeld>
     void Advance(int32_t j)
     {
-        const __m128 bias = _mm_set1_ps(B);
-        __m128 x = _mm_setzero_ps();
-        __m128 c = _mm_setzero_ps();
+        const Float4 bias = _mm_set1_ps(B);
+        Float4 x = _mm_setzero_ps();
+        Float4 c = _mm_setzero_ps();
         if constexpr (kInput)
         {
             x = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(chunk.input + 2 * j)));
@@ -257,12 +257,12 @@ struct CFx014Dsp::Stage
         }
         if constexpr (kHeld)
             x = _mm_movelh_ps(x, chunk.heldBefore[j - kLag]);
-        __m128 b0 = OnePole(a0, x, c, bias);
-        __m128 b1 = OnePole(a1, b0, c, bias);
-        __m128 b2 = OnePole(a2, b1, c, bias);
+        Float4 b0 = OnePole(a0, x, c, bias);
+        Float4 b1 = OnePole(a1, b0, c, bias);
+        Float4 b2 = OnePole(a2, b1, c, bias);
         if constexpr (kInput != kHeld)
         {
-            const __m128 moved =
+            const Float4 moved =
                 _mm_castsi128_ps(kInput ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(0, 0, -1, -1));
             b0 = Select(moved, b0, a0);
             b1 = Select(moved, b1, a1);
@@ -277,23 +277,23 @@ struct CFx014Dsp::Stage
         {
             // Bit reduction of the filtered input: a sample of +1.0 gives 2^31, one past the
             // int32 range, and is held at the largest value below it instead of wrapping to -1.0.
-            __m128 v = _mm_mul_ps(a2, _mm_set1_ps(2147483648.0f));
+            Float4 v = _mm_mul_ps(a2, _mm_set1_ps(2147483648.0f));
             v = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-2147483648.0f)), _mm_set1_ps(kBelowTwoPow31));
             const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(st.mask));
-            const __m128 q =
+            const Float4 q =
                 _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_cvttps_epi32(v), mask)), _mm_set1_ps(0x1p-31f));
             chunk.heldBefore[j + 1] =
                 Select(_mm_castsi128_ps(_mm_set1_epi32(chunk.take[j])), q, chunk.heldBefore[j]);
         }
     }
 
-    static __m128 OnePole(__m128 y, __m128 x, __m128 c, __m128 bias)
+    static Float4 OnePole(Float4 y, Float4 x, Float4 c, Float4 bias)
     {
-        return FlushLanes(_mm_add_ps(y, _mm_mul_ps(c, _mm_sub_ps(x, y))), bias);
+        return Flush4(_mm_add_ps(y, _mm_mul_ps(c, _mm_sub_ps(x, y))), bias);
     }
 
     // Per lane: mask all bits set ? a : b.
-    static __m128 Select(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+    static Float4 Select(Float4 m, Float4 a, Float4 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
 
     void Wet(float& l, float& r)
     {
@@ -322,8 +322,8 @@ bool CFx014Dsp::SmoothersSettled() const
             m_pEvents[e].target == &cm.fxIncrement[kDrySmoother.slot])
             return false;
     const float B = Bias();
-    const __m128 v = _mm_setr_ps(cm.fxCurrent[0], cm.fxCurrent[1], 0.0f, 0.0f);
-    const __m128 next = StepSmoothers(v, cm, _mm_setr_ps(B, B, 0.0f, 0.0f));
+    const Float4 v = _mm_setr_ps(cm.fxCurrent[0], cm.fxCurrent[1], 0.0f, 0.0f);
+    const Float4 next = StepSmoothers(v, cm, _mm_setr_ps(B, B, 0.0f, 0.0f));
     return _mm_movemask_ps(_mm_cmpeq_ps(v, next)) == 0xF;
 }
 

@@ -6,7 +6,7 @@
 
 #include "dsp/common/Curves.h"
 #include "dsp/common/DspMath.h"
-#include "dsp/common/StereoLanes.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
 
 const EffectParamDesc CFx020Dsp::kOwnParams[kNumOwnParams] = {
@@ -45,15 +45,15 @@ static_assert(kLineOffset + CFx020Dsp::kLineFrames * 2 * sizeof(float) <= kState
 struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
 {
     float* line;
-    __m128 delayed;
-    __m128 damped;
+    Float4 delayed;
+    Float4 damped;
     uint32_t writeIndex;
 
     explicit Stage(CFx020Dsp& fx)
         : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()),
           line(fx.m_pLine),
-          delayed(LoadStereo(st.delayed)),
-          damped(LoadStereo(st.dampedFeedback)),
+          delayed(LoadLowPair(st.delayed)),
+          damped(LoadLowPair(st.dampedFeedback)),
           writeIndex(st.writeIndex)
     {
     }
@@ -62,33 +62,33 @@ struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
     {
         FlangerState& s = const_cast<FlangerState&>(st);
         SaveSweep(s, const_cast<StateBlockCommon&>(cm));
-        StoreStereo(s.delayed, delayed);
-        StoreStereo(s.dampedFeedback, damped);
+        StoreLowPair(s.delayed, delayed);
+        StoreLowPair(s.dampedFeedback, damped);
         s.writeIndex = writeIndex;
     }
 
     void Wet(float& l, float& r)
     {
-        const __m128 bias = _mm_set1_ps(B);
+        const Float4 bias = _mm_set1_ps(B);
         // The feedback low-pass runs on the previous sample's delayed output.
-        damped = FlushLanes(_mm_add_ps(delayed, _mm_mul_ps(_mm_sub_ps(damped, delayed), LoadStereo(st.damping))), bias);
-        const __m128 u = _mm_add_ps(LoadStereo(l, r), _mm_mul_ps(damped, LoadStereo(st.feedback)));
-        StoreStereo(line + 2 * (writeIndex & kLineMask),
-                    FlushLanes(ClampLanes(u, _mm_set1_ps(-1.0f), _mm_set1_ps(kFeedbackCeiling)), bias));
+        damped = Flush4(_mm_add_ps(delayed, _mm_mul_ps(_mm_sub_ps(damped, delayed), LoadLowPair(st.damping))), bias);
+        const Float4 u = _mm_add_ps(PackPair(l, r), _mm_mul_ps(damped, LoadLowPair(st.feedback)));
+        StoreLowPair(line + 2 * (writeIndex & kLineMask),
+                    Flush4(Clamp4(u, _mm_set1_ps(-1.0f), _mm_set1_ps(kFeedbackCeiling)), bias));
 
-        const __m128 w = NextWave();
-        const __m128 s = LoadStereo(st.shape);
-        const __m128 bent = _mm_mul_ps(w, _mm_sub_ps(_mm_add_ps(_mm_mul_ps(s, w), _mm_set1_ps(1.0f)), s));
+        const Float4 w = NextWave();
+        const Float4 s = LoadLowPair(st.shape);
+        const Float4 bent = _mm_mul_ps(w, _mm_sub_ps(_mm_add_ps(_mm_mul_ps(s, w), _mm_set1_ps(1.0f)), s));
         // Held to the line (rates above 192 kHz) and to 0; NaN lands on the bound, so the
         // conversion below is always defined.
-        const __m128 d = ClampLanes(_mm_add_ps(_mm_mul_ps(bent, LoadStereo(st.depth)), LoadStereo(st.baseDelay)),
+        const Float4 d = Clamp4(_mm_add_ps(_mm_mul_ps(bent, LoadLowPair(st.depth)), LoadLowPair(st.baseDelay)),
                                     _mm_setzero_ps(), _mm_set1_ps(kMaxDelay));
         const __m128i n = _mm_cvttps_epi32(d);
-        const __m128 f = _mm_sub_ps(d, _mm_cvtepi32_ps(n));
+        const Float4 f = _mm_sub_ps(d, _mm_cvtepi32_ps(n));
         const uint32_t jl = writeIndex + static_cast<uint32_t>(_mm_cvtsi128_si32(n));
         const uint32_t jr = writeIndex + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(n, 4)));
-        const __m128 a = LoadStereo(line[2 * (jl & kLineMask)], line[2 * (jr & kLineMask) + 1]);
-        const __m128 b = LoadStereo(line[2 * ((jl + 1u) & kLineMask)], line[2 * ((jr + 1u) & kLineMask) + 1]);
+        const Float4 a = PackPair(line[2 * (jl & kLineMask)], line[2 * (jr & kLineMask) + 1]);
+        const Float4 b = PackPair(line[2 * ((jl + 1u) & kLineMask)], line[2 * ((jr + 1u) & kLineMask) + 1]);
         delayed = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
         --writeIndex;
         l = Lane0(delayed);

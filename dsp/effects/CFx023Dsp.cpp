@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dsp/common/DspMath.h"
-#include "dsp/common/StereoLanes.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
 
 const EffectParamDesc CFx023Dsp::kOwnParams[kNumOwnParams] = {
@@ -63,9 +63,9 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
     // of the previous sample is kept in registers as well as written to the ring.
     PhaserRingEntry* ring;
     float depth;  // effect smoother 0: the sweep depth
-    __m128 damped;
-    __m128 hist[5];   // kRegisters: the stored values of the previous sample
-    __m128 chainOut;  // kRegisters: its chain output before the anti-denormal step
+    Float4 damped;
+    Float4 hist[5];   // kRegisters: the stored values of the previous sample
+    Float4 chainOut;  // kRegisters: its chain output before the anti-denormal step
     uint32_t writeIndex;
     uint32_t step;  // written at once by SetSampleRate, never while a block runs
 
@@ -73,14 +73,14 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()),
           ring(fx.m_pRing),
           depth(cm.fxCurrent[kDepthSmoother]),
-          damped(LoadStereo(st.dampedFeedback)),
+          damped(LoadLowPair(st.dampedFeedback)),
           writeIndex(st.writeIndex),
           step(StepOf(st.allpassStep))
     {
         const PhaserRingEntry& last = ring[(writeIndex + step) & kRingMask];
         for (int i = 0; i < 5; ++i)
-            hist[i] = LoadStereo(last.stage[i]);
-        chainOut = LoadStereo(last.chainOut);
+            hist[i] = LoadLowPair(last.stage[i]);
+        chainOut = LoadLowPair(last.chainOut);
     }
 
     static uint32_t StepOf(int32_t k) { return static_cast<uint32_t>(k < 1 ? 1 : k > 4 ? 4 : k); }
@@ -91,19 +91,19 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         StateBlockCommon& common = const_cast<StateBlockCommon&>(cm);
         SaveSweep(s, common);
         common.fxCurrent[kDepthSmoother] = depth;
-        StoreStereo(s.dampedFeedback, damped);
+        StoreLowPair(s.dampedFeedback, damped);
         s.writeIndex = writeIndex;
     }
 
     void Wet(float& l, float& r)
     {
         depth = SmoothStep(depth, cm.fxCoef[kDepthSmoother], cm.fxIncrement[kDepthSmoother], B);
-        const __m128 bias = _mm_set1_ps(B);
+        const Float4 bias = _mm_set1_ps(B);
 
         // Entry R, written `step` samples ago, is read whole before entry W is written: with a
         // step of 4 they are the same entry.
-        __m128 past[5];
-        __m128 source;
+        Float4 past[5];
+        Float4 source;
         if constexpr (kRegisters)
         {
             for (int i = 0; i < 5; ++i)
@@ -114,35 +114,35 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         {
             const PhaserRingEntry& R = ring[(writeIndex + step) & kRingMask];
             for (int i = 0; i < 5; ++i)
-                past[i] = LoadStereo(R.stage[i]);
-            source = LoadStereo(R.chainOut);
+                past[i] = LoadLowPair(R.stage[i]);
+            source = LoadLowPair(R.chainOut);
         }
         PhaserRingEntry& W = ring[writeIndex & kRingMask];
 
-        const __m128 v = NextWave();
-        const __m128 s = LoadStereo(st.shape);
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 limit = _mm_set1_ps(kMaxCoefficient);
-        __m128 a = _mm_mul_ps(_mm_mul_ps(v, _mm_add_ps(one, _mm_mul_ps(s, _mm_sub_ps(one, v)))), _mm_set1_ps(depth));
-        a = ClampLanes(_mm_sub_ps(a, _mm_set1_ps(st.manual)), _mm_sub_ps(_mm_setzero_ps(), limit), limit);
+        const Float4 v = NextWave();
+        const Float4 s = LoadLowPair(st.shape);
+        const Float4 one = _mm_set1_ps(1.0f);
+        const Float4 limit = _mm_set1_ps(kMaxCoefficient);
+        Float4 a = _mm_mul_ps(_mm_mul_ps(v, _mm_add_ps(one, _mm_mul_ps(s, _mm_sub_ps(one, v)))), _mm_set1_ps(depth));
+        a = Clamp4(_mm_sub_ps(a, _mm_set1_ps(st.manual)), _mm_sub_ps(_mm_setzero_ps(), limit), limit);
 
         // The one-pole low-pass as (1 - k) x + k y: the chain output enters by one product.
-        const __m128 k = LoadStereo(st.damping);
-        damped = FlushLanes(_mm_add_ps(_mm_mul_ps(source, _mm_sub_ps(one, k)), _mm_mul_ps(damped, k)), bias);
-        const __m128 u = ClampLanes(_mm_add_ps(LoadStereo(l, r), _mm_mul_ps(damped, LoadStereo(st.resonance))),
+        const Float4 k = LoadLowPair(st.damping);
+        damped = Flush4(_mm_add_ps(_mm_mul_ps(source, _mm_sub_ps(one, k)), _mm_mul_ps(damped, k)), bias);
+        const Float4 u = Clamp4(_mm_add_ps(PackPair(l, r), _mm_mul_ps(damped, LoadLowPair(st.resonance))),
                                     _mm_set1_ps(-1.0f), one);
 
-        __m128 stored[5];
-        stored[0] = FlushLanes(u, bias);
-        __m128 in = u;
+        Float4 stored[5];
+        stored[0] = Flush4(u, bias);
+        Float4 in = u;
         for (int i = 1; i <= 4; ++i)
         {
             in = _mm_add_ps(_mm_mul_ps(a, in), _mm_sub_ps(past[i - 1], _mm_mul_ps(a, past[i])));
-            stored[i] = FlushLanes(in, bias);
+            stored[i] = Flush4(in, bias);
         }
         for (int i = 0; i < 5; ++i)
-            StoreStereo(W.stage[i], stored[i]);
-        StoreStereo(W.chainOut, in);
+            StoreLowPair(W.stage[i], stored[i]);
+        StoreLowPair(W.chainOut, in);
         if constexpr (kRegisters)
         {
             for (int i = 0; i < 5; ++i)

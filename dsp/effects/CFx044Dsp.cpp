@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dsp/common/DspMath.h"
-#include "dsp/common/StereoLanes.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
 
 namespace
@@ -77,9 +77,9 @@ struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
     void Save()
     {
         SaveSmoothers();
-        StoreStereo(st.feedbackSignal, feedback);
-        StoreStereo(st.lowPassState, lowPass);
-        StoreStereo(st.highPassState, highPass);
+        StoreLowPair(st.feedbackSignal, feedback);
+        StoreLowPair(st.lowPassState, lowPass);
+        StoreLowPair(st.highPassState, highPass);
         st.writeIndex = writeIndex;
     }
 
@@ -95,7 +95,7 @@ struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
         Float4 w = Flush4(gain * feedback + level * Float4{l, r, 0.0f, 0.0f}, B);
         w = (Float4)((Int4)w & (w == w));
         const uint32_t i = writeIndex & kLineMask;
-        StoreStereo(line + 2 * i, w);
+        StoreLowPair(line + 2 * i, w);
         ++writeIndex;
 
         // Lengths of at most the mask: a length of 0 reads the frame just written.

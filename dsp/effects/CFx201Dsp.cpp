@@ -127,7 +127,7 @@ struct CFx201Dsp::Stage
     {
         const float* h = history + frame;
         const float* g = kSmoothing.g;
-        __m128 s0 = _mm_mul_ps(_mm_load_ps(g + 60), recent), s1 = _mm_setzero_ps(), s2 = s1, s3 = s1;
+        Float4 s0 = _mm_mul_ps(_mm_load_ps(g + 60), recent), s1 = _mm_setzero_ps(), s2 = s1, s3 = s1;
         for (uint32_t j = 0; j < 48; j += 16)
         {
             s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_load_ps(g + j), _mm_loadu_ps(h + j)));
@@ -138,11 +138,11 @@ struct CFx201Dsp::Stage
         s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_load_ps(g + 48), _mm_loadu_ps(h + 48)));
         s2 = _mm_add_ps(s2, _mm_mul_ps(_mm_load_ps(g + 52), _mm_loadu_ps(h + 52)));
         s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_load_ps(g + 56), _mm_loadu_ps(h + 56)));
-        __m128 s = _mm_add_ps(_mm_add_ps(s0, s1), _mm_add_ps(s2, s3));
+        Float4 s = _mm_add_ps(_mm_add_ps(s0, s1), _mm_add_ps(s2, s3));
         s = _mm_add_ps(s, _mm_movehl_ps(s, s));
         s = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
         // The newest gain joins the register's four, the oldest of them leaves.
-        const __m128 shifted = _mm_move_ss(recent, _mm_set_ss(newest));
+        const Float4 shifted = _mm_move_ss(recent, _mm_set_ss(newest));
         recent = _mm_shuffle_ps(shifted, shifted, _MM_SHUFFLE(0, 3, 2, 1));
         return _mm_cvtss_f32(s) + g[kWindow] * newest;
     }

@@ -79,9 +79,9 @@ namespace
 // moves it by less than half of that per sample once it falls below 2^-31 / (1 - k): at 20 Hz the
 // state would rest near 1.8e-7 after a burst instead of decaying to silence. Above the floor the
 // state keeps every bit.
-inline __m128 ZeroBelowFloor(__m128 y)
+inline Float4 ZeroBelowFloor(Float4 y)
 {
-    const __m128 mag = _mm_andnot_ps(_mm_set1_ps(-0.0f), y);
+    const Float4 mag = _mm_andnot_ps(_mm_set1_ps(-0.0f), y);
     return _mm_and_ps(y, _mm_cmpge_ps(mag, _mm_set1_ps(0x1p-64f)));
 }
 
@@ -90,21 +90,21 @@ inline __m128 ZeroBelowFloor(__m128 y)
 // the low-pass, and a depth past kMaxDepth would read outside the ring.
 struct SmoothedValues
 {
-    __m128 k;        // damping coefficient, every lane
-    __m128 D;        // depth in samples, every lane
+    Float4 k;        // damping coefficient, every lane
+    Float4 D;        // depth in samples, every lane
     __m128i offset;  // right-channel phase offset, every lane
 };
 
-inline SmoothedValues Derive(__m128 smoothers)
+inline SmoothedValues Derive(Float4 smoothers)
 {
-    const __m128 v = _mm_min_ps(_mm_max_ps(smoothers, _mm_setzero_ps()),
+    const Float4 v = _mm_min_ps(_mm_max_ps(smoothers, _mm_setzero_ps()),
                                 _mm_setr_ps(0.99999994f, CFx999Dsp::kMaxDepth, kMaxPhaseOffset, 0.0f));
     return {_mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)), _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)),
             _mm_set1_epi32(_mm_cvttss_si32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2))))};
 }
 
 // One step of effect smoothers 0-3.
-inline __m128 StepSmoothers(__m128 current, const StateBlockCommon& cm, __m128 B)
+inline Float4 StepSmoothers(Float4 current, const StateBlockCommon& cm, Float4 B)
 {
     return SmootherStep4For<SmootherBias::kSubtracted>(current, Load4(cm.fxCoef), Load4(cm.fxIncrement), B);
 }
@@ -114,11 +114,11 @@ inline __m128 StepSmoothers(__m128 current, const StateBlockCommon& cm, __m128 B
 // P(p) w = (|x| 2^-31 - 1) x (w 2^-30) + 0.5 w. The caller adds the 0.5 w terms of both LFOs at
 // once. |x| 2^-31 - 1 is exact from |p| = 0.5 up and the product stays within [-2^29, 2^29], so the
 // delay stays within [0, (fast weight + slow weight) D] up to rounding.
-inline __m128 WeightedParabola(__m128i phase, __m128 coef)
+inline Float4 WeightedParabola(__m128i phase, Float4 coef)
 {
-    const __m128 x = _mm_cvtepi32_ps(phase);
-    const __m128 mag = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
-    const __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(mag, _mm_set1_ps(0x1p-31f)), _mm_set1_ps(1.0f)), x);
+    const Float4 x = _mm_cvtepi32_ps(phase);
+    const Float4 mag = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+    const Float4 t = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(mag, _mm_set1_ps(0x1p-31f)), _mm_set1_ps(1.0f)), x);
     return _mm_mul_ps(t, coef);
 }
 }  // namespace
@@ -133,14 +133,14 @@ struct CFx999Dsp::Stage
     Fx999Record& st;
     StateBlockCommon& cm;
     float* line;  // interleaved frames; frame kLineFrames mirrors frame 0
-    __m128 B;
-    __m128 smoothers;  // lanes: damping k, depth D, phase offset, (effect smoother 3, not kept)
+    Float4 B;
+    Float4 smoothers;  // lanes: damping k, depth D, phase offset, (effect smoother 3, not kept)
     SmoothedValues used;
     __m128i fastPhase, slowPhase;
     __m128i fastIncrement, slowIncrement;
-    __m128 fastCoef, slowCoef;  // weight x 2^-30 per voice
-    __m128 centre;              // 0.5 x (fast weight + slow weight) per voice
-    __m128 damped;              // lanes 0 and 1: the low-pass state left and right
+    Float4 fastCoef, slowCoef;  // weight x 2^-30 per voice
+    Float4 centre;              // 0.5 x (fast weight + slow weight) per voice
+    Float4 damped;              // lanes 0 and 1: the low-pass state left and right
     uint32_t writeIndex;
 
     explicit Stage(CFx999Dsp& fx)
@@ -188,18 +188,18 @@ struct CFx999Dsp::Stage
 
         // The clipped input into frame n, and into the mirror frame when n is 0.
         const uint32_t n = writeIndex & kLineMask;
-        const __m128 in = _mm_unpacklo_ps(_mm_set_ss(l), _mm_set_ss(r));
+        const Float4 in = _mm_unpacklo_ps(_mm_set_ss(l), _mm_set_ss(r));
         _mm_storel_pi(reinterpret_cast<__m64*>(line + 2 * n), in);
         _mm_storel_pi(reinterpret_cast<__m64*>(line + 2 * (n == 0 ? kLineFrames : n)), in);
 
         // Phases wrap as unsigned 32-bit; the conversion reads them as signed.
         fastPhase = _mm_add_epi32(fastPhase, fastIncrement);
         slowPhase = _mm_add_epi32(slowPhase, slowIncrement);
-        const __m128 dl = _mm_mul_ps(
+        const Float4 dl = _mm_mul_ps(
             _mm_add_ps(_mm_add_ps(WeightedParabola(slowPhase, slowCoef), centre),
                        WeightedParabola(fastPhase, fastCoef)),
             used.D);
-        const __m128 dr = _mm_mul_ps(
+        const Float4 dr = _mm_mul_ps(
             _mm_add_ps(_mm_add_ps(WeightedParabola(_mm_add_epi32(slowPhase, used.offset), slowCoef), centre),
                        WeightedParabola(_mm_add_epi32(fastPhase, used.offset), fastCoef)),
             used.D);
@@ -208,8 +208,8 @@ struct CFx999Dsp::Stage
         // truncates to 0 and reads the newest frame.
         const __m128i ml = _mm_cvttps_epi32(dl);
         const __m128i mr = _mm_cvttps_epi32(dr);
-        const __m128 fl = _mm_sub_ps(dl, _mm_cvtepi32_ps(ml));
-        const __m128 fr = _mm_sub_ps(dr, _mm_cvtepi32_ps(mr));
+        const Float4 fl = _mm_sub_ps(dl, _mm_cvtepi32_ps(ml));
+        const Float4 fr = _mm_sub_ps(dr, _mm_cvtepi32_ps(mr));
         // Byte offsets of frames (n + m) AND mask.
         const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(kLineMask));
         const __m128i nv = _mm_set1_epi32(static_cast<int32_t>(n));
@@ -221,22 +221,22 @@ struct CFx999Dsp::Stage
         // Each load is {L[j], R[j], L[j + 1], R[j + 1]}: a left voice uses lanes 0 and 2, a
         // right voice lanes 1 and 3.
         const char* base = reinterpret_cast<const char*>(line);
-        const __m128 q0 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[0]));
-        const __m128 q1 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[1]));
-        const __m128 q2 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[2]));
-        const __m128 p0 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[4]));
-        const __m128 p1 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[5]));
-        const __m128 p2 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[6]));
-        const __m128 al = _mm_movelh_ps(_mm_unpacklo_ps(q0, q1), q2);
-        const __m128 bl = _mm_movelh_ps(_mm_unpackhi_ps(q0, q1), _mm_movehl_ps(q2, q2));
-        const __m128 ar = _mm_shuffle_ps(_mm_unpacklo_ps(p0, p1), p2, _MM_SHUFFLE(3, 1, 3, 2));
-        const __m128 br = _mm_shuffle_ps(_mm_unpackhi_ps(p0, p1), p2, _MM_SHUFFLE(3, 3, 3, 2));
-        const __m128 vl = _mm_add_ps(al, _mm_mul_ps(_mm_sub_ps(bl, al), fl));
-        const __m128 vr = _mm_add_ps(ar, _mm_mul_ps(_mm_sub_ps(br, ar), fr));
+        const Float4 q0 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[0]));
+        const Float4 q1 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[1]));
+        const Float4 q2 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[2]));
+        const Float4 p0 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[4]));
+        const Float4 p1 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[5]));
+        const Float4 p2 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[6]));
+        const Float4 al = _mm_movelh_ps(_mm_unpacklo_ps(q0, q1), q2);
+        const Float4 bl = _mm_movelh_ps(_mm_unpackhi_ps(q0, q1), _mm_movehl_ps(q2, q2));
+        const Float4 ar = _mm_shuffle_ps(_mm_unpacklo_ps(p0, p1), p2, _MM_SHUFFLE(3, 1, 3, 2));
+        const Float4 br = _mm_shuffle_ps(_mm_unpackhi_ps(p0, p1), p2, _MM_SHUFFLE(3, 3, 3, 2));
+        const Float4 vl = _mm_add_ps(al, _mm_mul_ps(_mm_sub_ps(bl, al), fl));
+        const Float4 vr = _mm_add_ps(ar, _mm_mul_ps(_mm_sub_ps(br, ar), fr));
 
         // Lanes 0 and 1: (voice 1 + voice 2) + voice 3 of left and right.
-        const __m128 lo = _mm_unpacklo_ps(vl, vr);
-        const __m128 s = _mm_add_ps(_mm_add_ps(lo, _mm_movehl_ps(lo, lo)), _mm_unpackhi_ps(vl, vr));
+        const Float4 lo = _mm_unpacklo_ps(vl, vr);
+        const Float4 s = _mm_add_ps(_mm_add_ps(lo, _mm_movehl_ps(lo, lo)), _mm_unpackhi_ps(vl, vr));
 
         damped = ZeroBelowFloor(_mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(damped, s), used.k)));
         l = _mm_cvtss_f32(damped);
