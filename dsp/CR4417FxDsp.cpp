@@ -480,11 +480,15 @@ void CR4417FxDsp::FormatOwnRow(int32_t index, const EffectParamDesc& row, float 
     const float physical = PhysicalOf(row, row.text == ParamText::kCustom ? value : ClampToUnit(value));
     switch (row.text)
     {
+    case ParamText::kFix2d2: FormatFix2d2(physical, text); return;
+    case ParamText::kFix2d3: FormatFix2d3(physical, text); return;
     case ParamText::kFix3d1: FormatFix3d1(physical, text); return;
+    case ParamText::kSign2d1: FormatSign2d1(physical, text); return;
     case ParamText::kSign3d1: FormatSign3d1(physical, text); return;
     case ParamText::kSign2d2: FormatSign2d2(physical, text); return;
     case ParamText::kAutoRange: FormatAutoRange(physical, text); return;
     case ParamText::kHz: FormatHz(physical, text); return;
+    case ParamText::kHzThru: FormatHzThru(physical, text); return;
     case ParamText::kInteger: FormatInteger(static_cast<int32_t>(physical), text); return;
     case ParamText::kStepTexts:
         if (row.stepTexts)

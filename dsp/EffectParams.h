@@ -79,11 +79,15 @@ enum class ParamKind : uint8_t
 enum class ParamText : uint8_t
 {
     kCustom,
+    kFix2d2,     // unsigned, two decimals
+    kFix2d3,     // unsigned, three decimals
     kFix3d1,     // "%5.1f"-style of the physical value
+    kSign2d1,    // signed, one decimal, two integer columns
     kSign3d1,    // signed, one decimal
     kSign2d2,    // signed, two decimals (decibels)
     kAutoRange,  // decimals that follow the size (times)
     kHz,         // frequencies
+    kHzThru,     // frequencies; the top of the range reads "Thru"
     kInteger,    // the step as a whole number
     kStepTexts,  // stepTexts[step - minimum]; for a switch [0] off, [1] on
 };

@@ -14,7 +14,7 @@
 //   bool IsBaseNote(int32_t index) const;        the rows shown as note lengths
 //   void OnDelayParam(int32_t index, float physical, int32_t sampleOffset);  every other row
 //   void FormatDelayParam(int32_t index, float physical, float value, char* text);  every other
-//                                                custom text
+//                                                custom text (optional: without it, none)
 //
 // Threading: as CR4417FxEffect.
 
@@ -43,7 +43,10 @@ constexpr EffectParamDesc FeedbackRow(const char* name, float percent, int8_t zm
 {
     return Continuous(name, "", -100.0f, 100.0f, percent, ParamText::kSign3d1, zmodSlot);
 }
-constexpr EffectParamDesc HighDampRow() { return Continuous("High Damp", "Hz", 20.0f, 20001.0f, 20001.0f); }
+constexpr EffectParamDesc HighDampRow()
+{
+    return Continuous("High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, ParamText::kHzThru);
+}
 constexpr EffectParamDesc LowDampRow() { return Continuous("Low Damp", "Hz", 1.0f, 5300.0f, 1.0f, ParamText::kHz); }
 constexpr EffectParamDesc InputTrimRow(int8_t zmodSlot)
 {
@@ -171,13 +174,13 @@ protected:
             FormatBpm(x, text);
         else if (index == Derived::kOverState)
             CopyDspText(text, Self().IsOver() ? "OVER!!" : "----");
-        else if (index == Derived::kHighDamp)
-            FormatHzThru(x, text);
         else if (Self().IsBaseNote(index))
             FormatNoteShort(value, text);
         else
             Self().FormatDelayParam(index, x, value, text);
     }
+
+    void FormatDelayParam(int32_t, float, float, char* text) { text[0] = '\0'; }
 
 private:
     Derived& Self() { return static_cast<Derived&>(*this); }

@@ -27,16 +27,16 @@ const EffectParamDesc CFx006Dsp::kOwnParams[kNumOwnParams] = {
     Switch("Drive Mode", kDriveModeTexts),
     Continuous("Drive", "", 1.0f, 100.0f, 50.0f, ParamText::kFix3d1),
     Continuous("Pre Low Cut", "Hz", 0.0f, 180.0f, 90.0f),
-    Continuous("Output Level", "", 0.0f, 50.0f, 10.0f, ParamText::kCustom, 2),
+    Continuous("Output Level", "", 0.0f, 50.0f, 10.0f, ParamText::kFix2d2, 2),
     Continuous("Low Cutoff", "Hz", 20.0f, 20000.0f, 100.0f, ParamText::kHz),
-    Continuous("Low Gain", "dB", -18.0f, 18.0f, 12.0f),
+    Continuous("Low Gain", "dB", -18.0f, 18.0f, 12.0f, ParamText::kSign2d1),
     Continuous("Mid 1 Cutoff", "Hz", 20.0f, 20000.0f, 3400.0f, ParamText::kHz),
     Continuous("Mid 1 Q", "", 0.0f, 60.0f, 5.0f),
-    Continuous("Mid 1 Gain", "dB", -18.0f, 18.0f, 3.0f),
+    Continuous("Mid 1 Gain", "dB", -18.0f, 18.0f, 3.0f, ParamText::kSign2d1),
     Continuous("Mid 2 Cutoff", "Hz", 20.0f, 20000.0f, 11000.0f, ParamText::kHz),
     Continuous("Mid 2 Q", "", 0.0f, 60.0f, 35.0f),
-    Continuous("Mid 2 Gain", "dB", -18.0f, 18.0f, -13.0f),
-    Continuous("Direct Mix", "", 0.0f, 50.0f, 0.0f),
+    Continuous("Mid 2 Gain", "dB", -18.0f, 18.0f, -13.0f, ParamText::kSign2d1),
+    Continuous("Direct Mix", "", 0.0f, 50.0f, 0.0f, ParamText::kFix2d2),
     Switch("Cabinet", kOffOnTexts, true),
 };
 
@@ -647,11 +647,6 @@ void CFx006Dsp::FormatOwnParam(int32_t index, float p, float, char* text)
         else
             FormatFix3d1(p, text);
         break;
-    case kOutputLevel:
-    case kDirectMix: FormatFix2d2(p, text); break;
-    case kLowGain:
-    case kMid1Gain:
-    case kMid2Gain: FormatSign2d1(p, text); break;
     case kMid1Q:
     case kMid2Q: FormatFix2d1(QCurve(p), text); break;
     default: break;

@@ -11,7 +11,7 @@
 
 const EffectParamDesc CFx011Dsp::kOwnParams[kNumOwnParams] = {
     Continuous("Exciter Blend", "", -100.0f, 100.0f, 50.0f, ParamText::kSign3d1, 0),
-    Continuous("Emphatic Point", "", 0.0f, 70.0f, 20.0f, ParamText::kCustom, 1),
+    Continuous("Emphatic Point", "", 0.0f, 70.0f, 20.0f, ParamText::kFix2d2, 1),
     Continuous("Enhancer Delay L", "ms", 0.0f, 140.0f, 82.0f),
     Continuous("Enhancer Delay R", "ms", 0.0f, 140.0f, 100.0f),
     Continuous("Enhancer Depth", "", 0.0f, 100.0f, 0.0f, ParamText::kFix3d1, 2),
@@ -178,10 +178,7 @@ void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 
 void CFx011Dsp::FormatOwnParam(int32_t index, float p, float, char* text)
 {
-    if (index == kPoint)
-        FormatFix2d2(p, text);
-    else
-        FormatAutoRange(DelayTimeCurve(p), text);  // the two enhancer delays
+    FormatAutoRange(DelayTimeCurve(p), text);  // the two enhancer delays
 }
 
 // ---- Derived values --------------------------------------------------------------------------

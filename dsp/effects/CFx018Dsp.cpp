@@ -15,20 +15,20 @@
 const EffectParamDesc CFx018Dsp::kOwnParams[kNumOwnParams] = {
     Continuous("LFO Freq", "Hz", 0.0f, 62.0f, 41.0f),
     Continuous("Tap1(000) Delay Time", "ms", 0.0f, 126.0f, 99.0f),
-    Continuous("Tap1(000) Depth", "", 0.0f, 30.0f, 5.0f),
-    Continuous("Tap1(000) Level", "", 0.0f, 30.0f, 10.0f),
+    Continuous("Tap1(000) Depth", "", 0.0f, 30.0f, 5.0f, ParamText::kFix2d2),
+    Continuous("Tap1(000) Level", "", 0.0f, 30.0f, 10.0f, ParamText::kFix2d2),
     Continuous("Tap1(000) Pan", "", -6.0f, 6.0f, -6.0f),
     Continuous("Tap2(180) Delay Time", "ms", 0.0f, 126.0f, 79.0f),
-    Continuous("Tap2(180) Depth", "", 0.0f, 30.0f, 5.0f),
-    Continuous("Tap2(180) Level", "", 0.0f, 30.0f, 10.0f),
+    Continuous("Tap2(180) Depth", "", 0.0f, 30.0f, 5.0f, ParamText::kFix2d2),
+    Continuous("Tap2(180) Level", "", 0.0f, 30.0f, 10.0f, ParamText::kFix2d2),
     Continuous("Tap2(180) Pan", "", -6.0f, 6.0f, 6.0f),
     Continuous("Tap3(090) Delay Time", "ms", 0.0f, 126.0f, 19.0f),
-    Continuous("Tap3(090) Depth", "", 0.0f, 30.0f, 15.0f),
-    Continuous("Tap3(090) Level", "", 0.0f, 30.0f, 30.0f),
+    Continuous("Tap3(090) Depth", "", 0.0f, 30.0f, 15.0f, ParamText::kFix2d2),
+    Continuous("Tap3(090) Level", "", 0.0f, 30.0f, 30.0f, ParamText::kFix2d2),
     Continuous("Tap3(090) Pan", "", -6.0f, 6.0f, -3.0f),
     Continuous("Tap4(270) Delay Time", "ms", 0.0f, 126.0f, 19.0f),
-    Continuous("Tap4(270) Depth", "", 0.0f, 30.0f, 15.0f),
-    Continuous("Tap4(270) Level", "", 0.0f, 30.0f, 30.0f),
+    Continuous("Tap4(270) Depth", "", 0.0f, 30.0f, 15.0f, ParamText::kFix2d2),
+    Continuous("Tap4(270) Level", "", 0.0f, 30.0f, 30.0f, ParamText::kFix2d2),
     Continuous("Tap4(270) Pan", "", -6.0f, 6.0f, 3.0f),
     Continuous("Tap1(000) Feedback", "", -100.0f, 100.0f, 20.0f, ParamText::kSign3d1, 0),
 };
@@ -312,9 +312,8 @@ void CFx018Dsp::FormatOwnParam(int32_t index, float x, float, char* text)
     switch (TapRowOf(index))
     {
     case kTapDelayTime: FormatFix3d2(DelayCurve(x), text); break;
-    case kTapDepth:
-    case kTapLevel: FormatFix2d2(x, text); break;
     case kTapPan: FormatPan(x, text); break;
+    default: break;  // depth and level are shown by their rows
     }
 }
 

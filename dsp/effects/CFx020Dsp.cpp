@@ -167,7 +167,6 @@ void CFx020Dsp::FormatOwnParam(int32_t index, float x, float value, char* text)
     switch (index)
     {
     case kDelayTime: FormatAutoRange(DelayTimeCurve(x), text); return;
-    case kHighDamp: FormatHzThru(x, text); return;
     default: text[0] = '\0'; return;
     }
 }

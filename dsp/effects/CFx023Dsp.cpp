@@ -252,14 +252,11 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value)
     CLfoSweepEffect::GetParameterDisplay(index, text, value);
 }
 
-void CFx023Dsp::FormatOwnParam(int32_t index, float x, float value, char* text)
+void CFx023Dsp::FormatOwnParam(int32_t index, float, float value, char* text)
 {
     if (FormatLfoParam(index, value, text))
         return;
-    if (index == kHighDamp)
-        FormatHzThru(x, text);
-    else
-        text[0] = '\0';
+    text[0] = '\0';
 }
 
 // ---- Derived values -------------------------------------------------------------------------

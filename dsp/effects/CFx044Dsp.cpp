@@ -23,7 +23,7 @@ const EffectParamDesc CFx044Dsp::kOwnParams[kNumOwnParams] = {
     HighDampRow(),
     LowDampRow(),
     InputTrimRow(kInputLevelZModSlot),
-    Continuous("Spread", "", -50.0f, 50.0f, 50.0f),
+    Continuous("Spread", "", -50.0f, 50.0f, 50.0f, ParamText::kSign2d1),
     Switch("Tempo Sync", kOffOnTexts),
     TempoRow(),
     BaseNoteRow("Base Note", 6),
@@ -232,12 +232,10 @@ void CFx044Dsp::SetChannelStep(int32_t (&steps)[2], int channel, float step, int
     UpdateDelayLength(channel, sampleOffset, HostTempo());
 }
 
-void CFx044Dsp::FormatDelayParam(int32_t index, float x, float value, char* text)
+void CFx044Dsp::FormatDelayParam(int32_t index, float, float value, char* text)
 {
-    if (index == kSpread)
-        FormatSign2d1(x, text);
-    else  // the delay times, shown as the continuous value the step comes from
-        FormatFix3d1(DenormalizeRange(value, Row(index).minimum, Row(index).maximum), text);
+    // The delay times, shown as the continuous value the step comes from.
+    FormatFix3d1(DenormalizeRange(value, Row(index).minimum, Row(index).maximum), text);
 }
 
 // ---- Accessors ------------------------------------------------------------------------------

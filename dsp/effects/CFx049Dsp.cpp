@@ -12,18 +12,18 @@ const EffectParamDesc CFx049Dsp::kOwnParams[kNumOwnParams] = {
     OverStateRow(),
     BaseNoteRow("L Delay Base Note", 2),
     TimesRow("L Times", 3),
-    Continuous("L Level", "", 0.0f, 50.0f, 20.0f),
+    Continuous("L Level", "", 0.0f, 50.0f, 20.0f, ParamText::kFix2d2),
     BaseNoteRow("C Delay Base Note", 8),
     TimesRow("C Times", 1),
-    Continuous("C Level", "", 0.0f, 50.0f, 20.0f),
+    Continuous("C Level", "", 0.0f, 50.0f, 20.0f, ParamText::kFix2d2),
     BaseNoteRow("R Delay Base Note", 4),
     TimesRow("R Times", 1),
-    Continuous("R Level", "", 0.0f, 50.0f, 20.0f),
+    Continuous("R Level", "", 0.0f, 50.0f, 20.0f, ParamText::kFix2d2),
     FeedbackRow("Feedback (C Delay)", 10.0f, 0),
     HighDampRow(),
     LowDampRow(),
     InputTrimRow(kInputLevelZModSlot),
-    Continuous("Spread", "", 0.0f, 50.0f, 50.0f),
+    Continuous("Spread", "", 0.0f, 50.0f, 50.0f, ParamText::kFix2d2),
 };
 
 const char* const CFx049Dsp::kZModTargets[kNumZModSlots] = {"Feedback", "Input Level", nullptr, nullptr};
@@ -204,7 +204,6 @@ void CFx049Dsp::OnDelayParam(int32_t index, float x, int32_t sampleOffset)
 }
 
 // The tap levels and Spread.
-void CFx049Dsp::FormatDelayParam(int32_t, float x, float, char* text) { FormatFix2d2(x, text); }
 
 // ---- Accessors ------------------------------------------------------------------------------
 

@@ -97,7 +97,6 @@ private:
     void ClearRecordState();
 
     void OnDelayParam(int32_t index, float physical, int32_t sampleOffset);
-    void FormatDelayParam(int32_t index, float physical, float value, char* text);
     bool IsBaseNote(int32_t index) const;
 
     State* St() const { return Rec(); }

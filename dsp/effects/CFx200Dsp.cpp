@@ -25,7 +25,7 @@ const EffectParamDesc CFx200Dsp::kOwnParams[kNumOwnParams] = {
     Switch("Envelope Detect", kEnvelopeDetectTexts),
     Continuous("Ratio", "", 0.0f, 131.0f, 0.0f),
     Continuous("Threshold", "dB", -40.0f, 0.0f, 0.0f, ParamText::kSign2d2),
-    Continuous("Soft Knee Width", "dB", 0.0f, 30.0f, 20.0f),
+    Continuous("Soft Knee Width", "dB", 0.0f, 30.0f, 20.0f, ParamText::kFix2d2),
     Continuous("Attack", "ms", 0.1f, 500.0f, 1.35f, ParamText::kAutoRange),
     Continuous("Release", "ms", 1.0f, 5000.0f, 123.0f, ParamText::kAutoRange),
     Switch("Lookahead", kCompressorOffOnTexts, true),
@@ -33,7 +33,7 @@ const EffectParamDesc CFx200Dsp::kOwnParams[kNumOwnParams] = {
     Switch("Trigger Monitor", kCompressorOffOnTexts),
     Stepped("Sidechain Type", "", 0, 3, 1, ParamText::kStepTexts, kSidechainTypeTexts),
     Continuous("Sidechain Freq", "Hz", 20.0f, 12000.0f, 100.0f, ParamText::kHz),
-    Continuous("Sidechain Q", "", 0.5f, 10.0f, 5.0f),
+    Continuous("Sidechain Q", "", 0.5f, 10.0f, 5.0f, ParamText::kFix2d3),
     Continuous("Output Gain", "dB", kZModGainFloorDb, kZModGainTopDb, 0.0f, ParamText::kCustom, 0),
 };
 
@@ -553,8 +553,6 @@ void CFx200Dsp::FormatOwnParam(int32_t index, float e, float, char* text)
     switch (index)
     {
     case kRatio: FormatRatio(RatioCurve(e), text); break;
-    case kKneeWidth: FormatFix2d2(e, text); break;
-    case kSidechainQ: FormatFix2d3(e, text); break;
     case kOutputGain:
         if (e == kZModGainFloorDb)
             CopyDspText(text, "-oo  ");

@@ -11,9 +11,9 @@
 #include "dsp/common/ValueFormat.h"
 
 const EffectParamDesc CFx999Dsp::kOwnParams[kNumOwnParams] = {
-    Continuous("High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, ParamText::kCustom, 0),
-    Continuous("Stereo", "", 0.0f, 10.0f, 5.0f),
-    Continuous("Intensity", "", 0.0f, 10.0f, 5.0f, ParamText::kCustom, 1),
+    Continuous("High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, ParamText::kHzThru, 0),
+    Continuous("Stereo", "", 0.0f, 10.0f, 5.0f, ParamText::kFix2d2),
+    Continuous("Intensity", "", 0.0f, 10.0f, 5.0f, ParamText::kFix2d2, 1),
 };
 
 const char* const CFx999Dsp::kZModTargets[kNumZModSlots] = {"High Damp", "Intensity", nullptr, nullptr};
@@ -342,14 +342,6 @@ void CFx999Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         break;
     default: break;
     }
-}
-
-void CFx999Dsp::FormatOwnParam(int32_t index, float x, float, char* text)
-{
-    if (index == kHighDamp)
-        FormatHzThru(x, text);
-    else
-        FormatFix2d2(x, text);
 }
 
 // ---- Accessors ------------------------------------------------------------------------------

@@ -43,8 +43,8 @@ constexpr std::array<EffectParamDesc, kNumReverbParams> ReverbParams(float timeD
                                                                      float dampDefault)
 {
     return {{
-        Continuous("Reverb Time", "s", 0.1f, 10.0f, timeDefault),
-        Continuous("High Damp", "Hz", dampMinimum, 20001.0f, dampDefault),
+        Continuous("Reverb Time", "s", 0.1f, 10.0f, timeDefault, ParamText::kFix2d3),
+        Continuous("High Damp", "Hz", dampMinimum, 20001.0f, dampDefault, ParamText::kHzThru),
         Continuous("Pre Delay", "ms", 0.0f, 200.0f, 60.0f, ParamText::kFix3d1),
         Continuous("Pre Delay Thru", "%", 0.0f, 100.0f, 20.0f, ParamText::kFix3d1),
         Continuous("Pre EQ Trim", "dB", -24.0f, 0.0f, 0.0f, ParamText::kSign2d2),
@@ -505,14 +505,6 @@ float CFxReverbDsp::GetParameterDefault(int32_t index)
     if (index == kParamDryWet)
         return NormalizeRange(20.0f, 0.0f, 100.0f);
     return CR4417FxDsp::GetParameterDefault(index);
-}
-
-void CFxReverbDsp::FormatOwnParam(int32_t index, float x, float, char* text)
-{
-    if (index == kReverbTime)
-        FormatFix2d3(x, text);
-    else if (index == kHighDamp)
-        FormatHzThru(x, text);
 }
 
 // ---- Accessors ----------------------------------------------------------------------------------

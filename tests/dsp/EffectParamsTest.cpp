@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ enum : int32_t
     kMode,
     kShape,
     kBits,
+    kTrim,
+    kMix,
+    kTime,
+    kDamp,
     kDepth,
 };
 
@@ -32,6 +37,10 @@ const EffectParamDesc kRows[] = {
     Switch("Mode", kOffOn, true),
     Stepped("Shape", "", 0, 2, 1, ParamText::kStepTexts, kShapes),
     Stepped("Bits", "bit", 4, 24, 16, ParamText::kInteger),
+    Continuous("Trim", "dB", -18.0f, 18.0f, 0.0f, ParamText::kSign2d1),
+    Continuous("Mix", "", 0.0f, 50.0f, 10.0f, ParamText::kFix2d2),
+    Continuous("Time", "s", 0.1f, 10.0f, 1.0f, ParamText::kFix2d3),
+    Continuous("Damp", "Hz", 20.0f, 20001.0f, 20001.0f, ParamText::kHzThru),
     Continuous("Depth", "", 0.0f, 100.0f, 50.0f, ParamText::kCustom, 1),
 };
 
@@ -45,7 +54,7 @@ struct Call
 class RowDsp : public CR4417FxDsp
 {
 public:
-    RowDsp() : CR4417FxDsp(nullptr, 4) { SetOwnParamTable(kRows, 5); }
+    RowDsp() : CR4417FxDsp(nullptr, 4) { SetOwnParamTable(kRows, static_cast<int32_t>(std::size(kRows))); }
     void Process(float** inputs, float** outputs, int32_t frames) override
     {
         PassThroughStage stage;
@@ -99,6 +108,12 @@ TEST(EffectParams, EachKindStoresQuantisesAndHandsOnItsOwnUnit)
         {kBits, 0.0f, 0.0f, 4.0f, "      4"},
         {kBits, 1.0f, 1.0f, 24.0f, "     24"},
         {kBits, 0.5f, 0.5f, 14.0f, "     14"},             // cell 10 of 21
+        {kTrim, 0.25f, 0.25f, -9.0f, "- 9.0"},
+        {kMix, 0.5f, 0.5f, 25.0f, "25.00"},
+        {kTime, 0.0f, 0.0f, 0.1f, " 0.100"},
+        {kDamp, 0.5f, 0.5f, 10010.5f, "10.01k"},
+        {kDamp, 1.0f, 1.0f, 20001.0f, "Thru "},         // the top of the range
+        {kDamp, 1.5f, 1.0f, 20001.0f, "Thru "},         // clamped, and shown as stored
         {kDepth, 0.25f, 0.25f, 25.0f, "depth 25"},    // a custom text goes to the effect
     };
     for (const auto& c : cases)
@@ -130,7 +145,7 @@ TEST(EffectParams, DefaultsNamesAndUnitsComeFromTheRows)
     EXPECT_EQ(dsp.GetParamDesc(kShape)->Steps(), 3);
     EXPECT_EQ(dsp.GetParamDesc(kMode)->Steps(), 2);
     EXPECT_EQ(dsp.GetParamDesc(kDepth + 1), nullptr);
-    EXPECT_EQ(dsp.GetNumOwnParams(), 5);
+    EXPECT_EQ(dsp.GetNumOwnParams(), 9);
 }
 
 TEST(EffectParams, NanIsRefusedAndTheParameterKeepsItsValue)
