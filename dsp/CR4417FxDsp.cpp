@@ -291,7 +291,7 @@ float CR4417FxDsp::SetParameter(int32_t index, float value, int32_t sampleOffset
 
 float CR4417FxDsp::SetOwnParameter(int32_t index, float value, int32_t sampleOffset)
 {
-    const EffectParamDesc* row = OwnParam(index);
+    const EffectParamDesc* row = OwnRow(index);
     if (!row)
         return value;
     float v;
@@ -338,7 +338,7 @@ void CR4417FxDsp::OnZModChanged(int slot, int32_t sampleOffset)
 {
     for (int32_t i = 0; i < m_nOwnParams; ++i)
         if (m_pOwnParams[i].zmodSlot == slot)
-            OnOwnParam(kFirstEffectParam + i, PhysicalOf(m_pOwnParams[i], m_afOwnValue[i]), sampleOffset);
+            OnOwnParam(kFirstEffectParam + i, StoredPhysical(kFirstEffectParam + i), sampleOffset);
 }
 
 void CR4417FxDsp::FormatOwnParam(int32_t, float, float, char* text) { text[0] = '\0'; }
@@ -365,12 +365,12 @@ float CR4417FxDsp::GetParameter(int32_t index)
     case ZModRole::kValue: return cm.zmodValue[zmod.slot];
     case ZModRole::kNone: break;
     }
-    if (OwnParam(index))
+    if (OwnRow(index))
         return m_afOwnValue[index - kFirstEffectParam];
     return 0.0f;
 }
 
-const EffectParamDesc* CR4417FxDsp::OwnParam(int32_t index) const
+const EffectParamDesc* CR4417FxDsp::OwnRow(int32_t index) const
 {
     const int32_t i = index - kFirstEffectParam;
     if (!m_pOwnParams || i < 0 || i >= m_nOwnParams)
@@ -401,7 +401,7 @@ float CR4417FxDsp::GetParameterDefault(int32_t index)
     }
     if (IsZModAmountIndex(index) || IsZModValueIndex(index))
         return 0.5f;
-    if (const EffectParamDesc* p = OwnParam(index))
+    if (const EffectParamDesc* p = OwnRow(index))
         return NormalizeRange(p->defaultValue, p->minimum, p->maximum);
     return 0.0f;
 }
@@ -413,7 +413,7 @@ void CR4417FxDsp::GetParameterLabel(int32_t index, char* text)
         CopyDspText(text, "dB");
     else if (IsZModAmountIndex(index) && m_apZModAmountUnit[ZModSlotOf(index)])
         CopyDspText(text, m_apZModAmountUnit[ZModSlotOf(index)]);
-    else if (const EffectParamDesc* p = OwnParam(index))
+    else if (const EffectParamDesc* p = OwnRow(index))
         CopyDspText(text, p->unit);
 }
 
@@ -427,7 +427,7 @@ void CR4417FxDsp::GetParameterName(int32_t index, char* text)
         else if (kCommonShown[index])
             CopyDspText(text, kCommonNames[index]);
     }
-    else if (const EffectParamDesc* p = OwnParam(index))
+    else if (const EffectParamDesc* p = OwnRow(index))
     {
         CopyDspText(text, p->name);
     }
@@ -447,7 +447,7 @@ void CR4417FxDsp::GetParameterDisplay(int32_t index, char* text, float value)
     case kParamDryWetZModAmount: FormatSign3d1(value * 200.0f - 100.0f, text); return;
     case kParamDryWetZModValue: FormatSign3d1(cm.dryWetZModBipolar, text); return;
     default:
-        if (const EffectParamDesc* row = OwnParam(index))
+        if (const EffectParamDesc* row = OwnRow(index))
         {
             FormatOwnRow(index, *row, value, text);
             return;

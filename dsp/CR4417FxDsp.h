@@ -120,7 +120,7 @@ public:
 
     // The row of own parameter `index`, or null outside the effect's table. The editor's panels
     // read the rows the effect stores and formats from.
-    const EffectParamDesc* GetParamDesc(int32_t index) const { return OwnParam(index); }
+    const EffectParamDesc* GetParamDesc(int32_t index) const { return OwnRow(index); }
     int32_t GetNumOwnParams() const { return m_nOwnParams; }
 
 protected:
@@ -195,12 +195,17 @@ protected:
         m_nOwnParams = count;
         ResetOwnValues();
     }
-    const EffectParamDesc* OwnParam(int32_t index) const;
+    const EffectParamDesc* OwnRow(int32_t index) const;
 
     // The normalised value of own parameter `index` (an index of the table) as the last accepted
     // SetParameter left it, which GetParameter answers.
     float& OwnValue(int32_t index) { return m_afOwnValue[index - kFirstEffectParam]; }
     float OwnValue(int32_t index) const { return m_afOwnValue[index - kFirstEffectParam]; }
+    // Own parameter `index`'s stored value in its row's unit: what OnOwnParam was last handed.
+    float StoredPhysical(int32_t index) const
+    {
+        return PhysicalOf(m_pOwnParams[index - kFirstEffectParam], OwnValue(index));
+    }
     // Every own value back to its table default; with clampDefaults held to 0..1, for a table
     // whose default lies outside the range on purpose (it then reads as the end the effect uses).
     void ResetOwnValues(bool clampDefaults = false);

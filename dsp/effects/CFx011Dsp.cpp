@@ -176,7 +176,7 @@ void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value)
         CR4417FxDsp::GetParameterDisplay(index, text, value);
 }
 
-void CFx011Dsp::FormatOwnParam(int32_t index, float p, float, char* text)
+void CFx011Dsp::FormatOwnParam(int32_t, float p, float, char* text)
 {
     FormatAutoRange(DelayTimeCurve(p), text);  // the two enhancer delays
 }
@@ -219,7 +219,7 @@ void CFx011Dsp::DeriveFromRate(float rate)
     UpdateDepthTarget(0);
     UpdatePointTarget(0);
     for (const int32_t index : {kDelayLeft, kDelayRight})
-        UpdateDelay(index, PhysicalOf(kOwnParams[index - kFirstEffectParam], OwnValue(index)), 0);
+        UpdateDelay(index, StoredPhysical(index), 0);
 }
 
 // ---- State -----------------------------------------------------------------------------------

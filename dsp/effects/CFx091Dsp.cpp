@@ -201,7 +201,7 @@ void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 {
     if (index == ZModAmountParam(0))
         FormatZModGainAmount(value, text);
-    else if (OwnParam(index))
+    else if (OwnRow(index))
         // Read as stored: the offsets' default above the range shows the 0 dB it acts as.
         CR4417FxDsp::GetParameterDisplay(index, text, ClampToUnit(value));
     else
