@@ -234,6 +234,14 @@ protected:
         return reinterpret_cast<Record*>(m_pBlock->effectArea);
     }
 
+    // The effect's memory `offset` bytes into the effect area (its rings, behind its record).
+    // Looked up on each use rather than cached: AttachStateBlock may change the block.
+    template <class T>
+    T* EffectMemory(size_t offset) const
+    {
+        return reinterpret_cast<T*>(m_pBlock->effectArea + offset);
+    }
+
     // The per-sample frame. Stage supplies `void Wet(float& l, float& r)`, turning the clipped
     // input C into the effect's output W in place; a stage that forms its own dry/wet sum sets
     // `static constexpr bool kOwnMix = true` and supplies

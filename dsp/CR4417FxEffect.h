@@ -9,14 +9,14 @@
 //       the per-sample step run inside the common frame (see CR4417FxDsp::RunFrame);
 //       or its own `template <bool kReplacing> void Run(float**, float**, int32_t)` instead;
 //   void InitRecord()        after the record was zeroed on Reinitialise (fixed fields);
-//   void PointIntoBlock()    after the StateBlock is attached or re-initialised (ring pointers);
 //   void ResetDerived()      after a StateBlock is attached: physical values to the defaults;
 //   void DeriveFromRate(float rate)  after the common rate work: every rate-derived coefficient
 //                             and smoother target, so that a rate change equals a fresh effect;
 //   void ClearRecordState()  the effect's part of ClearState (histories, rings, detectors).
 // Its source includes dsp/CR4417FxEffectRun.h and instantiates the skeleton explicitly:
 //   template class CR4417FxEffect<Derived, Record>;
-// Derived's constructor calls PointIntoBlock() and ResetDerived() (its members exist only then).
+// Derived's constructor calls ResetDerived() (its members exist only then). Rings behind the
+// record are reached through EffectMemory on each use, never cached: the block may change.
 // Derived befriends the skeleton (`friend Skeleton;`) so that these may stay private.
 //
 // Threading: as CR4417FxDsp. Process / ProcessReplacing run on the audio thread with the instance
@@ -39,9 +39,6 @@ public:
         static_assert(Derived::kNumOwnParams <= kNumOwnParamsMax, "at most 32 own parameters");
         SetOwnParamTable(Derived::kOwnParams, Derived::kNumOwnParams);
         SetZModTargetNames(Derived::kZModTargets);
-        // Its source includes dsp/CR4417FxEffectRun.h and instantiates the skeleton explicitly:
-//   template class CR4417FxEffect<Derived, Record>;
-// Derived's constructor calls PointIntoBlock and ResetDerived: its members exist only then.
     }
 
     // Audio thread. Defined in CR4417FxEffectRun.h, which only the effect's own source includes
@@ -58,7 +55,6 @@ public:
     void ClearState() override
     {
         CR4417FxDsp::ClearState();
-        Self().PointIntoBlock();
         Self().ClearRecordState();
     }
     void Reinitialise() override
@@ -66,13 +62,11 @@ public:
         CR4417FxDsp::Reinitialise();
         std::memset(Rec(), 0, sizeof(Record));
         Self().InitRecord();
-        Self().PointIntoBlock();
         ClearState();
     }
     void AttachStateBlock(StateBlock* block) override
     {
         CR4417FxDsp::AttachStateBlock(block);
-        Self().PointIntoBlock();
         Self().ResetDerived();
     }
 
@@ -86,7 +80,6 @@ protected:
     void Run(float** inputs, float** outputs, int32_t frames);
 
     void InitRecord() {}
-    void PointIntoBlock() {}
     void ResetDerived() {}
     void DeriveFromRate(float) {}
     void ClearRecordState() {}

@@ -47,7 +47,7 @@ struct CFx002Dsp::Stage
 
     explicit Stage(CFx002Dsp& fx)
         : rec(fx.Rec()),
-          ring(fx.m_pRing),
+          ring(fx.Ring()),
           cm(&fx.m_pBlock->common),
           bias(fx.Bias()),
           held(Load4(rec->held)),
@@ -105,11 +105,10 @@ struct CFx002Dsp::Stage
 
 CFx002Dsp::CFx002Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
-    PointIntoBlock();
     ResetDerived();
 }
 
-void CFx002Dsp::PointIntoBlock() { m_pRing = reinterpret_cast<float*>(m_pBlock->effectArea + kRingOffset); }
+float* CFx002Dsp::Ring() const { return EffectMemory<float>(kRingOffset); }
 
 void CFx002Dsp::ResetDerived()
 {
@@ -208,7 +207,7 @@ void CFx002Dsp::DeriveFromRate(float rate)
 
 void CFx002Dsp::ClearRecordState()
 {
-    std::memset(m_pRing, 0, kRingFrames * 2 * sizeof(float));
+    std::memset(Ring(), 0, kRingFrames * 2 * sizeof(float));
     Fx002Record* rec = Rec();
     rec->preEq.ClearHistory();
     for (int i = 0; i < 4; ++i)

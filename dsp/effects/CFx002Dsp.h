@@ -62,15 +62,15 @@ private:
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
     void InitRecord();
-    void PointIntoBlock();
     void ResetDerived();
     void DeriveFromRate(float rate);
     void ClearRecordState();
 
+    float* Ring() const;
+
     void UpdateOutputLevel(int32_t sampleOffset);
     void UpdateAttack(int32_t sampleOffset);
 
-    float* m_pRing = nullptr;
     float m_fOutputLevel = 0.35f;  // Output Level / 100, without the ZMod offset
     float m_fAttackMs = 2.1f;
     PreEqControl m_preEq;

@@ -56,8 +56,8 @@ struct CFx011Dsp::Stage
 
     explicit Stage(CFx011Dsp& fx)
         : rec(fx.Rec()),
-          exRing(fx.m_pExciterRing),
-          enRing(fx.m_pEnhancerRing),
+          exRing(fx.ExciterRing()),
+          enRing(fx.EnhancerRing()),
           cm(&fx.m_pBlock->common),
           bias(fx.Bias()),
           smooth(Load4(cm->fxCurrent)),
@@ -120,15 +120,11 @@ struct CFx011Dsp::Stage
 
 CFx011Dsp::CFx011Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
-    PointIntoBlock();
     ResetDerived();
 }
 
-void CFx011Dsp::PointIntoBlock()
-{
-    m_pExciterRing = reinterpret_cast<float*>(m_pBlock->effectArea + kExciterRingOffset);
-    m_pEnhancerRing = reinterpret_cast<float*>(m_pBlock->effectArea + kEnhancerRingOffset);
-}
+float* CFx011Dsp::ExciterRing() const { return EffectMemory<float>(kExciterRingOffset); }
+float* CFx011Dsp::EnhancerRing() const { return EffectMemory<float>(kEnhancerRingOffset); }
 
 void CFx011Dsp::ResetDerived()
 {
@@ -226,8 +222,8 @@ void CFx011Dsp::DeriveFromRate(float rate)
 
 void CFx011Dsp::ClearRecordState()
 {
-    std::memset(m_pExciterRing, 0, kExciterEntries * 4 * sizeof(float));
-    std::memset(m_pEnhancerRing, 0, kEnhancerEntries * 2 * sizeof(float));
+    std::memset(ExciterRing(), 0, kExciterEntries * 4 * sizeof(float));
+    std::memset(EnhancerRing(), 0, kEnhancerEntries * 2 * sizeof(float));
     Rec()->preEq.ClearHistory();
 }
 

@@ -64,18 +64,18 @@ private:
     void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
     void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
 
-    void PointIntoBlock();
     void ResetDerived();
     void DeriveFromRate(float rate);
     void ClearRecordState();
+
+    float* ExciterRing() const;
+    float* EnhancerRing() const;
 
     void UpdateBlendTarget(int32_t sampleOffset);
     void UpdatePointTarget(int32_t sampleOffset);
     void UpdateDepthTarget(int32_t sampleOffset);
     void UpdateDelay(int32_t index, float ms, int32_t sampleOffset);
 
-    float* m_pExciterRing = nullptr;
-    float* m_pEnhancerRing = nullptr;
     float m_fBlend = 0.5f;   // -1..1
     float m_fPoint = 2.0f;   // 0..7
     float m_fDepth = 0.0f;   // 0..1

@@ -88,7 +88,7 @@ private:
     void ClearRecordState();
 
     Fx018Record* St() const { return Rec(); }
-    float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
+    float* Line() const { return EffectMemory<float>(kLineOffset); }
     void UpdatePhaseIncrement();
     void UpdateBaseDelay(int tap, int32_t sampleOffset);
     void UpdateTapGains(int tap, int32_t sampleOffset);

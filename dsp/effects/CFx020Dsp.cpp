@@ -51,7 +51,7 @@ struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
 
     explicit Stage(CFx020Dsp& fx)
         : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()),
-          line(fx.m_pLine),
+          line(fx.Line()),
           delayed(LoadLowPair(st.delayed)),
           damped(LoadLowPair(st.dampedFeedback)),
           writeIndex(st.writeIndex)
@@ -100,11 +100,10 @@ struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
 
 CFx020Dsp::CFx020Dsp(StateBlock* block, int32_t queueCapacity) : CLfoSweepEffect(block, queueCapacity)
 {
-    PointIntoBlock();
     ResetDerived();
 }
 
-void CFx020Dsp::PointIntoBlock() { m_pLine = reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
+float* CFx020Dsp::Line() const { return EffectMemory<float>(kLineOffset); }
 
 void CFx020Dsp::ResetDerived()
 {
@@ -117,7 +116,7 @@ void CFx020Dsp::ResetDerived()
 
 void CFx020Dsp::ClearRecordState()
 {
-    std::memset(m_pLine, 0, kLineFrames * 2 * sizeof(float));
+    std::memset(Line(), 0, kLineFrames * 2 * sizeof(float));
     FlangerState& s = *Rec();
     for (int ch = 0; ch < 2; ++ch)
         s.delayed[ch] = s.dampedFeedback[ch] = 0.0f;

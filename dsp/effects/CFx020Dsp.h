@@ -74,16 +74,16 @@ private:
     void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
     void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
 
-    void PointIntoBlock();
     void ResetDerived();
     void DeriveFromRate(float rate);
     void ClearRecordState();
+
+    float* Line() const;
 
     void UpdateDelayTime(int32_t sampleOffset);
     void UpdateDepth(int32_t sampleOffset);
     void UpdateHighDamp(int32_t sampleOffset);
 
-    float* m_pLine = nullptr;
     float m_fDepth;      // fraction 0 .. 1
     float m_fDelayKnob;  // physical Delay Time value 0 .. 140
     float m_fHighDamp;   // Hz

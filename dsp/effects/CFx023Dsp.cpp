@@ -71,7 +71,7 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
 
     explicit Stage(CFx023Dsp& fx)
         : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()),
-          ring(fx.m_pRing),
+          ring(fx.Ring()),
           depth(cm.fxCurrent[kDepthSmoother]),
           damped(LoadLowPair(st.dampedFeedback)),
           writeIndex(st.writeIndex),
@@ -180,11 +180,10 @@ void CFx023Dsp::Run(float** inputs, float** outputs, int32_t frames)
 
 CFx023Dsp::CFx023Dsp(StateBlock* block, int32_t queueCapacity) : CLfoSweepEffect(block, queueCapacity)
 {
-    PointIntoBlock();
     ResetDerived();
 }
 
-void CFx023Dsp::PointIntoBlock() { m_pRing = reinterpret_cast<PhaserRingEntry*>(m_pBlock->effectArea + kRingOffset); }
+PhaserRingEntry* CFx023Dsp::Ring() const { return EffectMemory<PhaserRingEntry>(kRingOffset); }
 
 void CFx023Dsp::ResetDerived()
 {
@@ -199,7 +198,7 @@ void CFx023Dsp::InitRecord() { Rec()->allpassStep = 1; }
 
 void CFx023Dsp::ClearRecordState()
 {
-    std::memset(m_pRing, 0, kRingEntries * sizeof(PhaserRingEntry));
+    std::memset(Ring(), 0, kRingEntries * sizeof(PhaserRingEntry));
     PhaserState& s = *Rec();
     s.dampedFeedback[0] = s.dampedFeedback[1] = 0.0f;
     s.phase = 0;

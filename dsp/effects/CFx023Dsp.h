@@ -93,15 +93,15 @@ private:
     void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
 
     void InitRecord();
-    void PointIntoBlock();
     void ResetDerived();
     void DeriveFromRate(float rate);
     void ClearRecordState();
 
+    PhaserRingEntry* Ring() const;
+
     void UpdateDepth(int32_t sampleOffset);
     void UpdateFeedback(int32_t sampleOffset);
 
-    PhaserRingEntry* m_pRing = nullptr;
     float m_fDepth;      // normalised Depth 0 .. 1
     float m_fResonance;  // signed feedback fraction
     float m_fHighDamp;   // Hz

@@ -98,7 +98,7 @@ private:
     bool IsBaseNote(int32_t index) const { return index == kBaseNote; }
 
     State* St() const { return Rec(); }
-    float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
+    float* Line() const { return EffectMemory<float>(kLineOffset); }
     void UpdateDelayLength(int channel, int32_t sampleOffset, float hostTempo);
     void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);
     void UpdateFeedbackTarget(int channel, int32_t sampleOffset);

@@ -100,7 +100,7 @@ private:
     bool IsBaseNote(int32_t index) const;
 
     State* St() const { return Rec(); }
-    float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
+    float* Line() const { return EffectMemory<float>(kLineOffset); }
     // Written at once, whatever the offset: a length is not a queued value.
     void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);
     void UpdateFeedbackTarget(int32_t sampleOffset);

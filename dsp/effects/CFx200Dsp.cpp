@@ -341,7 +341,7 @@ CFx200Dsp::CFx200Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
     ResetDerived();
 }
 
-float* CFx200Dsp::Ring() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kRingOffset); }
+float* CFx200Dsp::Ring() const { return EffectMemory<float>(kRingOffset); }
 
 void CFx200Dsp::ResetDerived()
 {

@@ -82,8 +82,8 @@ struct CFx201Dsp::Stage
 
     explicit Stage(CFx201Dsp& fx)
         : rec(fx.Rec()),
-          ring(fx.m_pAudioRing),
-          history(fx.m_pHistory),
+          ring(fx.AudioRing()),
+          history(fx.History()),
           bias(fx.Bias()),
           gain(rec->gain),
           head(rec->runHead),
@@ -182,15 +182,11 @@ struct CFx201Dsp::Stage
 
 CFx201Dsp::CFx201Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
-    PointIntoBlock();
     ResetDerived();
 }
 
-void CFx201Dsp::PointIntoBlock()
-{
-    m_pAudioRing = reinterpret_cast<float*>(m_pBlock->effectArea + kAudioRingOffset);
-    m_pHistory = reinterpret_cast<float*>(m_pBlock->effectArea + kHistoryOffset);
-}
+float* CFx201Dsp::AudioRing() const { return EffectMemory<float>(kAudioRingOffset); }
+float* CFx201Dsp::History() const { return EffectMemory<float>(kHistoryOffset); }
 
 void CFx201Dsp::ResetDerived() { m_fReleaseMs = kOwnParams[kRelease - kFirstEffectParam].defaultValue; }
 
@@ -214,7 +210,7 @@ __attribute__((flatten)) void CFx201Dsp::Run(float** inputs, float** outputs, in
         RunFrame<kReplacing>(in, out, n, stage);
         stage.Save();
         // The last 64 gains become the earlier gains of the next piece.
-        std::memmove(m_pHistory, m_pHistory + n, kWindow * sizeof(float));
+        std::memmove(History(), History() + n, kWindow * sizeof(float));
         done += n;
         if (done < frames)
         {
@@ -275,8 +271,8 @@ void CFx201Dsp::DeriveFromRate(float) { UpdateRelease(0); }
 
 void CFx201Dsp::ClearRecordState()
 {
-    std::memset(m_pAudioRing, 0, kAudioRingFloats * sizeof(float));
-    std::memset(m_pHistory, 0, kHistoryFloats * sizeof(float));
+    std::memset(AudioRing(), 0, kAudioRingFloats * sizeof(float));
+    std::memset(History(), 0, kHistoryFloats * sizeof(float));
     Fx201Record* rec = Rec();
     std::memset(rec->peakRing, 0, sizeof rec->peakRing);
     std::memset(rec->runTail, 0, sizeof rec->runTail);

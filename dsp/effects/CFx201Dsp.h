@@ -64,10 +64,12 @@ private:
     void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
 
     void InitRecord();
-    void PointIntoBlock();
     void ResetDerived();
     void DeriveFromRate(float rate);
     void ClearRecordState();
+
+    float* AudioRing() const;  // kLookahead frames of {left, right}
+    float* History() const;    // kLookahead earlier gains, then room for one piece
 
     void UpdateRelease(int32_t sampleOffset);
     // Moves the offsets of the events still queued by delta frames (the pieces of a long block
@@ -75,6 +77,4 @@ private:
     void ShiftQueuedEvents(int32_t delta);
 
     float m_fReleaseMs = 1.0f;
-    float* m_pAudioRing = nullptr;  // kLookahead frames of {left, right}
-    float* m_pHistory = nullptr;    // kLookahead earlier gains, then room for one piece
 };

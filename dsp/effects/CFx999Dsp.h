@@ -88,7 +88,7 @@ private:
     void ClearRecordState();
 
     Fx999Record* St() const { return Rec(); }
-    float* Line() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kLineOffset); }
+    float* Line() const { return EffectMemory<float>(kLineOffset); }
     void UpdateHighDamp(int32_t sampleOffset);
     void UpdateStereo(int32_t sampleOffset);
     void UpdateIntensity(int32_t sampleOffset);

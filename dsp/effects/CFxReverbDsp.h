@@ -146,7 +146,7 @@ private:
     void DeriveFromRate(float rate);
     void ClearRecordState();
 
-    float* Memory() const { return reinterpret_cast<float*>(m_pBlock->effectArea + kMemoryOffset); }
+    float* Memory() const { return EffectMemory<float>(kMemoryOffset); }
     void UpdateFeedback(int32_t sampleOffset);
     void UpdateDamping(int32_t sampleOffset);
     void UpdatePreDelay(int32_t sampleOffset);
