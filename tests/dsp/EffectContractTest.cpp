@@ -207,7 +207,6 @@ const KnownLimitation kKnownLimitations[] = {
     {"Exciter/Enhancer", Row::kQueuedChange, -1, kQueueFull},
     {"Talking Modulator", Row::kQueuedChange, -1, kQueueFull},
     {"OverDrive/Hi.Gain + Wah", Row::kQueuedChange, -1, kQueueFull},
-    {"Multitap Chs/Dly", Row::kQueuedChange, 32, "its mode switch acts when it is set, at the start of its block"},
 };
 const KnownLimitation* LimitationOf(const EffectTypeInfo& info, Row row, int32_t parameter)
 {
