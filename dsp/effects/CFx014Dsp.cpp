@@ -154,10 +154,11 @@ struct CFx014Dsp::Stage
         const float preLowPass = st.preLowPass;
         const uint32_t increment = st.lfoIncrement;
         const Float4 damping = _mm_load_ps(st.damping);
-        // The input-gain smoother is stepped as the frame steps it; a settled one (a step leaves
-        // it unchanged) stays as it is for the chunk.
+        // The input-gain smoother is stepped as the frame steps it, snap to its target included
+        // (a plain step would stall short of the target, by an amount that depends on where the
+        // chunk began); a settled one (a step leaves it unchanged) stays as it is for the chunk.
         float g = sm.gIn;
-        const bool gainSettled = g * sm.cIn + sm.aIn - B == g;
+        const bool gainSettled = dspframe::IsFixedPoint(g, sm.cIn, sm.aIn, B, sm.tIn);
         uint32_t ph = phase, acc = accumulator;
         const __m128i phaseSteps =
             _mm_setr_epi32(static_cast<int32_t>(increment), static_cast<int32_t>(2u * increment),
@@ -173,10 +174,10 @@ struct CFx014Dsp::Stage
             Float4 gains = _mm_set1_ps(g);
             if (!gainSettled)
             {
-                const float g0 = g * sm.cIn + sm.aIn - B;
-                const float g1 = g0 * sm.cIn + sm.aIn - B;
-                const float g2 = g1 * sm.cIn + sm.aIn - B;
-                g = g2 * sm.cIn + sm.aIn - B;
+                const float g0 = dspframe::StepTowards(g, sm.cIn, sm.aIn, B, sm.tIn);
+                const float g1 = dspframe::StepTowards(g0, sm.cIn, sm.aIn, B, sm.tIn);
+                const float g2 = dspframe::StepTowards(g1, sm.cIn, sm.aIn, B, sm.tIn);
+                g = dspframe::StepTowards(g2, sm.cIn, sm.aIn, B, sm.tIn);
                 gains = _mm_setr_ps(g0, g1, g2, g);
             }
             const Float4 xl = ClippedInput(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inL + j)), gains);
@@ -215,7 +216,7 @@ struct CFx014Dsp::Stage
         }
         for (; j < n; ++j)
         {
-            g = g * sm.cIn + sm.aIn - B;
+            g = dspframe::StepTowards(g, sm.cIn, sm.aIn, B, sm.tIn);
             const Float4 x = ClippedInput(
                 _mm_castps_si128(_mm_unpacklo_ps(_mm_load_ss(inL + j), _mm_load_ss(inR + j))), _mm_set1_ps(g));
             _mm_storel_pi(reinterpret_cast<__m64*>(chunk.input + 2 * j), x);

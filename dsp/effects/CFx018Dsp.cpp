@@ -93,6 +93,14 @@ float DepthCurve(float x)
     return r * 0.14285715f;
 }
 
+// rate x 2 / fs cycles of the half-range per sample, in units of 2^31; clamped in float below
+// 2^31 before the conversion (a rate past fs / 2, or a rate of 0 Hz, or NaN).
+uint32_t PhaseIncrementFor(float rate, float fs)
+{
+    const float inc = ClampInFloat(rate * 2.0f / fs * 2147483648.0f, 0.0f, 2147483520.0f);
+    return static_cast<uint32_t>(static_cast<int32_t>(inc));
+}
+
 int ClampTap(int tap) { return tap < 0 ? 0 : tap >= CFx018Dsp::kNumTaps ? CFx018Dsp::kNumTaps - 1 : tap; }
 }  // namespace
 
@@ -115,7 +123,6 @@ struct CFx018Dsp::Stage : DryWetLawDelayMix
     float feedbackSample;
     uint32_t writeIndex;
     uint32_t phase;  // the taps' common phase
-    uint32_t phaseIncrement;
 
     explicit Stage(CFx018Dsp& fx)
         : DryWetLawDelayMix{Float4{fx.m_pBlock->common.fxCurrent[kFeedbackSmoother],
@@ -126,8 +133,7 @@ struct CFx018Dsp::Stage : DryWetLawDelayMix
           B{fx.Bias(), fx.Bias(), 0.0f, 0.0f},
           feedbackSample(st.feedbackSample),
           writeIndex(st.writeIndex),
-          phase(st.phase[0]),
-          phaseIncrement(st.phaseIncrement[0])
+          phase(st.phase[0])
     {
         static_assert(kFeedbackSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
     }
@@ -138,8 +144,12 @@ struct CFx018Dsp::Stage : DryWetLawDelayMix
         cm.fxCurrent[kDrySmoother.slot] = smoothers[1];
         st.feedbackSample = feedbackSample;
         st.writeIndex = writeIndex;
+        // A rate change is queued for lane 0 alone; the other lanes follow it here.
         for (int k = 0; k < kNumTaps; ++k)
+        {
             st.phase[k] = phase;
+            st.phaseIncrement[k] = st.phaseIncrement[0];
+        }
     }
 
     void Wet(float& l, float& r)
@@ -156,7 +166,7 @@ struct CFx018Dsp::Stage : DryWetLawDelayMix
         // The mirror of the last slot; any other slot is written twice.
         line[w == kLineMask ? -1 : static_cast<int32_t>(w)] = m;
 
-        phase += phaseIncrement;
+        phase += st.phaseIncrement[0];
         // 0 <= D < kLineLength - 1: the base delay is clamped to its ring and the depth to 480,
         // so the conversion is defined and both reads lie behind the write.
         const Float4 D = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(PhaseTriangle(phase)), _mm_load_ps(st.depth)),
@@ -237,10 +247,7 @@ void CFx018Dsp::DeriveFromRate(float)
 
 void CFx018Dsp::UpdatePhaseIncrement()
 {
-    // rate x 2 / fs cycles of the half-range per sample, in units of 2^31; clamped in float below
-    // 2^31 before the conversion (a rate past fs / 2, or a rate of 0 Hz, or NaN).
-    const float inc = ClampInFloat(m_fLfoRate * 2.0f / GetSampleRate() * 2147483648.0f, 0.0f, 2147483520.0f);
-    const uint32_t u = static_cast<uint32_t>(static_cast<int32_t>(inc));
+    const uint32_t u = PhaseIncrementFor(m_fLfoRate, GetSampleRate());
     Fx018Record& s = *St();
     for (int k = 0; k < kNumTaps; ++k)
         s.phaseIncrement[k] = u;
@@ -272,9 +279,16 @@ void CFx018Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
 {
     if (index == kLfoFreq)
     {
-        // Written at once, whatever the offset: the increment is not a queued value.
         m_fLfoRate = RateCurve(x);
-        UpdatePhaseIncrement();
+        if (sampleOffset <= 0)
+        {
+            UpdatePhaseIncrement();
+            return;
+        }
+        // One store through the queue, so that the rate changes at its frame; the stage reads
+        // lane 0 and copies it to the others at the end of the block.
+        QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&St()->phaseIncrement[0]),
+                      static_cast<int32_t>(PhaseIncrementFor(m_fLfoRate, GetSampleRate())));
         return;
     }
     if (index == kFeedback)

@@ -198,8 +198,6 @@ constexpr const char* kQueueFull =
     "a change needs more stores than the plug-in's 4-entry event queue holds; the queue then "
     "applies the earlier ones at once, ahead of their frame";
 const KnownLimitation kKnownLimitations[] = {
-    {"Decimator", Row::kBlockSize, -1,
-     "its sampler, run ahead over chunks, depends on where the host's blocks begin"},
     {"4 Band EQ", Row::kBlockSize, -1, "a band change takes effect at the start of its block, not at its frame"},
     {"Exciter/Enhancer", Row::kBlockSize, -1, kQueueFull},
     {"4 Band EQ", Row::kQueuedChange, -1, "a band change takes effect at the start of its block, not at its frame"},
@@ -209,7 +207,6 @@ const KnownLimitation kKnownLimitations[] = {
     {"Exciter/Enhancer", Row::kQueuedChange, -1, kQueueFull},
     {"Talking Modulator", Row::kQueuedChange, -1, kQueueFull},
     {"OverDrive/Hi.Gain + Wah", Row::kQueuedChange, -1, kQueueFull},
-    {"Multitap Chs/Dly", Row::kQueuedChange, 32, "its mode switch acts when it is set, at the start of its block"},
 };
 const KnownLimitation* LimitationOf(const EffectTypeInfo& info, Row row, int32_t parameter)
 {

@@ -326,19 +326,20 @@ TEST(MultitapChorusDelay, RateCurveKeepsItsTwoJumps)
         dsp->SetParameter(32, row.x / 62.0f, 0);
         EXPECT_NEAR(dsp->GetLfoRate(), row.hz, 1e-4f) << row.x;
     }
-    // The phase increment follows at once, even for a change due later in the block; the tap
-    // values wait for their offset.
+    // The phase increment, as the tap values, waits for its offset.
     const uint32_t before = dsp->GetLfoPhaseIncrement();
     dsp->SetParameter(32, 0.0f, 100);
-    EXPECT_LT(dsp->GetLfoPhaseIncrement(), before);
+    EXPECT_EQ(dsp->GetLfoPhaseIncrement(), before);
     const float delay = dsp->GetTapBaseDelay(0);
     dsp->SetParameter(33, 0.0f, 100);
     EXPECT_EQ(dsp->GetTapBaseDelay(0), delay);
     StereoBuffer in(128), out(128);
     dsp->ClearReadMeters();
     dsp->ProcessReplacing(in.Channels(), out.Channels(), 100);
+    EXPECT_EQ(dsp->GetLfoPhaseIncrement(), before);
     EXPECT_EQ(dsp->GetTapBaseDelay(0), delay);
     dsp->ProcessReplacing(in.Channels(), out.Channels(), 128);
+    EXPECT_LT(dsp->GetLfoPhaseIncrement(), before);
     EXPECT_NEAR(dsp->GetTapBaseDelay(0), 49.0f, 1e-3f);
     dsp->ResetEventQueue();
 }
