@@ -172,7 +172,9 @@ protected:
         QueueIntStore(sampleOffset, &pair[1], value);
     }
 
-    // The hooks of the parameter rows. OnOwnParam gets an own parameter's value in its row's unit
+    // The hooks of the parameter rows, called from SetParameter / GetParameterDisplay: instance
+    // mutex held, any thread (the audio thread for MIDI-driven ZMod); allocate nothing, call no
+    // host callback. OnOwnParam gets an own parameter's value in its row's unit
     // (the physical value, the step, or 0 / 1 for a switch) after it is stored; it derives
     // coefficients and smoother targets and queues them at `sampleOffset`.
     virtual void OnOwnParam(int32_t index, float physical, int32_t sampleOffset);
