@@ -97,7 +97,7 @@ protected:
 private:
     static constexpr const EffectParamDesc& FreqRow()
     {
-        return Derived::kOwnParams[Derived::kLfoFreq - kFirstEffectParam];
+        return Derived::kTable.rows[Derived::kLfoFreq - kFirstEffectParam];
     }
 };
 

@@ -66,9 +66,7 @@ public:
         kBand4Gain,
     };
     static constexpr int32_t kBandStride = kBand2Freq - kBand1Freq;
-    static constexpr int32_t kNumOwnParams = 15;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
 
     CFx007Dsp(StateBlock* block, int32_t queueCapacity);
 

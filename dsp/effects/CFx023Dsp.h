@@ -57,9 +57,7 @@ public:
         kResonance,
         kHighDamp,
     };
-    static constexpr int32_t kNumOwnParams = 12;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
     static constexpr int kRateSlot = 0;
     static constexpr int kDepthSlot = 1;
     static constexpr int kDepthSmoother = 0;

@@ -135,9 +135,6 @@ int32_t RingLength(float samples, uint32_t ringFrames)
 int ClampLane(int lane) { return lane < 0 ? 0 : lane >= kNumReverbLanes ? kNumReverbLanes - 1 : lane; }
 }  // namespace
 
-const EffectParamDesc* const CFxReverbDsp::kOwnParams = kHall.params.data();
-const char* const CFxReverbDsp::kZModTargets[kNumZModSlots] = {};
-
 // ---- The equaliser ------------------------------------------------------------------------------
 
 void ReverbEqualiser::SetSection(int lane, const FilterCoefs& c)
@@ -300,9 +297,8 @@ struct CFxReverbDsp::Stage
 // ---- Construction and lifecycle -----------------------------------------------------------------
 
 CFxReverbDsp::CFxReverbDsp(StateBlock* block, int32_t queueCapacity, const ReverbVoicing& voicing)
-    : Skeleton(block, queueCapacity), m_voicing(voicing)
+    : Skeleton(block, queueCapacity, EffectTable{voicing.params.data(), kNumReverbParams, nullptr}), m_voicing(voicing)
 {
-    SetOwnParamTable(m_voicing.params.data(), kNumOwnParams);
     m_afVoicingGain[0] = static_cast<float>(std::pow(10.0, m_voicing.section1.gainExponent));
     m_afVoicingGain[1] = static_cast<float>(std::pow(10.0, m_voicing.section2.gainExponent));
     ResetDerived();

@@ -115,10 +115,6 @@ public:
         kLowGain,
         kHighGain,
     };
-    static constexpr int32_t kNumOwnParams = kNumReverbParams;
-    // The rows the skeleton starts from (the Hall's); each variant's own replace them.
-    static const EffectParamDesc* const kOwnParams;
-    static const char* const kZModTargets[kNumZModSlots];
 
     float GetParameterDefault(int32_t index) override;
     void UpdateMix(int32_t sampleOffset) override;
