@@ -91,7 +91,6 @@ private:
     };
 
     void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
-    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
 
     void InitRecord();
     void ResetDerived();

@@ -256,13 +256,6 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value)
     CLfoSweepEffect::GetParameterDisplay(index, text, value);
 }
 
-void CFx023Dsp::FormatOwnParam(int32_t index, float, float value, char* text)
-{
-    if (FormatLfoParam(index, value, text))
-        return;
-    text[0] = '\0';
-}
-
 // ---- Derived values -------------------------------------------------------------------------
 void CFx023Dsp::UpdateDepth(int32_t sampleOffset)
 {

@@ -88,7 +88,6 @@ private:
     void Run(float** inputs, float** outputs, int32_t frames);
 
     void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
-    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
 
     void InitRecord();
     void ResetDerived();
