@@ -217,7 +217,12 @@ protected:
     void SetZModTargetNames(const char* const names[kNumZModSlots])
     {
         for (int i = 0; i < kNumZModSlots; ++i)
-            m_apZModTarget[i] = names[i];
+            m_apZModTarget[i] = names ? names[i] : nullptr;
+    }
+    void SetEffectTable(const EffectTable& table)
+    {
+        SetOwnParamTable(table.rows, table.count);
+        SetZModTargetNames(table.zmodTargets);
     }
     // Units of the ZMod amounts of slots 0-3 (null: none): the amount parameters 17, 21, 25 and
     // 29 of a slot whose amount is a depth in its target's unit show it as their label.

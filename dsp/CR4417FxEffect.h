@@ -3,8 +3,8 @@
 // only what is its own: its parameter rows, its record, its stage and its derive steps.
 //
 // Derived supplies (all but the first two optional; the skeleton's do nothing):
-//   static const EffectParamDesc kOwnParams[];  static constexpr int32_t kNumOwnParams;
-//   static const char* const kZModTargets[kNumZModSlots];   names of the ZMod targets (null: unused)
+//   static const EffectTable kTable;   its own rows and ZMod target names (MakeEffectTable),
+//                                       or a table of its own handed to the constructor;
 //   struct Stage { explicit Stage(Derived&); void Wet(float&, float&); void Save(); ... }
 //       the per-sample step run inside the common frame (see CR4417FxDsp::RunFrame);
 //       or its own `template <bool kReplacing> void Run(float**, float**, int32_t)` instead;
@@ -34,11 +34,11 @@ class CR4417FxEffect : public CR4417FxDsp
 public:
     using Skeleton = CR4417FxEffect<Derived, Record>;
 
-    CR4417FxEffect(StateBlock* block, int32_t queueCapacity) : CR4417FxDsp(block, queueCapacity)
+    // An effect whose rows depend on the instance passes its own table.
+    CR4417FxEffect(StateBlock* block, int32_t queueCapacity, const EffectTable& table = Derived::kTable)
+        : CR4417FxDsp(block, queueCapacity)
     {
-        static_assert(Derived::kNumOwnParams <= kNumOwnParamsMax, "at most 32 own parameters");
-        SetOwnParamTable(Derived::kOwnParams, Derived::kNumOwnParams);
-        SetZModTargetNames(Derived::kZModTargets);
+        SetEffectTable(table);
     }
 
     // Audio thread. Defined in CR4417FxEffectRun.h, which only the effect's own source includes

@@ -139,3 +139,20 @@ constexpr EffectParamDesc Stepped(const char* name, const char* unit, int32_t fi
             stepTexts,
             -1};
 }
+
+// What an effect describes of itself: its own rows (parameters 32..) and the names of its ZMod
+// targets (kNumZModSlots names, null for an unused slot; a null list: no slot is used). The rows
+// stay where the effect keeps them; the table only points at them.
+struct EffectTable
+{
+    const EffectParamDesc* rows;
+    int32_t count;
+    const char* const* zmodTargets;
+};
+
+template <int32_t N>
+constexpr EffectTable MakeEffectTable(const EffectParamDesc (&rows)[N], const char* const* zmodTargets = nullptr)
+{
+    static_assert(N <= kNumOwnParamsMax, "at most 32 own parameters");
+    return {rows, N, zmodTargets};
+}

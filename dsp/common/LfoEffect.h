@@ -5,7 +5,7 @@
 // kLfoFreq index, names the ZMod slot that moves the rate as kRateSlot (and in LFO Freq's row),
 // chooses the text of that slot's amount as kFormatRateOffset, and keeps `uint32_t
 // phaseIncrement` in its record. Its OnOwnParam hands the group's indexes to OnLfoParam, its
-// FormatOwnParam to FormatLfoParam, its ResetDerived calls ResetLfo and its DeriveFromRate
+// FormatOwnParam (if it has one) to FormatLfoParam, its ResetDerived calls ResetLfo and its DeriveFromRate
 // UpdateLfoRate(0, tempo).
 //
 // CLfoSweepEffect<Derived, Record>: what the Flanger and the Phaser share on top: the LFO's
@@ -82,6 +82,14 @@ protected:
         return true;
     }
 
+    // An effect whose only custom rows are the group's keeps this; one with custom rows of its
+    // own overrides it and asks FormatLfoParam first.
+    void FormatOwnParam(int32_t index, float physical, float value, char* text) override
+    {
+        if (!FormatLfoParam(index, value, text))
+            CR4417FxDsp::FormatOwnParam(index, physical, value, text);
+    }
+
     void ResetLfo() { m_Lfo.Reset(FreqRow().defaultValue); }
 
     void UpdateLfoRate(int32_t sampleOffset, float hostBpm)
@@ -97,7 +105,7 @@ protected:
 private:
     static constexpr const EffectParamDesc& FreqRow()
     {
-        return Derived::kOwnParams[Derived::kLfoFreq - kFirstEffectParam];
+        return Derived::kTable.rows[Derived::kLfoFreq - kFirstEffectParam];
     }
 };
 

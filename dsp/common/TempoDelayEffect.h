@@ -116,7 +116,7 @@ public:
 protected:
     static constexpr int kLevelSmoother = 0;
 
-    static const EffectParamDesc& Row(int32_t index) { return Derived::kOwnParams[index - kFirstEffectParam]; }
+    static const EffectParamDesc& Row(int32_t index) { return Derived::kTable.rows[index - kFirstEffectParam]; }
 
     // The tempo the lengths follow, with the host's tempo as it is after the queued stores.
     float FollowedBpm(float hostTempo) const { return FollowedTempo(m_fTempo, hostTempo); }

@@ -2,7 +2,8 @@
 
 #include "dsp/CR4417FxEffectRun.h"
 
-const char* const CFx000Dsp::kZModTargets[kNumZModSlots] = {nullptr, nullptr, nullptr, nullptr};
+// No own parameters and no ZMod targets.
+const EffectTable CFx000Dsp::kTable = {};
 
 CFx000Dsp::CFx000Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity) {}
 

@@ -25,9 +25,7 @@ struct Fx000Record
 class CFx000Dsp : public CR4417FxEffect<CFx000Dsp, Fx000Record>
 {
 public:
-    static constexpr int32_t kNumOwnParams = 0;
-    static constexpr const EffectParamDesc* kOwnParams = nullptr;
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
 
     using Stage = PassThroughStage;
 

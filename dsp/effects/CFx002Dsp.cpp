@@ -9,7 +9,9 @@
 
 const char* const kLinkTexts[] = {"L+R", "L R"};
 
-const EffectParamDesc CFx002Dsp::kOwnParams[kNumOwnParams] = {
+namespace
+{
+constexpr EffectParamDesc kOwnParams[] = {
     Switch("Envelope L/R Link", kLinkTexts),
     Continuous("Sensitivity", "", 1.0f, 100.0f, 50.0f, ParamText::kFix3d1),
     Continuous("Attack", "ms", 0.1f, 500.0f, 2.1f, ParamText::kAutoRange),
@@ -19,7 +21,10 @@ const EffectParamDesc CFx002Dsp::kOwnParams[kNumOwnParams] = {
     Continuous("Output Level", "", 0.0f, 100.0f, 35.0f, ParamText::kFix3d1, 0),
 };
 
-const char* const CFx002Dsp::kZModTargets[kNumZModSlots] = {"Output Level", nullptr, nullptr, nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"Output Level", nullptr, nullptr, nullptr};
+}  // namespace
+
+const EffectTable CFx002Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {

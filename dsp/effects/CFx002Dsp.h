@@ -46,9 +46,7 @@ public:
         kHighGain,
         kOutputLevel,
     };
-    static constexpr int32_t kNumOwnParams = 7;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
 
     CFx002Dsp(StateBlock* block, int32_t queueCapacity);
 

@@ -18,9 +18,8 @@ namespace
 const char* const kOffOnTexts[] = {"Off", "On"};
 const char* const kWahModeTexts[] = {"Toggle", "Momentary"};
 const char* const kDriveModeTexts[] = {"Overdrive", "Hi-Gain"};
-}  // namespace
 
-const EffectParamDesc CFx006Dsp::kOwnParams[kNumOwnParams] = {
+constexpr EffectParamDesc kOwnParams[] = {
     Switch("Wah", kOffOnTexts, false, 0),
     Switch("", kWahModeTexts, true),  // the wah's ZMod mode: no control of its own
     Continuous("Wah Sweep Range", "", -10.0f, 10.0f, -10.0f, ParamText::kCustom, 1),
@@ -40,7 +39,10 @@ const EffectParamDesc CFx006Dsp::kOwnParams[kNumOwnParams] = {
     Switch("Cabinet", kOffOnTexts, true),
 };
 
-const char* const CFx006Dsp::kZModTargets[kNumZModSlots] = {"Wah", "Wah Sweep Range", "Output Level", nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"Wah", "Wah Sweep Range", "Output Level", nullptr};
+}  // namespace
+
+const EffectTable CFx006Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {

@@ -71,9 +71,7 @@ public:
         kDirectMix,
         kCabinet,
     };
-    static constexpr int32_t kNumOwnParams = 17;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
     static constexpr int32_t kNumEqBands = 3;  // low shelf, mid 1, mid 2
 
     CFx006Dsp(StateBlock* block, int32_t queueCapacity);

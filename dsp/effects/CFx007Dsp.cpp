@@ -17,29 +17,29 @@ namespace
 {
 const char* const kBand1TypeTexts[] = {"Peaking", "LowShelv"};
 const char* const kBand4TypeTexts[] = {"Peaking", "HighShelv"};
-}  // namespace
 
-const EffectParamDesc CFx007Dsp::kOwnParams[kNumOwnParams] = {
+constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Trim", "dB", -24.0f, 0.0f, 0.0f, ParamText::kSign2d2),
     Switch("Band 1 Type", kBand1TypeTexts),
     Switch("Band 4 Type", kBand4TypeTexts),
     Continuous("Band 1 Freq", "Hz", 20.0f, 20000.0f, 80.0f, ParamText::kHz),
-    Continuous("Band 1 Q", "", 0.5f, 10.0f, 1.0f),
+    Continuous("Band 1 Q", "", 0.5f, 10.0f, 1.0f, ParamText::kFix2d3),
     Continuous("Band 1 Gain", "dB", -18.0f, 18.0f, 0.0f, ParamText::kSign2d2),
     Continuous("Band 2 Freq", "Hz", 20.0f, 20000.0f, 1000.0f, ParamText::kHz),
-    Continuous("Band 2 Q", "", 0.5f, 10.0f, 1.0f),
+    Continuous("Band 2 Q", "", 0.5f, 10.0f, 1.0f, ParamText::kFix2d3),
     Continuous("Band 2 Gain", "dB", -18.0f, 18.0f, 0.0f, ParamText::kSign2d2, 0),
     Continuous("Band 3 Freq", "Hz", 20.0f, 20000.0f, 6300.0f, ParamText::kHz),
-    Continuous("Band 3 Q", "", 0.5f, 10.0f, 1.0f),
+    Continuous("Band 3 Q", "", 0.5f, 10.0f, 1.0f, ParamText::kFix2d3),
     Continuous("Band 3 Gain", "dB", -18.0f, 18.0f, 0.0f, ParamText::kSign2d2),
     Continuous("Band 4 Freq", "Hz", 20.0f, 20000.0f, 16000.0f, ParamText::kHz),
-    Continuous("Band 4 Q", "", 0.5f, 10.0f, 1.0f),
+    Continuous("Band 4 Q", "", 0.5f, 10.0f, 1.0f, ParamText::kFix2d3),
     Continuous("Band 4 Gain", "dB", -18.0f, 18.0f, 0.0f, ParamText::kSign2d2),
 };
+}  // namespace
+
+const EffectTable CFx007Dsp::kTable = MakeEffectTable(kOwnParams);
 
 // Band 2's gain moves with ZMod slot 0, whose value parameter keeps its common name.
-const char* const CFx007Dsp::kZModTargets[kNumZModSlots] = {nullptr, nullptr, nullptr, nullptr};
-
 namespace
 {
 constexpr float kBandGainMin = -18.0f;
@@ -50,7 +50,7 @@ constexpr float kZModDepthDb = 18.0f;
 constexpr float kZModSourceDefault = 0.5f;
 const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
 
-const EffectParamDesc& Row(int32_t index) { return CFx007Dsp::kOwnParams[index - kFirstEffectParam]; }
+const EffectParamDesc& Row(int32_t index) { return kOwnParams[index - kFirstEffectParam]; }
 
 // Band of a frequency, Q or gain parameter, and which of the three it is.
 enum BandRole : int
@@ -263,8 +263,6 @@ void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 }
 
 // The Q of each band.
-void CFx007Dsp::FormatOwnParam(int32_t, float q, float, char* text) { FormatFix2d3(q, text); }
-
 // ---- Rate and state --------------------------------------------------------------------------
 
 void CFx007Dsp::DeriveFromRate(float)

@@ -66,9 +66,7 @@ public:
         kBand4Gain,
     };
     static constexpr int32_t kBandStride = kBand2Freq - kBand1Freq;
-    static constexpr int32_t kNumOwnParams = 15;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
 
     CFx007Dsp(StateBlock* block, int32_t queueCapacity);
 
@@ -93,7 +91,6 @@ private:
     };
 
     void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
-    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
 
     void InitRecord();
     void ResetDerived();

@@ -9,7 +9,9 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
 
-const EffectParamDesc CFx011Dsp::kOwnParams[kNumOwnParams] = {
+namespace
+{
+constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Exciter Blend", "", -100.0f, 100.0f, 50.0f, ParamText::kSign3d1, 0),
     Continuous("Emphatic Point", "", 0.0f, 70.0f, 20.0f, ParamText::kFix2d2, 1),
     Continuous("Enhancer Delay L", "ms", 0.0f, 140.0f, 82.0f),
@@ -20,8 +22,11 @@ const EffectParamDesc CFx011Dsp::kOwnParams[kNumOwnParams] = {
     Continuous("EQ High Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),
 };
 
-const char* const CFx011Dsp::kZModTargets[kNumZModSlots] = {"Exciter Blend", "Emphatic Point", "Enhancer Depth",
+constexpr const char* kZModTargets[kNumZModSlots] = {"Exciter Blend", "Emphatic Point", "Enhancer Depth",
                                                               nullptr};
+}  // namespace
+
+const EffectTable CFx011Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {

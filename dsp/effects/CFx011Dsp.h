@@ -47,9 +47,7 @@ public:
         kLowGain,
         kHighGain,
     };
-    static constexpr int32_t kNumOwnParams = 8;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
 
     CFx011Dsp(StateBlock* block, int32_t queueCapacity);
 

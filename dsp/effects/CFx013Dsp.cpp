@@ -37,12 +37,11 @@ const char* const kSweepModeTexts[] = {"Manual", "LFO"};
 const char* const kVowelText[CFx013Dsp::kNumVowels] = {"A", "I", "U", "E", "O"};
 // The note the effect uses: the same truncated step as the note index.
 const char* const kNoteText[8] = {"1/16", "1/8T", "1/8", "1/4T", "1/4", "1/2T", "1/2", "1/1"};
-}  // namespace
 
-const EffectParamDesc CFx013Dsp::kOwnParams[kNumOwnParams] = {
+constexpr EffectParamDesc kOwnParams[] = {
     Switch("Sweep Mode", kSweepModeTexts),
     Continuous("Manual Voice Control", "", 0.0f, 100.0f, 50.0f),
-    LfoFreqRow(25.0f, kRateSlot),
+    LfoFreqRow(25.0f, CFx013Dsp::kRateSlot),
     kLfoTempoSyncRow,
     kLfoTempoRow,
     LfoBaseNoteRow(kNoteText),
@@ -54,7 +53,10 @@ const EffectParamDesc CFx013Dsp::kOwnParams[kNumOwnParams] = {
     Continuous("Resonance", "", 0.0f, 100.0f, 50.0f, ParamText::kFix3d1),
 };
 
-const char* const CFx013Dsp::kZModTargets[kNumZModSlots] = {"Sweep Mode", "LFO Frequency", nullptr, nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"Sweep Mode", "LFO Frequency", nullptr, nullptr};
+}  // namespace
+
+const EffectTable CFx013Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {

@@ -46,9 +46,7 @@ public:
         kFormantShift,
         kResonance,
     };
-    static constexpr int32_t kNumOwnParams = 12;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
     // ZMod slot 0 sets the position, slot 1 moves the LFO rate.
     static constexpr int kPositionSlot = 0;
     static constexpr int kRateSlot = 1;

@@ -19,19 +19,21 @@
 namespace
 {
 const char* const kPreLpfTexts[] = {"Off", "On"};
-}  // namespace
 
-const EffectParamDesc CFx014Dsp::kOwnParams[kNumOwnParams] = {
+constexpr EffectParamDesc kOwnParams[] = {
     Switch("Pre LPF", kPreLpfTexts, true),
-    Continuous("Sample Rate", "kHz", 1000.0f, 48000.0f, 12000.0f, ParamText::kCustom, kSlotSamplingFreq),
+    Continuous("Sample Rate", "kHz", 1000.0f, 48000.0f, 12000.0f, ParamText::kCustom, CFx014Dsp::kSlotSamplingFreq),
     Continuous("High Damp", "Hz", 20.0f, 20001.0f, 4161.0f),
     Stepped("Resolution", "bit", 4, 24, 24, ParamText::kInteger),
-    Continuous("Output Level", "", 0.0f, 100.0f, 100.0f, ParamText::kFix3d1, kSlotLevel),
-    LfoFreqRow(10.0f, kSlotLfoFreq),
-    Continuous("LFO Depth", "", 0.0f, 100.0f, 0.0f, ParamText::kFix3d1, kSlotDepth),
+    Continuous("Output Level", "", 0.0f, 100.0f, 100.0f, ParamText::kFix3d1, CFx014Dsp::kSlotLevel),
+    LfoFreqRow(10.0f, CFx014Dsp::kSlotLfoFreq),
+    Continuous("LFO Depth", "", 0.0f, 100.0f, 0.0f, ParamText::kFix3d1, CFx014Dsp::kSlotDepth),
 };
 
-const char* const CFx014Dsp::kZModTargets[kNumZModSlots] = {"Sampling Freq", "Output Level", "LFO Freq", "Depth"};
+constexpr const char* kZModTargets[kNumZModSlots] = {"Sampling Freq", "Output Level", "LFO Freq", "Depth"};
+}  // namespace
+
+const EffectTable CFx014Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {

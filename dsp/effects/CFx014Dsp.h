@@ -43,9 +43,7 @@ public:
         kLfoFreq,
         kLfoDepth,
     };
-    static constexpr int32_t kNumOwnParams = 7;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
     enum ZModSlot : int
     {
         kSlotSamplingFreq = 0,

@@ -12,7 +12,9 @@
 #include "dsp/common/Smoother.h"
 #include "dsp/common/ValueFormat.h"
 
-const EffectParamDesc CFx018Dsp::kOwnParams[kNumOwnParams] = {
+namespace
+{
+constexpr EffectParamDesc kOwnParams[] = {
     Continuous("LFO Freq", "Hz", 0.0f, 62.0f, 41.0f),
     Continuous("Tap1(000) Delay Time", "ms", 0.0f, 126.0f, 99.0f),
     Continuous("Tap1(000) Depth", "", 0.0f, 30.0f, 5.0f, ParamText::kFix2d2),
@@ -33,7 +35,10 @@ const EffectParamDesc CFx018Dsp::kOwnParams[kNumOwnParams] = {
     Continuous("Tap1(000) Feedback", "", -100.0f, 100.0f, 20.0f, ParamText::kSign3d1, 0),
 };
 
-const char* const CFx018Dsp::kZModTargets[kNumZModSlots] = {"Tap1 Feedback", nullptr, nullptr, nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"Tap1 Feedback", nullptr, nullptr, nullptr};
+}  // namespace
+
+const EffectTable CFx018Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {
@@ -49,7 +54,7 @@ enum TapRow : int32_t
 };
 int TapOf(int32_t index) { return (index - CFx018Dsp::kTap1DelayTime) / CFx018Dsp::kTapRows; }
 TapRow TapRowOf(int32_t index) { return static_cast<TapRow>((index - CFx018Dsp::kTap1DelayTime) % CFx018Dsp::kTapRows); }
-const EffectParamDesc& Row(int32_t index) { return CFx018Dsp::kOwnParams[index - kFirstEffectParam]; }
+const EffectParamDesc& Row(int32_t index) { return kOwnParams[index - kFirstEffectParam]; }
 
 static_assert(sizeof(Fx018Record) + sizeof(float) <= CFx018Dsp::kLineOffset,
               "the record ends before the line and its mirror float");

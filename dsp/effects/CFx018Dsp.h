@@ -52,9 +52,7 @@ public:
         kFeedback,
     };
     static constexpr int32_t kTapRows = kTap1Pan - kTap1DelayTime + 1;
-    static constexpr int32_t kNumOwnParams = kFeedback - kFirstEffectParam + 1;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
     static constexpr float kZModDepths[kNumZModSlots] = {100.0f, 0.0f, 0.0f, 0.0f};
 
     // Effect smoothers 0 (feedback gain) and 1 (dry gain).

@@ -9,12 +9,14 @@
 #include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
 
-const EffectParamDesc CFx020Dsp::kOwnParams[kNumOwnParams] = {
+namespace
+{
+constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Delay Time", "ms", 0.0f, 140.0f, 0.0f),
     kLfoWaveformRow,
     kLfoShapeRow,
     LfoPhaseRow(180.0f),
-    LfoFreqRow(25.0f, kRateSlot),
+    LfoFreqRow(25.0f, CFx020Dsp::kRateSlot),
     kLfoTempoSyncRow,
     kLfoTempoRow,
     LfoBaseNoteRow(),
@@ -24,7 +26,10 @@ const EffectParamDesc CFx020Dsp::kOwnParams[kNumOwnParams] = {
     HighDampRow(20.0f),
 };
 
-const char* const CFx020Dsp::kZModTargets[kNumZModSlots] = {"LFO Freq", nullptr, nullptr, nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"LFO Freq", nullptr, nullptr, nullptr};
+}  // namespace
+
+const EffectTable CFx020Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {

@@ -48,9 +48,7 @@ public:
         kFeedback,
         kHighDamp,
     };
-    static constexpr int32_t kNumOwnParams = 12;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
     static constexpr int kRateSlot = 0;
     static constexpr int kDrySmoother = 0;
     static constexpr float kDryWetDefault = -50.0f;

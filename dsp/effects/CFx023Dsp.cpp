@@ -8,22 +8,27 @@
 #include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
 
-const EffectParamDesc CFx023Dsp::kOwnParams[kNumOwnParams] = {
+namespace
+{
+constexpr EffectParamDesc kOwnParams[] = {
     kLfoWaveformRow,
     kLfoShapeRow,
     LfoPhaseRow(90.0f),
-    LfoFreqRow(35.0f, kRateSlot),
+    LfoFreqRow(35.0f, CFx023Dsp::kRateSlot),
     kLfoTempoSyncRow,
     kLfoTempoRow,
     LfoBaseNoteRow(),
     kLfoTimesRow,
     Continuous("Manual", "", 0.0f, 100.0f, 90.0f, ParamText::kFix3d1),
-    Continuous("Depth", "", 0.0f, 100.0f, 30.0f, ParamText::kFix3d1, kDepthSlot),
+    Continuous("Depth", "", 0.0f, 100.0f, 30.0f, ParamText::kFix3d1, CFx023Dsp::kDepthSlot),
     Continuous("Resonance", "", -100.0f, 100.0f, 40.0f, ParamText::kSign3d1),
     HighDampRow(0.0f),
 };
 
-const char* const CFx023Dsp::kZModTargets[kNumZModSlots] = {"LFO Freq", "Depth", nullptr, nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"LFO Freq", "Depth", nullptr, nullptr};
+}  // namespace
+
+const EffectTable CFx023Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {
@@ -249,13 +254,6 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value)
         return;
     }
     CLfoSweepEffect::GetParameterDisplay(index, text, value);
-}
-
-void CFx023Dsp::FormatOwnParam(int32_t index, float, float value, char* text)
-{
-    if (FormatLfoParam(index, value, text))
-        return;
-    text[0] = '\0';
 }
 
 // ---- Derived values -------------------------------------------------------------------------

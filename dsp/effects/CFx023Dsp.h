@@ -57,9 +57,7 @@ public:
         kResonance,
         kHighDamp,
     };
-    static constexpr int32_t kNumOwnParams = 12;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
     static constexpr int kRateSlot = 0;
     static constexpr int kDepthSlot = 1;
     static constexpr int kDepthSmoother = 0;
@@ -90,7 +88,6 @@ private:
     void Run(float** inputs, float** outputs, int32_t frames);
 
     void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
-    void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
 
     void InitRecord();
     void ResetDerived();

@@ -12,9 +12,8 @@ namespace
 {
 const char* const kModeTexts[] = {"Stereo", "Cross"};
 const char* const kOffOnTexts[] = {"Off", "On"};
-}  // namespace
 
-const EffectParamDesc CFx044Dsp::kOwnParams[kNumOwnParams] = {
+constexpr EffectParamDesc kOwnParams[] = {
     Switch("Stereo/Cross", kModeTexts),
     Stepped("L Delay Time", "ms", 0, 680, 300, ParamText::kCustom),
     Stepped("R Delay Time", "ms", 0, 680, 300, ParamText::kCustom),
@@ -22,7 +21,7 @@ const EffectParamDesc CFx044Dsp::kOwnParams[kNumOwnParams] = {
     FeedbackRow("R Feedback", 15.0f, 1),
     HighDampRow(),
     LowDampRow(),
-    InputTrimRow(kInputLevelZModSlot),
+    InputTrimRow(CFx044Dsp::kInputLevelZModSlot),
     Continuous("Spread", "", -50.0f, 50.0f, 50.0f, ParamText::kSign2d1),
     Switch("Tempo Sync", kOffOnTexts),
     TempoRow(),
@@ -32,7 +31,10 @@ const EffectParamDesc CFx044Dsp::kOwnParams[kNumOwnParams] = {
     OverStateRow(),
 };
 
-const char* const CFx044Dsp::kZModTargets[kNumZModSlots] = {"L Feedback", "R Feedback", "Input Level", nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"L Feedback", "R Feedback", "Input Level", nullptr};
+}  // namespace
+
+const EffectTable CFx044Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {

@@ -57,9 +57,7 @@ public:
         kRightTimes,
         kOverState,
     };
-    static constexpr int32_t kNumOwnParams = kOverState - kFirstEffectParam + 1;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
     static constexpr float kZModDepths[kNumZModSlots] = {100.0f, 100.0f, 100.0f, 0.0f};
     static constexpr int kInputLevelZModSlot = 2;
     static constexpr int kDampChannels = 2;

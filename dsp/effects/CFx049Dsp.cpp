@@ -7,7 +7,9 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
 
-const EffectParamDesc CFx049Dsp::kOwnParams[kNumOwnParams] = {
+namespace
+{
+constexpr EffectParamDesc kOwnParams[] = {
     TempoRow(),
     OverStateRow(),
     BaseNoteRow("L Delay Base Note", 2),
@@ -22,11 +24,14 @@ const EffectParamDesc CFx049Dsp::kOwnParams[kNumOwnParams] = {
     FeedbackRow("Feedback (C Delay)", 10.0f, 0),
     HighDampRow(),
     LowDampRow(),
-    InputTrimRow(kInputLevelZModSlot),
+    InputTrimRow(CFx049Dsp::kInputLevelZModSlot),
     Continuous("Spread", "", 0.0f, 50.0f, 50.0f, ParamText::kFix2d2),
 };
 
-const char* const CFx049Dsp::kZModTargets[kNumZModSlots] = {"Feedback", "Input Level", nullptr, nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"Feedback", "Input Level", nullptr, nullptr};
+}  // namespace
+
+const EffectTable CFx049Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {

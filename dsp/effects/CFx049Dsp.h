@@ -61,9 +61,7 @@ public:
         kSpread,
     };
     static constexpr int32_t kTapRows = kLeftLevel - kLeftNote + 1;
-    static constexpr int32_t kNumOwnParams = kSpread - kFirstEffectParam + 1;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
     static constexpr float kZModDepths[kNumZModSlots] = {100.0f, 100.0f, 0.0f, 0.0f};
     static constexpr int kInputLevelZModSlot = 1;
     static constexpr int kDampChannels = 1;

@@ -12,7 +12,9 @@
 // The offsets' default of 100 dB lies above their range on purpose: stored programs and hosts
 // read the normalised default 3.5 from it. The value that reaches the effect is clamped to 1.0,
 // an offset of 0 dB.
-const EffectParamDesc CFx091Dsp::kOwnParams[kNumOwnParams] = {
+namespace
+{
+constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Ratio", "", 0.0f, 131.0f, 25.0f),
     Continuous("Threshold", "dB", -40.0f, 0.0f, -25.0f, ParamText::kSign2d2),
     Continuous("Attack", "ms", 0.1f, 500.0f, 1.35f, ParamText::kAutoRange),
@@ -23,7 +25,10 @@ const EffectParamDesc CFx091Dsp::kOwnParams[kNumOwnParams] = {
     Continuous("Gain Adjust", "dB", kZModGainFloorDb, kZModGainTopDb, 5.0f, ParamText::kCustom, 0),
 };
 
-const char* const CFx091Dsp::kZModTargets[kNumZModSlots] = {"Gain Adjust", nullptr, nullptr, nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"Gain Adjust", nullptr, nullptr, nullptr};
+}  // namespace
+
+const EffectTable CFx091Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {

@@ -46,9 +46,7 @@ public:
         kHighOffset,
         kGainAdjust,
     };
-    static constexpr int32_t kNumOwnParams = 8;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
 
     CFx091Dsp(StateBlock* block, int32_t queueCapacity);
 

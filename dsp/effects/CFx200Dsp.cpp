@@ -20,7 +20,9 @@ const char* const kEnvelopeDetectTexts[2] = {"RMS", "Peak"};
 const char* const kCompressorOffOnTexts[2] = {"Off", "On"};
 const char* const kSidechainTypeTexts[4] = {"Low Pass", "BandPass", "HighPass", "BandRjct"};
 
-const EffectParamDesc CFx200Dsp::kOwnParams[kNumOwnParams] = {
+namespace
+{
+constexpr EffectParamDesc kOwnParams[] = {
     Stepped("Envelope Source", "", 0, 3, 0, ParamText::kStepTexts, kEnvelopeSourceTexts),
     Switch("Envelope Detect", kEnvelopeDetectTexts),
     Continuous("Ratio", "", 0.0f, 131.0f, 0.0f),
@@ -37,7 +39,10 @@ const EffectParamDesc CFx200Dsp::kOwnParams[kNumOwnParams] = {
     Continuous("Output Gain", "dB", kZModGainFloorDb, kZModGainTopDb, 0.0f, ParamText::kCustom, 0),
 };
 
-const char* const CFx200Dsp::kZModTargets[kNumZModSlots] = {"Output Gain", nullptr, nullptr, nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"Output Gain", nullptr, nullptr, nullptr};
+}  // namespace
+
+const EffectTable CFx200Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {

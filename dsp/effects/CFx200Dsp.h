@@ -82,9 +82,7 @@ public:
         kSidechainQ,
         kOutputGain,
     };
-    static constexpr int32_t kNumOwnParams = 14;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
 
     CFx200Dsp(StateBlock* block, int32_t queueCapacity);
 

@@ -10,13 +10,16 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
 
-const EffectParamDesc CFx201Dsp::kOwnParams[kNumOwnParams] = {
+namespace
+{
+constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Threshold", "dB", -30.0f, 0.0f, 0.0f, ParamText::kSign2d2),
     Continuous("Output Ceiling", "dB", -30.0f, 0.0f, 0.0f, ParamText::kSign2d2),
     Continuous("Release", "ms", 0.01f, 1000.0f, 1.0f),
 };
+}  // namespace
 
-const char* const CFx201Dsp::kZModTargets[kNumZModSlots] = {};
+const EffectTable CFx201Dsp::kTable = MakeEffectTable(kOwnParams);
 
 namespace
 {

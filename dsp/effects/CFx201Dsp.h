@@ -46,9 +46,7 @@ public:
         kCeiling,
         kRelease,
     };
-    static constexpr int32_t kNumOwnParams = 3;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
 
     CFx201Dsp(StateBlock* block, int32_t queueCapacity);
 

@@ -10,13 +10,18 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
 
-const EffectParamDesc CFx999Dsp::kOwnParams[kNumOwnParams] = {
+namespace
+{
+constexpr EffectParamDesc kOwnParams[] = {
     Continuous("High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, ParamText::kHzThru, 0),
     Continuous("Stereo", "", 0.0f, 10.0f, 5.0f, ParamText::kFix2d2),
     Continuous("Intensity", "", 0.0f, 10.0f, 5.0f, ParamText::kFix2d2, 1),
 };
 
-const char* const CFx999Dsp::kZModTargets[kNumZModSlots] = {"High Damp", "Intensity", nullptr, nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"High Damp", "Intensity", nullptr, nullptr};
+}  // namespace
+
+const EffectTable CFx999Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {

@@ -49,9 +49,7 @@ public:
         kStereo,
         kIntensity,
     };
-    static constexpr int32_t kNumOwnParams = 3;
-    static const EffectParamDesc kOwnParams[kNumOwnParams];
-    static const char* const kZModTargets[kNumZModSlots];
+    static const EffectTable kTable;
     static constexpr float kZModDepths[kNumZModSlots] = {19980.0f, 10.0f, 0.0f, 0.0f};
 
     // Effect smoothers 0-2 (damping, depth, phase offset), stepped with the bias subtracted.

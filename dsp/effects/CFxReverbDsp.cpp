@@ -132,11 +132,20 @@ int32_t RingLength(float samples, uint32_t ringFrames)
     return static_cast<int32_t>(ClampInFloat(samples, 1.0f, static_cast<float>(ringFrames - 1)));
 }
 
+const ReverbVoicing& VoicingOf(ReverbKind kind)
+{
+    switch (kind)
+    {
+    case ReverbKind::kSmoothHall: return kSmoothHall;
+    case ReverbKind::kWetPlate: return kWetPlate;
+    case ReverbKind::kDryPlate: return kDryPlate;
+    case ReverbKind::kHall: break;
+    }
+    return kHall;
+}
+
 int ClampLane(int lane) { return lane < 0 ? 0 : lane >= kNumReverbLanes ? kNumReverbLanes - 1 : lane; }
 }  // namespace
-
-const EffectParamDesc* const CFxReverbDsp::kOwnParams = kHall.params.data();
-const char* const CFxReverbDsp::kZModTargets[kNumZModSlots] = {};
 
 // ---- The equaliser ------------------------------------------------------------------------------
 
@@ -299,19 +308,15 @@ struct CFxReverbDsp::Stage
 
 // ---- Construction and lifecycle -----------------------------------------------------------------
 
-CFxReverbDsp::CFxReverbDsp(StateBlock* block, int32_t queueCapacity, const ReverbVoicing& voicing)
-    : Skeleton(block, queueCapacity), m_voicing(voicing)
+CFxReverbDsp::CFxReverbDsp(StateBlock* block, int32_t queueCapacity, ReverbKind kind)
+    : Skeleton(block, queueCapacity, EffectTable{VoicingOf(kind).params.data(), kNumReverbParams, nullptr}),
+      m_voicing(VoicingOf(kind))
 {
-    SetOwnParamTable(m_voicing.params.data(), kNumOwnParams);
     m_afVoicingGain[0] = static_cast<float>(std::pow(10.0, m_voicing.section1.gainExponent));
     m_afVoicingGain[1] = static_cast<float>(std::pow(10.0, m_voicing.section2.gainExponent));
     ResetDerived();
 }
 
-CFx052Dsp::CFx052Dsp(StateBlock* block, int32_t queueCapacity) : CFxReverbDsp(block, queueCapacity, kHall) {}
-CFx053Dsp::CFx053Dsp(StateBlock* block, int32_t queueCapacity) : CFxReverbDsp(block, queueCapacity, kSmoothHall) {}
-CFx054Dsp::CFx054Dsp(StateBlock* block, int32_t queueCapacity) : CFxReverbDsp(block, queueCapacity, kWetPlate) {}
-CFx055Dsp::CFx055Dsp(StateBlock* block, int32_t queueCapacity) : CFxReverbDsp(block, queueCapacity, kDryPlate) {}
 
 // Stored and physical values back to the voicing's defaults.
 void CFxReverbDsp::ResetDerived()

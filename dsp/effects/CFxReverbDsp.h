@@ -22,6 +22,14 @@
 constexpr int kNumReverbParams = 7;  // 32-38
 constexpr int kNumReverbLanes = 4;   // all-passes, combs, taps per side
 
+enum class ReverbKind : int
+{
+    kHall,
+    kSmoothHall,
+    kWetPlate,
+    kDryPlate,
+};
+
 // What one reverb effect is made of. Lengths are samples at 48 kHz and scale with the rate.
 struct ReverbVoicing
 {
@@ -115,10 +123,6 @@ public:
         kLowGain,
         kHighGain,
     };
-    static constexpr int32_t kNumOwnParams = kNumReverbParams;
-    // The rows the skeleton starts from (the Hall's); each variant's own replace them.
-    static const EffectParamDesc* const kOwnParams;
-    static const char* const kZModTargets[kNumZModSlots];
 
     float GetParameterDefault(int32_t index) override;
     void UpdateMix(int32_t sampleOffset) override;
@@ -133,7 +137,7 @@ public:
     const ReverbEqualiser& GetEqualiser() const;
 
 protected:
-    CFxReverbDsp(StateBlock* block, int32_t queueCapacity, const ReverbVoicing& voicing);
+    CFxReverbDsp(StateBlock* block, int32_t queueCapacity, ReverbKind kind);
 
 private:
     friend Skeleton;
@@ -166,30 +170,14 @@ private:
     float m_afVoicingGain[2];  // sections 1 and 2
 };
 
-// Reverb-Hall.
-class CFx052Dsp final : public CFxReverbDsp
+// The four effects, which differ only in their voicing.
+template <ReverbKind kKind>
+class CFxReverbVoiced final : public CFxReverbDsp
 {
 public:
-    CFx052Dsp(StateBlock* block, int32_t queueCapacity);
+    CFxReverbVoiced(StateBlock* block, int32_t queueCapacity) : CFxReverbDsp(block, queueCapacity, kKind) {}
 };
-
-// Reverb-Smooth Hall.
-class CFx053Dsp final : public CFxReverbDsp
-{
-public:
-    CFx053Dsp(StateBlock* block, int32_t queueCapacity);
-};
-
-// Reverb-Wet Plate.
-class CFx054Dsp final : public CFxReverbDsp
-{
-public:
-    CFx054Dsp(StateBlock* block, int32_t queueCapacity);
-};
-
-// Reverb-Dry Plate.
-class CFx055Dsp final : public CFxReverbDsp
-{
-public:
-    CFx055Dsp(StateBlock* block, int32_t queueCapacity);
-};
+using CFx052Dsp = CFxReverbVoiced<ReverbKind::kHall>;
+using CFx053Dsp = CFxReverbVoiced<ReverbKind::kSmoothHall>;
+using CFx054Dsp = CFxReverbVoiced<ReverbKind::kWetPlate>;
+using CFx055Dsp = CFxReverbVoiced<ReverbKind::kDryPlate>;
