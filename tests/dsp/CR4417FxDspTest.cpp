@@ -12,23 +12,7 @@ namespace
 {
 constexpr float kRate = 48000.0f;
 
-// The base class with a stage that passes its input through: what every effect inherits, with
-// the common names and texts unchanged (No Effect hides some of them).
-class BaseDsp : public CR4417FxDsp
-{
-public:
-    using CR4417FxDsp::CR4417FxDsp;
-    void Process(float** inputs, float** outputs, int32_t frames) override
-    {
-        PassThroughStage stage;
-        RunFrame<false>(inputs, outputs, frames, stage);
-    }
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
-    {
-        PassThroughStage stage;
-        RunFrame<true>(inputs, outputs, frames, stage);
-    }
-};
+using BaseDsp = PassThroughDsp;
 constexpr size_t kSettle = 48000;  // one second: every smoother has settled
 
 float GainOfStep(int step) { return GainStepTable[step]; }

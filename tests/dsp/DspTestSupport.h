@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/CR4417FxDsp.h"
+#include "dsp/effects/CFx000Dsp.h"
 #include "dsp/common/FilterCoefs.h"
 
 // What the plug-in does to an effect that becomes current: re-initialise, set the rate, clear,
@@ -28,6 +29,25 @@ std::unique_ptr<Dsp> MakeEffect(float rate)
     PrepareEffect(*dsp, rate);
     return dsp;
 }
+
+// The base class with a stage that passes its input through: what every effect inherits, with
+// the common names and texts unchanged (No Effect hides some of them). Tests derive from it to
+// give it parameter rows or hooks of their own.
+class PassThroughDsp : public CR4417FxDsp
+{
+public:
+    using CR4417FxDsp::CR4417FxDsp;
+    void Process(float** inputs, float** outputs, int32_t frames) override
+    {
+        PassThroughStage stage;
+        RunFrame<false>(inputs, outputs, frames, stage);
+    }
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
+    {
+        PassThroughStage stage;
+        RunFrame<true>(inputs, outputs, frames, stage);
+    }
+};
 
 struct StereoBuffer
 {

@@ -12,7 +12,6 @@
 
 #include "DspTestSupport.h"
 #include "dsp/EffectParams.h"
-#include "dsp/effects/CFx000Dsp.h"
 
 namespace
 {
@@ -51,20 +50,10 @@ struct Call
     int32_t offset;
 };
 
-class RowDsp : public CR4417FxDsp
+class RowDsp : public PassThroughDsp
 {
 public:
-    RowDsp() : CR4417FxDsp(nullptr, 4) { SetOwnParamTable(kRows, static_cast<int32_t>(std::size(kRows))); }
-    void Process(float** inputs, float** outputs, int32_t frames) override
-    {
-        PassThroughStage stage;
-        RunFrame<false>(inputs, outputs, frames, stage);
-    }
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
-    {
-        PassThroughStage stage;
-        RunFrame<true>(inputs, outputs, frames, stage);
-    }
+    RowDsp() : PassThroughDsp(nullptr, 4) { SetOwnParamTable(kRows, static_cast<int32_t>(std::size(kRows))); }
 
     std::vector<Call> calls;
 
