@@ -175,7 +175,7 @@ struct CFx201Dsp::Stage
         slot[1] = r;
 
         // The delayed samples and the smoothed gain are finite: the clip only limits.
-        const Float4 out = Splat4(rec->ceiling[0]) * ClipUnit4(delayed * Splat4(u));
+        const Float4 out = Splat4(rec->ceiling[0]) * Clamp4(delayed * Splat4(u), Splat4(-1.0f), Splat4(1.0f));
         l = out[0];
         r = out[1];
         ++counter;
