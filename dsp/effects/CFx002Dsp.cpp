@@ -3,6 +3,7 @@
 #include "dsp/CR4417FxEffectRun.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
@@ -20,6 +21,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Pre EQ High Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),
     Continuous("Output Level", "", 0.0f, 100.0f, 35.0f, ParamText::kFix3d1, 0),
 };
+static_assert(std::size(kOwnParams) == CFx002Dsp::kOutputLevel - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"Output Level", nullptr, nullptr, nullptr};
 }  // namespace

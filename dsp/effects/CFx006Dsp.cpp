@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include <xmmintrin.h>
 
@@ -38,6 +39,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Direct Mix", "", 0.0f, 50.0f, 0.0f, ParamText::kFix2d2),
     Switch("Cabinet", kOffOnTexts, true),
 };
+static_assert(std::size(kOwnParams) == CFx006Dsp::kCabinet - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"Wah", "Wah Sweep Range", "Output Level", nullptr};
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/DspBlocks.h"
 #include "dsp/common/DspMath.h"
@@ -35,6 +36,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Band 4 Q", "", 0.5f, 10.0f, 1.0f, ParamText::kFix2d3),
     Continuous("Band 4 Gain", "dB", -18.0f, 18.0f, 0.0f, ParamText::kSign2d2),
 };
+static_assert(std::size(kOwnParams) == CFx007Dsp::kBand4Gain - kFirstEffectParam + 1, "one row per own parameter");
 }  // namespace
 
 const EffectTable CFx007Dsp::kTable = MakeEffectTable(kOwnParams);

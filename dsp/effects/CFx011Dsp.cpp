@@ -3,6 +3,7 @@
 #include "dsp/CR4417FxEffectRun.h"
 
 #include <cstring>
+#include <iterator>
 #include <initializer_list>
 
 #include "dsp/common/Curves.h"
@@ -21,6 +22,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("EQ Low Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),
     Continuous("EQ High Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),
 };
+static_assert(std::size(kOwnParams) == CFx011Dsp::kHighGain - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"Exciter Blend", "Emphatic Point", "Enhancer Depth",
                                                               nullptr};

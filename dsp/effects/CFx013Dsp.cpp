@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/Curves.h"
 #include "dsp/common/DryWetLaw.h"
@@ -52,6 +53,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Formant Shift", "", -100.0f, 100.0f, 0.0f, ParamText::kSign3d1),
     Continuous("Resonance", "", 0.0f, 100.0f, 50.0f, ParamText::kFix3d1),
 };
+static_assert(std::size(kOwnParams) == CFx013Dsp::kResonance - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"Sweep Mode", "LFO Frequency", nullptr, nullptr};
 }  // namespace

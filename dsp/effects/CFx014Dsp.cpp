@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/Curves.h"
 #include "dsp/common/DryWetLaw.h"
@@ -29,6 +30,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     LfoFreqRow(10.0f, CFx014Dsp::kSlotLfoFreq),
     Continuous("LFO Depth", "", 0.0f, 100.0f, 0.0f, ParamText::kFix3d1, CFx014Dsp::kSlotDepth),
 };
+static_assert(std::size(kOwnParams) == CFx014Dsp::kLfoDepth - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"Sampling Freq", "Output Level", "LFO Freq", "Depth"};
 }  // namespace

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/DryWetLaw.h"
 #include "dsp/common/DspMath.h"
@@ -34,6 +35,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Tap4(270) Pan", "", -6.0f, 6.0f, 3.0f),
     Continuous("Tap1(000) Feedback", "", -100.0f, 100.0f, 20.0f, ParamText::kSign3d1, 0),
 };
+static_assert(std::size(kOwnParams) == CFx018Dsp::kFeedback - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"Tap1 Feedback", nullptr, nullptr, nullptr};
 }  // namespace

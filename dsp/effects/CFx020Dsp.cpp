@@ -3,6 +3,7 @@
 #include "dsp/CR4417FxEffectRun.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/Curves.h"
 #include "dsp/common/DspMath.h"
@@ -25,6 +26,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Feedback", "", -100.0f, 100.0f, -50.0f, ParamText::kSign3d1),
     HighDampRow(20.0f),
 };
+static_assert(std::size(kOwnParams) == CFx020Dsp::kHighDamp - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"LFO Freq", nullptr, nullptr, nullptr};
 }  // namespace

@@ -3,6 +3,7 @@
 #include "dsp/CR4417FxEffectRun.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/Float4.h"
@@ -24,6 +25,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Resonance", "", -100.0f, 100.0f, 40.0f, ParamText::kSign3d1),
     HighDampRow(0.0f),
 };
+static_assert(std::size(kOwnParams) == CFx023Dsp::kHighDamp - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"LFO Freq", "Depth", nullptr, nullptr};
 }  // namespace

@@ -3,6 +3,7 @@
 #include "dsp/CR4417FxEffectRun.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/Float4.h"
@@ -30,6 +31,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     TimesRow("R Times", 1),
     OverStateRow(),
 };
+static_assert(std::size(kOwnParams) == CFx044Dsp::kOverState - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"L Feedback", "R Feedback", "Input Level", nullptr};
 }  // namespace

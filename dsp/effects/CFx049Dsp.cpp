@@ -3,6 +3,7 @@
 #include "dsp/CR4417FxEffectRun.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
@@ -27,6 +28,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     InputTrimRow(CFx049Dsp::kInputLevelZModSlot),
     Continuous("Spread", "", 0.0f, 50.0f, 50.0f, ParamText::kFix2d2),
 };
+static_assert(std::size(kOwnParams) == CFx049Dsp::kSpread - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"Feedback", "Input Level", nullptr, nullptr};
 }  // namespace

@@ -3,6 +3,7 @@
 #include "dsp/CR4417FxEffectRun.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/Curves.h"
 #include "dsp/common/DspMath.h"
@@ -24,6 +25,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("High Offset", "dB", -40.0f, 0.0f, 100.0f, ParamText::kSign2d2),
     Continuous("Gain Adjust", "dB", kZModGainFloorDb, kZModGainTopDb, 5.0f, ParamText::kCustom, 0),
 };
+static_assert(std::size(kOwnParams) == CFx091Dsp::kGainAdjust - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"Gain Adjust", nullptr, nullptr, nullptr};
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include <emmintrin.h>
 
@@ -38,6 +39,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Sidechain Q", "", 0.5f, 10.0f, 5.0f, ParamText::kFix2d3),
     Continuous("Output Gain", "dB", kZModGainFloorDb, kZModGainTopDb, 0.0f, ParamText::kCustom, 0),
 };
+static_assert(std::size(kOwnParams) == CFx200Dsp::kOutputGain - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"Output Gain", nullptr, nullptr, nullptr};
 }  // namespace

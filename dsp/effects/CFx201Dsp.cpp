@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
@@ -17,6 +18,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Output Ceiling", "dB", -30.0f, 0.0f, 0.0f, ParamText::kSign2d2),
     Continuous("Release", "ms", 0.01f, 1000.0f, 1.0f),
 };
+static_assert(std::size(kOwnParams) == CFx201Dsp::kRelease - kFirstEffectParam + 1, "one row per own parameter");
 }  // namespace
 
 const EffectTable CFx201Dsp::kTable = MakeEffectTable(kOwnParams);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ValueFormat.h"
@@ -17,6 +18,7 @@ constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Stereo", "", 0.0f, 10.0f, 5.0f, ParamText::kFix2d2),
     Continuous("Intensity", "", 0.0f, 10.0f, 5.0f, ParamText::kFix2d2, 1),
 };
+static_assert(std::size(kOwnParams) == CFx999Dsp::kIntensity - kFirstEffectParam + 1, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"High Damp", "Intensity", nullptr, nullptr};
 }  // namespace
