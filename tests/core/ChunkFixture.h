@@ -187,17 +187,17 @@ inline Program DistinctProgram(int seed, int effectType = 0)
 }
 
 // A bank of distinct programs of every effect, with an edited edit buffer, in the form the
-// plug-in keeps after loading.
-inline Bank SampleBank()
+// plug-in keeps after loading: program `current` is selected and its saved copy stored.
+inline Bank SampleBank(int current = 21, int editSeed = 900)
 {
     Bank bank;
     for (int i = 0; i < 128; ++i)
         bank.program[i] = DistinctProgram(i, i % 20);
-    bank.current = 21;
+    bank.current = current;
     bank.modified = 1;
-    bank.edit = DistinctProgram(900, 0);
+    bank.edit = DistinctProgram(editSeed, 0);
     bank.edit.name = "Edited, not stored";
-    bank.saved = DistinctProgram(21, 0);
+    bank.saved = DistinctProgram(current, 0);
     return bank;
 }
 

@@ -79,19 +79,12 @@ protected:
     // A bank in the form the plug-in keeps after loading, so it must come back byte for byte.
     Bank SampleBank() const
     {
-        Bank bank;
+        Bank bank = nuvq_test::SampleBank(37, 1000);
         const uint8_t cc[4] = {0x05, 0x7F, 0x93, 0xFF};
         const uint8_t receive[4] = {1, 0, 1, 1};
         std::memcpy(bank.global.cc, cc, 4);
         std::memcpy(bank.global.receive, receive, 4);
         bank.global.focus = 1;
-        for (int i = 0; i < 128; ++i)
-            bank.program[i] = DistinctProgram(i, i % 20);
-        bank.current = 37;
-        bank.modified = 1;
-        bank.edit = DistinctProgram(1000, 0);
-        bank.edit.name = "Edited, not stored";
-        bank.saved = DistinctProgram(37, 0);
         // The running instance's skin stays whatever a chunk holds.
         bank.edit.param[13] = background_;
         bank.saved.param[13] = background_;
