@@ -540,8 +540,7 @@ void CR4417FxDsp::UpdateDryWetZModValue()
 void CR4417FxDsp::UpdateMix(int32_t sampleOffset)
 {
     StateBlockCommon& cm = m_pBlock->common;
-    float w = cm.dryWet + (cm.dryWetZModAmount * 2.0f - 1.0f) * cm.dryWetZModBipolar;
-    Clamp(w, 0.0f, 1.0f);
+    const float w = ClampToUnit(cm.dryWet + (cm.dryWetZModAmount * 2.0f - 1.0f) * cm.dryWetZModBipolar);
     QueueFloatStore(sampleOffset, &cm.target[kSmoothMix], w);
     QueueFloatStore(sampleOffset, &cm.increment[kSmoothMix], SmootherIncrement(cm.coef[kSmoothMix], w));
 }

@@ -64,13 +64,6 @@ public:
     virtual void UpdateMix(int32_t sampleOffset);
     virtual void UpdateZModValue(int32_t slot);
     virtual void UpdateDryWetZModValue();
-    static void Clamp(float& x, float lo, float hi)
-    {
-        if (lo > x)
-            x = lo;
-        if (hi < x)
-            x = hi;
-    }
 
     // Instance mutex held, host thread or the audio thread (effect change); allocate nothing.
     virtual void SetSampleRate(float rate);

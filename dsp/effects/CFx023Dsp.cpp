@@ -261,8 +261,7 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 // ---- Derived values -------------------------------------------------------------------------
 void CFx023Dsp::UpdateDepth(int32_t sampleOffset)
 {
-    float e = ZModOffset(kDepthSlot, 100.0f, 0.01f) + m_fDepth;
-    Clamp(e, 0.0f, 1.0f);
+    const float e = ClampToUnit(ZModOffset(kDepthSlot, 100.0f, 0.01f) + m_fDepth);
     // Twice the Flanger's depth curve: 2/7 at 0.4, 6/7 at 0.8 and 2 at 1 (the doubling is exact).
     QueueEffectSmootherTarget(kDepthSmoother, 2.0f * LfoDepthCurve(e), sampleOffset);
 }
