@@ -11,8 +11,10 @@ bash "$repo/tools/build.sh" --native
 
 # shellcheck source=tools/wine-env.sh
 . "$repo/tools/wine-env.sh"
+# The display first: a Wine session begun without one can never open a window.
+nuvq_start_xvfb
 nuvq_start_wineserver
-trap nuvq_stop_wineserver EXIT
+trap 'nuvq_stop_wineserver; nuvq_stop_xvfb' EXIT
 
 status=0
 (cd "$repo/build/native" && ctest --output-on-failure -j "$jobs") || status=1
