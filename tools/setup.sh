@@ -228,4 +228,22 @@ else
   [ -f "$WPREFIX/system.reg" ] || die "wineboot ran but $WPREFIX/system.reg was not created"
 fi
 
+# Windows of the tests open inside one virtual desktop: on a bare X display (Xvfb, no window
+# manager) Wine waits two seconds for a manager that never answers each time a top-level window
+# is destroyed; inside a virtual desktop windows come and go at once.
+if grep -q '^"Default"="1280x1024"' "$WPREFIX/user.reg" 2>/dev/null; then
+  step "Wine prefix: virtual desktop already set"
+else
+  step "Wine prefix: setting the virtual desktop"
+  (
+    export NUVQ_WINEPREFIX="$WPREFIX"
+    . "$REPO/tools/wine-env.sh"
+    env -u DISPLAY "$WINE" reg.exe add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+      >/dev/null 2>&1 </dev/null || die "could not configure the Wine prefix"
+    env -u DISPLAY "$WINE" reg.exe add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
+      /d 1280x1024 /f >/dev/null 2>&1 </dev/null || die "could not configure the Wine prefix"
+    "$WINESERVER" -w >/dev/null 2>&1 </dev/null || true
+  )
+fi
+
 step "Done. Target deps: $DEPS  Wine prefix: $WPREFIX"

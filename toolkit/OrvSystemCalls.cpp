@@ -1,0 +1,10 @@
+#include "toolkit/OrvSystemCalls.h"
+
+namespace {
+const OrvSystemCalls kRealCalls = {&GetAsyncKeyState, &GetKeyState};
+OrvSystemCalls g_calls = kRealCalls;
+}  // namespace
+
+OrvSystemCalls& OrvSystem() { return g_calls; }
+
+void OrvSystemCallsRestore() { g_calls = kRealCalls; }
