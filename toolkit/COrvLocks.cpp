@@ -1,5 +1,7 @@
 #include "toolkit/COrvLocks.h"
 
+#include <atomic>
+
 #include "toolkit/OrvTrace.h"
 
 namespace
@@ -91,3 +93,58 @@ bool COrvSemaphore::Release() { return m_hSemaphore && ReleaseSemaphore(m_hSemap
 COrvCriticalSection::COrvCriticalSection() { InitializeCriticalSection(&m_cs); }
 
 COrvCriticalSection::~COrvCriticalSection() { DeleteCriticalSection(&m_cs); }
+
+namespace
+{
+// Made before any thread of the plug-in can run (static initialisation of the module) and kept
+// until the module unloads.
+struct UiLockState
+{
+    UiLockState() { InitializeCriticalSection(&cs); }
+    ~UiLockState() { DeleteCriticalSection(&cs); }
+    CRITICAL_SECTION cs;
+};
+UiLockState g_uiLock;
+thread_local int t_uiLockHolds = 0;
+std::atomic<int> g_modalDepth{0};
+}  // namespace
+
+void COrvUiLock::Enter()
+{
+    EnterCriticalSection(&g_uiLock.cs);
+    ++t_uiLockHolds;
+}
+
+bool COrvUiLock::TryEnter()
+{
+    if (!TryEnterCriticalSection(&g_uiLock.cs))
+        return false;
+    ++t_uiLockHolds;
+    return true;
+}
+
+void COrvUiLock::Leave()
+{
+    if (t_uiLockHolds <= 0)
+        return;
+    --t_uiLockHolds;
+    LeaveCriticalSection(&g_uiLock.cs);
+}
+
+int COrvUiLock::HeldByThisThread() { return t_uiLockHolds; }
+
+COrvModalScope::COrvModalScope() : m_nReleased(t_uiLockHolds)
+{
+    for (int i = 0; i < m_nReleased; ++i)
+        COrvUiLock::Leave();
+    ++g_modalDepth;
+}
+
+COrvModalScope::~COrvModalScope()
+{
+    --g_modalDepth;
+    for (int i = 0; i < m_nReleased; ++i)
+        COrvUiLock::Enter();
+}
+
+int OrvModalDepth() { return g_modalDepth.load(); }

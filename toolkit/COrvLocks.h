@@ -1,7 +1,7 @@
 #pragma once
-// The plug-in's locks. COrvMutex (per plug-in instance) and COrvSemaphore (per process, for the
-// editors' idle work) give real exclusion; COrvCriticalSection and COrvUiLock exist for the
-// toolkit's entry points and give none.
+// The plug-in's locks. COrvMutex (per plug-in instance), COrvSemaphore (per process, for the
+// editors' idle work) and COrvUiLock (per process, for everything of the UI) give real
+// exclusion; COrvCriticalSection exists for the toolkit's entry points and gives none.
 
 #include <windows.h>
 
@@ -66,10 +66,51 @@ private:
     CRITICAL_SECTION m_cs;
 };
 
-// Scope marker constructed by the toolkit's entry points; it takes no lock.
+// The UI lock: one process-wide recursive lock over the whole object graph of every editor
+// (windows, layers, controls, menus, skin bitmaps).
+//
+// Who holds it: every window procedure of the toolkit for the whole message, and the idle pass
+// of every editor for its whole tick, present included; so the UI thread and the idle threads
+// never touch the graph at the same time.
+// Order: the UI lock first, then an instance lock (COrvMutex). The plug-in core never takes the
+// UI lock, and the idle pass takes an instance lock only with TryLock, so the UI never waits for
+// audio.
+// Never held while calling the host, nor while a thread waits for another thread that may want
+// it (closing an editor joins its idle thread with the UI lock released).
+// Modal loops (menus, dialogs, message boxes) dispatch messages, so they run inside a
+// COrvModalScope, which releases the lock for their duration and raises the modal depth.
 class COrvUiLock
 {
 public:
-    COrvUiLock() = default;
-    virtual ~COrvUiLock() = default;
+    COrvUiLock() { Enter(); }
+    virtual ~COrvUiLock() { Leave(); }
+
+    static void Enter();
+    // False, without the lock, when another thread holds it.
+    static bool TryEnter();
+    static void Leave();
+    // How many times the calling thread holds the lock (0: not at all).
+    static int HeldByThisThread();
+
+    COrvUiLock(const COrvUiLock&) = delete;
+    COrvUiLock& operator=(const COrvUiLock&) = delete;
 };
+
+// Around a modal loop: releases every hold the calling thread has on the UI lock, raises the
+// process's modal depth, and on leaving takes the lock back as often as before and lowers the
+// depth. While the depth is above 0 the idle pass defers what could free an object that a frame
+// below the modal loop still uses (panel switches, pop-up closes, menu and layer deletion).
+class COrvModalScope
+{
+public:
+    COrvModalScope();
+    ~COrvModalScope();
+    COrvModalScope(const COrvModalScope&) = delete;
+    COrvModalScope& operator=(const COrvModalScope&) = delete;
+
+private:
+    int m_nReleased;
+};
+
+// Number of modal loops running in the process now.
+int OrvModalDepth();

@@ -63,3 +63,59 @@ TEST(COrvSemaphore, CountsItsReleases)
     EXPECT_TRUE(semaphore.Wait());
     EXPECT_TRUE(semaphore.Release());
 }
+
+TEST(COrvUiLock, IsRecursiveAndExcludesOtherThreads)
+{
+    auto otherThreadGetsIt = [] {
+        bool got = false;
+        std::thread other([&] {
+            got = COrvUiLock::TryEnter();
+            if (got)
+                COrvUiLock::Leave();
+        });
+        other.join();
+        return got;
+    };
+    EXPECT_EQ(COrvUiLock::HeldByThisThread(), 0);
+    {
+        COrvUiLock outer;
+        COrvUiLock inner;
+        EXPECT_EQ(COrvUiLock::HeldByThisThread(), 2);
+        EXPECT_FALSE(otherThreadGetsIt());
+    }
+    EXPECT_EQ(COrvUiLock::HeldByThisThread(), 0);
+    EXPECT_TRUE(otherThreadGetsIt());
+    COrvUiLock::Leave();  // not held: nothing
+    EXPECT_TRUE(otherThreadGetsIt());
+}
+
+TEST(COrvModalScope, ReleasesEveryHoldForTheModalLoopAndTakesThemBack)
+{
+    COrvUiLock outer;
+    COrvUiLock inner;
+    EXPECT_EQ(OrvModalDepth(), 0);
+    {
+        COrvModalScope modal;
+        EXPECT_EQ(COrvUiLock::HeldByThisThread(), 0);
+        EXPECT_EQ(OrvModalDepth(), 1);
+        // What the idle thread does meanwhile: it can take the lock while the loop runs.
+        bool idleGotIt = false;
+        std::thread idle([&] {
+            idleGotIt = COrvUiLock::TryEnter();
+            if (idleGotIt)
+                COrvUiLock::Leave();
+        });
+        idle.join();
+        EXPECT_TRUE(idleGotIt);
+        {
+            COrvUiLock handlerInsideTheLoop;  // a message dispatched by the loop
+            COrvModalScope nested;
+            EXPECT_EQ(OrvModalDepth(), 2);
+            EXPECT_EQ(COrvUiLock::HeldByThisThread(), 0);
+        }
+        EXPECT_EQ(OrvModalDepth(), 1);
+        EXPECT_EQ(COrvUiLock::HeldByThisThread(), 0);
+    }
+    EXPECT_EQ(OrvModalDepth(), 0);
+    EXPECT_EQ(COrvUiLock::HeldByThisThread(), 2);
+}
