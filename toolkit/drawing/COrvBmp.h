@@ -66,6 +66,11 @@ public:
     // Largest PNG file LoadPNGFromFile reads: far above any skin image, far below what a hostile
     // file could make us allocate.
     static const size_t kMaxPngFileSize = 16u * 1024u * 1024u;
+    // Largest image the loaders decode, checked before anything is allocated for it: a side of
+    // 16384 pixels covers the tallest skin strip (127 frames), 16 M pixels bound the bitmap at
+    // 64 MB whatever a header claims.
+    static const int kMaxImageSide = 16384;
+    static const int64_t kMaxImagePixels = 16 * 1024 * 1024;
 
     COrvBmp(const COrvBmp&) = delete;
     COrvBmp& operator=(const COrvBmp&) = delete;
