@@ -90,7 +90,7 @@ size_t HeapBusyBytes()
 }
 
 // Growth of the heaps over many cycles that a leak of even one small block a cycle would pass.
-constexpr size_t kHeapSlack = 64 * 1024;
+constexpr size_t kHeapSlack = 16 * 1024;
 
 constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
@@ -108,6 +108,24 @@ uint32_t PaletteColour(int i, uint32_t alpha)
     return Argb(alpha, kPalette[i].red, kPalette[i].green, kPalette[i].blue);
 }
 uint32_t Grey(uint32_t v) { return Argb(0xFF, v, v, v); }
+PngSamples PaletteSamples(int x, int y) { return PngSamples{{uint16_t(PaletteIndex(x, y))}}; }
+// Grey of Bits bits: every level in turn, scaled to 8 bits by the expansion.
+template <int Bits>
+PngSamples GreyRamp(int x, int y)
+{
+    return PngSamples{{uint16_t((x + 3 * y) % (1 << Bits))}};
+}
+template <int Bits>
+uint32_t GreyRampPixel(int x, int y)
+{
+    return Grey((x + 3 * y) % (1 << Bits) * 255u / ((1u << Bits) - 1));
+}
+// The palette's colours with kPaletteAlpha on its first entries, as a tRNS chunk gives them.
+uint32_t PaletteWithAlpha(int x, int y)
+{
+    const int i = PaletteIndex(x, y);
+    return PaletteColour(i, i < 2 ? kPaletteAlpha[i] : 0xFF);
+}
 
 struct DecodeCase
 {
@@ -118,30 +136,14 @@ struct DecodeCase
 
 // Every colour type and depth the skins could use, each to its B, G, R, A pixels.
 const DecodeCase kDecodeCases[] = {
-    {"palette",
-        {9, 7, 8, PNG_COLOR_TYPE_PALETTE, false,
-            [](int x, int y) { return PngSamples{{uint16_t(PaletteIndex(x, y))}}; }, kPalette, 4},
+    {"palette", {9, 7, 8, PNG_COLOR_TYPE_PALETTE, false, PaletteSamples, kPalette, 4},
         [](int x, int y) { return PaletteColour(PaletteIndex(x, y), 0xFF); }},
     {"palette with tRNS",
-        {9, 7, 8, PNG_COLOR_TYPE_PALETTE, false,
-            [](int x, int y) { return PngSamples{{uint16_t(PaletteIndex(x, y))}}; }, kPalette, 4,
-            kPaletteAlpha, 2},
-        [](int x, int y) {
-            const int i = PaletteIndex(x, y);
-            return PaletteColour(i, i < 2 ? kPaletteAlpha[i] : 0xFF);
-        }},
-    {"grey 1-bit",
-        {9, 7, 1, PNG_COLOR_TYPE_GRAY, false,
-            [](int x, int y) { return PngSamples{{uint16_t((x + 3 * y) % 2)}}; }},
-        [](int x, int y) { return Grey((x + 3 * y) % 2 * 0xFFu); }},
-    {"grey 2-bit",
-        {9, 7, 2, PNG_COLOR_TYPE_GRAY, false,
-            [](int x, int y) { return PngSamples{{uint16_t((x + 3 * y) % 4)}}; }},
-        [](int x, int y) { return Grey((x + 3 * y) % 4 * 0x55u); }},
-    {"grey 4-bit",
-        {9, 7, 4, PNG_COLOR_TYPE_GRAY, false,
-            [](int x, int y) { return PngSamples{{uint16_t((x + 3 * y) % 16)}}; }},
-        [](int x, int y) { return Grey((x + 3 * y) % 16 * 0x11u); }},
+        {9, 7, 8, PNG_COLOR_TYPE_PALETTE, false, PaletteSamples, kPalette, 4, kPaletteAlpha, 2},
+        PaletteWithAlpha},
+    {"grey 1-bit", {9, 7, 1, PNG_COLOR_TYPE_GRAY, false, GreyRamp<1>}, GreyRampPixel<1>},
+    {"grey 2-bit", {9, 7, 2, PNG_COLOR_TYPE_GRAY, false, GreyRamp<2>}, GreyRampPixel<2>},
+    {"grey 4-bit", {9, 7, 4, PNG_COLOR_TYPE_GRAY, false, GreyRamp<4>}, GreyRampPixel<4>},
     {"grey 8-bit with tRNS",
         {9, 7, 8, PNG_COLOR_TYPE_GRAY, false,
             [](int x, int y) { return PngSamples{{uint16_t(x == y ? 0x40 : x * 20 + y + 1)}}; }, nullptr,
@@ -192,13 +194,8 @@ const DecodeCase kDecodeCases[] = {
             [](int x, int y) { return PngSamples{{uint16_t((x ^ y) & 1)}}; }},
         [](int x, int y) { return Grey((x ^ y) & 1 ? 0xFFu : 0u); }},
     {"interlaced palette 4-bit with tRNS",
-        {13, 11, 4, PNG_COLOR_TYPE_PALETTE, true,
-            [](int x, int y) { return PngSamples{{uint16_t(PaletteIndex(x, y))}}; }, kPalette, 4,
-            kPaletteAlpha, 2},
-        [](int x, int y) {
-            const int i = PaletteIndex(x, y);
-            return PaletteColour(i, i < 2 ? kPaletteAlpha[i] : 0xFF);
-        }},
+        {13, 11, 4, PNG_COLOR_TYPE_PALETTE, true, PaletteSamples, kPalette, 4, kPaletteAlpha, 2},
+        PaletteWithAlpha},
 };
 
 TEST_F(COrvBmpLoadTest, EveryPngKindDecodesToItsBgraPixels)
@@ -619,6 +616,32 @@ TEST_F(COrvBmpFileTest, MissingDirectoryOversizedAndBadFilesAreRefused)
     }
     COrvBmp bmp;
     EXPECT_FALSE(bmp.LoadPNGFromFile(nullptr, nullptr, 0));
+}
+
+// Windows refuses to delete a file that is still open, so a removal after the loads shows that
+// every path closed it.
+TEST_F(COrvBmpFileTest, EveryPathClosesTheFileAndFreesItsBuffer)
+{
+    StopTracing();
+    std::vector<uint8_t> cut = RgbaFixture(8, 8, false);
+    cut.resize(cut.size() - 20);
+    const std::string paths[] = {Write("good.png", RgbaFixture(8, 8, false)), Write("cut.png", cut),
+        Write("text.png", std::vector<uint8_t>(300, 'x')), Write("empty.png", {})};
+    COrvBmp bmp;
+    for (const std::string& path : paths)
+        bmp.LoadPNGFromFile(path.c_str(), nullptr, 0);
+    const size_t heapBefore = HeapBusyBytes();
+    int loaded = 0;
+    for (int i = 0; i < 250; ++i)
+        for (const std::string& path : paths)
+            loaded += bmp.LoadPNGFromFile(path.c_str(), nullptr, 0) ? 1 : 0;
+    bmp.Release();
+    EXPECT_EQ(loaded, 250);
+    EXPECT_LE(HeapBusyBytes(), heapBefore + kHeapSlack);
+    for (const std::string& path : paths) {
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::remove(path, error)) << path << ": " << error.message();
+    }
 }
 
 }  // namespace
