@@ -27,8 +27,9 @@ public:
     // A fresh width x height bitmap in GDI+'s memory (contents unspecified). Releases first. False
     // when the size is not positive or GDI+ cannot allocate it.
     virtual bool Create(int width, int height);
-    // An uncompressed DIB resource (RT_BITMAP) of the plug-in module: 8 bits with a colour table,
-    // 24 or 32 bits. Releases first.
+    // An uncompressed bottom-up DIB resource (RT_BITMAP) of the plug-in module: 8 bits with a
+    // colour table, 24 or 32 bits; any other kind, a bad header or data shorter than the header
+    // claims is refused. Releases first.
     virtual bool LoadBMP(const char* resourceName);
     // A PNG resource of type "PNG" of the plug-in module. Releases first.
     virtual bool LoadPNG(const char* resourceName);
