@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 void OrvFileModeString(int32_t mode, char* text)
 {
     static const char* const kAccess[4] = {"", "r", "w", "r+"};
@@ -13,6 +19,25 @@ void OrvFileModeString(int32_t mode, char* text)
     }
     std::strcpy(text, access);
     std::strcat(text, (mode & kFileModeBinary) ? "b" : "t");
+}
+
+bool OrvGetFileSize(const char* path, uint64_t& size)
+{
+    if (!path)
+        return false;
+#if defined(_WIN32)
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+#else
+    struct stat info;
+    if (stat(path, &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    size = static_cast<uint64_t>(info.st_size);
+#endif
+    return true;
 }
 
 COrvFile::~COrvFile() { Close(); }

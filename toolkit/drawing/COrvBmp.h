@@ -27,8 +27,9 @@ public:
     // A fresh width x height bitmap in GDI+'s memory (contents unspecified). Releases first. False
     // when the size is not positive or GDI+ cannot allocate it.
     virtual bool Create(int width, int height);
-    // An uncompressed DIB resource (RT_BITMAP) of the plug-in module: 8 bits with a colour table,
-    // 24 or 32 bits. Releases first.
+    // An uncompressed bottom-up DIB resource (RT_BITMAP) of the plug-in module: 8 bits with a
+    // colour table, 24 or 32 bits; any other kind, a bad header or data shorter than the header
+    // claims is refused. Releases first.
     virtual bool LoadBMP(const char* resourceName);
     // A PNG resource of type "PNG" of the plug-in module. Releases first.
     virtual bool LoadPNG(const char* resourceName);
@@ -66,6 +67,11 @@ public:
     // Largest PNG file LoadPNGFromFile reads: far above any skin image, far below what a hostile
     // file could make us allocate.
     static const size_t kMaxPngFileSize = 16u * 1024u * 1024u;
+    // Largest image the loaders decode, checked before anything is allocated for it: a side of
+    // 16384 pixels covers the tallest skin strip (127 frames), 16 M pixels bound the bitmap at
+    // 64 MB whatever a header claims.
+    static const int kMaxImageSide = 16384;
+    static const int64_t kMaxImagePixels = 16 * 1024 * 1024;
 
     COrvBmp(const COrvBmp&) = delete;
     COrvBmp& operator=(const COrvBmp&) = delete;
