@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -501,36 +502,42 @@ void Present(HWND hwnd, COrvOffscreenContext& base)
     ReleaseDC(hwnd, dc);
 }
 
-TEST_F(COrvDrawContextTest, PresentIntoARealWindowReadsBack)
+// The composed scene presented once into a real window of its size.
+class WindowPresentTest : public GdiplusTest
 {
-    Composition scene;
-    ASSERT_TRUE(scene.Build());
-    CTestWindow window(64, 48);
-    ASSERT_NE(window.Hwnd(), nullptr);
-    Present(window.Hwnd(), scene.base);
-    GdiFlush();
+protected:
+    void SetUp() override
+    {
+        GdiplusTest::SetUp();
+        ASSERT_TRUE(scene.Build());
+        window.reset(new CTestWindow(64, 48));
+        ASSERT_NE(window->Hwnd(), nullptr);
+        Present(window->Hwnd(), scene.base);
+    }
 
+    Composition scene;
+    std::unique_ptr<CTestWindow> window;
+};
+
+TEST_F(WindowPresentTest, PresentIntoARealWindowReadsBack)
+{
+    GdiFlush();
     CDibTarget capture(64, 48);
     ASSERT_TRUE(capture.Ok());
-    HDC dc = GetDC(window.Hwnd());
+    HDC dc = GetDC(window->Hwnd());
     ASSERT_TRUE(BitBlt(capture.Dc(), 0, 0, 64, 48, dc, 0, 0, SRCCOPY));
-    ReleaseDC(window.Hwnd(), dc);
+    ReleaseDC(window->Hwnd(), dc);
     for (auto p : {std::pair<int, int>{2, 2}, {16, 12}, {16, 20}, {40, 20}, {40, 40}, {63, 47}})
         EXPECT_EQ(capture.Rgb(p.first, p.second), scene.Expected(p.first, p.second) & 0xFFFFFFu)
             << p.first << "," << p.second;
 }
 
-TEST_F(COrvDrawContextTest, TenThousandPresentsLeaveNoGdiObjectOrMemoryBehind)
+TEST_F(WindowPresentTest, TenThousandPresentsLeaveNoGdiObjectOrMemoryBehind)
 {
-    Composition scene;
-    ASSERT_TRUE(scene.Build());
-    CTestWindow window(64, 48);
-    ASSERT_NE(window.Hwnd(), nullptr);
-    Present(window.Hwnd(), scene.base);
     const GuiCounts before = CountGuiObjects();
     const MemoryUse memoryBefore = CurrentMemoryUse();
     for (int i = 0; i < 10000; ++i) {
-        Present(window.Hwnd(), scene.base);
+        Present(window->Hwnd(), scene.base);
         if (i % 256 == 0)
             CTestWindow::Pump();
     }
