@@ -46,7 +46,8 @@ inline void FillBitmap(COrvBmp& bmp, uint32_t value)
 
 // Live GDI objects and windows of this process. Windows counts them with GetGuiResources; Wine
 // answers 0 there, so the handle table is probed instead: GDI and USER handles are small indexes,
-// and a handle given without its generation bits names whatever lives at that index. Probing
+// and a handle given without its generation bits names whatever lives at that index (window
+// handles of the whole desktop, so windows are counted by their owning process). Probing
 // costs about half a second, so a test counts once after a warm-up cycle (first uses create
 // stock objects) and once after its repeated cycles.
 struct GuiCounts
@@ -64,7 +65,11 @@ inline GuiCounts CountGuiObjects()
     for (UINT_PTR index = 1; index < 0x4000; ++index) {
         if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0)
             ++counts.gdi;
-        if (IsWindow(reinterpret_cast<HWND>(index)))
+        // Window handles are shared by every process of the desktop: count only our own.
+        DWORD owner = 0;
+        HWND window = reinterpret_cast<HWND>(index);
+        if (IsWindow(window) && GetWindowThreadProcessId(window, &owner) != 0 &&
+            owner == GetCurrentProcessId())
             ++counts.user;
     }
     return counts;
