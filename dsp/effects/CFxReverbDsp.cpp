@@ -189,6 +189,9 @@ float ReverbEqualiser::Step(float u)
 struct CFxReverbDsp::Stage
 {
     static constexpr bool kOwnMix = true;
+    // Its combs form one chain of latency; the frame's work runs in the gaps (measured 7 to 15 %
+    // faster than the frame in separate passes).
+    static constexpr bool kFrameByFrame = true;
 
     // Queued stores (trim, thru, pre-delay length, feedback, damping, the user shelves and the
     // dry increment) land in the record and the common area between runs of frames, so those are
