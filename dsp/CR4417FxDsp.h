@@ -17,6 +17,7 @@
 #include "dsp/common/DspBlocks.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/Smoother.h"
 
 constexpr int kNumGainSteps = 55;
@@ -311,6 +312,20 @@ struct HasChunks<Stage, decltype(void(Stage::kChunk))>
     static constexpr bool value = true;
 };
 
+// A stage whose step is one long chain of latency sets `static constexpr bool kFrameByFrame =
+// true`: the settled frame then runs around it frame by frame, where the frame's work fills the
+// chain's idle cycles, instead of in separate passes (SettledRun).
+template <class Stage, class = void>
+struct FrameByFrame
+{
+    static constexpr bool value = false;
+};
+template <class Stage>
+struct FrameByFrame<Stage, decltype(void(Stage::kFrameByFrame))>
+{
+    static constexpr bool value = Stage::kFrameByFrame;
+};
+
 template <class Stage, class = void>
 struct HasOwnMix
 {
@@ -358,14 +373,14 @@ struct Masked
     uint32_t effect, input;
 };
 
-// One frame of the common frame around the effect's stage. kSettled: every smoother sits on its
-// fixed point (a step leaves it unchanged), so the steps can be skipped without changing a bit.
 #ifdef NUVQ_COUNT_MASKED
 constexpr bool kCountMasked = true;
 #else
 constexpr bool kCountMasked = false;
 #endif
 
+// One frame of the common frame around the effect's stage. kSettled: every smoother sits on its
+// fixed point (a step leaves it unchanged), so the steps can be skipped without changing a bit.
 template <bool kReplacing, bool kSettled, class Stage>
 inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* inL, const float* inR,
                       float* outL, float* outR, int32_t i, Stage& stage)
@@ -438,6 +453,114 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float
     }
 }
 
+// Frames p[0..n) of a channel, four at most, zeros after them (a zero moves no peak); and the
+// same n frames back.
+inline Float4 LoadFrames(const float* p, int32_t n)
+{
+    if (n >= 4)
+        return Load4(p);
+    float v[4] = {};
+    __builtin_memcpy(v, p, sizeof(float) * static_cast<size_t>(n));
+    return Load4(v);
+}
+inline void StoreFrames(float* p, Float4 v, int32_t n)
+{
+    if (n >= 4)
+    {
+        Store4(p, v);
+        return;
+    }
+    float t[4];
+    Store4(t, v);
+    __builtin_memcpy(p, t, sizeof(float) * static_cast<size_t>(n));
+}
+inline float MaxOfLanes(Float4 v)
+{
+    const Float4 m = Max4(v, HighPair(v));
+    return Lane0(Max4(m, Float4{Lane1(m), 0.0f, 0.0f, 0.0f}));
+}
+inline uint32_t NonFiniteLanes(Float4 v)
+{
+    return NonFinite(v[0]) + NonFinite(v[1]) + NonFinite(v[2]) + NonFinite(v[3]);
+}
+
+// Frames per piece of SettledRun: its three buffers of both channels fit in 1.5 KiB of stack.
+constexpr int32_t kSettledPiece = 64;
+
+// Frames [begin, end) of the frame while every smoother rests on its fixed point, piece by
+// piece in three passes: the input side (guard, input gain, input meters, clip) four frames of a
+// channel at a time, the stage frame by frame on the buffered values, then the output side (mix,
+// output gain, output meters, clip, bypass, flush) four frames at a time again. Each frame
+// computes what FrameStep computes, lane by lane, and a peak is the same maximum in any order,
+// so output and meters are those of FrameStep to the bit. A piece's inputs are all read before
+// any of its outputs is written: outputs may alias inputs.
+template <bool kReplacing, class Stage>
+inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* const in[2],
+                       float* const out[2], int32_t begin, int32_t end, Stage& stage)
+{
+    alignas(16) float x[2][kSettledPiece];  // the guarded inputs, for the bypass
+    alignas(16) float d[2][kSettledPiece];  // the dry signal after the input gain
+    alignas(16) float w[2][kSettledPiece];  // the stage's input, then its output or own mix
+    const Float4 gIn = Splat4(sm.gIn), gOut = Splat4(sm.gOut), bias = Splat4(B);
+    const Float4 mix = Splat4(sm.mix), dryShare = Splat4(1.0f - sm.mix);
+    const Float4 byp = Splat4(sm.byp), through = Splat4(1.0f - sm.byp);
+    Float4 peakIn[2] = {Splat4(pk.inL), Splat4(pk.inR)};
+    Float4 peakOut[2] = {Splat4(pk.outL), Splat4(pk.outR)};
+
+    for (int32_t p = begin; p < end; p += kSettledPiece)
+    {
+        const int32_t n = end - p < kSettledPiece ? end - p : kSettledPiece;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int32_t j = 0; j < n; j += 4)
+            {
+                const Float4 h = LoadFrames(in[ch] + p + j, n - j);
+                if constexpr (kCountMasked)
+                    nf.input += NonFiniteLanes(h);
+                const Float4 xv = SanitizeInput4(h);
+                const Float4 dv = gIn * xv;
+                peakIn[ch] = Max4(Abs4(dv), peakIn[ch]);
+                StoreAligned4(x[ch] + j, xv);
+                StoreAligned4(d[ch] + j, dv);
+                StoreAligned4(w[ch] + j, ClipUnit4(dv));
+            }
+
+        for (int32_t j = 0; j < n; ++j)
+        {
+            float wl = w[0][j], wr = w[1][j];
+            stage.Wet(wl, wr);
+            if constexpr (kCountMasked)
+                nf.effect += NonFinite(wl) + NonFinite(wr);
+            if constexpr (HasOwnMix<Stage>::value)
+            {
+                const float dl = d[0][j], dr = d[1][j];
+                stage.Mix(dl, dr, wl, wr, sm.mix, wl, wr);
+                if constexpr (kCountMasked)
+                    nf.effect += (NonFinite(wl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(wr) > NonFinite(dr) ? 1u : 0u);
+            }
+            w[0][j] = wl;
+            w[1][j] = wr;
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int32_t j = 0; j < n; j += 4)
+            {
+                Float4 y = LoadAligned4(w[ch] + j);
+                if constexpr (!HasOwnMix<Stage>::value)
+                    y = dryShare * LoadAligned4(d[ch] + j) + mix * y;
+                y = y * gOut;
+                peakOut[ch] = Max4(Abs4(y), peakOut[ch]);
+                Float4 o = Flush4(through * ClipUnit4(y) + byp * LoadAligned4(x[ch] + j), bias);
+                if constexpr (!kReplacing)
+                    o = LoadFrames(out[ch] + p + j, n - j) + o;
+                StoreFrames(out[ch] + p + j, o, n - j);
+            }
+    }
+    pk.inL = MaxOfLanes(peakIn[0]);
+    pk.inR = MaxOfLanes(peakIn[1]);
+    pk.outL = MaxOfLanes(peakOut[0]);
+    pk.outR = MaxOfLanes(peakOut[1]);
+}
+
 inline bool IsFixedPoint(float current, float coef, float increment, float bias, float target)
 {
     return StepTowards(current, coef, increment, bias, target) == current;
@@ -459,6 +582,8 @@ void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stag
     const float* inR = inputs[1];
     float* outL = outputs[0];
     float* outR = outputs[1];
+    const float* const ins[2] = {inL, inR};
+    float* const outs[2] = {outL, outR};
 
     dspframe::Peaks pk{cm.inputPeak[0], cm.inputPeak[1], cm.outputPeak[0], cm.outputPeak[1]};
     dspframe::Masked nf{0, 0};
@@ -489,15 +614,23 @@ void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stag
                 stage.BeginChunk(inL + i, inR + i, chunkEnd - i, sm);
             }
             // Moving smoothers are stepped in runs of 32 frames; once all of them rest on their
-            // fixed points the rest of the chunk skips the steps.
+            // fixed points the rest of the chunk skips the steps and runs in bulk.
             while (i < chunkEnd && !dspframe::AllSettled(sm, B))
             {
                 const int32_t runEnd = chunkEnd - i > 32 ? i + 32 : chunkEnd;
                 for (; i < runEnd; ++i)
                     dspframe::FrameStep<kReplacing, false>(sm, pk, nf, B, inL, inR, outL, outR, i, stage);
             }
-            for (; i < chunkEnd; ++i)
-                dspframe::FrameStep<kReplacing, true>(sm, pk, nf, B, inL, inR, outL, outR, i, stage);
+            if constexpr (dspframe::FrameByFrame<Stage>::value)
+            {
+                for (; i < chunkEnd; ++i)
+                    dspframe::FrameStep<kReplacing, true>(sm, pk, nf, B, inL, inR, outL, outR, i, stage);
+            }
+            else if (i < chunkEnd)
+            {
+                dspframe::SettledRun<kReplacing>(sm, pk, nf, B, ins, outs, i, chunkEnd, stage);
+                i = chunkEnd;
+            }
         }
 
         cm.current[kSmoothInputGain] = sm.gIn;

@@ -56,6 +56,14 @@ inline float Flush(float y, float bias)
 // The same for a state that is never negative: (bias + y) - bias.
 inline float FlushNonNegative(float y, float bias) { return (bias + y) - bias; }
 
+// The anti-denormal bias of a filter state that a gain raises afterwards. The common bias of 0.01
+// rounds a flushed value to steps of 2^-30 (9.3e-10), so a state whose change per sample falls
+// below half a step stops where it is: a one-pole at 20 Hz holds up to about 1e-6 at 192 kHz, and
+// the gain behind it (a drive, a band at +18 dB, a limiter's recovered gain) lifts that into a
+// constant offset a meter shows. With 2^-40 the steps are 2^-63 and everything below 2^-64 still
+// becomes an exact 0, far above the denormal range.
+constexpr float kFineStateBias = 0x1p-40f;
+
 
 // The frame's input guard: magnitudes below 2^-31 and NaN or infinities read as 0, so that one
 // bad sample from the host cannot poison smoothers, meters or feedback paths. SanitizeInput4
@@ -127,19 +135,20 @@ struct PreEqShelves
     }
 
     // Filters the trimmed inputs; returns the high lanes' outputs.
-    inline void Step(float inL, float inR, float bias, float& outL, float& outR)
+    inline void Step(float inL, float inR, float& outL, float& outR)
     {
-        const Float4 y = Step4(Float4{inL, inR, 0.0f, 0.0f}, Splat4(bias));
+        const Float4 y = Step4(Float4{inL, inR, 0.0f, 0.0f});
         outL = y[kHighLeft];
         outR = y[kHighRight];
     }
 
     // The same on vectors: lanes 0 and 1 of `in` are the trimmed inputs; answers every lane's
-    // output. Each lane computes Flush(b0 x + b1 x1 + a1 y1), all four in one vector step.
-    inline Float4 Step4(Float4 in, Float4 bias)
+    // output. Each lane computes Flush(b0 x + b1 x1 + a1 y1), all four in one vector step, with
+    // the fine bias: the effects raise the shelves' output by their gains.
+    inline Float4 Step4(Float4 in)
     {
         Float4 hx = Load4(x1), hy = Load4(y1);
-        const Float4 y = Step4(in, bias, hx, hy);
+        const Float4 y = Step4(in, hx, hy);
         Store4(x1, hx);
         Store4(y1, hy);
         return y;
@@ -147,10 +156,10 @@ struct PreEqShelves
 
     // The same with the histories held by the caller (in registers over a block, say; LoadHistory
     // and SaveHistory move them), the coefficients read here.
-    inline Float4 Step4(Float4 in, Float4 bias, Float4& hx, Float4& hy) const
+    inline Float4 Step4(Float4 in, Float4& hx, Float4& hy) const
     {
         const Float4 x = LowHalves(in, hy);
-        const Float4 y = Flush4(Load4(b0) * x + Load4(b1) * hx + Load4(a1) * hy, bias);
+        const Float4 y = Flush4(Load4(b0) * x + Load4(b1) * hx + Load4(a1) * hy, Splat4(kFineStateBias));
         hx = x;
         hy = y;
         return y;

@@ -83,7 +83,7 @@ struct CFx002Dsp::Stage
         const Float4 one = Splat4(1.0f);
         const Float4 in = {l, r, l, r};
 
-        const Float4 eq = rec->preEq.Step4(in * Load4(rec->trim), B4, eqX1, eqY1);
+        const Float4 eq = rec->preEq.Step4(in * Load4(rec->trim), eqX1, eqY1);
         StoreHighPair(ring + 2 * (counter & CFx002Dsp::kRingMask), eq);
 
         // Detector L reads L m0 + R m3, detector R reads R m1 + L m2: with p = {L m0, R m1, L m2,

@@ -244,7 +244,7 @@ struct Fx006Stage
     {
         const float m = (l + r) * 0.5f;
 
-        const float h = Flush(preA * preY1 + (m - preX1), B);
+        const float h = Flush(preA * preY1 + (m - preX1), kFineStateBias);
         preX1 = m;
         preY1 = h;
 
@@ -271,7 +271,7 @@ struct Fx006Stage
             q = pair[1];
         }
         const float u = h + g1 * (h - p);
-        const float v = Flush(g0 * (u + p) - q, B);
+        const float v = Flush(g0 * (u + p) - q, kFineStateBias);
         float* slot = ring[counter & ringMask];
         slot[0] = v;
         slot[1] = u;
@@ -289,9 +289,9 @@ struct Fx006Stage
 
         // EQ: low shelf, mid 1, mid 2.
         const Float4 eqP = eq.PartialsShared(eqZ1, eqZ2);
-        const float e0 = Flush(eq.b0[0] * s + eqP[0], B);
-        const float e1 = Flush(eq.b0[1] * e0 + eqP[1], B);
-        const float e2 = Flush(eq.b0[2] * e1 + eqP[2], B);
+        const float e0 = Flush(eq.b0[0] * s + eqP[0], kFineStateBias);
+        const float e1 = Flush(eq.b0[1] * e0 + eqP[1], kFineStateBias);
+        const float e2 = Flush(eq.b0[2] * e1 + eqP[2], kFineStateBias);
         eqZ2 = eqZ1;
         eqZ1 = _mm_setr_ps(s, e0, e1, e2);
 
@@ -300,10 +300,10 @@ struct Fx006Stage
         // Cabinet: four peaking sections; they run whether or not the cabinet is heard, so
         // switching it back on starts from live histories.
         const Float4 cabP = cab.Partials(cabX1, cabX2, NextLanes(cabX1, cabY1), NextLanes(cabX2, cabY2));
-        const float c0 = Flush(cab.b0[0] * mix + cabP[0], B);
-        const float c1 = Flush(cab.b0[1] * c0 + cabP[1], B);
-        const float c2 = Flush(cab.b0[2] * c1 + cabP[2], B);
-        const float c3 = Flush(cab.b0[3] * c2 + cabP[3], B);
+        const float c0 = Flush(cab.b0[0] * mix + cabP[0], kFineStateBias);
+        const float c1 = Flush(cab.b0[1] * c0 + cabP[1], kFineStateBias);
+        const float c2 = Flush(cab.b0[2] * c1 + cabP[2], kFineStateBias);
+        const float c3 = Flush(cab.b0[3] * c2 + cabP[3], kFineStateBias);
         cabX2 = cabX1;
         cabX1 = _mm_setr_ps(mix, c0, c1, c2);
         cabY2 = cabY1;

@@ -81,12 +81,9 @@ int32_t BandParam(int band, BandRole role) { return CFx007Dsp::kBand1Freq + CFx0
 struct CFx007Dsp::Stage
 {
     EqRecord* rec;
-    // The bias vector of the StateBlock's constants area, read as a memory operand so that the
-    // histories keep the registers.
-    const StateBlockConstants* k;
     Float4 h[kNumEqBands + 1];
 
-    explicit Stage(CFx007Dsp& fx) : rec(fx.Rec()), k(&fx.m_pBlock->constants)
+    explicit Stage(CFx007Dsp& fx) : rec(fx.Rec())
     {
         for (int n = 0; n <= kNumEqBands; ++n)
             h[n] = _mm_load_ps(rec->history[n]);
@@ -113,7 +110,8 @@ struct CFx007Dsp::Stage
             const Float4 y = _mm_add_ps(_mm_mul_ps(_mm_load_ps(rec->process.b0[n]), x), past);
             h[n] = _mm_movelh_ps(xFlushed, h[n]);
             x = y;
-            xFlushed = Flush4(y, LoadAligned4(k->bias));
+            // The fine bias: a band's gain of up to +18 dB raises what the bands before it hold.
+            xFlushed = Flush4(y, _mm_set1_ps(kFineStateBias));
         }
         h[kNumEqBands] = _mm_movelh_ps(xFlushed, h[kNumEqBands]);
         l = _mm_cvtss_f32(xFlushed);

@@ -85,7 +85,7 @@ struct CFx011Dsp::Stage
         const Float4 B4 = Splat4(bias);
         const Float4 in = {l, r, l, r};
         // e: the high shelves' outputs, {e left, e right, e left, e right}.
-        const Float4 e = HighPair(rec->preEq.Step4(in * Load4(rec->trim), B4, eqX1, eqY1));
+        const Float4 e = HighPair(rec->preEq.Step4(in * Load4(rec->trim), eqX1, eqY1));
 
         smooth = SmootherStep4For<kSmootherBias>(smooth, Load4(cm->fxCoef), Load4(cm->fxIncrement), B4);
         const float g = smooth[kSmoothDepth];

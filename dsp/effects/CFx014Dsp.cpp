@@ -248,7 +248,8 @@ struct CFx014Dsp::Stage
     template <bool kInput, bool kHeld>
     void Advance(int32_t j)
     {
-        const Float4 bias = _mm_set1_ps(B);
+        // The fine bias: Output Level and the output gain raise what the filters hold.
+        const Float4 bias = _mm_set1_ps(kFineStateBias);
         Float4 x = _mm_setzero_ps();
         Float4 c = _mm_setzero_ps();
         if constexpr (kInput)

@@ -76,7 +76,8 @@ struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
 
     void Wet(float& l, float& r)
     {
-        const Float4 bias = _mm_set1_ps(B);
+        // The fine bias: the feedback loop would otherwise hold a value that its gain raises.
+        const Float4 bias = _mm_set1_ps(kFineStateBias);
         // The feedback low-pass runs on the previous sample's delayed output.
         damped = Flush4(_mm_add_ps(delayed, _mm_mul_ps(_mm_sub_ps(damped, delayed), LoadLowPair(st.damping))), bias);
         const Float4 u = _mm_add_ps(PackPair(l, r), _mm_mul_ps(damped, LoadLowPair(st.feedback)));

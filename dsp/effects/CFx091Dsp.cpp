@@ -96,7 +96,8 @@ struct CFx091Dsp::Stage
         const Float4 x = Splat4(in);
 
         Float4 y = k.a0 * (x - x2[ch]) - k.a1 * y1[ch] - k.a2 * y2[ch];
-        y = Flush4(y, B);
+        // The fine bias: the gain that recovers in silence would raise what the bands hold.
+        y = Flush4(y, Splat4(kFineStateBias));
         x2[ch] = x1[ch];
         x1[ch] = x;
         y2[ch] = y1[ch];

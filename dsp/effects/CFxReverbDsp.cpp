@@ -176,7 +176,7 @@ float ReverbEqualiser::Step(float u)
     y = _mm_add_ps(y, _mm_mul_ps(_mm_load_ps(b2), _mm_load_ps(x2)));
     y = _mm_add_ps(y, _mm_mul_ps(_mm_load_ps(a1), y1v));
     y = _mm_add_ps(y, _mm_mul_ps(_mm_load_ps(a2), _mm_load_ps(y2)));
-    y = Flush4(y, _mm_set1_ps(kReverbStateBias));
+    y = Flush4(y, _mm_set1_ps(kFineStateBias));
     _mm_store_ps(x2, x1v);
     _mm_store_ps(x1, x);
     _mm_store_ps(y2, y1v);
@@ -189,6 +189,9 @@ float ReverbEqualiser::Step(float u)
 struct CFxReverbDsp::Stage
 {
     static constexpr bool kOwnMix = true;
+    // Its combs form one chain of latency; the frame's work runs in the gaps (measured 7 to 15 %
+    // faster than the frame in separate passes).
+    static constexpr bool kFrameByFrame = true;
 
     // Queued stores (trim, thru, pre-delay length, feedback, damping, the user shelves and the
     // dry increment) land in the record and the common area between runs of frames, so those are
@@ -276,7 +279,7 @@ struct CFxReverbDsp::Stage
         c = _mm_min_ps(_mm_max_ps(c, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f));
         // A one-pole low-pass of -c: with no damping the comb stores -c.
         combState = Flush4(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(c, combState), _mm_load_ps(st.combDamping)), c),
-                               _mm_set1_ps(kReverbStateBias));
+                               _mm_set1_ps(kFineStateBias));
         _mm_store_ps(comb + 4 * (i & kCombMask), combState);
 
         // The taps, read after the writes: {A1, B1, A2, B2} and {A3, B3, A4, B4}, summed in the

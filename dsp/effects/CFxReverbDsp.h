@@ -57,14 +57,10 @@ struct ReverbVoicing
     Voicing section2;                     // pass-through or a shelf
 };
 
-// The anti-denormal bias of the equaliser and comb states. The common bias of 0.01 rounds a
-// flushed value to steps of 2^-30 (9.3e-10), so a state whose change per sample falls below half
-// a step stops where it is: the 100 Hz peak's poles lie so close to z = 1 that its output would
-// hold up to 1e-5 at 96 kHz (4e-5 at 192 kHz), which the combs raise some fifteen-fold into a
-// permanent DC offset, and the comb damping at its lowest corners holds its state the same way.
-// With 2^-40 the steps are 2^-63 and everything below 2^-64 still becomes an exact 0, far above
-// the denormal range.
-constexpr float kReverbStateBias = 0x1p-40f;
+// The equaliser and comb states flush with kFineStateBias (DspBlocks.h): with the common bias the
+// 100 Hz peak's poles lie so close to z = 1 that its output would hold up to 1e-5 at 96 kHz
+// (4e-5 at 192 kHz), which the combs raise some fifteen-fold into a permanent DC offset, and the
+// comb damping at its lowest corners would hold its state the same way.
 
 // The equaliser: section k in lane k - 1, run as a pipeline in which each section filters the
 // previous sample's output of the section before it, so the four lanes are computed together.

@@ -2,7 +2,8 @@
 // bounded output at every rate and block size, a stage that never yields a non-finite sample for
 // the frame to mask, output that does not depend on how the host cuts the stream into blocks or
 // where in a block a change falls, Process adding what ProcessReplacing writes, Dry/Wet 0
-// passing the input, and a rate change that leaves it exactly as a fresh effect at that rate.
+// passing the input, a rate change that leaves it exactly as a fresh effect at that rate, and
+// silence that leaves no offset behind.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DspTestSupport.h"
@@ -213,6 +215,65 @@ const KnownLimitation* LimitationOf(const EffectTypeInfo& info, Row row, int32_t
     for (const KnownLimitation& k : kKnownLimitations)
         if (std::strcmp(k.effect, info.longName) == 0 && k.row == row && (k.parameter < 0 || k.parameter == parameter))
             return &k;
+    return nullptr;
+}
+
+// Each effect's program that raises most what its states hold once the input has stopped (the
+// highest gains behind its slowest filters), with tails that die out; the test adds Input and
+// Output Gain at +6 dB.
+struct SilenceProgram
+{
+    int32_t type;
+    std::vector<std::pair<int32_t, float>> params;
+};
+const SilenceProgram kSilencePrograms[] = {
+    {0, {}},
+    // Sensitivity and Output Level at full, the slowest attack, both Pre EQ shelves at +15 dB.
+    {1, {{33, 1.0f}, {34, 1.0f}, {36, 1.0f}, {37, 1.0f}, {38, 1.0f}}},
+    // oo:1 from -40 dB, the slowest release, +24 dB Output Gain, side-chain low-pass at 20 Hz.
+    {2, {{34, 1.0f}, {35, 0.0f}, {38, 1.0f}, {45, 1.0f}, {40, 1.0f}, {42, 0.0f}, {43, 0.0f}, {44, 1.0f}}},
+    // oo:1 from -40 dB, the slowest release, Gain Adjust at +24 dB.
+    {3, {{32, 1.0f}, {33, 0.0f}, {35, 1.0f}, {39, 1.0f}}},
+    // Threshold -30 dB, ceiling 0 dB, the slowest release.
+    {4, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
+    // Wah on, Hi-Gain at full drive and level, every band +18 dB at its lowest corner and Q, cabinet on.
+    {5, {{32, 1.0f}, {35, 1.0f}, {36, 1.0f}, {38, 1.0f}, {39, 0.0f}, {40, 1.0f}, {41, 0.0f}, {42, 1.0f},
+         {43, 1.0f}, {44, 0.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {48, 1.0f}}},
+    // Shelves on both ends, every band +18 dB at 20 Hz with Q 10.
+    {6, {{32, 1.0f}, {33, 1.0f}, {35, 0.0f}, {36, 1.0f}, {37, 1.0f}, {38, 0.0f}, {39, 1.0f}, {40, 1.0f},
+         {41, 0.0f}, {42, 1.0f}, {43, 1.0f}, {44, 0.0f}, {45, 1.0f}, {46, 1.0f}}},
+    // Full blend, emphatic point and depth, both EQ shelves at +15 dB.
+    {7, {{32, 1.0f}, {33, 1.0f}, {36, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}}},
+    // Full formant shift and resonance.
+    {8, {{42, 1.0f}, {43, 0.9f}}},
+    // Pre LPF on, 1 kHz at 4 bits, the lowest High Damp, full Output Level and LFO depth.
+    {9, {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {36, 1.0f}, {38, 1.0f}}},
+    // Full depth, feedback +90 through the lowest High Damp.
+    {10, {{41, 1.0f}, {42, 0.95f}, {43, 0.0f}}},
+    // Full depth, resonance +90 through the lowest High Damp.
+    {11, {{41, 1.0f}, {42, 0.95f}, {43, 0.0f}}},
+    // The lowest High Damp, full stereo and intensity.
+    {12, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
+    // Short taps at full level and depth, feedback +90.
+    {13, {{33, 0.0f}, {34, 1.0f}, {35, 1.0f}, {37, 0.0f}, {38, 1.0f}, {39, 1.0f}, {41, 0.0f}, {42, 1.0f}, {43, 1.0f},
+          {45, 0.0f}, {46, 1.0f}, {47, 1.0f}, {49, 0.95f}}},
+    // Cross mode, 34 ms, feedback +90 through the lowest High Damp and the highest Low Damp, full trim.
+    {14, {{32, 1.0f}, {33, 0.05f}, {34, 0.05f}, {35, 0.95f}, {36, 0.95f}, {37, 0.0f}, {38, 1.0f}, {39, 1.0f}}},
+    // Sixteenth-note taps at full level, centre feedback +90 through both damping filters at their ends.
+    {15, {{34, 0.0f}, {35, 0.0f}, {36, 1.0f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}, {40, 0.0f}, {41, 0.0f}, {42, 1.0f},
+          {43, 0.95f}, {44, 0.0f}, {45, 1.0f}, {46, 1.0f}}},
+    // A one-second reverb through the lowest High Damp, both Pre EQ shelves at +15 dB.
+    {16, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
+    {17, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
+    {18, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
+    {19, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
+};
+
+const SilenceProgram* SilenceProgramOf(int32_t type)
+{
+    for (const SilenceProgram& p : kSilencePrograms)
+        if (p.type == type)
+            return &p;
     return nullptr;
 }
 
@@ -452,6 +513,45 @@ TEST_P(EffectContract, DryWetZeroPassesTheInputUnchanged)
                 ASSERT_NEAR(out.right[i], in.right[i], 5e-5f) << Info().longName << " at " << rate << " Hz, frame " << i;
             }
         }
+}
+
+// After half a second of full-scale noise, eight seconds of silence: by then every tail of these
+// programs has died, and what a state still holds must not reach the output as an offset. The
+// last quarter second stays below -120 dBFS.
+TEST_P(EffectContract, SilenceAfterTheInputStopsLeavesNoOffset)
+{
+    const SilenceProgram* program = SilenceProgramOf(Info().type);
+    ASSERT_NE(program, nullptr) << Info().longName << " has no silence program";
+    for (float rate : {8000.0f, 44100.0f, 96000.0f, 192000.0f})
+    {
+        auto dsp = Create(Info(), rate);
+        for (const auto& p : program->params)
+            dsp->SetParameter(p.first, p.second, 0);
+        dsp->SetParameter(kParamInputGain, 1.0f, 0);
+        dsp->SetParameter(kParamOutputGain, 1.0f, 0);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        const size_t burst = static_cast<size_t>(rate / 2.0f);
+        const size_t total = burst + static_cast<size_t>(rate * 8.0f);
+        const size_t measured = static_cast<size_t>(rate / 4.0f);
+        const size_t block = 1024;
+        StereoBuffer in(block), out(block);
+        float peak = 0.0f;
+        for (size_t done = 0; done < total; done += block)
+        {
+            for (size_t i = 0; i < block; ++i)
+            {
+                const bool loud = done + i < burst;
+                in.left[i] = loud ? noise(rng) : 0.0f;
+                in.right[i] = loud ? noise(rng) : 0.0f;
+            }
+            ProcessStereoBlock(*dsp, in, out);
+            for (size_t i = 0; i < block; ++i)
+                if (done + i + measured >= total)
+                    peak = std::fmax(peak, std::fmax(std::fabs(out.left[i]), std::fabs(out.right[i])));
+        }
+        EXPECT_LT(peak, 1e-6f) << Info().longName << " at " << rate << " Hz: " << 20.0f * std::log10(peak) << " dBFS";
+    }
 }
 
 TEST_P(EffectContract, RateChangeEqualsAFreshEffectAtThatRate)
