@@ -166,12 +166,12 @@ void COrvWindow::UpdateRect(const OrvRect& rect, bool immediate)
         if (!layer->IsVisible() || layer->GetContext() == nullptr)
             continue;
         const OrvRect& r = layer->GetRect();
-        layer->GetContext()->CopyTo(base, x - baseRect.left, y - baseRect.top, width, height, x - r.left, y - r.top);
+        layer->GetContext()->CopyTo(*base, x - baseRect.left, y - baseRect.top, width, height, x - r.left, y - r.top);
     }
     PresentRect(&rect);
 }
 
-void COrvWindow::CopyComposedTo(COrvDrawContext* target, const OrvRect& rect)
+void COrvWindow::CopyComposedTo(COrvDrawContext& target, const OrvRect& rect)
 {
     if (m_pBaseLayer == nullptr || m_pBaseLayer->GetContext() == nullptr)
         return;

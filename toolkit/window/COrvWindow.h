@@ -114,7 +114,7 @@ public:
 
 protected:
     // The composition buffer's area (x, y, width, height) onto target.
-    void CopyComposedTo(COrvDrawContext* target, const OrvRect& rect);
+    void CopyComposedTo(COrvDrawContext& target, const OrvRect& rect);
 
     HWND m_hWnd = nullptr;
     COrvWindowLayer* m_pBaseLayer = nullptr;
