@@ -49,11 +49,8 @@ void COrvControl::Destroy()
     m_bCreated = false;
 }
 
-bool COrvControl::Move(int x, int y, bool redraw)
+bool COrvControl::Placed(bool redraw)
 {
-    if (!m_bCreated)
-        return false;
-    OrvSetRect(m_rect, x, y, x + OrvRectWidth(m_rect), y + OrvRectHeight(m_rect));
     m_focusRect = Grown(m_rect, m_nFocusFrameWidth);
     if (m_pLayer == nullptr)
         return false;
@@ -62,18 +59,21 @@ bool COrvControl::Move(int x, int y, bool redraw)
     return true;
 }
 
+bool COrvControl::Move(int x, int y, bool redraw)
+{
+    if (!m_bCreated)
+        return false;
+    OrvSetRect(m_rect, x, y, x + OrvRectWidth(m_rect), y + OrvRectHeight(m_rect));
+    return Placed(redraw);
+}
+
 bool COrvControl::Resize(int width, int height, bool redraw)
 {
     if (!m_bCreated)
         return false;
     m_rect.right = m_rect.left + width;
     m_rect.bottom = m_rect.top + height;
-    m_focusRect = Grown(m_rect, m_nFocusFrameWidth);
-    if (m_pLayer == nullptr)
-        return false;
-    if (redraw)
-        m_bDirty = true;
-    return true;
+    return Placed(redraw);
 }
 
 void COrvControl::Draw(COrvDrawContext* context)

@@ -130,6 +130,8 @@ public:
 protected:
     // Screen point to this control's coordinates through its layer.
     bool ScreenToControl(int& x, int& y) const;
+    // After the rectangle changed: the focus rectangle follows; false without a layer.
+    bool Placed(bool redraw);
 
     OrvRect m_rect{0, 0, 0, 0};
     OrvRect m_focusRect{0, 0, 0, 0};

@@ -253,17 +253,7 @@ bool COrvVstEditor::SetClientSize(int width, int height, bool present)
 
 bool COrvVstEditor::CreateBaseLayer()
 {
-    if (m_pBaseLayer != nullptr)
-        return false;
-    m_pBaseLayer = new (std::nothrow) COrvWindowLayer();
-    if (m_pBaseLayer == nullptr)
-        return false;
-    if (!m_pBaseLayer->Create(0, 0, OrvRectWidth(m_editorRect), OrvRectHeight(m_editorRect), this)) {
-        delete m_pBaseLayer;
-        m_pBaseLayer = nullptr;
-        return false;
-    }
-    return true;
+    return CreateBaseLayerOfSize(OrvRectWidth(m_editorRect), OrvRectHeight(m_editorRect));
 }
 
 // ---- Messages ----------------------------------------------------------------------------------

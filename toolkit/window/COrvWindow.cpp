@@ -28,17 +28,21 @@ int COrvWindow::FindLayer(const COrvWindowLayer* layer) const
 
 // ---- Mouse -------------------------------------------------------------------------------------
 
+COrvWindowLayer* COrvWindow::LayerTaking(int index, int x, int y) const
+{
+    // A handler may have removed layers: the index may lie past the stack now.
+    COrvWindowLayer* layer = GetLayer(index);
+    if (layer == nullptr || !layer->IsVisible())
+        return nullptr;
+    const OrvRect& r = layer->GetRect();
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom ? layer : nullptr;
+}
+
 bool COrvWindow::RouteToLayers(LocalForm dispatch, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    // A handler may add or remove layers: the stack is read by index again after every call.
     for (int i = GetLayerCount() - 1; i >= 0; --i) {
-        if (i >= GetLayerCount())
-            continue;
-        COrvWindowLayer* layer = m_layers[static_cast<size_t>(i)];
-        const OrvRect& r = layer->GetRect();
-        if (!layer->IsVisible() || x < r.left || x >= r.right || y < r.top || y >= r.bottom)
-            continue;
-        if ((layer->*dispatch)(mouse, x - r.left, y - r.top, modifiers))
+        COrvWindowLayer* layer = LayerTaking(i, x, y);
+        if (layer != nullptr && (layer->*dispatch)(mouse, x - layer->GetRect().left, y - layer->GetRect().top, modifiers))
             return true;
     }
     return false;
@@ -77,13 +81,9 @@ ORV_WINDOW_MOUSE_FORMS(MouseMove)
 bool COrvWindow::OnMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers)
 {
     for (int i = GetLayerCount() - 1; i >= 0; --i) {
-        if (i >= GetLayerCount())
-            continue;
-        COrvWindowLayer* layer = m_layers[static_cast<size_t>(i)];
-        const OrvRect& r = layer->GetRect();
-        if (!layer->IsVisible() || x < r.left || x >= r.right || y < r.top || y >= r.bottom)
-            continue;
-        if (layer->DispatchMouseWheel(mouse, x - r.left, y - r.top, 0, delta, modifiers))
+        COrvWindowLayer* layer = LayerTaking(i, x, y);
+        if (layer != nullptr &&
+            layer->DispatchMouseWheel(mouse, x - layer->GetRect().left, y - layer->GetRect().top, 0, delta, modifiers))
             return true;
     }
     return false;
@@ -251,14 +251,19 @@ bool COrvWindow::MoveLayer(COrvWindowLayer* layer, int where, bool redraw)
 
 bool COrvWindow::CreateBaseLayer()
 {
-    if (m_pBaseLayer != nullptr)
-        return false;
     OrvRect client{0, 0, 0, 0};
     GetClientRect(&client);
+    return CreateBaseLayerOfSize(OrvRectWidth(client), OrvRectHeight(client));
+}
+
+bool COrvWindow::CreateBaseLayerOfSize(int width, int height)
+{
+    if (m_pBaseLayer != nullptr)
+        return false;
     m_pBaseLayer = new (std::nothrow) COrvWindowLayer();
     if (m_pBaseLayer == nullptr)
         return false;
-    if (!m_pBaseLayer->Create(0, 0, OrvRectWidth(client), OrvRectHeight(client), this)) {
+    if (!m_pBaseLayer->Create(0, 0, width, height, this)) {
         delete m_pBaseLayer;
         m_pBaseLayer = nullptr;
         return false;

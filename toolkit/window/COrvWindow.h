@@ -115,6 +115,7 @@ public:
 protected:
     // The composition buffer's area (x, y, width, height) onto target.
     void CopyComposedTo(COrvDrawContext& target, const OrvRect& rect);
+    bool CreateBaseLayerOfSize(int width, int height);
 
     HWND m_hWnd = nullptr;
     COrvWindowLayer* m_pBaseLayer = nullptr;
@@ -124,6 +125,8 @@ private:
     bool RouteToLayers(LocalForm dispatch, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
     bool FromScreen(LocalForm dispatch, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
     int FindLayer(const COrvWindowLayer* layer) const;
+    // The layer at index when it is visible and holds (x, y); else null.
+    COrvWindowLayer* LayerTaking(int index, int x, int y) const;
     void ComposeAll(bool redraw);
 
     std::vector<COrvWindowLayer*> m_layers;

@@ -92,25 +92,19 @@ bool COrvWindowLayer::SetPos(int x, int y, bool redraw)
     return false;
 }
 
-bool COrvWindowLayer::Show(bool immediate)
+bool COrvWindowLayer::SetVisible(bool visible, bool immediate)
 {
     if (!m_bCreated)
         return false;
-    m_bVisible = true;
+    m_bVisible = visible;
     if (m_pWindow != nullptr)
         m_pWindow->UpdateRect(m_rect, immediate);
     return true;
 }
 
-bool COrvWindowLayer::Hide(bool immediate)
-{
-    if (!m_bCreated)
-        return false;
-    m_bVisible = false;
-    if (m_pWindow != nullptr)
-        m_pWindow->UpdateRect(m_rect, immediate);
-    return true;
-}
+bool COrvWindowLayer::Show(bool immediate) { return SetVisible(true, immediate); }
+
+bool COrvWindowLayer::Hide(bool immediate) { return SetVisible(false, immediate); }
 
 bool COrvWindowLayer::AddControl(COrvControl* control, bool redraw)
 {
@@ -247,18 +241,23 @@ bool COrvWindowLayer::HasKeyFocus(COrvKeyFocusListener* listener) const
 
 // ---- Mouse dispatch ----------------------------------------------------------------------------
 
+COrvControl* COrvWindowLayer::ControlTaking(size_t index, int x, int y) const
+{
+    COrvControl* control = m_controls[index];
+    const OrvRect& r = control->GetRect();
+    const bool under = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    return under && control->IsVisible() && control->IsEnabled() ? control : nullptr;
+}
+
 bool COrvWindowLayer::Dispatch(MouseForm form, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     const bool layerHoldsCapture = mouse != nullptr && mouse->GetCaptureListener() == this;
     if (!layerHoldsCapture) {
         // By index, read again after each call: a handler may remove controls.
         for (size_t i = 0; i < m_controls.size(); ++i) {
-            COrvControl* control = m_controls[i];
-            const OrvRect& r = control->GetRect();
-            if (!control->IsVisible() || !control->IsEnabled() || x < r.left || x >= r.right || y < r.top ||
-                y >= r.bottom)
-                continue;
-            if ((control->*form)(mouse, x - r.left, y - r.top, modifiers))
+            COrvControl* control = ControlTaking(i, x, y);
+            if (control != nullptr &&
+                (control->*form)(mouse, x - control->GetRect().left, y - control->GetRect().top, modifiers))
                 return true;
         }
     }
@@ -298,12 +297,9 @@ bool COrvWindowLayer::DispatchMouseWheel(COrvMouse* mouse, int x, int y, int, in
 {
     if (mouse == nullptr || mouse->GetCaptureListener() != this) {
         for (size_t i = 0; i < m_controls.size(); ++i) {
-            COrvControl* control = m_controls[i];
-            const OrvRect& r = control->GetRect();
-            if (!control->IsVisible() || !control->IsEnabled() || x < r.left || x >= r.right || y < r.top ||
-                y >= r.bottom)
-                continue;
-            if (control->OnMouseWheel(mouse, x - r.left, y - r.top, 0, delta, modifiers))
+            COrvControl* control = ControlTaking(i, x, y);
+            if (control != nullptr &&
+                control->OnMouseWheel(mouse, x - control->GetRect().left, y - control->GetRect().top, 0, delta, modifiers))
                 return true;
         }
     }

@@ -105,6 +105,9 @@ public:
 
 private:
     using MouseForm = bool (COrvMouseListener::*)(COrvMouse*, int, int, ModifierKeys);
+    bool SetVisible(bool visible, bool immediate);
+    // The control at index when it is visible, enabled and under (x, y); else null.
+    COrvControl* ControlTaking(size_t index, int x, int y) const;
     bool Dispatch(MouseForm form, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
     bool FromScreen(bool (COrvWindowLayer::*dispatch)(COrvMouse*, int, int, ModifierKeys), COrvMouse* mouse,
         int x, int y, ModifierKeys modifiers);
