@@ -3,6 +3,7 @@
 #include <new>
 
 #include "toolkit/OrvSystemCalls.h"
+#include "toolkit/window/OrvUiThread.h"
 
 COrvMouse* g_pOrvMouse = nullptr;
 
@@ -63,17 +64,31 @@ void COrvMouse::SetCapture(COrvMouseListener* listener, HWND window)
 {
     // Moving the Win32 capture may send WM_CAPTURECHANGED first, which already tells the
     // holder; the holder is read after the move so that it is told once.
-    if (window != nullptr && ::GetCapture() != window)
-        ::SetCapture(window);
+    if (window != nullptr) {
+        m_hCaptureWindow = window;
+        if (!OrvIsWindowThread(window))
+            OrvUiThreadRequest(window, OrvUiRequest::SetCapture, window);
+        else if (::GetCapture() != window)
+            ::SetCapture(window);
+    }
     COrvMouseListener* previous = TakeCapture();
     m_pCapture = listener;
     if (previous != nullptr)
         previous->OnCaptureLost(this);
 }
 
+void COrvMouse::ReleaseWin32Capture()
+{
+    // Capture is per thread: from an idle thread the editor window's own thread releases it.
+    if (m_hCaptureWindow != nullptr && IsWindow(m_hCaptureWindow) && !OrvIsWindowThread(m_hCaptureWindow))
+        OrvUiThreadRequest(m_hCaptureWindow, OrvUiRequest::ReleaseCapture, m_hCaptureWindow);
+    else
+        ::ReleaseCapture();
+}
+
 void COrvMouse::ReleaseCapture()
 {
-    ::ReleaseCapture();
+    ReleaseWin32Capture();
     if (COrvMouseListener* holder = TakeCapture())
         holder->OnCaptureLost(this);
 }
@@ -86,8 +101,12 @@ void COrvMouse::OnCaptureChanged()
 
 void COrvMouse::Forget(COrvMouseListener* listener)
 {
-    if (listener != nullptr && m_pCapture == listener)
-        m_pCapture = nullptr;
+    if (listener == nullptr || m_pCapture != listener)
+        return;
+    m_pCapture = nullptr;
+    // The Win32 capture would otherwise stay with the window until the next release; losing it
+    // now finds no holder to tell.
+    ReleaseWin32Capture();
 }
 
 void COrvMouse::GetCursorPos(OrvPoint& point)

@@ -3,8 +3,10 @@
 // cursor table.
 //
 // One object per process while any editor is open: COrvMouse::Create in every editor's open,
-// COrvMouse::Release in its close; the last release deletes it and clears g_pOrvMouse. UI thread
-// only, under the UI lock (window procedures and the editor's open and close hold it).
+// COrvMouse::Release in its close (after the editor window is destroyed, so a capture lost on the
+// way still finds the object); the last release deletes it and clears g_pOrvMouse. Used under the
+// UI lock, on the UI thread or an editor's idle thread; the Win32 capture calls of the idle thread
+// go to the editor window's thread (OrvUiThread.h).
 //
 // The capture: a listener that takes it (a control starting a drag) receives every button and
 // move event of the editor window in its screen forms, wherever the pointer is, until it releases
@@ -43,7 +45,8 @@ public:
     void ReleaseCapture();
     // WM_CAPTURECHANGED: Win32 moved the capture; the holder is sent OnCaptureLost and forgotten.
     virtual void OnCaptureChanged();
-    // A listener about to be destroyed stops being the holder without being told.
+    // A listener about to be destroyed stops being the holder without being told; the Win32
+    // capture is released. Safe from destructors: nothing is called on the listener.
     void Forget(COrvMouseListener* listener);
 
     COrvMouseListener* GetCaptureListener() const { return m_pCapture; }
@@ -59,9 +62,12 @@ public:
 private:
     COrvMouse() = default;
     COrvMouseListener* TakeCapture();
+    void ReleaseWin32Capture();
 
     COrvMouseListener* m_pCapture = nullptr;
     OrvMouseRecord m_record{};
+    // The window last given the Win32 capture: its thread is the one that can release it.
+    HWND m_hCaptureWindow = nullptr;
 };
 
 extern COrvMouse* g_pOrvMouse;

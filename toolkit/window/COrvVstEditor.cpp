@@ -1,0 +1,352 @@
+#include "toolkit/window/COrvVstEditor.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "toolkit/COrvLocks.h"
+#include "toolkit/OrvModule.h"
+#include "toolkit/OrvTrace.h"
+#include "toolkit/drawing/COrvDrawContext.h"
+#include "toolkit/drawing/COrvOffscreenContext.h"
+#include "toolkit/drawing/OrvGdiplus.h"
+#include "toolkit/window/COrvMouse.h"
+#include "toolkit/window/COrvWindowLayer.h"
+#include "toolkit/window/OrvUiThread.h"
+
+std::atomic<int32_t> OrvKnobMode{2};
+
+namespace {
+// Guarded by the UI lock: editors are made and deleted on the host's UI thread.
+int g_editorCount = 0;
+char g_className[64] = {};
+}  // namespace
+
+const char* COrvVstEditor::GetClassName() { return g_className; }
+
+COrvVstEditor::COrvVstEditor(AudioEffect* effect) : AEffEditor(effect)
+{
+    COrvUiLock lock;
+    if (g_editorCount == 0) {
+        // Named after the first editor's address, so two copies of the plug-in loaded from
+        // different files register different classes.
+        std::snprintf(g_className, sizeof(g_className), "%s_%08x", "OrvVstEditorClass",
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(this) & 0xFFFFFFFFu));
+        WNDCLASSA wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = &WindowProc;
+        wc.hInstance = OrvGetModuleHandle();
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = g_className;
+        if (RegisterClassA(&wc) == 0)
+            OrvTrace("COrvVstEditor::COrvVstEditor() - Failed to register the window class %s.", g_className);
+    }
+    ++g_editorCount;
+    OrvGdiplusAcquire();
+}
+
+COrvVstEditor::~COrvVstEditor()
+{
+    close();
+    COrvUiLock lock;
+    OrvGdiplusRelease();
+    if (--g_editorCount == 0)
+        UnregisterClassA(g_className, OrvGetModuleHandle());
+}
+
+bool COrvVstEditor::getRect(ERect** rect)
+{
+    m_hostRect.top = static_cast<int16_t>(m_editorRect.top);
+    m_hostRect.left = static_cast<int16_t>(m_editorRect.left);
+    m_hostRect.bottom = static_cast<int16_t>(m_editorRect.bottom);
+    m_hostRect.right = static_cast<int16_t>(m_editorRect.right);
+    if (rect != nullptr)
+        *rect = &m_hostRect;
+    return true;
+}
+
+bool COrvVstEditor::open(void* parent)
+{
+    COrvUiLock lock;
+    if (isOpen())
+        return true;
+    systemWindow = parent;
+    COrvMouse::Create();
+    COrvKey::Create();
+    HWND window = CreateWindowExA(WS_EX_ACCEPTFILES, g_className, "OrvVstEditor", WS_CHILD | WS_VISIBLE,
+        m_editorRect.left, m_editorRect.top, OrvRectWidth(m_editorRect), OrvRectHeight(m_editorRect),
+        static_cast<HWND>(parent), nullptr, OrvGetModuleHandle(), this);
+    if (window == nullptr) {
+        OrvTrace("COrvVstEditor::open() - Failed to create the editor window in %p.", parent);
+        return true;
+    }
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetHandle(window);
+    CreateBaseLayer();
+    return true;
+}
+
+void COrvVstEditor::close()
+{
+    // First the idle thread, with the UI lock released: its tick may be waiting for it.
+    StopIdleThread();
+    COrvUiLock lock;
+    if (!isOpen())
+        return;
+    ReleaseKeyFocus(nullptr);
+    if (g_pOrvKey != nullptr && g_pOrvKey->GetFocus() == static_cast<COrvKeyListener*>(this))
+        g_pOrvKey->KillFocus();
+    if (g_pOrvMouse != nullptr)
+        g_pOrvMouse->Forget(this);
+    DestroyLayers();
+    if (m_hWnd != nullptr) {
+        // The handle stays known while the window goes: its last messages (a capture lost) still
+        // reach this editor and the process's mouse object.
+        DestroyWindow(m_hWnd);
+        SetHandle(nullptr);
+    }
+    COrvKey::Release();
+    COrvMouse::Release();
+    systemWindow = nullptr;
+}
+
+void COrvVstEditor::idle()
+{
+    COrvUiLock lock;
+    if (m_hIdleThread != nullptr || !isOpen())
+        return;
+    if (m_hStopEvent == nullptr) {
+        m_hStopEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        if (m_hStopEvent == nullptr) {
+            OrvTrace("COrvVstEditor::idle() - Failed to create event");
+            return;
+        }
+    }
+    m_hIdleThread = CreateThread(nullptr, 0, &IdleThreadMain, this, CREATE_SUSPENDED, &m_dwIdleThreadId);
+    if (m_hIdleThread == nullptr)
+        return;  // the next host idle call tries again
+    SetThreadPriority(m_hIdleThread, THREAD_PRIORITY_LOWEST);
+    ResumeThread(m_hIdleThread);
+}
+
+bool COrvVstEditor::setKnobMode(VstInt32 mode)
+{
+    OrvKnobMode.store(mode);
+    return false;
+}
+
+void COrvVstEditor::StopIdleThread()
+{
+    if (m_hIdleThread == nullptr) {
+        if (m_hStopEvent != nullptr) {
+            CloseHandle(m_hStopEvent);
+            m_hStopEvent = nullptr;
+        }
+        return;
+    }
+    COrvModalScope released;
+    SetEvent(m_hStopEvent);
+    const DWORD result = WaitForSingleObject(m_hIdleThread, kStopWaitMs);
+    if (result != WAIT_OBJECT_0) {
+        // Only a derived OnIdle that hangs gets here. Its handles stay open (the thread still
+        // waits on the event) and the editor goes on closing.
+        OrvTrace("COrvVstEditor::close() - The idle thread %lu did not stop in %lu ms.",
+            static_cast<unsigned long>(m_dwIdleThreadId), static_cast<unsigned long>(kStopWaitMs));
+    } else {
+        CloseHandle(m_hIdleThread);
+        CloseHandle(m_hStopEvent);
+    }
+    m_hIdleThread = nullptr;
+    m_hStopEvent = nullptr;
+    m_dwIdleThreadId = 0;
+}
+
+DWORD WINAPI COrvVstEditor::IdleThreadMain(void* argument)
+{
+    COrvVstEditor* editor = static_cast<COrvVstEditor*>(argument);
+    const HANDLE stop = editor->m_hStopEvent;
+    for (;;) {
+        if (WaitForSingleObject(stop, kIdlePeriodMs) != WAIT_TIMEOUT)
+            return 1;
+        // The UI thread may hold the lock while it waits for this thread (close): the stop event
+        // is the wait between tries, so the thread ends instead of blocking.
+        while (!COrvUiLock::TryEnter())
+            if (WaitForSingleObject(stop, 1) != WAIT_TIMEOUT)
+                return 1;
+        try {
+            editor->OnIdleThreadTick();
+        } catch (...) {
+            OrvTraceCaught("COrvVstEditor::OnIdleThreadTick()");
+        }
+        COrvUiLock::Leave();
+    }
+}
+
+void COrvVstEditor::OnIdleThreadTick()
+{
+    if (m_bRepaintDue.load() && m_pBaseLayer != nullptr && m_pBaseLayer->GetContext() != nullptr &&
+        m_hWnd != nullptr) {
+        m_bRepaintDue.store(false);
+        if (HDC dc = GetDC(m_hWnd)) {
+            {
+                COrvDrawContext context(dc);
+                m_pBaseLayer->GetContext()->CopyAllTo(context);
+            }
+            ReleaseDC(m_hWnd, dc);
+            ++m_nFullPresents;
+        }
+    }
+    OnIdle();
+}
+
+void COrvVstEditor::PresentRect(const OrvRect* rect)
+{
+    if (m_hWnd == nullptr)
+        return;
+    OrvRect area{0, 0, 0, 0};
+    if (rect != nullptr)
+        area = *rect;
+    else
+        GetClientRect(&area);
+    if (HDC dc = GetDC(m_hWnd)) {
+        {
+            COrvDrawContext context(dc);
+            CopyComposedTo(context, area);
+        }
+        ReleaseDC(m_hWnd, dc);
+    }
+}
+
+bool COrvVstEditor::SetClientSize(int width, int height, bool present)
+{
+    if (m_hWnd == nullptr)
+        return false;
+    HWND parent = GetParent(m_hWnd);
+    if (parent == nullptr) {
+        OrvTrace("COrvVstEditor::SetClientSize() - Failed to get parent window.");
+        return false;
+    }
+    // The host's window grows by the editor's change of size: its outer size, so that frames and
+    // caption are kept.
+    RECT outer;
+    const int grow = width - OrvRectWidth(m_editorRect);
+    const int growDown = height - OrvRectHeight(m_editorRect);
+    if (!::GetWindowRect(parent, &outer) ||
+        !SetWindowPos(parent, nullptr, 0, 0, outer.right - outer.left + grow, outer.bottom - outer.top + growDown,
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        OrvTrace("COrvVstEditor::SetClientSize() - Failed to resize parent window.");
+        return false;
+    }
+    if (!SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        OrvTrace("COrvVstEditor::SetClientSize() - Failed to resize own window.");
+        return false;
+    }
+    if (m_pBaseLayer != nullptr)
+        m_pBaseLayer->SetSize(width, height, true);
+    m_editorRect.right = m_editorRect.left + width;
+    m_editorRect.bottom = m_editorRect.top + height;
+    OnSize(width, height);
+    if (present)
+        PresentRect(nullptr);
+    return true;
+}
+
+bool COrvVstEditor::CreateBaseLayer()
+{
+    return CreateBaseLayerOfSize(OrvRectWidth(m_editorRect), OrvRectHeight(m_editorRect));
+}
+
+// ---- Messages ----------------------------------------------------------------------------------
+
+LRESULT COrvVstEditor::OnPaint(WPARAM, LPARAM)
+{
+    m_bRepaintDue.store(true);
+    return 1;
+}
+
+LRESULT COrvVstEditor::OnCaptureChanged(WPARAM, LPARAM)
+{
+    if (g_pOrvMouse != nullptr)
+        g_pOrvMouse->OnCaptureChanged();
+    return 0;
+}
+
+LRESULT COrvVstEditor::RouteMouseMessage(MouseForm screenForm, MouseKind kind, WPARAM wParam, LPARAM lParam)
+{
+    COrvMouse* mouse = g_pOrvMouse;
+    if (mouse == nullptr || m_hWnd == nullptr)
+        return 0;
+    POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ::ClientToScreen(m_hWnd, &point);
+    const ModifierKeys modifiers = OrvModifiersFromKeyFlags(wParam);
+    COrvMouseListener* holder = mouse->GetCaptureListener();
+    COrvMouseListener* target = holder != nullptr ? holder : static_cast<COrvWindow*>(this);
+    const bool consumed = (target->*screenForm)(mouse, point.x, point.y, modifiers);
+    // A click on empty space takes the keyboard focus from any control.
+    if (kind == MouseKind::Down && holder == nullptr && !consumed && g_pOrvKey != nullptr &&
+        g_pOrvKey->GetFocus() != static_cast<COrvKeyListener*>(this))
+        g_pOrvKey->SetFocus(this, m_hWnd);
+    if (kind == MouseKind::Up && !consumed && g_pOrvMouse != nullptr)
+        g_pOrvMouse->ReleaseCapture();
+    return 0;
+}
+
+#define ORV_EDITOR_MOUSE_MESSAGE(Event, Kind)                                                       \
+    LRESULT COrvVstEditor::On##Event##Message(WPARAM wParam, LPARAM lParam)                         \
+    {                                                                                               \
+        return RouteMouseMessage(&COrvMouseListener::OnScreen##Event, MouseKind::Kind, wParam, lParam); \
+    }
+ORV_EDITOR_MOUSE_MESSAGE(LButtonDown, Down)
+ORV_EDITOR_MOUSE_MESSAGE(LButtonDblClk, Down)
+ORV_EDITOR_MOUSE_MESSAGE(LButtonUp, Up)
+ORV_EDITOR_MOUSE_MESSAGE(RButtonDown, Down)
+ORV_EDITOR_MOUSE_MESSAGE(RButtonDblClk, Down)
+ORV_EDITOR_MOUSE_MESSAGE(RButtonUp, Up)
+ORV_EDITOR_MOUSE_MESSAGE(MButtonDown, Down)
+ORV_EDITOR_MOUSE_MESSAGE(MButtonDblClk, Down)
+ORV_EDITOR_MOUSE_MESSAGE(MButtonUp, Up)
+ORV_EDITOR_MOUSE_MESSAGE(MouseMove, Move)
+#undef ORV_EDITOR_MOUSE_MESSAGE
+
+LRESULT CALLBACK COrvVstEditor::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    COrvUiLock lock;
+    COrvVstEditor* editor = reinterpret_cast<COrvVstEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == WM_NCDESTROY) {
+        // Nothing reaches the editor through this window from here on.
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    if (message == WM_DROPFILES) {
+        // Dropped files are ignored, but the drop's memory is ours to free.
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
+    if (editor == nullptr)
+        return 1;
+    LRESULT answer = 1;
+    switch (message) {
+    case kOrvMsgUiRequest:
+        OrvHandleUiRequest(window, wParam, lParam);
+        return 0;
+    case WM_PAINT: answer = editor->OnPaint(wParam, lParam); break;
+    case WM_ERASEBKGND:
+    case WM_TIMER:
+        return 0;
+    case WM_MOUSEMOVE: answer = editor->OnMouseMoveMessage(wParam, lParam); break;
+    case WM_LBUTTONDOWN: answer = editor->OnLButtonDownMessage(wParam, lParam); break;
+    case WM_LBUTTONUP: answer = editor->OnLButtonUpMessage(wParam, lParam); break;
+    case WM_LBUTTONDBLCLK: answer = editor->OnLButtonDblClkMessage(wParam, lParam); break;
+    case WM_RBUTTONDOWN: answer = editor->OnRButtonDownMessage(wParam, lParam); break;
+    case WM_RBUTTONUP: answer = editor->OnRButtonUpMessage(wParam, lParam); break;
+    case WM_RBUTTONDBLCLK: answer = editor->OnRButtonDblClkMessage(wParam, lParam); break;
+    case WM_MBUTTONDOWN: answer = editor->OnMButtonDownMessage(wParam, lParam); break;
+    case WM_MBUTTONUP: answer = editor->OnMButtonUpMessage(wParam, lParam); break;
+    case WM_MBUTTONDBLCLK: answer = editor->OnMButtonDblClkMessage(wParam, lParam); break;
+    case WM_MOUSEWHEEL: answer = editor->OnMouseWheelMessage(message, wParam, lParam); break;
+    case WM_CAPTURECHANGED: answer = editor->OnCaptureChanged(wParam, lParam); break;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    return answer == 0 ? 0 : DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The VST editor window of the toolkit: one child window inside the host's window, composed from
+// layers, with one idle thread per open editor that presents the composed picture after a paint
+// request and runs the editor's idle work every 16 ms.
+//
+// Threads and locks (the UI lock is COrvUiLock, COrvLocks.h):
+// - Host UI thread: open, close, idle, getRect, setKnobMode, and the window procedure. The window
+//   procedure holds the UI lock for the whole message; open and close take it for their work.
+// - Idle thread: one tick every 16 ms holding the UI lock for the whole pass, present included.
+//   It takes the lock with TryEnter, waiting on the stop event between tries, so it never blocks
+//   on what the UI thread holds and close's join always ends.
+// - close stops the idle thread with every hold of the calling thread on the UI lock released,
+//   waits at most kStopWaitMs (traced when it runs out), and only then destroys layers, window and
+//   the process's mouse and key objects (after DestroyWindow, so a capture lost on the way still
+//   finds them).
+// - The idle thread calls no host callback and does no Win32 call that belongs to the window's
+//   thread: SetFocus, SetCapture, ReleaseCapture and DestroyWindow of the key window are posted
+//   to this window (OrvUiThread.h) and done by its window procedure.
+// - Notifications from the plug-in core only set atomics in the derived editor; OnIdle applies them.
+// - While a modal loop runs (OrvModalDepth() > 0) OnIdle must not delete layers or controls: the
+//   derived editor defers panel switches and layer deletion until the depth is 0 again.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "toolkit/OrvGeometry.h"
+#include "toolkit/window/COrvKey.h"
+#include "toolkit/window/COrvWindow.h"
+#include "vst/AEffEditor.h"
+
+class COrvVstEditor : public AEffEditor, public COrvWindow, public COrvKeyListener
+{
+public:
+    static constexpr DWORD kIdlePeriodMs = 16;
+    static constexpr DWORD kStopWaitMs = 5000;
+
+    explicit COrvVstEditor(AudioEffect* effect);
+    // Closes an editor that is still open.
+    ~COrvVstEditor() override;
+
+    bool getRect(ERect** rect) override;
+    // Always true, also when the window could not be made (the editor then has no window).
+    bool open(void* parent) override;
+    void close() override;
+    // Starts the idle thread when none runs; the idle work itself never runs in here.
+    void idle() override;
+    bool setKnobMode(VstInt32 mode) override;
+
+    // Idle thread, UI lock held: the periodic editor work.
+    virtual void OnIdle() {}
+    virtual LRESULT OnPaint(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnLButtonDownMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnLButtonDblClkMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnLButtonUpMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnRButtonDownMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnRButtonDblClkMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnRButtonUpMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnMButtonDownMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnMButtonDblClkMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnMButtonUpMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnMouseMoveMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnCaptureChanged(WPARAM wParam, LPARAM lParam);
+    // Idle thread, UI lock held: presents after a paint request, then OnIdle.
+    virtual void OnIdleThreadTick();
+
+    // Paints the composed area at once on the calling thread.
+    void PresentRect(const OrvRect* rect) override;
+    // Grows the host's window by the change of the editor's size (outer sizes).
+    bool SetClientSize(int width, int height, bool present) override;
+    bool CreateBaseLayer() override;
+
+    static const char* GetClassName();
+    bool IsIdleThreadRunning() const { return m_hIdleThread != nullptr; }
+    DWORD GetIdleThreadId() const { return m_dwIdleThreadId; }
+    // Full copies of the composition buffer made by idle ticks.
+    uint32_t GetFullPresentCount() const { return m_nFullPresents.load(); }
+
+protected:
+    void SetEditorRect(const OrvRect& rect) { m_editorRect = rect; }
+    OrvRect m_editorRect{0, 0, 0, 0};
+
+private:
+    using MouseForm = bool (COrvMouseListener::*)(COrvMouse*, int, int, ModifierKeys);
+    enum class MouseKind
+    {
+        Down,
+        Up,
+        Move
+    };
+    LRESULT RouteMouseMessage(MouseForm screenForm, MouseKind kind, WPARAM wParam, LPARAM lParam);
+    void StopIdleThread();
+    static DWORD WINAPI IdleThreadMain(void* editor);
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    ERect m_hostRect{0, 0, 0, 0};
+    HANDLE m_hStopEvent = nullptr;
+    HANDLE m_hIdleThread = nullptr;
+    DWORD m_dwIdleThreadId = 0;
+    std::atomic<bool> m_bRepaintDue{false};
+    std::atomic<uint32_t> m_nFullPresents{0};
+};
+
+// The knob drag mode the host set last (0 circular, 1 relative circular, 2 linear), for every
+// open editor.
+extern std::atomic<int32_t> OrvKnobMode;
