@@ -64,25 +64,29 @@ bool COrvPopupMenu::SetItemText(int32_t position, const char* text)
     return SetMenuItemInfoA(m_hMenu, static_cast<UINT>(position), TRUE, &item) != FALSE;
 }
 
-bool COrvPopupMenu::ChangeState(int32_t position, UINT bits, bool set)
+bool COrvPopupMenu::ChangeItemBits(int32_t position, UINT field, UINT bits, bool set)
 {
     if (!m_hMenu)
         return false;
     MENUITEMINFOA item{};
     item.cbSize = sizeof item;
-    item.fMask = MIIM_STATE;
+    item.fMask = field;
     if (!GetMenuItemInfoA(m_hMenu, static_cast<UINT>(position), TRUE, &item))
         return false;
-    item.fState = set ? (item.fState | bits) : (item.fState & ~bits);
+    UINT& value = field == MIIM_STATE ? item.fState : item.fType;
+    value = set ? (value | bits) : (value & ~bits);
     return SetMenuItemInfoA(m_hMenu, static_cast<UINT>(position), TRUE, &item) != FALSE;
 }
 
 bool COrvPopupMenu::EnableItem(int32_t position, bool enable)
 {
-    return ChangeState(position, MFS_DISABLED | MFS_GRAYED, !enable);
+    return ChangeItemBits(position, MIIM_STATE, MFS_DISABLED | MFS_GRAYED, !enable);
 }
 
-bool COrvPopupMenu::CheckItem(int32_t position, bool check) { return ChangeState(position, MFS_CHECKED, check); }
+bool COrvPopupMenu::CheckItem(int32_t position, bool check)
+{
+    return ChangeItemBits(position, MIIM_STATE, MFS_CHECKED, check);
+}
 
 void COrvPopupMenu::CheckAllItems(bool check)
 {
@@ -93,15 +97,7 @@ void COrvPopupMenu::CheckAllItems(bool check)
 
 bool COrvPopupMenu::SetBarBreak(int32_t position, bool barBreak)
 {
-    if (!m_hMenu)
-        return false;
-    MENUITEMINFOA item{};
-    item.cbSize = sizeof item;
-    item.fMask = MIIM_FTYPE;
-    if (!GetMenuItemInfoA(m_hMenu, static_cast<UINT>(position), TRUE, &item))
-        return false;
-    item.fType = barBreak ? (item.fType | MFT_MENUBARBREAK) : (item.fType & ~MFT_MENUBARBREAK);
-    return SetMenuItemInfoA(m_hMenu, static_cast<UINT>(position), TRUE, &item) != FALSE;
+    return ChangeItemBits(position, MIIM_FTYPE, MFT_MENUBARBREAK, barBreak);
 }
 
 int32_t COrvPopupMenu::GetItemCount() const { return m_hMenu ? GetMenuItemCount(m_hMenu) : 0; }

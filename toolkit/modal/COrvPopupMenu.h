@@ -61,7 +61,9 @@ public:
     COrvPopupMenu& operator=(const COrvPopupMenu&) = delete;
 
 private:
-    bool ChangeState(int32_t position, UINT bits, bool set);
+    // Sets or clears bits of the item's state (field MIIM_STATE) or type (MIIM_FTYPE), keeping
+    // the others.
+    bool ChangeItemBits(int32_t position, UINT field, UINT bits, bool set);
 
     std::atomic<bool> m_bCancelled{false};
     HMENU m_hMenu = nullptr;
