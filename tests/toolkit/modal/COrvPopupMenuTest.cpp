@@ -203,6 +203,37 @@ TEST_F(COrvPopupMenuTest, ACancelDuringTheLoopOverridesThePick)
         << "no cancel message is left for the window";
 }
 
+// Menu handles live in the USER handle table, which GetGuiResources does not report under
+// Wine: the table is probed.
+int CountMenus()
+{
+    int count = 0;
+    for (UINT_PTR index = 1; index < 0x4000; ++index)
+        if (IsMenu(reinterpret_cast<HMENU>(index)))
+            ++count;
+    return count;
+}
+
+TEST_F(COrvPopupMenuTest, MenusAreReleasedByDestroyAndByTheDestructor)
+{
+    OrvSystem().trackPopupMenu = &FakeTrack;
+    const int before = CountMenus();
+    ASSERT_GT(before, 0) << "the probe sees the fixture's menu";
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        COrvPopupMenu menu;
+        ASSERT_TRUE(menu.Create());
+        ASSERT_TRUE(menu.InsertItem(0, 1, "one", 0));
+        ASSERT_TRUE(menu.SetBarBreak(0, true));
+        menu.Track(0, 0, m_window);
+        if (cycle % 2)
+        {
+            EXPECT_TRUE(menu.Destroy());
+        }
+    }
+    EXPECT_EQ(CountMenus(), before);
+}
+
 // ---- Real menus under Xvfb, driven from a second thread ----
 
 class COrvPopupMenuRealTest : public COrvPopupMenuTest
