@@ -44,7 +44,8 @@ public:
     static constexpr size_t kFilterListSize = 260;
     static constexpr size_t kTitleSize = 256;
     // Files above this size are hidden without asking the listener: no program or bank file
-    // comes near it, and the listener would otherwise open every large file of a folder.
+    // comes near it, and the listener would otherwise open and read every large file of a
+    // folder on the UI thread. The size comes from the directory entry; nothing is read.
     static constexpr uint64_t kListedFileSizeLimit = 1u << 20;
 
     COrvFileDialog();
@@ -71,8 +72,8 @@ public:
     COrvFileDialog& operator=(const COrvFileDialog&) = delete;
 
 protected:
-    // The run shared by both forms: call is the dialog function of the table, name the class
-    // for the trace.
+    // The run shared by both forms: call is the dialog function of the table; where and failure
+    // make the trace of a dialog error.
     bool Run(BOOL(WINAPI* call)(OPENFILENAMEA*), const char* where, const char* failure);
 
     virtual INT_PTR OnInitDialog(HWND hook);

@@ -45,7 +45,7 @@ MessageBoxResult ResultOf(int answer)
     case IDIGNORE:
     case IDTRYAGAIN:
     case IDCONTINUE:
-        return kMessageBoxResultRetry;
+        return kMessageBoxResultAbortRetry;
     default:
         return kMessageBoxResultOther;
     }

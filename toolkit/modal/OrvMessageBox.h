@@ -30,7 +30,7 @@ enum : MessageBoxResult
 {
     kMessageBoxResultOk = 1,      // OK or Yes
     kMessageBoxResultOther = 2,   // Cancel, No, a closed box, a box that could not be shown
-    kMessageBoxResultRetry = -1,  // Abort, Retry, Ignore, Try Again or Continue
+    kMessageBoxResultAbortRetry = -1,  // Abort, Retry, Ignore, Try Again or Continue
 };
 
 // A modal box owned by owner (null: no owner; the editor passes its window's handle).
