@@ -1,7 +1,8 @@
 #include "toolkit/OrvSystemCalls.h"
 
 namespace {
-const OrvSystemCalls kRealCalls = {&GetAsyncKeyState, &GetKeyState};
+const OrvSystemCalls kRealCalls = {&GetAsyncKeyState, &GetKeyState, &TrackPopupMenu,
+    &GetOpenFileNameA, &GetSaveFileNameA, &CommDlgExtendedError, &MessageBoxA};
 OrvSystemCalls g_calls = kRealCalls;
 }  // namespace
 

@@ -1,14 +1,22 @@
 #pragma once
 // The system calls whose answers depend on the user or the clock, gathered in one table so that
-// tests can answer for the user: key states now; the modal calls join them. The plug-in keeps
-// the real functions. Tests replace entries on the UI thread before they drive the UI and restore
-// the table after (OrvSystemCallsRestore).
+// tests can answer for the user: key states, and the modal calls (menus, file dialogs, message
+// boxes). The plug-in keeps the real functions. Tests replace entries on the UI thread before
+// they drive the UI and restore the table after (OrvSystemCallsRestore).
 #include <windows.h>
+
+#include <commdlg.h>
 
 struct OrvSystemCalls
 {
     SHORT(WINAPI* getAsyncKeyState)(int virtualKey);
     SHORT(WINAPI* getKeyState)(int virtualKey);
+    BOOL(WINAPI* trackPopupMenu)(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                                 const RECT* rect);
+    BOOL(WINAPI* getOpenFileNameA)(OPENFILENAMEA* record);
+    BOOL(WINAPI* getSaveFileNameA)(OPENFILENAMEA* record);
+    DWORD(WINAPI* commDlgExtendedError)();
+    int(WINAPI* messageBoxA)(HWND owner, const char* text, const char* caption, UINT style);
 };
 
 OrvSystemCalls& OrvSystem();
