@@ -109,7 +109,7 @@ TEST_F(COrvBmpTest, DibCopiesAndRecreatesLeakNoGdiObjects)
     }
     bmp.DeleteWin32Bitmap();
     const GuiCounts after = CountGuiObjects();
-    EXPECT_EQ(after.gdi, before.gdi);
+    ExpectNoGuiGrowth(before, after);
 }
 
 }  // namespace

@@ -543,8 +543,7 @@ TEST_F(WindowPresentTest, TenThousandPresentsLeaveNoGdiObjectOrMemoryBehind)
     }
     const GuiCounts after = CountGuiObjects();
     const MemoryUse memoryAfter = CurrentMemoryUse();
-    EXPECT_EQ(after.gdi, before.gdi);
-    EXPECT_EQ(after.user, before.user);
+    ExpectNoGuiGrowth(before, after);
     // A DIB of the 64 x 48 buffer kept per present would be 120 MiB here.
     EXPECT_LT(memoryAfter.counterMiB - memoryBefore.counterMiB, 4.0);
     EXPECT_LT(memoryAfter.committedMiB - memoryBefore.committedMiB, 4.0);

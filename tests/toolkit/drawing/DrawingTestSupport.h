@@ -74,3 +74,13 @@ inline GuiCounts CountGuiObjects()
     }
     return counts;
 }
+
+// The leak check after repeated cycles. Wine's own threads in this process make and free a
+// transient object now and then (window-surface regions), so a count may differ by one or two
+// either way; an object leaked per cycle raises it by the number of cycles.
+inline void ExpectNoGuiGrowth(const GuiCounts& before, const GuiCounts& after)
+{
+    const DWORD kSlack = 2;
+    EXPECT_LE(after.gdi, before.gdi + kSlack) << "GDI objects grew";
+    EXPECT_LE(after.user, before.user + kSlack) << "windows grew";
+}

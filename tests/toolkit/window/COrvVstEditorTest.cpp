@@ -216,6 +216,7 @@ TEST_F(COrvVstEditorTest, TwoHundredOpenCloseCyclesLeakNothing)
         PumpMessages();
     };
     cycle();
+    cycle();
     const GuiCounts before = CountGuiObjects();
     PROCESS_MEMORY_COUNTERS_EX memoryBefore{};
     K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memoryBefore),
@@ -226,8 +227,7 @@ TEST_F(COrvVstEditorTest, TwoHundredOpenCloseCyclesLeakNothing)
     K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memoryAfter),
         sizeof(memoryAfter));
     const GuiCounts after = CountGuiObjects();
-    EXPECT_EQ(after.gdi, before.gdi);
-    EXPECT_EQ(after.user, before.user);
+    ExpectNoGuiGrowth(before, after);
     // One composition buffer is 120 kB: a buffer leaked per cycle would add 24 MB.
     EXPECT_LT(static_cast<long long>(memoryAfter.PrivateUsage) - static_cast<long long>(memoryBefore.PrivateUsage),
         2LL * 1024 * 1024);
