@@ -1,11 +1,12 @@
 #pragma once
 // The system calls whose answers depend on the user or the clock, gathered in one table so that
-// tests can answer for the user: key states, and the modal calls (menus, file dialogs, message
-// boxes). The plug-in keeps the real functions. Tests replace entries on the UI thread before
+// tests can answer for both: key states, the millisecond clock, and the modal calls (menus, file
+// dialogs, message boxes). The plug-in keeps the real functions. Tests replace entries on the UI thread before
 // they drive the UI and restore the table after (OrvSystemCallsRestore).
 #include <windows.h>
 
 #include <commdlg.h>
+#include <mmsystem.h>
 
 struct OrvSystemCalls
 {
@@ -17,6 +18,8 @@ struct OrvSystemCalls
     BOOL(WINAPI* getSaveFileNameA)(OPENFILENAMEA* record);
     DWORD(WINAPI* commDlgExtendedError)();
     int(WINAPI* messageBoxA)(HWND owner, const char* text, const char* caption, UINT style);
+    // The millisecond clock of the controls' timing (drag speed, repeats).
+    DWORD(WINAPI* timeGetTime)();
 };
 
 OrvSystemCalls& OrvSystem();

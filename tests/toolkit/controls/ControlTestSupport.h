@@ -1,0 +1,128 @@
+#pragma once
+// Shared pieces of the control tests: strips whose frames are coloured by their index (one
+// pixel tells which frame a control drew), a listener that records what a control reports, and
+// a layer without a window for the control to live and draw in.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/toolkit/drawing/DrawingTestSupport.h"
+#include "toolkit/controls/COrvControl.h"
+#include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/drawing/COrvOffscreenContext.h"
+#include "toolkit/window/COrvMouse.h"
+#include "toolkit/window/COrvWindowLayer.h"
+
+// Opaque and distinct for every index below 65536.
+inline uint32_t FrameColor(int index)
+{
+    return 0xFF000000u | (static_cast<uint32_t>(index & 0xFF) << 16) |
+        (static_cast<uint32_t>((index >> 8) & 0xFF) << 8) | 0x5Au;
+}
+
+// The frame index a pixel drawn from an indexed strip shows; -1 for anything else.
+inline int FrameIndexOf(uint32_t pixel)
+{
+    if ((pixel & 0xFF0000FFu) != 0xFF00005Au)
+        return -1;
+    return static_cast<int>(((pixel >> 16) & 0xFF) | (((pixel >> 8) & 0xFF) << 8));
+}
+
+// A strip of frames stacked vertically, frame i filled with FrameColor(i).
+inline bool MakeIndexedStrip(COrvBmp& strip, int frameWidth, int frameHeight, int frames)
+{
+    if (!strip.Create(frameWidth, frameHeight * frames))
+        return false;
+    uint8_t* bits = strip.Lock();
+    if (bits == nullptr)
+        return false;
+    for (int y = 0; y < frameHeight * frames; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bits + y * strip.GetStride());
+        for (int x = 0; x < frameWidth; ++x)
+            row[x] = FrameColor(y / frameHeight);
+    }
+    strip.Unlock();
+    return true;
+}
+
+// Records every report of a control, in order.
+struct RecordingListener : COrvControlListener
+{
+    struct Event
+    {
+        std::string what;
+        int32_t value;
+        bool operator==(const Event& other) const { return what == other.what && value == other.value; }
+    };
+    std::vector<Event> events;
+    bool hasDefault = false;
+    int32_t defaultValue = 0;
+    void* lastData = nullptr;
+
+    void OnControlValueChanged(COrvControl*, int32_t value) override { events.push_back({"value", value}); }
+    void OnControlDataChanged(COrvControl*, void* data) override
+    {
+        lastData = data;
+        events.push_back({"data", 0});
+    }
+    bool GetControlDefaultValue(COrvControl*, int32_t* value) override
+    {
+        if (hasDefault && value != nullptr)
+            *value = defaultValue;
+        return hasDefault;
+    }
+    void OnControlBeginEdit(COrvControl*) override { events.push_back({"begin", 0}); }
+    void OnControlEndEdit(COrvControl*) override { events.push_back({"end", 0}); }
+    void OnControlEditEnd(COrvControl*) override { events.push_back({"editend", 0}); }
+
+    // The values reported, without the gesture brackets.
+    std::vector<int32_t> Values() const
+    {
+        std::vector<int32_t> values;
+        for (const Event& e : events)
+            if (e.what == "value")
+                values.push_back(e.value);
+        return values;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const RecordingListener::Event& e)
+{
+    return out << e.what << ":" << e.value;
+}
+
+// A shown layer without a window, with the process's mouse, for a control under test: mouse
+// events go straight to the control's local forms; what it draws lands in Pixels().
+class ControlTest : public GdiplusTest
+{
+protected:
+    void SetUp() override
+    {
+        GdiplusTest::SetUp();
+        ASSERT_TRUE(COrvMouse::Create());
+        ASSERT_TRUE(m_layer.Create(0, 0, kLayerWidth, kLayerHeight, nullptr));
+        m_layer.Show(false);
+    }
+    void TearDown() override
+    {
+        m_layer.RemoveAllControls();
+        m_layer.Destroy();
+        COrvMouse::Release();
+    }
+    // Adds a created control to the layer, shows it and draws it once.
+    void Place(COrvControl& control)
+    {
+        ASSERT_TRUE(m_layer.AddControl(&control, false));
+        control.SetListener(&m_listener);
+        control.Show(true);
+        control.Update(true, false);
+    }
+    uint32_t PixelOfLayer(int x, int y) { return PixelAt(*m_layer.GetContext()->GetBitmap(), x, y); }
+
+    static constexpr int kLayerWidth = 400;
+    static constexpr int kLayerHeight = 200;
+    COrvWindowLayer m_layer;
+    RecordingListener m_listener;
+};
