@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/toolkit/controls/ControlTestSupport.h"
+#include "tests/toolkit/controls/GraphTestSupport.h"
 #include "toolkit/controls/COrvCtrlCharLcd.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
 #include "toolkit/controls/COrvCtrlMTap.h"
@@ -93,25 +93,10 @@ TEST_F(AllControlsScreenshotTest, OneLayerHoldsEveryKindOfControl)
     Add(std::move(lcd));
 
     auto graph = std::make_unique<COrvCtrlEqGraph>();
-    COrvCtrlEqGraph::Layout g{};
+    auto g = PanelGraph();
     g.x = 95;
     g.y = 12;
-    g.width = 125;
-    g.height = 55;
     g.bandCount = 2;
-    g.frequencyMin = 16.0f;
-    g.frequencyMax = 24000.1f;
-    g.reportFrequencyMin = 20.0f;
-    g.reportFrequencyMax = 20000.1f;
-    g.gainMin = -20.0f;
-    g.gainMax = 20.0f;
-    g.reportGainMin = -18.0f;
-    g.reportGainMax = 18.0f;
-    g.curveColor = 0xFF7FFFFF;
-    g.selectedFill = 0xFFFF0000;
-    g.selectedPen = 0xFFFFFFFF;
-    g.handleFill = 0xFF0000FF;
-    g.handlePen = 0xFF7FFFFF;
     ASSERT_TRUE(graph->Create(&g, 'eqgr', 0));
     FilterCoefs peak{};
     float w;
@@ -124,21 +109,9 @@ TEST_F(AllControlsScreenshotTest, OneLayerHoldsEveryKindOfControl)
     Add(std::move(graph));
 
     auto view = std::make_unique<COrvCtrlMTap>();
-    COrvCtrlMTap::Layout t{};
+    auto t = PanelView();
     t.x = 230;
     t.y = 10;
-    t.width = 113;
-    t.height = 60;
-    t.tapCount = 4;
-    t.centreX = 57.0f;
-    t.centreY = 54.0f;
-    t.innerRadius = 17.0f;
-    t.outerRadius = 51.0f;
-    t.markerSize = 5.0f;
-    t.hitDistance = 8.0f;
-    t.selectedFill = t.selectedPen = 0xFFAFEDFC;
-    t.markerFill = t.markerPen = 0x80AFEDFC;
-    t.markerPenWidth = 1.0f;
     ASSERT_TRUE(view->Create(&t, 'mtap', 0));
     const COrvCtrlMTap::Data taps[] = {{COrvCtrlMTap::Data::kPanLevel, 0, 0.1f, 0.8f},
         {COrvCtrlMTap::Data::kPanLevel, 1, 0.35f, 0.4f}, {COrvCtrlMTap::Data::kPanLevel, 2, 0.7f, 1.0f},

@@ -10,31 +10,6 @@
 
 namespace {
 
-// The 4 Band EQ panel's graph.
-COrvCtrlEqGraph::Layout PanelGraph()
-{
-    COrvCtrlEqGraph::Layout l{};
-    l.x = 20;
-    l.y = 10;
-    l.width = 125;
-    l.height = 55;
-    l.bandCount = 4;
-    l.frequencyMin = 16.0f;
-    l.frequencyMax = 24000.1f;
-    l.reportFrequencyMin = 20.0f;
-    l.reportFrequencyMax = 20000.1f;
-    l.gainMin = -20.0f;
-    l.gainMax = 20.0f;
-    l.reportGainMin = -18.0f;
-    l.reportGainMax = 18.0f;
-    l.curveColor = 0xFF7FFFFF;
-    l.selectedFill = 0xFFFF0000;
-    l.selectedPen = 0xFFFFFFFF;
-    l.handleFill = 0xFF0000FF;
-    l.handlePen = 0xFF7FFFFF;
-    return l;
-}
-
 void Set(COrvCtrlEqGraph& g, int32_t type, int32_t band, std::initializer_list<float> values)
 {
     COrvCtrlEqGraph::Data d{type, band, {}};

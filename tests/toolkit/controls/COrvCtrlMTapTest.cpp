@@ -8,29 +8,6 @@
 
 namespace {
 
-// The Multitap Chorus/Delay panel's view.
-COrvCtrlMTap::Layout PanelView()
-{
-    COrvCtrlMTap::Layout l{};
-    l.x = 221;
-    l.y = 5;
-    l.width = 113;
-    l.height = 60;
-    l.tapCount = 4;
-    l.centreX = 57.0f;
-    l.centreY = 54.0f;
-    l.innerRadius = 17.0f;
-    l.outerRadius = 51.0f;
-    l.markerSize = 5.0f;
-    l.hitDistance = 8.0f;
-    l.selectedFill = 0xFFAFEDFC;
-    l.selectedPen = 0xFFAFEDFC;
-    l.markerFill = 0x80AFEDFC;
-    l.markerPen = 0x80AFEDFC;
-    l.markerPenWidth = 1.0f;
-    return l;
-}
-
 void Set(COrvCtrlMTap& view, int32_t type, int32_t tap, float v1, float v2 = 0.0f)
 {
     COrvCtrlMTap::Data d{type, tap, v1, v2};
