@@ -10,9 +10,7 @@ const uint32_t kPressedBit = 0x80000000u;
 
 COrvCtrlButton::~COrvCtrlButton()
 {
-    m_pListener = nullptr;
-    if (m_bCreated)
-        Destroy();
+    OrvDestroyOnDelete(*this);
 }
 
 bool COrvCtrlButton::Create(const Layout* layout, ControlKind tag, int32_t index)
@@ -33,7 +31,7 @@ bool COrvCtrlButton::Create(const Layout* layout, ControlKind tag, int32_t index
 
 bool COrvCtrlButton::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr && m_pListener->OnControlLButtonDown(this, mouse, x, y, modifiers))
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
         return true;
     m_nPressed = kPressedBit;
     m_bDirty = true;
@@ -49,7 +47,7 @@ bool COrvCtrlButton::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKey
 
 bool COrvCtrlButton::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
+    if (OrvListenerTookMove(this, mouse, x, y, modifiers))
         return true;
     if (!OrvHoldsCapture(this))
         return true;

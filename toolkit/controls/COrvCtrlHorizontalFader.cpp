@@ -11,9 +11,7 @@
 
 COrvCtrlHorizontalFader::~COrvCtrlHorizontalFader()
 {
-    m_pListener = nullptr;
-    if (m_bCreated)
-        Destroy();
+    OrvDestroyOnDelete(*this);
 }
 
 bool COrvCtrlHorizontalFader::Create(const Layout* layout, ControlKind tag, int32_t index)
@@ -60,7 +58,7 @@ void COrvCtrlHorizontalFader::Report(double value)
 
 bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr && m_pListener->OnControlLButtonDown(this, mouse, x, y, modifiers))
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
         return true;
     OrvKillToolkitKeyFocus();
     OrvTakeCapture(this);
@@ -103,7 +101,7 @@ bool COrvCtrlHorizontalFader::OnLButtonDblClk(COrvMouse* mouse, int x, int y, Mo
 
 bool COrvCtrlHorizontalFader::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
+    if (OrvListenerTookMove(this, mouse, x, y, modifiers))
         return true;
     if (!OrvHoldsCapture(this) || !m_bDragging)
         return true;

@@ -10,9 +10,7 @@
 
 COrvCtrlHorizontalVuMeter::~COrvCtrlHorizontalVuMeter()
 {
-    m_pListener = nullptr;
-    if (m_bCreated)
-        Destroy();
+    OrvDestroyOnDelete(*this);
 }
 
 bool COrvCtrlHorizontalVuMeter::Create(const Layout* layout, ControlKind tag, int32_t index)
@@ -101,7 +99,7 @@ void COrvCtrlHorizontalVuMeter::Draw(COrvDrawContext* context)
 
 bool COrvCtrlHorizontalVuMeter::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr && m_pListener->OnControlLButtonDown(this, mouse, x, y, modifiers))
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
         return true;
     OrvKillToolkitKeyFocus();
     OrvTakeCapture(this);

@@ -12,9 +12,7 @@ const int32_t kPressedBit = INT32_MIN;
 
 COrvCtrlLed::~COrvCtrlLed()
 {
-    m_pListener = nullptr;
-    if (m_bCreated)
-        Destroy();
+    OrvDestroyOnDelete(*this);
 }
 
 bool COrvCtrlLed::Create(const Layout* layout, ControlKind tag, int32_t index)
@@ -36,7 +34,7 @@ bool COrvCtrlLed::Create(const Layout* layout, ControlKind tag, int32_t index)
 
 bool COrvCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr && m_pListener->OnControlLButtonDown(this, mouse, x, y, modifiers))
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
         return true;
     OrvKillToolkitKeyFocus();
     OrvTakeCapture(this);
@@ -75,15 +73,13 @@ bool COrvCtrlLed::OnCaptureLost(COrvMouse*)
 
 bool COrvCtrlLed::OnRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr)
-        m_pListener->OnControlRButtonDown(this, mouse, x, y, modifiers);
-    return true;
+    return OrvTellRButtonDown(this, mouse, x, y, modifiers);
 }
 
 bool COrvCtrlLed::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr)
-        m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers);
+    // Told, not offered: the answer changes nothing.
+    OrvListenerTookMove(this, mouse, x, y, modifiers);
     return true;
 }
 

@@ -16,9 +16,7 @@ COrvCtrlScrollBar::COrvCtrlScrollBar()
 
 COrvCtrlScrollBar::~COrvCtrlScrollBar()
 {
-    m_pListener = nullptr;
-    if (m_bCreated)
-        Destroy();
+    OrvDestroyOnDelete(*this);
 }
 
 bool COrvCtrlScrollBar::Create(const Layout* layout, ControlKind tag, int32_t index)
@@ -124,7 +122,7 @@ void COrvCtrlScrollBar::Step(Part part)
 
 bool COrvCtrlScrollBar::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr && m_pListener->OnControlLButtonDown(this, mouse, x, y, modifiers))
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
         return true;
     OrvKillToolkitKeyFocus();
     if (m_nMax <= m_nMin)
@@ -168,7 +166,7 @@ void COrvCtrlScrollBar::OnTick(uint32_t elapsedMs)
 
 bool COrvCtrlScrollBar::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
+    if (OrvListenerTookMove(this, mouse, x, y, modifiers))
         return true;
     // A thumb as long as its track cannot move.
     if (!OrvHoldsCapture(this) || m_nPressed != kPartThumb || m_nTravel <= 0 || m_pListener == nullptr)

@@ -7,9 +7,7 @@
 
 COrvCtrlSlideSwitch::~COrvCtrlSlideSwitch()
 {
-    m_pListener = nullptr;
-    if (m_bCreated)
-        Destroy();
+    OrvDestroyOnDelete(*this);
 }
 
 bool COrvCtrlSlideSwitch::Create(const Layout* layout, ControlKind tag, int32_t index)
@@ -50,7 +48,7 @@ bool COrvCtrlSlideSwitch::OnLButtonDown(COrvMouse* mouse, int x, int y, Modifier
 {
     if (!m_bEnabled)
         return false;
-    if (m_pListener != nullptr && m_pListener->OnControlLButtonDown(this, mouse, x, y, modifiers))
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
         return true;
     OrvKillToolkitKeyFocus();
     m_press = OrvPoint{x, y};
@@ -69,7 +67,7 @@ bool COrvCtrlSlideSwitch::OnLButtonDblClk(COrvMouse* mouse, int x, int y, Modifi
 
 bool COrvCtrlSlideSwitch::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
+    if (OrvListenerTookMove(this, mouse, x, y, modifiers))
         return true;
     if (OrvHoldsCapture(this))
         ReportPick(x, y);
@@ -88,9 +86,7 @@ bool COrvCtrlSlideSwitch::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
 
 bool COrvCtrlSlideSwitch::OnRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr)
-        m_pListener->OnControlRButtonDown(this, mouse, x, y, modifiers);
-    return true;
+    return OrvTellRButtonDown(this, mouse, x, y, modifiers);
 }
 
 void COrvCtrlSlideSwitch::Destroy()

@@ -10,9 +10,7 @@ const uint32_t kPressedBit = 0x80000000u;
 
 COrvCtrlSwitch::~COrvCtrlSwitch()
 {
-    m_pListener = nullptr;
-    if (m_bCreated)
-        Destroy();
+    OrvDestroyOnDelete(*this);
 }
 
 bool COrvCtrlSwitch::Create(const Layout* layout, ControlKind tag, int32_t index)
@@ -43,7 +41,7 @@ bool COrvCtrlSwitch::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys 
 {
     if (!m_bEnabled)
         return false;
-    if (m_pListener != nullptr && m_pListener->OnControlLButtonDown(this, mouse, x, y, modifiers))
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
         return true;
     if (m_bFocusOnClick)
         SetKeyFocus(0);
@@ -86,15 +84,13 @@ bool COrvCtrlSwitch::OnCaptureLost(COrvMouse*)
 
 bool COrvCtrlSwitch::OnRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr)
-        m_pListener->OnControlRButtonDown(this, mouse, x, y, modifiers);
-    return true;
+    return OrvTellRButtonDown(this, mouse, x, y, modifiers);
 }
 
 bool COrvCtrlSwitch::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr)
-        m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers);
+    // Told, not offered: the answer changes nothing.
+    OrvListenerTookMove(this, mouse, x, y, modifiers);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "toolkit/controls/COrvControl.h"
+#include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/window/COrvKey.h"
 #include "toolkit/window/COrvMouse.h"
 #include "toolkit/window/COrvWindow.h"
@@ -56,5 +57,37 @@ inline bool OrvStoreClamped(int32_t& stored, int32_t value, int32_t lo, int32_t 
     if (clamped == stored)
         return false;
     stored = clamped;
+    return true;
+}
+
+// A derived control's destructor: the listener is cleared first, so nothing the teardown sets
+// off reaches the owner, then the control's own Destroy runs (the base destructor would only
+// reach the base's).
+inline void OrvDestroyOnDelete(COrvControl& control)
+{
+    control.SetListener(nullptr);
+    if (control.IsCreated())
+        control.Destroy();
+}
+
+// The listener's first look at a press; true when it consumed it.
+inline bool OrvListenerTookPress(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    COrvControlListener* listener = control->GetListener();
+    return listener != nullptr && listener->OnControlLButtonDown(control, mouse, x, y, modifiers);
+}
+
+// The same for a move.
+inline bool OrvListenerTookMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    COrvControlListener* listener = control->GetListener();
+    return listener != nullptr && listener->OnControlMouseMove(control, mouse, x, y, modifiers);
+}
+
+// A right press is the listener's alone (menus); the control answers that it was handled.
+inline bool OrvTellRButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (control->GetListener() != nullptr)
+        control->GetListener()->OnControlRButtonDown(control, mouse, x, y, modifiers);
     return true;
 }
