@@ -19,6 +19,8 @@ struct Orientation
     const char* name;
     bool vertical;
 };
+void PrintTo(const Orientation& o, std::ostream* out) { *out << o.name; }
+
 
 // The program list's bar (0..120, page size 8, steps 1 and 7) with 9-pixel arrows, and its
 // transpose: both have a 60-pixel track, an 8-pixel thumb and a travel of 52.

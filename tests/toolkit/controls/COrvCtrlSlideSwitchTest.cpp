@@ -23,6 +23,8 @@ struct Orientation
     const char* name;
     bool horizontal;
 };
+void PrintTo(const Orientation& o, std::ostream* out) { *out << o.name; }
+
 
 class SlideSwitchTest : public ControlTest, public ::testing::WithParamInterface<Orientation>
 {
