@@ -1,0 +1,153 @@
+#include "toolkit/controls/COrvCtrlHorizontalFader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/controls/OrvControlCommon.h"
+#include "toolkit/controls/OrvStripControls.h"
+#include "toolkit/drawing/COrvBmp.h"
+#include "toolkit/drawing/COrvDrawContext.h"
+
+COrvCtrlHorizontalFader::~COrvCtrlHorizontalFader()
+{
+    OrvDestroyOnDelete(*this);
+}
+
+bool COrvCtrlHorizontalFader::Create(const Layout* layout, ControlKind tag, int32_t index)
+{
+    if (layout == nullptr || !OrvBitmapPresent(layout->cap) || layout->max < layout->min)
+        return false;
+    Layout copy = *layout;
+    const int32_t bitmapWidth = copy.cap->GetWidth();
+    const int32_t bitmapHeight = copy.cap->GetHeight();
+    copy.capWidth = OrvSizeOr(copy.capWidth, bitmapWidth, 1);
+    copy.capHeight = OrvSizeOr(copy.capHeight, bitmapHeight, 1);
+    // The click beside the cap divides by travel - cap width.
+    if (copy.capWidth < 1 || copy.capHeight < 1 || copy.travel <= copy.capWidth)
+        return false;
+    // The cap bitmap reaches its full size past the cap's rows and columns: the rectangle, which
+    // is what the fader clears and redraws, takes in every pixel it can land on.
+    const int64_t width = std::max<int64_t>(int64_t(copy.width) + bitmapWidth - copy.capWidth,
+        int64_t(copy.capX) + copy.travel - copy.capWidth + bitmapWidth);
+    const int64_t height = std::max<int64_t>(int64_t(copy.height) + bitmapHeight - copy.capHeight,
+        int64_t(copy.capY) + bitmapHeight);
+    OrvRect rect{};
+    if (width > INT32_MAX || height > INT32_MAX || !OrvStripRect(rect, copy.x, copy.y, int32_t(width), int32_t(height)))
+        return false;
+    m_layout = copy;
+    m_nMin = copy.min;
+    m_nMax = copy.max;
+    m_bDragging = false;
+    SetValue(copy.initialValue, true);
+    UpdateCapPosition();
+    return CreateBase(rect, tag, index);
+}
+
+void COrvCtrlHorizontalFader::UpdateCapPosition()
+{
+    const int64_t span = int64_t(m_layout.max) - m_layout.min + 1;
+    m_nCapPosition = int32_t((int64_t(m_nValue) - m_layout.min) * (int64_t(m_layout.travel) - m_layout.capWidth + 1) / span);
+}
+
+void COrvCtrlHorizontalFader::Report(double value)
+{
+    if (m_pListener != nullptr)
+        m_pListener->OnControlValueChanged(this, OrvClampValue(value, m_nMin, m_nMax));
+}
+
+bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
+        return true;
+    OrvKillToolkitKeyFocus();
+    OrvTakeCapture(this);
+    if (y < m_layout.capY || y >= int64_t(m_layout.capY) + m_layout.capHeight) {
+        m_bDragging = false;
+        return true;
+    }
+    if (m_pListener != nullptr)
+        m_pListener->OnControlBeginEdit(this);
+    int32_t defaultValue = 0;
+    if ((modifiers & kModifierCtrl) != 0 && m_pListener != nullptr &&
+        m_pListener->GetControlDefaultValue(this, &defaultValue)) {
+        // The default is a whole gesture: reported, and the edit closed, so the host's parameter
+        // follows the cap and its begin/end pairs stay balanced.
+        SetValue(defaultValue, true);
+        Report(m_nValue);
+        m_pListener->OnControlEndEdit(this);
+        OrvReleaseCapture(this);
+        return true;
+    }
+    const int64_t capStart = int64_t(m_layout.capX) + m_nCapPosition;
+    double v = m_nValue;
+    if (x < capStart || x >= capStart + m_layout.capWidth) {
+        // The cap's middle goes under the pointer.
+        v = m_layout.min + std::trunc(double(int64_t(m_layout.max) - m_layout.min) *
+                                      double(int64_t(x) - m_layout.capWidth / 2 - m_layout.capX) /
+                                      double(int64_t(m_layout.travel) - m_layout.capWidth));
+    }
+    m_fDragValue = v;
+    Report(v);
+    m_nLastX = x;
+    m_bDragging = true;
+    return true;
+}
+
+bool COrvCtrlHorizontalFader::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    return OnLButtonDown(mouse, x, y, modifiers);
+}
+
+bool COrvCtrlHorizontalFader::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (OrvListenerTookMove(this, mouse, x, y, modifiers))
+        return true;
+    if (!OrvHoldsCapture(this) || !m_bDragging)
+        return true;
+    const int32_t step = (modifiers & kModifierShift) != 0 ? m_layout.fineStep : m_layout.coarseStep;
+    m_fDragValue += double(int64_t(x) - m_nLastX) * double(step);
+    Report(m_fDragValue);
+    m_nLastX = x;
+    return true;
+}
+
+bool COrvCtrlHorizontalFader::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
+{
+    if (!OrvHoldsCapture(this))
+        return false;
+    if (m_pListener != nullptr)
+        m_pListener->OnControlEndEdit(this);
+    m_bDragging = false;
+    OrvReleaseCapture(this);
+    return true;
+}
+
+void COrvCtrlHorizontalFader::Destroy()
+{
+    COrvControl::Destroy();
+    m_layout = Layout{};
+    m_nCapPosition = 0;
+    m_fDragValue = 0.0;
+    m_bDragging = false;
+}
+
+void COrvCtrlHorizontalFader::Draw(COrvDrawContext* context)
+{
+    if (context == nullptr || !m_bVisible)
+        return;
+    OrvDrawBackgroundOrClear(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
+    if (!OrvBitmapPresent(m_layout.cap))
+        return;
+    context->DrawBitmap(m_rect.left + m_layout.capX + m_nCapPosition, m_rect.top + m_layout.capY,
+        m_layout.cap->GetWidth(), m_layout.cap->GetHeight(), m_layout.cap, 0, 0);
+}
+
+void COrvCtrlHorizontalFader::SetValue(int32_t value, bool redraw)
+{
+    if (!OrvStoreClamped(m_nValue, value, m_nMin, m_nMax))
+        return;
+    UpdateCapPosition();
+    if (redraw)
+        m_bDirty = true;
+}

@@ -1,0 +1,129 @@
+#include "toolkit/controls/COrvCtrlLed.h"
+
+#include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/controls/OrvControlCommon.h"
+#include "toolkit/controls/OrvStripControls.h"
+#include "toolkit/drawing/COrvBmp.h"
+#include "toolkit/drawing/COrvDrawContext.h"
+
+namespace {
+const int32_t kPressedBit = INT32_MIN;
+}  // namespace
+
+COrvCtrlLed::~COrvCtrlLed()
+{
+    OrvDestroyOnDelete(*this);
+}
+
+bool COrvCtrlLed::Create(const Layout* layout, ControlKind tag, int32_t index)
+{
+    if (layout == nullptr || !OrvBitmapPresent(layout->strip) || layout->frameCount < 1)
+        return false;
+    Layout copy = *layout;
+    copy.width = OrvSizeOr(copy.width, copy.strip->GetWidth(), 1);
+    copy.height = OrvSizeOr(copy.height, copy.strip->GetHeight(), copy.frameCount);
+    OrvRect rect{};
+    if (!OrvStripRect(rect, copy.x, copy.y, copy.width, copy.height))
+        return false;
+    m_layout = copy;
+    m_nMin = 0;
+    m_nMax = copy.frameCount - 1;
+    m_nValue = 0;
+    return CreateBase(rect, tag, index);
+}
+
+bool COrvCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
+        return true;
+    OrvKillToolkitKeyFocus();
+    OrvTakeCapture(this);
+    if (m_pListener != nullptr) {
+        m_pListener->OnControlBeginEdit(this);
+        m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
+    }
+    return true;
+}
+
+bool COrvCtrlLed::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    return OnLButtonDown(mouse, x, y, modifiers);
+}
+
+void COrvCtrlLed::ReportRelease()
+{
+    if (m_pListener == nullptr)
+        return;
+    m_pListener->OnControlValueChanged(this, m_nValue);
+    m_pListener->OnControlEndEdit(this);
+}
+
+bool COrvCtrlLed::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
+{
+    ReportRelease();
+    OrvReleaseCapture(this);
+    return true;
+}
+
+bool COrvCtrlLed::OnCaptureLost(COrvMouse*)
+{
+    ReportRelease();
+    return true;
+}
+
+bool COrvCtrlLed::OnRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    return OrvTellRButtonDown(this, mouse, x, y, modifiers);
+}
+
+bool COrvCtrlLed::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    // Told, not offered: the answer changes nothing.
+    OrvListenerTookMove(this, mouse, x, y, modifiers);
+    return true;
+}
+
+void COrvCtrlLed::Destroy()
+{
+    COrvControl::Destroy();
+    m_layout = Layout{};
+    m_bCreated = false;
+}
+
+void COrvCtrlLed::Draw(COrvDrawContext* context)
+{
+    if (context == nullptr || !m_bVisible)
+        return;
+    context->ClearRect(m_rect);
+    if (m_nFillColor != 0) {
+        context->SetFillColor(m_nFillColor);
+        context->FillRect(m_rect);
+    }
+    OrvDrawBackground(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
+    OrvDrawStripFrame(context, m_rect, m_layout.strip, m_nValue, false, true, 1.0f);
+}
+
+void COrvCtrlLed::SetValue(int32_t value, bool redraw)
+{
+    if (OrvStoreClamped(m_nValue, value, m_nMin, m_nMax) && redraw)
+        m_bDirty = true;
+}
+
+int32_t COrvCtrlLed::GetProperty(int32_t index)
+{
+    const int32_t fields[kPropertyCount] = {m_layout.x, m_layout.y, m_layout.width, m_layout.height, 0, 0,
+        m_layout.backgroundX, m_layout.backgroundY, m_layout.reserved, m_layout.frameCount};
+    return index >= 0 && index < kPropertyCount ? fields[index] : 0;
+}
+
+void COrvCtrlLed::SetProperty(int32_t index, int32_t value, COrvBmp* bitmap)
+{
+    int32_t* fields[kPropertyCount] = {&m_layout.x, &m_layout.y, &m_layout.width, &m_layout.height, nullptr,
+        nullptr, &m_layout.backgroundX, &m_layout.backgroundY, &m_layout.reserved, &m_layout.frameCount};
+    if (index == 4)
+        m_layout.strip = bitmap;
+    else if (index == 5)
+        m_layout.background = bitmap;
+    else if (index >= 0 && index < kPropertyCount)
+        *fields[index] = value;
+}

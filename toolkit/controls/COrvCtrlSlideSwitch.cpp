@@ -1,0 +1,113 @@
+#include "toolkit/controls/COrvCtrlSlideSwitch.h"
+
+#include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/controls/OrvControlCommon.h"
+#include "toolkit/drawing/COrvBmp.h"
+#include "toolkit/drawing/COrvDrawContext.h"
+
+COrvCtrlSlideSwitch::~COrvCtrlSlideSwitch()
+{
+    OrvDestroyOnDelete(*this);
+}
+
+bool COrvCtrlSlideSwitch::Create(const Layout* layout, ControlKind tag, int32_t index)
+{
+    if (layout == nullptr || !OrvBitmapPresent(layout->strip) || layout->count < 1)
+        return false;
+    Layout copy = *layout;
+    copy.width = OrvSizeOr(copy.width, copy.strip->GetWidth(), m_bHorizontal ? copy.count : 1);
+    copy.height = OrvSizeOr(copy.height, copy.strip->GetHeight(), m_bHorizontal ? 1 : copy.count);
+    OrvRect rect{};
+    if (!OrvStripRect(rect, copy.x, copy.y, copy.width, copy.height))
+        return false;
+    m_layout = copy;
+    m_nMin = 0;
+    m_nMax = copy.count - 1;
+    m_nValue = 0;
+    return CreateBase(rect, tag, index);
+}
+
+int32_t COrvCtrlSlideSwitch::PickPosition(int x, int y) const
+{
+    const int32_t extent = m_bHorizontal ? m_layout.width : m_layout.height;
+    const int32_t count = m_layout.count > 0 ? m_layout.count : 1;
+    const int64_t zone = extent / count > 0 ? extent / count : 1;
+    // Toward zero: a pointer just before the switch still counts as its first zone.
+    const int64_t v = int64_t(m_nMax) - (m_bHorizontal ? x : y) / zone;
+    return OrvClampValue(double(v), 0, m_nMax);
+}
+
+void COrvCtrlSlideSwitch::ReportPick(int x, int y)
+{
+    const int32_t v = PickPosition(x, y);
+    if (v != m_nValue && m_pListener != nullptr)
+        m_pListener->OnControlValueChanged(this, v);
+}
+
+bool COrvCtrlSlideSwitch::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (!m_bEnabled)
+        return false;
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
+        return true;
+    OrvKillToolkitKeyFocus();
+    m_press = OrvPoint{x, y};
+    OrvTakeCapture(this);
+    ApplyCursor();
+    if (m_pListener != nullptr)
+        m_pListener->OnControlBeginEdit(this);
+    ReportPick(x, y);
+    return true;
+}
+
+bool COrvCtrlSlideSwitch::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    return OnLButtonDown(mouse, x, y, modifiers);
+}
+
+bool COrvCtrlSlideSwitch::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (OrvListenerTookMove(this, mouse, x, y, modifiers))
+        return true;
+    if (OrvHoldsCapture(this))
+        ReportPick(x, y);
+    return true;
+}
+
+bool COrvCtrlSlideSwitch::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
+{
+    if (OrvHoldsCapture(this)) {
+        if (m_pListener != nullptr)
+            m_pListener->OnControlEndEdit(this);
+        OrvReleaseCapture(this);
+    }
+    return true;
+}
+
+bool COrvCtrlSlideSwitch::OnRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    return OrvTellRButtonDown(this, mouse, x, y, modifiers);
+}
+
+void COrvCtrlSlideSwitch::Destroy()
+{
+    // The base first, while the switch still counts as created: it hands back the layer's key
+    // focus only for a created control.
+    COrvControl::Destroy();
+    m_bCreated = false;
+}
+
+void COrvCtrlSlideSwitch::Draw(COrvDrawContext* context)
+{
+    if (context == nullptr)
+        return;
+    OrvDrawBackgroundOrClear(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
+    const int32_t frame = m_nValue < 0 ? 0 : (m_nValue >= m_layout.count ? m_layout.count - 1 : m_nValue);
+    OrvDrawStripFrame(context, m_rect, m_layout.strip, frame, m_bHorizontal, m_bEnabled, m_fDisabledAlpha);
+}
+
+void COrvCtrlSlideSwitch::SetValue(int32_t value, bool redraw)
+{
+    if (OrvStoreClamped(m_nValue, value, m_nMin, m_nMax) && redraw)
+        m_bDirty = true;
+}
