@@ -326,6 +326,22 @@ struct FrameByFrame<Stage, decltype(void(Stage::kFrameByFrame))>
     static constexpr bool value = Stage::kFrameByFrame;
 };
 
+// A stage with its own mix whose sum is wet x m + dryGain x dry, with a dry gain that holds for
+// the whole run, sets `static constexpr bool kSteadyDryGain` true (for the stage forms where it
+// holds) and supplies `float DryGain() const`. The frame's bulk output pass then forms that sum
+// itself, four frames at a time: it is the frame's own mix with dryGain for 1 - m, the same two
+// products added (addition and multiplication commute bit for bit).
+template <class Stage, class = void>
+struct HasSteadyDryGain
+{
+    static constexpr bool value = false;
+};
+template <class Stage>
+struct HasSteadyDryGain<Stage, decltype(void(Stage::kSteadyDryGain))>
+{
+    static constexpr bool value = Stage::kSteadyDryGain;
+};
+
 template <class Stage, class = void>
 struct HasOwnMix
 {
@@ -483,6 +499,14 @@ inline uint32_t NonFiniteLanes(Float4 v)
 {
     return NonFinite(v[0]) + NonFinite(v[1]) + NonFinite(v[2]) + NonFinite(v[3]);
 }
+// Lanes where a mix made a non-finite value of a finite dry one: the stage's doing.
+inline uint32_t NonFiniteMixLanes(Float4 y, Float4 dry)
+{
+    uint32_t n = 0;
+    for (int k = 0; k < 4; ++k)
+        n += NonFinite(y[k]) > NonFinite(dry[k]) ? 1u : 0u;
+    return n;
+}
 
 // Frames per piece of SettledRun: its three buffers of both channels fit in 1.5 KiB of stack.
 constexpr int32_t kSettledPiece = 64;
@@ -490,9 +514,9 @@ constexpr int32_t kSettledPiece = 64;
 // Frames [begin, end) of the frame while every smoother rests on its fixed point, piece by
 // piece in three passes: the input side (guard, input gain, input meters, clip) four frames of a
 // channel at a time, the stage frame by frame on the buffered values, then the output side (mix,
-// output gain, output meters, clip, bypass, flush) four frames at a time again. Each frame
-// computes what FrameStep computes, lane by lane, and a peak is the same maximum in any order,
-// so output and meters are those of FrameStep to the bit. A piece's inputs are all read before
+// a steady own mix too, output gain, output meters, clip, bypass, flush) four frames at a time
+// again. Each frame computes what FrameStep computes, lane by lane, and a peak is the same
+// maximum in any order, so output and meters are those of FrameStep to the bit. A piece's inputs are all read before
 // any of its outputs is written: outputs may alias inputs.
 template <bool kReplacing, class Stage>
 inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* const in[2],
@@ -502,7 +526,12 @@ inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, cons
     alignas(16) float d[2][kSettledPiece];  // the dry signal after the input gain
     alignas(16) float w[2][kSettledPiece];  // the stage's input, then its output or own mix
     const Float4 gIn = Splat4(sm.gIn), gOut = Splat4(sm.gOut), bias = Splat4(B);
-    const Float4 mix = Splat4(sm.mix), dryShare = Splat4(1.0f - sm.mix);
+    constexpr bool kSteadyMix = HasSteadyDryGain<Stage>::value;
+    constexpr bool kStageMix = HasOwnMix<Stage>::value && !kSteadyMix;
+    const Float4 mix = Splat4(sm.mix);
+    Float4 dryShare = Splat4(1.0f - sm.mix);
+    if constexpr (kSteadyMix)
+        dryShare = Splat4(stage.DryGain());
     const Float4 byp = Splat4(sm.byp), through = Splat4(1.0f - sm.byp);
     Float4 peakIn[2] = {Splat4(pk.inL), Splat4(pk.inR)};
     Float4 peakOut[2] = {Splat4(pk.outL), Splat4(pk.outR)};
@@ -530,7 +559,7 @@ inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, cons
             stage.Wet(wl, wr);
             if constexpr (kCountMasked)
                 nf.effect += NonFinite(wl) + NonFinite(wr);
-            if constexpr (HasOwnMix<Stage>::value)
+            if constexpr (kStageMix)
             {
                 const float dl = d[0][j], dr = d[1][j];
                 stage.Mix(dl, dr, wl, wr, sm.mix, wl, wr);
@@ -545,8 +574,13 @@ inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, cons
             for (int32_t j = 0; j < n; j += 4)
             {
                 Float4 y = LoadAligned4(w[ch] + j);
-                if constexpr (!HasOwnMix<Stage>::value)
-                    y = dryShare * LoadAligned4(d[ch] + j) + mix * y;
+                if constexpr (!kStageMix)
+                {
+                    const Float4 dv = LoadAligned4(d[ch] + j);
+                    y = dryShare * dv + mix * y;
+                    if constexpr (kCountMasked && kSteadyMix)
+                        nf.effect += NonFiniteMixLanes(y, dv);
+                }
                 y = y * gOut;
                 peakOut[ch] = Max4(Abs4(y), peakOut[ch]);
                 Float4 o = Flush4(through * ClipUnit4(y) + byp * LoadAligned4(x[ch] + j), bias);

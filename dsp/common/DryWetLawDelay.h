@@ -25,6 +25,9 @@ struct DryWetLawDelayMix
 
     Float4 smoothers;  // the running effect smoothers; lane 1 is the dry gain
 
+    // The dry gain, for a stage whose smoothers rest for the whole run (kSteadyDryGain).
+    float DryGain() const { return smoothers[1]; }
+
     void Mix(float dl, float dr, float wl, float wr, float wetGain, float& yl, float& yr) const
     {
         const float dryGain = smoothers[1];

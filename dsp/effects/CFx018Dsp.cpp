@@ -118,6 +118,8 @@ int ClampTap(int tap) { return tap < 0 ? 0 : tap >= CFx018Dsp::kNumTaps ? CFx018
 template <bool kSmoothing>
 struct CFx018Dsp::Stage : DryWetLawDelayMix
 {
+    static constexpr bool kSteadyDryGain = !kSmoothing;
+
     // Queued stores reach the record and the smoother increments between runs of frames, so
     // those are read from the block every frame; the running values live here for the block.
     // The four taps are the four lanes of one SSE vector; every lane computes exactly what the

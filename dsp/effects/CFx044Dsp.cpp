@@ -58,6 +58,8 @@ int Channel(int channel) { return channel == 0 ? 0 : 1; }
 template <bool kSmoothing>
 struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
 {
+    static constexpr bool kSteadyDryGain = !kSmoothing;
+
     // Queued stores reach the record and the smoother increments between runs of frames, so
     // those are read from the block every frame; the running values live here for the block.
     State& st;

@@ -66,6 +66,8 @@ TapRow TapRowOf(int32_t index) { return static_cast<TapRow>((index - CFx049Dsp::
 template <bool kSmoothing>
 struct CFx049Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
 {
+    static constexpr bool kSteadyDryGain = !kSmoothing;
+
     // Queued stores reach the record and the smoother increments between runs of frames, so
     // those are read from the block every frame; the running values live here for the block.
     State& st;
