@@ -30,6 +30,18 @@ int32_t OrvClampToInt(double value, int32_t lo, int32_t hi)
     return static_cast<int32_t>(value);
 }
 
+int32_t OrvLinearDrag(int32_t dragValue, int fromY, int toY, int32_t step)
+{
+    if (step > 1 && dragValue % step != 0) {
+        // Coarse steps land on their grid: cut toward zero, one step up when going down so that
+        // the move below takes it back to the cut value.
+        dragValue = dragValue / step * step;
+        if (toY > fromY)
+            dragValue = OrvClampToInt(static_cast<double>(dragValue) + step, -kDragLimit, kDragLimit);
+    }
+    return OrvClampToInt(static_cast<double>(dragValue) + static_cast<double>(fromY - toY) * step, -kDragLimit, kDragLimit);
+}
+
 bool OrvHasPixels(const COrvBmp* bitmap) { return bitmap != nullptr && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0; }
 
 bool COrvCtrlKnob::Create(const Layout* layout, ControlKind tag, int32_t index)
@@ -186,15 +198,7 @@ bool COrvCtrlKnob::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modi
         }
     } else {
         const int32_t step = (modifiers & kModifierShift) != 0 ? 1 : m_layout.coarseStep;
-        if (step > 1 && m_nDragValue % step != 0) {
-            // Coarse steps land on their grid: cut toward zero, one step up when going down so
-            // that the move below takes it back to the cut value.
-            m_nDragValue = m_nDragValue / step * step;
-            if (y > m_lastPoint.y)
-                m_nDragValue = OrvClampToInt(static_cast<double>(m_nDragValue) + step, -kDragLimit, kDragLimit);
-        }
-        m_nDragValue = OrvClampToInt(
-            static_cast<double>(m_nDragValue) + static_cast<double>(m_lastPoint.y - y) * step, -kDragLimit, kDragLimit);
+        m_nDragValue = OrvLinearDrag(m_nDragValue, m_lastPoint.y, y, step);
         const int32_t value = OrvClampToInt(m_nDragValue, m_nMin, m_nMax);
         if (value != m_nLastReported) {
             m_nLastReported = value;

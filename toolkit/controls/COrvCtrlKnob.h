@@ -88,5 +88,8 @@ private:
 // the integer range.
 int32_t OrvClampToInt(double value, int32_t lo, int32_t hi);
 
+// The unclamped drag value after a linear move from fromY to toY: step units a pixel upward.
+int32_t OrvLinearDrag(int32_t dragValue, int fromY, int toY, int32_t step);
+
 // The bitmap exists and holds pixels.
 bool OrvHasPixels(const COrvBmp* bitmap);
