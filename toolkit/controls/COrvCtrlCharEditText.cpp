@@ -142,11 +142,7 @@ void COrvCtrlCharEditText::SetData(void* text, bool redraw)
 
 void COrvCtrlCharEditText::SetValue(int32_t value, bool redraw)
 {
-    value = OrvClampToInt(value, m_nMin, m_nMax);
-    if (value == m_nValue)
-        return;
-    m_nValue = value;
-    if (redraw)
+    if (OrvStoreClamped(m_nValue, value, m_nMin, m_nMax) && redraw)
         m_bDirty = true;
 }
 

@@ -30,6 +30,15 @@ int32_t OrvClampToInt(double value, int32_t lo, int32_t hi)
     return static_cast<int32_t>(value);
 }
 
+bool OrvStoreClamped(int32_t& stored, int32_t value, int32_t min, int32_t max)
+{
+    value = OrvClampToInt(value, min, max);
+    if (value == stored)
+        return false;
+    stored = value;
+    return true;
+}
+
 int32_t OrvLinearDrag(int32_t dragValue, int fromY, int toY, int32_t step)
 {
     if (step > 1 && dragValue % step != 0) {
@@ -254,10 +263,6 @@ void COrvCtrlKnob::SetBackground(COrvBmp* bitmap, bool redraw)
 
 void COrvCtrlKnob::SetValue(int32_t value, bool redraw)
 {
-    value = OrvClampToInt(value, m_nMin, m_nMax);
-    if (value == m_nValue)
-        return;
-    m_nValue = value;
-    if (redraw)
+    if (OrvStoreClamped(m_nValue, value, m_nMin, m_nMax) && redraw)
         m_bDirty = true;
 }

@@ -88,6 +88,9 @@ private:
 // the integer range.
 int32_t OrvClampToInt(double value, int32_t lo, int32_t hi);
 
+// stored := value clamped to min..max; true when that changed it.
+bool OrvStoreClamped(int32_t& stored, int32_t value, int32_t min, int32_t max);
+
 // The unclamped drag value after a linear move from fromY to toY: step units a pixel upward.
 int32_t OrvLinearDrag(int32_t dragValue, int fromY, int toY, int32_t step);
 

@@ -189,44 +189,10 @@ bool COrvEditTextEngine::KeyDown(KeyCode code, ModifierKeys modifiers)
             m_pListener->OnEditCancel(this);
         return true;
     case kKeyLeft:
-        if (!selection) {
-            if (m_nCaret > 0) {
-                --m_nCaret;
-                if (shift)
-                    Select(m_nCaret, m_nCaret + 1);
-                else
-                    m_nSelStart = m_nSelEnd = m_nCaret;
-            }
-        } else if (!shift) {
-            m_nCaret = m_nSelStart;
-            Select(m_nCaret, m_nCaret);
-        } else if (m_nCaret == m_nSelStart) {
-            m_nCaret = std::max(m_nSelStart - 1, 0);
-            Select(m_nCaret, m_nSelEnd);
-        } else {
-            m_nCaret = m_nSelEnd - 1;
-            Select(m_nSelStart, m_nCaret);
-        }
+        StepSideways(-1, shift);
         break;
     case kKeyRight:
-        if (!selection) {
-            if (m_nCaret < m_nLength) {
-                ++m_nCaret;
-                if (shift)
-                    Select(m_nCaret - 1, m_nCaret);
-                else
-                    m_nSelStart = m_nSelEnd = m_nCaret;
-            }
-        } else if (!shift) {
-            m_nCaret = m_nSelEnd;
-            Select(m_nCaret, m_nCaret);
-        } else if (m_nCaret == m_nSelEnd) {
-            m_nCaret = std::min(m_nSelEnd + 1, m_nLength);
-            Select(m_nSelStart, m_nCaret);
-        } else {
-            m_nCaret = m_nSelStart + 1;
-            Select(m_nCaret, m_nSelEnd);
-        }
+        StepSideways(1, shift);
         break;
     case kKeyUp:
         if (shift) {
@@ -253,6 +219,30 @@ bool COrvEditTextEngine::KeyDown(KeyCode code, ModifierKeys modifiers)
     }
     Redraw();
     return true;
+}
+
+void COrvEditTextEngine::StepSideways(int direction, bool shift)
+{
+    if (!HasSelection()) {
+        const int from = m_nCaret;
+        const int to = from + direction;
+        if (to < 0 || to > m_nLength)
+            return;
+        m_nCaret = to;
+        if (shift)
+            Select(std::min(from, to), std::max(from, to));
+        else
+            m_nSelStart = m_nSelEnd = to;
+    } else if (!shift) {
+        m_nCaret = direction < 0 ? m_nSelStart : m_nSelEnd;
+        Select(m_nCaret, m_nCaret);
+    } else {
+        // The end at the caret moves (the start when the caret sits on it going left, or does
+        // not sit on the end going right); the other end stays.
+        const bool movesStart = direction < 0 ? m_nCaret == m_nSelStart : m_nCaret != m_nSelEnd;
+        m_nCaret = std::clamp((movesStart ? m_nSelStart : m_nSelEnd) + direction, 0, m_nLength);
+        Select(movesStart ? m_nCaret : m_nSelStart, movesStart ? m_nSelEnd : m_nCaret);
+    }
 }
 
 int COrvEditTextEngine::PositionAt(int x) const

@@ -83,6 +83,8 @@ private:
     void RemoveSelection();
     void RemoveAt(int position);
     void MoveCaret(int position);
+    // Left (-1) or Right (+1), with Shift growing or shrinking the selection at the caret's end.
+    void StepSideways(int direction, bool shift);
     int PositionAt(int x) const;
     void Redraw();
 
