@@ -74,8 +74,7 @@ void COrvCtrlAmtKnob::Draw(COrvDrawContext* context)
     if (context == nullptr || !m_bVisible)
         return;
     context->ClearRect(m_rect);
-    if (OrvHasPixels(m_layout.background))
-        context->DrawBitmap(m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
+    OrvDrawPicture(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
     DrawArcs(context);
     if (OrvHasPixels(m_layout.strip))
         context->DrawBitmap(m_rect.left + m_nArcWidth, m_rect.top + m_nVerticalMargin, m_nStripWidth, m_nFrameHeight,

@@ -148,21 +148,6 @@ void COrvCtrlCharEditText::SetValue(int32_t value, bool redraw)
 
 // ---- Mouse ---------------------------------------------------------------------------------------
 
-bool COrvCtrlCharEditText::HoldsCapture(COrvMouse* mouse) const
-{
-    return mouse != nullptr && mouse->GetCaptureListener() == static_cast<const COrvMouseListener*>(this);
-}
-
-void COrvCtrlCharEditText::TakeCapture(COrvMouse* mouse)
-{
-    if (mouse == nullptr)
-        mouse = g_pOrvMouse;
-    if (mouse == nullptr)
-        return;
-    COrvWindow* window = m_pLayer != nullptr ? m_pLayer->GetWindow() : nullptr;
-    mouse->SetCapture(this, window != nullptr ? window->GetHandle() : nullptr);
-}
-
 void COrvCtrlCharEditText::ApplyFocusOnClick()
 {
     if (m_bFocusOnClick)
@@ -195,7 +180,7 @@ bool COrvCtrlCharEditText::OnLButtonDown(COrvMouse* mouse, int x, int y, Modifie
     m_nDragValue = m_nLastReported = m_nValue;
     if (m_pListener != nullptr)
         m_pListener->OnControlBeginEdit(this);
-    TakeCapture(mouse);
+    OrvTakeCapture(this, mouse);
     return true;
 }
 
@@ -206,13 +191,13 @@ bool COrvCtrlCharEditText::EditablePress(COrvMouse* mouse, int x, int y, Modifie
     m_nLastStepTime = OrvSystem().timeGetTime();
     if (m_bEditing) {
         m_engine.MouseDown(x);
-        TakeCapture(mouse);
+        OrvTakeCapture(this, mouse);
         return true;
     }
     m_nLastReported = m_nValue;
     m_fAccumulator = static_cast<float>(m_nValue);
     m_lastPoint = OrvPoint{x, y};
-    TakeCapture(mouse);
+    OrvTakeCapture(this, mouse);
     ApplyFocusOnClick();
     return true;
 }
@@ -242,8 +227,8 @@ bool COrvCtrlCharEditText::OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierK
     const bool consumed = m_pListener != nullptr && m_pListener->OnControlLButtonUp(this, mouse, x, y, modifiers);
     if (m_bEditable && consumed)
         return true;
-    if (HoldsCapture(mouse))
-        mouse->ReleaseCapture();
+    if (OrvHoldsCapture(this, mouse))
+        OrvMouseOf(mouse)->ReleaseCapture();
     return true;
 }
 
@@ -256,7 +241,7 @@ bool COrvCtrlCharEditText::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierK
 {
     if (m_bEditable)
         return EditableMove(mouse, x, y, modifiers);
-    if ((m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers)) || !HoldsCapture(mouse))
+    if ((m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers)) || !OrvHoldsCapture(this, mouse))
         return true;
     const int32_t step = (modifiers & kModifierShift) != 0 ? 1 : m_layout.valueStep;
     m_nDragValue = OrvLinearDrag(m_nDragValue, m_lastPoint.y, y, step);
@@ -280,7 +265,7 @@ bool COrvCtrlCharEditText::EditableMove(COrvMouse* mouse, int x, int y, Modifier
 {
     if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
         return true;
-    if (!HoldsCapture(mouse))
+    if (!OrvHoldsCapture(this, mouse))
         return false;
     if (m_bEditing) {
         m_engine.MouseMove(x);
@@ -319,7 +304,7 @@ bool COrvCtrlCharEditText::OnKeyDown(KeyCode code, int, ModifierKeys modifiers)
 {
     if (m_bEditing)
         return (code < 32 || code == kKeyDelete) && m_engine.KeyDown(code, modifiers);
-    if (g_pOrvMouse != nullptr && HoldsCapture(g_pOrvMouse))
+    if (OrvHoldsCapture(this, nullptr))
         return true;
     int64_t value = m_nValue;
     if (code == kKeyLeft || code == kKeyDown)
@@ -351,7 +336,7 @@ void COrvCtrlCharEditText::DrawBackground(COrvDrawContext* context)
     const OrvRect area{m_rect.left - frame, m_rect.top - frame, m_rect.right + frame, m_rect.bottom + frame};
     context->ClearRect(area);
     if (OrvHasPixels(m_layout.background)) {
-        context->DrawBitmap(area, m_layout.background, m_layout.backgroundX - frame, m_layout.backgroundY - frame);
+        OrvDrawPicture(context, area, m_layout.background, m_layout.backgroundX - frame, m_layout.backgroundY - frame);
     } else if (m_nFillColor != 0) {
         context->SetFillColor(m_nFillColor);
         context->FillRect(area);

@@ -88,8 +88,6 @@ public:
 
 private:
     bool CreateCommon(const Layout* layout, ControlKind tag, int32_t index, bool editable);
-    bool HoldsCapture(COrvMouse* mouse) const;
-    void TakeCapture(COrvMouse* mouse);
     void ApplyFocusOnClick();
     void Report(int32_t value);
     // Speed factor of an editable drag: 1 for moves at most 100 ms apart, slower after pauses.

@@ -51,8 +51,6 @@ int32_t OrvLinearDrag(int32_t dragValue, int fromY, int toY, int32_t step)
     return OrvClampToInt(static_cast<double>(dragValue) + static_cast<double>(fromY - toY) * step, -kDragLimit, kDragLimit);
 }
 
-bool OrvHasPixels(const COrvBmp* bitmap) { return bitmap != nullptr && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0; }
-
 bool COrvCtrlKnob::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
     if (layout == nullptr || !OrvHasPixels(layout->strip) || layout->frameCount < 1 || layout->max <= layout->min ||
@@ -67,11 +65,6 @@ bool COrvCtrlKnob::Create(const Layout* layout, ControlKind tag, int32_t index)
     m_nMax = layout->max;
     m_nValue = OrvClampToInt(m_nValue, m_nMin, m_nMax);
     return CreateBase(OrvRect{layout->x, layout->y, layout->x + width, layout->y + height}, tag, index);
-}
-
-bool COrvCtrlKnob::HoldsCapture(COrvMouse* mouse) const
-{
-    return mouse != nullptr && mouse->GetCaptureListener() == static_cast<const COrvMouseListener*>(this);
 }
 
 int32_t COrvCtrlKnob::ValueAtPosition(float position) const
@@ -160,12 +153,7 @@ bool COrvCtrlKnob::Press(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
         m_pListener->OnControlValueChanged(this, m_nDragValue);
     }
 
-    if (mouse == nullptr)
-        mouse = g_pOrvMouse;
-    if (mouse != nullptr) {
-        COrvWindow* window = m_pLayer != nullptr ? m_pLayer->GetWindow() : nullptr;
-        mouse->SetCapture(this, window != nullptr ? window->GetHandle() : nullptr);
-    }
+    OrvTakeCapture(this, mouse);
     ApplyCursor();
     if (g_pOrvKey != nullptr)
         g_pOrvKey->KillFocus();
@@ -176,7 +164,7 @@ bool COrvCtrlKnob::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modi
 {
     if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
         return true;
-    if (!HoldsCapture(mouse))
+    if (!OrvHoldsCapture(this, mouse))
         return true;
     const OrvPoint point{x, y};
     if (m_nDragMode == kDragCircular) {
@@ -223,8 +211,8 @@ bool COrvCtrlKnob::OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modi
 {
     if (m_pListener != nullptr && m_pListener->OnControlLButtonUp(this, mouse, x, y, modifiers))
         return true;
-    if (HoldsCapture(mouse))
-        mouse->ReleaseCapture();
+    if (OrvHoldsCapture(this, mouse))
+        OrvMouseOf(mouse)->ReleaseCapture();
     return true;
 }
 
@@ -248,10 +236,8 @@ void COrvCtrlKnob::Draw(COrvDrawContext* context)
     if (context == nullptr || !m_bVisible)
         return;
     context->ClearRect(m_rect);
-    if (OrvHasPixels(m_layout.background))
-        context->DrawBitmap(m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
-    if (OrvHasPixels(m_layout.strip))
-        context->DrawBitmap(m_rect, m_layout.strip, 0, FrameOf(m_nValue) * OrvRectHeight(m_rect));
+    OrvDrawPicture(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
+    OrvDrawPicture(context, m_rect, m_layout.strip, 0, FrameOf(m_nValue) * OrvRectHeight(m_rect));
 }
 
 void COrvCtrlKnob::SetBackground(COrvBmp* bitmap, bool redraw)

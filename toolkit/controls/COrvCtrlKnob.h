@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "toolkit/controls/COrvControl.h"
+#include "toolkit/controls/OrvControlDrag.h"
 
 class COrvCtrlKnob : public COrvControl
 {
@@ -66,7 +67,6 @@ public:
     int32_t GetDragMode() const { return m_nDragMode; }
 
 protected:
-    bool HoldsCapture(COrvMouse* mouse) const;
     // min + trunc(span x position): the value of a circular position.
     int32_t ValueAtPosition(float position) const;
     float Span() const { return static_cast<float>(static_cast<int64_t>(m_nMax) - m_nMin); }
@@ -93,6 +93,3 @@ bool OrvStoreClamped(int32_t& stored, int32_t value, int32_t min, int32_t max);
 
 // The unclamped drag value after a linear move from fromY to toY: step units a pixel upward.
 int32_t OrvLinearDrag(int32_t dragValue, int fromY, int toY, int32_t step);
-
-// The bitmap exists and holds pixels.
-bool OrvHasPixels(const COrvBmp* bitmap);

@@ -1,0 +1,187 @@
+#include "toolkit/controls/COrvCtrlMTap.h"
+
+#include <cmath>
+
+#include "toolkit/OrvTrace.h"
+#include "toolkit/controls/OrvControlDrag.h"
+#include "toolkit/drawing/COrvDrawContext.h"
+
+namespace {
+constexpr float kPi = 3.14159274f;
+constexpr int kMaxSide = 4096;
+
+bool LayoutMakesSense(const COrvCtrlMTap::Layout& l)
+{
+    if (l.width < 1 || l.height < 1 || l.width > kMaxSide || l.height > kMaxSide)
+        return false;
+    if (l.tapCount < 0 || l.tapCount > COrvCtrlMTap::kMaxTaps)
+        return false;
+    for (float v : {l.centreX, l.centreY, l.innerRadius, l.outerRadius, l.markerSize, l.hitDistance, l.markerPenWidth})
+        if (!std::isfinite(v))
+            return false;
+    return l.innerRadius >= 0.0f && l.innerRadius < l.outerRadius && l.markerSize > 0.0f && l.hitDistance >= 0.0f &&
+           l.markerPenWidth >= 0.0f;
+}
+}  // namespace
+
+COrvCtrlMTap::Layout COrvCtrlMTap::DefaultLayout()
+{
+    Layout l{};
+    l.centreX = 50.0f;
+    l.centreY = 47.0f;
+    l.innerRadius = 10.0f;
+    l.outerRadius = 45.0f;
+    l.markerSize = 2.5f;
+    l.hitDistance = 5.0f;
+    return l;
+}
+
+COrvCtrlMTap::COrvCtrlMTap() : m_layout(DefaultLayout()) {}
+
+bool COrvCtrlMTap::Create(const Layout* layout, ControlKind tag, int32_t index)
+{
+    if (layout == nullptr || m_bCreated || !LayoutMakesSense(*layout)) {
+        OrvTrace("COrvCtrlMTap::Create() - Error: no layout, or one that makes no sense.");
+        return false;
+    }
+    m_layout = *layout;
+    m_nTaps = layout->tapCount;
+    for (Tap& tap : m_taps)
+        tap = Tap{0.5f, 0.5f};
+    m_nDragged = -1;
+    m_nSelected = -1;
+    return CreateBase(OrvRect{layout->x, layout->y, layout->x + layout->width, layout->y + layout->height}, tag,
+        index);
+}
+
+void COrvCtrlMTap::Destroy()
+{
+    m_nTaps = 0;
+    m_nDragged = -1;
+    m_layout = DefaultLayout();
+    COrvControl::Destroy();
+}
+
+void COrvCtrlMTap::PositionOf(float pan, float level, float& x, float& y) const
+{
+    const float a = (1.0f - pan) * kPi;
+    const float r = m_layout.innerRadius + level * (m_layout.outerRadius - m_layout.innerRadius);
+    x = m_layout.centreX + std::cos(a) * r;
+    y = m_layout.centreY - std::sin(a) * r;
+}
+
+void COrvCtrlMTap::PanLevelAt(float x, float y, float& pan, float& level) const
+{
+    float dy = m_layout.centreY - y;
+    // Points on or below the centre line count as just above it: pan stays at the nearer end.
+    if (!(dy > 0.0f))
+        dy = 0.0000001f;
+    const float dx = x - m_layout.centreX;
+    pan = OrvSanitize(1.0f - std::atan2(dy, dx) / kPi, 0.0f, 1.0f);
+    level = OrvSanitize((std::sqrt(dx * dx + dy * dy) - m_layout.innerRadius) /
+                            (m_layout.outerRadius - m_layout.innerRadius),
+        0.0f, 1.0f);
+}
+
+int COrvCtrlMTap::NearestTap(float x, float y, float& distance) const
+{
+    int found = -1;
+    for (int i = 0; i < m_nTaps; ++i) {
+        float tx, ty;
+        PositionOf(m_taps[i].pan, m_taps[i].level, tx, ty);
+        const float d = std::sqrt((x - tx) * (x - tx) + (y - ty) * (y - ty));
+        if (d < distance) {
+            distance = d;
+            found = i;
+        }
+    }
+    return found;
+}
+
+int COrvCtrlMTap::FindTapAt(int x, int y) const
+{
+    float distance = static_cast<float>(m_layout.width + m_layout.height);
+    const int tap = NearestTap(static_cast<float>(x), static_cast<float>(y), distance);
+    return distance <= m_layout.markerSize ? tap : -1;
+}
+
+void COrvCtrlMTap::Draw(COrvDrawContext* context)
+{
+    if (context == nullptr || !m_bVisible)
+        return;
+    context->ClearRect(m_rect);
+    OrvDrawPicture(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
+    for (int i = 0; i < m_nTaps; ++i) {
+        float x, y;
+        PositionOf(m_taps[i].pan, m_taps[i].level, x, y);
+        const bool selected = i == m_nSelected;
+        context->SetPenWidth(selected ? m_layout.markerSize : m_layout.markerPenWidth);
+        context->SetPenColor(selected ? m_layout.selectedPen : m_layout.markerPen);
+        context->DrawCircle(static_cast<float>(m_rect.left) + x, static_cast<float>(m_rect.top) + y,
+            (selected ? 0.3f : 0.5f) * m_layout.markerSize);
+    }
+}
+
+void COrvCtrlMTap::SetData(void* data, bool redraw)
+{
+    const Data* d = static_cast<const Data*>(data);
+    if (d != nullptr && d->index >= 0 && d->index < m_nTaps) {
+        Tap& tap = m_taps[d->index];
+        switch (d->type) {
+        case Data::kPan:
+            tap.pan = OrvSanitize(d->value1, 0.0f, 1.0f);
+            break;
+        case Data::kLevel:
+            tap.level = OrvSanitize(d->value1, 0.0f, 1.0f);
+            break;
+        case Data::kPanLevel:
+            tap.pan = OrvSanitize(d->value1, 0.0f, 1.0f);
+            tap.level = OrvSanitize(d->value2, 0.0f, 1.0f);
+            break;
+        case Data::kSelect:
+            m_nSelected = d->index;
+            break;
+        default:
+            break;
+        }
+    }
+    if (redraw)
+        m_bDirty = true;
+}
+
+bool COrvCtrlMTap::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (PressConsumed(mouse, x, y, modifiers) || m_nTaps == 0)
+        return true;
+    const float px = static_cast<float>(x), py = static_cast<float>(y);
+    float distance = 10000.0f;
+    const int tap = NearestTap(px, py, distance);
+    if (tap < 0 || distance > m_layout.hitDistance)
+        return true;
+    m_nDragged = tap;
+    m_fDragX = m_fLastX = px;
+    m_fDragY = m_fLastY = py;
+    float pan, level;
+    PanLevelAt(px, py, pan, level);
+    Report(GraphChange::kPanLevel, tap, pan, level);
+    return true;
+}
+
+bool COrvCtrlMTap::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (MoveConsumed(mouse, x, y, modifiers))
+        return true;
+    const float scale = (modifiers & kModifierShift) != 0 ? 0.1f : 1.0f;
+    const float px = static_cast<float>(x), py = static_cast<float>(y);
+    const float dx = px - m_fLastX, dy = py - m_fLastY;
+    m_fLastX = px;
+    m_fLastY = py;
+    if (m_pListener == nullptr)
+        return true;
+    m_fDragX += dx * scale;
+    m_fDragY += dy * scale;
+    float pan, level;
+    PanLevelAt(m_fDragX, m_fDragY, pan, level);
+    Report(GraphChange::kPanLevel, m_nDragged, pan, level);
+    return true;
+}
