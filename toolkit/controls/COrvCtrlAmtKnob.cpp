@@ -46,7 +46,7 @@ int32_t COrvCtrlAmtKnob::GetArcEnd(ArcEnd end) const { return end >= kRangeStart
 
 float COrvCtrlAmtKnob::ArcAngle(int32_t value) const
 {
-    const float offset = static_cast<float>(OrvClampToInt(value, m_nMin, m_nMax)) - static_cast<float>(m_nMin);
+    const float offset = static_cast<float>(OrvClampValue(value, m_nMin, m_nMax)) - static_cast<float>(m_nMin);
     return (240.0f - offset * 300.0f / Span()) * kRadiansPerDegree;
 }
 

@@ -78,7 +78,7 @@ bool COrvCtrlCharEditText::CreateCommon(const Layout* layout, ControlKind tag, i
     m_nFillColor = layout->fillColor;
     m_nMin = layout->min;
     m_nMax = layout->max;
-    m_nValue = OrvClampToInt(m_nValue, m_nMin, m_nMax);
+    m_nValue = OrvClampValue(m_nValue, m_nMin, m_nMax);
     m_bEditable = editable;
     m_bEditing = false;
     if (editable) {
@@ -180,7 +180,7 @@ bool COrvCtrlCharEditText::OnLButtonDown(COrvMouse* mouse, int x, int y, Modifie
     m_nDragValue = m_nLastReported = m_nValue;
     if (m_pListener != nullptr)
         m_pListener->OnControlBeginEdit(this);
-    OrvTakeCapture(this, mouse);
+    OrvTakeCapture(this);
     return true;
 }
 
@@ -191,13 +191,13 @@ bool COrvCtrlCharEditText::EditablePress(COrvMouse* mouse, int x, int y, Modifie
     m_nLastStepTime = OrvSystem().timeGetTime();
     if (m_bEditing) {
         m_engine.MouseDown(x);
-        OrvTakeCapture(this, mouse);
+        OrvTakeCapture(this);
         return true;
     }
     m_nLastReported = m_nValue;
     m_fAccumulator = static_cast<float>(m_nValue);
     m_lastPoint = OrvPoint{x, y};
-    OrvTakeCapture(this, mouse);
+    OrvTakeCapture(this);
     ApplyFocusOnClick();
     return true;
 }
@@ -227,8 +227,7 @@ bool COrvCtrlCharEditText::OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierK
     const bool consumed = m_pListener != nullptr && m_pListener->OnControlLButtonUp(this, mouse, x, y, modifiers);
     if (m_bEditable && consumed)
         return true;
-    if (OrvHoldsCapture(this, mouse))
-        OrvMouseOf(mouse)->ReleaseCapture();
+    OrvReleaseCapture(this);
     return true;
 }
 
@@ -241,11 +240,11 @@ bool COrvCtrlCharEditText::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierK
 {
     if (m_bEditable)
         return EditableMove(mouse, x, y, modifiers);
-    if ((m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers)) || !OrvHoldsCapture(this, mouse))
+    if ((m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers)) || !OrvHoldsCapture(this))
         return true;
     const int32_t step = (modifiers & kModifierShift) != 0 ? 1 : m_layout.valueStep;
     m_nDragValue = OrvLinearDrag(m_nDragValue, m_lastPoint.y, y, step);
-    Report(OrvClampToInt(m_nDragValue, m_nMin, m_nMax));
+    Report(OrvClampValue(m_nDragValue, m_nMin, m_nMax));
     m_lastPoint = OrvPoint{x, y};
     return true;
 }
@@ -265,7 +264,7 @@ bool COrvCtrlCharEditText::EditableMove(COrvMouse* mouse, int x, int y, Modifier
 {
     if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
         return true;
-    if (!OrvHoldsCapture(this, mouse))
+    if (!OrvHoldsCapture(this))
         return false;
     if (m_bEditing) {
         m_engine.MouseMove(x);
@@ -279,7 +278,7 @@ bool COrvCtrlCharEditText::EditableMove(COrvMouse* mouse, int x, int y, Modifier
             delta *= m_layout.coarseDragStep;
         }
         m_fAccumulator += factor * delta;
-        Report(OrvClampToInt(static_cast<double>(m_fAccumulator), m_nMin, m_nMax));
+        Report(OrvClampValue(static_cast<double>(m_fAccumulator), m_nMin, m_nMax));
     }
     m_lastPoint = OrvPoint{x, y};
     return true;
@@ -304,7 +303,7 @@ bool COrvCtrlCharEditText::OnKeyDown(KeyCode code, int, ModifierKeys modifiers)
 {
     if (m_bEditing)
         return (code < 32 || code == kKeyDelete) && m_engine.KeyDown(code, modifiers);
-    if (OrvHoldsCapture(this, nullptr))
+    if (OrvHoldsCapture(this))
         return true;
     int64_t value = m_nValue;
     if (code == kKeyLeft || code == kKeyDown)
@@ -313,7 +312,7 @@ bool COrvCtrlCharEditText::OnKeyDown(KeyCode code, int, ModifierKeys modifiers)
         value += m_layout.valueStep;
     else
         return false;
-    const int32_t clamped = OrvClampToInt(static_cast<double>(value), m_nMin, m_nMax);
+    const int32_t clamped = OrvClampValue(static_cast<double>(value), m_nMin, m_nMax);
     if (clamped != m_nValue && m_pListener != nullptr)
         m_pListener->OnControlValueChanged(this, clamped);
     return true;

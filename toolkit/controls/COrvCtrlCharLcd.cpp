@@ -8,7 +8,7 @@
 #include "toolkit/OrvModule.h"
 #include "toolkit/OrvTrace.h"
 #include "toolkit/controls/COrvControlListener.h"
-#include "toolkit/controls/OrvControlDrag.h"
+#include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/window/OrvUiThread.h"
 
 namespace {
@@ -186,7 +186,7 @@ bool COrvCtrlCharLcd::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
             return true;
         }
         // Held so that the moves that follow select.
-        OrvTakeCapture(this, mouse);
+        OrvTakeCapture(this);
         m_bSelectionActive = false;
         m_bPressing = true;
         m_nCaret = m_nPressCaret = CellBoundaryAt(x);
@@ -197,7 +197,7 @@ bool COrvCtrlCharLcd::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
         return true;
     if (g_pOrvKey != nullptr)
         g_pOrvKey->KillFocus();
-    OrvTakeCapture(this, mouse);
+    OrvTakeCapture(this);
     m_bDoubleClick = false;
     m_lastPoint = OrvPoint{x, y};
     m_fDragValue = static_cast<float>(m_nValue);
@@ -213,7 +213,7 @@ bool COrvCtrlCharLcd::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
 
 bool COrvCtrlCharLcd::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    OrvTakeCapture(this, mouse);
+    OrvTakeCapture(this);
     m_bDoubleClick = true;
     if (m_pEdit != nullptr) {
         m_nSelectionStart = m_nEditStart;
@@ -250,7 +250,7 @@ bool COrvCtrlCharLcd::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKe
 bool COrvCtrlCharLcd::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     if (m_pEdit != nullptr) {
-        if (OrvHoldsCapture(this, mouse)) {
+        if (OrvHoldsCapture(this)) {
             const int c = ClampToEdit(CellBoundaryAt(x));
             m_bSelectionActive = true;
             m_nSelectionStart = c < m_nPressCaret ? c : m_nPressCaret;
@@ -261,7 +261,7 @@ bool COrvCtrlCharLcd::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys m
     }
     if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
         return true;
-    if (!OrvHoldsCapture(this, mouse))
+    if (!OrvHoldsCapture(this))
         return true;
     const int step = (modifiers & kModifierShift) != 0 ? m_layout.fineStep : m_layout.coarseStep;
     m_fDragValue += static_cast<float>(m_lastPoint.y - y) * static_cast<float>(step);
@@ -277,7 +277,7 @@ bool COrvCtrlCharLcd::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys m
     return true;
 }
 
-bool COrvCtrlCharLcd::OnLButtonUp(COrvMouse* mouse, int x, int, ModifierKeys)
+bool COrvCtrlCharLcd::OnLButtonUp(COrvMouse*, int x, int, ModifierKeys)
 {
     if (m_pEdit != nullptr) {
         m_bPressing = false;
@@ -290,8 +290,7 @@ bool COrvCtrlCharLcd::OnLButtonUp(COrvMouse* mouse, int x, int, ModifierKeys)
             m_bDirty = true;
         }
     }
-    if (OrvHoldsCapture(this, mouse))
-        OrvMouseOf(mouse)->ReleaseCapture();
+    OrvReleaseCapture(this);
     return true;
 }
 

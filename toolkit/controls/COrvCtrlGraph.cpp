@@ -1,7 +1,7 @@
 #include "toolkit/controls/COrvCtrlGraph.h"
 
 #include "toolkit/controls/COrvControlListener.h"
-#include "toolkit/controls/OrvControlDrag.h"
+#include "toolkit/controls/OrvControlCommon.h"
 
 bool COrvCtrlGraph::PressConsumed(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
@@ -9,7 +9,7 @@ bool COrvCtrlGraph::PressConsumed(COrvMouse* mouse, int x, int y, ModifierKeys m
         return true;
     if (g_pOrvKey != nullptr)
         g_pOrvKey->KillFocus();
-    OrvTakeCapture(this, mouse);
+    OrvTakeCapture(this);
     return false;
 }
 
@@ -17,16 +17,16 @@ bool COrvCtrlGraph::MoveConsumed(COrvMouse* mouse, int x, int y, ModifierKeys mo
 {
     if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
         return true;
-    return !OrvHoldsCapture(this, mouse) || m_nDragged < 0;
+    return !OrvHoldsCapture(this) || m_nDragged < 0;
 }
 
 bool COrvCtrlGraph::OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (!OrvHoldsCapture(this, mouse))
+    if (!OrvHoldsCapture(this))
         return false;
     if (m_pListener != nullptr)
         m_pListener->OnControlLButtonUp(this, mouse, x, y, modifiers);
-    OrvMouseOf(mouse)->ReleaseCapture();
+    OrvReleaseCapture(this);
     return true;
 }
 

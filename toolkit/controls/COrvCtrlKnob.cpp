@@ -21,24 +21,6 @@ constexpr float kRelativeTurn = 5.235988f;
 constexpr int32_t kDragLimit = 1 << 30;
 }  // namespace
 
-int32_t OrvClampToInt(double value, int32_t lo, int32_t hi)
-{
-    if (!(value >= static_cast<double>(lo)))
-        return lo;
-    if (value >= static_cast<double>(hi))
-        return hi;
-    return static_cast<int32_t>(value);
-}
-
-bool OrvStoreClamped(int32_t& stored, int32_t value, int32_t min, int32_t max)
-{
-    value = OrvClampToInt(value, min, max);
-    if (value == stored)
-        return false;
-    stored = value;
-    return true;
-}
-
 int32_t OrvLinearDrag(int32_t dragValue, int fromY, int toY, int32_t step)
 {
     if (step > 1 && dragValue % step != 0) {
@@ -46,9 +28,9 @@ int32_t OrvLinearDrag(int32_t dragValue, int fromY, int toY, int32_t step)
         // the move below takes it back to the cut value.
         dragValue = dragValue / step * step;
         if (toY > fromY)
-            dragValue = OrvClampToInt(static_cast<double>(dragValue) + step, -kDragLimit, kDragLimit);
+            dragValue = OrvClampValue(static_cast<double>(dragValue) + step, -kDragLimit, kDragLimit);
     }
-    return OrvClampToInt(static_cast<double>(dragValue) + static_cast<double>(fromY - toY) * step, -kDragLimit, kDragLimit);
+    return OrvClampValue(static_cast<double>(dragValue) + static_cast<double>(fromY - toY) * step, -kDragLimit, kDragLimit);
 }
 
 bool COrvCtrlKnob::Create(const Layout* layout, ControlKind tag, int32_t index)
@@ -63,13 +45,13 @@ bool COrvCtrlKnob::Create(const Layout* layout, ControlKind tag, int32_t index)
     m_layout = *layout;
     m_nMin = layout->min;
     m_nMax = layout->max;
-    m_nValue = OrvClampToInt(m_nValue, m_nMin, m_nMax);
+    m_nValue = OrvClampValue(m_nValue, m_nMin, m_nMax);
     return CreateBase(OrvRect{layout->x, layout->y, layout->x + width, layout->y + height}, tag, index);
 }
 
 int32_t COrvCtrlKnob::ValueAtPosition(float position) const
 {
-    return OrvClampToInt(static_cast<double>(m_nMin) + std::trunc(Span() * position), m_nMin, m_nMax);
+    return OrvClampValue(static_cast<double>(m_nMin) + std::trunc(Span() * position), m_nMin, m_nMax);
 }
 
 float COrvCtrlKnob::AngleToValue(int x, int y) const
@@ -109,9 +91,9 @@ int32_t COrvCtrlKnob::FrameOf(int32_t value) const
         return 0;
     // The first frame covers only the range's lowest values, the last the top ones: position x
     // frames minus 1 / (frames - 1) puts value 8 of 1000 on frame 1 and 1000 on frame 126 of 127.
-    const float position = (static_cast<float>(OrvClampToInt(value, m_nMin, m_nMax)) - static_cast<float>(m_nMin)) / Span();
+    const float position = (static_cast<float>(OrvClampValue(value, m_nMin, m_nMax)) - static_cast<float>(m_nMin)) / Span();
     const float frame = position * static_cast<float>(frames) - 1.0f / static_cast<float>(frames - 1);
-    return OrvClampToInt(frame, 0, frames - 1);
+    return OrvClampValue(frame, 0, frames - 1);
 }
 
 bool COrvCtrlKnob::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
@@ -128,7 +110,7 @@ bool COrvCtrlKnob::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys 
     return Press(mouse, x, y, modifiers);
 }
 
-bool COrvCtrlKnob::Press(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+bool COrvCtrlKnob::Press(COrvMouse*, int x, int y, ModifierKeys modifiers)
 {
     int32_t defaultValue = 0;
     if ((modifiers & kModifierCtrl) != 0 && m_pListener != nullptr && m_pListener->GetControlDefaultValue(this, &defaultValue))
@@ -153,7 +135,7 @@ bool COrvCtrlKnob::Press(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
         m_pListener->OnControlValueChanged(this, m_nDragValue);
     }
 
-    OrvTakeCapture(this, mouse);
+    OrvTakeCapture(this);
     ApplyCursor();
     if (g_pOrvKey != nullptr)
         g_pOrvKey->KillFocus();
@@ -164,7 +146,7 @@ bool COrvCtrlKnob::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modi
 {
     if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
         return true;
-    if (!OrvHoldsCapture(this, mouse))
+    if (!OrvHoldsCapture(this))
         return true;
     const OrvPoint point{x, y};
     if (m_nDragMode == kDragCircular) {
@@ -183,20 +165,20 @@ bool COrvCtrlKnob::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modi
                 m_pListener->OnControlValueChanged(this, value);
         }
     } else if (m_nDragMode == kDragRelativeCircular) {
-        const int32_t value = OrvClampToInt(static_cast<double>(m_nDragValue) + RelativeAngleDelta(m_lastPoint, point),
+        const int32_t value = OrvClampValue(static_cast<double>(m_nDragValue) + RelativeAngleDelta(m_lastPoint, point),
             -kDragLimit, kDragLimit);
         // The stored point stays until a whole unit is turned, so slow turns add up.
         if (value != m_nDragValue) {
             m_nDragValue = value;
             m_lastPoint = point;
-            m_nLastReported = OrvClampToInt(value, m_nMin, m_nMax);
+            m_nLastReported = OrvClampValue(value, m_nMin, m_nMax);
             if (m_pListener != nullptr)
                 m_pListener->OnControlValueChanged(this, m_nLastReported);
         }
     } else {
         const int32_t step = (modifiers & kModifierShift) != 0 ? 1 : m_layout.coarseStep;
         m_nDragValue = OrvLinearDrag(m_nDragValue, m_lastPoint.y, y, step);
-        const int32_t value = OrvClampToInt(m_nDragValue, m_nMin, m_nMax);
+        const int32_t value = OrvClampValue(m_nDragValue, m_nMin, m_nMax);
         if (value != m_nLastReported) {
             m_nLastReported = value;
             if (m_pListener != nullptr)
@@ -211,8 +193,7 @@ bool COrvCtrlKnob::OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modi
 {
     if (m_pListener != nullptr && m_pListener->OnControlLButtonUp(this, mouse, x, y, modifiers))
         return true;
-    if (OrvHoldsCapture(this, mouse))
-        OrvMouseOf(mouse)->ReleaseCapture();
+    OrvReleaseCapture(this);
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "toolkit/controls/COrvControl.h"
-#include "toolkit/controls/OrvControlDrag.h"
+#include "toolkit/controls/OrvControlCommon.h"
 
 class COrvCtrlKnob : public COrvControl
 {
@@ -83,13 +83,6 @@ protected:
 private:
     bool Press(COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
 };
-
-// Float to integer with the clamp first (NaN gives lo), so no conversion sees a value outside
-// the integer range.
-int32_t OrvClampToInt(double value, int32_t lo, int32_t hi);
-
-// stored := value clamped to min..max; true when that changed it.
-bool OrvStoreClamped(int32_t& stored, int32_t value, int32_t min, int32_t max);
 
 // The unclamped drag value after a linear move from fromY to toY: step units a pixel upward.
 int32_t OrvLinearDrag(int32_t dragValue, int fromY, int toY, int32_t step);

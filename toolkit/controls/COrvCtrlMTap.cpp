@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "toolkit/OrvTrace.h"
-#include "toolkit/controls/OrvControlDrag.h"
+#include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
 namespace {

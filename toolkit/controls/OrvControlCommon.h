@@ -1,12 +1,16 @@
 #pragma once
-// Steps the clicked controls share: the mouse capture through the process's mouse (given to the
+// Steps the controls share: the mouse capture through the process's mouse (given to the
 // control's window when it has one, so a drag outside it still arrives), the toolkit's key focus
-// taken from whoever types, and the clamp every value passes before it is stored or reported.
+// taken from whoever types, the one sanitising step and clamp every value passes before it is
+// shown, stored or reported, and the optional picture under a control.
 // UI thread, UI lock held.
+#include <cmath>
 #include <cstdint>
 
 #include "toolkit/controls/COrvControl.h"
 #include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/drawing/COrvBmp.h"
+#include "toolkit/drawing/COrvDrawContext.h"
 #include "toolkit/window/COrvKey.h"
 #include "toolkit/window/COrvMouse.h"
 #include "toolkit/window/COrvWindow.h"
@@ -90,4 +94,24 @@ inline bool OrvTellRButtonDown(COrvControl* control, COrvMouse* mouse, int x, in
     if (control->GetListener() != nullptr)
         control->GetListener()->OnControlRButtonDown(control, mouse, x, y, modifiers);
     return true;
+}
+
+// NaN and infinities become 0, then the value is held inside lo..hi (lo <= hi).
+inline float OrvSanitize(float value, float lo, float hi)
+{
+    if (!std::isfinite(value))
+        value = 0.0f;
+    return value < lo ? lo : (value > hi ? hi : value);
+}
+
+inline bool OrvHasPixels(const COrvBmp* bitmap)
+{
+    return bitmap != nullptr && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0;
+}
+
+// A picture released after creation (or never given) draws nothing.
+inline void OrvDrawPicture(COrvDrawContext* context, const OrvRect& rect, COrvBmp* picture, int sourceX, int sourceY)
+{
+    if (context != nullptr && OrvHasPixels(picture))
+        context->DrawBitmap(rect, picture, sourceX, sourceY);
 }
