@@ -68,6 +68,7 @@ bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, Modi
     }
     if (m_pListener != nullptr)
         m_pListener->OnControlBeginEdit(this);
+    m_bEditOpen = true;
     int32_t defaultValue = 0;
     if ((modifiers & kModifierCtrl) != 0 && m_pListener != nullptr &&
         m_pListener->GetControlDefaultValue(this, &defaultValue)) {
@@ -75,7 +76,7 @@ bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, Modi
         // follows the cap and its begin/end pairs stay balanced.
         SetValue(defaultValue, true);
         Report(m_nValue);
-        m_pListener->OnControlEndEdit(this);
+        EndGesture();
         OrvReleaseCapture(this);
         return true;
     }
@@ -116,11 +117,28 @@ bool COrvCtrlHorizontalFader::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
 {
     if (!OrvHoldsCapture(this))
         return false;
-    if (m_pListener != nullptr)
-        m_pListener->OnControlEndEdit(this);
-    m_bDragging = false;
+    EndGesture();
     OrvReleaseCapture(this);
     return true;
+}
+
+bool COrvCtrlHorizontalFader::OnCaptureLost(COrvMouse*)
+{
+    // Another window or control took the pointer mid-drag: the host's gesture still ends.
+    EndGesture();
+    return true;
+}
+
+// Ends the drag and closes the host's edit once, whichever of release and capture loss comes
+// first (releasing the capture itself reports a loss).
+void COrvCtrlHorizontalFader::EndGesture()
+{
+    m_bDragging = false;
+    if (!m_bEditOpen)
+        return;
+    m_bEditOpen = false;
+    if (m_pListener != nullptr)
+        m_pListener->OnControlEndEdit(this);
 }
 
 void COrvCtrlHorizontalFader::Destroy()
@@ -130,6 +148,7 @@ void COrvCtrlHorizontalFader::Destroy()
     m_nCapPosition = 0;
     m_fDragValue = 0.0;
     m_bDragging = false;
+    m_bEditOpen = false;
 }
 
 void COrvCtrlHorizontalFader::Draw(COrvDrawContext* context)

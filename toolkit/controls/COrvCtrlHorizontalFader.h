@@ -48,6 +48,7 @@ public:
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    bool OnCaptureLost(COrvMouse* mouse) override;
     bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void Destroy() override;
     void Draw(COrvDrawContext* context) override;
@@ -61,6 +62,7 @@ public:
 private:
     void UpdateCapPosition();
     void Report(double value);
+    void EndGesture();
 
     // Until Create and after Destroy: a one-value range, so the cap arithmetic never divides by 0.
     Layout m_layout{};
@@ -69,4 +71,5 @@ private:
     double m_fDragValue = 0.0;
     int m_nLastX = 0;
     bool m_bDragging = false;
+    bool m_bEditOpen = false;  // a BeginEdit awaits its EndEdit
 };

@@ -94,10 +94,29 @@ TEST_F(FaderTest, DragsReportByPixelCoarseFineAndClickBesideTheCap)
         EXPECT_TRUE(m_fader.OnLButtonUp(g_pOrvMouse, 0, 0, 0));
         EXPECT_EQ(m_listener.Values(), c.reports) << c.what;
         EXPECT_EQ(m_fader.GetValue(), 8192) << "the fader reports; its listener sets the value";
-        const bool dragged = !c.reports.empty();
-        EXPECT_EQ(m_listener.events.front().what, dragged ? "begin" : "end") << c.what;
-        EXPECT_EQ(m_listener.events.back().what, "end") << c.what;
+        // A press off the cap's rows opens no edit, so its release closes none: the host's
+        // begin and end stay paired.
+        if (c.reports.empty()) {
+            EXPECT_TRUE(m_listener.events.empty()) << c.what;
+        } else {
+            EXPECT_EQ(m_listener.events.front().what, "begin") << c.what;
+            EXPECT_EQ(m_listener.events.back().what, "end") << c.what;
+        }
     }
+}
+
+TEST_F(FaderTest, ACaptureLostMidDragClosesTheEditOnce)
+{
+    ASSERT_TRUE(m_fader.Create(&m_layout, 'fadr', 0));
+    Place(m_fader);
+    COrvMouseListener other;
+    ASSERT_TRUE(m_fader.OnLButtonDown(g_pOrvMouse, 35, 5, 0));
+    m_fader.OnMouseMove(g_pOrvMouse, 36, 5, 0);
+    g_pOrvMouse->SetCapture(&other, nullptr);  // something else takes the pointer
+    m_fader.OnMouseMove(g_pOrvMouse, 40, 5, 0);
+    EXPECT_FALSE(m_fader.OnLButtonUp(g_pOrvMouse, 40, 5, 0));
+    EXPECT_EQ(m_listener.events, (Events{{"begin", 0}, {"value", 8192}, {"value", 8489}, {"end", 0}}));
+    g_pOrvMouse->ReleaseCapture();
 }
 
 TEST_F(FaderTest, CtrlClickTakesTheDefaultAsOneClosedGesture)
