@@ -8,9 +8,19 @@
 #include <vector>
 
 #include "tests/toolkit/controls/GraphTestSupport.h"
+#include "toolkit/controls/COrvCtrlAmtKnob.h"
+#include "toolkit/controls/COrvCtrlButton.h"
+#include "toolkit/controls/COrvCtrlCharEditText.h"
 #include "toolkit/controls/COrvCtrlCharLcd.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
+#include "toolkit/controls/COrvCtrlHorizontalFader.h"
+#include "toolkit/controls/COrvCtrlHorizontalVuMeter.h"
+#include "toolkit/controls/COrvCtrlKnob.h"
+#include "toolkit/controls/COrvCtrlLed.h"
 #include "toolkit/controls/COrvCtrlMTap.h"
+#include "toolkit/controls/COrvCtrlScrollBar.h"
+#include "toolkit/controls/COrvCtrlSlideSwitch.h"
+#include "toolkit/controls/COrvCtrlSwitch.h"
 
 namespace {
 
@@ -64,12 +74,114 @@ protected:
         Place(*control);
         m_controls.push_back(std::move(control));
     }
-    // One of each kind built by the toolkit's other controls; each adds itself with Add().
-    // Knob and amount knob, LED, switch, button and slide switches, fader, VU meter, scroll bar
-    // and character edit text belong here once their classes are on this branch.
-    void AddOtherControls() {}
+    // One of each of the other kinds, along the bottom rows, drawn from indexed strips.
+    void AddOtherControls(COrvBmp& glyphs)
+    {
+        ASSERT_TRUE(MakeIndexedStrip(m_knobStrip, 20, 20, 127));
+        ASSERT_TRUE(MakeIndexedStrip(m_ledStrip, 9, 9, 2));
+        ASSERT_TRUE(MakeIndexedStrip(m_switchStrip, 12, 10, 2));
+        ASSERT_TRUE(MakeIndexedStrip(m_arrows, 8, 8, 8));
+        ASSERT_TRUE(MakeIndexedStrip(m_cap, 10, 8, 1));
+        ASSERT_TRUE(MakeIndexedStrip(m_bar, 60, 3, 1));
+
+        auto knob = std::make_unique<COrvCtrlKnob>();
+        const COrvCtrlKnob::Layout knobLayout{8, 52, 0, 0, &m_knobStrip, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
+        ASSERT_TRUE(knob->Create(&knobLayout, 'knob', 0));
+        knob->SetValue(500, false);
+        Add(std::move(knob));
+
+        auto amount = std::make_unique<COrvCtrlAmtKnob>();
+        COrvCtrlAmtKnob::Layout amountLayout{knobLayout, 2, 2, 0xFF003FEFu, 0xFF7FDFFFu};
+        amountLayout.knob.x = 34;
+        amountLayout.knob.y = 50;
+        ASSERT_TRUE(amount->Create(&amountLayout, 'akno', 0));
+        Add(std::move(amount));
+
+        auto led = std::make_unique<COrvCtrlLed>();
+        const COrvCtrlLed::Layout ledLayout{64, 56, 0, 0, &m_ledStrip, nullptr, 0, 0, 0, 2};
+        ASSERT_TRUE(led->Create(&ledLayout, 'led ', 0));
+        led->SetValue(1, false);
+        Add(std::move(led));
+
+        auto toggle = std::make_unique<COrvCtrlSwitch>();
+        const OrvStripLayout switchLayout{78, 56, 0, 0, &m_switchStrip, nullptr, 0, 0, 2, 0};
+        ASSERT_TRUE(toggle->Create(&switchLayout, 'swit', 0));
+        Add(std::move(toggle));
+
+        auto button = std::make_unique<COrvCtrlButton>();
+        OrvStripLayout buttonLayout = switchLayout;
+        buttonLayout.x = 94;
+        ASSERT_TRUE(button->Create(&buttonLayout, 'butt', 0));
+        Add(std::move(button));
+
+        auto slide = std::make_unique<COrvCtrlSlideSwitch>();
+        OrvStripLayout slideLayout = switchLayout;
+        slideLayout.x = 110;
+        ASSERT_TRUE(slide->Create(&slideLayout, 'slsw', 0));
+        Add(std::move(slide));
+
+        auto fader = std::make_unique<COrvCtrlHorizontalFader>();
+        COrvCtrlHorizontalFader::Layout faderLayout{};
+        faderLayout.x = 130;
+        faderLayout.y = 52;
+        faderLayout.width = 70;
+        faderLayout.height = 8;
+        faderLayout.cap = &m_cap;
+        faderLayout.travel = 70;
+        faderLayout.max = 100;
+        faderLayout.initialValue = 30;
+        faderLayout.coarseStep = 1;
+        faderLayout.fineStep = 1;
+        ASSERT_TRUE(fader->Create(&faderLayout, 'chfd', 0));
+        Add(std::move(fader));
+
+        auto meter = std::make_unique<COrvCtrlHorizontalVuMeter>();
+        COrvCtrlHorizontalVuMeter::Layout meterLayout{};
+        meterLayout.x = 130;
+        meterLayout.y = 66;
+        meterLayout.bar = &m_bar;
+        meterLayout.min = -60.0f;
+        meterLayout.max = 0.0f;
+        meterLayout.release = 20.0f;
+        meterLayout.holdTime = 1000;
+        ASSERT_TRUE(meter->Create(&meterLayout, 'cvmt', 0));
+        meter->SetFloatValue(0.25f, false);
+        Add(std::move(meter));
+
+        auto scroll = std::make_unique<COrvCtrlScrollBar>();
+        COrvCtrlScrollBar::Layout scrollLayout{};
+        scrollLayout.x = 210;
+        scrollLayout.y = 60;
+        scrollLayout.width = 80;
+        scrollLayout.height = 8;
+        scrollLayout.arrows = &m_arrows;
+        scrollLayout.max = 100;
+        scrollLayout.pageSize = 20;
+        scrollLayout.lineStep = 1;
+        scrollLayout.pageStep = 20;
+        scrollLayout.lineColor = 0xFFFFFFFFu;
+        ASSERT_TRUE(scroll->Create(&scrollLayout, 'sbar', 0));
+        scroll->SetValue(40, false);
+        Add(std::move(scroll));
+
+        auto edit = std::make_unique<COrvCtrlCharEditText>();
+        COrvCtrlCharEditText::Layout editLayout{};
+        editLayout.x = 300;
+        editLayout.y = 60;
+        editLayout.glyphs = &glyphs;
+        editLayout.rows = 1;
+        editLayout.columns = 8;
+        editLayout.max = 100;
+        editLayout.valueStep = 1;
+        editLayout.coarseDragStep = 1.0f;
+        editLayout.fineDragStep = 0.1f;
+        ASSERT_TRUE(edit->CreateEditable(&editLayout, 'edit', 0));
+        edit->SetData(const_cast<char*>("EDIT"), false);
+        Add(std::move(edit));
+    }
 
     std::vector<std::unique_ptr<COrvControl>> m_controls;
+    COrvBmp m_knobStrip, m_ledStrip, m_switchStrip, m_arrows, m_cap, m_bar;
 };
 
 TEST_F(AllControlsScreenshotTest, OneLayerHoldsEveryKindOfControl)
@@ -120,7 +232,8 @@ TEST_F(AllControlsScreenshotTest, OneLayerHoldsEveryKindOfControl)
         view->SetData(const_cast<COrvCtrlMTap::Data*>(&d), false);
     Add(std::move(view));
 
-    AddOtherControls();
+    AddOtherControls(glyphs);
+    ASSERT_FALSE(HasFatalFailure());
     for (auto& control : m_controls)
         control->Update(true, false);
 
@@ -131,6 +244,9 @@ TEST_F(AllControlsScreenshotTest, OneLayerHoldsEveryKindOfControl)
     EXPECT_EQ(FrameIndexOf(PixelOfLayer(8 + 3, 8 + 4)), 'N');
     EXPECT_EQ(PixelOfLayer(95 + 70, 12 + 14), 0xFFFF0000u) << "the selected band's handle";
     EXPECT_EQ(PixelOfLayer(230 + 57, 10 + 20), 0xFFAFEDFCu) << "the selected tap";
+    EXPECT_EQ(FrameIndexOf(PixelOfLayer(8 + 10, 52 + 10)), 63) << "the knob's middle frame";
+    EXPECT_EQ(FrameIndexOf(PixelOfLayer(64 + 4, 56 + 4)), 1) << "the lit LED";
+    EXPECT_EQ(FrameIndexOf(PixelOfLayer(300 + 2, 60 + 4)), 'E') << "the edit text";
     for (auto& control : m_controls)
         m_layer.RemoveControl(control.get());
 }
