@@ -220,6 +220,19 @@ double KnobAngle(double t)
     return (-kKnobSweep / 2 + kKnobSweep * t) * kPi / 180.0;
 }
 
+// A disc lit from the upper left: `lit` there, `shade` at the lower right.
+void FillLitDisc(cairo_t* cr, double cx, double cy, double r, const Rgb& lit, const Rgb& shade)
+{
+    const double k = r * 0.87;
+    cairo_pattern_t* p = cairo_pattern_create_linear(cx - k, cy - k, cx + k, cy + k);
+    AddStop(p, 0, lit);
+    AddStop(p, 1, shade);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
 void DrawKnobFrame(cairo_t* cr, double x, double y, double t, const Look& look, bool zmodRing)
 {
     const double cx = x + 13.5, cy = y + 13.5;
@@ -230,13 +243,7 @@ void DrawKnobFrame(cairo_t* cr, double x, double y, double t, const Look& look, 
         cairo_set_source_rgba(cr, 0, 0, 0, 0.16);
         cairo_fill(cr);
     }
-    cairo_pattern_t* skirt = cairo_pattern_create_linear(cx - 9, cy - 9, cx + 9, cy + 9);
-    AddStop(skirt, 0, look.knobSkirtLit);
-    AddStop(skirt, 1, look.knobSkirtShade);
-    cairo_arc(cr, cx, cy, 10.3, 0, 2 * kPi);
-    cairo_set_source(cr, skirt);
-    cairo_fill(cr);
-    cairo_pattern_destroy(skirt);
+    FillLitDisc(cr, cx, cy, 10.3, look.knobSkirtLit, look.knobSkirtShade);
     // Grip: fine radial ridges on the skirt, fixed in the light.
     for (int i = 0; i < 36; ++i)
     {
@@ -259,13 +266,7 @@ void DrawKnobFrame(cairo_t* cr, double x, double y, double t, const Look& look, 
         cairo_stroke(cr);
     }
     // Cap, lit from the upper left, with a highlight.
-    cairo_pattern_t* cap = cairo_pattern_create_linear(cx - 6, cy - 6, cx + 6, cy + 6);
-    AddStop(cap, 0, look.knobCapLit);
-    AddStop(cap, 1, look.knobCapShade);
-    cairo_arc(cr, cx, cy, 7.0, 0, 2 * kPi);
-    cairo_set_source(cr, cap);
-    cairo_fill(cr);
-    cairo_pattern_destroy(cap);
+    FillLitDisc(cr, cx, cy, 7.0, look.knobCapLit, look.knobCapShade);
     cairo_pattern_t* shine = cairo_pattern_create_radial(cx - 2.5, cy - 3, 0, cx - 2.5, cy - 3, 4.5);
     cairo_pattern_add_color_stop_rgba(shine, 0, 1, 1, 1, 0.45);
     cairo_pattern_add_color_stop_rgba(shine, 1, 1, 1, 1, 0);
