@@ -2,7 +2,8 @@
 # Prepares a Debian 12 machine to cross-build the plug-in for 64-bit Windows
 # and to run its tests under Wine:
 #   1. Debian packages (mingw-w64 posix toolchain, Wine, Xvfb, host test libs, clang with
-#      libFuzzer for the native fuzz targets)
+#      libFuzzer for the native fuzz targets, Cairo, libpng and the DejaVu fonts for the artwork
+#      generator)
 #   2. libpng (static, for the target) built from Debian's source package
 #   3. GoogleTest (static, for the target) built from Debian's googletest
 #   4. a Wine prefix in build/wineprefix
@@ -43,6 +44,7 @@ PACKAGES=(
   cmake make g++ libgtest-dev libbenchmark-dev googletest
   clang libclang-rt-14-dev
   dpkg-dev xz-utils
+  libcairo2-dev libpng-dev fonts-dejavu-core
 )
 
 have_png() { [ -f "$DEPS/include/png.h" ] && { [ -f "$DEPS/lib/libpng16.a" ] || [ -f "$DEPS/lib/libpng.a" ]; }; }
