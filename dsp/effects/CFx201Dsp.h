@@ -31,8 +31,9 @@
 //     every fourth frame; the lone h[0] x[0] joins it.
 // A gain's turn does not change while it stays in the window, so each sum only adds the newest
 // gain and drops the one that leaves: one add deep per frame. The sums are doubles and are taken
-// afresh from the gains every kExactEvery frames, so rounding never builds up beyond about 1e-13
-// of the result.
+// afresh from the gains every kExactEvery frames: in between, each add rounds by at most 2^-53 of
+// a sum below 65 x 32 (the gain is at most 1 over the lowest threshold), so they drift by less
+// than 4e-9, a sixteenth of a float step of a gain of 1, the least a settled gain can be.
 struct alignas(16) Fx201GainWindow
 {
     double turned[2];     // the gains x[4..64] at their turns, real and imaginary part
@@ -46,7 +47,7 @@ struct alignas(16) Fx201GainWindow
 class CFx201GainSmoother
 {
 public:
-    static constexpr uint32_t kExactEvery = 1024;
+    static constexpr uint32_t kExactEvery = 16384;
 
     explicit CFx201GainSmoother(Fx201GainWindow& stored);
     void Save();
