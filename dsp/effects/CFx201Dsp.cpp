@@ -46,12 +46,14 @@ struct WindowTurns
     alignas(16) double fourth[kTurns][2];  // kappa e^(i w (64 - t)), kappa = (e^(-3iw) - e^(iw)) / 66
     double scale;                          // 1 / 66, the height of the Hann points
     double h0;                             // h[0], the weight of the oldest gain
+    double h64;                            // h[64], the weight of the newest gain
 
     WindowTurns()
     {
         const double w = 2.0 * 3.14159265358979323846 / kTurns;
         scale = 1.0 / kTurns;
         h0 = (1.0 - std::cos(w)) * scale;
+        h64 = (1.0 - std::cos(65.0 * w)) * scale;
         for (uint32_t t = 0; t < kTurns + 8; ++t)
         {
             at[t][0] = std::cos(w * (t % kTurns));
@@ -190,51 +192,69 @@ float CFx201GainSmoother::Next(const float* x, float newest, uint32_t counter)
     const WindowTurns& wt = kWindowTurns;
     const uint32_t t = m_turn;
     double* residue = m_stored.stride[counter & 3];
+    // The sums without the newest gain first: the older gains' share does not wait for the
+    // newest, which is the end of the release's chain.
+    __m128d turnedOlder, residueOlder;
+    double sumOlder;
     if ((counter & (kExactEvery - 1)) == 0)
-        TakeExact(x, counter);
+    {
+        m_stored.turn = t;
+        TakeExact(m_stored, x, counter);
+        turnedOlder = _mm_load_pd(m_stored.turned);
+        residueOlder = _mm_load_pd(residue);
+        sumOlder = m_stored.sum;
+    }
     else
     {
-        // The newest gain enters at its turn; x[3] leaves the Hann part and x[0] its residue's
-        // sum, each at the turn it entered with (frames t - 61 and t - 64).
-        const __m128d entering = _mm_mul_pd(_mm_set1_pd(newest), _mm_load_pd(wt.at[t]));
-        const __m128d leavingHann = _mm_mul_pd(_mm_set1_pd(x[3]), _mm_load_pd(wt.at[t + 5]));
-        const __m128d leavingFourth = _mm_mul_pd(_mm_set1_pd(x[0]), _mm_load_pd(wt.at[t + 2]));
-        m_turned = _mm_add_pd(m_turned, _mm_sub_pd(entering, leavingHann));
-        _mm_store_pd(residue, _mm_add_pd(_mm_load_pd(residue), _mm_sub_pd(entering, leavingFourth)));
-        m_sum = m_sum + (static_cast<double>(newest) - static_cast<double>(x[3]));
+        // x[3] leaves the Hann part and x[0] its residue's sum, each at the turn it entered
+        // with (frames t - 61 and t - 64).
+        turnedOlder = _mm_sub_pd(m_turned, _mm_mul_pd(_mm_set1_pd(x[3]), _mm_load_pd(wt.at[t + 5])));
+        residueOlder = _mm_sub_pd(_mm_load_pd(residue), _mm_mul_pd(_mm_set1_pd(x[0]), _mm_load_pd(wt.at[t + 2])));
+        sumOlder = m_sum - x[3];
     }
+    const __m128d parts =
+        _mm_add_pd(_mm_mul_pd(_mm_load_pd(wt.hann[t]), turnedOlder), _mm_mul_pd(_mm_load_pd(wt.fourth[t]), residueOlder));
+    const double older = sumOlder * wt.scale + _mm_cvtsd_f64(_mm_add_sd(parts, _mm_unpackhi_pd(parts, parts))) + wt.h0 * x[0];
+
+    // The newest gain enters every sum at its turn.
+    const __m128d entering = _mm_mul_pd(_mm_set1_pd(newest), _mm_load_pd(wt.at[t]));
+    m_turned = _mm_add_pd(turnedOlder, entering);
+    _mm_store_pd(residue, _mm_add_pd(residueOlder, entering));
+    m_sum = sumOlder + newest;
     m_turn = t + 1 == kTurns ? 0 : t + 1;
-    const __m128d parts = _mm_add_pd(_mm_mul_pd(_mm_load_pd(wt.hann[t]), m_turned),
-                                     _mm_mul_pd(_mm_load_pd(wt.fourth[t]), _mm_load_pd(residue)));
-    const double cosines = _mm_cvtsd_f64(_mm_add_sd(parts, _mm_unpackhi_pd(parts, parts)));
-    return static_cast<float>(m_sum * wt.scale + cosines + wt.h0 * x[0]);
+    return static_cast<float>(older + wt.h64 * newest);
 }
 
-void CFx201GainSmoother::TakeExact(const float* x, uint32_t counter)
+// Out of line: it runs once in kExactEvery frames, and inlined into the frame loop its sums
+// would crowd the registers the running sums live in.
+__attribute__((noinline)) void CFx201GainSmoother::TakeExact(Fx201GainWindow& stored, const float* x,
+                                                             uint32_t counter)
 {
-    // x[k] entered on frame t - 64 + k, whose turn is at[(t + 2 + k) mod 66].
-    const auto at = [t = m_turn](uint32_t k) { return kWindowTurns.at[(t + 2 + k) % kTurns]; };
+    // The sums as they stand before the newest gain x[64] enters. x[k] entered on frame
+    // t - 64 + k, whose turn is at[(t + 2 + k) mod 66].
+    const auto at = [t = stored.turn](uint32_t k) { return kWindowTurns.at[(t + 2 + k) % kTurns]; };
     double s = 0.0, re = 0.0, im = 0.0;
-    for (uint32_t k = 4; k <= kWindow; ++k)
+    for (uint32_t k = 4; k < kWindow; ++k)
     {
         s += x[k];
         re += x[k] * at(k)[0];
         im += x[k] * at(k)[1];
     }
-    m_sum = s;
-    m_turned = _mm_setr_pd(re, im);
+    stored.sum = s;
+    stored.turned[0] = re;
+    stored.turned[1] = im;
     // The other residues last moved on the three frames before this one, whose windows start
     // that many gains earlier.
     for (uint32_t back = 0; back < 4; ++back)
     {
         double sr = 0.0, si = 0.0;
-        for (uint32_t q = 1; q <= kWindow / 4; ++q)
+        for (uint32_t k = 4 - back; k < kWindow; k += 4)
         {
-            sr += x[4 * q - back] * at(4 * q - back)[0];
-            si += x[4 * q - back] * at(4 * q - back)[1];
+            sr += x[k] * at(k)[0];
+            si += x[k] * at(k)[1];
         }
-        m_stored.stride[(counter - back) & 3][0] = sr;
-        m_stored.stride[(counter - back) & 3][1] = si;
+        stored.stride[(counter - back) & 3][0] = sr;
+        stored.stride[(counter - back) & 3][1] = si;
     }
 }
 

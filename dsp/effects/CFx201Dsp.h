@@ -57,7 +57,8 @@ public:
     float Next(const float* window, float newest, uint32_t counter);
 
 private:
-    void TakeExact(const float* window, uint32_t counter);
+    // Writes the exact sums into stored, so the working copy's registers never have an address.
+    static void TakeExact(Fx201GainWindow& stored, const float* window, uint32_t counter);
 
     Fx201GainWindow& m_stored;
     __m128d m_turned;
