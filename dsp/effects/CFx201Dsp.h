@@ -57,7 +57,8 @@ public:
     float Next(const float* window, float newest, uint32_t counter);
 
 private:
-    // Writes the exact sums into stored, so the working copy's registers never have an address.
+    // Writes into stored the exact sums as they stand before the newest gain enters; through
+    // stored, so that the working copy's registers never have an address.
     static void TakeExact(Fx201GainWindow& stored, const float* window, uint32_t counter);
 
     Fx201GainWindow& m_stored;
