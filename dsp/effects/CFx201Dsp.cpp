@@ -2,7 +2,7 @@
 
 #include "dsp/CR4417FxEffectRun.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -33,33 +33,47 @@ constexpr float kCeilingMargin = 0.99999988f;
 constexpr float kThresholdFloor = 1.0f / 32.0f;
 
 constexpr uint32_t kWindow = CFx201Dsp::kLookahead;
-constexpr int kTaps = kWindow + 1;
 
-// The smoothing taps g[0..64], g[64] weighing the newest gain. From the normalised 65-point Hann
-// window h[k] = (0.5 - 0.5 cos(2 pi (k + 1) / 66)) / 33 (its points sum to 1): g[k] = h[k] where
-// k is a multiple of 4, h[k - 4] for the other k from 5 on, and g[1..3] = 0. The taps sum to
-// 1 - (h[61] + h[62] + h[63]), about 0.99803: below 1, so a delayed sample whose peak every
-// gain of its window accounts for never leaves above full scale.
-struct SmoothingTaps
+constexpr uint32_t kTurns = 66;  // frames per turn of the window's cosine
+
+// The turns e^(i w t) of the frame numbers t modulo 66 (eight repeated past the end, so that
+// t + 2 and t + 5 need no wrap), w = 2 pi / 66, and the weights that take the turned sums back to
+// the window's parts at frame t, each as the pair whose lane products sum to the real part.
+struct WindowTurns
 {
-    alignas(16) float g[kTaps + 3];
+    alignas(16) double at[kTurns + 8][2];
+    alignas(16) double hann[kTurns][2];    // -e^(i w (61 - t)) / 66
+    alignas(16) double fourth[kTurns][2];  // kappa e^(i w (64 - t)), kappa = (e^(-3iw) - e^(iw)) / 66
+    double scale;                          // 1 / 66, the height of the Hann points
+    double h0;                             // h[0], the weight of the oldest gain
+    double h64;                            // h[64], the weight of the newest gain
 
-    SmoothingTaps() : g()
+    WindowTurns()
     {
-        double h[kTaps];
-        for (int k = 0; k < kTaps; ++k)
-            h[k] = (0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * (k + 1) / 66.0)) / 33.0;
-        for (int k = 0; k < kTaps; ++k)
+        const double w = 2.0 * 3.14159265358979323846 / kTurns;
+        scale = 1.0 / kTurns;
+        h0 = (1.0 - std::cos(w)) * scale;
+        h64 = (1.0 - std::cos(65.0 * w)) * scale;
+        for (uint32_t t = 0; t < kTurns + 8; ++t)
         {
-            if (k % 4 == 0)
-                g[k] = static_cast<float>(h[k]);
-            else if (k >= 5)
-                g[k] = static_cast<float>(h[k - 4]);
+            at[t][0] = std::cos(w * (t % kTurns));
+            at[t][1] = std::sin(w * (t % kTurns));
+        }
+        // (cos(w (4q - 3)) - cos(w (4q + 1))) / 66 = Re(kappa e^(i 4 w q)).
+        const double kr = (std::cos(3.0 * w) - std::cos(w)) * scale;
+        const double ki = (-std::sin(3.0 * w) - std::sin(w)) * scale;
+        for (uint32_t t = 0; t < kTurns; ++t)
+        {
+            const double a = w * (61.0 - t), b = w * (64.0 - t);
+            hann[t][0] = -std::cos(a) * scale;
+            hann[t][1] = std::sin(a) * scale;
+            fourth[t][0] = kr * std::cos(b) - ki * std::sin(b);
+            fourth[t][1] = -(kr * std::sin(b) + ki * std::cos(b));
         }
     }
 };
 // Built once, at load, before any instance exists.
-const SmoothingTaps kSmoothing;
+const WindowTurns kWindowTurns;
 
 // The ring and the history start on 16-byte boundaries behind the record.
 constexpr size_t kAudioRingOffset = AlignEffectOffset(sizeof(Fx201Record));
@@ -83,7 +97,7 @@ struct CFx201Dsp::Stage
     float head;
     uint32_t counter;
     int32_t frame;   // index in the piece
-    Float4 recent;   // the gains of the four frames before this one, oldest first
+    CFx201GainSmoother window;
 
     explicit Stage(CFx201Dsp& fx)
         : rec(fx.Rec()),
@@ -94,7 +108,7 @@ struct CFx201Dsp::Stage
           head(rec->runHead),
           counter(rec->counter),
           frame(0),
-          recent(Load4(history + kWindow - 4))
+          window(rec->smoothing)
     {
     }
 
@@ -103,6 +117,7 @@ struct CFx201Dsp::Stage
         rec->gain = gain;
         rec->runHead = head;
         rec->counter = counter;
+        window.Save();
     }
 
     // The largest peak of the frame's window: the current frame and the 64 before it. At the
@@ -125,33 +140,6 @@ struct CFx201Dsp::Stage
         return rec->runTail[j] > head ? rec->runTail[j] : head;
     }
 
-    // The windowed gain: sum of g[k] x history[frame + k], k = 0..64. The four gains before the
-    // newest are taken from a register: a vector load of gains stored a few frames ago would wait
-    // for those stores to reach the cache.
-    float SmoothedGain(float newest)
-    {
-        const float* h = history + frame;
-        const float* g = kSmoothing.g;
-        Float4 s0 = _mm_mul_ps(_mm_load_ps(g + 60), recent), s1 = _mm_setzero_ps(), s2 = s1, s3 = s1;
-        for (uint32_t j = 0; j < 48; j += 16)
-        {
-            s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_load_ps(g + j), _mm_loadu_ps(h + j)));
-            s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_load_ps(g + j + 4), _mm_loadu_ps(h + j + 4)));
-            s2 = _mm_add_ps(s2, _mm_mul_ps(_mm_load_ps(g + j + 8), _mm_loadu_ps(h + j + 8)));
-            s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_load_ps(g + j + 12), _mm_loadu_ps(h + j + 12)));
-        }
-        s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_load_ps(g + 48), _mm_loadu_ps(h + 48)));
-        s2 = _mm_add_ps(s2, _mm_mul_ps(_mm_load_ps(g + 52), _mm_loadu_ps(h + 52)));
-        s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_load_ps(g + 56), _mm_loadu_ps(h + 56)));
-        Float4 s = _mm_add_ps(_mm_add_ps(s0, s1), _mm_add_ps(s2, s3));
-        s = _mm_add_ps(s, _mm_movehl_ps(s, s));
-        s = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
-        // The newest gain joins the register's four, the oldest of them leaves.
-        const Float4 shifted = _mm_move_ss(recent, _mm_set_ss(newest));
-        recent = _mm_shuffle_ps(shifted, shifted, _MM_SHUFFLE(0, 3, 2, 1));
-        return _mm_cvtss_f32(s) + g[kWindow] * newest;
-    }
-
     void Wet(float& l, float& r)
     {
         const float al = dspframe::Magnitude(l), ar = dspframe::Magnitude(r);
@@ -169,7 +157,7 @@ struct CFx201Dsp::Stage
         gain = FlushNonNegative(gain, bias);
 
         history[kWindow + frame] = gain;
-        const float u = SmoothedGain(gain);
+        const float u = window.Next(history + frame, gain, counter);
 
         float* slot = ring + 2 * m;
         const Float4 delayed = LoadLowPair(slot);
@@ -184,6 +172,91 @@ struct CFx201Dsp::Stage
         ++frame;
     }
 };
+
+// ---- Gain window -----------------------------------------------------------------------------
+
+CFx201GainSmoother::CFx201GainSmoother(Fx201GainWindow& stored)
+    : m_stored(stored), m_turned(_mm_load_pd(stored.turned)), m_sum(stored.sum), m_turn(stored.turn)
+{
+}
+
+void CFx201GainSmoother::Save()
+{
+    _mm_store_pd(m_stored.turned, m_turned);
+    m_stored.sum = m_sum;
+    m_stored.turn = m_turn;
+}
+
+float CFx201GainSmoother::Next(const float* x, float newest, uint32_t counter)
+{
+    const WindowTurns& wt = kWindowTurns;
+    const uint32_t t = m_turn;
+    double* residue = m_stored.stride[counter & 3];
+    // The sums without the newest gain first: the older gains' share does not wait for the
+    // newest, which is the end of the release's chain.
+    __m128d turnedOlder, residueOlder;
+    double sumOlder;
+    if ((counter & (kExactEvery - 1)) == 0)
+    {
+        m_stored.turn = t;
+        TakeExact(m_stored, x, counter);
+        turnedOlder = _mm_load_pd(m_stored.turned);
+        residueOlder = _mm_load_pd(residue);
+        sumOlder = m_stored.sum;
+    }
+    else
+    {
+        // x[3] leaves the Hann part and x[0] its residue's sum, each at the turn it entered
+        // with (frames t - 61 and t - 64).
+        turnedOlder = _mm_sub_pd(m_turned, _mm_mul_pd(_mm_set1_pd(x[3]), _mm_load_pd(wt.at[t + 5])));
+        residueOlder = _mm_sub_pd(_mm_load_pd(residue), _mm_mul_pd(_mm_set1_pd(x[0]), _mm_load_pd(wt.at[t + 2])));
+        sumOlder = m_sum - x[3];
+    }
+    const __m128d parts =
+        _mm_add_pd(_mm_mul_pd(_mm_load_pd(wt.hann[t]), turnedOlder), _mm_mul_pd(_mm_load_pd(wt.fourth[t]), residueOlder));
+    const double older = sumOlder * wt.scale + _mm_cvtsd_f64(_mm_add_sd(parts, _mm_unpackhi_pd(parts, parts))) + wt.h0 * x[0];
+
+    // The newest gain enters every sum at its turn.
+    const __m128d entering = _mm_mul_pd(_mm_set1_pd(newest), _mm_load_pd(wt.at[t]));
+    m_turned = _mm_add_pd(turnedOlder, entering);
+    _mm_store_pd(residue, _mm_add_pd(residueOlder, entering));
+    m_sum = sumOlder + newest;
+    m_turn = t + 1 == kTurns ? 0 : t + 1;
+    return static_cast<float>(older + wt.h64 * newest);
+}
+
+// Out of line: it runs once in kExactEvery frames, and inlined into the frame loop its sums
+// would crowd the registers the running sums live in.
+__attribute__((noinline)) void CFx201GainSmoother::TakeExact(Fx201GainWindow& stored, const float* x,
+                                                             uint32_t counter)
+{
+    // The sums as they stand before the newest gain x[64] enters. x[k] entered on frame
+    // t - 64 + k, whose turn is at[(t + 2 + k) mod 66].
+    const auto at = [t = stored.turn](uint32_t k) { return kWindowTurns.at[(t + 2 + k) % kTurns]; };
+    double s = 0.0, re = 0.0, im = 0.0;
+    for (uint32_t k = 4; k < kWindow; ++k)
+    {
+        s += x[k];
+        re += x[k] * at(k)[0];
+        im += x[k] * at(k)[1];
+    }
+    stored.sum = s;
+    stored.turned[0] = re;
+    stored.turned[1] = im;
+    // The other residues last moved on the three frames before this one, whose windows start
+    // that many gains earlier.
+    for (uint32_t back = 0; back < 4; ++back)
+    {
+        double sr = 0.0, si = 0.0;
+        for (uint32_t k = 4 - back; k < kWindow; k += 4)
+        {
+            sr += x[k] * at(k)[0];
+            si += x[k] * at(k)[1];
+        }
+        stored.stride[(counter - back) & 3][0] = sr;
+        stored.stride[(counter - back) & 3][1] = si;
+    }
+}
 
 CFx201Dsp::CFx201Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
@@ -283,6 +356,7 @@ void CFx201Dsp::ClearRecordState()
     std::memset(rec->runTail, 0, sizeof rec->runTail);
     rec->runHead = 0.0f;
     rec->gain = 0.0f;
+    rec->smoothing = Fx201GainWindow{};
 }
 
 void CFx201Dsp::InitRecord()

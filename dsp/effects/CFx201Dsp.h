@@ -9,9 +9,63 @@
 // Threading: as CR4417FxDsp. Parameter, rate and state operations run under the instance mutex;
 // Process / ProcessReplacing run on the audio thread, allocate nothing and call no host callback.
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "dsp/CR4417FxEffect.h"
+
+// The smoothing of the released gains: y = sum of g[k] x x[k], k = 0..64, x[64] the newest gain.
+// The taps g come from the normalised 65-point Hann window h[m] = (1 - cos(w (m + 1))) / 66,
+// w = 2 pi / 66: g[k] = h[k] where k is a multiple of 4, h[k - 4] for the other k from 5 on, and
+// g[1..3] = 0. They sum to 1 - (h[61] + h[62] + h[63]), about 0.99803: below 1, so a delayed
+// sample whose peak every gain of its window accounts for never leaves above full scale.
+//
+// Written as h[k - 4] over k = 4..64 plus the corrections h[k] - h[k - 4] at the multiples of 4,
+// each part is a running sum that takes a few operations per frame instead of 65:
+//   - h[k - 4] = (1 - cos(w (k - 3))) / 66: a plain sum of x[4..64], and the real part of
+//     e^(i w (61 - t)) times the sum of the gains x_t at their own turns e^(i w t), t the frame's
+//     number modulo 66;
+//   - the corrections (cos(w (k - 3)) - cos(w (k + 1))) / 66 at k = 4q (q = 1..16) read only the
+//     gains of one residue of the frame counter modulo 4: such a turned sum per residue, advanced
+//     every fourth frame; the lone h[0] x[0] joins it.
+// A gain's turn does not change while it stays in the window, so each sum only adds the newest
+// gain and drops the one that leaves: one add deep per frame. The sums are doubles and are taken
+// afresh from the gains every kExactEvery frames: in between, each add rounds by at most 2^-53 of
+// a sum below 65 x 32 (the gain is at most 1 over the lowest threshold), so they drift by less
+// than 4e-9, a sixteenth of a float step of a gain of 1, the least a settled gain can be.
+struct alignas(16) Fx201GainWindow
+{
+    double turned[2];     // the gains x[4..64] at their turns, real and imaginary part
+    double stride[4][2];  // per counter residue: the gains x[4q], q = 1..16, at their turns
+    double sum;           // x[4..64]
+    uint32_t turn;        // the frame's number modulo 66
+};
+
+// The audio thread's working copy of a Fx201GainWindow for a run of frames: the sums that move
+// every frame stay in registers.
+class CFx201GainSmoother
+{
+public:
+    static constexpr uint32_t kExactEvery = 16384;
+
+    explicit CFx201GainSmoother(Fx201GainWindow& stored);
+    void Save();
+
+    // window[0..64]: the 64 earlier gains and this frame's (newest), oldest first; counter: this
+    // frame's counter, which the sums saw advance one by one since they were last cleared.
+    float Next(const float* window, float newest, uint32_t counter);
+
+private:
+    // Writes into stored the exact sums as they stand before the newest gain enters; through
+    // stored, so that the working copy's registers never have an address.
+    static void TakeExact(Fx201GainWindow& stored, const float* window, uint32_t counter);
+
+    Fx201GainWindow& m_stored;
+    __m128d m_turned;
+    double m_sum;
+    uint32_t m_turn;
+};
 
 // The effect's record at the start of the StateBlock's effect area. The audio ring and the gain
 // history follow it in the delay memory.
@@ -25,6 +79,7 @@ struct alignas(16) Fx201Record
     // start of its own (up to j).
     float runTail[64];   // runTail[j]: the largest peak of the previous run from offset j on
     float runHead;       // the largest peak of the current run so far
+    Fx201GainWindow smoothing;
     float releasePole;   // per-sample pole of a rising gain
     float gain;          // released gain of the previous frame
     uint32_t counter;    // +1 per frame; indexes both rings

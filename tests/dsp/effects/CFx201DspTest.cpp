@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -38,6 +39,26 @@ double TapSum()
     for (int k = 61; k <= 63; ++k)
         s -= (0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * (k + 1) / 66.0)) / 33.0;
     return s;
+}
+
+// The smoothing window as 65 taps in float, g[64] weighing the newest gain: the direct form the
+// running sums of CFx201GainSmoother replace.
+double DirectWindow(const float* x)
+{
+    static const std::vector<float> taps = [] {
+        std::vector<float> g(65, 0.0f);
+        const auto h = [](int k) { return (0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * (k + 1) / 66.0)) / 33.0; };
+        for (int k = 0; k < 65; ++k)
+            if (k % 4 == 0)
+                g[k] = static_cast<float>(h(k));
+            else if (k >= 5)
+                g[k] = static_cast<float>(h(k - 4));
+        return g;
+    }();
+    double y = 0.0;
+    for (int k = 0; k < 65; ++k)
+        y += static_cast<double>(taps[k]) * x[k];
+    return y;
 }
 
 // Noise with peaks up to +24 dB over full scale, in bursts of changing loudness.
@@ -244,4 +265,44 @@ TEST(MasteringLimiter, NoNaNBeforeTheParametersArrive)
     for (int i = kFirstEffectParam; i < kNumParams; ++i)
         dsp.SetParameter(i, dsp.GetParameterDefault(i), 0);
     EXPECT_NEAR(tonePeak(dsp), 0.5 * TapSum(), 2e-4);
+}
+
+// The running sums against the direct 65-tap form on gains as the limiter makes them (1 to 32,
+// falling at once, rising through a pole, held): within a few float steps on every frame, through
+// the counter's wrap and with the working copy saved and taken up again at odd piece lengths.
+TEST(MasteringLimiter, GainWindowMatchesTheDirectTaps)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const size_t frames = 300000;
+    std::vector<float> gains(64 + frames, 0.0f);
+    float g = 0.0f, target = 1.0f, pole = 0.9f;
+    for (size_t i = 64; i < gains.size(); ++i)
+    {
+        if (unit(rng) < 0.01f)
+        {
+            target = 1.0f + 31.0f * unit(rng) * unit(rng);
+            pole = 1.0f - std::pow(10.0f, -1.0f - 4.0f * unit(rng));
+        }
+        const float released = target + (g - target) * pole;
+        g = released < target ? released : target;
+        gains[i] = g;
+    }
+
+    Fx201GainWindow stored{};
+    uint32_t counter = 0xFFFFFFFFu - 70000u;
+    size_t i = 0;
+    while (i < frames)
+    {
+        const size_t piece = std::min<size_t>(1 + i % 5003, frames - i);
+        CFx201GainSmoother smoother(stored);
+        for (size_t end = i + piece; i < end; ++i, ++counter)
+        {
+            const float* x = gains.data() + i;
+            const double direct = DirectWindow(x);
+            const double error = std::fabs(smoother.Next(x, x[64], counter) - direct) / std::max(direct, 1e-3);
+            ASSERT_LT(error, 2e-7) << "frame " << i;
+        }
+        smoother.Save();
+    }
 }
