@@ -86,11 +86,11 @@ TEST_F(EditorNotifications, CoreChangesAreAppliedOnceByTheIdlePass)
         SCOPED_TRACE(c.name);
         c.change(plugin_);
         const int before = editor_->applyCount;
-        editor_->idle();
+        editor_->OnIdle();
         ASSERT_EQ(editor_->applyCount, before + 1);
         EXPECT_EQ(editor_->applied.kinds & c.kinds, c.kinds);
         EXPECT_EQ(editor_->applied.params & c.params, c.params);
-        editor_->idle();
+        editor_->OnIdle();
         EXPECT_EQ(editor_->applied.kinds, 0u) << "a change is applied once";
         EXPECT_EQ(editor_->applied.params, 0u);
     }
@@ -153,7 +153,7 @@ TEST_F(EditorNotifications, NotificationsDoNotWaitForTheInstanceMutex)
     notifier.join();
     ASSERT_TRUE(returnedWhileHeld);
 
-    editor_->idle();
+    editor_->OnIdle();
     const uint32_t all = Editor::kChangedParams | Editor::kChangedProgram | Editor::kChangedProgramName |
                          Editor::kChangedModified | Editor::kChangedLayers | Editor::kChangedGlobals |
                          Editor::kChangedFocusOnClick | Editor::kChangedSampleRate | Editor::kChangedTempo |
@@ -162,6 +162,32 @@ TEST_F(EditorNotifications, NotificationsDoNotWaitForTheInstanceMutex)
     EXPECT_EQ(editor_->applied.params, uint64_t{1} << 9);
     EXPECT_EQ(editor_->applied.program, 4);
     EXPECT_EQ(editor_->applied.sampleRate, 88200.0f);
+}
+
+TEST_F(EditorNotifications, TheIdlePassNeverWaitsForABlockAndKeepsItsChangesForTheNext)
+{
+    // Another thread holds the instance mutex, as the audio thread does for a whole block.
+    std::atomic<int> stage{0};
+    std::thread holder([&] {
+        plugin_.InstanceMutex()->Lock();
+        stage = 1;
+        while (stage.load() != 2)
+            std::this_thread::yield();
+        plugin_.InstanceMutex()->Unlock();
+    });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    editor_->OnParameterChanged(7, 0.5f);
+    const int before = editor_->applyCount;
+    editor_->OnIdle();  // returns although the mutex is held
+    const int appliedWhileHeld = editor_->applyCount - before;
+    stage = 2;
+    holder.join();
+    EXPECT_EQ(appliedWhileHeld, 0) << "nothing is applied while a block runs";
+
+    editor_->OnIdle();
+    EXPECT_EQ(editor_->applyCount, before + 1);
+    EXPECT_EQ(editor_->applied.params, uint64_t{1} << 7) << "the skipped pass left the change raised";
 }
 
 TEST_F(EditorNotifications, ChangesRaisedWhileTheUiTakesThemAreNeverLost)
@@ -183,7 +209,7 @@ TEST_F(EditorNotifications, ChangesRaisedWhileTheUiTakesThemAreNeverLost)
     int32_t lastProgram = -1;
     bool programWentBack = false;
     auto applyOnce = [&] {
-        editor_->idle();
+        editor_->OnIdle();
         seen |= editor_->applied.params;
         if (editor_->applied.kinds & Editor::kChangedProgram)
         {
