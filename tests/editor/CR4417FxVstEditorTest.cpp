@@ -42,6 +42,36 @@ protected:
     }
 };
 
+// Another thread holds the instance mutex from construction to Release, as the audio thread does
+// for a whole block.
+class CMutexHolder
+{
+public:
+    explicit CMutexHolder(CLockablePlugin& plugin)
+        : m_thread([this, &plugin] {
+              plugin.InstanceMutex()->Lock();
+              m_stage = 1;
+              while (m_stage.load() != 2)
+                  std::this_thread::yield();
+              plugin.InstanceMutex()->Unlock();
+          })
+    {
+        while (m_stage.load() != 1)
+            std::this_thread::yield();
+    }
+    ~CMutexHolder() { Release(); }
+    void Release()
+    {
+        m_stage = 2;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<int> m_stage{0};
+    std::thread m_thread;
+};
+
 class EditorNotifications : public ::testing::Test
 {
 protected:
@@ -117,16 +147,7 @@ TEST_F(EditorNotifications, NotificationsDoNotWaitForTheInstanceMutex)
 {
     // Another thread holds the instance mutex, as the audio thread does for a whole block. The
     // notifications, called from a third thread, must come back while it is still held.
-    std::atomic<int> stage{0};
-    std::thread holder([&] {
-        plugin_.InstanceMutex()->Lock();
-        stage = 1;
-        while (stage.load() != 2)
-            std::this_thread::yield();
-        plugin_.InstanceMutex()->Unlock();
-    });
-    while (stage.load() != 1)
-        std::this_thread::yield();
+    CMutexHolder holder(plugin_);
 
     std::atomic<bool> returned{false};
     std::thread notifier([&] {
@@ -148,8 +169,7 @@ TEST_F(EditorNotifications, NotificationsDoNotWaitForTheInstanceMutex)
     for (int i = 0; i < 10000000 && !returned.load(); ++i)
         std::this_thread::yield();
     const bool returnedWhileHeld = returned.load();
-    stage = 2;
-    holder.join();
+    holder.Release();
     notifier.join();
     ASSERT_TRUE(returnedWhileHeld);
 
@@ -166,23 +186,12 @@ TEST_F(EditorNotifications, NotificationsDoNotWaitForTheInstanceMutex)
 
 TEST_F(EditorNotifications, TheIdlePassNeverWaitsForABlockAndKeepsItsChangesForTheNext)
 {
-    // Another thread holds the instance mutex, as the audio thread does for a whole block.
-    std::atomic<int> stage{0};
-    std::thread holder([&] {
-        plugin_.InstanceMutex()->Lock();
-        stage = 1;
-        while (stage.load() != 2)
-            std::this_thread::yield();
-        plugin_.InstanceMutex()->Unlock();
-    });
-    while (stage.load() != 1)
-        std::this_thread::yield();
+    CMutexHolder holder(plugin_);
     editor_->OnParameterChanged(7, 0.5f);
     const int before = editor_->applyCount;
     editor_->OnIdle();  // returns although the mutex is held
     const int appliedWhileHeld = editor_->applyCount - before;
-    stage = 2;
-    holder.join();
+    holder.Release();
     EXPECT_EQ(appliedWhileHeld, 0) << "nothing is applied while a block runs";
 
     editor_->OnIdle();

@@ -42,6 +42,19 @@ protected:
         return true;
     }
 
+    // Plug-ins, each with its editor, made and deleted on four threads at once, as hosts do.
+    static void MakeAndDeleteEditorsOnFourThreads()
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([] {
+                for (int i = 0; i < 10; ++i)
+                    nuvq_test::MakePlugin().reset();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
 private:
     HINSTANCE m_previousModule = nullptr;
 };
@@ -86,27 +99,13 @@ TEST_F(SharedBitmapTableTest, EditorsMadeAndDeletedOnManyThreadsAtOnceNeverReloa
 {
     nuvq::skins::AcquireSharedBitmapTable();  // held throughout: the count never falls to 0
     const std::vector<COrvBmp*> loaded = Entries();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 10; ++i)
-                nuvq_test::MakePlugin().reset();
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    MakeAndDeleteEditorsOnFourThreads();
     EXPECT_EQ(Entries(), loaded);
     nuvq::skins::ReleaseSharedBitmapTable();
     EXPECT_TRUE(AllNull());
 
     // With no holder, the racing first and last users still leave an empty table behind.
-    threads.clear();
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 10; ++i)
-                nuvq_test::MakePlugin().reset();
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    MakeAndDeleteEditorsOnFourThreads();
     EXPECT_TRUE(AllNull());
 }
 
