@@ -6,6 +6,7 @@
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/common/DspText.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
@@ -245,7 +246,7 @@ bool CR4417FxControlLayer::OnDestroy()
     return true;
 }
 
-void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool)
+void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     const float shown = FxShownValue(value);
     COrvControl* control = nullptr;
@@ -257,17 +258,92 @@ void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool)
     case 1:
         if ((control = m_pDryWet.get()) != nullptr)
             control->SetValue(ValueToStep(shown, kKnobSteps, 0), true);
+        UpdateDryWetRing(false);
         break;
     case 2:
     case 3:
         if ((control = GetGainFader(index - 2)) != nullptr)
             control->SetValue(ValueToStep(shown, kFaderSteps, 0), true);
         break;
+    case 4:
+    case 5:
+    case 6:
+        UpdateDryWetRing(redraw);
+        return;
     default:
         return;
     }
     if (control != nullptr)
         control->Update(false, false);
+}
+
+void CR4417FxControlLayer::UpdateDryWetRing(bool redraw)
+{
+    if (!m_pDryWet || m_pEffect == nullptr)
+        return;
+    const float v = FxShownValue(m_pEffect->getParameter(1));
+    const float source = FxShownValue(m_pEffect->getParameter(4));
+    const float amount = FxShownValue(m_pEffect->getParameter(5));
+    const float zmod = FxShownValue(m_pEffect->getParameter(6));
+    // The amount runs -1..1; with the source Off nothing moves the value.
+    const float amt = source == 0.0f ? 0.0f : 2.0f * amount - 1.0f;
+    const float reach = amt < 0.0f ? -amt : amt;
+    // Ends outside 0..1 are held by ValueToStep's clamp.
+    const int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, ValueToStep(v - reach, kKnobSteps, 0)},
+        {COrvCtrlAmtKnob::kRangeEnd, ValueToStep(v + reach, kKnobSteps, 0)},
+        {COrvCtrlAmtKnob::kAmountStart, ValueToStep(v, kKnobSteps, 0)},
+        {COrvCtrlAmtKnob::kAmountEnd, ValueToStep((2.0f * zmod - 1.0f) * amt + v, kKnobSteps, 0)}};
+    for (const auto& end : ends)
+        m_pDryWet->SetData(const_cast<int32_t*>(end), redraw);
+    if (redraw)
+        m_pDryWet->Update(false, false);
+}
+
+void CR4417FxControlLayer::ShowParamHelp(int32_t index)
+{
+    if (IsEditingName() || m_pEffect == nullptr)
+        return;
+    if (index < 0 || index >= 64) {
+        if (m_nHoveredParam >= 0) {
+            m_nHoveredParam = -1;
+            SetHelpText(nullptr, nullptr);
+        }
+        return;
+    }
+    m_nHoveredParam = index;
+    // The plug-in writes at most kDspTextSize bytes into each; terminated here whatever it wrote.
+    char name[kDspTextSize] = {};
+    char display[kDspTextSize] = {};
+    char label[kDspTextSize] = {};
+    m_pEffect->getParameterName(index, name);
+    m_pEffect->getParameterDisplay(index, display);
+    m_pEffect->getParameterLabel(index, label);
+    name[kDspTextSize - 1] = display[kDspTextSize - 1] = label[kDspTextSize - 1] = '\0';
+    char value[kNameBytes] = {};
+    std::snprintf(value, sizeof value, "%s%s", display, label);
+    SetHelpText(name, value);
+}
+
+void CR4417FxControlLayer::SetHelpText(const char* name, const char* valueText)
+{
+    if (IsEditingName())
+        return;
+    if (name == nullptr || valueText == nullptr) {
+        if (m_pEffect != nullptr)
+            OnProgramChanged(m_pEffect->getProgram(), true);
+        return;
+    }
+    const size_t length = strnlen(name, kNameBytes);
+    char text[48];
+    std::snprintf(text, sizeof text, "%-4.4s", name);
+    SetText(0, text, true);
+    if (length >= 5)
+        std::snprintf(text, sizeof text, "%-16.*s", static_cast<int>(length - 4), name + 4);
+    else
+        std::snprintf(text, sizeof text, "%16s", "");
+    SetText(1, text, true);
+    std::snprintf(text, sizeof text, "%20.31s", valueText);
+    SetText(2, text, true);
 }
 
 void CR4417FxControlLayer::SetText(int i, const char* text, bool redraw)
@@ -385,11 +461,37 @@ void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
     const ControlKind kind = control->m_nTag;
     if (kind == Tag("cknb") && control->m_nIndex == 0) {
         m_pEffect->setParameterAutomated(1, StepToValue(value, kKnobSteps, 0));
+        ShowParamHelp(1);
     } else if (kind == Tag("chfd") && (control->m_nIndex == 0 || control->m_nIndex == 1)) {
         m_pEffect->setParameterAutomated(2 + control->m_nIndex, StepToValue(value, kFaderSteps, 0));
+        ShowParamHelp(2 + control->m_nIndex);
     } else if (kind == Tag("cled") && control->m_nIndex == 0 && (static_cast<uint32_t>(value) & 0x80000000u) != 0) {
         m_pEffect->setParameterAutomated(0, IsSwitchOn(FxShownValue(m_pEffect->getParameter(0))) ? 0.0f : 1.0f);
+        ShowParamHelp(0);
     }
+}
+
+void CR4417FxControlLayer::OnControlDataChanged(COrvControl* control, void* data)
+{
+    if (m_pEffect == nullptr || control == nullptr || data == nullptr || control != m_pTexts[1].get())
+        return;
+    // The program name holds 16 characters; the text may carry more columns or no NUL.
+    char name[17] = {};
+    std::memcpy(name, data, strnlen(static_cast<const char*>(data), 16));
+    m_pEffect->SetEditBufferName(name);
+    m_pEffect->RequestDisplayUpdate(true);
+}
+
+bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys modifiers)
+{
+    if (control == nullptr || m_pEffect == nullptr || (modifiers & kModifierCtrl) == 0)
+        return false;
+    const bool revertable = (control->m_nTag == Tag("chfd") && (control->m_nIndex == 0 || control->m_nIndex == 1)) ||
+                            (control->m_nTag == Tag("cknb") && control->m_nIndex == 0);
+    if (!revertable)
+        return false;
+    m_pEffect->RevertParameter(GetControlParam(control->m_nTag, control->m_nIndex));
+    return true;
 }
 
 void CR4417FxControlLayer::OnControlBeginEdit(COrvControl* control)

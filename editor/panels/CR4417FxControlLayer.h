@@ -70,9 +70,20 @@ public:
     bool OnDestroy() override;
 
     void OnControlValueChanged(COrvControl* control, int32_t value) override;
+    // The program name after a text edit: its first 16 characters become the program's name.
+    void OnControlDataChanged(COrvControl* control, void* data) override;
+    // Ctrl+click on the Dry/Wet knob or a gain fader reverts its parameter to the stored program.
+    bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void OnControlBeginEdit(COrvControl* control) override;
     void OnControlEndEdit(COrvControl* control) override;
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+
+    // The three texts show a parameter's name and value while it is hovered or moved; -1 ends
+    // that. Nothing while the program name is being edited.
+    void ShowParamHelp(int32_t index);
+    // Null name or value: the program texts come back.
+    void SetHelpText(const char* name, const char* valueText);
+    int32_t GetHoveredParam() const { return m_nHoveredParam; }
 
     // The skin in force (parameter 13).
     nuvq::skins::BackgroundIndex GetBackground();
@@ -94,6 +105,9 @@ protected:
     // The standard controls in member order, null where none was created.
     int StandardControls(COrvControl* (&controls)[12]) const;
     void SetText(int i, const char* text, bool redraw);
+    // The Dry/Wet knob's arcs: how far its modulation can move it and where it moves it now.
+    void UpdateDryWetRing(bool redraw);
+    bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
 
     std::unique_ptr<CR4417FxCtrlAmtKnob> m_pDryWet;
     std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pInGain;

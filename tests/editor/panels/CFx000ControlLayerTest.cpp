@@ -177,6 +177,77 @@ TEST_F(NoEffectPanel, NamesAreReadWithinTheirThirtyTwoBytes)
     m_panel->OnProgramNameChanged(nullptr, true);
 }
 
+std::string TextOf(COrvCtrlCharEditText* text)
+{
+    const char* data = static_cast<const char*>(text->GetData());
+    return data != nullptr ? std::string(data, strnlen(data, 64)) : std::string();
+}
+
+TEST_F(NoEffectPanel, HelpTextsShowTheHoveredParameterAndGiveTheProgramBack)
+{
+    Open(kSkinMainLeft);
+    const std::string program = TextOf(m_panel->GetText(1));
+    m_panel->ShowParamHelp(1);
+    char name[64] = {};
+    m_plugin->getParameterName(1, name);
+    EXPECT_EQ(TextOf(m_panel->GetText(0)), std::string(name).substr(0, 4));
+    EXPECT_EQ(TextOf(m_panel->GetText(2)).size(), 20u) << "the value right-aligned in 20 columns";
+    EXPECT_EQ(m_panel->GetHoveredParam(), 1);
+
+    m_panel->SetHelpText("Gain", "3.0dB");
+    EXPECT_EQ(TextOf(m_panel->GetText(0)), "Gain");
+    EXPECT_EQ(TextOf(m_panel->GetText(1)), std::string(16, ' ')) << "a name of four characters leaves the rest blank";
+    EXPECT_EQ(TextOf(m_panel->GetText(2)), std::string(15, ' ') + "3.0dB");
+
+    m_panel->ShowParamHelp(-1);
+    EXPECT_EQ(m_panel->GetHoveredParam(), -1);
+    EXPECT_EQ(TextOf(m_panel->GetText(1)), program);
+    EXPECT_EQ(TextOf(m_panel->GetText(0)), "000:");
+}
+
+TEST_F(NoEffectPanel, DryWetRingFollowsItsModulation)
+{
+    Open(kSkinMainLeft);
+    auto* knob = m_panel->GetDryWetKnob();
+    m_plugin->setParameter(1, 0.75f);
+    m_plugin->setParameter(4, 0.0f);  // source Off
+    m_plugin->setParameter(5, 1.0f);
+    m_panel->OnParameterChanged(1, 0.75f, true);
+    for (auto end : {COrvCtrlAmtKnob::kRangeStart, COrvCtrlAmtKnob::kRangeEnd, COrvCtrlAmtKnob::kAmountStart,
+             COrvCtrlAmtKnob::kAmountEnd})
+        EXPECT_EQ(knob->GetArcEnd(end), 750) << "arc end " << end << " collapses onto the value";
+    m_plugin->setParameter(4, 1.0f);
+    m_panel->OnParameterChanged(4, 1.0f, true);
+    EXPECT_EQ(knob->GetArcEnd(COrvCtrlAmtKnob::kRangeStart), 0);
+    EXPECT_EQ(knob->GetArcEnd(COrvCtrlAmtKnob::kRangeEnd), 1000) << "value + 1 held to the knob's range";
+    EXPECT_EQ(knob->GetArcEnd(COrvCtrlAmtKnob::kAmountStart), 750);
+}
+
+TEST_F(NoEffectPanel, CtrlClickRevertsTheGainsAndDryWetButNotBypass)
+{
+    Open(kSkinMainLeft);
+    const float stored = m_plugin->GetParameter(m_plugin->getProgram(), 2);
+    m_plugin->setParameter(2, stored > 0.5f ? 0.1f : 0.9f);
+    EXPECT_FALSE(m_panel->OnControlLButtonDown(m_panel->GetGainFader(0), g_pOrvMouse, 0, 0, 0)) << "without Ctrl";
+    EXPECT_TRUE(m_panel->OnControlLButtonDown(m_panel->GetGainFader(0), g_pOrvMouse, 0, 0, kModifierCtrl));
+    EXPECT_FLOAT_EQ(m_plugin->getParameter(2), stored);
+    EXPECT_FALSE(m_panel->OnControlLButtonDown(m_panel->GetBypassLed(), g_pOrvMouse, 0, 0, kModifierCtrl));
+}
+
+TEST_F(NoEffectPanel, EditedProgramNameIsCutAtSixteenCharacters)
+{
+    Open(kSkinMainLeft);
+    char edited[20];
+    std::memset(edited, 'E', sizeof edited);  // more than 16, no NUL
+    m_panel->OnControlDataChanged(m_panel->GetText(1), edited);
+    char name[64] = {};
+    m_plugin->getProgramName(name);
+    EXPECT_EQ(std::string(name), std::string(16, 'E'));
+    m_panel->OnControlDataChanged(m_panel->GetText(0), edited);  // not the name: ignored
+    m_plugin->getProgramName(name);
+    EXPECT_EQ(std::string(name), std::string(16, 'E'));
+}
+
 TEST_F(NoEffectPanel, APanelThatFailedToBuildIsHarmless)
 {
     // Every image empty: the first control refuses and the panel reports the failure.
@@ -190,6 +261,8 @@ TEST_F(NoEffectPanel, APanelThatFailedToBuildIsHarmless)
     panel.OnProgramChanged(3, true);
     panel.RequestRefresh(true);
     panel.OnIdle(16);
+    panel.ShowParamHelp(1);
+    panel.SetHelpText(nullptr, nullptr);
     EXPECT_EQ(panel.GetDryWetKnob(), nullptr);
 }
 
