@@ -1,5 +1,6 @@
 #include "editor/controls/CR4417FxCtrlHorizontalFader.h"
 
+#include "editor/controls/CR4417FxCtrlKnob.h"
 #include "toolkit/controls/OrvControlCommon.h"
 
 CR4417FxCtrlHorizontalFader::~CR4417FxCtrlHorizontalFader() { OrvDestroyOnDelete(*this); }
@@ -35,11 +36,9 @@ bool CR4417FxCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, 
 
 void CR4417FxCtrlHorizontalFader::Draw(COrvDrawContext* context)
 {
-    if (context == nullptr || !m_bCreated || !m_bVisible)
+    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, true, m_layout.background, m_layout.backgroundX,
+            m_layout.backgroundY))
         return;
-    const int w = m_nFocusFrameWidth;
-    FxDrawMarginBackground(context, OrvRect{m_rect.left - w, m_rect.top, m_rect.right + w, m_rect.bottom},
-        m_layout.background, m_layout.backgroundX - w, m_layout.backgroundY);
     if (OrvHasPixels(m_layout.cap))
         FxDrawPicture(*this, context, m_rect.left + m_layout.capX + m_nCapPosition, m_rect.top + m_layout.capY,
             m_layout.cap->GetWidth(), m_layout.cap->GetHeight(), m_layout.cap, 0, 0);
@@ -73,28 +72,13 @@ bool CR4417FxCtrlHorizontalFader::OnKeyDown(KeyCode code, int, ModifierKeys modi
 {
     if (OrvHoldsCapture(this))
         return false;
-    const int64_t step = (modifiers & kModifierShift) != 0 ? m_nFineKeyStep : m_nCoarseKeyStep;
-    int64_t delta = 0;
-    switch (code) {
-    case kKeyEscape:
+    if (code == kKeyEscape)
         FxEscapeFocus(*this);
+    // A horizontal fader answers the knobs' keys but up and down.
+    int32_t next = 0;
+    if (code == kKeyUp || code == kKeyDown ||
+        !FxKnobKeyValue(code, modifiers, m_nValue, m_nCoarseKeyStep, m_nFineKeyStep, m_nMin, m_nMax, &next))
         return false;
-    case kKeyLeft:
-        delta = -step;
-        break;
-    case kKeyRight:
-        delta = step;
-        break;
-    case kKeyPlus:
-        delta = m_nFineKeyStep;
-        break;
-    case kKeyMinus:
-        delta = -static_cast<int64_t>(m_nFineKeyStep);
-        break;
-    default:
-        return false;
-    }
-    const int32_t next = FxStepValue(m_nValue, delta, m_nMin, m_nMax);
     if (next != m_nValue && m_pListener != nullptr)
         m_pListener->OnControlValueChanged(this, next);
     return true;

@@ -29,47 +29,11 @@ bool FxKnobKeyValue(KeyCode code, ModifierKeys modifiers, int32_t value, int32_t
     return true;
 }
 
-namespace {
-
-// The knobs' key handling, shared by both classes.
-template <class Knob>
-bool KnobKeyDown(Knob& knob, KeyCode code, ModifierKeys modifiers)
-{
-    if (OrvHoldsCapture(&knob))
-        return false;
-    if (code == kKeyEscape) {
-        FxEscapeFocus(knob);
-        return false;
-    }
-    int32_t next = 0;
-    if (!FxKnobKeyValue(code, modifiers, knob.GetValue(), knob.m_nCoarseKeyStep, knob.m_nFineKeyStep, knob.GetMin(),
-            knob.GetMax(), &next))
-        return false;
-    if (next != knob.GetValue() && knob.m_pListener != nullptr)
-        knob.m_pListener->OnControlValueChanged(&knob, next);
-    return true;
-}
-
-}  // namespace
-
-CR4417FxCtrlKnob::~CR4417FxCtrlKnob() { OrvDestroyOnDelete(*this); }
-
-bool CR4417FxCtrlKnob::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
-        return true;
-    const bool handled = Press(mouse, x, y, modifiers);
-    FxFocusStep(*this);
-    return handled;
-}
-
 void CR4417FxCtrlKnob::Draw(COrvDrawContext* context)
 {
-    if (context == nullptr || !m_bCreated || !m_bVisible)
+    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, false, m_layout.background, m_layout.backgroundX,
+            m_layout.backgroundY))
         return;
-    const int w = m_nFocusFrameWidth;
-    FxDrawMarginBackground(context, OrvRect{m_rect.left - w, m_rect.top - w, m_rect.right + w, m_rect.bottom + w},
-        m_layout.background, m_layout.backgroundX - w, m_layout.backgroundY - w);
     const int height = m_rect.bottom - m_rect.top;
     FxDrawPicture(*this, context, m_rect.left, m_rect.top, m_rect.right - m_rect.left, height, m_layout.strip, 0,
         FrameOf(m_nValue) * height);
@@ -77,36 +41,11 @@ void CR4417FxCtrlKnob::Draw(COrvDrawContext* context)
         DrawFocusFrame(context);
 }
 
-void CR4417FxCtrlKnob::DrawFocusFrame(COrvDrawContext* context) { FxDrawCornerMarks(*this, context, m_focusFrame); }
-
-bool CR4417FxCtrlKnob::OnKeyDown(KeyCode code, int, ModifierKeys modifiers)
-{
-    return KnobKeyDown(*this, code, modifiers);
-}
-
-bool CR4417FxCtrlKnob::OnKeyRepeat(KeyCode code, int flags, ModifierKeys modifiers)
-{
-    return OnKeyDown(code, flags, modifiers);
-}
-
-CR4417FxCtrlAmtKnob::~CR4417FxCtrlAmtKnob() { OrvDestroyOnDelete(*this); }
-
-bool CR4417FxCtrlAmtKnob::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
-        return true;
-    const bool handled = Press(mouse, x, y, modifiers);
-    FxFocusStep(*this);
-    return handled;
-}
-
 void CR4417FxCtrlAmtKnob::Draw(COrvDrawContext* context)
 {
-    if (context == nullptr || !m_bCreated || !m_bVisible)
+    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, false, m_layout.background, m_layout.backgroundX,
+            m_layout.backgroundY))
         return;
-    const int w = m_nFocusFrameWidth;
-    FxDrawMarginBackground(context, OrvRect{m_rect.left - w, m_rect.top - w, m_rect.right + w, m_rect.bottom + w},
-        m_layout.background, m_layout.backgroundX - w, m_layout.backgroundY - w);
     DrawArcs(context);
     FxDrawPicture(*this, context, m_rect.left + m_nArcWidth, m_rect.top + m_nVerticalMargin, m_nStripWidth,
         m_nFrameHeight, m_layout.strip, 0, FrameOf(m_nValue) * m_nFrameHeight);
@@ -114,14 +53,3 @@ void CR4417FxCtrlAmtKnob::Draw(COrvDrawContext* context)
         DrawFocusFrame(context);
 }
 
-void CR4417FxCtrlAmtKnob::DrawFocusFrame(COrvDrawContext* context) { FxDrawCornerMarks(*this, context, m_focusFrame); }
-
-bool CR4417FxCtrlAmtKnob::OnKeyDown(KeyCode code, int, ModifierKeys modifiers)
-{
-    return KnobKeyDown(*this, code, modifiers);
-}
-
-bool CR4417FxCtrlAmtKnob::OnKeyRepeat(KeyCode code, int flags, ModifierKeys modifiers)
-{
-    return OnKeyDown(code, flags, modifiers);
-}

@@ -34,11 +34,9 @@ bool CR4417FxCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
 
 void CR4417FxCtrlLed::Draw(COrvDrawContext* context)
 {
-    if (context == nullptr || !m_bCreated || !m_bVisible)
+    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, false, m_layout.background, m_layout.backgroundX,
+            m_layout.backgroundY))
         return;
-    const int w = m_nFocusFrameWidth;
-    FxDrawMarginBackground(context, OrvRect{m_rect.left - w, m_rect.top - w, m_rect.right + w, m_rect.bottom + w},
-        m_layout.background, m_layout.backgroundX - w, m_layout.backgroundY - w);
     const int32_t frame = m_nValue < 0 ? 0 : (m_nValue >= m_layout.frameCount ? m_layout.frameCount - 1 : m_nValue);
     DrawStrip(*this, context, m_rect, m_layout.strip, frame);
     if (HasKeyFocus())
@@ -79,11 +77,9 @@ CR4417FxCtrlSwitch::~CR4417FxCtrlSwitch() { OrvDestroyOnDelete(*this); }
 
 void CR4417FxCtrlSwitch::Draw(COrvDrawContext* context)
 {
-    if (context == nullptr || !m_bCreated || !m_bVisible)
+    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, false, m_pBackground, m_nBackgroundX,
+            m_nBackgroundY))
         return;
-    const int w = m_nFocusFrameWidth;
-    FxDrawMarginBackground(context, OrvRect{m_rect.left - w, m_rect.top - w, m_rect.right + w, m_rect.bottom + w},
-        m_pBackground, m_nBackgroundX - w, m_nBackgroundY - w);
     DrawStrip(*this, context, m_rect, m_pStrip, m_nValue * 2 + (m_nPressed != 0 ? 1 : 0));
     if (HasKeyFocus())
         DrawFocusFrame(context);

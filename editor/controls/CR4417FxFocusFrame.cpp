@@ -42,11 +42,17 @@ void FxDrawCornerMarks(COrvControl& control, COrvDrawContext* context, const CR4
     }
 }
 
-void FxDrawMarginBackground(COrvDrawContext* context, const OrvRect& grown, COrvBmp* background, int32_t sourceX,
-    int32_t sourceY)
+bool FxDrawMarginBackground(COrvControl& control, COrvDrawContext* context, int w, bool sidewaysOnly,
+    COrvBmp* background, int32_t sourceX, int32_t sourceY)
 {
+    if (context == nullptr || !control.IsCreated() || !control.IsVisible())
+        return false;
+    const int h = sidewaysOnly ? 0 : w;
+    const OrvRect& r = control.GetRect();
+    const OrvRect grown{r.left - w, r.top - h, r.right + w, r.bottom + h};
     context->ClearRect(grown);
-    OrvDrawPicture(context, grown, background, sourceX, sourceY);
+    OrvDrawPicture(context, grown, background, sourceX - w, sourceY - h);
+    return true;
 }
 
 void FxDrawPicture(COrvControl& control, COrvDrawContext* context, int x, int y, int width, int height,

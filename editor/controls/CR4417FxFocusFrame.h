@@ -30,10 +30,11 @@ void FxEscapeFocus(COrvControl& control);
 OrvRect FxFrameRect(const OrvRect& rect, const CR4417FxFocusFrame& frame);
 // Two lines from each corner of the frame rectangle; nothing for a focus colour of 0.
 void FxDrawCornerMarks(COrvControl& control, COrvDrawContext* context, const CR4417FxFocusFrame& frame);
-// The control rectangle grown by the focus frame width (sideways only for the fader), cleared and
-// covered by the background from its source point moved by the same margin.
-void FxDrawMarginBackground(COrvDrawContext* context, const OrvRect& grown, COrvBmp* background, int32_t sourceX,
-    int32_t sourceY);
+// The control rectangle grown by the focus frame width w (sideways only for the fader), cleared
+// and covered by the background from its source point moved by the same margin. False, drawing
+// nothing, without a context or for a control not created or not visible.
+bool FxDrawMarginBackground(COrvControl& control, COrvDrawContext* context, int w, bool sidewaysOnly,
+    COrvBmp* background, int32_t sourceX, int32_t sourceY);
 // A picture at full opacity while enabled, at the control's disabled opacity otherwise.
 void FxDrawPicture(COrvControl& control, COrvDrawContext* context, int x, int y, int width, int height,
     COrvBmp* bitmap, int sourceX, int sourceY);
