@@ -3,6 +3,7 @@
 #include "core/CR4417FxVst.h"
 
 #ifdef _WIN32
+#include "editor/panels/CFx000ControlLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/COrvLocks.h"
 #endif
@@ -106,6 +107,12 @@ bool CR4417FxVstEditor::CreateBaseLayer()
     AddDirtyRect(nullptr);
     return created;
 }
+
+void CR4417FxVstEditor::DestroyLayers()
+{
+    DestroyControlLayer();
+    CR4417VstEditorBase::DestroyLayers();
+}
 #else
 bool CR4417FxVstEditor::getRect(ERect** rect)
 {
@@ -153,12 +160,71 @@ bool CR4417FxVstEditor::IsWindowReady() const { return false; }
 bool CR4417FxVstEditor::IsModalLoopRunning() { return false; }
 #endif
 
+#ifdef _WIN32
 void CR4417FxVstEditor::CreateControlLayer()
 {
-    // The effect panels build on the panel base, which is not part of the editor yet: the
-    // window shows its base layer, and the code says which panel is due.
+    DestroyControlLayer();
     m_nPanelCode = m_nPendingPanelCode;
+    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    // Every effect shows the common controls of the No Effect panel until it has its own panel.
+    auto* panel = new CFx000ControlLayer(plugin, m_nPanelCode, nuvq::skins::SharedBitmaps());
+    // A panel that failed to build is not used; the window keeps what did build, and the same
+    // code is not tried again until the effect or the window changes.
+    if (!panel->Create(this) || !panel->Show(false))
+    {
+        delete panel;
+        return;
+    }
+    m_pControlLayer = panel;
+    AddDirtyRect(nullptr);
 }
+
+void CR4417FxVstEditor::DestroyControlLayer()
+{
+    if (m_pControlLayer == nullptr)
+        return;
+    m_pControlLayer->Destroy();
+    delete m_pControlLayer;
+    m_pControlLayer = nullptr;
+}
+
+void CR4417FxVstEditor::ApplyChanges(const CChanges& changes)
+{
+    CR4417FxControlLayer* panel = m_pControlLayer;
+    if (panel == nullptr)
+        return;
+    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    for (int32_t index = 0; index < 64; ++index)
+        if (changes.params & (uint64_t{1} << index))
+            panel->OnParameterChanged(index, plugin->getParameter(index), true);
+    if (changes.kinds & kChangedProgram)
+        panel->OnProgramChanged(changes.program, true);
+    if (changes.kinds & kChangedProgramName)
+    {
+        char name[kVstMaxProgNameLen + 1] = {};
+        plugin->getProgramName(name);
+        panel->OnProgramNameChanged(name, true);
+    }
+    if (changes.kinds & kChangedSampleRate)
+        panel->OnSampleRateChanged(changes.sampleRate);
+    if (changes.kinds & kChangedTempo)
+        panel->OnTempoChanged();
+    if (changes.kinds & kChangedFocusOnClick)
+    {
+        if (changes.focusOnClick)
+            panel->EnableFocusOnClick();
+        else
+            panel->DisableFocusOnClick();
+    }
+    if (changes.kinds & kChangedLayers)
+        panel->RequestRefresh(true);
+    panel->OnIdle(m_nLatestTick - m_nPreviousTick);
+}
+#else
+void CR4417FxVstEditor::CreateControlLayer() { m_nPanelCode = m_nPendingPanelCode; }
+
+void CR4417FxVstEditor::ApplyChanges(const CChanges&) {}
+#endif
 
 CR4417FxVstEditor::CChanges CR4417FxVstEditor::TakeChanges()
 {

@@ -10,6 +10,7 @@
 #include "editor/CR4417VstEditorBase.h"
 
 class CR4417FxVst;
+class CR4417FxControlLayer;
 
 class CR4417FxVstEditor : public CR4417VstEditorBase
 {
@@ -64,6 +65,10 @@ public:
 #ifdef _WIN32
     // Window creation: the panel of the plug-in's current effect is built by the next idle pass.
     bool CreateBaseLayer() override;
+    // Window destruction: the panel goes before the window's own layers.
+    void DestroyLayers() override;
+    // The panel shown, null while the window is closed or before its first idle pass.
+    CR4417FxControlLayer* GetControlLayer() const { return m_pControlLayer; }
     // Fills and empties the process's skin bitmap table (SharedBitmapTable.h), under its lock.
     static void LoadBitmaps();
     static void FreeBitmaps();
@@ -88,15 +93,18 @@ public:
 protected:
     // UI thread, from idle(), UI lock held: the panels update what they show from the changes.
     // Reads of the core beyond the pending values go under a try-lock of the instance mutex.
-    virtual void ApplyChanges(const CChanges&) {}
+    virtual void ApplyChanges(const CChanges& changes);
 
 private:
-    // Builds the panel for m_nPendingPanelCode in the open window.
+    // Builds the panel for m_nPendingPanelCode in the open window, in place of the one shown.
     void CreateControlLayer();
+    void DestroyControlLayer();
     bool IsWindowReady() const;
     static bool IsModalLoopRunning();
 
-#ifndef _WIN32
+#ifdef _WIN32
+    CR4417FxControlLayer* m_pControlLayer = nullptr;  // owned
+#else
     ERect m_Rect;
 #endif
     // UI side only (idle pass and window creation, UI lock held).
