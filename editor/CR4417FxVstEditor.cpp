@@ -2,19 +2,60 @@
 
 #include "core/CR4417FxVst.h"
 
+#ifdef _WIN32
+#include "editor/skins/SharedBitmapTable.h"
+#include "toolkit/COrvLocks.h"
+#endif
+
 namespace
 {
 constexpr int32_t kNoEffectCode = FourCC(' ', ' ', ' ', ' ');
-}
 
-CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect) : CR4417VstEditorBase(effect), m_nPendingEffectCode(kNoEffectCode)
+// The instance mutex for one idle pass, taken only if free: the UI never waits for audio.
+class CInstanceTryLock
 {
+public:
+    explicit CInstanceTryLock(CR4417FxVst* plugin) : m_pPlugin(plugin), m_bLocked(plugin && plugin->TryLockInstance()) {}
+    ~CInstanceTryLock()
+    {
+        if (m_bLocked)
+            m_pPlugin->UnlockInstance();
+    }
+    bool IsLocked() const { return m_bLocked; }
+    CInstanceTryLock(const CInstanceTryLock&) = delete;
+    CInstanceTryLock& operator=(const CInstanceTryLock&) = delete;
+
+private:
+    CR4417FxVst* m_pPlugin;
+    bool m_bLocked;
+};
+}  // namespace
+
+CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
+    : CR4417VstEditorBase(effect), m_nPendingPanelCode(kNoEffectCode), m_nPanelCode(kNoEffectCode),
+      m_nPendingEffectCode(kNoEffectCode)
+{
+#ifdef _WIN32
+    // The toolkit's editor holds a GDI+ session from its constructor to its destructor, around
+    // the table's acquire and release.
+    nuvq::skins::AcquireSharedBitmapTable();
+    SetEditorRect(OrvRect{0, 0, kWidth, kHeight});
+#else
     m_Rect = ERect{0, 0, kHeight, kWidth};
+#endif
     if (effect)
         effect->setEditor(this);
 }
 
-CR4417FxVstEditor::~CR4417FxVstEditor() = default;
+CR4417FxVstEditor::~CR4417FxVstEditor()
+{
+#ifdef _WIN32
+    // Closed here, not by the toolkit's destructor: closing destroys this class's layers, and
+    // the bitmaps they draw go with the table below, before the toolkit releases GDI+.
+    close();
+    nuvq::skins::ReleaseSharedBitmapTable();
+#endif
+}
 
 // ---- Notifications ----------------------------------------------------------------------------
 
@@ -54,6 +95,18 @@ void CR4417FxVstEditor::RefreshLayers(bool) { RaiseChange(kChangedLayers); }
 
 // ---- UI thread --------------------------------------------------------------------------------
 
+#ifdef _WIN32
+bool CR4417FxVstEditor::CreateBaseLayer()
+{
+    const bool created = CR4417VstEditorBase::CreateBaseLayer();
+    // The panel of the effect in force, whatever was shown before the window closed; the pass
+    // reads the effect code under the instance mutex.
+    m_bPanelOfCurrentEffectDue = true;
+    m_nPanelCode = kNoEffectCode;
+    AddDirtyRect(nullptr);
+    return created;
+}
+#else
 bool CR4417FxVstEditor::getRect(ERect** rect)
 {
     *rect = &m_Rect;
@@ -64,7 +117,48 @@ bool CR4417FxVstEditor::open(void*) { return false; }
 
 void CR4417FxVstEditor::close() { systemWindow = nullptr; }
 
-void CR4417FxVstEditor::idle() { ApplyChanges(TakeChanges()); }
+void CR4417FxVstEditor::idle() { OnIdle(); }
+#endif
+
+void CR4417FxVstEditor::OnIdle()
+{
+    CR4417VstEditorBase::OnIdle();
+    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    const CInstanceTryLock instance(plugin);
+    if (plugin != nullptr && !instance.IsLocked())
+        return;
+    const CChanges changes = TakeChanges();
+    if (changes.kinds & kChangedEffect)
+        m_nPendingPanelCode = changes.effectCode;
+    if (m_bPanelOfCurrentEffectDue && plugin != nullptr)
+    {
+        m_nPendingPanelCode = plugin->GetEffectCode();
+        m_bPanelOfCurrentEffectDue = false;
+    }
+    if (m_nPendingPanelCode != kNoEffectCode && IsWindowReady() && !IsModalLoopRunning())
+    {
+        CreateControlLayer();
+        m_nPendingPanelCode = kNoEffectCode;
+    }
+    ApplyChanges(changes);
+}
+
+#ifdef _WIN32
+bool CR4417FxVstEditor::IsWindowReady() const { return GetHandle() != nullptr; }
+
+bool CR4417FxVstEditor::IsModalLoopRunning() { return OrvModalDepth() > 0; }
+#else
+bool CR4417FxVstEditor::IsWindowReady() const { return false; }
+
+bool CR4417FxVstEditor::IsModalLoopRunning() { return false; }
+#endif
+
+void CR4417FxVstEditor::CreateControlLayer()
+{
+    // The effect panels build on the panel base, which is not part of the editor yet: the
+    // window shows its base layer, and the code says which panel is due.
+    m_nPanelCode = m_nPendingPanelCode;
+}
 
 CR4417FxVstEditor::CChanges CR4417FxVstEditor::TakeChanges()
 {

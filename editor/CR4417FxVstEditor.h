@@ -16,9 +16,9 @@ class CR4417FxVstEditor : public CR4417VstEditorBase
 public:
     static constexpr int16_t kWidth = 384;
     static constexpr int16_t kHeight = 80;
-    // Whether the plug-in advertises its editor. The window arrives with the toolkit; until it
-    // does, an advertised editor shows an empty black window in a real host, while an editor
-    // not advertised makes hosts show their generic parameter view.
+    // Whether the plug-in advertises its editor. Until the effect panels exist an advertised
+    // editor shows an empty window in a real host, while an editor not advertised makes hosts
+    // show their generic parameter view.
     static constexpr bool kEditorCanOpen = false;
 
     enum : uint32_t
@@ -61,14 +61,29 @@ public:
     void RefreshLayers(bool redraw);
 
     // ---- UI thread (host UI thread or idle pass, UI lock held) ----
+#ifdef _WIN32
+    // Window creation: the panel of the plug-in's current effect is built by the next idle pass.
+    bool CreateBaseLayer() override;
+    // Fills and empties the process's skin bitmap table (SharedBitmapTable.h), under its lock.
+    static void LoadBitmaps();
+    static void FreeBitmaps();
+#else
+    // The native core build has no window: the editor cannot open, and the host's idle call
+    // runs the idle pass itself.
     bool getRect(ERect** rect) override;
-    // The window arrives with the toolkit; until then the editor cannot open.
     bool open(void* parent) override;
     void close() override;
-    // Applies what the notifications raised.
     void idle() override;
+#endif
+    // The idle pass. Takes what the notifications raised and applies it while no audio block
+    // runs; a pass that finds the instance mutex busy leaves everything raised for the next.
+    // Switches the panel only while no modal loop runs (a handler of the old panel may be on the
+    // stack below it). Calls no host function.
+    void OnIdle() override;
     // Takes and clears what the notifications raised.
     CChanges TakeChanges();
+    // The effect code of the panel shown, four blanks before the first one is built.
+    int32_t GetPanelCode() const { return m_nPanelCode; }
 
 protected:
     // UI thread, from idle(), UI lock held: the panels update what they show from the changes.
@@ -76,7 +91,18 @@ protected:
     virtual void ApplyChanges(const CChanges&) {}
 
 private:
+    // Builds the panel for m_nPendingPanelCode in the open window.
+    void CreateControlLayer();
+    bool IsWindowReady() const;
+    static bool IsModalLoopRunning();
+
+#ifndef _WIN32
     ERect m_Rect;
+#endif
+    // UI side only (idle pass and window creation, UI lock held).
+    int32_t m_nPendingPanelCode;
+    int32_t m_nPanelCode;
+    bool m_bPanelOfCurrentEffectDue = false;
     std::atomic<int32_t> m_nPendingEffectCode;
     std::atomic<float> m_fPendingSampleRate{0.0f};
     std::atomic<bool> m_bPendingModified{false};

@@ -1,0 +1,127 @@
+// The process's skin bitmap table: filled once by the first editor, shared by every other, emptied
+// by the last; a failed image leaves an empty bitmap and loading goes on; and the skin index that
+// parameter 13 selects.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include "core/UnitPlugin.h"
+#include "editor/skins/SharedBitmapTable.h"
+#include "toolkit/OrvModule.h"
+#include "toolkit/drawing/COrvBmp.h"
+
+namespace
+{
+using nuvq::skins::kNumBitmaps;
+using nuvq::skins::SharedBitmapTable;
+
+// The images come from this program's own resources (SharedBitmapTableTest.rc).
+class SharedBitmapTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousModule = OrvGetModuleHandle();
+        OrvSetModuleHandle(GetModuleHandleA(nullptr));
+    }
+    void TearDown() override { OrvSetModuleHandle(m_previousModule); }
+
+    static std::vector<COrvBmp*> Entries() { return {SharedBitmapTable(), SharedBitmapTable() + kNumBitmaps}; }
+    static bool AllNull()
+    {
+        for (COrvBmp* entry : Entries())
+            if (entry != nullptr)
+                return false;
+        return true;
+    }
+
+    // Plug-ins, each with its editor, made and deleted on four threads at once, as hosts do.
+    static void MakeAndDeleteEditorsOnFourThreads()
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([] {
+                for (int i = 0; i < 10; ++i)
+                    nuvq_test::MakePlugin().reset();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+private:
+    HINSTANCE m_previousModule = nullptr;
+};
+
+TEST_F(SharedBitmapTableTest, TwoEditorsShareOneTableLoadedOnceAndTheLastEmptiesIt)
+{
+    ASSERT_TRUE(AllNull());
+    auto first = nuvq_test::MakePlugin();  // each plug-in makes its editor
+    const std::vector<COrvBmp*> loaded = Entries();
+    for (int id = 0; id < kNumBitmaps; ++id)
+        ASSERT_NE(loaded[id], nullptr) << id;
+
+    auto second = nuvq_test::MakePlugin();
+    EXPECT_EQ(Entries(), loaded) << "the second editor loads nothing";
+    first.reset();
+    EXPECT_EQ(Entries(), loaded) << "deleting one editor leaves the table to the other";
+    second.reset();
+    EXPECT_TRUE(AllNull());
+
+    auto later = nuvq_test::MakePlugin();
+    EXPECT_NE(SharedBitmapTable()[1], nullptr) << "a later editor fills the table again";
+    later.reset();
+    EXPECT_TRUE(AllNull());
+}
+
+TEST_F(SharedBitmapTableTest, AFailedImageLeavesAnEmptyBitmapAndLoadingGoesOn)
+{
+    auto plugin = nuvq_test::MakePlugin();
+    COrvBmp* const* table = SharedBitmapTable();
+    // Ids 1 and 182 exist here; everything before, between and after them fails.
+    for (int id = 0; id < kNumBitmaps; ++id)
+    {
+        SCOPED_TRACE(id);
+        ASSERT_NE(table[id], nullptr);
+        const int expected = (id == 1 || id == kNumBitmaps - 1) ? 2 : 0;
+        EXPECT_EQ(table[id]->GetWidth(), expected);
+        EXPECT_EQ(table[id]->GetHeight(), expected);
+    }
+}
+
+TEST_F(SharedBitmapTableTest, EditorsMadeAndDeletedOnManyThreadsAtOnceNeverReloadOrLoseTheTable)
+{
+    nuvq::skins::AcquireSharedBitmapTable();  // held throughout: the count never falls to 0
+    const std::vector<COrvBmp*> loaded = Entries();
+    MakeAndDeleteEditorsOnFourThreads();
+    EXPECT_EQ(Entries(), loaded);
+    nuvq::skins::ReleaseSharedBitmapTable();
+    EXPECT_TRUE(AllNull());
+
+    // With no holder, the racing first and last users still leave an empty table behind.
+    MakeAndDeleteEditorsOnFourThreads();
+    EXPECT_TRUE(AllNull());
+}
+
+TEST(BackgroundIndexTest, ParameterThirteenSelectsTheSkin)
+{
+    const struct
+    {
+        float value;
+        int32_t skin;
+    } cases[] = {
+        {0.0f, 0}, {0.2f, 1}, {0.4f, 2}, {0.6f, 3}, {0.8f, 4}, {1.0f, 5},  // the stored steps k / 5
+        {13.0f / 72.0f - 0.001f, 0}, {13.0f / 72.0f + 0.001f, 1},          // the first boundary
+        {-1.0f, 0}, {2.0f, 5}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nuvq::skins::BackgroundIndexOf(c.value), c.skin) << c.value;
+}
+}  // namespace
