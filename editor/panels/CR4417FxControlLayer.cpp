@@ -74,7 +74,7 @@ COrvBmp* CR4417FxControlLayer::Bitmap(int32_t id) const
 
 BackgroundIndex CR4417FxControlLayer::GetBackground()
 {
-    return static_cast<BackgroundIndex>(BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kSkinParam) : 0.0f));
+    return BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kSkinParam) : 0.0f);
 }
 
 COrvBmp* CR4417FxControlLayer::GetBackBitmap(int32_t skin)

@@ -11,7 +11,7 @@ namespace nuvq::skins
 {
 namespace
 {
-COrvBmp* g_table[kNumBitmaps] = {};
+SharedBitmapTable g_table = {};
 int32_t g_users = 0;
 
 // A function-local static is constructed once even when two threads race to it first.
@@ -22,7 +22,7 @@ std::mutex& TableLock()
 }
 }  // namespace
 
-COrvBmp* const* SharedBitmapTable() { return g_table; }
+COrvBmp* const* SharedBitmaps() { return g_table; }
 
 void AcquireSharedBitmapTable()
 {
@@ -38,9 +38,9 @@ void ReleaseSharedBitmapTable()
         CR4417FxVstEditor::FreeBitmaps();
 }
 
-int32_t BackgroundIndexOf(float parameter13)
+BackgroundIndex BackgroundIndexOf(float parameter13)
 {
-    return ValueToStep(OrvSanitize(parameter13, 0.0f, 1.0f), kNumSkins, 0);
+    return static_cast<BackgroundIndex>(ValueToStep(OrvSanitize(parameter13, 0.0f, 1.0f), kNumSkins, 0));
 }
 
 }  // namespace nuvq::skins

@@ -1,6 +1,8 @@
 #pragma once
-// The process's skin bitmaps: one COrvBmp per BitmapId, decoded once from the plug-in module's
-// "PNG" resources and shared by every editor, panel and layer of the process.
+// The process's decoded skin images, one COrvBmp per BitmapId, loaded once from the plug-in
+// module's "PNG" resources and shared by every editor, panel and layer of the process. Every
+// entry is an allocated bitmap while any editor exists; an image that failed to load is an empty
+// one (size 0), never a null entry.
 //
 // Threads. Hosts create and delete plug-in instances, and so editors, on different threads at
 // the same time: acquiring and releasing count the users under one process-wide lock, the first
@@ -15,12 +17,13 @@
 
 class COrvBmp;
 
+typedef COrvBmp* SharedBitmapTable[nuvq::skins::kNumBitmaps];
+
 namespace nuvq::skins
 {
 
-// The table: kNumBitmaps entries; all null while no editor holds it, otherwise every entry is an
-// allocated bitmap, empty (size 0) when its image did not load.
-COrvBmp* const* SharedBitmapTable();
+// The process's table: all null while no editor holds it.
+COrvBmp* const* SharedBitmaps();
 // The first acquire loads every image of the module (OrvGetModuleHandle) in id order.
 void AcquireSharedBitmapTable();
 // The last release frees every image; call it while GDI+ still runs.
@@ -28,6 +31,6 @@ void ReleaseSharedBitmapTable();
 
 // The skin that plug-in parameter 13 selects: its value as one of six steps, NaN and values
 // outside 0..1 held to the nearest skin.
-int32_t BackgroundIndexOf(float parameter13);
+BackgroundIndex BackgroundIndexOf(float parameter13);
 
 }  // namespace nuvq::skins

@@ -20,7 +20,7 @@
 namespace
 {
 using nuvq::skins::kNumBitmaps;
-using nuvq::skins::SharedBitmapTable;
+using nuvq::skins::SharedBitmaps;
 
 // The images come from this program's own resources (SharedBitmapTableTest.rc).
 class SharedBitmapTableTest : public ::testing::Test
@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override { OrvSetModuleHandle(m_previousModule); }
 
-    static std::vector<COrvBmp*> Entries() { return {SharedBitmapTable(), SharedBitmapTable() + kNumBitmaps}; }
+    static std::vector<COrvBmp*> Entries() { return {SharedBitmaps(), SharedBitmaps() + kNumBitmaps}; }
     static bool AllNull()
     {
         for (COrvBmp* entry : Entries())
@@ -75,7 +75,7 @@ TEST_F(SharedBitmapTableTest, TwoEditorsShareOneTableLoadedOnceAndTheLastEmpties
     EXPECT_TRUE(AllNull());
 
     auto later = nuvq_test::MakePlugin();
-    EXPECT_NE(SharedBitmapTable()[1], nullptr) << "a later editor fills the table again";
+    EXPECT_NE(SharedBitmaps()[1], nullptr) << "a later editor fills the table again";
     later.reset();
     EXPECT_TRUE(AllNull());
 }
@@ -83,7 +83,7 @@ TEST_F(SharedBitmapTableTest, TwoEditorsShareOneTableLoadedOnceAndTheLastEmpties
 TEST_F(SharedBitmapTableTest, AFailedImageLeavesAnEmptyBitmapAndLoadingGoesOn)
 {
     auto plugin = nuvq_test::MakePlugin();
-    COrvBmp* const* table = SharedBitmapTable();
+    COrvBmp* const* table = SharedBitmaps();
     // Ids 1 and 182 exist here; everything before, between and after them fails.
     for (int id = 0; id < kNumBitmaps; ++id)
     {
