@@ -80,7 +80,7 @@ protected:
 
     std::unique_ptr<CR4417FxVst> m_plugin;
     std::unique_ptr<COrvBmp> m_images[kNumBitmaps];
-    SharedBitmapTable m_table{};
+    COrvBmp* m_table[kNumBitmaps] = {};
     std::unique_ptr<CFx000ControlLayer> m_panel;
 };
 
@@ -252,7 +252,7 @@ TEST_F(NoEffectPanel, APanelThatFailedToBuildIsHarmless)
 {
     // Every image empty: the first control refuses and the panel reports the failure.
     COrvBmp empty;
-    SharedBitmapTable table;
+    COrvBmp* table[kNumBitmaps];
     for (auto& entry : table)
         entry = &empty;
     CFx000ControlLayer panel(m_plugin.get(), 0, table);
