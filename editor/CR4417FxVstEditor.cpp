@@ -37,9 +37,6 @@ CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
       m_nPendingEffectCode(kNoEffectCode)
 {
 #ifdef _WIN32
-    // The toolkit's editor holds a GDI+ session from its constructor to its destructor, around
-    // the table's acquire and release.
-    nuvq::skins::AcquireSharedBitmapTable();
     SetEditorRect(OrvRect{0, 0, kWidth, kHeight});
 #else
     m_Rect = ERect{0, 0, kHeight, kWidth};
@@ -51,10 +48,9 @@ CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
 CR4417FxVstEditor::~CR4417FxVstEditor()
 {
 #ifdef _WIN32
-    // Closed here, not by the toolkit's destructor: closing destroys this class's layers, and
-    // the bitmaps they draw go with the table below, before the toolkit releases GDI+.
+    // Closed here, not by the toolkit's destructor: closing destroys this class's layers and
+    // releases the skin table, both before the toolkit releases GDI+.
     close();
-    nuvq::skins::ReleaseSharedBitmapTable();
 #endif
 }
 
@@ -97,6 +93,31 @@ void CR4417FxVstEditor::RefreshLayers(bool) { RaiseChange(kChangedLayers); }
 // ---- UI thread --------------------------------------------------------------------------------
 
 #ifdef _WIN32
+// The skin table is held only while the window is open, so that hosts which create and delete
+// instances without showing them (plug-in scans) decode no image. The toolkit's editor holds a
+// GDI+ session from its constructor to its destructor, around this acquire and release. Neither
+// holds the UI lock: the table's lock is never taken inside it.
+bool CR4417FxVstEditor::open(void* parent)
+{
+    if (!m_bHoldsSkinTable)
+    {
+        nuvq::skins::AcquireSharedBitmapTable();
+        m_bHoldsSkinTable = true;
+    }
+    return CR4417VstEditorBase::open(parent);
+}
+
+void CR4417FxVstEditor::close()
+{
+    // The panel and layers that draw from the table go first.
+    CR4417VstEditorBase::close();
+    if (m_bHoldsSkinTable)
+    {
+        nuvq::skins::ReleaseSharedBitmapTable();
+        m_bHoldsSkinTable = false;
+    }
+}
+
 bool CR4417FxVstEditor::CreateBaseLayer()
 {
     const bool created = CR4417VstEditorBase::CreateBaseLayer();

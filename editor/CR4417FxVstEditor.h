@@ -63,6 +63,10 @@ public:
 
     // ---- UI thread (host UI thread or idle pass, UI lock held) ----
 #ifdef _WIN32
+    // Open holds the process's skin table (SharedBitmapTable.h) before the window and its layers
+    // are built; close releases it after they are gone.
+    bool open(void* parent) override;
+    void close() override;
     // Window creation: the panel of the plug-in's current effect is built by the next idle pass.
     bool CreateBaseLayer() override;
     // Window destruction: the panel goes before the window's own layers.
@@ -104,6 +108,7 @@ private:
 
 #ifdef _WIN32
     CR4417FxControlLayer* m_pControlLayer = nullptr;  // owned
+    bool m_bHoldsSkinTable = false;  // host UI thread only, between open and close
 #else
     ERect m_Rect;
 #endif

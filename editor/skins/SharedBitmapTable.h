@@ -1,14 +1,14 @@
 #pragma once
 // The process's decoded skin images, one COrvBmp per BitmapId, loaded once from the plug-in
-// module's "PNG" resources and shared by every editor, panel and layer of the process. Every
-// entry is an allocated bitmap while any editor exists; an image that failed to load is an empty
+// module's "PNG" resources and shared by every open editor, panel and layer of the process. Every
+// entry is an allocated bitmap while any editor is open; an image that failed to load is an empty
 // one (size 0), never a null entry.
 //
-// Threads. Hosts create and delete plug-in instances, and so editors, on different threads at
+// Threads. Hosts open and close the editors of different instances on different threads at
 // the same time: acquiring and releasing count the users under one process-wide lock, the first
 // acquire loads the table and the last release empties it, both inside that lock, so no editor
 // ever sees a half-filled table. Reading entries needs no lock: an editor reads them only between
-// its own acquire and release. Drawing from the bitmaps is the UI lock's business (COrvLocks.h).
+// its own acquire (in open) and release (in close). Drawing from the bitmaps is the UI lock's business (COrvLocks.h).
 // GDI+ must run across an acquire and the matching release (the editor holds a session).
 
 #include <cstdint>
@@ -22,7 +22,7 @@ typedef COrvBmp* SharedBitmapTable[nuvq::skins::kNumBitmaps];
 namespace nuvq::skins
 {
 
-// The process's table: all null while no editor holds it.
+// The process's table: all null while no editor is open.
 COrvBmp* const* SharedBitmaps();
 // The first acquire loads every image of the module (OrvGetModuleHandle) in id order.
 void AcquireSharedBitmapTable();
