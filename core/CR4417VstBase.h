@@ -141,6 +141,11 @@ public:
     VstInt32 GetMidiChannel() const { return m_nMidiChannel; }
     void SetMidiChannel(VstInt32 channel) { m_nMidiChannel = (channel >= 0 && channel <= 15) ? channel : -1; }
 
+    // The editor's idle pass reads the core only while no audio block runs, and never waits for
+    // one: false when another thread holds the instance mutex.
+    bool TryLockInstance() { return m_pMutex != nullptr && m_pMutex->TryLock(); }
+    void UnlockInstance() { m_pMutex->Unlock(); }
+
     // Written directly by the editor's program list: while set, SetProgram does nothing.
     std::atomic<bool> m_bProgramWriteMode{false};
 

@@ -2,19 +2,57 @@
 
 #include "core/CR4417FxVst.h"
 
+#ifdef _WIN32
+#include "editor/panels/CFx000ControlLayer.h"
+#include "editor/skins/SharedBitmapTable.h"
+#include "toolkit/COrvLocks.h"
+#endif
+
 namespace
 {
 constexpr int32_t kNoEffectCode = FourCC(' ', ' ', ' ', ' ');
-}
 
-CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect) : CR4417VstEditorBase(effect), m_nPendingEffectCode(kNoEffectCode)
+// The instance mutex for one idle pass, taken only if free: the UI never waits for audio.
+class CInstanceTryLock
 {
+public:
+    explicit CInstanceTryLock(CR4417FxVst* plugin) : m_pPlugin(plugin), m_bLocked(plugin && plugin->TryLockInstance()) {}
+    ~CInstanceTryLock()
+    {
+        if (m_bLocked)
+            m_pPlugin->UnlockInstance();
+    }
+    bool IsLocked() const { return m_bLocked; }
+    CInstanceTryLock(const CInstanceTryLock&) = delete;
+    CInstanceTryLock& operator=(const CInstanceTryLock&) = delete;
+
+private:
+    CR4417FxVst* m_pPlugin;
+    bool m_bLocked;
+};
+}  // namespace
+
+CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
+    : CR4417VstEditorBase(effect), m_nPendingPanelCode(kNoEffectCode), m_nPanelCode(kNoEffectCode),
+      m_nPendingEffectCode(kNoEffectCode)
+{
+#ifdef _WIN32
+    SetEditorRect(OrvRect{0, 0, kWidth, kHeight});
+#else
     m_Rect = ERect{0, 0, kHeight, kWidth};
+#endif
     if (effect)
         effect->setEditor(this);
 }
 
-CR4417FxVstEditor::~CR4417FxVstEditor() = default;
+CR4417FxVstEditor::~CR4417FxVstEditor()
+{
+#ifdef _WIN32
+    // Closed here, not by the toolkit's destructor: closing destroys this class's layers and
+    // releases the skin table, both before the toolkit releases GDI+.
+    close();
+#endif
+}
 
 // ---- Notifications ----------------------------------------------------------------------------
 
@@ -54,6 +92,49 @@ void CR4417FxVstEditor::RefreshLayers(bool) { RaiseChange(kChangedLayers); }
 
 // ---- UI thread --------------------------------------------------------------------------------
 
+#ifdef _WIN32
+// The skin table is held only while the window is open, so that hosts which create and delete
+// instances without showing them (plug-in scans) decode no image. The toolkit's editor holds a
+// GDI+ session from its constructor to its destructor, around this acquire and release. Neither
+// holds the UI lock: the table's lock is never taken inside it.
+bool CR4417FxVstEditor::open(void* parent)
+{
+    if (!m_bHoldsSkinTable)
+    {
+        nuvq::skins::AcquireSharedBitmapTable();
+        m_bHoldsSkinTable = true;
+    }
+    return CR4417VstEditorBase::open(parent);
+}
+
+void CR4417FxVstEditor::close()
+{
+    // The panel and layers that draw from the table go first.
+    CR4417VstEditorBase::close();
+    if (m_bHoldsSkinTable)
+    {
+        nuvq::skins::ReleaseSharedBitmapTable();
+        m_bHoldsSkinTable = false;
+    }
+}
+
+bool CR4417FxVstEditor::CreateBaseLayer()
+{
+    const bool created = CR4417VstEditorBase::CreateBaseLayer();
+    // The panel of the effect in force, whatever was shown before the window closed; the pass
+    // reads the effect code under the instance mutex.
+    m_bPanelOfCurrentEffectDue = true;
+    m_nPanelCode = kNoEffectCode;
+    AddDirtyRect(nullptr);
+    return created;
+}
+
+void CR4417FxVstEditor::DestroyLayers()
+{
+    DestroyControlLayer();
+    CR4417VstEditorBase::DestroyLayers();
+}
+#else
 bool CR4417FxVstEditor::getRect(ERect** rect)
 {
     *rect = &m_Rect;
@@ -64,7 +145,107 @@ bool CR4417FxVstEditor::open(void*) { return false; }
 
 void CR4417FxVstEditor::close() { systemWindow = nullptr; }
 
-void CR4417FxVstEditor::idle() { ApplyChanges(TakeChanges()); }
+void CR4417FxVstEditor::idle() { OnIdle(); }
+#endif
+
+void CR4417FxVstEditor::OnIdle()
+{
+    CR4417VstEditorBase::OnIdle();
+    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    const CInstanceTryLock instance(plugin);
+    if (plugin != nullptr && !instance.IsLocked())
+        return;
+    const CChanges changes = TakeChanges();
+    if (changes.kinds & kChangedEffect)
+        m_nPendingPanelCode = changes.effectCode;
+    if (m_bPanelOfCurrentEffectDue && plugin != nullptr)
+    {
+        m_nPendingPanelCode = plugin->GetEffectCode();
+        m_bPanelOfCurrentEffectDue = false;
+    }
+    if (m_nPendingPanelCode != kNoEffectCode && IsWindowReady() && !IsModalLoopRunning())
+    {
+        CreateControlLayer();
+        m_nPendingPanelCode = kNoEffectCode;
+    }
+    ApplyChanges(changes);
+}
+
+#ifdef _WIN32
+bool CR4417FxVstEditor::IsWindowReady() const { return GetHandle() != nullptr; }
+
+bool CR4417FxVstEditor::IsModalLoopRunning() { return OrvModalDepth() > 0; }
+#else
+bool CR4417FxVstEditor::IsWindowReady() const { return false; }
+
+bool CR4417FxVstEditor::IsModalLoopRunning() { return false; }
+#endif
+
+#ifdef _WIN32
+void CR4417FxVstEditor::CreateControlLayer()
+{
+    DestroyControlLayer();
+    m_nPanelCode = m_nPendingPanelCode;
+    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    // Every effect shows the common controls of the No Effect panel until it has its own panel.
+    auto* panel = new CFx000ControlLayer(plugin, m_nPanelCode, nuvq::skins::SharedBitmaps());
+    // A panel that failed to build is not used; the window keeps what did build, and the same
+    // code is not tried again until the effect or the window changes.
+    if (!panel->Create(this) || !panel->Show(false))
+    {
+        delete panel;
+        return;
+    }
+    m_pControlLayer = panel;
+    AddDirtyRect(nullptr);
+}
+
+void CR4417FxVstEditor::DestroyControlLayer()
+{
+    if (m_pControlLayer == nullptr)
+        return;
+    m_pControlLayer->Destroy();
+    delete m_pControlLayer;
+    m_pControlLayer = nullptr;
+}
+
+void CR4417FxVstEditor::ApplyChanges(const CChanges& changes)
+{
+    CR4417FxControlLayer* panel = m_pControlLayer;
+    if (panel == nullptr)
+        return;
+    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    for (int32_t index = 0; index < 64; ++index)
+        if (changes.params & (uint64_t{1} << index))
+            panel->OnParameterChanged(index, plugin->getParameter(index), true);
+    if (changes.kinds & kChangedProgram)
+        panel->OnProgramChanged(changes.program, true);
+    if (changes.kinds & kChangedProgramName)
+    {
+        char name[kVstMaxProgNameLen + 1] = {};
+        plugin->getProgramName(name);
+        panel->OnProgramNameChanged(name, true);
+    }
+    if (changes.kinds & kChangedSampleRate)
+        panel->OnSampleRateChanged(changes.sampleRate);
+    if (changes.kinds & kChangedTempo)
+        panel->OnTempoChanged();
+    if (changes.kinds & kChangedFocusOnClick)
+    {
+        if (changes.focusOnClick)
+            panel->EnableFocusOnClick();
+        else
+            panel->DisableFocusOnClick();
+    }
+    if (changes.kinds & kChangedLayers)
+        panel->RequestRefresh(true);
+    panel->OnIdle(m_nLatestTick - m_nPreviousTick);
+}
+#else
+void CR4417FxVstEditor::CreateControlLayer() { m_nPanelCode = m_nPendingPanelCode; }
+
+void CR4417FxVstEditor::ApplyChanges(const CChanges&) {}
+#endif
 
 CR4417FxVstEditor::CChanges CR4417FxVstEditor::TakeChanges()
 {

@@ -10,15 +10,16 @@
 #include "editor/CR4417VstEditorBase.h"
 
 class CR4417FxVst;
+class CR4417FxControlLayer;
 
 class CR4417FxVstEditor : public CR4417VstEditorBase
 {
 public:
     static constexpr int16_t kWidth = 384;
     static constexpr int16_t kHeight = 80;
-    // Whether the plug-in advertises its editor. The window arrives with the toolkit; until it
-    // does, an advertised editor shows an empty black window in a real host, while an editor
-    // not advertised makes hosts show their generic parameter view.
+    // Whether the plug-in advertises its editor. Until the effect panels exist an advertised
+    // editor shows an empty window in a real host, while an editor not advertised makes hosts
+    // show their generic parameter view.
     static constexpr bool kEditorCanOpen = false;
 
     enum : uint32_t
@@ -61,22 +62,60 @@ public:
     void RefreshLayers(bool redraw);
 
     // ---- UI thread (host UI thread or idle pass, UI lock held) ----
-    bool getRect(ERect** rect) override;
-    // The window arrives with the toolkit; until then the editor cannot open.
+#ifdef _WIN32
+    // Open holds the process's skin table (SharedBitmapTable.h) before the window and its layers
+    // are built; close releases it after they are gone.
     bool open(void* parent) override;
     void close() override;
-    // Applies what the notifications raised.
+    // Window creation: the panel of the plug-in's current effect is built by the next idle pass.
+    bool CreateBaseLayer() override;
+    // Window destruction: the panel goes before the window's own layers.
+    void DestroyLayers() override;
+    // The panel shown, null while the window is closed or before its first idle pass.
+    CR4417FxControlLayer* GetControlLayer() const { return m_pControlLayer; }
+    // Fills and empties the process's skin bitmap table (SharedBitmapTable.h), under its lock.
+    static void LoadBitmaps();
+    static void FreeBitmaps();
+#else
+    // The native core build has no window: the editor cannot open, and the host's idle call
+    // runs the idle pass itself.
+    bool getRect(ERect** rect) override;
+    bool open(void* parent) override;
+    void close() override;
     void idle() override;
+#endif
+    // The idle pass. Takes what the notifications raised and applies it while no audio block
+    // runs; a pass that finds the instance mutex busy leaves everything raised for the next.
+    // Switches the panel only while no modal loop runs (a handler of the old panel may be on the
+    // stack below it). Calls no host function.
+    void OnIdle() override;
     // Takes and clears what the notifications raised.
     CChanges TakeChanges();
+    // The effect code of the panel shown, four blanks before the first one is built.
+    int32_t GetPanelCode() const { return m_nPanelCode; }
 
 protected:
     // UI thread, from idle(), UI lock held: the panels update what they show from the changes.
     // Reads of the core beyond the pending values go under a try-lock of the instance mutex.
-    virtual void ApplyChanges(const CChanges&) {}
+    virtual void ApplyChanges(const CChanges& changes);
 
 private:
+    // Builds the panel for m_nPendingPanelCode in the open window, in place of the one shown.
+    void CreateControlLayer();
+    void DestroyControlLayer();
+    bool IsWindowReady() const;
+    static bool IsModalLoopRunning();
+
+#ifdef _WIN32
+    CR4417FxControlLayer* m_pControlLayer = nullptr;  // owned
+    bool m_bHoldsSkinTable = false;  // host UI thread only, between open and close
+#else
     ERect m_Rect;
+#endif
+    // UI side only (idle pass and window creation, UI lock held).
+    int32_t m_nPendingPanelCode;
+    int32_t m_nPanelCode;
+    bool m_bPanelOfCurrentEffectDue = false;
     std::atomic<int32_t> m_nPendingEffectCode;
     std::atomic<float> m_fPendingSampleRate{0.0f};
     std::atomic<bool> m_bPendingModified{false};

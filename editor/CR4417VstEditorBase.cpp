@@ -2,7 +2,7 @@
 
 #include "toolkit/OrvOsServices.h"
 
-CR4417VstEditorBase::CR4417VstEditorBase(AudioEffect* effect) : AEffEditor(effect)
+CR4417VstEditorBase::CR4417VstEditorBase(AudioEffect* effect) : CR4417EditorFrame(effect)
 {
     m_nLatestTick = OrvGetTickCount();
     m_nPreviousTick = m_nLatestTick - 1;
@@ -25,5 +25,12 @@ void CR4417VstEditorBase::OnProgramChanged(int32_t program)
 }
 
 void CR4417VstEditorBase::OnProgramNameChanged() { RaiseChange(kChangedProgramName); }
+
+void CR4417VstEditorBase::OnIdle()
+{
+    m_nPreviousTick = m_nLatestTick;
+    m_nLatestTick = OrvGetTickCount();
+    OnIdleElapsed(m_nLatestTick - m_nPreviousTick);
+}
 
 void CR4417VstEditorBase::OnIdleElapsed(uint32_t) {}

@@ -11,9 +11,18 @@
 #include <atomic>
 #include <cstdint>
 
+// The frame of the editor, chosen here once per build: on Windows the toolkit's window editor
+// (window, layers, idle thread); in the native core build the bare VST editor interface, so that
+// the core and its tests stay free of <windows.h> while the notifications stay the same code.
+#ifdef _WIN32
+#include "toolkit/window/COrvVstEditor.h"
+using CR4417EditorFrame = COrvVstEditor;
+#else
 #include "vst/AEffEditor.h"
+using CR4417EditorFrame = AEffEditor;
+#endif
 
-class CR4417VstEditorBase : public AEffEditor
+class CR4417VstEditorBase : public CR4417EditorFrame
 {
 public:
     // What a notification raised; the editor class adds its own kinds above these.
@@ -50,6 +59,9 @@ public:
     uint64_t TakeChangedParams() { return m_nChangedParams.exchange(0, std::memory_order_acquire); }
     // The latest program a notification named.
     int32_t GetPendingProgram() const { return m_nPendingProgram.load(std::memory_order_relaxed); }
+    // The idle pass (on Windows the toolkit's idle thread, UI lock held): notes the tick and
+    // hands the time since the previous pass to OnIdleElapsed.
+    virtual void OnIdle();
     // UI thread, the idle pass: the time since the previous pass.
     virtual void OnIdleElapsed(uint32_t elapsedMs);
 

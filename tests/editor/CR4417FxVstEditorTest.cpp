@@ -42,6 +42,36 @@ protected:
     }
 };
 
+// Another thread holds the instance mutex from construction to Release, as the audio thread does
+// for a whole block.
+class CMutexHolder
+{
+public:
+    explicit CMutexHolder(CLockablePlugin& plugin)
+        : m_thread([this, &plugin] {
+              plugin.InstanceMutex()->Lock();
+              m_stage = 1;
+              while (m_stage.load() != 2)
+                  std::this_thread::yield();
+              plugin.InstanceMutex()->Unlock();
+          })
+    {
+        while (m_stage.load() != 1)
+            std::this_thread::yield();
+    }
+    ~CMutexHolder() { Release(); }
+    void Release()
+    {
+        m_stage = 2;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<int> m_stage{0};
+    std::thread m_thread;
+};
+
 class EditorNotifications : public ::testing::Test
 {
 protected:
@@ -86,11 +116,11 @@ TEST_F(EditorNotifications, CoreChangesAreAppliedOnceByTheIdlePass)
         SCOPED_TRACE(c.name);
         c.change(plugin_);
         const int before = editor_->applyCount;
-        editor_->idle();
+        editor_->OnIdle();
         ASSERT_EQ(editor_->applyCount, before + 1);
         EXPECT_EQ(editor_->applied.kinds & c.kinds, c.kinds);
         EXPECT_EQ(editor_->applied.params & c.params, c.params);
-        editor_->idle();
+        editor_->OnIdle();
         EXPECT_EQ(editor_->applied.kinds, 0u) << "a change is applied once";
         EXPECT_EQ(editor_->applied.params, 0u);
     }
@@ -117,16 +147,7 @@ TEST_F(EditorNotifications, NotificationsDoNotWaitForTheInstanceMutex)
 {
     // Another thread holds the instance mutex, as the audio thread does for a whole block. The
     // notifications, called from a third thread, must come back while it is still held.
-    std::atomic<int> stage{0};
-    std::thread holder([&] {
-        plugin_.InstanceMutex()->Lock();
-        stage = 1;
-        while (stage.load() != 2)
-            std::this_thread::yield();
-        plugin_.InstanceMutex()->Unlock();
-    });
-    while (stage.load() != 1)
-        std::this_thread::yield();
+    CMutexHolder holder(plugin_);
 
     std::atomic<bool> returned{false};
     std::thread notifier([&] {
@@ -148,12 +169,11 @@ TEST_F(EditorNotifications, NotificationsDoNotWaitForTheInstanceMutex)
     for (int i = 0; i < 10000000 && !returned.load(); ++i)
         std::this_thread::yield();
     const bool returnedWhileHeld = returned.load();
-    stage = 2;
-    holder.join();
+    holder.Release();
     notifier.join();
     ASSERT_TRUE(returnedWhileHeld);
 
-    editor_->idle();
+    editor_->OnIdle();
     const uint32_t all = Editor::kChangedParams | Editor::kChangedProgram | Editor::kChangedProgramName |
                          Editor::kChangedModified | Editor::kChangedLayers | Editor::kChangedGlobals |
                          Editor::kChangedFocusOnClick | Editor::kChangedSampleRate | Editor::kChangedTempo |
@@ -162,6 +182,21 @@ TEST_F(EditorNotifications, NotificationsDoNotWaitForTheInstanceMutex)
     EXPECT_EQ(editor_->applied.params, uint64_t{1} << 9);
     EXPECT_EQ(editor_->applied.program, 4);
     EXPECT_EQ(editor_->applied.sampleRate, 88200.0f);
+}
+
+TEST_F(EditorNotifications, TheIdlePassNeverWaitsForABlockAndKeepsItsChangesForTheNext)
+{
+    CMutexHolder holder(plugin_);
+    editor_->OnParameterChanged(7, 0.5f);
+    const int before = editor_->applyCount;
+    editor_->OnIdle();  // returns although the mutex is held
+    const int appliedWhileHeld = editor_->applyCount - before;
+    holder.Release();
+    EXPECT_EQ(appliedWhileHeld, 0) << "nothing is applied while a block runs";
+
+    editor_->OnIdle();
+    EXPECT_EQ(editor_->applyCount, before + 1);
+    EXPECT_EQ(editor_->applied.params, uint64_t{1} << 7) << "the skipped pass left the change raised";
 }
 
 TEST_F(EditorNotifications, ChangesRaisedWhileTheUiTakesThemAreNeverLost)
@@ -183,7 +218,7 @@ TEST_F(EditorNotifications, ChangesRaisedWhileTheUiTakesThemAreNeverLost)
     int32_t lastProgram = -1;
     bool programWentBack = false;
     auto applyOnce = [&] {
-        editor_->idle();
+        editor_->OnIdle();
         seen |= editor_->applied.params;
         if (editor_->applied.kinds & Editor::kChangedProgram)
         {

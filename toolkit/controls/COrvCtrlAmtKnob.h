@@ -48,6 +48,7 @@ private:
     // Creating through the plain knob layout would leave the margins unset.
     using COrvCtrlKnob::Create;
 
+protected:
     int32_t m_nArcWidth = 0;
     int32_t m_nVerticalMargin = 0;
     int32_t m_nStripWidth = 1;

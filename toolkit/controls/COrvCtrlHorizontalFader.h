@@ -59,7 +59,7 @@ public:
     int32_t GetCapPosition() const { return m_nCapPosition; }
     bool IsDragging() const { return m_bDragging; }
 
-private:
+protected:
     void UpdateCapPosition();
     void Report(double value);
     void EndGesture();

@@ -80,7 +80,8 @@ protected:
     int32_t m_nDragMode = kDragLinear;
     float m_fLastPosition = 0.0f;
 
-private:
+    // The toolkit's press (default on Ctrl, drag mode, begin edit, first report, capture, cursor),
+    // which skinned knobs follow with their own focus step.
     bool Press(COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
 };
 

@@ -49,7 +49,7 @@ public:
 
     const Layout& GetLayout() const { return m_layout; }
 
-private:
+protected:
     // Plain value and end of the edit: told on the release and again on the capture loss it causes.
     void ReportRelease();
 

@@ -37,7 +37,7 @@ public:
 
     bool IsPressed() const { return m_nPressed != 0; }
 
-private:
+protected:
     COrvBmp* m_pStrip = nullptr;
     COrvBmp* m_pBackground = nullptr;
     int32_t m_nBackgroundX = 0;

@@ -1,0 +1,123 @@
+#include "editor/controls/CR4417FxCtrlLed.h"
+
+#include "toolkit/controls/OrvControlCommon.h"
+
+namespace {
+
+constexpr int32_t kPressedBit = INT32_MIN;
+
+void DrawStrip(COrvControl& control, COrvDrawContext* context, const OrvRect& rect, COrvBmp* strip, int32_t frame)
+{
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (OrvHasPixels(strip) && frame >= 0 && (frame + 1) * static_cast<int64_t>(height) <= strip->GetHeight())
+        FxDrawPicture(control, context, rect.left, rect.top, width, height, strip, 0, frame * height);
+}
+
+}  // namespace
+
+CR4417FxCtrlLed::~CR4417FxCtrlLed() { OrvDestroyOnDelete(*this); }
+
+bool CR4417FxCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
+        return true;
+    FxFocusStep(*this);
+    OrvTakeCapture(this);
+    if (m_pListener != nullptr) {
+        m_pListener->OnControlBeginEdit(this);
+        if (m_pListener != nullptr)
+            m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
+    }
+    return true;
+}
+
+void CR4417FxCtrlLed::Draw(COrvDrawContext* context)
+{
+    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, false, m_layout.background, m_layout.backgroundX,
+            m_layout.backgroundY))
+        return;
+    const int32_t frame = m_nValue < 0 ? 0 : (m_nValue >= m_layout.frameCount ? m_layout.frameCount - 1 : m_nValue);
+    DrawStrip(*this, context, m_rect, m_layout.strip, frame);
+    if (HasKeyFocus())
+        DrawFocusFrame(context);
+}
+
+void CR4417FxCtrlLed::DrawFocusFrame(COrvDrawContext* context) { FxDrawCornerMarks(*this, context, m_focusFrame); }
+
+bool CR4417FxCtrlLed::OnKeyDown(KeyCode code, int, ModifierKeys)
+{
+    if (OrvHoldsCapture(this))
+        return false;
+    int32_t next = m_nValue;
+    switch (code) {
+    case kKeyEscape:
+        FxEscapeFocus(*this);
+        return false;
+    case kKeyUp:
+        next = FxStepValue(m_nValue, 1, m_nMin, m_nMax);
+        break;
+    case kKeyDown:
+        next = FxStepValue(m_nValue, -1, m_nMin, m_nMax);
+        break;
+    case kKeySpace:
+        if (m_pListener != nullptr)
+            m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
+        return false;
+    default:
+        return false;
+    }
+    if (next == m_nValue || m_pListener == nullptr)
+        return false;
+    m_pListener->OnControlValueChanged(this, next | kPressedBit);
+    return true;
+}
+
+CR4417FxCtrlSwitch::~CR4417FxCtrlSwitch() { OrvDestroyOnDelete(*this); }
+
+void CR4417FxCtrlSwitch::Draw(COrvDrawContext* context)
+{
+    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, false, m_pBackground, m_nBackgroundX,
+            m_nBackgroundY))
+        return;
+    DrawStrip(*this, context, m_rect, m_pStrip, m_nValue * 2 + (m_nPressed != 0 ? 1 : 0));
+    if (HasKeyFocus())
+        DrawFocusFrame(context);
+}
+
+void CR4417FxCtrlSwitch::DrawFocusFrame(COrvDrawContext* context) { FxDrawCornerMarks(*this, context, m_focusFrame); }
+
+bool CR4417FxCtrlSwitch::OnKeyDown(KeyCode code, int, ModifierKeys)
+{
+    if (!m_bEnabled || OrvHoldsCapture(this))
+        return false;
+    int32_t next = m_nValue;
+    bool press = false;
+    switch (code) {
+    case kKeyEscape:
+        FxEscapeFocus(*this);
+        return true;
+    case kKeyLeft:
+    case kKeyDown:
+    case kKeyMinus:
+        next = FxStepValue(m_nValue, -1, m_nMin, m_nMax);
+        break;
+    case kKeyRight:
+    case kKeyUp:
+    case kKeyPlus:
+        next = FxStepValue(m_nValue, 1, m_nMin, m_nMax);
+        break;
+    case kKeySpace:
+        press = true;
+        break;
+    default:
+        return false;
+    }
+    if ((press || next != m_nValue) && m_pListener != nullptr) {
+        if (m_bReportKeysAsData)
+            m_pListener->OnControlDataChanged(this, &next);
+        else
+            m_pListener->OnControlValueChanged(this, next | kPressedBit);
+    }
+    return true;
+}

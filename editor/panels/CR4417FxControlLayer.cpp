@@ -1,0 +1,510 @@
+#include "editor/panels/CR4417FxControlLayer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/CR4417FxVst.h"
+#include "dsp/CR4417FxDsp.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/DspText.h"
+#include "editor/CR4417FxVstEditor.h"
+#include "toolkit/controls/OrvControlCommon.h"
+#include "toolkit/drawing/COrvOffscreenContext.h"
+
+using namespace nuvq::skins;
+
+namespace {
+
+constexpr int32_t kSkinParam = 13;
+constexpr int32_t kKnobSteps = 1001;
+constexpr int32_t kFaderSteps = 16384;
+constexpr int32_t kNameBytes = 32;
+// Main skins draw a dark focus mark on their light body, the dark skins a light one.
+constexpr uint32_t kDefaultFocusColor[kNumSkins] = {0x7F010101u, 0x7F010101u, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu,
+    0xCFFFFFFFu};
+constexpr uint32_t kRangeArcColor[kNumLooks] = {0xFF003FEFu, 0xFF800000u, 0xFF800000u};
+
+constexpr ControlStyle kKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
+constexpr ControlStyle kFaderStyle{1, -1, 3, 1, -3, 0, -3, -3};
+constexpr ControlStyle kLedStyle{1, -1, 4, 3, -1, -2, 3, 0};
+
+const ControlRow& Row(const char (&kind)[5], int32_t index)
+{
+    for (const ControlRow& row : kCommonRows)
+        if (row.kind == Tag(kind) && row.index == index)
+            return row;
+    return kCommonRows[0];
+}
+
+template <class Control>
+void Style(Control* control, const ControlStyle& style, bool vintraCell, uint32_t defaultColor)
+{
+    if (control == nullptr)
+        return;
+    control->m_bFocusOnClick = style.focusOnClick != 0 && !vintraCell;
+    control->SetFocusFrameWidth(style.focusFrameWidth);
+    control->m_focusFrame = CR4417FxFocusFrame{style.cornerLength, style.left, style.top, style.right, style.bottom};
+    control->m_nFocusColor = style.focusColor == -1 ? defaultColor : static_cast<uint32_t>(style.focusColor);
+}
+
+}  // namespace
+
+float FxShownValue(float value) { return OrvSanitize(value, 0.0f, 1.0f); }
+
+CR4417FxControlLayer::CR4417FxControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
+    : m_pEffect(effect),
+      m_pEditor(effect != nullptr ? static_cast<CR4417FxVstEditor*>(effect->getEditor()) : nullptr),
+      m_pBitmaps(bitmaps),
+      m_nEffectCode(effectCode)
+{
+}
+
+CR4417FxControlLayer::~CR4417FxControlLayer()
+{
+    if (IsCreated())
+        Destroy();
+}
+
+bool CR4417FxControlLayer::Create(COrvWindow* window) { return COrvWindowLayer::Create(0, 0, kWidth, kHeight, window); }
+
+COrvBmp* CR4417FxControlLayer::Bitmap(int32_t id) const
+{
+    return m_pBitmaps != nullptr && id >= 0 && id < kNumBitmaps ? m_pBitmaps[id] : nullptr;
+}
+
+BackgroundIndex CR4417FxControlLayer::GetBackground()
+{
+    return BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kSkinParam) : 0.0f);
+}
+
+COrvBmp* CR4417FxControlLayer::GetBackBitmap(int32_t skin)
+{
+    return skin >= 0 && skin < kNumSkins ? Bitmap(m_nFirstBackground + skin) : nullptr;
+}
+
+int32_t CR4417FxControlLayer::GetControlParam(ControlKind kind, int32_t index)
+{
+    if (kind == Tag("chfd") && (index == 0 || index == 1))
+        return 2 + index;
+    if (kind == Tag("cknb") && index == 0)
+        return 1;
+    if (kind == Tag("cled") && index == 0)
+        return 0;
+    return -1;
+}
+
+void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style)
+{
+    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
+}
+void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalFader* control, const ControlStyle& style)
+{
+    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
+}
+void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style)
+{
+    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
+}
+
+bool CR4417FxControlLayer::OnCreate()
+{
+    const BackgroundIndex skin = GetBackground();
+    COrvBmp* back = GetBackBitmap(skin);
+    // Each control joins the layer, gets its style, is shown and reports to the panel.
+    auto place = [this](COrvControl& control) {
+        AddControl(&control, false);
+        control.Show(false);
+        control.SetListener(this);
+    };
+
+    const ControlRow& knobRow = Row("cknb", 0);
+    COrvCtrlAmtKnob::Layout knob{{knobRow.x, knobRow.y, 0, 0, Bitmap(kStripIds[int(knobRow.strip)][skin]), back,
+                                     knobRow.x, knobRow.y, knobRow.frames, 0, 0, 1000, 10, 0},
+        2, 2, kRangeArcColor[LookOfSkin(skin)], 0xFFFF0000u};
+    m_pDryWet.reset(new CR4417FxCtrlAmtKnob);
+    if (!m_pDryWet->Create(&knob, knobRow.kind, knobRow.index)) {
+        m_pDryWet.reset();
+        return false;
+    }
+    place(*m_pDryWet);
+    ApplyControlStyle(m_pDryWet.get(), kKnobStyle);
+    m_pDryWet->m_nCoarseKeyStep = m_pDryWet->m_nFineKeyStep = 10;
+
+    std::unique_ptr<CR4417FxCtrlHorizontalFader>* faders[] = {&m_pInGain, &m_pOutGain};
+    for (int i = 0; i < 2; ++i) {
+        const ControlRow& row = Row("chfd", i);
+        COrvCtrlHorizontalFader::Layout fader{row.x, row.y, row.width, row.height, Bitmap(row.bitmap), back, row.x,
+            row.y, 0, 0, 0, 23, 12, 78, 0, 16383, 8192, 297, 16, 0};
+        faders[i]->reset(new CR4417FxCtrlHorizontalFader);
+        if (!(*faders[i])->Create(&fader, row.kind, row.index)) {
+            faders[i]->reset();
+            return false;
+        }
+        place(**faders[i]);
+        ApplyControlStyle(faders[i]->get(), kFaderStyle);
+        (*faders[i])->m_nCoarseKeyStep = 297;
+    }
+
+    const ControlRow& ledRow = Row("cled", 0);
+    COrvCtrlLed::Layout led{ledRow.x, ledRow.y, ledRow.width, 0, Bitmap(kStripIds[int(ledRow.strip)][skin]), back,
+        ledRow.x, ledRow.y, 0, ledRow.frames};
+    m_pBypass.reset(new CR4417FxCtrlLed);
+    if (!m_pBypass->Create(&led, ledRow.kind, ledRow.index)) {
+        m_pBypass.reset();
+        return false;
+    }
+    place(*m_pBypass);
+    ApplyControlStyle(m_pBypass.get(), kLedStyle);
+    m_pBypass->m_fDisabledAlpha = 0.55f;
+
+    for (int i = 0; i < kNumMeters; ++i) {
+        const ControlRow& row = Row("cvmt", i);
+        COrvCtrlHorizontalVuMeter::Layout meter{row.x, row.y, 0, row.height, Bitmap(row.bitmap), Bitmap(kCmnVuMeterOff),
+            0, 0, 0, -40.0f, 0.0f, 0.0f, 60.0f, 3000};
+        m_pMeters[i].reset(new COrvCtrlHorizontalVuMeter);
+        if (!m_pMeters[i]->Create(&meter, row.kind, row.index)) {
+            m_pMeters[i].reset();
+            return false;
+        }
+        place(*m_pMeters[i]);
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        const ControlRow& row = Row("cedt", i);
+        COrvCtrlCharEditText::Layout text{};
+        text.x = row.x;
+        text.y = row.y;
+        text.width = row.width;
+        text.height = row.height;
+        text.glyphs = Bitmap(kStripIds[int(row.strip)][skin]);
+        text.background = back;
+        text.backgroundX = row.x;
+        text.backgroundY = row.y;
+        text.glyphWidth = 6;
+        text.rows = 1;
+        text.columns = row.frames;
+        text.selectionColor = 0xFF3F3F3Fu;
+        text.caretColor = 0xFFA1D1F7u;
+        text.coarseDragStep = 1.0f;
+        text.fineDragStep = 0.1f;
+        m_pTexts[i].reset(new COrvCtrlCharEditText);
+        if (!m_pTexts[i]->CreateEditable(&text, row.kind, row.index)) {
+            m_pTexts[i].reset();
+            return false;
+        }
+        place(*m_pTexts[i]);
+        m_pTexts[i]->m_nFocusColor = 0;
+        m_pTexts[i]->SetFocusFrameWidth(0);
+        // Only the program name is edited in place.
+        m_pTexts[i]->m_bDoubleClickEdit = i == 1;
+    }
+
+    const ControlRow& logoRow = Row("cswi", 0);
+    COrvCtrlSwitch::Layout logo{logoRow.x, logoRow.y, 0, 0, Bitmap(kStripIds[int(logoRow.strip)][skin]), back,
+        logoRow.x, logoRow.y, logoRow.frames, 0};
+    m_pLogo.reset(new CR4417FxCtrlSwitch);
+    if (!m_pLogo->Create(&logo, logoRow.kind, logoRow.index)) {
+        m_pLogo.reset();
+        return false;
+    }
+    place(*m_pLogo);
+    return true;
+}
+
+int CR4417FxControlLayer::StandardControls(COrvControl* (&controls)[12]) const
+{
+    COrvControl* all[12] = {m_pDryWet.get(), m_pInGain.get(), m_pOutGain.get(), m_pBypass.get(), m_pMeters[0].get(),
+        m_pMeters[1].get(), m_pMeters[2].get(), m_pMeters[3].get(), m_pTexts[0].get(), m_pTexts[1].get(),
+        m_pTexts[2].get(), m_pLogo.get()};
+    int n = 0;
+    for (COrvControl* c : all)
+        if (c != nullptr)
+            controls[n++] = c;
+    return n;
+}
+
+bool CR4417FxControlLayer::OnDestroy()
+{
+    for (auto& text : m_pTexts)
+        if (text)
+            text->CancelEdit();
+    RemoveAllControls();
+    COrvControl* controls[12];
+    const int n = StandardControls(controls);
+    for (int i = 0; i < n; ++i)
+        controls[i]->Destroy();
+    m_pDryWet.reset();
+    m_pInGain.reset();
+    m_pOutGain.reset();
+    m_pBypass.reset();
+    for (auto& meter : m_pMeters)
+        meter.reset();
+    for (auto& text : m_pTexts)
+        text.reset();
+    m_pLogo.reset();
+    return true;
+}
+
+void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+{
+    const float shown = FxShownValue(value);
+    COrvControl* control = nullptr;
+    switch (index) {
+    case 0:
+        if ((control = m_pBypass.get()) != nullptr)
+            control->SetValue(IsSwitchOn(shown) ? 1 : 0, true);
+        break;
+    case 1:
+        if ((control = m_pDryWet.get()) != nullptr)
+            control->SetValue(ValueToStep(shown, kKnobSteps, 0), true);
+        UpdateDryWetRing(false);
+        break;
+    case 2:
+    case 3:
+        if ((control = GetGainFader(index - 2)) != nullptr)
+            control->SetValue(ValueToStep(shown, kFaderSteps, 0), true);
+        break;
+    case 4:
+    case 5:
+    case 6:
+        UpdateDryWetRing(redraw);
+        return;
+    default:
+        return;
+    }
+    if (control != nullptr)
+        control->Update(false, false);
+}
+
+void CR4417FxControlLayer::UpdateDryWetRing(bool redraw)
+{
+    if (!m_pDryWet || m_pEffect == nullptr)
+        return;
+    const float v = FxShownValue(m_pEffect->getParameter(1));
+    const float source = FxShownValue(m_pEffect->getParameter(4));
+    const float amount = FxShownValue(m_pEffect->getParameter(5));
+    const float zmod = FxShownValue(m_pEffect->getParameter(6));
+    // The amount runs -1..1; with the source Off nothing moves the value.
+    const float amt = source == 0.0f ? 0.0f : 2.0f * amount - 1.0f;
+    const float reach = amt < 0.0f ? -amt : amt;
+    // Ends outside 0..1 are held by ValueToStep's clamp.
+    const int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, ValueToStep(v - reach, kKnobSteps, 0)},
+        {COrvCtrlAmtKnob::kRangeEnd, ValueToStep(v + reach, kKnobSteps, 0)},
+        {COrvCtrlAmtKnob::kAmountStart, ValueToStep(v, kKnobSteps, 0)},
+        {COrvCtrlAmtKnob::kAmountEnd, ValueToStep((2.0f * zmod - 1.0f) * amt + v, kKnobSteps, 0)}};
+    for (const auto& end : ends)
+        m_pDryWet->SetData(const_cast<int32_t*>(end), redraw);
+    if (redraw)
+        m_pDryWet->Update(false, false);
+}
+
+void CR4417FxControlLayer::ShowParamHelp(int32_t index)
+{
+    if (IsEditingName() || m_pEffect == nullptr)
+        return;
+    if (index < 0 || index >= 64) {
+        if (m_nHoveredParam >= 0) {
+            m_nHoveredParam = -1;
+            SetHelpText(nullptr, nullptr);
+        }
+        return;
+    }
+    m_nHoveredParam = index;
+    // The plug-in writes at most kDspTextSize bytes into each; terminated here whatever it wrote.
+    char name[kDspTextSize] = {};
+    char display[kDspTextSize] = {};
+    char label[kDspTextSize] = {};
+    m_pEffect->getParameterName(index, name);
+    m_pEffect->getParameterDisplay(index, display);
+    m_pEffect->getParameterLabel(index, label);
+    name[kDspTextSize - 1] = display[kDspTextSize - 1] = label[kDspTextSize - 1] = '\0';
+    char value[kNameBytes] = {};
+    std::snprintf(value, sizeof value, "%s%s", display, label);
+    SetHelpText(name, value);
+}
+
+void CR4417FxControlLayer::SetHelpText(const char* name, const char* valueText)
+{
+    if (IsEditingName())
+        return;
+    if (name == nullptr || valueText == nullptr) {
+        if (m_pEffect != nullptr)
+            OnProgramChanged(m_pEffect->getProgram(), true);
+        return;
+    }
+    const size_t length = strnlen(name, kNameBytes);
+    char text[48];
+    std::snprintf(text, sizeof text, "%-4.4s", name);
+    SetText(0, text, true);
+    if (length >= 5)
+        std::snprintf(text, sizeof text, "%-16.*s", static_cast<int>(length - 4), name + 4);
+    else
+        std::snprintf(text, sizeof text, "%16s", "");
+    SetText(1, text, true);
+    std::snprintf(text, sizeof text, "%20.31s", valueText);
+    SetText(2, text, true);
+}
+
+void CR4417FxControlLayer::SetText(int i, const char* text, bool redraw)
+{
+    if (COrvCtrlCharEditText* t = GetText(i)) {
+        t->SetData(const_cast<char*>(text), redraw);
+        if (redraw)
+            t->Update(false, false);
+    }
+}
+
+void CR4417FxControlLayer::OnProgramChanged(int32_t program, bool redraw)
+{
+    if (m_pEffect == nullptr)
+        return;
+    char text[48];
+    std::snprintf(text, sizeof text, "%03d:", static_cast<int>(program));
+    SetText(0, text, redraw);
+    char name[kNameBytes + 1] = {};
+    m_pEffect->getProgramName(name);
+    name[kNameBytes] = '\0';
+    OnProgramNameChanged(name, redraw);
+    char longName[kNameBytes + 1] = {};
+    CR4417FxVst::GetEffectLongName(m_pEffect->GetEffectCode(), longName);
+    longName[kNameBytes] = '\0';
+    std::snprintf(text, sizeof text, "Alg:%-16s", longName);
+    SetText(2, text, redraw);
+}
+
+void CR4417FxControlLayer::OnProgramNameChanged(const char* name, bool redraw)
+{
+    char text[kNameBytes + 1] = {};
+    if (name != nullptr)
+        std::memcpy(text, name, strnlen(name, kNameBytes));
+    SetText(1, text, redraw);
+}
+
+void CR4417FxControlLayer::EnableFocusOnClick()
+{
+    COrvControl* controls[] = {m_pDryWet.get(), m_pInGain.get(), m_pOutGain.get(), m_pBypass.get()};
+    for (COrvControl* c : controls)
+        if (c != nullptr)
+            c->m_bFocusOnClick = true;
+}
+
+void CR4417FxControlLayer::DisableFocusOnClick()
+{
+    COrvControl* controls[] = {m_pDryWet.get(), m_pInGain.get(), m_pOutGain.get(), m_pBypass.get()};
+    for (COrvControl* c : controls)
+        if (c != nullptr)
+            c->m_bFocusOnClick = false;
+}
+
+void CR4417FxControlLayer::Refresh()
+{
+    if (m_pEffect == nullptr)
+        return;
+    COrvBmp* back = GetBackBitmap(GetBackground());
+    if (GetContext() != nullptr && OrvHasPixels(back))
+        GetContext()->DrawBitmap(0, 0, back->GetWidth(), back->GetHeight(), back, 0, 0);
+    for (int32_t i = 0; i < 64; ++i)
+        OnParameterChanged(i, m_pEffect->getParameter(i), false);
+    OnProgramChanged(m_pEffect->getProgram(), false);
+    if (m_pEffect->GetGlobalParam(8) != 0)
+        EnableFocusOnClick();
+    else
+        DisableFocusOnClick();
+    COrvControl* controls[12];
+    const int n = StandardControls(controls);
+    for (int i = 0; i < n; ++i)
+        controls[i]->Update(true, false);
+}
+
+void CR4417FxControlLayer::RequestRefresh(bool immediate)
+{
+    if (!immediate) {
+        m_bRefreshPending = true;
+        return;
+    }
+    m_bRefreshPending = false;
+    Refresh();
+    Redraw(false);
+}
+
+void CR4417FxControlLayer::OnIdle(uint32_t elapsedMs)
+{
+    if (m_bRefreshPending) {
+        m_bRefreshPending = false;
+        Refresh();
+        Redraw(false);
+    }
+    UpdateMeters(elapsedMs);
+}
+
+void CR4417FxControlLayer::UpdateMeters(uint32_t elapsedMs)
+{
+    CR4417FxDsp* dsp = m_pEffect != nullptr ? m_pEffect->GetCurrentDsp() : nullptr;
+    if (dsp != nullptr) {
+        const float peaks[kNumMeters] = {dsp->GetInputMeter(0), dsp->GetInputMeter(1), dsp->GetOutputMeter(0),
+            dsp->GetOutputMeter(1)};
+        for (int i = 0; i < kNumMeters; ++i)
+            if (m_pMeters[i])
+                m_pMeters[i]->SetFloatValue(peaks[i], true);
+    }
+    COrvControl* controls[12];
+    const int n = StandardControls(controls);
+    for (int i = 0; i < n; ++i)
+        controls[i]->OnTick(elapsedMs);
+}
+
+void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
+{
+    if (m_pEffect == nullptr || control == nullptr)
+        return;
+    const ControlKind kind = control->m_nTag;
+    if (kind == Tag("cknb") && control->m_nIndex == 0) {
+        m_pEffect->setParameterAutomated(1, StepToValue(value, kKnobSteps, 0));
+        ShowParamHelp(1);
+    } else if (kind == Tag("chfd") && (control->m_nIndex == 0 || control->m_nIndex == 1)) {
+        m_pEffect->setParameterAutomated(2 + control->m_nIndex, StepToValue(value, kFaderSteps, 0));
+        ShowParamHelp(2 + control->m_nIndex);
+    } else if (kind == Tag("cled") && control->m_nIndex == 0 && (static_cast<uint32_t>(value) & 0x80000000u) != 0) {
+        m_pEffect->setParameterAutomated(0, IsSwitchOn(FxShownValue(m_pEffect->getParameter(0))) ? 0.0f : 1.0f);
+        ShowParamHelp(0);
+    }
+}
+
+void CR4417FxControlLayer::OnControlDataChanged(COrvControl* control, void* data)
+{
+    if (m_pEffect == nullptr || control == nullptr || data == nullptr || control != m_pTexts[1].get())
+        return;
+    // The program name holds 16 characters; the text may carry more columns or no NUL.
+    char name[17] = {};
+    std::memcpy(name, data, strnlen(static_cast<const char*>(data), 16));
+    m_pEffect->SetEditBufferName(name);
+    m_pEffect->RequestDisplayUpdate(true);
+}
+
+bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys modifiers)
+{
+    if (control == nullptr || m_pEffect == nullptr || (modifiers & kModifierCtrl) == 0)
+        return false;
+    const bool revertable = (control->m_nTag == Tag("chfd") && (control->m_nIndex == 0 || control->m_nIndex == 1)) ||
+                            (control->m_nTag == Tag("cknb") && control->m_nIndex == 0);
+    if (!revertable)
+        return false;
+    m_pEffect->RevertParameter(GetControlParam(control->m_nTag, control->m_nIndex));
+    return true;
+}
+
+void CR4417FxControlLayer::OnControlBeginEdit(COrvControl* control)
+{
+    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
+    if (m_pEffect != nullptr && param >= 0 && param < 64)
+        m_pEffect->beginEdit(param);
+}
+
+void CR4417FxControlLayer::OnControlEndEdit(COrvControl* control)
+{
+    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
+    if (m_pEffect != nullptr && param >= 0 && param < 64)
+        m_pEffect->endEdit(param);
+}
+
+bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl*, COrvMouse*, int, int, ModifierKeys) { return false; }

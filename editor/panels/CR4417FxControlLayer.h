@@ -1,0 +1,130 @@
+#pragma once
+// The base of the effect panels: a 384 x 80 layer drawing the skin's background of its effect
+// and the twelve controls every panel shows (Dry/Wet amount knob, input and output gain faders,
+// bypass LED, four level meters, program number, program name and effect name texts, and the
+// logo switch), built from the common rows of the layout tables. It maps its controls to plug-in
+// parameters and back; every value shown passes the one sanitising step first.
+//
+// Threads: control handlers on the host's UI thread; OnIdle, OnParameterChanged, Refresh and
+// UpdateMeters on the editor's idle thread with the UI lock held and the instance mutex taken by
+// the editor's try-lock. Parameter writes go through setParameterAutomated, which takes the
+// instance mutex itself. A panel whose OnCreate failed is not used; its operations skip the
+// controls that were never created.
+#include <cstdint>
+#include <memory>
+
+#include "editor/controls/CR4417FxCtrlHorizontalFader.h"
+#include "editor/controls/CR4417FxCtrlKnob.h"
+#include "editor/controls/CR4417FxCtrlLed.h"
+#include "editor/skins/PanelLayouts.h"
+#include "editor/skins/SharedBitmapTable.h"
+#include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/controls/COrvCtrlCharEditText.h"
+#include "toolkit/controls/COrvCtrlHorizontalVuMeter.h"
+#include "toolkit/window/COrvWindowLayer.h"
+
+class CR4417FxVst;
+class CR4417FxVstEditor;
+
+// The look a panel gives a control's keyboard focus.
+struct ControlStyle
+{
+    int32_t focusOnClick;     // 0 or 1
+    int32_t focusColor;       // ARGB; -1: the skin's default
+    int32_t focusFrameWidth;
+    int32_t cornerLength;
+    int32_t left, top, right, bottom;
+};
+
+class CR4417FxControlLayer : public COrvWindowLayer, public COrvControlListener
+{
+public:
+    static constexpr int kWidth = 384;
+    static constexpr int kHeight = 80;
+    static constexpr int kNumMeters = 4;
+
+    // bitmaps: the process's table, kept for the panel's life.
+    CR4417FxControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
+    ~CR4417FxControlLayer() override;
+
+    using COrvWindowLayer::Create;
+    // At the editor's origin, 384 x 80: the result of OnCreate.
+    virtual bool Create(COrvWindow* window);
+    // The parameter a control moves, or -1.
+    virtual int32_t GetControlParam(ControlKind kind, int32_t index);
+    virtual void OnIdle(uint32_t elapsedMs);
+    virtual void RequestRefresh(bool immediate);
+    virtual void UpdateMeters(uint32_t elapsedMs);
+    virtual void Refresh();
+    virtual void OnParameterChanged(int32_t index, float value, bool redraw);
+    virtual void OnProgramChanged(int32_t program, bool redraw);
+    // name: at most 32 bytes read, NUL or not.
+    virtual void OnProgramNameChanged(const char* name, bool redraw);
+    virtual void OnTempoChanged() {}
+    virtual void OnSampleRateChanged(float) {}
+    virtual void EnableFocusOnClick();
+    virtual void DisableFocusOnClick();
+    virtual COrvBmp* GetBackBitmap(int32_t skin);
+
+    bool OnCreate() override;
+    bool OnDestroy() override;
+
+    void OnControlValueChanged(COrvControl* control, int32_t value) override;
+    // The program name after a text edit: its first 16 characters become the program's name.
+    void OnControlDataChanged(COrvControl* control, void* data) override;
+    // Ctrl+click on the Dry/Wet knob or a gain fader reverts its parameter to the stored program.
+    bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    void OnControlBeginEdit(COrvControl* control) override;
+    void OnControlEndEdit(COrvControl* control) override;
+    bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+
+    // The three texts show a parameter's name and value while it is hovered or moved; -1 ends
+    // that. Nothing while the program name is being edited.
+    void ShowParamHelp(int32_t index);
+    // Null name or value: the program texts come back.
+    void SetHelpText(const char* name, const char* valueText);
+    int32_t GetHoveredParam() const { return m_nHoveredParam; }
+
+    // The skin in force (parameter 13).
+    nuvq::skins::BackgroundIndex GetBackground();
+    void ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style);
+    void ApplyControlStyle(CR4417FxCtrlHorizontalFader* control, const ControlStyle& style);
+    void ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style);
+
+    // The parts a test or the editor looks at.
+    CR4417FxCtrlAmtKnob* GetDryWetKnob() const { return m_pDryWet.get(); }
+    CR4417FxCtrlHorizontalFader* GetGainFader(int i) const { return i == 0 ? m_pInGain.get() : m_pOutGain.get(); }
+    CR4417FxCtrlLed* GetBypassLed() const { return m_pBypass.get(); }
+    COrvCtrlHorizontalVuMeter* GetMeter(int i) const { return i >= 0 && i < kNumMeters ? m_pMeters[i].get() : nullptr; }
+    COrvCtrlCharEditText* GetText(int i) const { return i >= 0 && i < 3 ? m_pTexts[i].get() : nullptr; }
+    CR4417FxCtrlSwitch* GetLogo() const { return m_pLogo.get(); }
+    bool IsRefreshPending() const { return m_bRefreshPending; }
+
+protected:
+    COrvBmp* Bitmap(int32_t id) const;
+    // The standard controls in member order, null where none was created.
+    int StandardControls(COrvControl* (&controls)[12]) const;
+    void SetText(int i, const char* text, bool redraw);
+    // The Dry/Wet knob's arcs: how far its modulation can move it and where it moves it now.
+    void UpdateDryWetRing(bool redraw);
+    bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
+
+    std::unique_ptr<CR4417FxCtrlAmtKnob> m_pDryWet;
+    std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pInGain;
+    std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pOutGain;
+    std::unique_ptr<CR4417FxCtrlLed> m_pBypass;
+    std::unique_ptr<COrvCtrlHorizontalVuMeter> m_pMeters[kNumMeters];
+    std::unique_ptr<COrvCtrlCharEditText> m_pTexts[3];  // program number, program name, effect name
+    std::unique_ptr<CR4417FxCtrlSwitch> m_pLogo;
+
+    CR4417FxVst* m_pEffect;
+    CR4417FxVstEditor* m_pEditor;
+    COrvBmp* const* m_pBitmaps;
+    int32_t m_nEffectCode;
+    int32_t m_nFirstBackground = nuvq::skins::kFx000BackMainLeft;
+    bool m_bRefreshPending = false;
+    int32_t m_nHoveredParam = -1;
+};
+
+// A parameter value as shown: NaN and infinities 0, held to 0..1.
+float FxShownValue(float value);

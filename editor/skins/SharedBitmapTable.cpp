@@ -1,0 +1,72 @@
+#include "editor/skins/SharedBitmapTable.h"
+
+#include <mutex>
+
+#include "dsp/common/DspMath.h"
+#include "editor/CR4417FxVstEditor.h"
+#include "toolkit/controls/OrvControlCommon.h"
+#include "toolkit/drawing/COrvBmp.h"
+
+namespace nuvq::skins
+{
+namespace
+{
+SharedBitmapTable g_table = {};
+int32_t g_users = 0;
+
+// A function-local static is constructed once even when two threads race to it first.
+std::mutex& TableLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+}  // namespace
+
+COrvBmp* const* SharedBitmaps() { return g_table; }
+
+void AcquireSharedBitmapTable()
+{
+    std::lock_guard<std::mutex> hold(TableLock());
+    if (g_users++ == 0)
+        CR4417FxVstEditor::LoadBitmaps();
+}
+
+void ReleaseSharedBitmapTable()
+{
+    std::lock_guard<std::mutex> hold(TableLock());
+    if (g_users > 0 && --g_users == 0)
+        CR4417FxVstEditor::FreeBitmaps();
+}
+
+BackgroundIndex BackgroundIndexOf(float parameter13)
+{
+    return static_cast<BackgroundIndex>(ValueToStep(OrvSanitize(parameter13, 0.0f, 1.0f), kNumSkins, 0));
+}
+
+}  // namespace nuvq::skins
+
+// Called only under the table's lock.
+void CR4417FxVstEditor::LoadBitmaps()
+{
+    using namespace nuvq::skins;
+    for (int32_t id = 0; id < kNumBitmaps; ++id)
+    {
+        // The empty bitmap stays in place when its image fails: users index the table without
+        // checking for null, and whatever draws an empty bitmap draws nothing.
+        g_table[id] = new COrvBmp;
+        g_table[id]->LoadPNG(kBitmaps[id].name);
+    }
+}
+
+void CR4417FxVstEditor::FreeBitmaps()
+{
+    using namespace nuvq::skins;
+    for (COrvBmp*& entry : g_table)
+    {
+        if (entry == nullptr)
+            continue;
+        entry->Release();
+        delete entry;
+        entry = nullptr;
+    }
+}

@@ -1,0 +1,114 @@
+// The plug-in's editor opened in a host window: its idle pass picks the panel of the effect in
+// force, follows an effect change from the host, and holds a panel switch back while a modal loop
+// runs (a handler of the old panel may be on the stack below that loop).
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "core/UnitPlugin.h"
+#include "dsp/common/DspMath.h"
+#include "editor/CR4417FxVstEditor.h"
+#include "editor/panels/CR4417FxControlLayer.h"
+#include "toolkit/COrvLocks.h"
+#include "toolkit/OrvModule.h"
+#include "toolkit/window/EditorTestSupport.h"
+
+namespace
+{
+constexpr int32_t kFlanger = 10;
+constexpr int32_t kBlanks = FourCC(' ', ' ', ' ', ' ');
+
+// The skin images come from the plug-in library, as in a host.
+class EditorWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
+        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
+        m_previousModule = OrvGetModuleHandle();
+        OrvSetModuleHandle(m_dll);
+        m_plugin = nuvq_test::MakePlugin();
+        m_host = MakeHostWindow();
+        ASSERT_NE(m_host, nullptr);
+        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
+        ASSERT_NE(m_editor, nullptr);
+    }
+    void TearDown() override
+    {
+        m_plugin.reset();
+        DestroyWindow(m_host);
+        PumpMessages();
+        OrvSetModuleHandle(m_previousModule);
+        if (m_dll != nullptr)
+            FreeLibrary(m_dll);
+    }
+    // One idle pass as the idle thread runs it: under the UI lock.
+    void Pass()
+    {
+        COrvUiLock hold;
+        m_editor->OnIdle();
+    }
+    void ChangeEffect(int32_t type) { m_plugin->setParameter(15, StepToValue(type, kNumEffectTypes, 0)); }
+
+    HMODULE m_dll = nullptr;
+    HINSTANCE m_previousModule = nullptr;
+    std::unique_ptr<CR4417FxVst> m_plugin;
+    CR4417FxVstEditor* m_editor = nullptr;
+    HWND m_host = nullptr;
+};
+
+TEST_F(EditorWindowTest, TheFirstPassAfterOpeningShowsThePanelOfTheEffectInForce)
+{
+    ChangeEffect(kFlanger);
+    Pass();  // closed: nothing to show
+    EXPECT_EQ(m_editor->GetPanelCode(), kBlanks);
+    EXPECT_EQ(m_editor->GetControlLayer(), nullptr);
+
+    ASSERT_TRUE(m_editor->open(m_host));
+    EXPECT_EQ(m_editor->GetControlLayer(), nullptr) << "the panel is built by the idle pass";
+    Pass();
+    EXPECT_EQ(m_editor->GetPanelCode(), CR4417FxVst::GetEffectCodeAt(kFlanger));
+    CR4417FxControlLayer* panel = m_editor->GetControlLayer();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(m_editor->GetLayer(m_editor->GetLayerCount() - 1), panel) << "the panel is on top of the window";
+
+    // A parameter change from the host reaches the panel's control on the next pass.
+    m_plugin->setParameter(1, 0.0f);
+    Pass();
+    const int32_t dryWetAtZero = panel->GetDryWetKnob()->GetValue();
+    m_plugin->setParameter(1, 1.0f);
+    Pass();
+    EXPECT_GT(panel->GetDryWetKnob()->GetValue(), dryWetAtZero);
+
+    // Reopened after a change made while closed: the panel follows the effect in force.
+    m_editor->close();
+    ChangeEffect(kFlanger + 1);
+    ASSERT_TRUE(m_editor->open(m_host));
+    Pass();
+    EXPECT_EQ(m_editor->GetPanelCode(), CR4417FxVst::GetEffectCodeAt(kFlanger + 1));
+    ASSERT_NE(m_editor->GetControlLayer(), nullptr);
+    m_editor->close();
+    EXPECT_EQ(m_editor->GetControlLayer(), nullptr);
+}
+
+TEST_F(EditorWindowTest, AnEffectChangeSwitchesThePanelOnlyOnceNoModalLoopRuns)
+{
+    ASSERT_TRUE(m_editor->open(m_host));
+    Pass();
+    const int32_t before = m_editor->GetPanelCode();
+    const CR4417FxControlLayer* panelBefore = m_editor->GetControlLayer();
+    ASSERT_NE(before, CR4417FxVst::GetEffectCodeAt(kFlanger));
+    {
+        COrvModalScope menu;  // as a menu tracked on the UI thread
+        ChangeEffect(kFlanger);
+        Pass();
+        Pass();
+        EXPECT_EQ(m_editor->GetPanelCode(), before) << "no switch while the modal loop runs";
+        EXPECT_EQ(m_editor->GetControlLayer(), panelBefore);
+    }
+    Pass();
+    EXPECT_EQ(m_editor->GetPanelCode(), CR4417FxVst::GetEffectCodeAt(kFlanger));
+}
+}  // namespace

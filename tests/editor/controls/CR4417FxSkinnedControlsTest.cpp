@@ -1,0 +1,250 @@
+// The skinned controls: keys report stepped values held to the range and never set the value,
+// a press gives or drops the keyboard focus as the panel chose, a fader press beside the cap
+// jumps, and the drawing fades a disabled control and marks the focused one.
+#include <string>
+#include <vector>
+
+#include "editor/controls/CR4417FxCtrlHorizontalFader.h"
+#include "editor/controls/CR4417FxCtrlKnob.h"
+#include "editor/controls/CR4417FxCtrlLed.h"
+#include "tests/toolkit/controls/ControlTestSupport.h"
+#include "tests/toolkit/window/EditorTestSupport.h"
+#include "toolkit/COrvLocks.h"
+
+namespace {
+
+constexpr int32_t kPress = INT32_MIN;
+
+TEST(FxKnobKeys, StepTable)
+{
+    // Dry/Wet's steps (coarse 10, fine 10) and a plain knob's (10, 1), range 0..1000.
+    const struct
+    {
+        KeyCode key;
+        ModifierKeys mods;
+        int32_t value, coarse, fine;
+        bool taken;
+        int32_t result;
+    } cases[] = {
+        {kKeyRight, 0, 500, 10, 1, true, 510},
+        {kKeyUp, 0, 500, 10, 1, true, 510},
+        {kKeyLeft, 0, 500, 10, 1, true, 490},
+        {kKeyDown, 0, 500, 10, 1, true, 490},
+        {kKeyRight, kModifierShift, 500, 10, 1, true, 501},
+        {kKeyRight, kModifierShift, 500, 10, 10, true, 510},
+        {kKeyPlus, 0, 500, 10, 1, true, 501},
+        {kKeyMinus, kModifierShift, 500, 10, 1, true, 499},
+        {kKeyRight, 0, 995, 10, 1, true, 1000},
+        {kKeyDown, 0, 3, 10, 1, true, 0},
+        {kKeySpace, 0, 500, 10, 1, false, 0},
+        {kKeyEscape, 0, 500, 10, 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t result = 0;
+        EXPECT_EQ(FxKnobKeyValue(c.key, c.mods, c.value, c.coarse, c.fine, 0, 1000, &result), c.taken)
+            << "key " << c.key << " mods " << c.mods;
+        if (c.taken) {
+            EXPECT_EQ(result, c.result) << "key " << c.key << " mods " << c.mods << " from " << c.value;
+        }
+    }
+}
+
+class SkinnedControlTest : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        ASSERT_TRUE(MakeIndexedStrip(m_knobStrip, 20, 20, 127));
+        ASSERT_TRUE(MakeIndexedStrip(m_ledStrip, 9, 9, 2));
+        ASSERT_TRUE(MakeIndexedStrip(m_cap, 23, 12, 1));
+    }
+    void MakeKnob(int32_t value)
+    {
+        const COrvCtrlKnob::Layout layout{20, 20, 0, 0, &m_knobStrip, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
+        ASSERT_TRUE(m_knob.Create(&layout, 'knob', 0));
+        Place(m_knob);
+        m_knob.SetValue(value, false);
+    }
+    void MakeFader(int32_t value)
+    {
+        // The panels' gain fader: track 78, cap 23 x 12, 0..16383.
+        const COrvCtrlHorizontalFader::Layout layout{60, 40, 78, 10, &m_cap, nullptr, 0, 0, 0, 0, 0, 23, 12, 78, 0,
+            16383, 8192, 297, 16, 0};
+        ASSERT_TRUE(m_fader.Create(&layout, 'chfd', 0));
+        Place(m_fader);
+        m_fader.SetValue(value, false);
+    }
+    void MakeLed(int32_t value)
+    {
+        const COrvCtrlLed::Layout layout{100, 100, 0, 0, &m_ledStrip, nullptr, 0, 0, 0, 2};
+        ASSERT_TRUE(m_led.Create(&layout, 'cled', 0));
+        Place(m_led);
+        m_led.SetValue(value, false);
+    }
+
+    COrvBmp m_knobStrip, m_ledStrip, m_cap;
+    CR4417FxCtrlKnob m_knob;
+    CR4417FxCtrlHorizontalFader m_fader;
+    CR4417FxCtrlLed m_led;
+};
+
+TEST_F(SkinnedControlTest, KnobKeysReportAndLeaveTheValueToThePanel)
+{
+    MakeKnob(500);
+    m_knob.m_nCoarseKeyStep = m_knob.m_nFineKeyStep = 10;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(m_knob.OnKeyRepeat(kKeyRight, 0, kModifierShift));
+    EXPECT_EQ(m_knob.GetValue(), 500);  // the listener would set it
+    EXPECT_EQ(m_listener.Values(), std::vector<int32_t>(5, 510));
+    m_knob.SetValue(1000, false);
+    m_listener.events.clear();
+    EXPECT_TRUE(m_knob.OnKeyDown(kKeyUp, 0, 0));
+    EXPECT_TRUE(m_listener.events.empty()) << "no report at the end of the range";
+    EXPECT_FALSE(m_knob.OnKeyDown('a', 0, 0));
+}
+
+TEST_F(SkinnedControlTest, LedPressAndKeys)
+{
+    MakeLed(0);
+    EXPECT_TRUE(m_led.OnLButtonDown(g_pOrvMouse, 2, 2, 0));
+    EXPECT_EQ(m_listener.events.at(0).what, "begin");
+    EXPECT_EQ(m_listener.events.at(1).value, kPress | 0);
+    EXPECT_FALSE(m_led.OnKeyDown(kKeyUp, 0, 0)) << "no key while the mouse holds it";
+    m_led.OnLButtonUp(g_pOrvMouse, 2, 2, 0);
+    m_listener.events.clear();
+    EXPECT_TRUE(m_led.OnKeyDown(kKeyUp, 0, 0));
+    EXPECT_FALSE(m_led.OnKeyDown(kKeyDown, 0, 0)) << "already at 0";
+    EXPECT_FALSE(m_led.OnKeyDown(kKeySpace, 0, 0));
+    EXPECT_EQ(m_listener.Values(), (std::vector<int32_t>{kPress | 1, kPress | 0}));
+    EXPECT_EQ(m_led.GetValue(), 0);
+}
+
+TEST_F(SkinnedControlTest, FaderPressJumpsBesideTheCapAndKeysStopAtTheEnds)
+{
+    MakeFader(0);
+    // Cap at 0..22; a press at x 66 puts the cap's middle there: 16383 x (66 - 11) / 55.
+    EXPECT_TRUE(m_fader.OnLButtonDown(g_pOrvMouse, 66, 5, 0));
+    EXPECT_EQ(m_listener.Values(), std::vector<int32_t>{16383});
+    m_fader.OnLButtonUp(g_pOrvMouse, 66, 5, 0);
+    m_listener.events.clear();
+    EXPECT_TRUE(m_fader.OnLButtonDown(g_pOrvMouse, 5, 20, 0)) << "below the cap's band";
+    EXPECT_TRUE(m_listener.events.empty());
+    m_fader.OnLButtonUp(g_pOrvMouse, 5, 20, 0);
+
+    m_fader.SetValue(16383, false);
+    m_fader.m_nCoarseKeyStep = 297;
+    EXPECT_TRUE(m_fader.OnKeyDown(kKeyRight, 0, 0));
+    EXPECT_TRUE(m_fader.OnKeyDown(kKeyPlus, 0, 0));
+    EXPECT_TRUE(m_listener.events.empty()) << "at max: right and '+' report nothing";
+    EXPECT_TRUE(m_fader.OnKeyDown(kKeyLeft, 0, 0));
+    EXPECT_TRUE(m_fader.OnKeyDown(kKeyLeft, 0, kModifierShift));
+    EXPECT_FALSE(m_fader.OnKeyDown(kKeyUp, 0, 0));
+    EXPECT_EQ(m_listener.Values(), (std::vector<int32_t>{16383 - 297, 16382}));
+}
+
+TEST_F(SkinnedControlTest, DisabledKnobFades)
+{
+    MakeKnob(0);
+    const uint32_t lit = PixelOfLayer(30, 30);
+    EXPECT_EQ(FrameIndexOf(lit), 0);
+    m_knob.m_fDisabledAlpha = 0.5f;
+    m_knob.Disable(false);
+    m_knob.Update(true, false);
+    EXPECT_LT(PixelOfLayer(30, 30) >> 24, 0xC0u) << "drawn at half opacity over a cleared rectangle";
+
+}
+
+// The keyboard focus needs a real editor window: a knob and an LED on a layer of an open editor.
+class SkinnedFocusTest : public GdiplusTest
+{
+protected:
+    void SetUp() override
+    {
+        GdiplusTest::SetUp();
+        ASSERT_TRUE(MakeIndexedStrip(m_knobStrip, 20, 20, 127));
+        ASSERT_TRUE(MakeIndexedStrip(m_ledStrip, 9, 9, 2));
+        m_host = MakeHostWindow();
+        ASSERT_TRUE(m_editor.open(m_host));
+        COrvUiLock lock;
+        ASSERT_TRUE(m_layer.Create(0, 0, 200, 80, &m_editor));
+        m_layer.Show(false);
+        const COrvCtrlKnob::Layout knob{20, 20, 0, 0, &m_knobStrip, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
+        const COrvCtrlLed::Layout led{100, 20, 0, 0, &m_ledStrip, nullptr, 0, 0, 0, 2};
+        ASSERT_TRUE(m_knob.Create(&knob, 'knob', 0));
+        ASSERT_TRUE(m_led.Create(&led, 'cled', 0));
+        for (COrvControl* c : {static_cast<COrvControl*>(&m_knob), static_cast<COrvControl*>(&m_led)}) {
+            m_layer.AddControl(c, false);
+            c->Show(false);
+        }
+    }
+    void TearDown() override
+    {
+        {
+            COrvUiLock lock;
+            m_knob.Destroy();
+            m_led.Destroy();
+            m_layer.Destroy();
+        }
+        m_editor.close();
+        DestroyWindow(m_host);
+        PumpMessages();
+        OrvSystemCallsRestore();
+    }
+    void Click(COrvControl& c, int x, int y)
+    {
+        c.OnLButtonDown(g_pOrvMouse, x, y, 0);
+        c.OnLButtonUp(g_pOrvMouse, x, y, 0);
+        PumpMessages();
+    }
+    uint32_t Pixel(int x, int y) { return PixelAt(*m_layer.GetContext()->GetBitmap(), x, y); }
+
+    COrvBmp m_knobStrip, m_ledStrip;
+    HWND m_host = nullptr;
+    TickingEditor m_editor;
+    COrvWindowLayer m_layer;
+    CR4417FxCtrlKnob m_knob;
+    CR4417FxCtrlLed m_led;
+};
+
+TEST_F(SkinnedFocusTest, PressTakesOrDropsTheKeyFocusAsThePanelChose)
+{
+    COrvUiLock lock;
+    for (bool focusOnClick : {true, false}) {
+        m_knob.m_bFocusOnClick = m_led.m_bFocusOnClick = focusOnClick;
+        m_knob.SetKeyFocus(0);
+        PumpMessages();
+        ASSERT_TRUE(m_knob.HasKeyFocus());
+        Click(m_led, 2, 2);
+        EXPECT_EQ(m_led.HasKeyFocus(), focusOnClick) << "focus on click " << focusOnClick;
+        EXPECT_FALSE(m_knob.HasKeyFocus()) << "focus on click " << focusOnClick;
+        Click(m_knob, 10, 10);
+        EXPECT_EQ(m_knob.HasKeyFocus(), focusOnClick) << "focus on click " << focusOnClick;
+    }
+    m_knob.m_bFocusOnClick = true;
+    m_knob.SetKeyFocus(0);
+    PumpMessages();
+    m_knob.OnKeyDown(kKeyEscape, 0, 0);
+    EXPECT_FALSE(m_knob.HasKeyFocus()) << "Escape gives back a focus taken by a click";
+}
+
+TEST_F(SkinnedFocusTest, FocusedKnobShowsCornerMarksUnlessItsColourIsZero)
+{
+    COrvUiLock lock;
+    // The panels' margin (3) covers the marks, so a redraw without them leaves none behind.
+    m_knob.SetFocusFrameWidth(3);
+    m_knob.m_nFocusColor = 0xFFFF0000u;
+    m_knob.SetKeyFocus(0);
+    PumpMessages();
+    ASSERT_TRUE(m_knob.HasKeyFocus());
+    m_knob.Update(true, false);
+    // Corner marks from (left - 2, top - 2) and (right + 2, bottom + 2).
+    EXPECT_EQ(Pixel(18, 18), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(20, 18), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(42, 42), 0xFFFF0000u);
+    m_knob.m_nFocusColor = 0;
+    m_knob.Update(true, false);
+    EXPECT_NE(Pixel(18, 18), 0xFFFF0000u);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The No Effect panel over a real plug-in and the generated skin images: the twelve common
+// controls where the layout rows put them, control <-> parameter round trips, bad values and
+// names shown safely, a panel that failed to build left harmless, and one screenshot per skin.
+#include <png.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/CR4417FxVst.h"
+#include "dsp/common/DspMath.h"
+#include "editor/panels/CFx000ControlLayer.h"
+#include "tests/toolkit/controls/ControlTestSupport.h"
+
+namespace {
+
+using namespace nuvq::skins;
+
+constexpr int32_t kPress = INT32_MIN;
+
+// The one host that may set the skin through parameter 13, as the editor's skin menu does.
+VstIntPtr VSTCALLBACK SkinHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+{
+    if (opcode == audioMasterGetProductString && ptr != nullptr) {
+        std::strcpy(static_cast<char*>(ptr), "VintraCell");
+        return 1;
+    }
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+bool WritePng(const std::string& path, COrvBmp& bitmap)
+{
+    uint8_t* bits = bitmap.Lock();
+    if (bits == nullptr)
+        return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(bitmap.GetWidth());
+    image.height = static_cast<png_uint_32>(bitmap.GetHeight());
+    image.format = PNG_FORMAT_BGRA;
+    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, bits, bitmap.GetStride(), nullptr) != 0;
+    bitmap.Unlock();
+    return ok;
+}
+
+class NoEffectPanel : public GdiplusTest
+{
+protected:
+    void SetUp() override
+    {
+        GdiplusTest::SetUp();
+        ASSERT_TRUE(COrvMouse::Create());
+        m_plugin = std::make_unique<CR4417FxVst>(SkinHost);
+        ASSERT_TRUE(m_plugin->Initialize());
+        static std::vector<uint8_t> buffer(1 << 20);
+        for (int32_t id = 0; id < kNumBitmaps; ++id) {
+            m_images[id] = std::make_unique<COrvBmp>();
+            const std::string path = std::string(NUVQ_ARTWORK_DIR) + "/" + kBitmaps[id].name + ".png";
+            ASSERT_TRUE(m_images[id]->LoadPNGFromFile(path.c_str(), buffer.data(), buffer.size())) << path;
+            m_table[id] = m_images[id].get();
+        }
+    }
+    void TearDown() override
+    {
+        m_panel.reset();
+        m_plugin.reset();
+        COrvMouse::Release();
+    }
+    void Open(int32_t skin)
+    {
+        // The skin steps are sixths of the parameter's range.
+        m_plugin->setParameter(13, (static_cast<float>(skin) + 0.5f) / kNumSkins);
+        ASSERT_EQ(ValueToStep(m_plugin->getParameter(13), kNumSkins, 0), skin);
+        m_panel = std::make_unique<CFx000ControlLayer>(m_plugin.get(), 0, m_table);
+        ASSERT_TRUE(m_panel->Create(nullptr));
+        m_panel->Show(false);
+        m_panel->RequestRefresh(true);
+    }
+
+    std::unique_ptr<CR4417FxVst> m_plugin;
+    std::unique_ptr<COrvBmp> m_images[kNumBitmaps];
+    COrvBmp* m_table[kNumBitmaps] = {};
+    std::unique_ptr<CFx000ControlLayer> m_panel;
+};
+
+TEST_F(NoEffectPanel, ControlsSitWhereTheRowsSayAndMapToTheirParameters)
+{
+    Open(kSkinMainLeft);
+    const struct
+    {
+        COrvControl* control;
+        const char* kind;
+        int index;
+        int32_t param;
+    } cases[] = {
+        {m_panel->GetDryWetKnob(), "cknb", 0, 1},
+        {m_panel->GetGainFader(0), "chfd", 0, 2},
+        {m_panel->GetGainFader(1), "chfd", 1, 3},
+        {m_panel->GetBypassLed(), "cled", 0, 0},
+        {m_panel->GetMeter(0), "cvmt", 0, -1},
+        {m_panel->GetMeter(3), "cvmt", 3, -1},
+        {m_panel->GetText(0), "cedt", 0, -1},
+        {m_panel->GetText(1), "cedt", 1, -1},
+        {m_panel->GetText(2), "cedt", 2, -1},
+        {m_panel->GetLogo(), "cswi", 0, -1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.control, nullptr) << c.kind << c.index;
+        const ControlRow* row = nullptr;
+        for (const ControlRow& r : kCommonRows)
+            if (r.kind == Tag(*reinterpret_cast<const char(*)[5]>(c.kind)) && r.index == c.index)
+                row = &r;
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(c.control->GetRect().left, row->x) << c.kind << c.index;
+        EXPECT_EQ(c.control->GetRect().top, row->y) << c.kind << c.index;
+        EXPECT_EQ(m_panel->GetControlParam(row->kind, row->index), c.param) << c.kind << c.index;
+        EXPECT_EQ(row->param, c.param) << "the row and the panel agree on " << c.kind << c.index;
+    }
+    EXPECT_EQ(m_panel->GetControlParam(Tag("chfd"), 2), -1);
+    EXPECT_EQ(m_panel->GetControlParam(Tag("knob"), 0), -1);
+}
+
+TEST_F(NoEffectPanel, ValuesRoundTripBetweenControlsAndParameters)
+{
+    Open(kSkinMainLeft);
+    auto* knob = m_panel->GetDryWetKnob();
+    auto* fader = m_panel->GetGainFader(1);
+    const struct
+    {
+        COrvControl* control;
+        int32_t param;
+        int32_t reported;
+        float value;
+    } reports[] = {{knob, 1, 0, 0.0f}, {knob, 1, 1000, 1.0f}, {knob, 1, 500, 0.5f}, {fader, 3, 16383, 1.0f},
+        {fader, 3, 0, 0.0f}};
+    for (const auto& r : reports) {
+        m_panel->OnControlValueChanged(r.control, r.reported);
+        EXPECT_FLOAT_EQ(m_plugin->getParameter(r.param), r.value) << "parameter " << r.param << " from " << r.reported;
+    }
+    const struct
+    {
+        COrvControl* control;
+        int32_t param;
+        float value;
+        int32_t shown;
+    } shows[] = {{knob, 1, 0.5f, 500}, {knob, 1, 1.0f, 1000}, {knob, 1, NAN, 0}, {knob, 1, 7.0f, 1000},
+        {fader, 3, 1.0f, 16383}, {fader, 3, -INFINITY, 0}, {fader, 3, INFINITY, 0}};
+    for (const auto& s : shows) {
+        m_panel->OnParameterChanged(s.param, s.value, true);
+        EXPECT_EQ(s.control->GetValue(), s.shown) << "parameter " << s.param << " = " << s.value;
+    }
+}
+
+TEST_F(NoEffectPanel, BypassTogglesOncePerPress)
+{
+    Open(kSkinZr77Left);
+    auto* led = m_panel->GetBypassLed();
+    const float before = m_plugin->getParameter(0);
+    m_panel->OnControlValueChanged(led, kPress | led->GetValue());
+    EXPECT_NE(IsSwitchOn(m_plugin->getParameter(0)), IsSwitchOn(before));
+    m_panel->OnControlValueChanged(led, led->GetValue());
+    EXPECT_NE(IsSwitchOn(m_plugin->getParameter(0)), IsSwitchOn(before)) << "the release changes nothing";
+    m_panel->OnParameterChanged(0, m_plugin->getParameter(0), true);
+    EXPECT_EQ(led->GetValue(), IsSwitchOn(m_plugin->getParameter(0)) ? 1 : 0);
+}
+
+TEST_F(NoEffectPanel, NamesAreReadWithinTheirThirtyTwoBytes)
+{
+    Open(kSkinMainLeft);
+    char name[40];
+    std::memset(name, 'N', sizeof name);  // no NUL within 32 bytes
+    m_panel->OnProgramNameChanged(name, true);
+    const char* shown = static_cast<const char*>(m_panel->GetText(1)->GetData());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::string(shown, strnlen(shown, 17)), std::string(16, 'N'));
+    m_panel->OnProgramNameChanged(nullptr, true);
+}
+
+std::string TextOf(COrvCtrlCharEditText* text)
+{
+    const char* data = static_cast<const char*>(text->GetData());
+    return data != nullptr ? std::string(data, strnlen(data, 64)) : std::string();
+}
+
+TEST_F(NoEffectPanel, HelpTextsShowTheHoveredParameterAndGiveTheProgramBack)
+{
+    Open(kSkinMainLeft);
+    const std::string program = TextOf(m_panel->GetText(1));
+    m_panel->ShowParamHelp(1);
+    char name[64] = {};
+    m_plugin->getParameterName(1, name);
+    EXPECT_EQ(TextOf(m_panel->GetText(0)), std::string(name).substr(0, 4));
+    EXPECT_EQ(TextOf(m_panel->GetText(2)).size(), 20u) << "the value right-aligned in 20 columns";
+    EXPECT_EQ(m_panel->GetHoveredParam(), 1);
+
+    m_panel->SetHelpText("Gain", "3.0dB");
+    EXPECT_EQ(TextOf(m_panel->GetText(0)), "Gain");
+    EXPECT_EQ(TextOf(m_panel->GetText(1)), std::string(16, ' ')) << "a name of four characters leaves the rest blank";
+    EXPECT_EQ(TextOf(m_panel->GetText(2)), std::string(15, ' ') + "3.0dB");
+
+    m_panel->ShowParamHelp(-1);
+    EXPECT_EQ(m_panel->GetHoveredParam(), -1);
+    EXPECT_EQ(TextOf(m_panel->GetText(1)), program);
+    EXPECT_EQ(TextOf(m_panel->GetText(0)), "000:");
+}
+
+TEST_F(NoEffectPanel, DryWetRingFollowsItsModulation)
+{
+    Open(kSkinMainLeft);
+    auto* knob = m_panel->GetDryWetKnob();
+    m_plugin->setParameter(1, 0.75f);
+    m_plugin->setParameter(4, 0.0f);  // source Off
+    m_plugin->setParameter(5, 1.0f);
+    m_panel->OnParameterChanged(1, 0.75f, true);
+    for (auto end : {COrvCtrlAmtKnob::kRangeStart, COrvCtrlAmtKnob::kRangeEnd, COrvCtrlAmtKnob::kAmountStart,
+             COrvCtrlAmtKnob::kAmountEnd})
+        EXPECT_EQ(knob->GetArcEnd(end), 750) << "arc end " << end << " collapses onto the value";
+    m_plugin->setParameter(4, 1.0f);
+    m_panel->OnParameterChanged(4, 1.0f, true);
+    EXPECT_EQ(knob->GetArcEnd(COrvCtrlAmtKnob::kRangeStart), 0);
+    EXPECT_EQ(knob->GetArcEnd(COrvCtrlAmtKnob::kRangeEnd), 1000) << "value + 1 held to the knob's range";
+    EXPECT_EQ(knob->GetArcEnd(COrvCtrlAmtKnob::kAmountStart), 750);
+}
+
+TEST_F(NoEffectPanel, CtrlClickRevertsTheGainsAndDryWetButNotBypass)
+{
+    Open(kSkinMainLeft);
+    const float stored = m_plugin->GetParameter(m_plugin->getProgram(), 2);
+    m_plugin->setParameter(2, stored > 0.5f ? 0.1f : 0.9f);
+    EXPECT_FALSE(m_panel->OnControlLButtonDown(m_panel->GetGainFader(0), g_pOrvMouse, 0, 0, 0)) << "without Ctrl";
+    EXPECT_TRUE(m_panel->OnControlLButtonDown(m_panel->GetGainFader(0), g_pOrvMouse, 0, 0, kModifierCtrl));
+    EXPECT_FLOAT_EQ(m_plugin->getParameter(2), stored);
+    EXPECT_FALSE(m_panel->OnControlLButtonDown(m_panel->GetBypassLed(), g_pOrvMouse, 0, 0, kModifierCtrl));
+}
+
+TEST_F(NoEffectPanel, EditedProgramNameIsCutAtSixteenCharacters)
+{
+    Open(kSkinMainLeft);
+    char edited[20];
+    std::memset(edited, 'E', sizeof edited);  // more than 16, no NUL
+    m_panel->OnControlDataChanged(m_panel->GetText(1), edited);
+    char name[64] = {};
+    m_plugin->getProgramName(name);
+    EXPECT_EQ(std::string(name), std::string(16, 'E'));
+    m_panel->OnControlDataChanged(m_panel->GetText(0), edited);  // not the name: ignored
+    m_plugin->getProgramName(name);
+    EXPECT_EQ(std::string(name), std::string(16, 'E'));
+}
+
+TEST_F(NoEffectPanel, APanelThatFailedToBuildIsHarmless)
+{
+    // Every image empty: the first control refuses and the panel reports the failure.
+    COrvBmp empty;
+    COrvBmp* table[kNumBitmaps];
+    for (auto& entry : table)
+        entry = &empty;
+    CFx000ControlLayer panel(m_plugin.get(), 0, table);
+    EXPECT_FALSE(panel.Create(nullptr));
+    panel.OnParameterChanged(1, 0.5f, true);
+    panel.OnProgramChanged(3, true);
+    panel.RequestRefresh(true);
+    panel.OnIdle(16);
+    panel.ShowParamHelp(1);
+    panel.SetHelpText(nullptr, nullptr);
+    EXPECT_EQ(panel.GetDryWetKnob(), nullptr);
+}
+
+TEST_F(NoEffectPanel, ScreenshotInEverySkin)
+{
+    CreateDirectoryA(NUVQ_SCREENS_DIR, nullptr);
+    const char* names[kNumSkins] = {"main-left", "main-right", "zr77-left", "zr77-right", "vandrix-left",
+        "vandrix-right"};
+    for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+        Open(skin);
+        m_plugin->setParameter(1, 0.75f);
+        m_plugin->setParameter(2, 0.5f);
+        m_plugin->setParameter(3, 0.3f);
+        m_panel->RequestRefresh(true);
+        COrvBmp* shot = m_panel->GetContext()->GetBitmap();
+        ASSERT_NE(shot, nullptr);
+        // The background's pixel beside the knob is the skin's own.
+        COrvBmp* back = m_table[kFx000BackMainLeft + skin];
+        EXPECT_EQ(PixelAt(*shot, 200, 70), PixelAt(*back, 200, 70)) << names[skin];
+        const std::string path = std::string(NUVQ_SCREENS_DIR) + "/no-effect-" + names[skin] + ".png";
+        EXPECT_TRUE(WritePng(path, *shot)) << path;
+        m_panel.reset();
+    }
+}
+
+}  // namespace
