@@ -121,6 +121,9 @@ void CR4417FxVstEditor::close()
 bool CR4417FxVstEditor::CreateBaseLayer()
 {
     const bool created = CR4417VstEditorBase::CreateBaseLayer();
+    CancelTrackingMenu();
+    m_bZModWanted = false;
+    CreateMenus();
     // The panel of the effect in force, whatever was shown before the window closed; the pass
     // reads the effect code under the instance mutex.
     m_bPanelOfCurrentEffectDue = true;
@@ -131,6 +134,8 @@ bool CR4417FxVstEditor::CreateBaseLayer()
 
 void CR4417FxVstEditor::DestroyLayers()
 {
+    DestroyMenus();
+    DestroyPopupLayers();
     DestroyControlLayer();
     CR4417VstEditorBase::DestroyLayers();
 }
@@ -158,6 +163,13 @@ void CR4417FxVstEditor::OnIdle()
     const CChanges changes = TakeChanges();
     if (changes.kinds & kChangedEffect)
         m_nPendingPanelCode = changes.effectCode;
+#ifdef _WIN32
+    // A menu tracked over the old state picks nothing; the ZMod pop-up belongs to the old panel.
+    if (changes.kinds & (kChangedEffect | kChangedProgram | kChangedLayers))
+        CancelTrackingMenu();
+    if (changes.kinds & kChangedEffect)
+        m_bZModWanted = false;
+#endif
     if (m_bPanelOfCurrentEffectDue && plugin != nullptr)
     {
         m_nPendingPanelCode = plugin->GetEffectCode();
@@ -168,7 +180,15 @@ void CR4417FxVstEditor::OnIdle()
         CreateControlLayer();
         m_nPendingPanelCode = kNoEffectCode;
     }
+#ifdef _WIN32
+    if (IsWindowReady() && !IsModalLoopRunning())
+        SyncPopupLayers();
+#endif
     ApplyChanges(changes);
+#ifdef _WIN32
+    if (IsWindowReady())
+        IdlePopupLayers(m_nLatestTick - m_nPreviousTick);
+#endif
 }
 
 #ifdef _WIN32

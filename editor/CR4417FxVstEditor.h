@@ -11,6 +11,11 @@
 
 class CR4417FxVst;
 class CR4417FxControlLayer;
+class CR4417FxZModLayer;
+class CR4417FxProgListLayer;
+class CR4417FxAboutLayer;
+class CR4417FxGlobalSettingsLayer;
+class COrvPopupMenu;
 
 class CR4417FxVstEditor : public CR4417VstEditorBase
 {
@@ -76,6 +81,44 @@ public:
     // Fills and empties the process's skin bitmap table (SharedBitmapTable.h), under its lock.
     static void LoadBitmaps();
     static void FreeBitmaps();
+
+    // ---- Menus and pop-up layers (UI thread, UI lock held) ----
+    // Panels and layers ask for a menu or a pop-up here; the menus are tracked at once, the
+    // pop-up layers are opened and closed by the next idle pass from the wanted flags.
+    // x, y: editor client coordinates.
+    void ShowMainMenu(int32_t x, int32_t y);
+    void ShowEffectMenu(int32_t x, int32_t y);
+    void ShowProgramMenu(int32_t x, int32_t y);
+    // The ZMod pop-up at (x, y) for the slot of three parameters: source, amount (< 0: a slot
+    // without amount knob) and value.
+    void ShowZModLayer(int32_t x, int32_t y);
+    void SetZModParams(int32_t source, int32_t amount, int32_t value);
+    // The program list in mode 0 browse, 1 write, 2 file.
+    void ShowProgList(int32_t mode);
+    // A menu being tracked by a panel, a layer or the program menu: an effect change, a program
+    // change or a chunk cancels it, so its pick is ignored. The menu's owner clears it after
+    // Track returns.
+    void SetTrackingMenu(COrvPopupMenu* menu) { m_pTrackingMenu = menu; }
+    void ClearTrackingMenu() { m_pTrackingMenu = nullptr; }
+    void CancelTrackingMenu();
+    // Where the pop-ups and the panel sit in the window: (0, 0).
+    void GetPopupOrigin(int32_t* x, int32_t* y) const;
+    // The menus the ZMod pop-up and the global settings page track; null while the window is
+    // closed.
+    COrvPopupMenu* GetZModSourceMenu() const { return m_pZModSourceMenu; }
+    COrvPopupMenu* GetCcMenu() const { return m_pCcMenu; }
+    CR4417FxZModLayer* GetZModLayer() const { return m_pZModLayer; }
+    CR4417FxProgListLayer* GetProgListLayer() const { return m_pProgListLayer; }
+    CR4417FxAboutLayer* GetAboutLayer() const { return m_pAboutLayer; }
+    CR4417FxGlobalSettingsLayer* GetGlobalSettingsLayer() const { return m_pGlobalLayer; }
+
+    // What the next idle pass opens (true) or closes (false). Written by the menus, the panels
+    // and the layers' close actions on the UI thread, read by the idle pass; both hold the UI
+    // lock.
+    bool m_bZModWanted = false;
+    bool m_bProgListWanted = false;
+    bool m_bAboutWanted = false;
+    bool m_bGlobalWanted = false;
 #else
     // The native core build has no window: the editor cannot open, and the host's idle call
     // runs the idle pass itself.
@@ -107,7 +150,34 @@ private:
     static bool IsModalLoopRunning();
 
 #ifdef _WIN32
+    // Window creation and destruction of the five menus.
+    void CreateMenus();
+    void DestroyMenus();
+    // The idle pass's pop-up step: each layer wanted and absent is opened, each present and no
+    // longer wanted is closed; then every open layer gets its tick.
+    void SyncPopupLayers();
+    void SyncZModLayer();
+    void SyncAboutLayer();
+    void SyncProgListLayer();
+    void SyncGlobalSettingsLayer();
+    void IdlePopupLayers(uint32_t elapsedMs);
+    // Window destruction: every pop-up layer goes, wanted flags cleared.
+    void DestroyPopupLayers();
+
     CR4417FxControlLayer* m_pControlLayer = nullptr;  // owned
+    CR4417FxZModLayer* m_pZModLayer = nullptr;        // owned
+    CR4417FxProgListLayer* m_pProgListLayer = nullptr;  // owned
+    CR4417FxAboutLayer* m_pAboutLayer = nullptr;      // owned
+    CR4417FxGlobalSettingsLayer* m_pGlobalLayer = nullptr;  // owned
+    int32_t m_nZModX = 0, m_nZModY = 0;
+    int32_t m_nZModSource = 0, m_nZModAmount = 0, m_nZModValue = 0;
+    int32_t m_nProgListMode = -1, m_nPrevProgListMode = -1;
+    COrvPopupMenu* m_pMainMenu = nullptr;  // owned, the five while the window exists
+    COrvPopupMenu* m_pEffectMenu = nullptr;
+    COrvPopupMenu* m_pZModSourceMenu = nullptr;
+    COrvPopupMenu* m_pCcMenu = nullptr;
+    COrvPopupMenu* m_pProgramMenu = nullptr;
+    COrvPopupMenu* m_pTrackingMenu = nullptr;  // not owned
     bool m_bHoldsSkinTable = false;  // host UI thread only, between open and close
 #else
     ERect m_Rect;

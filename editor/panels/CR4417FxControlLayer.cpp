@@ -467,6 +467,9 @@ void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
     } else if (kind == Tag("cled") && control->m_nIndex == 0 && (static_cast<uint32_t>(value) & 0x80000000u) != 0) {
         m_pEffect->setParameterAutomated(0, IsSwitchOn(FxShownValue(m_pEffect->getParameter(0))) ? 0.0f : 1.0f);
         ShowParamHelp(0);
+    } else if (kind == Tag("cswi") && control->m_nIndex == 0 && (static_cast<uint32_t>(value) & 0x80000000u) != 0) {
+        if (m_pEditor != nullptr)
+            m_pEditor->ShowMainMenu(7, 2);
     }
 }
 
@@ -483,8 +486,15 @@ void CR4417FxControlLayer::OnControlDataChanged(COrvControl* control, void* data
 
 bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys modifiers)
 {
-    if (control == nullptr || m_pEffect == nullptr || (modifiers & kModifierCtrl) == 0)
+    if (control == nullptr || m_pEffect == nullptr)
         return false;
+    if ((modifiers & kModifierCtrl) == 0) {
+        if (control->m_nTag != Tag("cedt") || control->m_nIndex != 2 || m_pEditor == nullptr)
+            return false;
+        const OrvRect& rect = control->GetRect();
+        m_pEditor->ShowEffectMenu(rect.left, rect.top);
+        return true;
+    }
     const bool revertable = (control->m_nTag == Tag("chfd") && (control->m_nIndex == 0 || control->m_nIndex == 1)) ||
                             (control->m_nTag == Tag("cknb") && control->m_nIndex == 0);
     if (!revertable)
@@ -507,4 +517,21 @@ void CR4417FxControlLayer::OnControlEndEdit(COrvControl* control)
         m_pEffect->endEdit(param);
 }
 
-bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl*, COrvMouse*, int, int, ModifierKeys) { return false; }
+bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse*, int, int, ModifierKeys)
+{
+    if (control == nullptr || m_pEditor == nullptr || control->m_nTag != Tag("cknb") || control->m_nIndex != 0)
+        return false;
+    // The Dry/Wet slot: ZMod source, amount and value are parameters 4, 5 and 6.
+    m_pEditor->SetZModParams(4, 5, 6);
+    m_pEditor->ShowZModLayer(40, 0);
+    return true;
+}
+
+bool CR4417FxControlLayer::OnControlRButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys)
+{
+    if (control == nullptr || m_pEditor == nullptr || control->m_nTag != Tag("cedt") ||
+        (control->m_nIndex != 0 && control->m_nIndex != 1))
+        return false;
+    m_pEditor->ShowProgramMenu(10, 19);
+    return true;
+}

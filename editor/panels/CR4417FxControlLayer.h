@@ -76,7 +76,11 @@ public:
     bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void OnControlBeginEdit(COrvControl* control) override;
     void OnControlEndEdit(COrvControl* control) override;
+    // On the Dry/Wet knob: the ZMod pop-up of its slot. Panels open it for their own amount
+    // knobs the same way.
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    // On the program texts: the program menu.
+    bool OnControlRButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
     // The three texts show a parameter's name and value while it is hovered or moved; -1 ends
     // that. Nothing while the program name is being edited.
