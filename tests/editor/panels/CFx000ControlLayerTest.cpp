@@ -1,8 +1,6 @@
 // The No Effect panel over a real plug-in and the generated skin images: the twelve common
 // controls where the layout rows put them, control <-> parameter round trips, bad values and
 // names shown safely, a panel that failed to build left harmless, and one screenshot per skin.
-#include <png.h>
-
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -11,7 +9,7 @@
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
 #include "editor/panels/CFx000ControlLayer.h"
-#include "tests/toolkit/controls/ControlTestSupport.h"
+#include "tests/editor/panels/PanelTestSupport.h"
 
 namespace {
 
@@ -19,69 +17,10 @@ using namespace nuvq::skins;
 
 constexpr int32_t kPress = INT32_MIN;
 
-// The one host that may set the skin through parameter 13, as the editor's skin menu does.
-VstIntPtr VSTCALLBACK SkinHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
-{
-    if (opcode == audioMasterGetProductString && ptr != nullptr) {
-        std::strcpy(static_cast<char*>(ptr), "VintraCell");
-        return 1;
-    }
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+using namespace nuvq::paneltest;
 
-bool WritePng(const std::string& path, COrvBmp& bitmap)
+class NoEffectPanel : public PanelTest<CFx000ControlLayer>
 {
-    uint8_t* bits = bitmap.Lock();
-    if (bits == nullptr)
-        return false;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(bitmap.GetWidth());
-    image.height = static_cast<png_uint_32>(bitmap.GetHeight());
-    image.format = PNG_FORMAT_BGRA;
-    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, bits, bitmap.GetStride(), nullptr) != 0;
-    bitmap.Unlock();
-    return ok;
-}
-
-class NoEffectPanel : public GdiplusTest
-{
-protected:
-    void SetUp() override
-    {
-        GdiplusTest::SetUp();
-        ASSERT_TRUE(COrvMouse::Create());
-        m_plugin = std::make_unique<CR4417FxVst>(SkinHost);
-        ASSERT_TRUE(m_plugin->Initialize());
-        static std::vector<uint8_t> buffer(1 << 20);
-        for (int32_t id = 0; id < kNumBitmaps; ++id) {
-            m_images[id] = std::make_unique<COrvBmp>();
-            const std::string path = std::string(NUVQ_ARTWORK_DIR) + "/" + kBitmaps[id].name + ".png";
-            ASSERT_TRUE(m_images[id]->LoadPNGFromFile(path.c_str(), buffer.data(), buffer.size())) << path;
-            m_table[id] = m_images[id].get();
-        }
-    }
-    void TearDown() override
-    {
-        m_panel.reset();
-        m_plugin.reset();
-        COrvMouse::Release();
-    }
-    void Open(int32_t skin)
-    {
-        // The skin steps are sixths of the parameter's range.
-        m_plugin->setParameter(13, (static_cast<float>(skin) + 0.5f) / kNumSkins);
-        ASSERT_EQ(ValueToStep(m_plugin->getParameter(13), kNumSkins, 0), skin);
-        m_panel = std::make_unique<CFx000ControlLayer>(m_plugin.get(), 0, m_table);
-        ASSERT_TRUE(m_panel->Create(nullptr));
-        m_panel->Show(false);
-        m_panel->RequestRefresh(true);
-    }
-
-    std::unique_ptr<CR4417FxVst> m_plugin;
-    std::unique_ptr<COrvBmp> m_images[kNumBitmaps];
-    COrvBmp* m_table[kNumBitmaps] = {};
-    std::unique_ptr<CFx000ControlLayer> m_panel;
 };
 
 TEST_F(NoEffectPanel, ControlsSitWhereTheRowsSayAndMapToTheirParameters)
@@ -268,9 +207,6 @@ TEST_F(NoEffectPanel, APanelThatFailedToBuildIsHarmless)
 
 TEST_F(NoEffectPanel, ScreenshotInEverySkin)
 {
-    CreateDirectoryA(NUVQ_SCREENS_DIR, nullptr);
-    const char* names[kNumSkins] = {"main-left", "main-right", "zr77-left", "zr77-right", "vandrix-left",
-        "vandrix-right"};
     for (int32_t skin = 0; skin < kNumSkins; ++skin) {
         Open(skin);
         m_plugin->setParameter(1, 0.75f);
@@ -281,9 +217,8 @@ TEST_F(NoEffectPanel, ScreenshotInEverySkin)
         ASSERT_NE(shot, nullptr);
         // The background's pixel beside the knob is the skin's own.
         COrvBmp* back = m_table[kFx000BackMainLeft + skin];
-        EXPECT_EQ(PixelAt(*shot, 200, 70), PixelAt(*back, 200, 70)) << names[skin];
-        const std::string path = std::string(NUVQ_SCREENS_DIR) + "/no-effect-" + names[skin] + ".png";
-        EXPECT_TRUE(WritePng(path, *shot)) << path;
+        EXPECT_EQ(PixelAt(*shot, 200, 70), PixelAt(*back, 200, 70)) << kSkinFileNames[skin];
+        Screenshot("no-effect", skin);
         m_panel.reset();
     }
 }
