@@ -3,7 +3,8 @@
 #include "core/CR4417FxVst.h"
 
 #ifdef _WIN32
-#include "editor/panels/CFx000ControlLayer.h"
+#include "editor/panels/ControlLayerFactory.h"
+#include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/COrvLocks.h"
 #endif
@@ -207,8 +208,9 @@ void CR4417FxVstEditor::CreateControlLayer()
     DestroyControlLayer();
     m_nPanelCode = m_nPendingPanelCode;
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
-    // Every effect shows the common controls of the No Effect panel until it has its own panel.
-    auto* panel = new CFx000ControlLayer(plugin, m_nPanelCode, nuvq::skins::SharedBitmaps());
+    CR4417FxControlLayer* panel = NewControlLayer(plugin, m_nPanelCode, nuvq::skins::SharedBitmaps());
+    if (panel == nullptr)
+        return;
     // A panel that failed to build is not used; the window keeps what did build, and the same
     // code is not tried again until the effect or the window changes.
     if (!panel->Create(this) || !panel->Show(false))
