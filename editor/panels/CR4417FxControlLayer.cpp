@@ -10,6 +10,8 @@
 #include "editor/CR4417FxVstEditor.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
+#include "toolkit/window/COrvMouse.h"
+#include "toolkit/window/COrvWindow.h"
 
 using namespace nuvq::skins;
 
@@ -429,6 +431,7 @@ void CR4417FxControlLayer::RequestRefresh(bool immediate)
 
 void CR4417FxControlLayer::OnIdle(uint32_t elapsedMs)
 {
+    EndHelpOfPointerOutside();
     if (m_bRefreshPending) {
         m_bRefreshPending = false;
         Refresh();
@@ -534,4 +537,85 @@ bool CR4417FxControlLayer::OnControlRButtonDown(COrvControl* control, COrvMouse*
         return false;
     m_pEditor->ShowProgramMenu(10, 19);
     return true;
+}
+
+bool CR4417FxControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse*, int, int, ModifierKeys)
+{
+    if (control == nullptr)
+        return false;
+    const int32_t param = GetControlParam(control->m_nTag, control->m_nIndex);
+    CursorIndex cursor = param >= 0 ? kCursorHand : kCursorArrow;
+    if (control->m_nTag == Tag("cedt")) {
+        const auto* text = static_cast<const COrvCtrlCharEditText*>(control);
+        cursor = text->IsEditing() ? kCursorArrow : kCursorHand;
+    } else if (control->m_nTag == Tag("cswi") && control->m_nIndex == 0) {
+        cursor = kCursorHand;
+    }
+    OrvSetCursor(cursor);
+    ShowParamHelp(param);
+    return false;
+}
+
+bool CR4417FxControlLayer::RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if ((modifiers & kModifierCtrl) == 0)
+        return OnControlLButtonDown(control, mouse, x, y, modifiers);
+    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
+    if (param < 0 || param >= 64 || m_pEffect == nullptr) {
+        ShowParamHelp(-1);
+        return true;
+    }
+    m_pEffect->RevertParameter(param);
+    ShowParamHelp(param);
+    return true;
+}
+
+bool CR4417FxControlLayer::OnLButtonDown(COrvMouse* mouse, int, int, ModifierKeys)
+{
+    ReleaseKeyFocus(nullptr);
+    if (mouse != nullptr)
+        mouse->SetCapture(this, GetWindow() != nullptr ? GetWindow()->GetHandle() : nullptr);
+    return true;
+}
+
+bool CR4417FxControlLayer::OnLButtonDblClk(COrvMouse* mouse, int, int, ModifierKeys)
+{
+    if (mouse != nullptr)
+        mouse->SetCapture(this, GetWindow() != nullptr ? GetWindow()->GetHandle() : nullptr);
+    return true;
+}
+
+bool CR4417FxControlLayer::OnLButtonUp(COrvMouse* mouse, int, int, ModifierKeys)
+{
+    if (mouse == nullptr || mouse->GetCaptureListener() != this)
+        return false;
+    mouse->ReleaseCapture();
+    return true;
+}
+
+bool CR4417FxControlLayer::OnMouseMove(COrvMouse*, int x, int y, ModifierKeys)
+{
+    // A text not being edited passes the move on after telling the panel: its hand stays.
+    const COrvControl* under = FindControlAt(x, y, true);
+    if (under != nullptr && under->m_nTag == Tag("cedt"))
+        return true;
+    OrvSetCursor(kCursorArrow);
+    ShowParamHelp(-1);
+    return true;
+}
+
+void CR4417FxControlLayer::EndHelpOfPointerOutside()
+{
+    // A panel outside a window has no pointer over it.
+    if (m_nHoveredParam < 0 || GetWindow() == nullptr || g_pOrvMouse == nullptr ||
+        g_pOrvMouse->GetCaptureListener() != nullptr)
+        return;
+    OrvPoint point{};
+    COrvMouse::GetCursorPos(point);
+    if (!ScreenToLayer(point))
+        return;
+    // The cursor outside belongs to the window under it, whose own thread sets it; this pass
+    // runs on the idle thread, which sets none.
+    if (point.x < 0 || point.y < 0 || point.x >= GetWidth() || point.y >= GetHeight())
+        ShowParamHelp(-1);
 }

@@ -81,6 +81,22 @@ public:
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     // On the program texts: the program menu.
     bool OnControlRButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    // The pointer over a control: its cursor and the help of its parameter (none for controls
+    // without one). The control still gets the move.
+    bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    // The left-press handler of panels whose every parameter control reverts on Ctrl+click: the
+    // pressed control's parameter goes back to the stored program and its help is shown; a
+    // Ctrl+press on a control without a parameter is consumed and ends the help. Without Ctrl it
+    // is OnControlLButtonDown.
+    bool RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
+
+    // Presses and moves that no control took: the panel's controls give up the keyboard focus
+    // and the panel holds the mouse until the release, so nothing under a drag reacts to it; a
+    // move over the bare background ends the help.
+    bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    bool OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
     // The three texts show a parameter's name and value while it is hovered or moved; -1 ends
     // that. Nothing while the program name is being edited.
@@ -112,6 +128,9 @@ protected:
     // The Dry/Wet knob's arcs: how far its modulation can move it and where it moves it now.
     void UpdateDryWetRing(bool redraw);
     bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
+    // The idle pass: a help shown while the pointer left the panel without a move over its
+    // background (a fast exit) ends once nobody drags.
+    void EndHelpOfPointerOutside();
 
     std::unique_ptr<CR4417FxCtrlAmtKnob> m_pDryWet;
     std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pInGain;
