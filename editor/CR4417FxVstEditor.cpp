@@ -187,8 +187,11 @@ void CR4417FxVstEditor::OnIdle()
 #endif
     ApplyChanges(changes);
 #ifdef _WIN32
-    if (IsWindowReady())
+    if (IsWindowReady()) {
         IdlePopupLayers(m_nLatestTick - m_nPreviousTick);
+        // What the pass changed reaches the screen now, composed once.
+        FlushDirtyRects();
+    }
 #endif
 }
 
@@ -219,6 +222,8 @@ void CR4417FxVstEditor::CreateControlLayer()
         return;
     }
     m_pControlLayer = panel;
+    // Its background, controls and texts are drawn by its own idle step in this pass.
+    panel->RequestRefresh(false);
     AddDirtyRect(nullptr);
 }
 
