@@ -22,10 +22,9 @@ class CR4417FxVstEditor : public CR4417VstEditorBase
 public:
     static constexpr int16_t kWidth = 384;
     static constexpr int16_t kHeight = 80;
-    // Whether the plug-in advertises its editor. Until the effect panels exist an advertised
-    // editor shows an empty window in a real host, while an editor not advertised makes hosts
-    // show their generic parameter view.
-    static constexpr bool kEditorCanOpen = false;
+    // Whether the plug-in advertises its editor (effFlagsHasEditor); hosts then ask for its
+    // rectangle and open it instead of their generic parameter view.
+    static constexpr bool kEditorCanOpen = true;
 
     enum : uint32_t
     {
