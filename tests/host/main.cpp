@@ -1,6 +1,7 @@
 // nuvq-host: loads the plug-in DLL as a DAW does and reports its identity, lists its
 // parameters, or renders a WAV file (or a generated test signal) through it.
 
+#include "HostEditorWindow.h"
 #include "VstTestHost.h"
 #include "WavFile.h"
 
@@ -21,6 +22,7 @@ enum ExitCode
     kExitUsage = 1,
     kExitLoad = 2,
     kExitAudio = 3,
+    kExitEditor = 4,
 };
 
 const char kUsage[] =
@@ -34,7 +36,9 @@ const char kUsage[] =
     "    --rate HZ            sample rate (default: the input file's, else 48000)\n"
     "    --block N            block size in frames (default 256)\n"
     "    --param INDEX=VALUE  set a parameter (0..1) before rendering; repeatable\n"
-    "    --tempo BPM          tempo answered to the plug-in\n";
+    "    --tempo BPM          tempo answered to the plug-in\n"
+    "  --editor FILE.png      open the editor in a window, with the --param values set,\n"
+    "                         and write what it shows\n";
 
 struct Options
 {
@@ -42,6 +46,7 @@ struct Options
     bool info = false;
     bool params = false;
     bool render = false;
+    std::string editorShot;
     std::string inPath;
     double generateSeconds = -1.0;
     std::string outPath;
@@ -104,6 +109,11 @@ int ParseArguments(int argc, char** argv, Options& options)
             options.params = true;
         else if (arg == "--render")
             options.render = true;
+        else if (arg == "--editor")
+        {
+            if (!next(options.editorShot))
+                return UsageError("--editor needs a PNG file");
+        }
         else if (arg == "--in")
         {
             if (!next(options.inPath))
@@ -160,7 +170,7 @@ int ParseArguments(int argc, char** argv, Options& options)
         options.render = true;
     if (options.render && options.inPath.empty() == (options.generateSeconds <= 0.0))
         return UsageError("--render needs exactly one of --in FILE or --generate SECONDS");
-    if (!options.info && !options.params && !options.render)
+    if (!options.info && !options.params && !options.render && options.editorShot.empty())
         options.info = true;
     return kExitOk;
 }
@@ -392,6 +402,39 @@ int Render(VstTestHost& host, const Options& options)
     }
     return kExitOk;
 }
+// The editor as a DAW shows it: opened in a window, idled until its panel is drawn, captured and
+// closed.
+int ShowEditor(VstTestHost& host, const Options& options)
+{
+    const int numParams = host.Effect()->numParams;
+    host.Resume();
+    for (const auto& parameter : options.paramValues)
+        if (parameter.first >= 0 && parameter.first < numParams)
+            host.SetParameter(parameter.first, parameter.second);
+    HostEditorWindow window(host);
+    if (!window.Open())
+    {
+        std::fprintf(stderr, "nuvq-host: the editor did not open: %s\n", window.Error().c_str());
+        return kExitEditor;
+    }
+    HostEditorWindow::Capture shown;
+    const bool drawn = window.WaitForPanel(shown);
+    window.Close();
+    host.Suspend();
+    if (!drawn)
+    {
+        HostEditorWindow::WritePng(options.editorShot, shown);
+        std::fprintf(stderr, "nuvq-host: the editor drew no panel (%d colours)\n", shown.Colours(64));
+        return kExitEditor;
+    }
+    if (!HostEditorWindow::WritePng(options.editorShot, shown))
+    {
+        std::fprintf(stderr, "nuvq-host: cannot write %s\n", options.editorShot.c_str());
+        return kExitEditor;
+    }
+    std::printf("editor %d x %d written to %s\n", shown.width, shown.height, options.editorShot.c_str());
+    return kExitOk;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -425,6 +468,8 @@ int main(int argc, char** argv)
             std::printf("\n");
         result = Render(host, options);
     }
+    if (result == kExitOk && !options.editorShot.empty())
+        result = ShowEditor(host, options);
     std::fflush(stdout);
     host.Close();
     return result;

@@ -1,0 +1,345 @@
+// The plug-in's editor in a host window, driven by the idle pass and by mouse messages: every way
+// the host or MIDI changes the effect switches the panel within two passes; the panel shows the
+// help of the control under the pointer and gives the program texts back when the pointer leaves;
+// open/close cycles keep no GUI object or memory, and closing while audio runs does not hang.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/UnitPlugin.h"
+#include "dsp/common/DspMath.h"
+#include "editor/CR4417FxVstEditor.h"
+#include "editor/panels/CR4417FxControlLayer.h"
+#include "support/ProcessMemory.h"
+#include "toolkit/COrvLocks.h"
+#include "toolkit/OrvModule.h"
+#include "toolkit/drawing/DrawingTestSupport.h"
+#include "toolkit/window/EditorTestSupport.h"
+
+namespace
+{
+constexpr int32_t kFlanger = 10;
+
+void SendProgramChange(CR4417FxVst& plugin, int program)
+{
+    VstMidiEvent midi{};
+    midi.type = kVstMidiType;
+    midi.byteSize = sizeof(VstMidiEvent);
+    midi.midiData[0] = static_cast<char>(0xC0);
+    midi.midiData[1] = static_cast<char>(program & 0x7F);
+    std::array<uint8_t, offsetof(VstEvents, events) + 2 * sizeof(VstEvent*)> storage{};
+    auto* events = reinterpret_cast<VstEvents*>(storage.data());
+    events->numEvents = 1;
+    events->events[0] = reinterpret_cast<VstEvent*>(&midi);
+    plugin.processEvents(events);
+}
+
+std::string TextOf(COrvCtrlCharEditText* text)
+{
+    const char* data = text != nullptr ? static_cast<const char*>(text->GetData()) : nullptr;
+    return data != nullptr ? std::string(data, strnlen(data, 64)) : std::string();
+}
+
+// The skin images come from the plug-in library, as in a host.
+class EditorInHostWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
+        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
+        m_previousModule = OrvGetModuleHandle();
+        OrvSetModuleHandle(m_dll);
+        m_plugin = nuvq_test::MakePlugin();
+        m_host = MakeHostWindow();
+        ASSERT_NE(m_host, nullptr);
+        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
+        ASSERT_NE(m_editor, nullptr);
+    }
+    void TearDown() override
+    {
+        m_plugin.reset();
+        DestroyWindow(m_host);
+        PumpMessages();
+        OrvSetModuleHandle(m_previousModule);
+        if (m_dll != nullptr)
+            FreeLibrary(m_dll);
+    }
+    // One idle pass as the idle thread runs it: under the UI lock.
+    void Pass()
+    {
+        COrvUiLock hold;
+        m_editor->OnIdle();
+    }
+    void OpenWithPanel()
+    {
+        ASSERT_TRUE(m_editor->open(m_host));
+        Pass();
+        ASSERT_NE(m_editor->GetControlLayer(), nullptr);
+    }
+    // A mouse message as Windows sends it to the editor window, at editor client coordinates.
+    void Send(UINT message, int x, int y, WPARAM keys = 0)
+    {
+        SendMessageA(m_editor->GetHandle(), message, keys, MAKELPARAM(x, y));
+    }
+    static OrvPoint CentreOf(const COrvControl* control)
+    {
+        const OrvRect& r = control->GetRect();
+        return OrvPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    // Puts the real pointer at editor client coordinates; Wine moves the X pointer
+    // asynchronously, so this waits until the position reads back.
+    void PointerAt(int x, int y)
+    {
+        POINT p{x, y};
+        ClientToScreen(m_editor->GetHandle(), &p);
+        ASSERT_TRUE(SetCursorPos(p.x, p.y));
+        POINT now{};
+        for (int tries = 0; tries < 100000 && (GetCursorPos(&now), now.x != p.x || now.y != p.y); ++tries)
+            PumpMessages();
+        ASSERT_EQ(now.x, p.x);
+        ASSERT_EQ(now.y, p.y);
+    }
+
+    HMODULE m_dll = nullptr;
+    HINSTANCE m_previousModule = nullptr;
+    std::unique_ptr<CR4417FxVst> m_plugin;
+    CR4417FxVstEditor* m_editor = nullptr;
+    HWND m_host = nullptr;
+};
+
+TEST_F(EditorInHostWindow, EveryEffectChangeFromTheHostOrMidiSwitchesThePanelWithinTwoPasses)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CR4417FxVst&)> change;
+    };
+    // A bank whose program 5 holds another effect than program 0.
+    constexpr int otherProgram = 5;
+    const auto bank = [] {
+        auto probe = nuvq_test::MakePlugin();
+        probe->setParameter(15, StepToValue(kFlanger + 4, kNumEffectTypes, 0));
+        probe->StoreProgram(otherProgram);
+        probe->setProgram(0);
+        return nuvq_test::ChunkOf(*probe, false);
+    }();
+    auto flangerPreset = [] {
+        auto probe = nuvq_test::MakePlugin();
+        probe->setParameter(15, StepToValue(kFlanger, kNumEffectTypes, 0));
+        return nuvq_test::ChunkOf(*probe, true);
+    }();
+    ASSERT_FALSE(flangerPreset.empty());
+    const Case cases[] = {
+        {"effSetProgram", [&](CR4417FxVst& p) { p.setProgram(otherProgram); }},
+        {"the effect-type parameter",
+            [](CR4417FxVst& p) { p.setParameter(15, StepToValue(kFlanger + 2, kNumEffectTypes, 0)); }},
+        {"a preset chunk",
+            [&](CR4417FxVst& p) {
+                p.setChunk(flangerPreset.data(), static_cast<VstInt32>(flangerPreset.size()), true);
+            }},
+        {"a MIDI program change", [&](CR4417FxVst& p) { SendProgramChange(p, otherProgram); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_plugin = nuvq_test::MakePlugin();
+        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
+        m_plugin->setChunk(const_cast<uint8_t*>(bank.data()), static_cast<VstInt32>(bank.size()), false);
+        OpenWithPanel();
+        const int32_t before = m_editor->GetPanelCode();
+        c.change(*m_plugin);
+        const int32_t after = m_plugin->GetEffectCode();
+        ASSERT_NE(after, before) << "the change picks another effect";
+        Pass();
+        Pass();
+        EXPECT_EQ(m_editor->GetPanelCode(), after);
+        ASSERT_NE(m_editor->GetControlLayer(), nullptr);
+        char longName[40] = {};
+        CR4417FxVst::GetEffectLongName(after, longName);
+        char shown[64] = {};
+        std::snprintf(shown, sizeof shown, "Alg:%-16.16s", longName);
+        EXPECT_EQ(TextOf(m_editor->GetControlLayer()->GetText(2)), shown)
+            << "the effect name follows";
+        m_editor->close();
+    }
+}
+
+TEST_F(EditorInHostWindow, MovesShowTheHelpOfTheControlUnderThePointerAndTheBackgroundEndsIt)
+{
+    OpenWithPanel();
+    CR4417FxControlLayer* panel = m_editor->GetControlLayer();
+    const std::string programName = TextOf(panel->GetText(1));
+    struct Case
+    {
+        const char* what;
+        COrvControl* control;
+        int32_t param;
+    };
+    const Case cases[] = {
+        {"Dry/Wet", panel->GetDryWetKnob(), 1},
+        {"input gain", panel->GetGainFader(0), 2},
+        {"output gain", panel->GetGainFader(1), 3},
+        {"bypass", panel->GetBypassLed(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OrvPoint at = CentreOf(c.control);
+        Send(WM_MOUSEMOVE, at.x, at.y);
+        EXPECT_EQ(panel->GetHoveredParam(), c.param);
+        char name[64] = {};
+        m_plugin->getParameterName(c.param, name);
+        EXPECT_EQ(TextOf(panel->GetText(0)), std::string(name).substr(0, 4));
+
+        Send(WM_MOUSEMOVE, 250, 5);  // bare background
+        EXPECT_EQ(panel->GetHoveredParam(), -1);
+        EXPECT_EQ(TextOf(panel->GetText(1)), programName) << "the program texts come back";
+    }
+    // Controls without a parameter end the help too.
+    const OrvPoint knob = CentreOf(panel->GetDryWetKnob());
+    Send(WM_MOUSEMOVE, knob.x, knob.y);
+    const OrvPoint logo = CentreOf(panel->GetLogo());
+    Send(WM_MOUSEMOVE, logo.x, logo.y);
+    EXPECT_EQ(panel->GetHoveredParam(), -1);
+}
+
+TEST_F(EditorInHostWindow, APointerThatLeftTheWindowEndsTheHelpAtTheNextPassUnlessADragHoldsIt)
+{
+    OpenWithPanel();
+    CR4417FxControlLayer* panel = m_editor->GetControlLayer();
+    const OrvPoint knob = CentreOf(panel->GetDryWetKnob());
+
+    PointerAt(knob.x, knob.y);
+    Send(WM_MOUSEMOVE, knob.x, knob.y);
+    Pass();
+    EXPECT_EQ(panel->GetHoveredParam(), 1) << "the pointer is still over the knob";
+
+    // A drag holds the help wherever the pointer goes.
+    Send(WM_LBUTTONDOWN, knob.x, knob.y, MK_LBUTTON);
+    PointerAt(CR4417FxVstEditor::kWidth + 40, CR4417FxVstEditor::kHeight + 40);
+    Pass();
+    EXPECT_EQ(panel->GetHoveredParam(), 1);
+    Send(WM_LBUTTONUP, knob.x, knob.y);
+    // The knob puts the pointer back where its drag began: it leaves again.
+    PointerAt(CR4417FxVstEditor::kWidth + 40, CR4417FxVstEditor::kHeight + 40);
+    Pass();
+    EXPECT_EQ(panel->GetHoveredParam(), -1) << "the pointer left without a move over the background";
+    EXPECT_EQ(TextOf(panel->GetText(0)).substr(0, 3), "000");
+}
+
+TEST_F(EditorInHostWindow, APressOnTheBackgroundHoldsTheMouseUntilItsRelease)
+{
+    OpenWithPanel();
+    CR4417FxControlLayer* panel = m_editor->GetControlLayer();
+    Send(WM_LBUTTONDOWN, 250, 5, MK_LBUTTON);
+    ASSERT_NE(g_pOrvMouse, nullptr);
+    EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), static_cast<COrvMouseListener*>(panel));
+    // Dragged over the knob: the knob does not react.
+    const OrvPoint knob = CentreOf(panel->GetDryWetKnob());
+    const int32_t value = panel->GetDryWetKnob()->GetValue();
+    Send(WM_MOUSEMOVE, knob.x, knob.y - 20, MK_LBUTTON);
+    EXPECT_EQ(panel->GetDryWetKnob()->GetValue(), value);
+    Send(WM_LBUTTONUP, knob.x, knob.y);
+    EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
+}
+
+TEST_F(EditorInHostWindow, RevertOnCtrlClickRevertsEveryParameterControlAndConsumesTheOthers)
+{
+    OpenWithPanel();
+    CR4417FxControlLayer* panel = m_editor->GetControlLayer();
+    struct Case
+    {
+        COrvControl* control;
+        int32_t param;
+    };
+    const Case cases[] = {{panel->GetBypassLed(), 0}, {panel->GetDryWetKnob(), 1}, {panel->GetGainFader(1), 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param);
+        const float stored = m_plugin->GetParameter(m_plugin->getProgram(), c.param);
+        m_plugin->setParameter(c.param, stored > 0.5f ? 0.0f : 1.0f);
+        EXPECT_TRUE(panel->RevertOnCtrlClick(c.control, g_pOrvMouse, 0, 0, kModifierCtrl));
+        EXPECT_FLOAT_EQ(m_plugin->getParameter(c.param), stored);
+        EXPECT_EQ(panel->GetHoveredParam(), c.param);
+    }
+    EXPECT_TRUE(panel->RevertOnCtrlClick(panel->GetLogo(), g_pOrvMouse, 0, 0, kModifierCtrl));
+    EXPECT_EQ(panel->GetHoveredParam(), -1) << "a control without a parameter ends the help";
+    EXPECT_FALSE(panel->RevertOnCtrlClick(panel->GetBypassLed(), g_pOrvMouse, 0, 0, 0)) << "without Ctrl";
+}
+
+TEST_F(EditorInHostWindow, OpenCloseCyclesKeepNoGuiObjectOrMemory)
+{
+    auto cycle = [this] {
+        ASSERT_TRUE(m_editor->open(m_host));
+        Pass();
+        m_editor->idle();  // the idle thread starts as under a host
+        Pass();
+        ASSERT_NE(m_editor->GetControlLayer(), nullptr);
+        m_editor->close();
+        PumpMessages();
+    };
+    // The first cycles fill the caches of GDI+, Wine and the heap.
+    for (int i = 0; i < 10; ++i)
+        cycle();
+    const GuiCounts guiBefore = CountGuiObjects();
+    const MemoryUse memoryBefore = CurrentMemoryUse();
+    for (int i = 0; i < 200; ++i)
+        cycle();
+    ExpectNoGuiGrowth(guiBefore, CountGuiObjects());
+    const MemoryUse memoryAfter = CurrentMemoryUse();
+    // One cycle builds a panel with its buffers, a window and an idle thread: a leak of any of
+    // them per cycle grows the process by megabytes over 200 cycles.
+    EXPECT_LT(memoryAfter.committedMiB - memoryBefore.committedMiB, 1.0);
+    EXPECT_LT(memoryAfter.counterMiB - memoryBefore.counterMiB, 1.0);
+}
+
+TEST_F(EditorInHostWindow, ClosingWhileAudioRunsNeverHangs)
+{
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread watchdog([done] {
+        if (WaitForSingleObject(done, 60000) != WAIT_OBJECT_0) {
+            std::fprintf(stderr, "ClosingWhileAudioRunsNeverHangs: no progress for 60 s: deadlock\n");
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+    });
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        std::vector<float> inL(256, 0.3f), inR(256, -0.3f), outL(256), outR(256);
+        float* in[2] = {inL.data(), inR.data()};
+        float* out[2] = {outL.data(), outR.data()};
+        for (int n = 0; !stop.load(); ++n) {
+            if (n % 8 == 0)
+                m_plugin->setParameter(15, StepToValue(n / 8 % kNumEffectTypes, kNumEffectTypes, 0));
+            m_plugin->processReplacing(in, out, 256);
+            ++blocks;
+        }
+    });
+    for (int i = 0; i < 30; ++i) {
+        if (!m_editor->open(m_host)) {
+            ADD_FAILURE() << "open " << i;
+            break;
+        }
+        m_editor->idle();
+        const int target = blocks.load() + 4;
+        while (blocks.load() < target)
+            PumpMessages();
+        m_editor->close();
+    }
+    stop.store(true);
+    audio.join();
+    SetEvent(done);
+    watchdog.join();
+    CloseHandle(done);
+    EXPECT_GT(blocks.load(), 100);
+}
+}  // namespace
