@@ -45,9 +45,8 @@ TEST_F(PluginIdentityTest, AEffectRecordDescribesTheStereoEffect)
     EXPECT_EQ(effect_->numInputs, 2);
     EXPECT_EQ(effect_->numOutputs, 2);
     EXPECT_EQ(effect_->uniqueID, 0x515A4656);  // 'QZFV'
-    // Mono, replacing and chunks; nothing else (no editor while it cannot open, no double
-    // precision, not a synth).
-    EXPECT_EQ(effect_->flags, 0x38);
+    // Editor, mono, replacing and chunks; nothing else (no double precision, not a synth).
+    EXPECT_EQ(effect_->flags, 0x39);
     EXPECT_NE(effect_->dispatcher, nullptr);
     EXPECT_NE(effect_->process, nullptr);
     EXPECT_NE(effect_->processReplacing, nullptr);
@@ -139,14 +138,17 @@ TEST_F(PluginIdentityTest, EditorAndKeyAnswers)
     // The answer is inverted by long convention: 0 means the plug-in wants the keys.
     EXPECT_EQ(host_->Dispatch(effKeysRequired), 0);
 
-    // The editor cannot open yet and is not advertised: every editor request answers as a
-    // plug-in without one would, so hosts fall back to their generic parameter view.
-    EXPECT_EQ(effect_->flags & effFlagsHasEditor, 0);
+    // The editor is advertised and answers its 384 x 80 rectangle before it is opened; closing
+    // and idling an editor that was never opened do nothing.
+    EXPECT_EQ(effect_->flags & effFlagsHasEditor, effFlagsHasEditor);
     ERect* rect = nullptr;
-    EXPECT_EQ(host_->Dispatch(effEditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(rect, nullptr);
-    int parentWindow = 0;
-    EXPECT_EQ(host_->Dispatch(effEditOpen, 0, 0, &parentWindow), 0);
+    EXPECT_EQ(host_->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->right, 384);
+    EXPECT_EQ(rect->bottom, 80);
+    EXPECT_EQ(host_->Dispatch(effEditGetRect, 0, 0, nullptr), 0) << "no place for the answer";
     EXPECT_EQ(host_->Dispatch(effEditClose), 0);
     EXPECT_EQ(host_->Dispatch(effEditIdle), 0);
 }
