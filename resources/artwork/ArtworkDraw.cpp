@@ -380,8 +380,15 @@ void DrawRowLabel(cairo_t* cr, const ControlRow& row, const Look& look, int laye
     switch (row.labelAt)
     {
     case LabelAt::kBelow:
-        DrawText(cr, row.label, centre, row.y + row.height + 6.5, std::min(row.width + 12.0, room), 0.5, look.label);
+    {
+        // A control at the bottom edge keeps its label off the edge's shading: the label rises
+        // and is set narrower, so it stays clear of its neighbours' labels too.
+        const double lowest = cairo_image_surface_get_height(cairo_get_target(cr)) - 3.5;
+        const double baseline = row.y + row.height + 6.5;
+        const double width = std::min(row.width + (baseline > lowest ? -6.0 : 12.0), room);
+        DrawText(cr, row.label, centre, std::min(baseline, lowest), width, 0.5, look.label);
         break;
+    }
     case LabelAt::kAbove:
         DrawText(cr, row.label, centre, row.y - 2, std::min(row.width + 12.0, room), 0.5, look.label);
         break;
