@@ -3,8 +3,15 @@
 // internal operations that no host reaches (the editor's file, program and settings calls) and
 // for validation in bulk.
 
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "ChunkFixture.h"
 #include "core/CR4417FxVst.h"
@@ -23,6 +30,56 @@ inline std::unique_ptr<CR4417FxVst> MakePlugin()
     plugin->resume();
     return plugin;
 }
+
+// A MIDI program change on channel 1, as a host delivers it before a block.
+inline void SendProgramChange(CR4417FxVst& plugin, int program)
+{
+    VstMidiEvent midi{};
+    midi.type = kVstMidiType;
+    midi.byteSize = sizeof(VstMidiEvent);
+    midi.midiData[0] = static_cast<char>(0xC0);
+    midi.midiData[1] = static_cast<char>(program & 0x7F);
+    std::array<uint8_t, offsetof(VstEvents, events) + 2 * sizeof(VstEvent*)> storage{};
+    auto* events = reinterpret_cast<VstEvents*>(storage.data());
+    events->numEvents = 1;
+    events->events[0] = reinterpret_cast<VstEvent*>(&midi);
+    plugin.processEvents(events);
+}
+
+// An audio thread: blocks of 256 frames of a constant stereo signal (level, -level) until Stop
+// or destruction; beforeBlock(n) runs before block n (effect changes, MIDI).
+class AudioLoop
+{
+public:
+    AudioLoop(CR4417FxVst& plugin, float level, std::function<void(int)> beforeBlock)
+        : m_thread([this, &plugin, level, beforeBlock] {
+              std::vector<float> inL(256, level), inR(256, -level), outL(256), outR(256);
+              float* in[2] = {inL.data(), inR.data()};
+              float* out[2] = {outL.data(), outR.data()};
+              for (int n = 0; !m_stop.load(); ++n) {
+                  beforeBlock(n);
+                  plugin.processReplacing(in, out, 256);
+                  ++m_blocks;
+              }
+          })
+    {
+    }
+    ~AudioLoop() { Stop(); }
+    void Stop()
+    {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int Blocks() const { return m_blocks.load(); }
+    AudioLoop(const AudioLoop&) = delete;
+    AudioLoop& operator=(const AudioLoop&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_blocks{0};
+    std::thread m_thread;  // last: starts once the counters exist
+};
 
 inline Bytes ChunkOf(CR4417FxVst& plugin, bool isPreset)
 {

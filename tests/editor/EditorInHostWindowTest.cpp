@@ -16,33 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "core/UnitPlugin.h"
-#include "dsp/common/DspMath.h"
-#include "editor/CR4417FxVstEditor.h"
+#include "editor/PluginEditorFixture.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "support/ProcessMemory.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
 #include "toolkit/drawing/DrawingTestSupport.h"
-#include "toolkit/window/EditorTestSupport.h"
 
 namespace
 {
 constexpr int32_t kFlanger = 10;
-
-void SendProgramChange(CR4417FxVst& plugin, int program)
-{
-    VstMidiEvent midi{};
-    midi.type = kVstMidiType;
-    midi.byteSize = sizeof(VstMidiEvent);
-    midi.midiData[0] = static_cast<char>(0xC0);
-    midi.midiData[1] = static_cast<char>(program & 0x7F);
-    std::array<uint8_t, offsetof(VstEvents, events) + 2 * sizeof(VstEvent*)> storage{};
-    auto* events = reinterpret_cast<VstEvents*>(storage.data());
-    events->numEvents = 1;
-    events->events[0] = reinterpret_cast<VstEvent*>(&midi);
-    plugin.processEvents(events);
-}
 
 std::string TextOf(COrvCtrlCharEditText* text)
 {
@@ -50,37 +31,9 @@ std::string TextOf(COrvCtrlCharEditText* text)
     return data != nullptr ? std::string(data, strnlen(data, 64)) : std::string();
 }
 
-// The skin images come from the plug-in library, as in a host.
-class EditorInHostWindow : public ::testing::Test
+class EditorInHostWindow : public PluginEditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
-        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
-        m_previousModule = OrvGetModuleHandle();
-        OrvSetModuleHandle(m_dll);
-        m_plugin = nuvq_test::MakePlugin();
-        m_host = MakeHostWindow();
-        ASSERT_NE(m_host, nullptr);
-        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
-        ASSERT_NE(m_editor, nullptr);
-    }
-    void TearDown() override
-    {
-        m_plugin.reset();
-        DestroyWindow(m_host);
-        PumpMessages();
-        OrvSetModuleHandle(m_previousModule);
-        if (m_dll != nullptr)
-            FreeLibrary(m_dll);
-    }
-    // One idle pass as the idle thread runs it: under the UI lock.
-    void Pass()
-    {
-        COrvUiLock hold;
-        m_editor->OnIdle();
-    }
     void OpenWithPanel()
     {
         ASSERT_TRUE(m_editor->open(m_host));
@@ -110,12 +63,6 @@ protected:
         ASSERT_EQ(now.x, p.x);
         ASSERT_EQ(now.y, p.y);
     }
-
-    HMODULE m_dll = nullptr;
-    HINSTANCE m_previousModule = nullptr;
-    std::unique_ptr<CR4417FxVst> m_plugin;
-    CR4417FxVstEditor* m_editor = nullptr;
-    HWND m_host = nullptr;
 };
 
 TEST_F(EditorInHostWindow, EveryEffectChangeFromTheHostOrMidiSwitchesThePanelWithinTwoPasses)
@@ -148,7 +95,7 @@ TEST_F(EditorInHostWindow, EveryEffectChangeFromTheHostOrMidiSwitchesThePanelWit
             [&](CR4417FxVst& p) {
                 p.setChunk(flangerPreset.data(), static_cast<VstInt32>(flangerPreset.size()), true);
             }},
-        {"a MIDI program change", [&](CR4417FxVst& p) { SendProgramChange(p, otherProgram); }},
+        {"a MIDI program change", [&](CR4417FxVst& p) { nuvq_test::SendProgramChange(p, otherProgram); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,43 +250,20 @@ TEST_F(EditorInHostWindow, OpenCloseCyclesKeepNoGuiObjectOrMemory)
 
 TEST_F(EditorInHostWindow, ClosingWhileAudioRunsNeverHangs)
 {
-    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread watchdog([done] {
-        if (WaitForSingleObject(done, 60000) != WAIT_OBJECT_0) {
-            std::fprintf(stderr, "ClosingWhileAudioRunsNeverHangs: no progress for 60 s: deadlock\n");
-            std::fflush(stderr);
-            TerminateProcess(GetCurrentProcess(), 3);
-        }
-    });
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        std::vector<float> inL(256, 0.3f), inR(256, -0.3f), outL(256), outR(256);
-        float* in[2] = {inL.data(), inR.data()};
-        float* out[2] = {outL.data(), outR.data()};
-        for (int n = 0; !stop.load(); ++n) {
-            if (n % 8 == 0)
-                m_plugin->setParameter(15, StepToValue(n / 8 % kNumEffectTypes, kNumEffectTypes, 0));
-            m_plugin->processReplacing(in, out, 256);
-            ++blocks;
-        }
+    const DeadlockWatchdog watchdog("ClosingWhileAudioRunsNeverHangs", 60000);
+    nuvq_test::AudioLoop audio(*m_plugin, 0.3f, [this](int n) {
+        if (n % 8 == 0)
+            ChangeEffect(n / 8 % kNumEffectTypes);
     });
     for (int i = 0; i < 30; ++i) {
-        if (!m_editor->open(m_host)) {
-            ADD_FAILURE() << "open " << i;
-            break;
-        }
+        ASSERT_TRUE(m_editor->open(m_host)) << i;
         m_editor->idle();
-        const int target = blocks.load() + 4;
-        while (blocks.load() < target)
+        const int target = audio.Blocks() + 4;
+        while (audio.Blocks() < target)
             PumpMessages();
         m_editor->close();
     }
-    stop.store(true);
-    audio.join();
-    SetEvent(done);
-    watchdog.join();
-    CloseHandle(done);
-    EXPECT_GT(blocks.load(), 100);
+    audio.Stop();
+    EXPECT_GT(audio.Blocks(), 100);
 }
 }  // namespace

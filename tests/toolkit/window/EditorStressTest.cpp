@@ -13,6 +13,7 @@
 
 #include "core/CR4417FxVst.h"
 #include "editor/CR4417FxVstEditor.h"
+#include "tests/core/UnitPlugin.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
 #include "toolkit/COrvLocks.h"
 
@@ -49,30 +50,9 @@ private:
     std::atomic<uint32_t> m_seenKinds{0};
 };
 
-void SendProgramChange(CR4417FxVst& plugin, int program)
-{
-    VstMidiEvent midi{};
-    midi.type = kVstMidiType;
-    midi.byteSize = sizeof(VstMidiEvent);
-    midi.midiData[0] = static_cast<char>(0xC0);
-    midi.midiData[1] = static_cast<char>(program & 0x7F);
-    std::array<uint8_t, offsetof(VstEvents, events) + 2 * sizeof(VstEvent*)> storage{};
-    auto* events = reinterpret_cast<VstEvents*>(storage.data());
-    events->numEvents = 1;
-    events->events[0] = reinterpret_cast<VstEvent*>(&midi);
-    plugin.processEvents(events);
-}
-
 TEST(EditorStress, AudioUiAndIdleThreadsRunTogetherWithoutDeadlockOrHostCallsFromTheIdleThread)
 {
-    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread watchdog([done] {
-        if (WaitForSingleObject(done, 60000) != WAIT_OBJECT_0) {
-            std::fprintf(stderr, "EditorStress: no progress for 60 s: deadlock\n");
-            std::fflush(stderr);
-            TerminateProcess(GetCurrentProcess(), 3);
-        }
-    });
+    const DeadlockWatchdog watchdog("EditorStress", 60000);
 
     CR4417FxVst plugin(RecordingHost);
     plugin.setSampleRate(48000.0f);
@@ -84,20 +64,11 @@ TEST(EditorStress, AudioUiAndIdleThreadsRunTogetherWithoutDeadlockOrHostCallsFro
     ASSERT_TRUE(editor.open(host));
     editor.idle();
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        std::vector<float> inL(256, 0.1f), inR(256, -0.1f), outL(256), outR(256);
-        float* in[2] = {inL.data(), inR.data()};
-        float* out[2] = {outL.data(), outR.data()};
-        for (int n = 0; !stop.load(); ++n) {
-            if (n % 16 == 0)
-                plugin.setParameter(15, static_cast<float>((n / 16) % 20) / 19.0f);
-            if (n % 24 == 0)
-                SendProgramChange(plugin, n / 24);
-            plugin.processReplacing(in, out, 256);
-            ++blocks;
-        }
+    nuvq_test::AudioLoop audio(plugin, 0.1f, [&plugin](int n) {
+        if (n % 16 == 0)
+            plugin.setParameter(15, static_cast<float>((n / 16) % 20) / 19.0f);
+        if (n % 24 == 0)
+            nuvq_test::SendProgramChange(plugin, n / 24);
     });
 
     const ULONGLONG end = GetTickCount64() + 10000;
@@ -114,18 +85,14 @@ TEST(EditorStress, AudioUiAndIdleThreadsRunTogetherWithoutDeadlockOrHostCallsFro
         PumpMessages();
         ++moves;
     }
-    stop.store(true);
-    audio.join();
+    audio.Stop();
     ASSERT_TRUE(editor.WaitTicks(1));
     const DWORD idleThread = editor.GetIdleThreadId();
     const int ticks = editor.Ticks();
     editor.close();
     DestroyWindow(host);
-    SetEvent(done);
-    watchdog.join();
-    CloseHandle(done);
 
-    EXPECT_GT(blocks.load(), 100);
+    EXPECT_GT(audio.Blocks(), 100);
     EXPECT_GT(ticks, 100) << "the idle thread kept ticking";
     EXPECT_NE(editor.SeenKinds() & CR4417FxVstEditor::kChangedEffect, 0u) << "effect changes reached the idle pass";
     std::lock_guard<std::mutex> guard(g_callersGuard);

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
+#include <thread>
 
 #include "toolkit/OrvSystemCalls.h"
 #include "toolkit/window/COrvVstEditor.h"
@@ -73,3 +75,32 @@ inline void PumpMessages()
         DispatchMessageA(&msg);
     }
 }
+
+// Ends the process when its scope is not left within the limit: a deadlocked test fails at once
+// instead of hanging the run.
+class DeadlockWatchdog
+{
+public:
+    DeadlockWatchdog(const char* what, DWORD limitMs)
+        : m_done(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_thread([this, what, limitMs] {
+              if (WaitForSingleObject(m_done, limitMs) != WAIT_OBJECT_0) {
+                  std::fprintf(stderr, "%s: no progress for %lu ms: deadlock\n", what, static_cast<unsigned long>(limitMs));
+                  std::fflush(stderr);
+                  TerminateProcess(GetCurrentProcess(), 3);
+              }
+          })
+    {
+    }
+    ~DeadlockWatchdog()
+    {
+        SetEvent(m_done);
+        m_thread.join();
+        CloseHandle(m_done);
+    }
+    DeadlockWatchdog(const DeadlockWatchdog&) = delete;
+    DeadlockWatchdog& operator=(const DeadlockWatchdog&) = delete;
+
+private:
+    HANDLE m_done;
+    std::thread m_thread;
+};
