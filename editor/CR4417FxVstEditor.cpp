@@ -1,6 +1,7 @@
 #include "editor/CR4417FxVstEditor.h"
 
 #include "core/CR4417FxVst.h"
+#include "editor/CR4417FxInstanceLock.h"
 
 #ifdef _WIN32
 #include "editor/panels/ControlLayerFactory.h"
@@ -13,25 +14,6 @@
 namespace
 {
 constexpr int32_t kNoEffectCode = FourCC(' ', ' ', ' ', ' ');
-
-// The instance mutex for one idle pass, taken only if free: the UI never waits for audio.
-class CInstanceTryLock
-{
-public:
-    explicit CInstanceTryLock(CR4417FxVst* plugin) : m_pPlugin(plugin), m_bLocked(plugin && plugin->TryLockInstance()) {}
-    ~CInstanceTryLock()
-    {
-        if (m_bLocked)
-            m_pPlugin->UnlockInstance();
-    }
-    bool IsLocked() const { return m_bLocked; }
-    CInstanceTryLock(const CInstanceTryLock&) = delete;
-    CInstanceTryLock& operator=(const CInstanceTryLock&) = delete;
-
-private:
-    CR4417FxVst* m_pPlugin;
-    bool m_bLocked;
-};
 }  // namespace
 
 CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
@@ -171,7 +153,7 @@ void CR4417FxVstEditor::OnIdle()
 {
     CR4417VstEditorBase::OnIdle();
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
-    const CInstanceTryLock instance(plugin);
+    const CR4417FxInstanceLock instance(plugin, CR4417FxInstanceLock::kTry);
     if (plugin != nullptr && !instance.IsLocked())
         return;
 #ifdef _WIN32

@@ -13,7 +13,6 @@
 #include "core/ProgramData.h"
 #include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
-#include "tests/toolkit/modal/ModalTestSupport.h"
 #include "toolkit/modal/COrvClipboard.h"
 
 namespace

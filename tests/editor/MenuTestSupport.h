@@ -16,26 +16,16 @@
 #include "toolkit/OrvModule.h"
 #include "toolkit/OrvSystemCalls.h"
 #include "toolkit/modal/COrvPopupMenu.h"
+#include "toolkit/modal/ModalTestSupport.h"
 #include "toolkit/window/EditorTestSupport.h"
 
 namespace nuvq_menutest
 {
-inline MENUITEMINFOA ItemInfo(HMENU menu, int position, char* text = nullptr, UINT textSize = 0)
-{
-    MENUITEMINFOA info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
-    info.dwTypeData = text;
-    info.cch = textSize;
-    EXPECT_TRUE(GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info)) << "item " << position;
-    return info;
-}
+using nuvq_test::ItemInfo;
 
 inline std::string ItemText(const COrvPopupMenu* menu, int position)
 {
-    char text[64] = {};
-    ItemInfo(menu->GetHandle(), position, text, sizeof text);
-    return text;
+    return nuvq_test::ItemText(menu->GetHandle(), position);
 }
 
 // The replaced trackPopupMenu: runs what the test gives it inside the menu's modal scope, then
