@@ -95,6 +95,7 @@ void CR4417FxVstEditor::RefreshLayers(bool) { RaiseChange(kChangedLayers); }
 // holds the UI lock: the table's lock is never taken inside it.
 bool CR4417FxVstEditor::open(void* parent)
 {
+    FreeRetiredPanels();
     if (!m_bHoldsSkinTable)
     {
         nuvq::skins::AcquireSharedBitmapTable();
@@ -107,7 +108,9 @@ void CR4417FxVstEditor::close()
 {
     // The panel and layers that draw from the table go first.
     CR4417VstEditorBase::close();
-    if (m_bHoldsSkinTable)
+    FreeRetiredPanels();
+    // A panel retired under a modal loop still draws from the table when its handler returns.
+    if (m_bHoldsSkinTable && m_retiredPanels.empty())
     {
         nuvq::skins::ReleaseSharedBitmapTable();
         m_bHoldsSkinTable = false;
@@ -225,9 +228,31 @@ void CR4417FxVstEditor::DestroyControlLayer()
 {
     if (m_pControlLayer == nullptr)
         return;
+    if (IsModalLoopRunning())
+    {
+        // A host may close the editor from inside a menu or dialog that a handler of this panel
+        // opened: the panel and its controls live on, out of the window, until that handler has
+        // returned.
+        RemoveLayer(m_pControlLayer, false);
+        m_retiredPanels.push_back(m_pControlLayer);
+        m_pControlLayer = nullptr;
+        return;
+    }
     m_pControlLayer->Destroy();
     delete m_pControlLayer;
     m_pControlLayer = nullptr;
+}
+
+void CR4417FxVstEditor::FreeRetiredPanels()
+{
+    if (IsModalLoopRunning())
+        return;
+    for (CR4417FxControlLayer* panel : m_retiredPanels)
+    {
+        panel->Destroy();
+        delete panel;
+    }
+    m_retiredPanels.clear();
 }
 
 void CR4417FxVstEditor::ApplyChanges(const CChanges& changes)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "editor/CR4417VstEditorBase.h"
 
@@ -193,6 +194,8 @@ private:
     void IdlePopupLayers(uint32_t elapsedMs);
     // Window destruction: every pop-up layer goes, wanted flags cleared.
     void DestroyPopupLayers();
+    // Deletes the panels retired by a close under a modal loop, once no modal loop runs.
+    void FreeRetiredPanels();
 
     CR4417FxControlLayer* m_pControlLayer = nullptr;  // owned
     CR4417FxZModLayer* m_pZModLayer = nullptr;        // owned
@@ -209,6 +212,7 @@ private:
     COrvPopupMenu* m_pProgramMenu = nullptr;
     COrvPopupMenu* m_pTrackingMenu = nullptr;  // not owned
     COrvPopupMenu* m_pRetiredMenu = nullptr;   // owned: destroyed while its Track ran
+    std::vector<CR4417FxControlLayer*> m_retiredPanels;  // owned: closed under a modal loop
     UINT m_nProgramFormat = 0;                 // the registered "TFXP" clipboard format
     bool m_bZModMenuTextsDue = false;
     bool m_bProgramMenuNameDue = false;

@@ -13,6 +13,10 @@
 #include "core/ProgramData.h"
 #include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
+#include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/skins/PanelLayouts.h"
+#include "editor/skins/SharedBitmapTable.h"
+#include "toolkit/controls/COrvControl.h"
 #include "toolkit/modal/COrvClipboard.h"
 
 namespace
@@ -292,6 +296,45 @@ TEST_F(EditorMenuTest, ClosingTheEditorUnderItsOwnMenuEndsThePickSafely)
     ASSERT_TRUE(m_editor->open(m_main.host));
     ASSERT_NE(m_editor->GetMainMenu(), nullptr) << "the menus are built again";
     EXPECT_EQ(m_editor->GetMainMenu()->GetItemCount(), 8);
+}
+
+// The host closes the editor from inside the main menu opened by the logo: the logo switch and
+// its panel, whose handlers are below the menu loop, and the skin images they draw from, outlive
+// the close until those handlers have returned.
+TEST_F(EditorMenuTest, ClosingTheEditorUnderAPanelsMenuKeepsWhatTheHandlersReturnInto)
+{
+    CR4417FxControlLayer* panel = m_editor->GetControlLayer();
+    ASSERT_NE(panel, nullptr);
+    const COrvControl* logo = nullptr;
+    for (const COrvControl* control : panel->GetControls())
+        if (control->m_nTag == nuvq::skins::Tag("cswi") && control->m_nIndex == 0)
+            logo = control;
+    ASSERT_NE(logo, nullptr);
+    const OrvRect rect = logo->GetRect();
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+
+    int menus = 0;
+    bool imagesKept = false;
+    TrackAnswer() = [&](HMENU menu) {
+        ++menus;
+        EXPECT_EQ(menu, m_editor->GetMainMenu()->GetHandle());
+        m_editor->close();
+        imagesKept = nuvq::skins::SharedBitmaps()[0] != nullptr;
+        return 7;
+    };
+    SendMessageA(m_editor->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(m_editor->GetHandle(), WM_LBUTTONUP, 0, at);
+    ASSERT_EQ(menus, 1) << "the logo opened the main menu";
+    EXPECT_TRUE(imagesKept);
+    EXPECT_EQ(m_editor->GetControlLayer(), nullptr);
+    EXPECT_FALSE(m_editor->m_bAboutWanted) << "a pick of a closed editor does nothing";
+
+    TrackAnswer() = nullptr;
+    ASSERT_TRUE(m_editor->open(m_main.host));
+    Pass();
+    EXPECT_NE(m_editor->GetControlLayer(), nullptr);
+    m_editor->close();
+    EXPECT_EQ(nuvq::skins::SharedBitmaps()[0], nullptr) << "the last close lets the images go";
 }
 
 // The default bank is written only on Yes; a failed write is shown.
