@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -484,9 +485,10 @@ protected:
         // With a program on the clipboard every main menu item is enabled.
         OnUiThread([&] { ASSERT_TRUE(m_editor->CopyProgram()); });
     }
-    // Opens the menu with show() on this thread and presses DOWN downs times and RETURN in it.
+    // Opens the menu with show() on this thread and presses DOWN downs times and RETURN in it;
+    // meanwhile() runs on the driving thread (a host thread) before the RETURN.
     template <class Show>
-    void Pick(int downs, Show show)
+    void Pick(int downs, Show show, const std::function<void()>& meanwhile = nullptr)
     {
         const DWORD uiThread = GetCurrentThreadId();
         HWND found = nullptr;
@@ -495,6 +497,8 @@ protected:
                 found = nuvq_test::WaitForModalWindow("#32768", nullptr, uiThread);
                 for (int i = 0; i < downs; ++i)
                     nuvq_test::PostKey(found, VK_DOWN);
+                if (meanwhile)
+                    meanwhile();
                 nuvq_test::PostKey(found, VK_RETURN);
             });
             OnUiThread(show);
@@ -520,6 +524,12 @@ TEST_F(EditorMenuRealTest, ProgramMenuSelectsAProgram)
 {
     Pick(2, [&] { m_editor->ShowProgramMenu(10, 19); });
     EXPECT_EQ(m_plugin->getProgram(), 1);
+}
+
+TEST_F(EditorMenuRealTest, AProgramChangeFromTheHostWhileTheProgramMenuIsOpenVoidsThePick)
+{
+    Pick(2, [&] { m_editor->ShowProgramMenu(10, 19); }, [&] { m_plugin->setProgram(3); });
+    EXPECT_EQ(m_plugin->getProgram(), 3);
 }
 
 TEST_F(EditorMenuRealTest, ZModSourceAndCcMenusAnswerThePosition)
