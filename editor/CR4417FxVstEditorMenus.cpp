@@ -5,12 +5,11 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/CR4417FxVst.h"
 #include "core/ProgramData.h"
-#include "dsp/common/DspMath.h"
 #include "editor/CR4417FxInstanceLock.h"
-#include "toolkit/COrvLocks.h"
 #include "toolkit/modal/COrvClipboard.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 #include "toolkit/modal/OrvMessageBox.h"
@@ -175,15 +174,9 @@ int32_t CR4417FxVstEditor::TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y)
 {
     if (menu == nullptr || GetHandle() == nullptr)
         return -1;
-    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    // Every program change, effect change and chunk applied counts here (the core notifies
+    // each); a pick made across one of them refers to a state that is gone.
     const uint32_t serial = m_nStateSerial.load();
-    int32_t program;
-    int32_t effectCode;
-    {
-        const CR4417FxInstanceLock hold(plugin, CR4417FxInstanceLock::kWait);
-        program = plugin->getProgram();
-        effectCode = plugin->GetEffectCode();
-    }
     int32_t originX = 0, originY = 0;
     GetPopupOrigin(&originX, &originY);
     SetTrackingMenu(menu);
@@ -200,9 +193,6 @@ int32_t CR4417FxVstEditor::TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y)
         return -1;
     }
     if (choice < 0 || GetHandle() == nullptr || m_nStateSerial.load() != serial)
-        return -1;
-    const CR4417FxInstanceLock hold(plugin, CR4417FxInstanceLock::kWait);
-    if (plugin->getProgram() != program || plugin->GetEffectCode() != effectCode)
         return -1;
     return choice;
 }
