@@ -1,44 +1,28 @@
 #include "editor/CR4417FxVstEditor.h"
 
 #include "core/CR4417FxVst.h"
+#include "editor/CR4417FxInstanceLock.h"
 
 #ifdef _WIN32
 #include "editor/panels/ControlLayerFactory.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/COrvLocks.h"
+#include "toolkit/modal/COrvClipboard.h"
 #endif
 
 namespace
 {
 constexpr int32_t kNoEffectCode = FourCC(' ', ' ', ' ', ' ');
-
-// The instance mutex for one idle pass, taken only if free: the UI never waits for audio.
-class CInstanceTryLock
-{
-public:
-    explicit CInstanceTryLock(CR4417FxVst* plugin) : m_pPlugin(plugin), m_bLocked(plugin && plugin->TryLockInstance()) {}
-    ~CInstanceTryLock()
-    {
-        if (m_bLocked)
-            m_pPlugin->UnlockInstance();
-    }
-    bool IsLocked() const { return m_bLocked; }
-    CInstanceTryLock(const CInstanceTryLock&) = delete;
-    CInstanceTryLock& operator=(const CInstanceTryLock&) = delete;
-
-private:
-    CR4417FxVst* m_pPlugin;
-    bool m_bLocked;
-};
 }  // namespace
 
 CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
     : CR4417VstEditorBase(effect), m_nPendingPanelCode(kNoEffectCode), m_nPanelCode(kNoEffectCode),
-      m_nPendingEffectCode(kNoEffectCode)
+      m_nPendingEffectCode(kNoEffectCode), m_nPendingGuiEffect(kNoEffectCode)
 {
 #ifdef _WIN32
     SetEditorRect(OrvRect{0, 0, kWidth, kHeight});
+    m_nProgramFormat = COrvClipboard().RegisterFormat("TFXP");
 #else
     m_Rect = ERect{0, 0, kHeight, kWidth};
 #endif
@@ -65,7 +49,17 @@ void CR4417FxVstEditor::OnModifiedChanged(bool modified)
 
 void CR4417FxVstEditor::OnSetChunkBegin(bool) {}
 
-void CR4417FxVstEditor::OnSetChunkEnd(bool) { RaiseChange(kChangedLayers); }
+void CR4417FxVstEditor::OnSetChunkEnd(bool)
+{
+    m_nStateSerial.fetch_add(1, std::memory_order_relaxed);
+    RaiseChange(kChangedLayers);
+}
+
+void CR4417FxVstEditor::OnProgramChanged(int32_t program)
+{
+    m_nStateSerial.fetch_add(1, std::memory_order_relaxed);
+    CR4417VstEditorBase::OnProgramChanged(program);
+}
 
 void CR4417FxVstEditor::OnGlobalParamChanged(int32_t, int32_t) { RaiseChange(kChangedGlobals); }
 
@@ -86,6 +80,7 @@ void CR4417FxVstEditor::OnTempoChanged() { RaiseChange(kChangedTempo); }
 void CR4417FxVstEditor::ChangeControlLayer(int32_t effectCode, bool)
 {
     m_nPendingEffectCode.store(effectCode, std::memory_order_relaxed);
+    m_nStateSerial.fetch_add(1, std::memory_order_relaxed);
     RaiseChange(kChangedEffect);
 }
 
@@ -100,6 +95,7 @@ void CR4417FxVstEditor::RefreshLayers(bool) { RaiseChange(kChangedLayers); }
 // holds the UI lock: the table's lock is never taken inside it.
 bool CR4417FxVstEditor::open(void* parent)
 {
+    FreeRetiredPanels();
     if (!m_bHoldsSkinTable)
     {
         nuvq::skins::AcquireSharedBitmapTable();
@@ -112,7 +108,9 @@ void CR4417FxVstEditor::close()
 {
     // The panel and layers that draw from the table go first.
     CR4417VstEditorBase::close();
-    if (m_bHoldsSkinTable)
+    FreeRetiredPanels();
+    // A panel retired under a modal loop still draws from the table when its handler returns.
+    if (m_bHoldsSkinTable && m_retiredPanels.empty())
     {
         nuvq::skins::ReleaseSharedBitmapTable();
         m_bHoldsSkinTable = false;
@@ -158,9 +156,13 @@ void CR4417FxVstEditor::OnIdle()
 {
     CR4417VstEditorBase::OnIdle();
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
-    const CInstanceTryLock instance(plugin);
+    const CR4417FxInstanceLock instance(plugin, CR4417FxInstanceLock::kTry);
     if (plugin != nullptr && !instance.IsLocked())
         return;
+#ifdef _WIN32
+    // Before the changes are taken: the effect change raises the panel switch of this pass.
+    ApplyPendingGuiEffect();
+#endif
     const CChanges changes = TakeChanges();
     if (changes.kinds & kChangedEffect)
         m_nPendingPanelCode = changes.effectCode;
@@ -231,13 +233,36 @@ void CR4417FxVstEditor::DestroyControlLayer()
 {
     if (m_pControlLayer == nullptr)
         return;
+    if (IsModalLoopRunning())
+    {
+        // A host may close the editor from inside a menu or dialog that a handler of this panel
+        // opened: the panel and its controls live on, out of the window, until that handler has
+        // returned.
+        RemoveLayer(m_pControlLayer, false);
+        m_retiredPanels.push_back(m_pControlLayer);
+        m_pControlLayer = nullptr;
+        return;
+    }
     m_pControlLayer->Destroy();
     delete m_pControlLayer;
     m_pControlLayer = nullptr;
 }
 
+void CR4417FxVstEditor::FreeRetiredPanels()
+{
+    if (IsModalLoopRunning())
+        return;
+    for (CR4417FxControlLayer* panel : m_retiredPanels)
+    {
+        panel->Destroy();
+        delete panel;
+    }
+    m_retiredPanels.clear();
+}
+
 void CR4417FxVstEditor::ApplyChanges(const CChanges& changes)
 {
+    UpdateMenuTexts(changes.kinds);
     CR4417FxControlLayer* panel = m_pControlLayer;
     if (panel == nullptr)
         return;

@@ -2,6 +2,11 @@
 // settings page, opened and closed by the idle pass from the wanted flags.
 #include "editor/CR4417FxVstEditor.h"
 
+#include <new>
+
+#include "core/CR4417FxVst.h"
+#include "editor/popups/CR4417FxAboutLayer.h"
+#include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 
 void CR4417FxVstEditor::ShowZModLayer(int32_t x, int32_t y)
@@ -50,16 +55,52 @@ void CR4417FxVstEditor::SyncPopupLayers()
 
 void CR4417FxVstEditor::SyncZModLayer() {}
 
-void CR4417FxVstEditor::SyncAboutLayer() {}
+void CR4417FxVstEditor::SyncAboutLayer()
+{
+    if (m_bAboutWanted && m_pAboutLayer == nullptr)
+    {
+        CR4417FxAboutLayer* layer =
+            new (std::nothrow) CR4417FxAboutLayer(static_cast<CR4417FxVst*>(effect), nuvq::skins::SharedBitmaps());
+        // A layer that cannot be made is not asked for again every pass; nothing is shown from
+        // the idle thread.
+        if (layer == nullptr || !layer->Create(this) || !layer->Show(false))
+        {
+            delete layer;
+            m_bAboutWanted = false;
+            return;
+        }
+        layer->RequestRefresh(false);
+        m_pAboutLayer = layer;
+    }
+    else if (!m_bAboutWanted && m_pAboutLayer != nullptr)
+    {
+        RemoveLayer(m_pAboutLayer, false);
+        m_pAboutLayer->Destroy();
+        delete m_pAboutLayer;
+        m_pAboutLayer = nullptr;
+        AddDirtyRect(nullptr);
+        RefreshLayers(false);
+    }
+}
 
 void CR4417FxVstEditor::SyncProgListLayer() {}
 
 void CR4417FxVstEditor::SyncGlobalSettingsLayer() {}
 
-void CR4417FxVstEditor::IdlePopupLayers(uint32_t) {}
+void CR4417FxVstEditor::IdlePopupLayers(uint32_t elapsedMs)
+{
+    if (m_pAboutLayer != nullptr)
+        m_pAboutLayer->OnIdle(elapsedMs);
+}
 
 void CR4417FxVstEditor::DestroyPopupLayers()
 {
+    if (m_pAboutLayer != nullptr)
+    {
+        m_pAboutLayer->Destroy();
+        delete m_pAboutLayer;
+        m_pAboutLayer = nullptr;
+    }
     m_bZModWanted = false;
     m_bProgListWanted = false;
     m_bAboutWanted = false;
