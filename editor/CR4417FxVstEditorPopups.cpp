@@ -2,13 +2,55 @@
 // settings page, opened and closed by the idle pass from the wanted flags.
 #include "editor/CR4417FxVstEditor.h"
 
+#include <new>
+
+#include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/popups/CR4417FxGlobalSettingsLayer.h"
+#include "editor/popups/CR4417FxZModLayer.h"
+#include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/modal/COrvPopupMenu.h"
+
+namespace
+{
+// Closes a pop-up layer: out of the window's stack, destroyed and deleted.
+template <class Layer>
+void ClosePopup(Layer*& layer)
+{
+    if (layer == nullptr)
+        return;
+    if (COrvWindow* window = layer->GetWindow())
+        window->RemoveLayer(layer, false);
+    layer->Destroy();
+    delete layer;
+    layer = nullptr;
+}
+
+// A panel built after a pop-up opened goes on top of the window's stack; the pop-up goes back
+// above it, so that it stays seen and reachable.
+void KeepAbove(COrvWindow* window, COrvWindowLayer* layer, const COrvWindowLayer* panel)
+{
+    if (panel == nullptr)
+        return;
+    for (int i = window->GetLayerCount() - 1; i >= 0; --i)
+    {
+        if (window->GetLayer(i) == layer)
+            return;
+        if (window->GetLayer(i) == panel)
+        {
+            window->MoveLayer(layer, COrvWindow::kMoveToTop, true);
+            return;
+        }
+    }
+}
+}  // namespace
 
 void CR4417FxVstEditor::ShowZModLayer(int32_t x, int32_t y)
 {
     m_nZModX = x;
     m_nZModY = y;
     m_bZModWanted = true;
+    if (m_pZModLayer != nullptr)
+        m_pZModLayer->SetPos(x, y, true);
 }
 
 void CR4417FxVstEditor::SetZModParams(int32_t source, int32_t amount, int32_t value)
@@ -16,6 +58,8 @@ void CR4417FxVstEditor::SetZModParams(int32_t source, int32_t amount, int32_t va
     m_nZModSource = source;
     m_nZModAmount = amount;
     m_nZModValue = value;
+    if (m_pZModLayer != nullptr)
+        m_pZModLayer->SetParams(source, amount, value);
 }
 
 void CR4417FxVstEditor::ShowProgList(int32_t mode)
@@ -48,18 +92,73 @@ void CR4417FxVstEditor::SyncPopupLayers()
     SyncGlobalSettingsLayer();
 }
 
-void CR4417FxVstEditor::SyncZModLayer() {}
+// A pop-up that fails to build is deleted and not wanted any more: it is not tried again every
+// pass, and nothing is reported (this is the idle thread, where no message box may be shown).
+void CR4417FxVstEditor::SyncZModLayer()
+{
+    if (!m_bZModWanted) {
+        if (m_pZModLayer != nullptr) {
+            ClosePopup(m_pZModLayer);
+            RefreshLayers(false);
+        }
+        return;
+    }
+    if (m_pZModLayer != nullptr)
+    {
+        KeepAbove(this, m_pZModLayer, m_pControlLayer);
+        return;
+    }
+    m_pZModLayer = new (std::nothrow) CR4417FxZModLayer(this, nuvq::skins::SharedBitmaps());
+    if (m_pZModLayer != nullptr) {
+        m_pZModLayer->SetParams(m_nZModSource, m_nZModAmount, m_nZModValue);
+        if (m_pZModLayer->Create(m_nZModX, m_nZModY, this) && m_pZModLayer->Show(false)) {
+            m_pZModLayer->RequestRefresh(false);
+            return;
+        }
+    }
+    ClosePopup(m_pZModLayer);
+    m_bZModWanted = false;
+}
 
 void CR4417FxVstEditor::SyncAboutLayer() {}
 
 void CR4417FxVstEditor::SyncProgListLayer() {}
 
-void CR4417FxVstEditor::SyncGlobalSettingsLayer() {}
+void CR4417FxVstEditor::SyncGlobalSettingsLayer()
+{
+    if (!m_bGlobalWanted) {
+        if (m_pGlobalLayer != nullptr) {
+            ClosePopup(m_pGlobalLayer);
+            RefreshLayers(false);
+        }
+        return;
+    }
+    if (m_pGlobalLayer != nullptr)
+    {
+        KeepAbove(this, m_pGlobalLayer, m_pControlLayer);
+        return;
+    }
+    m_pGlobalLayer = new (std::nothrow) CR4417FxGlobalSettingsLayer(this, nuvq::skins::SharedBitmaps());
+    if (m_pGlobalLayer != nullptr && m_pGlobalLayer->Create(this) && m_pGlobalLayer->Show(false)) {
+        m_pGlobalLayer->RequestRefresh(false);
+        return;
+    }
+    ClosePopup(m_pGlobalLayer);
+    m_bGlobalWanted = false;
+}
 
-void CR4417FxVstEditor::IdlePopupLayers(uint32_t) {}
+void CR4417FxVstEditor::IdlePopupLayers(uint32_t elapsedMs)
+{
+    if (m_pZModLayer != nullptr)
+        m_pZModLayer->OnIdle(elapsedMs);
+    if (m_pGlobalLayer != nullptr)
+        m_pGlobalLayer->OnIdle(elapsedMs);
+}
 
 void CR4417FxVstEditor::DestroyPopupLayers()
 {
+    ClosePopup(m_pZModLayer);
+    ClosePopup(m_pGlobalLayer);
     m_bZModWanted = false;
     m_bProgListWanted = false;
     m_bAboutWanted = false;
