@@ -144,6 +144,9 @@ public:
     // The editor's idle pass reads the core only while no audio block runs, and never waits for
     // one: false when another thread holds the instance mutex.
     bool TryLockInstance() { return m_pMutex != nullptr && m_pMutex->TryLock(); }
+    // The editor's own reads and changes on the host UI thread wait for the mutex as host calls
+    // do (the UI lock is taken before it, never after).
+    bool LockInstance() { return m_pMutex != nullptr && m_pMutex->Lock(); }
     void UnlockInstance() { m_pMutex->Unlock(); }
 
     // Written directly by the editor's program list: while set, SetProgram does nothing.

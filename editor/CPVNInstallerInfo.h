@@ -19,11 +19,20 @@ public:
     virtual ~CPVNInstallerInfo() = default;
 
     // Parses the file's two lines: the installer name, then eight hexadecimal version digits.
-    // name keeps its value when the file has no first line.
-    static void ParseFile(FILE* file, char (&name)[64], uint32_t& version);
+    // A line longer than its buffer is cut at the buffer and the rest of it skipped; bytes from
+    // 0x80 up are left out of the name (the display fonts hold 128 glyphs). version starts at 0;
+    // false, with name kept, when the file is empty or cannot be read.
+    static bool ParseFile(FILE* file, char (&name)[64], uint32_t& version);
+
+#ifdef _WIN32
+    // The information in the file at path (UTF-16, so that any folder name opens); the defaults
+    // when it is missing, empty or unreadable.
+    explicit CPVNInstallerInfo(const wchar_t* path);
+#endif
 
 private:
     CPVNInstallerInfo(const char* productName, int32_t installType);
+    void SetDefaults();
 
     char m_szName[64];
     uint32_t m_nVersion;

@@ -9,6 +9,7 @@
 #include "editor/popups/CR4417FxZModLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/COrvLocks.h"
+#include "toolkit/modal/COrvClipboard.h"
 #endif
 
 namespace
@@ -37,10 +38,11 @@ private:
 
 CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
     : CR4417VstEditorBase(effect), m_nPendingPanelCode(kNoEffectCode), m_nPanelCode(kNoEffectCode),
-      m_nPendingEffectCode(kNoEffectCode)
+      m_nPendingEffectCode(kNoEffectCode), m_nPendingGuiEffect(kNoEffectCode)
 {
 #ifdef _WIN32
     SetEditorRect(OrvRect{0, 0, kWidth, kHeight});
+    m_nProgramFormat = COrvClipboard().RegisterFormat("TFXP");
 #else
     m_Rect = ERect{0, 0, kHeight, kWidth};
 #endif
@@ -67,7 +69,17 @@ void CR4417FxVstEditor::OnModifiedChanged(bool modified)
 
 void CR4417FxVstEditor::OnSetChunkBegin(bool) {}
 
-void CR4417FxVstEditor::OnSetChunkEnd(bool) { RaiseChange(kChangedLayers); }
+void CR4417FxVstEditor::OnSetChunkEnd(bool)
+{
+    m_nStateSerial.fetch_add(1, std::memory_order_relaxed);
+    RaiseChange(kChangedLayers);
+}
+
+void CR4417FxVstEditor::OnProgramChanged(int32_t program)
+{
+    m_nStateSerial.fetch_add(1, std::memory_order_relaxed);
+    CR4417VstEditorBase::OnProgramChanged(program);
+}
 
 void CR4417FxVstEditor::OnGlobalParamChanged(int32_t, int32_t) { RaiseChange(kChangedGlobals); }
 
@@ -88,6 +100,7 @@ void CR4417FxVstEditor::OnTempoChanged() { RaiseChange(kChangedTempo); }
 void CR4417FxVstEditor::ChangeControlLayer(int32_t effectCode, bool)
 {
     m_nPendingEffectCode.store(effectCode, std::memory_order_relaxed);
+    m_nStateSerial.fetch_add(1, std::memory_order_relaxed);
     RaiseChange(kChangedEffect);
 }
 
@@ -163,6 +176,10 @@ void CR4417FxVstEditor::OnIdle()
     const CInstanceTryLock instance(plugin);
     if (plugin != nullptr && !instance.IsLocked())
         return;
+#ifdef _WIN32
+    // Before the changes are taken: the effect change raises the panel switch of this pass.
+    ApplyPendingGuiEffect();
+#endif
     const CChanges changes = TakeChanges();
     if (changes.kinds & kChangedEffect)
         m_nPendingPanelCode = changes.effectCode;
@@ -235,6 +252,7 @@ void CR4417FxVstEditor::DestroyControlLayer()
 
 void CR4417FxVstEditor::ApplyChanges(const CChanges& changes)
 {
+    UpdateMenuTexts(changes.kinds);
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
     if (m_pZModLayer != nullptr)
     {

@@ -65,6 +65,7 @@ public:
     void OnTempoChanged();
     void ChangeControlLayer(int32_t effectCode, bool redraw);
     void RefreshLayers(bool redraw);
+    void OnProgramChanged(int32_t program) override;
 
     // ---- UI thread (host UI thread or idle pass, UI lock held) ----
 #ifdef _WIN32
@@ -89,6 +90,13 @@ public:
     void ShowMainMenu(int32_t x, int32_t y);
     void ShowEffectMenu(int32_t x, int32_t y);
     void ShowProgramMenu(int32_t x, int32_t y);
+    // The current program through the system clipboard under the private format "TFXP": one
+    // preset chunk. Paste refuses a block shorter than a chunk and a chunk the plug-in rejects,
+    // changing nothing; both answer whether the program went across.
+    bool CopyProgram();
+    bool PasteProgram();
+    // The text of program item index: "%03d:" and at most 16 characters of name.
+    static void FormatProgramItem(char (&text)[32], int32_t index, const char* name);
     // The ZMod pop-up at (x, y) for the slot of three parameters: source, amount (< 0: a slot
     // without amount knob) and value.
     void ShowZModLayer(int32_t x, int32_t y);
@@ -107,6 +115,10 @@ public:
     // closed.
     COrvPopupMenu* GetZModSourceMenu() const { return m_pZModSourceMenu; }
     COrvPopupMenu* GetCcMenu() const { return m_pCcMenu; }
+    COrvPopupMenu* GetMainMenu() const { return m_pMainMenu; }
+    COrvPopupMenu* GetEffectMenu() const { return m_pEffectMenu; }
+    COrvPopupMenu* GetProgramMenu() const { return m_pProgramMenu; }
+    UINT GetProgramClipboardFormat() const { return m_nProgramFormat; }
     CR4417FxZModLayer* GetZModLayer() const { return m_pZModLayer; }
     CR4417FxProgListLayer* GetProgListLayer() const { return m_pProgListLayer; }
     CR4417FxAboutLayer* GetAboutLayer() const { return m_pAboutLayer; }
@@ -153,6 +165,24 @@ private:
     // Window creation and destruction of the five menus.
     void CreateMenus();
     void DestroyMenus();
+    void CreateMainMenu();
+    void CreateEffectMenu();
+    void CreateZModSourceMenu();
+    void CreateCCMenu();
+    bool CreateProgramMenu();
+    // Destroys and deletes menu; one being tracked right now is cancelled and kept until its
+    // Track returns (the frame below the menu loop still uses it).
+    void DestroyMenu(COrvPopupMenu*& menu);
+    // Tracks menu at (x, y) as the tracking menu, inside the menu's modal scope. -1 when nothing
+    // was chosen, and also when the pick no longer refers to what it was made on: the window
+    // closed, or the program, the effect or the whole state changed while the menu was open.
+    int32_t TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y);
+    void MakeCurrentBankDefault();
+    // Idle pass, instance mutex held: the effect chosen in the effect menu.
+    void ApplyPendingGuiEffect();
+    // Idle pass: menu texts that follow the CC assignments and the current program's name,
+    // rewritten only while no menu loop runs.
+    void UpdateMenuTexts(uint32_t kinds);
     // The idle pass's pop-up step: each layer wanted and absent is opened, each present and no
     // longer wanted is closed; then every open layer gets its tick.
     void SyncPopupLayers();
@@ -178,6 +208,10 @@ private:
     COrvPopupMenu* m_pCcMenu = nullptr;
     COrvPopupMenu* m_pProgramMenu = nullptr;
     COrvPopupMenu* m_pTrackingMenu = nullptr;  // not owned
+    COrvPopupMenu* m_pRetiredMenu = nullptr;   // owned: destroyed while its Track ran
+    UINT m_nProgramFormat = 0;                 // the registered "TFXP" clipboard format
+    bool m_bZModMenuTextsDue = false;
+    bool m_bProgramMenuNameDue = false;
     bool m_bHoldsSkinTable = false;  // host UI thread only, between open and close
 #else
     ERect m_Rect;
@@ -187,6 +221,11 @@ private:
     int32_t m_nPanelCode;
     bool m_bPanelOfCurrentEffectDue = false;
     std::atomic<int32_t> m_nPendingEffectCode;
+    // The effect chosen in the effect menu (UI thread), applied by the idle pass; blanks: none.
+    std::atomic<int32_t> m_nPendingGuiEffect;
+    // Counts what makes a tracked menu's pick obsolete: program changes, effect changes and
+    // chunks applied. Any thread.
+    std::atomic<uint32_t> m_nStateSerial{0};
     std::atomic<float> m_fPendingSampleRate{0.0f};
     std::atomic<bool> m_bPendingModified{false};
     std::atomic<bool> m_bPendingFocusOnClick{false};

@@ -4,7 +4,9 @@
 
 #include <new>
 
+#include "core/CR4417FxVst.h"
 #include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/popups/CR4417FxAboutLayer.h"
 #include "editor/popups/CR4417FxGlobalSettingsLayer.h"
 #include "editor/popups/CR4417FxZModLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
@@ -12,14 +14,19 @@
 
 namespace
 {
-// Closes a pop-up layer: out of the window's stack, destroyed and deleted.
+// Closes a pop-up layer: out of the window's stack, destroyed and deleted. What it covered is
+// composed again from the layers below, whose buffers it never touched.
 template <class Layer>
 void ClosePopup(Layer*& layer)
 {
     if (layer == nullptr)
         return;
     if (COrvWindow* window = layer->GetWindow())
+    {
+        const OrvRect covered = layer->GetRect();
         window->RemoveLayer(layer, false);
+        window->AddDirtyRect(&covered);
+    }
     layer->Destroy();
     delete layer;
     layer = nullptr;
@@ -97,10 +104,7 @@ void CR4417FxVstEditor::SyncPopupLayers()
 void CR4417FxVstEditor::SyncZModLayer()
 {
     if (!m_bZModWanted) {
-        if (m_pZModLayer != nullptr) {
-            ClosePopup(m_pZModLayer);
-            RefreshLayers(false);
-        }
+        ClosePopup(m_pZModLayer);
         return;
     }
     if (m_pZModLayer != nullptr)
@@ -120,17 +124,40 @@ void CR4417FxVstEditor::SyncZModLayer()
     m_bZModWanted = false;
 }
 
-void CR4417FxVstEditor::SyncAboutLayer() {}
+void CR4417FxVstEditor::SyncAboutLayer()
+{
+    if (m_bAboutWanted && m_pAboutLayer == nullptr)
+    {
+        CR4417FxAboutLayer* layer =
+            new (std::nothrow) CR4417FxAboutLayer(static_cast<CR4417FxVst*>(effect), nuvq::skins::SharedBitmaps());
+        // A layer that cannot be made is not asked for again every pass; nothing is shown from
+        // the idle thread.
+        if (layer == nullptr || !layer->Create(this) || !layer->Show(false))
+        {
+            delete layer;
+            m_bAboutWanted = false;
+            return;
+        }
+        layer->RequestRefresh(false);
+        m_pAboutLayer = layer;
+    }
+    else if (!m_bAboutWanted && m_pAboutLayer != nullptr)
+    {
+        RemoveLayer(m_pAboutLayer, false);
+        m_pAboutLayer->Destroy();
+        delete m_pAboutLayer;
+        m_pAboutLayer = nullptr;
+        AddDirtyRect(nullptr);
+        RefreshLayers(false);
+    }
+}
 
 void CR4417FxVstEditor::SyncProgListLayer() {}
 
 void CR4417FxVstEditor::SyncGlobalSettingsLayer()
 {
     if (!m_bGlobalWanted) {
-        if (m_pGlobalLayer != nullptr) {
-            ClosePopup(m_pGlobalLayer);
-            RefreshLayers(false);
-        }
+        ClosePopup(m_pGlobalLayer);
         return;
     }
     if (m_pGlobalLayer != nullptr)
@@ -153,12 +180,20 @@ void CR4417FxVstEditor::IdlePopupLayers(uint32_t elapsedMs)
         m_pZModLayer->OnIdle(elapsedMs);
     if (m_pGlobalLayer != nullptr)
         m_pGlobalLayer->OnIdle(elapsedMs);
+    if (m_pAboutLayer != nullptr)
+        m_pAboutLayer->OnIdle(elapsedMs);
 }
 
 void CR4417FxVstEditor::DestroyPopupLayers()
 {
     ClosePopup(m_pZModLayer);
     ClosePopup(m_pGlobalLayer);
+    if (m_pAboutLayer != nullptr)
+    {
+        m_pAboutLayer->Destroy();
+        delete m_pAboutLayer;
+        m_pAboutLayer = nullptr;
+    }
     m_bZModWanted = false;
     m_bProgListWanted = false;
     m_bAboutWanted = false;

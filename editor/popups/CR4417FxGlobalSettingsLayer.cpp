@@ -181,14 +181,30 @@ void CR4417FxGlobalSettingsLayer::OnControlValueChanged(COrvControl* control, in
     if (control == nullptr || m_pEffect == nullptr || control->m_nTag != Tag("btn "))
         return;
     const int32_t i = control->m_nIndex;
-    if (i >= 0 && i < kNumCcSources)
-        m_pEffect->SetGlobalParam(i, m_pEffect->GetGlobalParam(i) ^ kCcPolarityBit);
-    else if (i >= kFirstReceiveSetting && i <= kLastReceiveSetting)
-        m_pEffect->SetGlobalParam(i, m_pEffect->GetGlobalParam(i) == 0 ? 1 : 0);
+    if (i >= 0 && i <= kLastReceiveSetting)
+        ChangeSetting(i, -1);
     else if (i == kFocusButton)
-        m_pEffect->SetGlobalParam(kFocusOnClickSetting, m_pEffect->GetGlobalParam(kFocusOnClickSetting) == 0 ? 1 : 0);
+        ChangeSetting(kFocusOnClickSetting, -1);
     else if (i == kCloseButton && m_pEditor != nullptr)
         m_pEditor->m_bGlobalWanted = false;
+}
+
+void CR4417FxGlobalSettingsLayer::ChangeSetting(int32_t index, int32_t cc)
+{
+    // Read and written under one hold of the instance mutex, so that a bank loaded by the host
+    // in between is not half undone.
+    const bool locked = m_pEffect->LockInstance();
+    const int32_t value = m_pEffect->GetGlobalParam(index);
+    int32_t next = 0;
+    if (index >= kNumCcSources)
+        next = value == 0 ? 1 : 0;
+    else if (cc < 0)
+        next = value ^ kCcPolarityBit;
+    else
+        next = (value & kCcPolarityBit) | cc;
+    m_pEffect->SetGlobalParam(index, next);
+    if (locked)
+        m_pEffect->UnlockInstance();
 }
 
 bool CR4417FxGlobalSettingsLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys)
@@ -222,6 +238,5 @@ void CR4417FxGlobalSettingsLayer::TrackCcMenu(int32_t source)
         return;
     // The polarity is read again: it may have changed while the menu ran. The plug-in frees the
     // controller from the other sources and tells the editor.
-    const int32_t polarity = m_pEffect->GetGlobalParam(source) & kCcPolarityBit;
-    m_pEffect->SetGlobalParam(source, polarity | (choice == 0 ? kCcNone : choice - 1));
+    ChangeSetting(source, choice == 0 ? kCcNone : choice - 1);
 }

@@ -48,6 +48,9 @@ private:
     // The controls present, buttons first.
     int Controls(COrvControl* (&controls)[kNumButtons + kNumTexts]) const;
     void TrackCcMenu(int32_t source);
+    // A switch (4-8) turned over; for a CC source (0-3) its polarity turned over when cc < 0,
+    // else its controller set to cc with the polarity kept.
+    void ChangeSetting(int32_t index, int32_t cc);
 
     std::unique_ptr<COrvCtrlButton> m_pButtons[kNumButtons];
     std::unique_ptr<COrvCtrlCharEditText> m_pTexts[kNumTexts];
