@@ -87,6 +87,8 @@ bool CR4417FxGlobalSettingsLayer::OnCreate()
         layout.glyphWidth = 6;
         layout.rows = 1;
         layout.columns = row.frames;
+        // A text that only shows: a press opens the CC menu and never starts a value drag.
+        layout.valueStep = 1;
         m_pTexts[i].reset(new (std::nothrow) COrvCtrlCharEditText);
         if (!m_pTexts[i])
             failed = "Out of memory for Edit Text.";
