@@ -49,6 +49,32 @@ void KeepAbove(COrvWindow* window, COrvWindowLayer* layer, const COrvWindowLayer
         }
     }
 }
+
+// Opens a wanted and absent pop-up (open makes it into layer and answers whether it was built
+// and shown) and closes a present one no longer wanted. A pop-up that fails to build is deleted
+// and not wanted any more: it is not tried again every pass, and nothing is reported (this is
+// the idle thread, where no message box may be shown).
+template <class Layer, class Open>
+void SyncPopup(COrvWindow* window, Layer*& layer, bool& wanted, const COrvWindowLayer* panel, Open open)
+{
+    if (!wanted)
+    {
+        ClosePopup(layer);
+        return;
+    }
+    if (layer != nullptr)
+    {
+        KeepAbove(window, layer, panel);
+        return;
+    }
+    if (open())
+    {
+        layer->RequestRefresh(false);
+        return;
+    }
+    ClosePopup(layer);
+    wanted = false;
+}
 }  // namespace
 
 void CR4417FxVstEditor::ShowZModLayer(int32_t x, int32_t y)
@@ -99,29 +125,15 @@ void CR4417FxVstEditor::SyncPopupLayers()
     SyncGlobalSettingsLayer();
 }
 
-// A pop-up that fails to build is deleted and not wanted any more: it is not tried again every
-// pass, and nothing is reported (this is the idle thread, where no message box may be shown).
 void CR4417FxVstEditor::SyncZModLayer()
 {
-    if (!m_bZModWanted) {
-        ClosePopup(m_pZModLayer);
-        return;
-    }
-    if (m_pZModLayer != nullptr)
-    {
-        KeepAbove(this, m_pZModLayer, m_pControlLayer);
-        return;
-    }
-    m_pZModLayer = new (std::nothrow) CR4417FxZModLayer(this, nuvq::skins::SharedBitmaps());
-    if (m_pZModLayer != nullptr) {
+    SyncPopup(this, m_pZModLayer, m_bZModWanted, m_pControlLayer, [this] {
+        m_pZModLayer = new (std::nothrow) CR4417FxZModLayer(this, nuvq::skins::SharedBitmaps());
+        if (m_pZModLayer == nullptr)
+            return false;
         m_pZModLayer->SetParams(m_nZModSource, m_nZModAmount, m_nZModValue);
-        if (m_pZModLayer->Create(m_nZModX, m_nZModY, this) && m_pZModLayer->Show(false)) {
-            m_pZModLayer->RequestRefresh(false);
-            return;
-        }
-    }
-    ClosePopup(m_pZModLayer);
-    m_bZModWanted = false;
+        return m_pZModLayer->Create(m_nZModX, m_nZModY, this) && m_pZModLayer->Show(false);
+    });
 }
 
 void CR4417FxVstEditor::SyncAboutLayer()
@@ -156,22 +168,10 @@ void CR4417FxVstEditor::SyncProgListLayer() {}
 
 void CR4417FxVstEditor::SyncGlobalSettingsLayer()
 {
-    if (!m_bGlobalWanted) {
-        ClosePopup(m_pGlobalLayer);
-        return;
-    }
-    if (m_pGlobalLayer != nullptr)
-    {
-        KeepAbove(this, m_pGlobalLayer, m_pControlLayer);
-        return;
-    }
-    m_pGlobalLayer = new (std::nothrow) CR4417FxGlobalSettingsLayer(this, nuvq::skins::SharedBitmaps());
-    if (m_pGlobalLayer != nullptr && m_pGlobalLayer->Create(this) && m_pGlobalLayer->Show(false)) {
-        m_pGlobalLayer->RequestRefresh(false);
-        return;
-    }
-    ClosePopup(m_pGlobalLayer);
-    m_bGlobalWanted = false;
+    SyncPopup(this, m_pGlobalLayer, m_bGlobalWanted, m_pControlLayer, [this] {
+        m_pGlobalLayer = new (std::nothrow) CR4417FxGlobalSettingsLayer(this, nuvq::skins::SharedBitmaps());
+        return m_pGlobalLayer != nullptr && m_pGlobalLayer->Create(this) && m_pGlobalLayer->Show(false);
+    });
 }
 
 void CR4417FxVstEditor::IdlePopupLayers(uint32_t elapsedMs)

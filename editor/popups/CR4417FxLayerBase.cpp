@@ -29,20 +29,24 @@ bool CR4417FxLayerBase::OnDestroy()
 
 void CR4417FxLayerBase::RequestRefresh(bool immediate)
 {
-    if (!immediate) {
-        m_bRefreshPending = true;
-        return;
-    }
-    m_bRefreshPending = false;
-    Refresh();
-    Redraw(false);
+    m_bRefreshPending = true;
+    if (immediate)
+        RefreshIfPending();
 }
 
 void CR4417FxLayerBase::OnIdle(uint32_t elapsedMs)
 {
-    if (m_bRefreshPending)
-        RequestRefresh(true);
+    RefreshIfPending();
     IdleControls(elapsedMs);
+}
+
+void CR4417FxLayerBase::RefreshIfPending()
+{
+    if (!m_bRefreshPending)
+        return;
+    m_bRefreshPending = false;
+    Refresh();
+    Redraw(false);
 }
 
 COrvBmp* CR4417FxLayerBase::GetBitmap(int32_t id) const

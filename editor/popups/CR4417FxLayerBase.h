@@ -70,6 +70,8 @@ public:
 protected:
     // Clears the layer and draws background at (0, 0).
     void DrawBackground(COrvBmp* background);
+    // Refreshes and recomposes the layer when a refresh is pending.
+    void RefreshIfPending();
     // Adds a created control to the layer, shown, reporting to the layer.
     void Place(COrvControl& control);
 
