@@ -127,6 +127,7 @@ void CR4417FxVstEditor::SyncPopupLayers()
 
 void CR4417FxVstEditor::SyncZModLayer()
 {
+    m_retiredPopups.clear();  // no modal loop runs during the pop-up step
     SyncPopup(this, m_pZModLayer, m_bZModWanted, m_pControlLayer, [this] {
         m_pZModLayer = new (std::nothrow) CR4417FxZModLayer(this, nuvq::skins::SharedBitmaps());
         if (m_pZModLayer == nullptr)
@@ -186,8 +187,26 @@ void CR4417FxVstEditor::IdlePopupLayers(uint32_t elapsedMs)
 
 void CR4417FxVstEditor::DestroyPopupLayers()
 {
-    ClosePopup(m_pZModLayer);
-    ClosePopup(m_pGlobalLayer);
+    if (IsModalLoopRunning())
+    {
+        // A host closing the editor from inside a menu of one of these layers: the frame below
+        // the menu loop returns into the layer, which therefore outlives the window.
+        COrvWindowLayer* layers[] = {m_pZModLayer, m_pGlobalLayer};
+        for (COrvWindowLayer* layer : layers)
+            if (layer != nullptr)
+            {
+                RemoveLayer(layer, false);
+                m_retiredPopups.emplace_back(layer);
+            }
+        m_pZModLayer = nullptr;
+        m_pGlobalLayer = nullptr;
+    }
+    else
+    {
+        ClosePopup(m_pZModLayer);
+        ClosePopup(m_pGlobalLayer);
+        m_retiredPopups.clear();
+    }
     if (m_pAboutLayer != nullptr)
     {
         m_pAboutLayer->Destroy();

@@ -226,17 +226,12 @@ void CR4417FxGlobalSettingsLayer::TrackCcMenu(int32_t source)
     const int32_t cc = m_pEffect->GetGlobalParam(source) & kCcNumberMask;
     menu->CheckAllItems(false);
     menu->CheckItem(cc >= kNamedControllers ? 0 : cc + 1, true);
-    int32_t x = 0;
-    int32_t y = 0;
-    m_pEditor->GetPopupOrigin(&x, &y);
+    CR4417FxVstEditor* editor = m_pEditor;
     const OrvRect& text = m_pTexts[source]->GetRect();
-    m_pEditor->SetTrackingMenu(menu);
-    const int32_t choice = menu->Track(x + GetRect().left + text.left, y + GetRect().top + text.top,
-        m_pEditor->GetHandle());
-    m_pEditor->ClearTrackingMenu();
+    const int32_t choice = editor->TrackMenu(menu, GetRect().left + text.left, GetRect().top + text.top);
     // While the menu ran, the page may have been asked to close.
-    if (choice < 0 || choice > kNamedControllers || m_pEditor->GetGlobalSettingsLayer() != this ||
-        !m_pEditor->m_bGlobalWanted)
+    if (choice < 0 || choice > kNamedControllers || editor->GetGlobalSettingsLayer() != this ||
+        !editor->m_bGlobalWanted)
         return;
     // The polarity is read again: it may have changed while the menu ran. The plug-in frees the
     // controller from the other sources and tells the editor.

@@ -258,21 +258,20 @@ void CR4417FxZModLayer::OnControlEndEdit(COrvControl* control)
 
 void CR4417FxZModLayer::TrackSourceMenu()
 {
-    COrvPopupMenu* menu = m_pEditor != nullptr ? m_pEditor->GetZModSourceMenu() : nullptr;
-    if (menu == nullptr || !IsParam(m_nSource) || !m_pDisplay)
+    CR4417FxVstEditor* editor = m_pEditor;
+    CR4417FxVst* effect = m_pEffect;
+    COrvPopupMenu* menu = editor != nullptr ? editor->GetZModSourceMenu() : nullptr;
+    if (menu == nullptr || effect == nullptr || !IsParam(m_nSource) || !m_pDisplay)
         return;
     const int32_t source = m_nSource;
     menu->CheckAllItems(false);
-    menu->CheckItem(ValueToStep(FxShownValue(m_pEffect->getParameter(source)), kSourceSteps, 0), true);
+    menu->CheckItem(ValueToStep(FxShownValue(effect->getParameter(source)), kSourceSteps, 0), true);
     const OrvRect& display = m_pDisplay->GetRect();
-    m_pEditor->SetTrackingMenu(menu);
-    const int32_t choice = menu->Track(GetRect().left + display.left, GetRect().top + display.top,
-        m_pEditor->GetHandle());
-    m_pEditor->ClearTrackingMenu();
+    const int32_t choice = editor->TrackMenu(menu, GetRect().left + display.left, GetRect().top + display.top);
     // While the menu ran, the layer may have been asked to close or been given another slot.
-    if (choice < 0 || choice >= kSourceSteps || m_pEditor->GetZModLayer() != this || !m_pEditor->m_bZModWanted ||
+    if (choice < 0 || choice >= kSourceSteps || editor->GetZModLayer() != this || !editor->m_bZModWanted ||
         m_nSource != source)
         return;
     // Sources are choices, not automation: the plug-in's own setter, which takes the instance lock.
-    m_pEffect->SetParameter(source, StepToValue(choice, kSourceSteps, 0) + kSourceStepMargin, 0);
+    effect->SetParameter(source, StepToValue(choice, kSourceSteps, 0) + kSourceStepMargin, 0);
 }

@@ -252,6 +252,10 @@ TEST_F(PopupTest, APickIsDroppedWhenTheLayerWasClosedOrRetargetedMeanwhile)
         {"nothing", nullptr, true},
         {"close asked", [] { editor->m_bZModWanted = false; }, false},
         {"another slot", [] { editor->SetZModParams(16, 17, 18); }, false},
+        {"a program change", [] { editor->getEffect()->setProgram(3); }, false},
+        // Last: the host closes the editor from inside the menu loop; the layer the loop returns
+        // into outlives the window until no loop runs.
+        {"the editor closed", [] { editor->close(); }, false},
     };
     for (const auto& row : rows)
     {
@@ -263,6 +267,11 @@ TEST_F(PopupTest, APickIsDroppedWhenTheLayerWasClosedOrRetargetedMeanwhile)
         EXPECT_EQ(ValueToStep(m_plugin->getParameter(4), kNumZModSources, 0), row.applied ? 3 : 0) << row.what;
     }
     g_menu.during = nullptr;
+    EXPECT_EQ(m_editor->GetHandle(), nullptr);
+    EXPECT_EQ(m_editor->GetZModLayer(), nullptr);
+    ASSERT_TRUE(m_editor->open(m_host));
+    Pass();
+    ASSERT_NO_FATAL_FAILURE(OpenZMod());
 }
 
 TEST_F(PopupTest, TheZModLayerOpensWhereAskedMovesAndClosesByItsBoxOrAnEffectChange)
