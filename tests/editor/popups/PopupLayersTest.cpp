@@ -234,6 +234,46 @@ TEST_F(PopupTest, AGateSourcePickedAndTheAmountDraggedMakeANoteTurnTheOutputWet)
     EXPECT_GT(Difference(), 0.1) << "a held note opens the gate: the overdrive is heard";
     Note(0x80, 0);
     EXPECT_LT(Difference(), 1e-3) << "released: dry again";
+
+    // Ctrl+click on the knob: the amount of the stored program comes back.
+    Mouse(WM_LBUTTONDOWN, knob, MK_LBUTTON | MK_CONTROL);
+    Mouse(WM_LBUTTONUP, knob, MK_CONTROL);
+    Pass();
+    EXPECT_FLOAT_EQ(m_plugin->getParameter(5), m_plugin->GetSavedProgram().param[5]);
+}
+
+// A CC source shows the name of its controller, and follows a new assignment.
+TEST_F(PopupTest, TheSourceDisplayOfACcSourceFollowsItsController)
+{
+    Start(true);
+    m_plugin->SetParameter(4, 1.0f, 0);  // source 12: CC4
+    ASSERT_NO_FATAL_FAILURE(OpenZMod());
+    Pass();
+    const COrvCtrlCharLcd* display = m_editor->GetZModLayer()->GetDisplay();
+    EXPECT_EQ(std::string(display->GetText()).substr(0, 4), "CC17");
+    m_plugin->SetGlobalParam(3, 0x80 | 7);
+    Pass();
+    EXPECT_EQ(std::string(display->GetText()).substr(0, 11), "CC 7:Volume");
+}
+
+// A slot without amount shows no knob: the background has none and the place takes no drag.
+TEST_F(PopupTest, ASlotWithoutAmountShowsNoKnob)
+{
+    Start(true);
+    m_editor->SetZModParams(4, -1, 6);
+    m_editor->ShowZModLayer(kZModX, kZModY);
+    Pass();
+    CR4417FxZModLayer* layer = m_editor->GetZModLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->GetKnob()->IsVisible());
+    const float amount = m_plugin->getParameter(5);
+    const POINT knob = ZModControl("knob");
+    Mouse(WM_LBUTTONDOWN, knob, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, POINT{knob.x, knob.y - 80}, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, POINT{knob.x, knob.y - 80});
+    EXPECT_EQ(m_plugin->getParameter(5), amount);
+    m_editor->SetZModParams(4, 5, 6);
+    EXPECT_TRUE(layer->GetKnob()->IsVisible()) << "retargeted to a slot with amount";
 }
 
 // The pick applies only to the slot the layer still shows, and only while it is wanted.
