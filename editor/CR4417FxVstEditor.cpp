@@ -1,6 +1,7 @@
 #include "editor/CR4417FxVstEditor.h"
 
 #include "core/CR4417FxVst.h"
+#include "editor/CR4417FxInstanceLock.h"
 
 #ifdef _WIN32
 #include "editor/panels/ControlLayerFactory.h"
@@ -15,25 +16,6 @@
 namespace
 {
 constexpr int32_t kNoEffectCode = FourCC(' ', ' ', ' ', ' ');
-
-// The instance mutex for one idle pass, taken only if free: the UI never waits for audio.
-class CInstanceTryLock
-{
-public:
-    explicit CInstanceTryLock(CR4417FxVst* plugin) : m_pPlugin(plugin), m_bLocked(plugin && plugin->TryLockInstance()) {}
-    ~CInstanceTryLock()
-    {
-        if (m_bLocked)
-            m_pPlugin->UnlockInstance();
-    }
-    bool IsLocked() const { return m_bLocked; }
-    CInstanceTryLock(const CInstanceTryLock&) = delete;
-    CInstanceTryLock& operator=(const CInstanceTryLock&) = delete;
-
-private:
-    CR4417FxVst* m_pPlugin;
-    bool m_bLocked;
-};
 }  // namespace
 
 CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
@@ -115,6 +97,7 @@ void CR4417FxVstEditor::RefreshLayers(bool) { RaiseChange(kChangedLayers); }
 // holds the UI lock: the table's lock is never taken inside it.
 bool CR4417FxVstEditor::open(void* parent)
 {
+    FreeRetiredPanels();
     if (!m_bHoldsSkinTable)
     {
         nuvq::skins::AcquireSharedBitmapTable();
@@ -127,7 +110,9 @@ void CR4417FxVstEditor::close()
 {
     // The panel and layers that draw from the table go first.
     CR4417VstEditorBase::close();
-    if (m_bHoldsSkinTable)
+    FreeRetiredPanels();
+    // A panel retired under a modal loop still draws from the table when its handler returns.
+    if (m_bHoldsSkinTable && m_retiredPanels.empty())
     {
         nuvq::skins::ReleaseSharedBitmapTable();
         m_bHoldsSkinTable = false;
@@ -173,7 +158,7 @@ void CR4417FxVstEditor::OnIdle()
 {
     CR4417VstEditorBase::OnIdle();
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
-    const CInstanceTryLock instance(plugin);
+    const CR4417FxInstanceLock instance(plugin, CR4417FxInstanceLock::kTry);
     if (plugin != nullptr && !instance.IsLocked())
         return;
 #ifdef _WIN32
@@ -245,9 +230,31 @@ void CR4417FxVstEditor::DestroyControlLayer()
 {
     if (m_pControlLayer == nullptr)
         return;
+    if (IsModalLoopRunning())
+    {
+        // A host may close the editor from inside a menu or dialog that a handler of this panel
+        // opened: the panel and its controls live on, out of the window, until that handler has
+        // returned.
+        RemoveLayer(m_pControlLayer, false);
+        m_retiredPanels.push_back(m_pControlLayer);
+        m_pControlLayer = nullptr;
+        return;
+    }
     m_pControlLayer->Destroy();
     delete m_pControlLayer;
     m_pControlLayer = nullptr;
+}
+
+void CR4417FxVstEditor::FreeRetiredPanels()
+{
+    if (IsModalLoopRunning())
+        return;
+    for (CR4417FxControlLayer* panel : m_retiredPanels)
+    {
+        panel->Destroy();
+        delete panel;
+    }
+    m_retiredPanels.clear();
 }
 
 void CR4417FxVstEditor::ApplyChanges(const CChanges& changes)

@@ -196,6 +196,8 @@ private:
     void IdlePopupLayers(uint32_t elapsedMs);
     // Window destruction: every pop-up layer goes, wanted flags cleared.
     void DestroyPopupLayers();
+    // Deletes the panels retired by a close under a modal loop, once no modal loop runs.
+    void FreeRetiredPanels();
 
     CR4417FxControlLayer* m_pControlLayer = nullptr;  // owned
     CR4417FxZModLayer* m_pZModLayer = nullptr;        // owned
@@ -215,6 +217,7 @@ private:
     // Pop-up layers the window lost while a modal loop ran, whose handlers may still be on the
     // stack below it: out of the window's stack, deleted once no loop runs.
     std::vector<std::unique_ptr<COrvWindowLayer>> m_retiredPopups;
+    std::vector<CR4417FxControlLayer*> m_retiredPanels;  // owned: closed under a modal loop
     UINT m_nProgramFormat = 0;                 // the registered "TFXP" clipboard format
     bool m_bZModMenuTextsDue = false;
     bool m_bProgramMenuNameDue = false;

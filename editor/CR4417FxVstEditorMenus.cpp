@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/CR4417FxVst.h"
 #include "core/ProgramData.h"
-#include "dsp/common/DspMath.h"
-#include "toolkit/COrvLocks.h"
+#include "editor/CR4417FxInstanceLock.h"
 #include "toolkit/modal/COrvClipboard.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 #include "toolkit/modal/OrvMessageBox.h"
@@ -40,24 +40,6 @@ constexpr int32_t kNumCCItems = 97;  // "None", then CC 0-95
 constexpr int32_t kCCColumnBreaks[] = {33, 65};
 constexpr int32_t kNumProgramItems = 128;
 constexpr int32_t kProgramColumnBreaks[] = {32, 64, 96};
-
-// The editor's own calls on the UI thread wait for the instance mutex as host calls do.
-class CInstanceHold
-{
-public:
-    explicit CInstanceHold(CR4417FxVst* plugin) : m_pPlugin(plugin), m_bLocked(plugin && plugin->LockInstance()) {}
-    ~CInstanceHold()
-    {
-        if (m_bLocked)
-            m_pPlugin->UnlockInstance();
-    }
-    CInstanceHold(const CInstanceHold&) = delete;
-    CInstanceHold& operator=(const CInstanceHold&) = delete;
-
-private:
-    CR4417FxVst* m_pPlugin;
-    bool m_bLocked;
-};
 
 // A fresh menu with ids position + 1, or null when Win32 refuses.
 COrvPopupMenu* NewMenu()
@@ -192,15 +174,9 @@ int32_t CR4417FxVstEditor::TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y)
 {
     if (menu == nullptr || GetHandle() == nullptr)
         return -1;
-    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    // Every program change, effect change and chunk applied counts here (the core notifies
+    // each); a pick made across one of them refers to a state that is gone.
     const uint32_t serial = m_nStateSerial.load();
-    int32_t program;
-    int32_t effectCode;
-    {
-        CInstanceHold hold(plugin);
-        program = plugin->getProgram();
-        effectCode = plugin->GetEffectCode();
-    }
     int32_t originX = 0, originY = 0;
     GetPopupOrigin(&originX, &originY);
     SetTrackingMenu(menu);
@@ -217,9 +193,6 @@ int32_t CR4417FxVstEditor::TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y)
         return -1;
     }
     if (choice < 0 || GetHandle() == nullptr || m_nStateSerial.load() != serial)
-        return -1;
-    CInstanceHold hold(plugin);
-    if (plugin->getProgram() != program || plugin->GetEffectCode() != effectCode)
         return -1;
     return choice;
 }
@@ -261,7 +234,7 @@ void CR4417FxVstEditor::ShowEffectMenu(int32_t x, int32_t y)
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
     int32_t current;
     {
-        CInstanceHold hold(plugin);
+        const CR4417FxInstanceLock hold(plugin, CR4417FxInstanceLock::kWait);
         current = CR4417FxVst::GetEffectIndex(plugin->GetEffectCode());
     }
     m_pEffectMenu->CheckAllItems(false);
@@ -278,19 +251,21 @@ void CR4417FxVstEditor::ShowProgramMenu(int32_t x, int32_t y)
     if (m_pProgramMenu == nullptr)
         return;
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    // The names are read under the mutex and written to the menu after it: the audio thread
+    // does not wait for 128 menu calls.
+    char names[kNumProgramItems][kVstMaxProgNameLen + 1] = {};
     int32_t current;
     {
-        CInstanceHold hold(plugin);
-        char name[kVstMaxProgNameLen + 1];
-        char text[32];
+        const CR4417FxInstanceLock hold(plugin, CR4417FxInstanceLock::kWait);
         for (int32_t program = 0; program < kNumProgramItems; ++program)
-        {
-            name[0] = '\0';
-            plugin->getProgramNameIndexed(0, program, name);
-            FormatProgramItem(text, program, name);
-            m_pProgramMenu->SetItemText(program, text);
-        }
+            plugin->getProgramNameIndexed(0, program, names[program]);
         current = plugin->getProgram();
+    }
+    char text[32];
+    for (int32_t program = 0; program < kNumProgramItems; ++program)
+    {
+        FormatProgramItem(text, program, names[program]);
+        m_pProgramMenu->SetItemText(program, text);
     }
     for (int32_t position : kProgramColumnBreaks)
         m_pProgramMenu->SetBarBreak(position, true);
@@ -321,19 +296,20 @@ void CR4417FxVstEditor::MakeCurrentBankDefault()
 bool CR4417FxVstEditor::CopyProgram()
 {
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    // The chunk buffer is the plug-in's and the next preset getChunk, from any thread,
+    // overwrites it: copied before the mutex is let go.
+    std::array<uint8_t, sizeof(ProgramRecord)> record;
+    {
+        const CR4417FxInstanceLock hold(plugin, CR4417FxInstanceLock::kWait);
+        void* data = nullptr;
+        if (plugin->GetChunk(&data, true) != static_cast<VstInt32>(record.size()) || data == nullptr)
+            return false;
+        std::memcpy(record.data(), data, record.size());
+    }
     COrvClipboard clipboard;
     if (m_nProgramFormat == 0 || !clipboard.Open(GetHandle()))
         return false;
-    bool copied = clipboard.Empty();
-    if (copied)
-    {
-        // The chunk buffer is the plug-in's and the next preset getChunk overwrites it: handed
-        // on before the mutex is let go.
-        CInstanceHold hold(plugin);
-        void* data = nullptr;
-        const VstInt32 size = plugin->GetChunk(&data, true);
-        copied = size > 0 && data != nullptr && clipboard.SetData(m_nProgramFormat, data, static_cast<size_t>(size));
-    }
+    const bool copied = clipboard.Empty() && clipboard.SetData(m_nProgramFormat, record.data(), record.size());
     return clipboard.Close() && copied;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/CR4417FxVst.h"
+#include "editor/CR4417FxInstanceLock.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "toolkit/OrvTrace.h"
 #include "toolkit/modal/COrvPopupMenu.h"
@@ -195,7 +196,7 @@ void CR4417FxGlobalSettingsLayer::ChangeSetting(int32_t index, int32_t cc)
 {
     // Read and written under one hold of the instance mutex, so that a bank loaded by the host
     // in between is not half undone.
-    const bool locked = m_pEffect->LockInstance();
+    const CR4417FxInstanceLock lock(m_pEffect, CR4417FxInstanceLock::kWait);
     const int32_t value = m_pEffect->GetGlobalParam(index);
     int32_t next = 0;
     if (index >= kNumCcSources)
@@ -205,8 +206,6 @@ void CR4417FxGlobalSettingsLayer::ChangeSetting(int32_t index, int32_t cc)
     else
         next = (value & kCcPolarityBit) | cc;
     m_pEffect->SetGlobalParam(index, next);
-    if (locked)
-        m_pEffect->UnlockInstance();
 }
 
 bool CR4417FxGlobalSettingsLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys)

@@ -19,23 +19,8 @@ namespace
 {
 using nuvq_test::CModalDriver;
 
-MENUITEMINFOA ItemInfo(HMENU menu, int position, char* text = nullptr, UINT textSize = 0)
-{
-    MENUITEMINFOA info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
-    info.dwTypeData = text;
-    info.cch = textSize;
-    EXPECT_TRUE(GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info)) << "item " << position;
-    return info;
-}
-
-std::string ItemText(HMENU menu, int position)
-{
-    char text[64] = {};
-    ItemInfo(menu, position, text, sizeof text);
-    return text;
-}
+using nuvq_test::ItemInfo;
+using nuvq_test::ItemText;
 
 // What the seam saw of the one call the menu made, and what it answers.
 struct TrackSeen

@@ -2,6 +2,8 @@
 // Driving the system's modal windows from a second thread: wait for the window the modal loop
 // opened (menus "#32768", dialogs and message boxes "#32770"), then post it keys or commands.
 // Every wait is on state, bounded by a deadline.
+#include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <functional>
@@ -63,6 +65,25 @@ inline HWND WaitForModalWindow(const char* className, const char* title, DWORD t
     HWND found = nullptr;
     WaitUntil([&] { return (found = FindModalWindow(className, title, thread)) != nullptr; });
     return found;
+}
+
+// The item at position of a menu: id, type, state and (into text) its string.
+inline MENUITEMINFOA ItemInfo(HMENU menu, int position, char* text = nullptr, UINT textSize = 0)
+{
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = textSize;
+    EXPECT_TRUE(GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info)) << "item " << position;
+    return info;
+}
+
+inline std::string ItemText(HMENU menu, int position)
+{
+    char text[64] = {};
+    ItemInfo(menu, position, text, sizeof text);
+    return text;
 }
 
 inline void PostKey(HWND window, WPARAM key)

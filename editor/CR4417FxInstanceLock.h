@@ -1,0 +1,32 @@
+#pragma once
+// The plug-in's instance mutex held by the editor for a scope. The idle pass only tries it (the
+// UI never waits for audio); the editor's own calls on the host UI thread wait for it as host
+// calls do. Either way the UI lock, when held, was taken first.
+#include "core/CR4417FxVst.h"
+
+class CR4417FxInstanceLock
+{
+public:
+    enum Mode
+    {
+        kWait,
+        kTry,
+    };
+    CR4417FxInstanceLock(CR4417FxVst* plugin, Mode mode)
+        : m_pPlugin(plugin),
+          m_bLocked(plugin != nullptr && (mode == kTry ? plugin->TryLockInstance() : plugin->LockInstance()))
+    {
+    }
+    ~CR4417FxInstanceLock()
+    {
+        if (m_bLocked)
+            m_pPlugin->UnlockInstance();
+    }
+    bool IsLocked() const { return m_bLocked; }
+    CR4417FxInstanceLock(const CR4417FxInstanceLock&) = delete;
+    CR4417FxInstanceLock& operator=(const CR4417FxInstanceLock&) = delete;
+
+private:
+    CR4417FxVst* m_pPlugin;
+    bool m_bLocked;
+};
