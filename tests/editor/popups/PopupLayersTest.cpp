@@ -79,7 +79,8 @@ POINT CentreOf(const ControlRow& row, int32_t x, int32_t y)
 class PopupTest : public ::testing::Test
 {
 protected:
-    // withSkins: the plug-in answers to the one host that may change the skin.
+    // withImages: the skin images come from the plug-in library, as in a host; without them
+    // nothing can be built. host: who the plug-in believes it runs in.
     void Start(bool withImages, audioMasterCallback host = PlainHost)
     {
         if (withImages)
@@ -480,5 +481,19 @@ TEST_F(PopupTest, ScreenshotsOfBothPopupsInEverySkin)
             Pass();
         }
     }
+}
+
+// The one host that keeps the keyboard focus to itself: focus on click is drawn disabled and a
+// click on it changes nothing.
+TEST_F(PopupTest, TheFocusSwitchIsDisabledWhereTheHostKeepsTheFocus)
+{
+    Start(true, nuvq::paneltest::SkinHost);
+    m_editor->m_bGlobalWanted = true;
+    Pass();
+    ASSERT_NE(m_editor->GetGlobalSettingsLayer(), nullptr);
+    EXPECT_FALSE(m_editor->GetGlobalSettingsLayer()->GetButton(7)->IsEnabled());
+    const int32_t focus = m_plugin->GetGlobalParam(8);
+    Click(CentreOf(FxLayoutRow(kGlobalRows, "btn ", 7), 0, 0));
+    EXPECT_EQ(m_plugin->GetGlobalParam(8), focus);
 }
 }  // namespace
