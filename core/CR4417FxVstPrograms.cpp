@@ -135,6 +135,8 @@ VstInt32 CR4417FxVst::GetChunk(void** data, bool isPreset)
 
 int32_t CR4417FxVst::GetGlobalParam(int32_t index)
 {
+    // The editor reads on the UI thread while a host thread may load a bank chunk.
+    CInstanceLock lock(m_pMutex);
     const GlobalParamBlock& g = m_Bank.global;
     if (index >= kGlobalFirstCCAssign && index <= kGlobalLastCCAssign)
         return g.ccAssign[index - kGlobalFirstCCAssign];

@@ -6,6 +6,8 @@
 #ifdef _WIN32
 #include "editor/panels/ControlLayerFactory.h"
 #include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/popups/CR4417FxGlobalSettingsLayer.h"
+#include "editor/popups/CR4417FxZModLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/COrvLocks.h"
 #include "toolkit/modal/COrvClipboard.h"
@@ -263,10 +265,28 @@ void CR4417FxVstEditor::FreeRetiredPanels()
 void CR4417FxVstEditor::ApplyChanges(const CChanges& changes)
 {
     UpdateMenuTexts(changes.kinds);
+    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    if (m_pZModLayer != nullptr)
+    {
+        for (int32_t index = 0; index < 64; ++index)
+            if (changes.params & (uint64_t{1} << index))
+                m_pZModLayer->OnParameterChanged(index, plugin->getParameter(index), true);
+        // A CC source's name follows its controller; the whole page is read again.
+        if (changes.kinds & (kChangedGlobals | kChangedLayers))
+            m_pZModLayer->RequestRefresh(false);
+        if (changes.kinds & kChangedFocusOnClick)
+        {
+            if (changes.focusOnClick)
+                m_pZModLayer->EnableFocusOnClick();
+            else
+                m_pZModLayer->DisableFocusOnClick();
+        }
+    }
+    if (m_pGlobalLayer != nullptr && (changes.kinds & (kChangedGlobals | kChangedFocusOnClick | kChangedLayers)))
+        m_pGlobalLayer->RequestRefresh(false);
     CR4417FxControlLayer* panel = m_pControlLayer;
     if (panel == nullptr)
         return;
-    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
     for (int32_t index = 0; index < 64; ++index)
         if (changes.params & (uint64_t{1} << index))
             panel->OnParameterChanged(index, plugin->getParameter(index), true);

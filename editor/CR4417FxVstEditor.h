@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "editor/CR4417VstEditorBase.h"
@@ -115,6 +116,11 @@ public:
     // closed.
     COrvPopupMenu* GetZModSourceMenu() const { return m_pZModSourceMenu; }
     COrvPopupMenu* GetCcMenu() const { return m_pCcMenu; }
+    // Tracks menu at (x, y) as the tracking menu, inside the menu's modal scope. -1 when nothing
+    // was chosen, and also when the pick no longer refers to what it was made on: the window
+    // closed, or the program, the effect or the whole state changed while the menu was open.
+    // The pop-up layers track the ZMod source and CC menus through it.
+    int32_t TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y);
     COrvPopupMenu* GetMainMenu() const { return m_pMainMenu; }
     COrvPopupMenu* GetEffectMenu() const { return m_pEffectMenu; }
     COrvPopupMenu* GetProgramMenu() const { return m_pProgramMenu; }
@@ -173,10 +179,6 @@ private:
     // Destroys and deletes menu; one being tracked right now is cancelled and kept until its
     // Track returns (the frame below the menu loop still uses it).
     void DestroyMenu(COrvPopupMenu*& menu);
-    // Tracks menu at (x, y) as the tracking menu, inside the menu's modal scope. -1 when nothing
-    // was chosen, and also when the pick no longer refers to what it was made on: the window
-    // closed, or the program, the effect or the whole state changed while the menu was open.
-    int32_t TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y);
     void MakeCurrentBankDefault();
     // Idle pass, instance mutex held: the effect chosen in the effect menu.
     void ApplyPendingGuiEffect();
@@ -211,6 +213,9 @@ private:
     COrvPopupMenu* m_pProgramMenu = nullptr;
     COrvPopupMenu* m_pTrackingMenu = nullptr;  // not owned
     COrvPopupMenu* m_pRetiredMenu = nullptr;   // owned: destroyed while its Track ran
+    // Pop-up layers the window lost while a modal loop ran, whose handlers may still be on the
+    // stack below it: out of the window's stack, deleted once no loop runs.
+    std::vector<std::unique_ptr<COrvWindowLayer>> m_retiredPopups;
     std::vector<CR4417FxControlLayer*> m_retiredPanels;  // owned: closed under a modal loop
     UINT m_nProgramFormat = 0;                 // the registered "TFXP" clipboard format
     bool m_bZModMenuTextsDue = false;

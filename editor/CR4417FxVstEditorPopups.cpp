@@ -5,15 +5,85 @@
 #include <new>
 
 #include "core/CR4417FxVst.h"
+#include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/popups/CR4417FxAboutLayer.h"
+#include "editor/popups/CR4417FxGlobalSettingsLayer.h"
+#include "editor/popups/CR4417FxZModLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/modal/COrvPopupMenu.h"
+
+namespace
+{
+// Closes a pop-up layer: out of the window's stack, destroyed and deleted. What it covered is
+// composed again from the layers below, whose buffers it never touched.
+template <class Layer>
+void ClosePopup(Layer*& layer)
+{
+    if (layer == nullptr)
+        return;
+    if (COrvWindow* window = layer->GetWindow())
+    {
+        const OrvRect covered = layer->GetRect();
+        window->RemoveLayer(layer, false);
+        window->AddDirtyRect(&covered);
+    }
+    layer->Destroy();
+    delete layer;
+    layer = nullptr;
+}
+
+// A panel built after a pop-up opened goes on top of the window's stack; the pop-up goes back
+// above it, so that it stays seen and reachable.
+void KeepAbove(COrvWindow* window, COrvWindowLayer* layer, const COrvWindowLayer* panel)
+{
+    if (panel == nullptr)
+        return;
+    for (int i = window->GetLayerCount() - 1; i >= 0; --i)
+    {
+        if (window->GetLayer(i) == layer)
+            return;
+        if (window->GetLayer(i) == panel)
+        {
+            window->MoveLayer(layer, COrvWindow::kMoveToTop, true);
+            return;
+        }
+    }
+}
+
+// Opens a wanted and absent pop-up (open makes it into layer and answers whether it was built
+// and shown) and closes a present one no longer wanted. A pop-up that fails to build is deleted
+// and not wanted any more: it is not tried again every pass, and nothing is reported (this is
+// the idle thread, where no message box may be shown).
+template <class Layer, class Open>
+void SyncPopup(COrvWindow* window, Layer*& layer, bool& wanted, const COrvWindowLayer* panel, Open open)
+{
+    if (!wanted)
+    {
+        ClosePopup(layer);
+        return;
+    }
+    if (layer != nullptr)
+    {
+        KeepAbove(window, layer, panel);
+        return;
+    }
+    if (open())
+    {
+        layer->RequestRefresh(false);
+        return;
+    }
+    ClosePopup(layer);
+    wanted = false;
+}
+}  // namespace
 
 void CR4417FxVstEditor::ShowZModLayer(int32_t x, int32_t y)
 {
     m_nZModX = x;
     m_nZModY = y;
     m_bZModWanted = true;
+    if (m_pZModLayer != nullptr)
+        m_pZModLayer->SetPos(x, y, true);
 }
 
 void CR4417FxVstEditor::SetZModParams(int32_t source, int32_t amount, int32_t value)
@@ -21,6 +91,8 @@ void CR4417FxVstEditor::SetZModParams(int32_t source, int32_t amount, int32_t va
     m_nZModSource = source;
     m_nZModAmount = amount;
     m_nZModValue = value;
+    if (m_pZModLayer != nullptr)
+        m_pZModLayer->SetParams(source, amount, value);
 }
 
 void CR4417FxVstEditor::ShowProgList(int32_t mode)
@@ -53,7 +125,17 @@ void CR4417FxVstEditor::SyncPopupLayers()
     SyncGlobalSettingsLayer();
 }
 
-void CR4417FxVstEditor::SyncZModLayer() {}
+void CR4417FxVstEditor::SyncZModLayer()
+{
+    m_retiredPopups.clear();  // no modal loop runs during the pop-up step
+    SyncPopup(this, m_pZModLayer, m_bZModWanted, m_pControlLayer, [this] {
+        m_pZModLayer = new (std::nothrow) CR4417FxZModLayer(this, nuvq::skins::SharedBitmaps());
+        if (m_pZModLayer == nullptr)
+            return false;
+        m_pZModLayer->SetParams(m_nZModSource, m_nZModAmount, m_nZModValue);
+        return m_pZModLayer->Create(m_nZModX, m_nZModY, this) && m_pZModLayer->Show(false);
+    });
+}
 
 void CR4417FxVstEditor::SyncAboutLayer()
 {
@@ -85,16 +167,46 @@ void CR4417FxVstEditor::SyncAboutLayer()
 
 void CR4417FxVstEditor::SyncProgListLayer() {}
 
-void CR4417FxVstEditor::SyncGlobalSettingsLayer() {}
+void CR4417FxVstEditor::SyncGlobalSettingsLayer()
+{
+    SyncPopup(this, m_pGlobalLayer, m_bGlobalWanted, m_pControlLayer, [this] {
+        m_pGlobalLayer = new (std::nothrow) CR4417FxGlobalSettingsLayer(this, nuvq::skins::SharedBitmaps());
+        return m_pGlobalLayer != nullptr && m_pGlobalLayer->Create(this) && m_pGlobalLayer->Show(false);
+    });
+}
 
 void CR4417FxVstEditor::IdlePopupLayers(uint32_t elapsedMs)
 {
+    if (m_pZModLayer != nullptr)
+        m_pZModLayer->OnIdle(elapsedMs);
+    if (m_pGlobalLayer != nullptr)
+        m_pGlobalLayer->OnIdle(elapsedMs);
     if (m_pAboutLayer != nullptr)
         m_pAboutLayer->OnIdle(elapsedMs);
 }
 
 void CR4417FxVstEditor::DestroyPopupLayers()
 {
+    if (IsModalLoopRunning())
+    {
+        // A host closing the editor from inside a menu of one of these layers: the frame below
+        // the menu loop returns into the layer, which therefore outlives the window.
+        COrvWindowLayer* layers[] = {m_pZModLayer, m_pGlobalLayer};
+        for (COrvWindowLayer* layer : layers)
+            if (layer != nullptr)
+            {
+                RemoveLayer(layer, false);
+                m_retiredPopups.emplace_back(layer);
+            }
+        m_pZModLayer = nullptr;
+        m_pGlobalLayer = nullptr;
+    }
+    else
+    {
+        ClosePopup(m_pZModLayer);
+        ClosePopup(m_pGlobalLayer);
+        m_retiredPopups.clear();
+    }
     if (m_pAboutLayer != nullptr)
     {
         m_pAboutLayer->Destroy();

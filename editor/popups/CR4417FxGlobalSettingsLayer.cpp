@@ -1,0 +1,238 @@
+#include "editor/popups/CR4417FxGlobalSettingsLayer.h"
+
+#include <cstdio>
+#include <new>
+
+#include "core/CR4417FxVst.h"
+#include "editor/CR4417FxInstanceLock.h"
+#include "editor/CR4417FxVstEditor.h"
+#include "toolkit/OrvTrace.h"
+#include "toolkit/modal/COrvPopupMenu.h"
+
+using namespace nuvq::skins;
+
+namespace {
+
+// Global settings 0-3: controller number in bits 0-6 (127: none), polarity in bit 7.
+constexpr int32_t kNumCcSources = 4;
+constexpr int32_t kCcNumberMask = 0x7F;
+constexpr int32_t kCcPolarityBit = 0x80;
+constexpr int32_t kCcNone = 127;
+// The CC menu: "None", then the controllers 0-95 that can be named.
+constexpr int32_t kNamedControllers = 96;
+constexpr int32_t kFirstReceiveSetting = 4;
+constexpr int32_t kLastReceiveSetting = 6;
+constexpr int32_t kFocusOnClickSetting = 8;
+constexpr int32_t kFocusButton = 7;
+constexpr int32_t kCloseButton = 8;
+constexpr float kDisabledAlpha = 0.5f;
+
+}  // namespace
+
+CR4417FxGlobalSettingsLayer::CR4417FxGlobalSettingsLayer(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps)
+    : CR4417FxLayerBase(editor, bitmaps)
+{
+}
+
+CR4417FxGlobalSettingsLayer::~CR4417FxGlobalSettingsLayer()
+{
+    // The controls are this class's: they leave the layer before they are freed.
+    if (IsCreated())
+        Destroy();
+}
+
+bool CR4417FxGlobalSettingsLayer::Create(COrvWindow* window)
+{
+    if (COrvWindowLayer::Create(0, 0, kWidth, kHeight, window))
+        return true;
+    OrvTrace("CR4417FxGlobalSettingsLayer::Create() - the layer could not be created");
+    return false;
+}
+
+int CR4417FxGlobalSettingsLayer::Controls(COrvControl* (&controls)[kNumButtons + kNumTexts]) const
+{
+    int n = 0;
+    for (const auto& button : m_pButtons)
+        if (button)
+            controls[n++] = button.get();
+    for (const auto& text : m_pTexts)
+        if (text)
+            controls[n++] = text.get();
+    return n;
+}
+
+bool CR4417FxGlobalSettingsLayer::OnCreate()
+{
+    COrvBmp* back = GetBitmap(kGlobalBack);
+    const char* failed = nullptr;
+    for (int i = 0; i < kNumButtons && failed == nullptr; ++i) {
+        const ControlRow& row = FxLayoutRow(kGlobalRows, "btn ", i);
+        COrvCtrlButton::Layout layout{row.x, row.y, 0, 0, GetBitmap(row.bitmap), back, row.x, row.y, row.frames, 0};
+        m_pButtons[i].reset(new (std::nothrow) COrvCtrlButton);
+        if (!m_pButtons[i])
+            failed = "Out of memory for button.";
+        else if (!m_pButtons[i]->Create(&layout, row.kind, row.index))
+            failed = "Failed to create button.";
+    }
+    for (int i = 0; i < kNumTexts && failed == nullptr; ++i) {
+        const ControlRow& row = FxLayoutRow(kGlobalRows, "edit", i);
+        COrvCtrlCharEditText::Layout layout{};
+        layout.x = row.x;
+        layout.y = row.y;
+        layout.width = row.width;
+        layout.height = row.height;
+        layout.glyphs = GetBitmap(row.bitmap);
+        layout.background = back;
+        layout.backgroundX = row.x;
+        layout.backgroundY = row.y;
+        layout.glyphWidth = 6;
+        layout.rows = 1;
+        layout.columns = row.frames;
+        // A text that only shows: a press opens the CC menu and never starts a value drag.
+        layout.valueStep = 1;
+        m_pTexts[i].reset(new (std::nothrow) COrvCtrlCharEditText);
+        if (!m_pTexts[i])
+            failed = "Out of memory for Edit Text.";
+        else if (!m_pTexts[i]->Create(&layout, row.kind, row.index))
+            failed = "Failed to create edit text.";
+    }
+    if (failed != nullptr) {
+        OrvTrace("CR4417FxGlobalSettingsLayer::OnCreate() - %s", failed);
+        OnDestroy();
+        return false;
+    }
+    COrvControl* controls[kNumButtons + kNumTexts];
+    const int n = Controls(controls);
+    for (int i = 0; i < n; ++i) {
+        Place(*controls[i]);
+        controls[i]->m_fDisabledAlpha = kDisabledAlpha;
+    }
+    // One host keeps the keyboard focus to itself: focus on click cannot be offered there.
+    if (m_pEffect != nullptr && m_pEffect->IsHostVintraCell())
+        m_pButtons[kFocusButton]->Disable(false);
+    RequestRefresh(false);
+    return true;
+}
+
+bool CR4417FxGlobalSettingsLayer::OnDestroy()
+{
+    COrvControl* controls[kNumButtons + kNumTexts];
+    const int n = Controls(controls);
+    RemoveAllControls();
+    for (int i = 0; i < n; ++i)
+        if (controls[i]->IsCreated())
+            controls[i]->Destroy();
+    for (auto& text : m_pTexts)
+        text.reset();
+    for (auto& button : m_pButtons)
+        button.reset();
+    return CR4417FxLayerBase::OnDestroy();
+}
+
+void CR4417FxGlobalSettingsLayer::OnGlobalParamChanged(int32_t index, int32_t value)
+{
+    COrvControl* changed[2] = {};
+    if (index >= 0 && index < kNumCcSources) {
+        if ((changed[0] = m_pButtons[index].get()) != nullptr)
+            changed[0]->SetValue((value & kCcPolarityBit) != 0 ? 1 : 0, true);
+        if ((changed[1] = m_pTexts[index].get()) != nullptr) {
+            char name[33] = {};
+            if ((value & kCcNumberMask) == kCcNone)
+                std::snprintf(name, sizeof name, "No Assign");
+            else
+                CR4417FxVst::GetCCName(value & kCcNumberMask, name, sizeof name);
+            // Padded to every column, so a shorter name leaves nothing of the longer one before.
+            char text[40];
+            std::snprintf(text, sizeof text, "%-20.20s", name);
+            changed[1]->SetData(text, true);
+        }
+    } else if (index >= kFirstReceiveSetting && index <= kLastReceiveSetting) {
+        if ((changed[0] = m_pButtons[index].get()) != nullptr)
+            changed[0]->SetValue(value != 0 ? 1 : 0, true);
+    } else if (index == kFocusOnClickSetting) {
+        if ((changed[0] = m_pButtons[kFocusButton].get()) != nullptr)
+            changed[0]->SetValue(value != 0 ? 1 : 0, true);
+    }
+    for (COrvControl* control : changed)
+        if (control != nullptr)
+            control->Update(false, false);
+}
+
+void CR4417FxGlobalSettingsLayer::IdleControls(uint32_t elapsedMs)
+{
+    COrvControl* controls[kNumButtons + kNumTexts];
+    const int n = Controls(controls);
+    for (int i = 0; i < n; ++i)
+        controls[i]->OnTick(elapsedMs);
+}
+
+void CR4417FxGlobalSettingsLayer::Refresh()
+{
+    if (m_pEffect == nullptr)
+        return;
+    DrawBackground(GetBitmap(kGlobalBack));
+    for (int32_t i = 0; i <= kFocusOnClickSetting; ++i)
+        OnGlobalParamChanged(i, m_pEffect->GetGlobalParam(i));
+    COrvControl* controls[kNumButtons + kNumTexts];
+    const int n = Controls(controls);
+    for (int i = 0; i < n; ++i)
+        controls[i]->Update(true, false);
+}
+
+void CR4417FxGlobalSettingsLayer::OnControlValueChanged(COrvControl* control, int32_t)
+{
+    if (control == nullptr || m_pEffect == nullptr || control->m_nTag != Tag("btn "))
+        return;
+    const int32_t i = control->m_nIndex;
+    if (i >= 0 && i <= kLastReceiveSetting)
+        ChangeSetting(i, -1);
+    else if (i == kFocusButton)
+        ChangeSetting(kFocusOnClickSetting, -1);
+    else if (i == kCloseButton && m_pEditor != nullptr)
+        m_pEditor->m_bGlobalWanted = false;
+}
+
+void CR4417FxGlobalSettingsLayer::ChangeSetting(int32_t index, int32_t cc)
+{
+    // Read and written under one hold of the instance mutex, so that a bank loaded by the host
+    // in between is not half undone.
+    const CR4417FxInstanceLock lock(m_pEffect, CR4417FxInstanceLock::kWait);
+    const int32_t value = m_pEffect->GetGlobalParam(index);
+    int32_t next = 0;
+    if (index >= kNumCcSources)
+        next = value == 0 ? 1 : 0;
+    else if (cc < 0)
+        next = value ^ kCcPolarityBit;
+    else
+        next = (value & kCcPolarityBit) | cc;
+    m_pEffect->SetGlobalParam(index, next);
+}
+
+bool CR4417FxGlobalSettingsLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys)
+{
+    if (control == nullptr || control->m_nTag != Tag("edit") || control->m_nIndex < 0 ||
+        control->m_nIndex >= kNumCcSources)
+        return false;
+    TrackCcMenu(control->m_nIndex);
+    return true;
+}
+
+void CR4417FxGlobalSettingsLayer::TrackCcMenu(int32_t source)
+{
+    COrvPopupMenu* menu = m_pEditor != nullptr ? m_pEditor->GetCcMenu() : nullptr;
+    if (menu == nullptr || m_pEffect == nullptr || !m_pTexts[source])
+        return;
+    const int32_t cc = m_pEffect->GetGlobalParam(source) & kCcNumberMask;
+    menu->CheckAllItems(false);
+    menu->CheckItem(cc >= kNamedControllers ? 0 : cc + 1, true);
+    CR4417FxVstEditor* editor = m_pEditor;
+    const OrvRect& text = m_pTexts[source]->GetRect();
+    const int32_t choice = editor->TrackMenu(menu, GetRect().left + text.left, GetRect().top + text.top);
+    // While the menu ran, the page may have been asked to close.
+    if (choice < 0 || choice > kNamedControllers || editor->GetGlobalSettingsLayer() != this ||
+        !editor->m_bGlobalWanted)
+        return;
+    // The polarity is read again: it may have changed while the menu ran. The plug-in frees the
+    // controller from the other sources and tells the editor.
+    ChangeSetting(source, choice == 0 ? kCcNone : choice - 1);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The base of the editor's pop-up layers: the plug-in, the editor and the skin table, a refresh
+// deferred to the next idle tick, and a background that takes every click so that nothing
+// reaches the panel below through the pop-up.
+//
+// Threads: the editor's idle pass (OnIdle, RequestRefresh, parameter and setting changes, with
+// the UI lock held and the instance mutex taken by its try-lock) and the host's UI thread
+// (mouse and control handlers, UI lock held). The editor creates and deletes its pop-ups on the
+// idle pass only while no modal loop runs, so no layer goes while one of its handlers is on the
+// stack.
+#include <cstdint>
+
+#include "editor/skins/PanelLayouts.h"
+#include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/window/COrvWindowLayer.h"
+
+class COrvBmp;
+class COrvControl;
+class CR4417FxVst;
+class CR4417FxVstEditor;
+
+// The row of a layout table for a control kind and index; the tables are checked at compile time
+// to hold each control the layers build, so the first row stands in only for a typo.
+template <int N>
+const nuvq::skins::ControlRow& FxLayoutRow(const nuvq::skins::ControlRow (&rows)[N], const char (&kind)[5],
+    int32_t index)
+{
+    for (const nuvq::skins::ControlRow& row : rows)
+        if (row.kind == nuvq::skins::Tag(kind) && row.index == index)
+            return row;
+    return rows[0];
+}
+
+class CR4417FxLayerBase : public COrvWindowLayer, public COrvControlListener
+{
+public:
+    // bitmaps: the process's skin table, kept for the layer's life.
+    CR4417FxLayerBase(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps);
+
+    // Ticks of the layer's controls.
+    virtual void IdleControls(uint32_t elapsedMs);
+    // Draws the background and shows what the plug-in holds.
+    virtual void Refresh() {}
+
+    bool OnCreate() override { return true; }
+    bool OnDestroy() override;
+
+    // immediate: refreshed and recomposed now; otherwise at the next OnIdle.
+    void RequestRefresh(bool immediate);
+    void OnIdle(uint32_t elapsedMs);
+    // The skin image of id, null for an id outside the table.
+    COrvBmp* GetBitmap(int32_t id) const;
+    bool IsRefreshPending() const { return m_bRefreshPending; }
+    CR4417FxVstEditor* GetEditor() const { return m_pEditor; }
+
+    // Presses, releases and moves on the background stop here; a move there shows the arrow.
+    bool OnLButtonDown(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnLButtonDblClk(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnLButtonUp(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnRButtonDown(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnRButtonDblClk(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnRButtonUp(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnMButtonDown(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnMButtonDblClk(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnMButtonUp(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    // The hand over every control of the layer.
+    bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+
+protected:
+    // Clears the layer and draws background at (0, 0).
+    void DrawBackground(COrvBmp* background);
+    // Refreshes and recomposes the layer when a refresh is pending.
+    void RefreshIfPending();
+    // Adds a created control to the layer, shown, reporting to the layer.
+    void Place(COrvControl& control);
+
+    CR4417FxVst* m_pEffect;
+    CR4417FxVstEditor* m_pEditor;
+    COrvBmp* const* m_pBitmaps;
+    bool m_bRefreshPending = false;
+};

@@ -1,0 +1,277 @@
+#include "editor/popups/CR4417FxZModLayer.h"
+
+#include <cstdio>
+#include <new>
+
+#include "core/CR4417FxVst.h"
+#include "dsp/common/DspMath.h"
+#include "editor/CR4417FxVstEditor.h"
+#include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/skins/SharedBitmapTable.h"
+#include "toolkit/OrvTrace.h"
+#include "toolkit/modal/COrvPopupMenu.h"
+
+using namespace nuvq::skins;
+
+namespace {
+
+constexpr int32_t kSkinParam = 13;
+constexpr int32_t kFocusOnClickSetting = 8;
+constexpr int32_t kSourceSteps = kNumZModSources;
+constexpr int32_t kAmountSteps = 1001;
+// Keeps a picked source's stored value inside its step whatever rounding the quantiser applies.
+constexpr float kSourceStepMargin = 0.00002f;
+// Main skins draw a dark focus mark on their light body, the dark skins a light one.
+constexpr uint32_t kFocusColor[kNumLooks] = {0x7F010101u, 0xCFFFFFFFu, 0xCFFFFFFFu};
+constexpr int32_t kFocusFrameWidth = 4;
+constexpr CR4417FxFocusFrame kKnobFocusFrame{3, -4, -4, 3, 2};
+
+bool IsParam(int32_t index) { return index >= 0 && index < kNumParams; }
+
+}  // namespace
+
+CR4417FxZModLayer::CR4417FxZModLayer(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps)
+    : CR4417FxLayerBase(editor, bitmaps)
+{
+}
+
+CR4417FxZModLayer::~CR4417FxZModLayer()
+{
+    // The controls are this class's: they leave the layer before they are freed.
+    if (IsCreated())
+        Destroy();
+}
+
+bool CR4417FxZModLayer::Create(int32_t x, int32_t y, COrvWindow* window)
+{
+    return COrvWindowLayer::Create(x, y, kWidth, kHeight, window);
+}
+
+int32_t CR4417FxZModLayer::GetSkin() const
+{
+    return BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kSkinParam) : 0.0f);
+}
+
+COrvBmp* CR4417FxZModLayer::GetBackground() const
+{
+    return GetBitmap((m_nAmount < 0 ? kZModNoAmtBackMainLeft : kZModBackMainLeft) + GetSkin());
+}
+
+void CR4417FxZModLayer::SetParams(int32_t source, int32_t amount, int32_t value)
+{
+    m_nSource = source;
+    m_nAmount = amount;
+    m_nValue = value;
+    if (m_pKnob) {
+        if (amount < 0) {
+            m_pKnob->Hide(false);
+        } else {
+            m_pKnob->SetBackground(GetBackground(), true);
+            m_pKnob->Show(false);
+        }
+    }
+    RequestRefresh(false);
+}
+
+int32_t CR4417FxZModLayer::GetControlParam(ControlKind kind, int32_t index) const
+{
+    if (index != 0)
+        return -1;
+    if (kind == Tag("clcd"))
+        return m_nSource;
+    if (kind == Tag("knob"))
+        return m_nAmount;
+    return -1;
+}
+
+bool CR4417FxZModLayer::OnCreate()
+{
+    const int32_t skin = GetSkin();
+    COrvBmp* back = GetBackground();
+
+    const ControlRow& knobRow = FxLayoutRow(kZModRows, "knob", 0);
+    COrvCtrlKnob::Layout knob{knobRow.x, knobRow.y, 0, 0, GetBitmap(kStripIds[int(knobRow.strip)][skin]), back,
+        knobRow.x, knobRow.y, knobRow.frames, 0, 0, kAmountSteps - 1, 10, 0};
+    m_pKnob.reset(new (std::nothrow) CR4417FxCtrlKnob);
+    const ControlRow& lcdRow = FxLayoutRow(kZModRows, "clcd", 0);
+    COrvCtrlCharLcd::Layout lcd{lcdRow.x, lcdRow.y, lcdRow.width, lcdRow.height,
+        GetBitmap(kStripIds[int(lcdRow.strip)][skin]), back, lcdRow.x, lcdRow.y, lcdRow.frames, 1, 0, 1000, 10, 1,
+        0.0f, 1.0f};
+    m_pDisplay.reset(new (std::nothrow) COrvCtrlCharLcd);
+    const ControlRow& closeRow = FxLayoutRow(kZModRows, "butt", 0);
+    COrvCtrlButton::Layout close{closeRow.x, closeRow.y, 0, 0, GetBitmap(kStripIds[int(closeRow.strip)][skin]), back,
+        closeRow.x, closeRow.y, closeRow.frames, 0};
+    m_pCloseBox.reset(new (std::nothrow) COrvCtrlButton);
+
+    const char* failed = nullptr;
+    if (!m_pKnob || !m_pDisplay || !m_pCloseBox)
+        failed = "Out of memory for a control.";
+    else if (!m_pKnob->Create(&knob, knobRow.kind, knobRow.index))
+        failed = "Failed to create a knob.";
+    else if (!m_pDisplay->Create(&lcd, lcdRow.kind, lcdRow.index))
+        failed = "Failed to create a char LCD.";
+    else if (!m_pCloseBox->Create(&close, closeRow.kind, closeRow.index))
+        failed = "Failed to create a button.";
+    if (failed != nullptr) {
+        OrvTrace("CR4417FxZModLayer::OnCreate() - %s", failed);
+        OnDestroy();
+        return false;
+    }
+
+    Place(*m_pKnob);
+    m_pKnob->m_bFocusOnClick = m_pEffect != nullptr && !m_pEffect->IsHostVintraCell();
+    m_pKnob->SetFocusFrameWidth(kFocusFrameWidth);
+    m_pKnob->m_focusFrame = kKnobFocusFrame;
+    m_pKnob->m_nFocusColor = kFocusColor[LookOfSkin(skin)];
+    if (m_nAmount < 0)
+        m_pKnob->Hide(false);
+    Place(*m_pDisplay);
+    Place(*m_pCloseBox);
+    return true;
+}
+
+bool CR4417FxZModLayer::OnDestroy()
+{
+    RemoveAllControls();
+    COrvControl* controls[] = {m_pCloseBox.get(), m_pDisplay.get(), m_pKnob.get()};
+    for (COrvControl* control : controls)
+        if (control != nullptr && control->IsCreated())
+            control->Destroy();
+    m_pCloseBox.reset();
+    m_pDisplay.reset();
+    m_pKnob.reset();
+    return true;
+}
+
+void CR4417FxZModLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+{
+    if (index < 0 || m_pEffect == nullptr)
+        return;
+    COrvControl* control = nullptr;
+    if (index == m_nSource && (control = m_pDisplay.get()) != nullptr) {
+        // A source name fills at most 24 bytes.
+        char name[32] = {};
+        m_pEffect->GetZModSourceName(ValueToStep(FxShownValue(value), kSourceSteps, 0), name);
+        name[sizeof name - 1] = '\0';
+        char text[40];
+        std::snprintf(text, sizeof text, "%-16s", name);
+        control->SetData(text, redraw);
+    } else if (index == m_nAmount && (control = m_pKnob.get()) != nullptr) {
+        control->SetValue(ValueToStep(FxShownValue(value), kAmountSteps, 0), redraw);
+    }
+    if (control != nullptr && redraw)
+        control->Update(false, false);
+}
+
+void CR4417FxZModLayer::EnableFocusOnClick()
+{
+    if (m_pKnob)
+        m_pKnob->m_bFocusOnClick = m_pEffect != nullptr && !m_pEffect->IsHostVintraCell();
+}
+
+void CR4417FxZModLayer::DisableFocusOnClick()
+{
+    if (m_pKnob)
+        m_pKnob->m_bFocusOnClick = false;
+}
+
+void CR4417FxZModLayer::IdleControls(uint32_t elapsedMs)
+{
+    COrvControl* controls[] = {m_pKnob.get(), m_pDisplay.get(), m_pCloseBox.get()};
+    for (COrvControl* control : controls)
+        if (control != nullptr)
+            control->OnTick(elapsedMs);
+}
+
+void CR4417FxZModLayer::Refresh()
+{
+    if (m_pEffect == nullptr)
+        return;
+    DrawBackground(GetBackground());
+    const int32_t indexes[] = {m_nSource, m_nAmount, m_nValue};
+    for (int32_t index : indexes)
+        if (IsParam(index))
+            OnParameterChanged(index, m_pEffect->getParameter(index), false);
+    if (m_pEffect->GetGlobalParam(kFocusOnClickSetting) != 0)
+        EnableFocusOnClick();
+    else
+        DisableFocusOnClick();
+    COrvControl* controls[] = {m_pKnob.get(), m_pDisplay.get(), m_pCloseBox.get()};
+    for (COrvControl* control : controls)
+        if (control != nullptr)
+            control->Update(true, false);
+}
+
+void CR4417FxZModLayer::OnControlValueChanged(COrvControl* control, int32_t value)
+{
+    if (control == nullptr)
+        return;
+    if (control == m_pCloseBox.get()) {
+        if (m_pEditor != nullptr)
+            m_pEditor->m_bZModWanted = false;
+    } else if (control == m_pKnob.get()) {
+        if (IsParam(m_nAmount) && m_pEffect != nullptr) {
+            m_pEffect->setParameterAutomated(m_nAmount, StepToValue(value, kAmountSteps, 0));
+        } else {
+            control->SetValue(value, true);
+            control->Update(false, false);
+        }
+    }
+}
+
+bool CR4417FxZModLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys modifiers)
+{
+    if (control == nullptr || m_pEffect == nullptr)
+        return false;
+    if ((modifiers & kModifierCtrl) != 0) {
+        const int32_t param = GetControlParam(control->m_nTag, control->m_nIndex);
+        if (IsParam(param))
+            m_pEffect->RevertParameter(param);
+        return true;
+    }
+    if (control != m_pDisplay.get())
+        return false;
+    TrackSourceMenu();
+    return true;
+}
+
+bool CR4417FxZModLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
+    ModifierKeys modifiers)
+{
+    if (control != m_pDisplay.get())
+        return false;
+    OnControlLButtonDown(control, mouse, x, y, modifiers);
+    return true;
+}
+
+void CR4417FxZModLayer::OnControlBeginEdit(COrvControl* control)
+{
+    if (control == m_pKnob.get() && IsParam(m_nAmount) && m_pEffect != nullptr)
+        m_pEffect->beginEdit(m_nAmount);
+}
+
+void CR4417FxZModLayer::OnControlEndEdit(COrvControl* control)
+{
+    if (control == m_pKnob.get() && IsParam(m_nAmount) && m_pEffect != nullptr)
+        m_pEffect->endEdit(m_nAmount);
+}
+
+void CR4417FxZModLayer::TrackSourceMenu()
+{
+    CR4417FxVstEditor* editor = m_pEditor;
+    CR4417FxVst* effect = m_pEffect;
+    COrvPopupMenu* menu = editor != nullptr ? editor->GetZModSourceMenu() : nullptr;
+    if (menu == nullptr || effect == nullptr || !IsParam(m_nSource) || !m_pDisplay)
+        return;
+    const int32_t source = m_nSource;
+    menu->CheckAllItems(false);
+    menu->CheckItem(ValueToStep(FxShownValue(effect->getParameter(source)), kSourceSteps, 0), true);
+    const OrvRect& display = m_pDisplay->GetRect();
+    const int32_t choice = editor->TrackMenu(menu, GetRect().left + display.left, GetRect().top + display.top);
+    // While the menu ran, the layer may have been asked to close or been given another slot.
+    if (choice < 0 || choice >= kSourceSteps || editor->GetZModLayer() != this || !editor->m_bZModWanted ||
+        m_nSource != source)
+        return;
+    // Sources are choices, not automation: the plug-in's own setter, which takes the instance lock.
+    effect->SetParameter(source, StepToValue(choice, kSourceSteps, 0) + kSourceStepMargin, 0);
+}
