@@ -106,6 +106,13 @@ bool CR4417FxVstEditor::open(void* parent)
     return CR4417VstEditorBase::open(parent);
 }
 
+void CR4417FxVstEditor::idle()
+{
+    CR4417VstEditorBase::idle();
+    if (effect != nullptr && COrvUiLock::HeldByThisThread() == 0)
+        static_cast<CR4417FxVst*>(effect)->UpdateHostDisplay();
+}
+
 void CR4417FxVstEditor::close()
 {
     // The panel and layers that draw from the table go first.

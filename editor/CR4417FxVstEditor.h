@@ -74,6 +74,10 @@ public:
     // are built; close releases it after they are gone.
     bool open(void* parent) override;
     void close() override;
+    // The host's idle call, on its UI thread with nothing of ours held: the toolkit's idle, then
+    // the host display update that an effect menu pick, a MIDI program change or a name edit
+    // left pending (the idle thread may not call the host itself).
+    void idle() override;
     // Window creation: the panel of the plug-in's current effect is built by the next idle pass.
     bool CreateBaseLayer() override;
     // Window destruction: the panel goes before the window's own layers.

@@ -165,4 +165,18 @@ TEST_F(HostEditor, TheProgramTextsFollowTheHost)
     m_host.Dispatch(effSetProgramName, 0, 0, newName);
     EXPECT_TRUE(WaitForChange(name.x, name.y, name.x + name.width, name.y + name.height)) << "the program name";
 }
+
+// A MIDI program change on the audio thread leaves the host's display update pending; the host's
+// next idle call on its UI thread delivers it.
+TEST_F(HostEditor, APendingDisplayUpdateReachesTheHostOnItsIdleCall)
+{
+    VstTestHost::MidiMessage change;
+    change.bytes[0] = 0xC0;
+    change.bytes[1] = 9;
+    m_host.SendMidi({change});
+    EXPECT_EQ(m_host.Dispatch(effGetProgram), 9);
+    EXPECT_EQ(m_host.CallCount(audioMasterUpdateDisplay), 0) << "not from the audio thread";
+    EXPECT_TRUE(m_window->TurnUntil([&] { return m_host.CallCount(audioMasterUpdateDisplay) > 0; }));
+    EXPECT_EQ(m_host.CallCount(audioMasterUpdateDisplay), 1);
+}
 }  // namespace
