@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/InstanceMutex.h"
+#include "toolkit/OrvWideText.h"
 #include "vst/AudioEffectClasses.h"
 
 class COrvFile;
@@ -176,8 +177,9 @@ protected:
 
     bool m_bModified;
     VstInt32 m_nMidiChannel;
-    char m_szLastBankFile[260];
-    char m_szLastProgramFile[260];
+    // UTF-8 paths as the save dialogs return them, the longest included.
+    char m_szLastBankFile[kOrvMaxPathBytes];
+    char m_szLastProgramFile[kOrvMaxPathBytes];
     bool m_bHostIsLive;
     bool m_bHostIsVintraCell;
     bool m_bHostIsStandalone;

@@ -18,7 +18,7 @@ namespace
 constexpr VstInt32 kFxId = FourCC('Q', 'Z', 'F', 'V');
 // Files of an earlier identifier of the product still load.
 constexpr VstInt32 kFxIdLegacy = FourCC('Q', 'Z', 'F', 'X');
-constexpr size_t kLastFileNameSize = 260;
+constexpr size_t kLastFileNameSize = kOrvMaxPathBytes;
 constexpr size_t kDefaultBankPathSize = 1024;
 
 // Copies at most size - 1 characters of text and terminates.
@@ -106,12 +106,15 @@ bool CR4417VstBase::SaveFxFile(const char* path, bool isPreset, bool remember)
     if (!file.Open(temporary, kFileModeWriteBinary))
         return false;
     const bool written = WriteFxData(file, isPreset);
-    if (remember)
-        SetLastFileName(path, isPreset);
     // Closing flushes the stream: a failure there lost data as surely as a short write.
     const bool closed = file.Close();
     if (written && closed && OrvReplaceFile(temporary, path))
+    {
+        // Only a file that is really there becomes the name the next save proposes.
+        if (remember)
+            SetLastFileName(path, isPreset);
         return true;
+    }
     OrvDeleteFile(temporary);
     return false;
 }

@@ -4,6 +4,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "toolkit/OrvWideText.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -26,8 +28,9 @@ bool OrvGetFileSize(const char* path, uint64_t& size)
     if (!path)
         return false;
 #if defined(_WIN32)
+    wchar_t wide[kOrvMaxPathBytes];
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+    if (!OrvUtf8ToWide(path, wide, kOrvMaxPathBytes) || !GetFileAttributesExW(wide, GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -50,7 +53,18 @@ bool COrvFile::Open(const char* path, int32_t mode)
     OrvFileModeString(mode, modeText);
     if (modeText[0] == '\0')
         return false;
+#if defined(_WIN32)
+    // A path of more units than the longest a dialog returns is no path this plug-in made.
+    wchar_t wide[kOrvMaxPathBytes];
+    wchar_t wideMode[4] = {};
+    for (size_t i = 0; i < 3 && modeText[i] != '\0'; ++i)
+        wideMode[i] = static_cast<wchar_t>(modeText[i]);
+    if (!OrvUtf8ToWide(path, wide, kOrvMaxPathBytes))
+        return false;
+    m_pStream = _wfopen(wide, wideMode);
+#else
     m_pStream = std::fopen(path, modeText);
+#endif
     return m_pStream != nullptr;
 }
 
