@@ -52,6 +52,7 @@ CR4417FxVstEditor::~CR4417FxVstEditor()
     // Closed here, not by the toolkit's destructor: closing destroys this class's layers and
     // releases the skin table, both before the toolkit releases GDI+.
     close();
+    FreeParkedProgList();
 #endif
 }
 
@@ -184,6 +185,7 @@ void CR4417FxVstEditor::OnIdle()
 #ifdef _WIN32
     if (IsWindowReady() && !IsModalLoopRunning())
         SyncPopupLayers();
+    ApplyProgListChanges(changes);
 #endif
     ApplyChanges(changes);
 #ifdef _WIN32
