@@ -220,6 +220,8 @@ void CR4417FxVstEditor::CreateControlLayer()
         delete panel;
         return;
     }
+    // Create put it on top: the pop-ups open over the old panel stay over the new one.
+    MoveLayer(panel, kMoveToBottom, false);
     m_pControlLayer = panel;
     AddDirtyRect(nullptr);
 }
