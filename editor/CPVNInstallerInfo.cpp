@@ -3,11 +3,14 @@
 #include <cstring>
 #include <mutex>
 
+#include "toolkit/COrvFile.h"
 #include "toolkit/OrvOsServices.h"
+#include "toolkit/OrvWideText.h"
 
 namespace
 {
-constexpr size_t kMaxPath = 260;
+// UTF-8 bytes: the folder's 260 characters may take three each.
+constexpr size_t kMaxPath = kOrvMaxPathBytes;
 
 std::mutex g_instanceMutex;
 CPVNInstallerInfo* g_pInstance = nullptr;
@@ -46,7 +49,7 @@ CPVNInstallerInfo::CPVNInstallerInfo(const char* productName, int32_t installTyp
                                 installType == 1 ? ".nfo" : " VST.nfo");
     if (n <= 0 || n >= static_cast<int>(sizeof path))
         return;
-    FILE* file = std::fopen(path, "rt");
+    FILE* file = OrvOpenStream(path, kFileModeRead);
     if (!file)
         return;
     ParseFile(file, m_szName, m_nVersion);

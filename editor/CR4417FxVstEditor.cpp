@@ -220,8 +220,11 @@ void CR4417FxVstEditor::CreateControlLayer()
         delete panel;
         return;
     }
-    // Create put it on top: the pop-ups open over the old panel stay over the new one.
+    // Create put it on top: the pop-ups open over the old panel stay over the new one. The
+    // panel sits right over the window's base layer, the lowest of the stack.
     MoveLayer(panel, kMoveToBottom, false);
+    if (GetBaseLayer() != nullptr)
+        MoveLayer(GetBaseLayer(), kMoveToBottom, false);
     m_pControlLayer = panel;
     AddDirtyRect(nullptr);
 }

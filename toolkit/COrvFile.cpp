@@ -45,14 +45,14 @@ bool OrvGetFileSize(const char* path, uint64_t& size)
 
 COrvFile::~COrvFile() { Close(); }
 
-bool COrvFile::Open(const char* path, int32_t mode)
+std::FILE* OrvOpenStream(const char* path, int32_t mode)
 {
-    if (m_pStream || !path)
-        return false;
+    if (!path)
+        return nullptr;
     char modeText[4];
     OrvFileModeString(mode, modeText);
     if (modeText[0] == '\0')
-        return false;
+        return nullptr;
 #if defined(_WIN32)
     // A path of more units than the longest a dialog returns is no path this plug-in made.
     wchar_t wide[kOrvMaxPathBytes];
@@ -60,11 +60,18 @@ bool COrvFile::Open(const char* path, int32_t mode)
     for (size_t i = 0; i < 3 && modeText[i] != '\0'; ++i)
         wideMode[i] = static_cast<wchar_t>(modeText[i]);
     if (!OrvUtf8ToWide(path, wide, kOrvMaxPathBytes))
-        return false;
-    m_pStream = _wfopen(wide, wideMode);
+        return nullptr;
+    return _wfopen(wide, wideMode);
 #else
-    m_pStream = std::fopen(path, modeText);
+    return std::fopen(path, modeText);
 #endif
+}
+
+bool COrvFile::Open(const char* path, int32_t mode)
+{
+    if (m_pStream)
+        return false;
+    m_pStream = OrvOpenStream(path, mode);
     return m_pStream != nullptr;
 }
 

@@ -25,6 +25,10 @@ void OrvFileModeString(int32_t mode, char* text);
 // entry). False for a directory and when nothing is there.
 bool OrvGetFileSize(const char* path, uint64_t& size);
 
+// A stdio stream on a UTF-8 path in a FileOpenMode (on Windows through the wide _wfopen); null
+// when it cannot be opened, the mode has no access or the path is not valid UTF-8.
+std::FILE* OrvOpenStream(const char* path, int32_t mode);
+
 class COrvFile
 {
 public:

@@ -229,7 +229,9 @@ protected:
     {
         m_script.chosen = Wide(path);
         if (List() == nullptr || List()->GetMode() != Layer::kModeFile)
+        {
             ASSERT_NE(Show(Layer::kModeFile), nullptr);
+        }
         ClickButton(button);
         Pass();
     }
@@ -302,9 +304,12 @@ TEST_F(ProgListTest, TheScrollBarPagesThroughAll128Programs)
     Click(140, 10);  // the arrow at the top: one line back
     EXPECT_EQ(List()->GetFirstRow(), 119);
 
-    // A program change from the host brings its row into view.
+    // A program change from the host brings its row into view; the panel it rebuilds stays
+    // under the list, right over the window's base layer.
     m_plugin->setProgram(30);
     Pass();
+    EXPECT_EQ(m_editor->GetLayer(m_editor->GetLayerCount() - 1), List());
+    EXPECT_EQ(m_editor->GetLayer(1), m_editor->GetControlLayer());
     EXPECT_EQ(List()->GetFirstRow(), 27);
     EXPECT_EQ(List()->GetSelected(), 30);
 }
