@@ -10,6 +10,7 @@
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/panels/CR4417FxControlLayer.h"
+#include "tests/editor/PluginLibraryTestSupport.h"
 #include "toolkit/COrvLocks.h"
 #include "toolkit/OrvModule.h"
 #include "toolkit/window/EditorTestSupport.h"
@@ -25,10 +26,7 @@ class EditorWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
-        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
-        m_previousModule = OrvGetModuleHandle();
-        OrvSetModuleHandle(m_dll);
+        ASSERT_TRUE(m_library.Load()) << NUVQ_DLL_PATH;
         m_plugin = nuvq_test::MakePlugin();
         m_host = MakeHostWindow();
         ASSERT_NE(m_host, nullptr);
@@ -40,9 +38,7 @@ protected:
         m_plugin.reset();
         DestroyWindow(m_host);
         PumpMessages();
-        OrvSetModuleHandle(m_previousModule);
-        if (m_dll != nullptr)
-            FreeLibrary(m_dll);
+        m_library.Unload();
     }
     // One idle pass as the idle thread runs it: under the UI lock.
     void Pass()
@@ -52,8 +48,7 @@ protected:
     }
     void ChangeEffect(int32_t type) { m_plugin->setParameter(15, StepToValue(type, kNumEffectTypes, 0)); }
 
-    HMODULE m_dll = nullptr;
-    HINSTANCE m_previousModule = nullptr;
+    CPluginLibrary m_library;
     std::unique_ptr<CR4417FxVst> m_plugin;
     CR4417FxVstEditor* m_editor = nullptr;
     HWND m_host = nullptr;

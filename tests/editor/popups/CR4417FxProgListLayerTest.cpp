@@ -21,6 +21,7 @@
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/popups/CR4417FxProgListLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
+#include "tests/editor/PluginLibraryTestSupport.h"
 #include "tests/editor/panels/PanelTestSupport.h"
 #include "tests/toolkit/modal/ModalTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
@@ -96,10 +97,7 @@ class ProgListTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
-        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
-        m_previousModule = OrvGetModuleHandle();
-        OrvSetModuleHandle(m_dll);
+        ASSERT_TRUE(m_library.Load()) << NUVQ_DLL_PATH;
         m_host = MakeHostWindow();
         ASSERT_NE(m_host, nullptr);
         // The test's own hold on the process's mouse: a host closing the editor inside a dialog
@@ -130,9 +128,7 @@ protected:
         g_script = nullptr;
         DestroyWindow(m_host);
         PumpMessages();
-        OrvSetModuleHandle(m_previousModule);
-        if (m_dll != nullptr)
-            FreeLibrary(m_dll);
+        m_library.Unload();
         RemoveTree(Wide(m_folder));
     }
     static void RemoveTree(const std::wstring& folder)
@@ -236,8 +232,7 @@ protected:
         Pass();
     }
 
-    HMODULE m_dll = nullptr;
-    HINSTANCE m_previousModule = nullptr;
+    CPluginLibrary m_library;
     HWND m_host = nullptr;
     std::unique_ptr<CR4417FxVst> m_plugin;
     CR4417FxVstEditor* m_editor = nullptr;
@@ -603,27 +598,6 @@ public:
     std::map<std::string, int> asked;
 };
 
-std::set<std::wstring> ListedNames(HWND dialog)
-{
-    std::set<std::wstring> names;
-    HWND view = GetDlgItem(dialog, lst2);
-    HWND list = view ? FindWindowExA(view, nullptr, "SysListView32", nullptr) : nullptr;
-    if (!list)
-        return names;
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i)
-    {
-        wchar_t text[MAX_PATH] = {};
-        LVITEMW item{};
-        item.pszText = text;
-        item.cchTextMax = MAX_PATH;
-        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        const std::wstring name = text;
-        names.insert(name.substr(0, name.find(L'.')));
-    }
-    return names;
-}
-
 TEST_F(ProgListTest, RealTestTheLoadDialogListsOnlyValidBanksAndReadsEachFileOnce)
 {
     OrvSystemCallsRestore();
@@ -643,8 +617,8 @@ TEST_F(ProgListTest, RealTestTheLoadDialogListsOnlyValidBanksAndReadsEachFileOnc
         COrvUiLock hold;
         ASSERT_TRUE(list.Create(nullptr));
     }
-    const std::set<std::wstring> expected{L"bank", L"sub"};
-    std::set<std::wstring> listed;
+    const std::set<std::string> expected{"bank", "sub"};
+    std::set<std::string> listed;
     HWND found = nullptr;
     const DWORD uiThread = GetCurrentThreadId();
     {
@@ -652,7 +626,7 @@ TEST_F(ProgListTest, RealTestTheLoadDialogListsOnlyValidBanksAndReadsEachFileOnc
             found = nuvq_test::WaitForModalWindow("#32770", "Load an NUV-Q bank file.", uiThread);
             if (!found)
                 return;
-            nuvq_test::WaitUntil([&] { return (listed = ListedNames(found)) == expected; });
+            nuvq_test::WaitUntil([&] { return (listed = nuvq_test::ListedNames(found)) == expected; });
             // A new selection makes the dialog list again: the files are not read again.
             HWND view = GetDlgItem(found, lst2);
             HWND items = view ? FindWindowExA(view, nullptr, "SysListView32", nullptr) : nullptr;

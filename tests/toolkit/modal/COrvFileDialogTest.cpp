@@ -316,29 +316,6 @@ protected:
     DWORD m_uiThread = GetCurrentThreadId();
 };
 
-// The names the dialog lists now, without extensions (the shell may hide them).
-std::set<std::string> ListedNames(HWND dialog)
-{
-    std::set<std::string> names;
-    HWND view = GetDlgItem(dialog, lst2);
-    HWND list = view ? FindWindowExA(view, nullptr, "SysListView32", nullptr) : nullptr;
-    if (!list)
-        return names;
-    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i)
-    {
-        char text[MAX_PATH] = {};
-        LVITEMA item{};
-        item.iSubItem = 0;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        const std::string name = text;
-        names.insert(name.substr(0, name.find('.')));
-    }
-    return names;
-}
-
 void TypeFileName(HWND dialog, const char* name)
 {
     // The name box is an edit control or the edit of a combo box, depending on the system.
@@ -446,7 +423,7 @@ TEST_F(COrvFileDialogRealTest, TheListShowsOnlyFoldersAndValidFilesOfTheKind)
                 found = WaitForDialog("NUV-Q load");
                 // The filtering is posted: wait until the list holds what is expected, or give
                 // up at the deadline with whatever it holds then.
-                nuvq_test::WaitUntil([&] { return (listed = ListedNames(found)) == row.left; });
+                nuvq_test::WaitUntil([&] { return (listed = nuvq_test::ListedNames(found)) == row.left; });
                 PostMessageA(found, WM_COMMAND, IDCANCEL, 0);
             });
             EXPECT_TRUE(dialog.GetOneFile());
