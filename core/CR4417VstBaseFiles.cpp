@@ -123,6 +123,9 @@ void CR4417VstBase::SetLastFileName(const char* path, bool isPreset)
 {
     if (!path)
         return;
+    // The editor's dialogs call these on the UI thread: the names, like the edit buffer's name
+    // that a MIDI program change replaces, are read and written under the instance mutex.
+    CInstanceLock lock(m_pMutex);
     CopyBounded(isPreset ? m_szLastProgramFile : m_szLastBankFile, kLastFileNameSize, path);
 }
 
@@ -130,6 +133,7 @@ void CR4417VstBase::GetDefaultFileName(char* text, VstInt32 maxLen, bool isPrese
 {
     if (!text || maxLen <= 0)
         return;
+    CInstanceLock lock(m_pMutex);
     if (!isPreset)
     {
         CopyBounded(text, static_cast<size_t>(maxLen), m_szLastBankFile);
