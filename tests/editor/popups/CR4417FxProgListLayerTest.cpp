@@ -582,7 +582,59 @@ TEST_F(ProgListTest, ScreenshotsOfTheThreeModesInEverySkin)
     }
 }
 
-// ---- A real load dialog under Xvfb, driven from a second thread ----
+// ---- Real dialogs under Xvfb, driven from a second thread ----
+
+// Types a full path into the dialog's name box and confirms it.
+void ConfirmPath(HWND dialog, const std::wstring& path)
+{
+    // The name box is an edit control or the edit of a combo box, depending on the system.
+    HWND box = GetDlgItem(dialog, cmb13);
+    if (!box)
+        box = GetDlgItem(dialog, edt1);
+    SetWindowTextW(box, path.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ProgListTest, RealTestABankSavedAndLoadedThroughTheSystemDialogsArrivesWhole)
+{
+    OrvSystemCallsRestore();
+    m_plugin->setProgram(2);
+    m_plugin->SetEditBufferName("Real Dialog");
+    m_plugin->CopyProgram(2);
+    const Bytes bank = nuvq_test::ChunkOf(*m_plugin, false);
+    const DWORD uiThread = GetCurrentThreadId();
+    const struct
+    {
+        int32_t button;
+        const char* title;
+    } steps[] = {{Layer::kButtonSaveBank, "Save an NUV-Q bank file."}, {Layer::kButtonLoadBank, "Load an NUV-Q bank file."}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.title);
+        if (step.button == Layer::kButtonLoadBank)
+        {
+            OpenEditorOf(MakePlugin());
+            ASSERT_NE(nuvq_test::ChunkOf(*m_plugin, false), bank);
+        }
+        ASSERT_NE(Show(Layer::kModeFile), nullptr);
+        HWND found = nullptr;
+        {
+            nuvq_test::CModalDriver driver([&] {
+                found = nuvq_test::WaitForModalWindow("#32770", step.title, uiThread);
+                if (found)
+                    ConfirmPath(found, Wide(Path("real.fxb")));
+            });
+            ClickButton(step.button);
+        }
+        ASSERT_NE(found, nullptr) << "no dialog showed";
+        Pass();
+        EXPECT_EQ(List(), nullptr) << "the list closes after the bank";
+    }
+    EXPECT_EQ(nuvq_test::ChunkOf(*m_plugin, false), bank);
+    EXPECT_EQ(ProgramName(*m_plugin, 2), "Real Dialog");
+}
+
+
 
 // A list without a window that counts what it is asked to judge.
 class CountingList : public Layer
