@@ -82,7 +82,8 @@ public:
     // ---- Program and bank files, the default bank ----
     // The editor's program list and menus call these on the UI thread, the constructor calls
     // LoadDefaultBank. File transfers hold no lock; the chunk inside is taken and applied under
-    // the instance mutex (getChunk / SetChunk take it).
+    // the instance mutex (getChunk / SetChunk take it), as the remembered names are. Paths are
+    // UTF-8 (toolkit/OrvWideText.h).
     virtual bool WriteFxData(COrvFile& file, bool isPreset);
     virtual bool SaveFxFile(const char* path, bool isPreset, bool remember);
     virtual bool SaveDefaultBank();

@@ -53,6 +53,20 @@ const ControlRow* FindRow(uint32_t kind, int32_t index)
     return nullptr;
 }
 
+// Marks a modal run of the layer for its scope: the editor parks a layer with a run under way
+// instead of deleting it.
+class CModalRun
+{
+public:
+    explicit CModalRun(int32_t& runs) : m_runs(runs) { ++m_runs; }
+    ~CModalRun() { --m_runs; }
+    CModalRun(const CModalRun&) = delete;
+    CModalRun& operator=(const CModalRun&) = delete;
+
+private:
+    int32_t& m_runs;
+};
+
 int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
 }  // namespace
 
@@ -407,6 +421,7 @@ void CR4417FxProgListLayer::UpdateHostDisplay()
         return;
     // The host may draw or call back into the plug-in: never with the UI lock held. The modal
     // depth keeps this layer from being closed meanwhile.
+    const CModalRun run(m_nModalRuns);
     COrvModalScope unlocked;
     m_pEffect->RequestDisplayUpdate(true);
 }
@@ -417,9 +432,8 @@ void CR4417FxProgListLayer::ShowMessage(const char* text)
     if (m_pEffect != nullptr)
         m_pEffect->getProductString(product);
     HWND owner = GetWindow() != nullptr ? GetWindow()->GetHandle() : nullptr;
-    ++m_nModalRuns;
+    const CModalRun run(m_nModalRuns);
     OrvMessageBox(text, product, owner, kMessageBoxOk, kMessageBoxIconNone);
-    --m_nModalRuns;
 }
 
 // ---- Files ----------------------------------------------------------------------------------
@@ -483,9 +497,11 @@ void CR4417FxProgListLayer::RunFileDialog(int64_t user)
         // A proposed name the dialog cannot hold is left out rather than cut.
         dialog->SetFileName(proposed);
     }
-    ++m_nModalRuns;
-    const bool ran = kind.isSave ? save->GetOneFile() : open->GetOneFile();
-    --m_nModalRuns;
+    bool ran;
+    {
+        const CModalRun run(m_nModalRuns);
+        ran = kind.isSave ? save->GetOneFile() : open->GetOneFile();
+    }
     if (!ran)
         OrvTrace("CR4417FxProgListLayer::RunFileDialog() - Failed to call %s::GetOneFile().", where);
 }

@@ -111,8 +111,9 @@ public:
         return index >= 0 && index < kNumButtons ? m_pButtons[index].get() : nullptr;
     }
     COrvCtrlScrollBar* GetScrollBar() const { return m_pScrollBar.get(); }
-    // True while one of the layer's dialogs or message boxes runs: the editor then parks the
-    // layer instead of deleting it, since the run returns into it.
+    // True while one of the layer's dialogs, message boxes or host calls runs (each with the UI
+    // lock released): the editor then parks the layer instead of deleting it, since the run
+    // returns into it.
     bool IsInModalRun() const { return m_nModalRuns > 0; }
 
 private:
