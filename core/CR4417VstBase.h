@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/InstanceMutex.h"
+#include "toolkit/OrvWideText.h"
 #include "vst/AudioEffectClasses.h"
 
 class COrvFile;
@@ -81,7 +82,8 @@ public:
     // ---- Program and bank files, the default bank ----
     // The editor's program list and menus call these on the UI thread, the constructor calls
     // LoadDefaultBank. File transfers hold no lock; the chunk inside is taken and applied under
-    // the instance mutex (getChunk / SetChunk take it).
+    // the instance mutex (getChunk / SetChunk take it), as the remembered names are. Paths are
+    // UTF-8 (toolkit/OrvWideText.h).
     virtual bool WriteFxData(COrvFile& file, bool isPreset);
     virtual bool SaveFxFile(const char* path, bool isPreset, bool remember);
     virtual bool SaveDefaultBank();
@@ -179,8 +181,9 @@ protected:
 
     bool m_bModified;
     VstInt32 m_nMidiChannel;
-    char m_szLastBankFile[260];
-    char m_szLastProgramFile[260];
+    // UTF-8 paths as the save dialogs return them, the longest included.
+    char m_szLastBankFile[kOrvMaxPathBytes];
+    char m_szLastProgramFile[kOrvMaxPathBytes];
     bool m_bHostIsLive;
     bool m_bHostIsVintraCell;
     bool m_bHostIsStandalone;

@@ -18,7 +18,7 @@ namespace
 constexpr VstInt32 kFxId = FourCC('Q', 'Z', 'F', 'V');
 // Files of an earlier identifier of the product still load.
 constexpr VstInt32 kFxIdLegacy = FourCC('Q', 'Z', 'F', 'X');
-constexpr size_t kLastFileNameSize = 260;
+constexpr size_t kLastFileNameSize = kOrvMaxPathBytes;
 constexpr size_t kDefaultBankPathSize = 1024;
 
 // Copies at most size - 1 characters of text and terminates.
@@ -106,12 +106,15 @@ bool CR4417VstBase::SaveFxFile(const char* path, bool isPreset, bool remember)
     if (!file.Open(temporary, kFileModeWriteBinary))
         return false;
     const bool written = WriteFxData(file, isPreset);
-    if (remember)
-        SetLastFileName(path, isPreset);
     // Closing flushes the stream: a failure there lost data as surely as a short write.
     const bool closed = file.Close();
     if (written && closed && OrvReplaceFile(temporary, path))
+    {
+        // Only a file that is really there becomes the name the next save proposes.
+        if (remember)
+            SetLastFileName(path, isPreset);
         return true;
+    }
     OrvDeleteFile(temporary);
     return false;
 }
@@ -120,6 +123,9 @@ void CR4417VstBase::SetLastFileName(const char* path, bool isPreset)
 {
     if (!path)
         return;
+    // The editor's dialogs call these on the UI thread: the names, like the edit buffer's name
+    // that a MIDI program change replaces, are read and written under the instance mutex.
+    CInstanceLock lock(m_pMutex);
     CopyBounded(isPreset ? m_szLastProgramFile : m_szLastBankFile, kLastFileNameSize, path);
 }
 
@@ -127,6 +133,7 @@ void CR4417VstBase::GetDefaultFileName(char* text, VstInt32 maxLen, bool isPrese
 {
     if (!text || maxLen <= 0)
         return;
+    CInstanceLock lock(m_pMutex);
     if (!isPreset)
     {
         CopyBounded(text, static_cast<size_t>(maxLen), m_szLastBankFile);

@@ -38,6 +38,7 @@ CR4417FxVstEditor::~CR4417FxVstEditor()
     // Closed here, not by the toolkit's destructor: closing destroys this class's layers and
     // releases the skin table, both before the toolkit releases GDI+.
     close();
+    FreeParkedProgList();
 #endif
 }
 
@@ -195,6 +196,7 @@ void CR4417FxVstEditor::OnIdle()
 #ifdef _WIN32
     if (IsWindowReady() && !IsModalLoopRunning())
         SyncPopupLayers();
+    ApplyProgListChanges(changes);
 #endif
     ApplyChanges(changes);
 #ifdef _WIN32
@@ -232,6 +234,11 @@ void CR4417FxVstEditor::CreateControlLayer()
         delete panel;
         return;
     }
+    // Create put it on top: the pop-ups open over the old panel stay over the new one. The
+    // panel sits right over the window's base layer, the lowest of the stack.
+    MoveLayer(panel, kMoveToBottom, false);
+    if (GetBaseLayer() != nullptr)
+        MoveLayer(GetBaseLayer(), kMoveToBottom, false);
     m_pControlLayer = panel;
     // Its background, controls and texts are drawn by its own idle step in this pass.
     panel->RequestRefresh(false);

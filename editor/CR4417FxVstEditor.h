@@ -106,8 +106,11 @@ public:
     // without amount knob) and value.
     void ShowZModLayer(int32_t x, int32_t y);
     void SetZModParams(int32_t source, int32_t amount, int32_t value);
-    // The program list in mode 0 browse, 1 write, 2 file.
+    // The program list in mode 0 browse, 1 write, 2 file: the plug-in's write mode follows, and
+    // an open list takes the mode at once.
     void ShowProgList(int32_t mode);
+    // The program-list mode asked for before the current one (-1 before any).
+    int32_t GetPrevProgListMode() const { return m_nPrevProgListMode; }
     // A menu being tracked by a panel, a layer or the program menu: an effect change, a program
     // change or a chunk cancels it, so its pick is ignored. The menu's owner clears it after
     // Track returns.
@@ -197,6 +200,10 @@ private:
     void SyncProgListLayer();
     void SyncGlobalSettingsLayer();
     void IdlePopupLayers(uint32_t elapsedMs);
+    // The idle pass's program, name and chunk changes for an open program list.
+    void ApplyProgListChanges(const CChanges& changes);
+    // Deletes a program list parked while a dialog of it ran, once no modal loop runs.
+    void FreeParkedProgList();
     // Window destruction: every pop-up layer goes, wanted flags cleared.
     void DestroyPopupLayers();
     // Deletes the panels retired by a close under a modal loop, once no modal loop runs.
@@ -205,6 +212,9 @@ private:
     CR4417FxControlLayer* m_pControlLayer = nullptr;  // owned
     CR4417FxZModLayer* m_pZModLayer = nullptr;        // owned
     CR4417FxProgListLayer* m_pProgListLayer = nullptr;  // owned
+    // Owned: a list taken out of the window while its dialog or message box ran (the run
+    // returns into it); deleted when no modal loop runs any more.
+    CR4417FxProgListLayer* m_pParkedProgList = nullptr;
     CR4417FxAboutLayer* m_pAboutLayer = nullptr;      // owned
     CR4417FxGlobalSettingsLayer* m_pGlobalLayer = nullptr;  // owned
     int32_t m_nZModX = 0, m_nZModY = 0;

@@ -8,8 +8,11 @@
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/popups/CR4417FxAboutLayer.h"
 #include "editor/popups/CR4417FxGlobalSettingsLayer.h"
+#include "editor/popups/CR4417FxProgListLayer.h"
 #include "editor/popups/CR4417FxZModLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
+#include "toolkit/COrvLocks.h"
+#include "toolkit/OrvTrace.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 
 namespace
@@ -100,6 +103,10 @@ void CR4417FxVstEditor::ShowProgList(int32_t mode)
     m_bProgListWanted = true;
     m_nPrevProgListMode = m_nProgListMode;
     m_nProgListMode = mode;
+    if (auto* plugin = static_cast<CR4417FxVst*>(effect))
+        plugin->m_bProgramWriteMode = mode == CR4417FxProgListLayer::kModeWrite;
+    if (m_pProgListLayer != nullptr)
+        m_pProgListLayer->SetMode(mode, false);
 }
 
 void CR4417FxVstEditor::CancelTrackingMenu()
@@ -165,7 +172,69 @@ void CR4417FxVstEditor::SyncAboutLayer()
     }
 }
 
-void CR4417FxVstEditor::SyncProgListLayer() {}
+void CR4417FxVstEditor::SyncProgListLayer()
+{
+    FreeParkedProgList();
+    if (m_bProgListWanted && m_pProgListLayer == nullptr)
+    {
+        auto* list = new (std::nothrow) CR4417FxProgListLayer(this, nuvq::skins::SharedBitmaps());
+        // Create puts the layer on top of the window's stack.
+        if (list == nullptr || !list->Create(this))
+        {
+            // Not tried again every pass: the list opens when it is asked for again.
+            OrvTrace("CR4417FxVstEditor::SyncProgListLayer() - Failed to create the program list.");
+            if (list != nullptr)
+            {
+                RemoveLayer(list, false);
+                delete list;
+            }
+            m_bProgListWanted = false;
+            if (auto* plugin = static_cast<CR4417FxVst*>(effect))
+                plugin->m_bProgramWriteMode = false;
+            return;
+        }
+        m_pProgListLayer = list;
+        list->SetMode(m_nProgListMode, false);
+        if (effect != nullptr)
+            list->OnProgramChanged(effect->getProgram(), true);
+        list->Show(false);
+        MoveLayer(list, kMoveToTop, false);
+        list->RequestRefresh(false);
+    }
+    else if (!m_bProgListWanted && m_pProgListLayer != nullptr)
+    {
+        RemoveLayer(m_pProgListLayer, false);
+        m_pProgListLayer->Destroy();
+        delete m_pProgListLayer;
+        m_pProgListLayer = nullptr;
+        // The panel under it is whole in its own buffer: the window only composes again.
+        AddDirtyRect(nullptr);
+    }
+}
+
+void CR4417FxVstEditor::ApplyProgListChanges(const CChanges& changes)
+{
+    CR4417FxProgListLayer* list = m_pProgListLayer;
+    if (list == nullptr)
+        return;
+    if (changes.kinds & kChangedProgram)
+        list->OnProgramChanged(changes.program, true);
+    if (changes.kinds & kChangedProgramName)
+        list->OnProgramNameChanged();
+    if ((changes.kinds & kChangedLayers) && effect != nullptr)
+    {
+        list->OnProgramChanged(effect->getProgram(), true);
+        list->RequestRefresh(false);
+    }
+}
+
+void CR4417FxVstEditor::FreeParkedProgList()
+{
+    if (m_pParkedProgList == nullptr || OrvModalDepth() > 0)
+        return;
+    delete m_pParkedProgList;
+    m_pParkedProgList = nullptr;
+}
 
 void CR4417FxVstEditor::SyncGlobalSettingsLayer()
 {
@@ -183,6 +252,8 @@ void CR4417FxVstEditor::IdlePopupLayers(uint32_t elapsedMs)
         m_pGlobalLayer->OnIdle(elapsedMs);
     if (m_pAboutLayer != nullptr)
         m_pAboutLayer->OnIdle(elapsedMs);
+    if (m_pProgListLayer != nullptr)
+        m_pProgListLayer->OnIdle(elapsedMs);
 }
 
 void CR4417FxVstEditor::DestroyPopupLayers()
@@ -213,6 +284,25 @@ void CR4417FxVstEditor::DestroyPopupLayers()
         delete m_pAboutLayer;
         m_pAboutLayer = nullptr;
     }
+    if (CR4417FxProgListLayer* list = m_pProgListLayer)
+    {
+        m_pProgListLayer = nullptr;
+        RemoveLayer(list, false);
+        // A host may close the editor from inside the list's dialog or message box, whose run
+        // returns into the list: it is parked, out of the window, until no modal loop runs.
+        if (list->IsInModalRun() && m_pParkedProgList == nullptr)
+        {
+            m_pParkedProgList = list;
+            if (auto* plugin = static_cast<CR4417FxVst*>(effect))
+                plugin->m_bProgramWriteMode = false;
+        }
+        else
+        {
+            list->Destroy();
+            delete list;
+        }
+    }
+    FreeParkedProgList();
     m_bZModWanted = false;
     m_bProgListWanted = false;
     m_bAboutWanted = false;

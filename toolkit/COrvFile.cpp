@@ -4,6 +4,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "toolkit/OrvWideText.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -26,8 +28,9 @@ bool OrvGetFileSize(const char* path, uint64_t& size)
     if (!path)
         return false;
 #if defined(_WIN32)
+    wchar_t wide[kOrvMaxPathBytes];
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+    if (!OrvUtf8ToWide(path, wide, kOrvMaxPathBytes) || !GetFileAttributesExW(wide, GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -42,15 +45,33 @@ bool OrvGetFileSize(const char* path, uint64_t& size)
 
 COrvFile::~COrvFile() { Close(); }
 
-bool COrvFile::Open(const char* path, int32_t mode)
+std::FILE* OrvOpenStream(const char* path, int32_t mode)
 {
-    if (m_pStream || !path)
-        return false;
+    if (!path)
+        return nullptr;
     char modeText[4];
     OrvFileModeString(mode, modeText);
     if (modeText[0] == '\0')
+        return nullptr;
+#if defined(_WIN32)
+    // A path of more units than the longest a dialog returns is no path this plug-in made.
+    wchar_t wide[kOrvMaxPathBytes];
+    wchar_t wideMode[4] = {};
+    for (size_t i = 0; i < 3 && modeText[i] != '\0'; ++i)
+        wideMode[i] = static_cast<wchar_t>(modeText[i]);
+    if (!OrvUtf8ToWide(path, wide, kOrvMaxPathBytes))
+        return nullptr;
+    return _wfopen(wide, wideMode);
+#else
+    return std::fopen(path, modeText);
+#endif
+}
+
+bool COrvFile::Open(const char* path, int32_t mode)
+{
+    if (m_pStream)
         return false;
-    m_pStream = std::fopen(path, modeText);
+    m_pStream = OrvOpenStream(path, mode);
     return m_pStream != nullptr;
 }
 

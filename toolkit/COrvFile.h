@@ -19,9 +19,15 @@ constexpr int32_t kFileModeWriteBinary = kFileModeWrite | kFileModeBinary;  // 1
 // text needs room for 4 bytes.
 void OrvFileModeString(int32_t mode, char* text);
 
+// Paths are UTF-8 (toolkit/OrvWideText.h); on Windows they reach the wide system calls.
+
 // The size of the file at path, from its directory entry (no wildcard lookup: the path names one
 // entry). False for a directory and when nothing is there.
 bool OrvGetFileSize(const char* path, uint64_t& size);
+
+// A stdio stream on a UTF-8 path in a FileOpenMode (on Windows through the wide _wfopen); null
+// when it cannot be opened, the mode has no access or the path is not valid UTF-8.
+std::FILE* OrvOpenStream(const char* path, int32_t mode);
 
 class COrvFile
 {

@@ -15,18 +15,20 @@
 
 #include <cstring>
 
+#include "toolkit/OrvWideText.h"
+
 namespace
 {
+// Characters: UTF-16 units on Windows, bytes elsewhere.
 constexpr size_t kMaxDirectoryPath = 260;
 
-void MakeDirectory(const char* path)
-{
 #if defined(_WIN32)
-    _mkdir(path);
+using PathChar = wchar_t;
+void MakeDirectory(const wchar_t* path) { _wmkdir(path); }
 #else
-    mkdir(path, 0777);
+using PathChar = char;
+void MakeDirectory(const char* path) { mkdir(path, 0777); }
 #endif
-}
 }  // namespace
 
 #if defined(_WIN32)
@@ -34,11 +36,14 @@ bool OrvGetAppDataPath(char* out, size_t size, const char* folder, const char* s
 {
     if (!out || size == 0)
         return false;
-    char base[MAX_PATH + 1] = {};
+    wchar_t wideBase[MAX_PATH + 1] = {};
     const int csidl = (perUser ? CSIDL_APPDATA : CSIDL_COMMON_APPDATA) | CSIDL_FLAG_CREATE;
-    if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, base)))
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, wideBase)))
         return false;
-    base[MAX_PATH] = '\0';
+    wideBase[MAX_PATH] = L'\0';
+    char base[kOrvMaxPathBytes];
+    if (!OrvWideToUtf8(wideBase, base, sizeof base))
+        return false;
 
     const char* parts[2] = {folder, folder ? subfolder : nullptr};
     size_t length = std::strlen(base);
@@ -60,10 +65,13 @@ bool OrvGetAppDataPath(char* out, size_t size, const char* folder, const char* s
 
 bool OrvGetCommonProgramFilesPath(char* out, size_t size)
 {
-    char base[MAX_PATH + 1] = {};
-    if (!out || !SHGetSpecialFolderPathA(nullptr, base, CSIDL_PROGRAM_FILES_COMMON, FALSE))
+    wchar_t wideBase[MAX_PATH + 1] = {};
+    if (!out || !SHGetSpecialFolderPathW(nullptr, wideBase, CSIDL_PROGRAM_FILES_COMMON, FALSE))
         return false;
-    base[MAX_PATH] = '\0';
+    wideBase[MAX_PATH] = L'\0';
+    char base[kOrvMaxPathBytes];
+    if (!OrvWideToUtf8(wideBase, base, sizeof base))
+        return false;
     const size_t length = std::strlen(base);
     if (length >= size)
         return false;
@@ -73,10 +81,17 @@ bool OrvGetCommonProgramFilesPath(char* out, size_t size)
 
 bool OrvReplaceFile(const char* from, const char* to)
 {
-    return from && to && MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    wchar_t wideFrom[kOrvMaxPathBytes];
+    wchar_t wideTo[kOrvMaxPathBytes];
+    return OrvUtf8ToWide(from, wideFrom, kOrvMaxPathBytes) && OrvUtf8ToWide(to, wideTo, kOrvMaxPathBytes) &&
+           MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
-bool OrvDeleteFile(const char* path) { return path && DeleteFileA(path) != FALSE; }
+bool OrvDeleteFile(const char* path)
+{
+    wchar_t wide[kOrvMaxPathBytes];
+    return OrvUtf8ToWide(path, wide, kOrvMaxPathBytes) && DeleteFileW(wide) != FALSE;
+}
 
 uint32_t OrvGetTickCount() { return GetTickCount(); }
 #else
@@ -100,19 +115,27 @@ void OrvCreateDirectories(const char* path)
 {
     if (!path)
         return;
-    const size_t length = strnlen(path, kMaxDirectoryPath + 1);
+#if defined(_WIN32)
+    wchar_t text[kOrvMaxPathBytes];
+    if (!OrvUtf8ToWide(path, text, kOrvMaxPathBytes))
+        return;
+    const size_t length = wcsnlen(text, kMaxDirectoryPath + 1);
+#else
+    const char* text = path;
+    const size_t length = strnlen(text, kMaxDirectoryPath + 1);
+#endif
     if (length == 0 || length > kMaxDirectoryPath)
         return;
-    char prefix[kMaxDirectoryPath + 1];
+    PathChar prefix[kMaxDirectoryPath + 1];
     for (size_t i = 0; i < length; ++i)
-        if (path[i] == '\\')
+        if (text[i] == '\\')
         {
-            std::memcpy(prefix, path, i + 1);
-            prefix[i + 1] = '\0';
+            std::memcpy(prefix, text, (i + 1) * sizeof(PathChar));
+            prefix[i + 1] = 0;
             MakeDirectory(prefix);
         }
-    std::memcpy(prefix, path, length);
-    prefix[length] = '\0';
+    std::memcpy(prefix, text, length * sizeof(PathChar));
+    prefix[length] = 0;
     MakeDirectory(prefix);
 }
 

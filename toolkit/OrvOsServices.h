@@ -2,7 +2,8 @@
 // Operating-system services the plug-in core uses: the application-data folders, directory
 // creation, the millisecond tick and the byte order of file fields. Any thread. The native
 // build (tests and fuzzing on the build machine) knows no shell folders: there the folder
-// queries answer false, so nothing reaches a real folder.
+// queries answer false, so nothing reaches a real folder. Paths are UTF-8; on Windows they reach
+// the wide (UTF-16) system calls (toolkit/OrvWideText.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,8 @@ bool OrvGetAppDataPath(char* out, size_t size, const char* folder, const char* s
 bool OrvGetCommonProgramFilesPath(char* out, size_t size);
 
 // Creates every directory along path: each prefix that ends just after a backslash, then the
-// whole path. Failures (existing directories, drive prefixes) are ignored. Paths of 1 to 260
-// characters only; others are ignored.
+// whole path. Failures (existing directories, drive prefixes) are ignored. Paths of 1 to
+// 260 characters (UTF-16 units on Windows) only; others are ignored.
 void OrvCreateDirectories(const char* path);
 
 // Puts the file `from` in the place of `to`, replacing it in one step; false when it could not.

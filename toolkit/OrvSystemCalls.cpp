@@ -2,7 +2,7 @@
 
 namespace {
 const OrvSystemCalls kRealCalls = {&GetAsyncKeyState, &GetKeyState, &TrackPopupMenu,
-    &GetOpenFileNameA, &GetSaveFileNameA, &CommDlgExtendedError, &MessageBoxA, &timeGetTime};
+    &GetOpenFileNameW, &GetSaveFileNameW, &CommDlgExtendedError, &MessageBoxA, &timeGetTime};
 OrvSystemCalls g_calls = kRealCalls;
 }  // namespace
 

@@ -14,8 +14,9 @@ struct OrvSystemCalls
     SHORT(WINAPI* getKeyState)(int virtualKey);
     BOOL(WINAPI* trackPopupMenu)(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                                  const RECT* rect);
-    BOOL(WINAPI* getOpenFileNameA)(OPENFILENAMEA* record);
-    BOOL(WINAPI* getSaveFileNameA)(OPENFILENAMEA* record);
+    // The wide forms: paths outside the ANSI code page come back whole.
+    BOOL(WINAPI* getOpenFileNameW)(OPENFILENAMEW* record);
+    BOOL(WINAPI* getSaveFileNameW)(OPENFILENAMEW* record);
     DWORD(WINAPI* commDlgExtendedError)();
     int(WINAPI* messageBoxA)(HWND owner, const char* text, const char* caption, UINT style);
     // The millisecond clock of the controls' timing (drag speed, repeats).

@@ -399,13 +399,15 @@ TEST(FxFile, ProposedFileNames)
     EXPECT_STREQ(text, "C:\\banks\\live: set.fxb") << "a bank's name is the path as it was";
     plugin->GetDefaultFileName(text, 6, false);
     EXPECT_STREQ(text, "C:\\ba");
-    const std::string longPath(400, 'p');
+    // The name holds the longest UTF-8 path a dialog returns; a longer text is cut there.
+    const std::string longPath(kOrvMaxPathBytes + 100, 'p');
     plugin->SetLastFileName(longPath.c_str(), false);
-    plugin->GetDefaultFileName(text, sizeof text, false);
-    EXPECT_EQ(std::string(text), std::string(259, 'p'));
+    char longText[kOrvMaxPathBytes + 200];
+    plugin->GetDefaultFileName(longText, sizeof longText, false);
+    EXPECT_EQ(std::string(longText), std::string(kOrvMaxPathBytes - 1, 'p'));
     plugin->SetLastFileName(nullptr, false);
-    plugin->GetDefaultFileName(text, sizeof text, false);
-    EXPECT_EQ(std::string(text), std::string(259, 'p'));
+    plugin->GetDefaultFileName(longText, sizeof longText, false);
+    EXPECT_EQ(std::string(longText), std::string(kOrvMaxPathBytes - 1, 'p'));
     std::memset(text, 0x7E, sizeof text);
     plugin->GetDefaultFileName(text, 0, false);
     EXPECT_EQ(static_cast<uint8_t>(text[0]), 0x7E);

@@ -5,10 +5,12 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "toolkit/COrvLocks.h"
 #include "toolkit/OrvSystemCalls.h"
 #include "toolkit/OrvTrace.h"
+#include "toolkit/OrvWideText.h"
 
 namespace
 {
@@ -29,20 +31,20 @@ struct ShellRef
 
 // The full path of an item of the listed folder, from the shell's own names: the process's
 // current directory plays no part. False when the item has no file-system path.
-bool ItemPath(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD child, char (&path)[MAX_PATH])
+bool ItemPath(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD child, wchar_t (&path)[MAX_PATH])
 {
     PIDLIST_ABSOLUTE full = ILCombine(folder, child);
     if (!full)
         return false;
-    const bool named = SHGetPathFromIDListA(full, path) != FALSE;
+    const bool named = SHGetPathFromIDListW(full, path) != FALSE;
     ILFree(full);
     return named;
 }
 
-bool IsLargerThan(const char* path, uint64_t limit)
+bool IsLargerThan(const wchar_t* path, uint64_t limit)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data))
         return false;
     const uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return size > limit;
@@ -93,7 +95,7 @@ bool COrvFileDialog::Create(HWND owner, COrvFileDialogListener* listener, int64_
     m_ofn.nMaxFileTitle = kPathSize;
     m_ofn.lpstrTitle = m_szTitle;
     m_ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING;
-    m_ofn.lpstrDefExt = "*.*";
+    m_ofn.lpstrDefExt = L"*.*";
     m_ofn.lCustData = reinterpret_cast<LPARAM>(this);
     m_ofn.lpfnHook = &COrvFileDialog::HookProc;
     return true;
@@ -109,54 +111,63 @@ bool COrvFileDialog::SetFileName(const char*) { return false; }
 
 bool COrvFileDialog::SetTitle(const char* text)
 {
-    if (!text)
+    const std::wstring wide = OrvWiden(text);
+    if (wide.empty() && (!text || *text))
         return false;
-    const size_t n = strnlen(text, kTitleSize - 1);
-    std::memcpy(m_szTitle, text, n);
-    m_szTitle[n] = '\0';
+    const size_t n = wide.size() < kTitleSize - 1 ? wide.size() : kTitleSize - 1;
+    std::wmemcpy(m_szTitle, wide.data(), n);
+    m_szTitle[n] = L'\0';
     return true;
 }
 
 bool COrvFileDialog::AddFilter(const char* description, const char* pattern)
 {
     // An empty text would end the list early (two NULs in a row).
-    if (!description || !pattern || !*description || !*pattern)
+    const std::wstring wideDescription = OrvWiden(description);
+    const std::wstring widePattern = OrvWiden(pattern);
+    if (wideDescription.empty() || widePattern.empty())
         return false;
-    const size_t d = std::strlen(description);
-    const size_t p = std::strlen(pattern);
+    const size_t d = wideDescription.size();
+    const size_t p = widePattern.size();
     // The pair with its two NULs, then the list's closing NUL.
     if (d + 1 + p + 1 + 1 > kFilterListSize - m_nFilterLength)
         return false;
-    char* at = m_szFilter + m_nFilterLength;
-    std::memcpy(at, description, d + 1);
-    std::memcpy(at + d + 1, pattern, p + 1);
+    wchar_t* at = m_szFilter + m_nFilterLength;
+    std::wmemcpy(at, wideDescription.c_str(), d + 1);
+    std::wmemcpy(at + d + 1, widePattern.c_str(), p + 1);
     m_nFilterLength += d + 1 + p + 1;
-    m_szFilter[m_nFilterLength] = '\0';
+    m_szFilter[m_nFilterLength] = L'\0';
     return true;
 }
 
 bool COrvFileDialog::GetPath(char* out, size_t size) const
 {
-    const size_t n = strnlen(m_szFile, kPathSize);
-    if (!out || n >= size || n >= kPathSize)
+    if (!out || wcsnlen(m_szFile, kPathSize) >= kPathSize)
         return false;
-    std::memcpy(out, m_szFile, n);
-    out[n] = '\0';
+    char path[kOrvMaxPathBytes];
+    if (!OrvWideToUtf8(m_szFile, path, sizeof path))
+        return false;
+    const size_t n = std::strlen(path);
+    if (n >= size)
+        return false;
+    std::memcpy(out, path, n + 1);
     return true;
 }
 
-bool COrvFileDialog::Run(BOOL(WINAPI* call)(OPENFILENAMEA*), const char* where, const char* failure)
+bool COrvFileDialog::Run(BOOL(WINAPI* call)(OPENFILENAMEW*), const char* where, const char* failure)
 {
     BOOL chosen;
     DWORD error = 0;
     {
         COrvModalScope modal;
         m_bFilterPosted = false;
+        m_verdicts.clear();
         chosen = call(&m_ofn);
         if (!chosen)
             error = OrvSystem().commDlgExtendedError();
     }
-    m_szFile[kPathSize - 1] = '\0';
+    m_szFile[kPathSize - 1] = L'\0';
+    m_verdicts.clear();
     if (!chosen && error != 0)
     {
         OrvTrace("%s - %s err=%d", where, failure, static_cast<int>(error));
@@ -176,7 +187,7 @@ bool COrvFileDialog::Run(BOOL(WINAPI* call)(OPENFILENAMEA*), const char* where, 
 
 INT_PTR COrvFileDialog::OnInitDialog(HWND) { return 1; }
 
-INT_PTR COrvFileDialog::OnNotify(HWND hook, const OFNOTIFYA& notification)
+INT_PTR COrvFileDialog::OnNotify(HWND hook, const OFNOTIFYW& notification)
 {
     switch (notification.hdr.code)
     {
@@ -195,7 +206,12 @@ INT_PTR COrvFileDialog::OnNotify(HWND hook, const OFNOTIFYA& notification)
     return 0;
 }
 
-void COrvFileDialog::OnFolderChange(HWND hook) { RequestFiltering(hook); }
+void COrvFileDialog::OnFolderChange(HWND hook)
+{
+    // Another folder: its files are judged afresh (they may have changed since a visit before).
+    m_verdicts.clear();
+    RequestFiltering(hook);
+}
 
 void COrvFileDialog::OnSelChange(HWND hook) { RequestFiltering(hook); }
 
@@ -212,7 +228,7 @@ UINT_PTR CALLBACK COrvFileDialog::HookProc(HWND hook, UINT message, WPARAM, LPAR
 {
     if (message == WM_INITDIALOG)
     {
-        const auto* record = reinterpret_cast<const OPENFILENAMEA*>(lParam);
+        const auto* record = reinterpret_cast<const OPENFILENAMEW*>(lParam);
         auto* dialog = record ? reinterpret_cast<COrvFileDialog*>(record->lCustData) : nullptr;
         SetWindowLongPtrA(hook, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dialog));
         return dialog ? static_cast<UINT_PTR>(dialog->OnInitDialog(hook)) : 1;
@@ -223,7 +239,7 @@ UINT_PTR CALLBACK COrvFileDialog::HookProc(HWND hook, UINT message, WPARAM, LPAR
     switch (message)
     {
     case WM_NOTIFY:
-        return lParam ? static_cast<UINT_PTR>(dialog->OnNotify(hook, *reinterpret_cast<const OFNOTIFYA*>(lParam))) : 0;
+        return lParam ? static_cast<UINT_PTR>(dialog->OnNotify(hook, *reinterpret_cast<const OFNOTIFYW*>(lParam))) : 0;
     case kFilterMessage:
         dialog->m_bFilterPosted = false;
         if (dialog->m_bListFiltering)
@@ -290,13 +306,28 @@ void COrvFileDialog::FilterList(HWND hook)
         bool keep = false;
         if (isFolder || ((attributes & SFGAO_FILESYSTEM) && isStream))
         {
-            char path[MAX_PATH];
+            wchar_t path[MAX_PATH];
+            char utf8[kOrvMaxPathBytes];
             if (!ItemPath(folderIds.p, child, path))
                 continue;
             if (!isFolder && IsLargerThan(path, kListedFileSizeLimit))
                 keep = false;
+            else if (!m_pListener)
+                keep = true;
+            else if (!OrvWideToUtf8(path, utf8, sizeof utf8))
+                keep = false;  // no path the listener could open
+            else if (isFolder)
+                keep = m_pListener->OnOrvFileDialogBrowseFilterFSRef(this, utf8, true, m_nUser);
             else
-                keep = !m_pListener || m_pListener->OnOrvFileDialogBrowseFilterFSRef(this, path, isFolder, m_nUser);
+            {
+                // A file is read by the listener once per visit of its folder, however many
+                // passes the selection and type changes bring.
+                const auto known = m_verdicts.find(path);
+                if (known != m_verdicts.end())
+                    keep = known->second;
+                else
+                    keep = m_verdicts[path] = m_pListener->OnOrvFileDialogBrowseFilterFSRef(this, utf8, false, m_nUser);
+            }
         }
         if (!keep)
             SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(i), 0);
@@ -312,7 +343,7 @@ bool COrvOpenFileDialog::Create(HWND owner, COrvFileDialogListener* listener, in
 
 bool COrvOpenFileDialog::GetOneFile()
 {
-    return Run(OrvSystem().getOpenFileNameA, "COrvOpenFileDialog::GetOneFile()", "Failed to call GetOpenFileName().");
+    return Run(OrvSystem().getOpenFileNameW, "COrvOpenFileDialog::GetOneFile()", "Failed to call GetOpenFileName().");
 }
 
 bool COrvSaveFileDialog::Create(HWND owner, COrvFileDialogListener* listener, int64_t user)
@@ -324,16 +355,14 @@ bool COrvSaveFileDialog::Create(HWND owner, COrvFileDialogListener* listener, in
 
 bool COrvSaveFileDialog::SetFileName(const char* name)
 {
-    if (!name)
+    wchar_t wide[kPathSize];
+    if (!OrvUtf8ToWide(name, wide, kPathSize))
         return false;
-    const size_t n = strnlen(name, kPathSize);
-    if (n >= kPathSize)
-        return false;
-    std::memcpy(m_szFile, name, n + 1);
+    std::wmemcpy(m_szFile, wide, wcslen(wide) + 1);
     return true;
 }
 
 bool COrvSaveFileDialog::GetOneFile()
 {
-    return Run(OrvSystem().getSaveFileNameA, "COrvSaveFileDialog::GetOneFile()", "Failed to call GetSaveFileName().");
+    return Run(OrvSystem().getSaveFileNameW, "COrvSaveFileDialog::GetOneFile()", "Failed to call GetSaveFileName().");
 }

@@ -8,14 +8,21 @@
 // as every window procedure of the toolkit does for its message. The listener's result and
 // closed calls come after the loop, with the lock held as the caller held it.
 //
-// Paths: every buffer handed to the dialog holds 260 characters and stays terminated; a
+// Paths: the dialog runs on the wide (UTF-16) functions; this class takes and gives UTF-8
+// (toolkit/OrvWideText.h), so a folder whose name lies outside the ANSI code page comes back
+// whole. Every buffer handed to the dialog holds 260 UTF-16 units and stays terminated; a
 // proposed name or a requested path that does not fit is refused, never cut.
+//
+// Listing: each file is judged by the listener at most once per visit of a folder; later
+// passes (a new selection, a new file type) reuse the verdict.
 #include <windows.h>
 
 #include <commdlg.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 
 class COrvFileDialog;
 
@@ -28,8 +35,8 @@ public:
     // After every completed run, confirmed or cancelled. The default releases and deletes the
     // dialog: a listener that keeps it must not touch the dialog after GetOneFile returns.
     virtual void OnOrvFileDialogClosed(COrvFileDialog* dialog, int64_t user);
-    // Asked for each folder and file-system file the dialog lists, with its full path; false
-    // hides it.
+    // Asked for each folder and file-system file the dialog lists, with its full UTF-8 path;
+    // false hides it.
     virtual bool OnOrvFileDialogBrowseFilterFSRef(COrvFileDialog*, const char* /*path*/, bool /*isFolder*/,
                                                   int64_t /*user*/)
     {
@@ -58,15 +65,16 @@ public:
     virtual bool Release();
     // The base has no proposed name: false.
     virtual bool SetFileName(const char* name);
-    // At most kTitleSize - 1 characters are kept.
+    // At most kTitleSize - 1 UTF-16 units are kept; false for invalid UTF-8.
     bool SetTitle(const char* text);
     // Appends a description and its pattern to the filter list; false, with the list
     // unchanged, when the pair does not fit.
     bool AddFilter(const char* description, const char* pattern);
-    // The chosen path; false, with out untouched, when it and its NUL do not fit in size.
+    // The chosen path in UTF-8; false, with out untouched, when it and its NUL do not fit in
+    // size (kOrvMaxPathBytes always holds it).
     bool GetPath(char* out, size_t size) const;
 
-    const OPENFILENAMEA& GetRecord() const { return m_ofn; }
+    const OPENFILENAMEW& GetRecord() const { return m_ofn; }
 
     COrvFileDialog(const COrvFileDialog&) = delete;
     COrvFileDialog& operator=(const COrvFileDialog&) = delete;
@@ -74,10 +82,10 @@ public:
 protected:
     // The run shared by both forms: call is the dialog function of the table; where and failure
     // make the trace of a dialog error.
-    bool Run(BOOL(WINAPI* call)(OPENFILENAMEA*), const char* where, const char* failure);
+    bool Run(BOOL(WINAPI* call)(OPENFILENAMEW*), const char* where, const char* failure);
 
     virtual INT_PTR OnInitDialog(HWND hook);
-    virtual INT_PTR OnNotify(HWND hook, const OFNOTIFYA& notification);
+    virtual INT_PTR OnNotify(HWND hook, const OFNOTIFYW& notification);
     virtual void OnFolderChange(HWND hook);
     virtual void OnSelChange(HWND hook);
     virtual void OnTypeChange(HWND hook);
@@ -85,11 +93,11 @@ protected:
     COrvFileDialogListener* m_pListener;
     int32_t m_nFilterIndex;
     int64_t m_nUser;
-    OPENFILENAMEA m_ofn;
-    char m_szFile[kPathSize];
-    char m_szFileTitle[kPathSize];
-    char m_szFilter[kFilterListSize];
-    char m_szTitle[kTitleSize];
+    OPENFILENAMEW m_ofn;
+    wchar_t m_szFile[kPathSize];
+    wchar_t m_szFileTitle[kPathSize];
+    wchar_t m_szFilter[kFilterListSize];
+    wchar_t m_szTitle[kTitleSize];
     bool m_bListFiltering;
 
 private:
@@ -100,8 +108,10 @@ private:
     void RequestFiltering(HWND hook);
     void FilterList(HWND hook);
 
-    size_t m_nFilterLength;  // bytes of the pairs, without the closing NUL
+    size_t m_nFilterLength;  // units of the pairs, without the closing NUL
     bool m_bFilterPosted;
+    // The listener's verdicts on the files of the folder shown, by full path.
+    std::map<std::wstring, bool> m_verdicts;
 };
 
 class COrvOpenFileDialog : public COrvFileDialog
@@ -118,7 +128,8 @@ class COrvSaveFileDialog : public COrvFileDialog
 {
 public:
     bool Create(HWND owner, COrvFileDialogListener* listener, int64_t user) override;
-    // The proposed name; false, with the buffer unchanged, when it and its NUL do not fit.
+    // The proposed name (UTF-8); false, with the buffer unchanged, when it is not valid UTF-8
+    // or it and its NUL do not fit.
     bool SetFileName(const char* name) override;
     // As COrvOpenFileDialog::GetOneFile, with the save dialog.
     bool GetOneFile();

@@ -18,6 +18,7 @@
 #include "toolkit/COrvFile.h"
 #include "toolkit/COrvLocks.h"
 #include "toolkit/OrvSystemCalls.h"
+#include "toolkit/OrvWideText.h"
 #include "toolkit/modal/COrvFileDialog.h"
 
 namespace
@@ -40,7 +41,7 @@ struct RecordingListener : COrvFileDialogListener
 struct DialogSeen
 {
     int calls;
-    OPENFILENAMEA record;
+    OPENFILENAMEW record;
     int uiLockHolds;
     int modalDepth;
 };
@@ -49,11 +50,11 @@ BOOL g_answer;
 DWORD g_error;
 const char* g_chosen;
 
-BOOL WINAPI FakeDialog(OPENFILENAMEA* record)
+BOOL WINAPI FakeDialog(OPENFILENAMEW* record)
 {
     g_seen = {g_seen.calls + 1, *record, COrvUiLock::HeldByThisThread(), OrvModalDepth()};
     if (g_answer && g_chosen)
-        std::strcpy(record->lpstrFile, g_chosen);
+        OrvUtf8ToWide(g_chosen, record->lpstrFile, record->nMaxFile);
     return g_answer;
 }
 DWORD WINAPI FakeError() { return g_error; }
@@ -63,8 +64,8 @@ class COrvFileDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        OrvSystem().getOpenFileNameA = &FakeDialog;
-        OrvSystem().getSaveFileNameA = &FakeDialog;
+        OrvSystem().getOpenFileNameW = &FakeDialog;
+        OrvSystem().getSaveFileNameW = &FakeDialog;
         OrvSystem().commDlgExtendedError = &FakeError;
         g_seen = {};
         g_answer = FALSE;
@@ -92,8 +93,8 @@ TEST_F(COrvFileDialogTest, CreateFillsTheRecord)
                 {save, nullptr, common | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST}};
     for (const auto& row : rows)
     {
-        const OPENFILENAMEA& r = row.dialog.GetRecord();
-        EXPECT_EQ(r.lStructSize, sizeof(OPENFILENAMEA));
+        const OPENFILENAMEW& r = row.dialog.GetRecord();
+        EXPECT_EQ(r.lStructSize, sizeof(OPENFILENAMEW));
         EXPECT_EQ(r.hwndOwner, row.owner);
         EXPECT_EQ(r.hInstance, nullptr);
         EXPECT_EQ(r.Flags, row.flags);
@@ -106,10 +107,10 @@ TEST_F(COrvFileDialogTest, CreateFillsTheRecord)
         ASSERT_NE(r.lpstrTitle, nullptr);
         EXPECT_NE(r.lpstrFileTitle, r.lpstrTitle) << "the file title has a buffer of its own";
         EXPECT_NE(r.lpstrFileTitle, r.lpstrFile);
-        EXPECT_STREQ(r.lpstrFile, "");
-        EXPECT_STREQ(r.lpstrTitle, "");
+        EXPECT_STREQ(r.lpstrFile, L"");
+        EXPECT_STREQ(r.lpstrTitle, L"");
         EXPECT_EQ(r.lpstrInitialDir, nullptr);
-        EXPECT_STREQ(r.lpstrDefExt, "*.*");
+        EXPECT_STREQ(r.lpstrDefExt, L"*.*");
         EXPECT_EQ(r.lCustData, reinterpret_cast<LPARAM>(&row.dialog));
         EXPECT_NE(r.lpfnHook, nullptr);
         EXPECT_EQ(r.lpTemplateName, nullptr);
@@ -122,26 +123,26 @@ TEST_F(COrvFileDialogTest, FilterListIsPairsWithinItsBound)
     dialog.Create(nullptr, nullptr, 0);
     ASSERT_TRUE(dialog.AddFilter("Bank (*.fxb)", "*.fxb"));
     ASSERT_TRUE(dialog.AddFilter("All", "*.*"));
-    const char expected[] = "Bank (*.fxb)\0*.fxb\0All\0*.*\0";  // and the array's own closing NUL
+    const wchar_t expected[] = L"Bank (*.fxb)\0*.fxb\0All\0*.*\0";  // and the array's own closing NUL
     EXPECT_EQ(std::memcmp(dialog.GetRecord().lpstrFilter, expected, sizeof expected), 0);
 
     EXPECT_FALSE(dialog.AddFilter("", "*.x")) << "an empty text would end the list";
     EXPECT_FALSE(dialog.AddFilter("x", nullptr));
-    // Fill to the bound of 260 bytes: the pairs so far, then description + NUL + "p" + NUL and
+    // Fill to the bound of 260 units: the pairs so far, then description + NUL + "p" + NUL and
     // the closing NUL.
-    const size_t used = sizeof expected - 1;
+    const size_t used = sizeof expected / sizeof expected[0] - 1;
     const std::string fits(260 - used - 4, 'd');
     const std::string tooLong = fits + "d";
     EXPECT_FALSE(dialog.AddFilter(tooLong.c_str(), "p"));
     EXPECT_EQ(std::memcmp(dialog.GetRecord().lpstrFilter, expected, sizeof expected), 0) << "unchanged";
     ASSERT_TRUE(dialog.AddFilter(fits.c_str(), "p"));
-    const char* list = dialog.GetRecord().lpstrFilter;
+    const wchar_t* list = dialog.GetRecord().lpstrFilter;
     EXPECT_EQ(list[258], '\0');
     EXPECT_EQ(list[259], '\0');
     EXPECT_EQ(list[257], 'p');
     EXPECT_FALSE(dialog.AddFilter("a", "b")) << "the list is full";
     EXPECT_TRUE(dialog.Create(nullptr, nullptr, 0));
-    EXPECT_STREQ(dialog.GetRecord().lpstrFilter, "") << "Create clears the list";
+    EXPECT_STREQ(dialog.GetRecord().lpstrFilter, L"") << "Create clears the list";
     EXPECT_TRUE(dialog.AddFilter("a", "b"));
 }
 
@@ -151,13 +152,15 @@ TEST_F(COrvFileDialogTest, TitleNamesAndPathsStayWithinTheirBuffers)
     save.Create(nullptr, nullptr, 0);
     const std::string title(300, 't');
     ASSERT_TRUE(save.SetTitle(title.c_str()));
-    EXPECT_EQ(std::string(save.GetRecord().lpstrTitle), title.substr(0, 255));
+    EXPECT_EQ(std::wstring(save.GetRecord().lpstrTitle), std::wstring(255, L't'));
 
     const std::string longest(259, 'n');
     ASSERT_TRUE(save.SetFileName(longest.c_str()));
-    EXPECT_EQ(std::string(save.GetRecord().lpstrFile), longest);
+    EXPECT_EQ(std::wstring(save.GetRecord().lpstrFile), std::wstring(259, L'n'));
     EXPECT_FALSE(save.SetFileName((longest + "x").c_str())) << "a name that cannot be terminated";
-    EXPECT_EQ(std::string(save.GetRecord().lpstrFile), longest) << "unchanged";
+    EXPECT_EQ(std::wstring(save.GetRecord().lpstrFile), std::wstring(259, L'n')) << "unchanged";
+    EXPECT_FALSE(save.SetFileName("bad \xC3 utf-8")) << "invalid UTF-8";
+    EXPECT_EQ(std::wstring(save.GetRecord().lpstrFile), std::wstring(259, L'n')) << "unchanged";
     ASSERT_TRUE(save.SetFileName("Untitled Bank"));
 
     char out[14];
@@ -168,10 +171,20 @@ TEST_F(COrvFileDialogTest, TitleNamesAndPathsStayWithinTheirBuffers)
     EXPECT_STREQ(out, "Untitled Bank");
     EXPECT_FALSE(save.GetPath(nullptr, 14));
 
+    // A name outside every ANSI code page goes to the dialog as UTF-16 and comes back as the
+    // same UTF-8; the caller's buffer is counted in bytes, not characters.
+    const char cyrillic[] = "\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA.fxb";  // four letters, then .fxb
+    ASSERT_TRUE(save.SetFileName(cyrillic));
+    EXPECT_STREQ(save.GetRecord().lpstrFile, L"\x0411\x0430\x043D\x043A.fxb");
+    char utf8[sizeof cyrillic];
+    EXPECT_FALSE(save.GetPath(utf8, sizeof utf8 - 1));
+    ASSERT_TRUE(save.GetPath(utf8, sizeof utf8));
+    EXPECT_STREQ(utf8, cyrillic);
+
     COrvOpenFileDialog open;
     open.Create(nullptr, nullptr, 0);
     EXPECT_FALSE(open.SetFileName("proposed")) << "the open dialog proposes no name";
-    EXPECT_STREQ(open.GetRecord().lpstrFile, "");
+    EXPECT_STREQ(open.GetRecord().lpstrFile, L"");
 }
 
 TEST_F(COrvFileDialogTest, OutcomesReachTheListenerInOrder)
@@ -303,29 +316,6 @@ protected:
     DWORD m_uiThread = GetCurrentThreadId();
 };
 
-// The names the dialog lists now, without extensions (the shell may hide them).
-std::set<std::string> ListedNames(HWND dialog)
-{
-    std::set<std::string> names;
-    HWND view = GetDlgItem(dialog, lst2);
-    HWND list = view ? FindWindowExA(view, nullptr, "SysListView32", nullptr) : nullptr;
-    if (!list)
-        return names;
-    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i)
-    {
-        char text[MAX_PATH] = {};
-        LVITEMA item{};
-        item.iSubItem = 0;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        const std::string name = text;
-        names.insert(name.substr(0, name.find('.')));
-    }
-    return names;
-}
-
 void TypeFileName(HWND dialog, const char* name)
 {
     // The name box is an edit control or the edit of a combo box, depending on the system.
@@ -433,7 +423,7 @@ TEST_F(COrvFileDialogRealTest, TheListShowsOnlyFoldersAndValidFilesOfTheKind)
                 found = WaitForDialog("NUV-Q load");
                 // The filtering is posted: wait until the list holds what is expected, or give
                 // up at the deadline with whatever it holds then.
-                nuvq_test::WaitUntil([&] { return (listed = ListedNames(found)) == row.left; });
+                nuvq_test::WaitUntil([&] { return (listed = nuvq_test::ListedNames(found)) == row.left; });
                 PostMessageA(found, WM_COMMAND, IDCANCEL, 0);
             });
             EXPECT_TRUE(dialog.GetOneFile());

@@ -6,7 +6,11 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+#include <dlgs.h>
+
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -107,6 +111,29 @@ public:
 private:
     std::thread m_thread;
 };
+
+// The names a file dialog lists now, without extensions (the shell may hide them).
+inline std::set<std::string> ListedNames(HWND dialog)
+{
+    std::set<std::string> names;
+    HWND view = GetDlgItem(dialog, lst2);
+    HWND list = view ? FindWindowExA(view, nullptr, "SysListView32", nullptr) : nullptr;
+    if (!list)
+        return names;
+    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+    {
+        char text[MAX_PATH] = {};
+        LVITEMA item{};
+        item.iSubItem = 0;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        const std::string name = text;
+        names.insert(name.substr(0, name.find('.')));
+    }
+    return names;
+}
 
 // A plain visible top-level window to own menus and dialogs.
 inline HWND MakeOwnerWindow()

@@ -1,0 +1,143 @@
+#pragma once
+// The program list pop-up: a 384 x 80 layer over the editor that lists the 128 programs eight at
+// a time, selects a program with a click, stores the edit buffer into a chosen program (write
+// mode) and loads and saves bank and program files through the system's dialogs (file mode).
+// The editor opens and closes it from its wanted flag and gives it its mode.
+//
+// Threads: mouse, buttons and the file dialogs on the host's UI thread with the UI lock held
+// (the dialogs and message boxes run their modal loops with it released); OnIdle, Refresh and
+// the change forms on the editor's idle pass, UI lock held and the instance mutex taken by the
+// idle pass's try-lock. The core calls made here (program select and store, file reads and
+// writes) take the instance mutex themselves; the host is told of a change with the UI lock
+// released.
+#include <cstdint>
+#include <memory>
+
+#include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/controls/COrvCtrlButton.h"
+#include "toolkit/controls/COrvCtrlScrollBar.h"
+#include "toolkit/modal/COrvFileDialog.h"
+#include "toolkit/window/COrvWindowLayer.h"
+
+class COrvBmp;
+class CR4417FxVst;
+class CR4417FxVstEditor;
+
+class CR4417FxProgListLayer : public COrvWindowLayer, public COrvControlListener, public COrvFileDialogListener
+{
+public:
+    static constexpr int kWidth = 384;
+    static constexpr int kHeight = 80;
+    static constexpr int32_t kRows = 8;
+    static constexpr int32_t kLastFirstRow = 120;  // 128 programs, eight shown
+    enum Mode : int32_t
+    {
+        kModeBrowse = 0,
+        kModeWrite = 1,
+        kModeFile = 2,
+    };
+    enum Button : int32_t
+    {
+        kButtonWrite = 0,
+        kButtonFile,
+        kButtonOk,
+        kButtonCancel,
+        kButtonLoadBank,
+        kButtonSaveBank,
+        kButtonLoadProg,
+        kButtonSaveProg,
+        kButtonClose,
+        kNumButtons,
+    };
+    // What a dialog's user value says it is for.
+    enum DialogUser : int64_t
+    {
+        kUserLoadBank = 0,
+        kUserLoadProg = 1,
+        kUserSaveBank = 2,
+        kUserSaveProg = 3,
+    };
+
+    // bitmaps: the process's skin table, kept for the layer's life.
+    CR4417FxProgListLayer(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps);
+    ~CR4417FxProgListLayer() override;
+
+    using COrvWindowLayer::Create;
+    // 384 x 80 at the editor's pop-up origin: the result of OnCreate.
+    virtual bool Create(COrvWindow* window);
+    // Nothing when not forced and the mode is the current one. Write mode turns the plug-in's
+    // write mode on; write and browse select the current program.
+    void SetMode(int32_t mode, bool force);
+    // Browse and file mode: the selection follows the program, scrolled into view; in write mode
+    // the selection stays the write target.
+    virtual void OnProgramChanged(int32_t program, bool redraw);
+    virtual void OnProgramNameChanged();
+    virtual void OnIdle(uint32_t elapsedMs);
+    // Deferred: drawn at the next OnIdle. Immediate: drawn and presented now (idle pass only).
+    virtual void RequestRefresh(bool immediate);
+    virtual void Refresh();
+
+    bool OnCreate() override;
+    // Always ends the plug-in's write mode.
+    bool OnDestroy() override;
+    bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    bool OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+
+    void OnControlValueChanged(COrvControl* control, int32_t value) override;
+    bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+
+    // The dialog's outcome: the load or save its user value names.
+    void OnOrvFileDialogResult(COrvFileDialog* dialog, int32_t ok, int64_t user) override;
+    // The dialogs are owned by the operation that runs them.
+    void OnOrvFileDialogClosed(COrvFileDialog*, int64_t) override {}
+    // Load dialogs list folders and the files that read as a valid bank (or program) of this
+    // plug-in, whatever their extension.
+    bool OnOrvFileDialogBrowseFilterFSRef(COrvFileDialog* dialog, const char* path, bool isFolder,
+                                          int64_t user) override;
+
+    // The four file operations of the buttons: each runs its dialog modally.
+    void ButtonProcLoadBank();
+    void ButtonProcSaveBank();
+    void ButtonProcLoadProg();
+    void ButtonProcSaveProg();
+
+    int32_t GetMode() const { return m_nMode; }
+    int32_t GetFirstRow() const { return m_nFirstRow; }
+    int32_t GetSelected() const { return m_nSelected; }
+    bool IsRefreshPending() const { return m_bRefreshPending; }
+    COrvCtrlButton* GetButton(int32_t index) const
+    {
+        return index >= 0 && index < kNumButtons ? m_pButtons[index].get() : nullptr;
+    }
+    COrvCtrlScrollBar* GetScrollBar() const { return m_pScrollBar.get(); }
+    // True while one of the layer's dialogs, message boxes or host calls runs (each with the UI
+    // lock released): the editor then parks the layer instead of deleting it, since the run
+    // returns into it.
+    bool IsInModalRun() const { return m_nModalRuns > 0; }
+
+private:
+    COrvBmp* Bitmap(int32_t id) const;
+    // The program row under (x, y), or -1 outside the list area.
+    int32_t RowAt(int x, int y) const;
+    void LeaveWriteMode();
+    void CloseList();
+    // Tells the host that the program or its name changed, with the UI lock released.
+    void UpdateHostDisplay();
+    void ShowMessage(const char* text);
+    // The dialog of a user value, run modally; its result comes to OnOrvFileDialogResult.
+    void RunFileDialog(int64_t user);
+    void LoadFile(COrvFileDialog* dialog, bool isPreset);
+    void SaveFile(COrvFileDialog* dialog, bool isPreset);
+
+    CR4417FxVst* m_pEffect;
+    CR4417FxVstEditor* m_pEditor;
+    COrvBmp* const* m_pBitmaps;
+    int32_t m_nFirstRow = 0;
+    int32_t m_nMode = kModeBrowse;
+    int32_t m_nSelected = -1;
+    bool m_bRefreshPending = false;
+    int32_t m_nModalRuns = 0;
+    std::unique_ptr<COrvCtrlButton> m_pButtons[kNumButtons];
+    std::unique_ptr<COrvCtrlScrollBar> m_pScrollBar;
+};

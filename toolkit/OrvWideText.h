@@ -1,0 +1,22 @@
+#pragma once
+// Paths and texts of the plug-in are UTF-8 strings; every Windows call that takes a path takes
+// it as UTF-16 (the wide functions), so a folder whose name lies outside the ANSI code page of
+// the system opens and saves like any other. These convert at that boundary. Any thread.
+#include <cstddef>
+
+// The UTF-8 length of the longest path the system's dialogs return: 259 UTF-16 units, each at
+// most 3 bytes (a surrogate pair is 2 units and 4 bytes), and the NUL.
+constexpr size_t kOrvMaxPathBytes = 3 * 259 + 1;
+
+#if defined(_WIN32)
+#include <string>
+
+// False, with out empty (when it has room), for null, invalid UTF-8, or a text that does not fit
+// with its NUL in outCount units.
+bool OrvUtf8ToWide(const char* text, wchar_t* out, size_t outCount);
+// False, with out empty (when it has room), for null, unpaired surrogates, or a text that does not
+// fit with its NUL in outSize bytes.
+bool OrvWideToUtf8(const wchar_t* text, char* out, size_t outSize);
+// The whole text; empty for null or invalid UTF-8.
+std::wstring OrvWiden(const char* text);
+#endif
