@@ -12,8 +12,8 @@
 
 #include "core/UnitPlugin.h"
 #include "editor/CR4417FxVstEditor.h"
+#include "tests/editor/PluginLibraryTestSupport.h"
 #include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
 #include "toolkit/OrvSystemCalls.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 #include "toolkit/modal/ModalTestSupport.h"
@@ -54,10 +54,7 @@ class EditorMenuTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
-        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
-        m_previousModule = OrvGetModuleHandle();
-        OrvSetModuleHandle(m_dll);
+        ASSERT_TRUE(m_library.Load()) << NUVQ_DLL_PATH;
         Open(m_main, nuvq_test::MakePlugin());
         m_plugin = m_main.plugin.get();
         m_editor = m_main.editor;
@@ -70,9 +67,7 @@ protected:
         Close(m_other);
         Close(m_main);
         PumpMessages();
-        OrvSetModuleHandle(m_previousModule);
-        if (m_dll != nullptr)
-            FreeLibrary(m_dll);
+        m_library.Unload();
     }
     void Open(OpenPlugin& open, std::unique_ptr<CR4417FxVst> plugin)
     {
@@ -108,8 +103,7 @@ protected:
         call();
     }
 
-    HMODULE m_dll = nullptr;
-    HINSTANCE m_previousModule = nullptr;
+    CPluginLibrary m_library;
     OpenPlugin m_main;
     OpenPlugin m_other;
     CR4417FxVst* m_plugin = nullptr;

@@ -10,8 +10,8 @@
 #include "core/UnitPlugin.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
+#include "tests/editor/PluginLibraryTestSupport.h"
 #include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
 #include "toolkit/window/EditorTestSupport.h"
 
 class PluginEditorFixture : public ::testing::Test
@@ -19,10 +19,7 @@ class PluginEditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
-        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
-        m_previousModule = OrvGetModuleHandle();
-        OrvSetModuleHandle(m_dll);
+        ASSERT_TRUE(m_library.Load()) << NUVQ_DLL_PATH;
         m_plugin = nuvq_test::MakePlugin();
         m_host = MakeHostWindow();
         ASSERT_NE(m_host, nullptr);
@@ -34,9 +31,7 @@ protected:
         m_plugin.reset();
         DestroyWindow(m_host);
         PumpMessages();
-        OrvSetModuleHandle(m_previousModule);
-        if (m_dll != nullptr)
-            FreeLibrary(m_dll);
+        m_library.Unload();
     }
     // One idle pass as the idle thread runs it: under the UI lock.
     void Pass()
@@ -46,8 +41,7 @@ protected:
     }
     void ChangeEffect(int32_t type) { m_plugin->setParameter(15, StepToValue(type, kNumEffectTypes, 0)); }
 
-    HMODULE m_dll = nullptr;
-    HINSTANCE m_previousModule = nullptr;
+    CPluginLibrary m_library;
     std::unique_ptr<CR4417FxVst> m_plugin;
     CR4417FxVstEditor* m_editor = nullptr;
     HWND m_host = nullptr;

@@ -17,6 +17,7 @@
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/popups/CR4417FxGlobalSettingsLayer.h"
 #include "editor/popups/CR4417FxZModLayer.h"
+#include "tests/editor/PluginLibraryTestSupport.h"
 #include "tests/editor/panels/PanelTestSupport.h"
 #include "toolkit/COrvLocks.h"
 #include "toolkit/OrvModule.h"
@@ -84,11 +85,7 @@ protected:
     void Start(bool withImages, audioMasterCallback host = PlainHost)
     {
         if (withImages)
-        {
-            m_dll = LoadLibraryA(NUVQ_DLL_PATH);
-            ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
-            OrvSetModuleHandle(m_dll);
-        }
+            ASSERT_TRUE(m_library.Load()) << NUVQ_DLL_PATH;
         m_plugin = std::make_unique<CR4417FxVst>(host);
         ASSERT_TRUE(m_plugin->Initialize());
         m_plugin->setSampleRate(48000.0f);
@@ -106,7 +103,6 @@ protected:
         ASSERT_TRUE(m_editor->open(m_host));
         Pass();
     }
-    void SetUp() override { m_previousModule = OrvGetModuleHandle(); }
     void TearDown() override
     {
         if (m_editor != nullptr)
@@ -116,9 +112,7 @@ protected:
             DestroyWindow(m_host);
         PumpMessages();
         OrvSystemCallsRestore();
-        OrvSetModuleHandle(m_previousModule);
-        if (m_dll != nullptr)
-            FreeLibrary(m_dll);
+        m_library.Unload();
     }
     // One idle pass as the idle thread runs it: under the UI lock.
     void Pass()
@@ -188,8 +182,7 @@ protected:
         return std::sqrt(diff / ref);
     }
 
-    HMODULE m_dll = nullptr;
-    HINSTANCE m_previousModule = nullptr;
+    CPluginLibrary m_library;
     std::unique_ptr<CR4417FxVst> m_plugin;
     CR4417FxVstEditor* m_editor = nullptr;
     HWND m_host = nullptr;
