@@ -92,7 +92,6 @@ struct CFx201Dsp::Stage
     Fx201Record* rec;
     float* ring;
     float* history;
-    float bias;
     float gain;
     float head;
     uint32_t counter;
@@ -103,7 +102,6 @@ struct CFx201Dsp::Stage
         : rec(fx.Rec()),
           ring(fx.AudioRing()),
           history(fx.History()),
-          bias(fx.Bias()),
           gain(rec->gain),
           head(rec->runHead),
           counter(rec->counter),
@@ -150,11 +148,12 @@ struct CFx201Dsp::Stage
         const float threshold = rec->threshold[0] > kThresholdFloor ? rec->threshold[0] : kThresholdFloor;
         o = o > threshold ? o : threshold;
 
-        // A falling target gain is taken at once, a rising one approached through the pole.
+        // A falling target gain is taken at once, a rising one approached through the pole. No
+        // anti-denormal step: q is at least 1 (the clipped peaks are at most 1), so from any gain
+        // of 0 or more the next is 0 or about q x (1 - pole) or more, far above the denormal range.
         const float q = 1.0f / o;
         const float released = q + (gain - q) * rec->releasePole;
         gain = released < q ? released : q;
-        gain = FlushNonNegative(gain, bias);
 
         history[kWindow + frame] = gain;
         const float u = window.Next(history + frame, gain, counter);
