@@ -528,9 +528,9 @@ constexpr int32_t kSettledPiece = 64;
 
 // Frames [begin, end) of the frame while every smoother rests on its fixed point, piece by
 // piece in three passes: the input side (guard, input gain, input meters, clip) four frames of a
-// channel at a time, the stage frame by frame on the buffered values, then the output side (mix,
-// a steady own mix too, output gain, output meters, clip, bypass, flush) four frames at a time
-// again. Each frame computes what FrameStep computes, lane by lane, and a peak is the same
+// channel at a time, the stage frame by frame on the buffered values (or on the whole piece at
+// once, WholePieces), then the output side (mix, a steady own mix too, output gain, output
+// meters, clip, bypass, flush) four frames at a time again. Each frame computes what FrameStep computes, lane by lane, and a peak is the same
 // maximum in any order, so output and meters are those of FrameStep to the bit. A piece's inputs are all read before
 // any of its outputs is written: outputs may alias inputs.
 template <bool kReplacing, class Stage>
