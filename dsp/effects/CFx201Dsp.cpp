@@ -4,9 +4,9 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <iterator>
 
 #include "dsp/common/DspMath.h"
