@@ -342,6 +342,21 @@ struct HasSteadyDryGain<Stage, decltype(void(Stage::kSteadyDryGain))>
     static constexpr bool value = Stage::kSteadyDryGain;
 };
 
+// A stage whose step is cheaper on lanes of frames sets `static constexpr bool kWholePieces =
+// true` and supplies `void WetPiece(float* l, float* r, int32_t n)`: the settled run then hands it
+// each piece's n stage inputs at once, to be replaced by its outputs in place. The buffers are
+// 16-byte aligned and hold whole groups of four frames, zeros past n.
+template <class Stage, class = void>
+struct WholePieces
+{
+    static constexpr bool value = false;
+};
+template <class Stage>
+struct WholePieces<Stage, decltype(void(Stage::kWholePieces))>
+{
+    static constexpr bool value = Stage::kWholePieces;
+};
+
 template <class Stage, class = void>
 struct HasOwnMix
 {
@@ -513,9 +528,9 @@ constexpr int32_t kSettledPiece = 64;
 
 // Frames [begin, end) of the frame while every smoother rests on its fixed point, piece by
 // piece in three passes: the input side (guard, input gain, input meters, clip) four frames of a
-// channel at a time, the stage frame by frame on the buffered values, then the output side (mix,
-// a steady own mix too, output gain, output meters, clip, bypass, flush) four frames at a time
-// again. Each frame computes what FrameStep computes, lane by lane, and a peak is the same
+// channel at a time, the stage frame by frame on the buffered values (or on the whole piece at
+// once, WholePieces), then the output side (mix, a steady own mix too, output gain, output
+// meters, clip, bypass, flush) four frames at a time again. Each frame computes what FrameStep computes, lane by lane, and a peak is the same
 // maximum in any order, so output and meters are those of FrameStep to the bit. A piece's inputs are all read before
 // any of its outputs is written: outputs may alias inputs.
 template <bool kReplacing, class Stage>
@@ -553,21 +568,31 @@ inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, cons
                 StoreAligned4(w[ch] + j, ClipUnit4(dv));
             }
 
-        for (int32_t j = 0; j < n; ++j)
+        if constexpr (WholePieces<Stage>::value)
         {
-            float wl = w[0][j], wr = w[1][j];
-            stage.Wet(wl, wr);
+            stage.WetPiece(w[0], w[1], n);
             if constexpr (kCountMasked)
-                nf.effect += NonFinite(wl) + NonFinite(wr);
-            if constexpr (kStageMix)
+                for (int32_t j = 0; j < n; ++j)
+                    nf.effect += NonFinite(w[0][j]) + NonFinite(w[1][j]);
+        }
+        else
+        {
+            for (int32_t j = 0; j < n; ++j)
             {
-                const float dl = d[0][j], dr = d[1][j];
-                stage.Mix(dl, dr, wl, wr, sm.mix, wl, wr);
+                float wl = w[0][j], wr = w[1][j];
+                stage.Wet(wl, wr);
                 if constexpr (kCountMasked)
-                    nf.effect += (NonFinite(wl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(wr) > NonFinite(dr) ? 1u : 0u);
+                    nf.effect += NonFinite(wl) + NonFinite(wr);
+                if constexpr (kStageMix)
+                {
+                    const float dl = d[0][j], dr = d[1][j];
+                    stage.Mix(dl, dr, wl, wr, sm.mix, wl, wr);
+                    if constexpr (kCountMasked)
+                        nf.effect += (NonFinite(wl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(wr) > NonFinite(dr) ? 1u : 0u);
+                }
+                w[0][j] = wl;
+                w[1][j] = wr;
             }
-            w[0][j] = wl;
-            w[1][j] = wr;
         }
 
         for (int ch = 0; ch < 2; ++ch)

@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -84,15 +85,16 @@ static_assert(kHistoryOffset + kHistoryFloats * sizeof(float) <= kStateBlockEffe
               "the audio ring and the gain history fit the effect area");
 }  // namespace
 
-// The effect step of one frame. Gain and counter live in locals for the piece; threshold,
-// ceiling and pole are read from the record every frame, because a queued parameter store may
-// change them mid-block.
+// The effect step. Gain and counter live in locals for the host block; threshold, ceiling and
+// pole are read from the record on each piece, because a queued parameter store may change them
+// mid-block (between the frame's runs, never inside a piece).
 struct CFx201Dsp::Stage
 {
+    static constexpr bool kWholePieces = true;
+
     Fx201Record* rec;
     float* ring;
     float* history;
-    float bias;
     float gain;
     float head;
     uint32_t counter;
@@ -103,7 +105,6 @@ struct CFx201Dsp::Stage
         : rec(fx.Rec()),
           ring(fx.AudioRing()),
           history(fx.History()),
-          bias(fx.Bias()),
           gain(rec->gain),
           head(rec->runHead),
           counter(rec->counter),
@@ -140,36 +141,69 @@ struct CFx201Dsp::Stage
         return rec->runTail[j] > head ? rec->runTail[j] : head;
     }
 
+    // One frame, while the common smoothers move: a piece of one.
     void Wet(float& l, float& r)
     {
-        const float al = dspframe::Magnitude(l), ar = dspframe::Magnitude(r);
-        const float p = al > ar ? al : ar;
-        const uint32_t m = counter & kRingMask;
+        alignas(16) float left[4] = {l}, right[4] = {r};
+        WetPiece(left, right, 1);
+        l = left[0];
+        r = right[0];
+    }
 
-        float o = WindowMax(p, m);
-        const float threshold = rec->threshold[0] > kThresholdFloor ? rec->threshold[0] : kThresholdFloor;
-        o = o > threshold ? o : threshold;
+    // n frames (1 to kSettledPiece) in place. What depends on no earlier frame runs four frames
+    // at a time; the window maximum, the release and the smoothing window frame by frame.
+    // l and r hold whole groups of four frames; the lanes past n are worked on and not used.
+    void WetPiece(float* l, float* r, int32_t n)
+    {
+        alignas(16) float q[dspframe::kSettledPiece];  // peaks, then window maxima, then target gains
+        alignas(16) float u[dspframe::kSettledPiece];  // smoothed gains
+        const int32_t lanes = (n + 3) & ~3;
+        const uint32_t first = counter & kRingMask;
 
-        // A falling target gain is taken at once, a rising one approached through the pole.
-        const float q = 1.0f / o;
-        const float released = q + (gain - q) * rec->releasePole;
-        gain = released < q ? released : q;
-        gain = FlushNonNegative(gain, bias);
+        for (int32_t j = 0; j < lanes; j += 4)
+            StoreAligned4(q + j, Max4(Abs4(LoadAligned4(l + j)), Abs4(LoadAligned4(r + j))));
+        for (int32_t j = 0; j < n; ++j)
+            q[j] = WindowMax(q[j], (first + static_cast<uint32_t>(j)) & kRingMask);
+        // The window maximum is never taken below the threshold, nor the threshold below the floor.
+        const Float4 threshold = Max4(LoadAligned4(rec->threshold), Splat4(kThresholdFloor));
+        for (int32_t j = 0; j < lanes; j += 4)
+            StoreAligned4(q + j, Splat4(1.0f) / Max4(LoadAligned4(q + j), threshold));
 
-        history[kWindow + frame] = gain;
-        const float u = window.Next(history + frame, gain, counter);
+        // A falling target gain is taken at once, a rising one approached through the pole. No
+        // anti-denormal step: q is at least 1 (the clipped peaks are at most 1), so from any gain
+        // of 0 or more the next is 0 or about q x (1 - pole) or more, far above the denormal range.
+        const float pole = rec->releasePole;
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const float released = q[j] + (gain - q[j]) * pole;
+            gain = released < q[j] ? released : q[j];
+            history[kWindow + frame] = gain;
+            u[j] = window.Next(history + frame, gain, counter);
+            ++counter;
+            ++frame;
+        }
+        for (int32_t j = n; j < lanes; ++j)
+            u[j] = 0.0f;
 
-        float* slot = ring + 2 * m;
-        const Float4 delayed = LoadLowPair(slot);
-        slot[0] = l;
-        slot[1] = r;
+        // The delayed frames are the ring's slots from the piece's first on (a piece is at most as
+        // long as the ring); the piece's own frames take their places.
+        const int32_t beforeWrap = std::min(n, static_cast<int32_t>(kWindow - first));
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float* x = ch == 0 ? l : r;
+            float* slots = ring + ch * kWindow;
+            std::swap_ranges(x, x + beforeWrap, slots + first);
+            std::swap_ranges(x + beforeWrap, x + n, slots);
+        }
 
-        // The delayed samples and the smoothed gain are finite: the clip only limits.
-        const Float4 out = Splat4(rec->ceiling[0]) * Clamp4(delayed * Splat4(u), Splat4(-1.0f), Splat4(1.0f));
-        l = out[0];
-        r = out[1];
-        ++counter;
-        ++frame;
+        // The delayed samples and the smoothed gains are finite: the clip only limits.
+        const Float4 ceiling = LoadAligned4(rec->ceiling);
+        for (int32_t j = 0; j < lanes; j += 4)
+        {
+            const Float4 g = LoadAligned4(u + j);
+            StoreAligned4(l + j, ceiling * Clamp4(LoadAligned4(l + j) * g, Splat4(-1.0f), Splat4(1.0f)));
+            StoreAligned4(r + j, ceiling * Clamp4(LoadAligned4(r + j) * g, Splat4(-1.0f), Splat4(1.0f)));
+        }
     }
 };
 

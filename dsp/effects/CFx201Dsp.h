@@ -121,7 +121,7 @@ private:
     void DeriveFromRate(float rate);
     void ClearRecordState();
 
-    float* AudioRing() const;  // kLookahead frames of {left, right}
+    float* AudioRing() const;  // kLookahead frames of the left channel, then of the right
     float* History() const;    // kLookahead earlier gains, then room for one piece
 
     void UpdateRelease(int32_t sampleOffset);

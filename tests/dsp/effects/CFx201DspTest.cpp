@@ -209,7 +209,7 @@ TEST(MasteringLimiter, ClickFallsAcrossTheWindowAndReleasesWithThePole)
         });
         const StereoBuffer out = RunSignal(*dsp, in, 256);
 
-        // The gain's anti-denormal step stalls a slow rise some 1e-4 short of its target.
+        // The float rounding of the release stalls a slow rise some 1e-4 short of its target.
         const double threshold = std::pow(10.0, -6.0 / 20.0);
         const double steady = out.left[click - 1];
         EXPECT_NEAR(steady / (0.1 / threshold * TapSum() * ceiling), 1.0, 3e-4);
