@@ -5,6 +5,7 @@
 
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
+#include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
 #include "editor/CR4417FxVstEditor.h"
@@ -102,6 +103,14 @@ void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalFader* contro
     Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
 }
 void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style)
+{
+    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
+}
+void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlKnob* control, const ControlStyle& style)
+{
+    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
+}
+void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlSwitch* control, const ControlStyle& style)
 {
     Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
 }
@@ -278,24 +287,31 @@ void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool r
 
 void CR4417FxControlLayer::UpdateDryWetRing(bool redraw)
 {
-    if (!m_pDryWet || m_pEffect == nullptr)
+    UpdateZModRing(m_pDryWet.get(), kParamDryWet, kParamDryWetZModSource, kParamDryWetZModAmount,
+        kParamDryWetZModValue, redraw);
+}
+
+void CR4417FxControlLayer::UpdateZModRing(CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount,
+    int32_t zmod, bool redraw)
+{
+    if (knob == nullptr || m_pEffect == nullptr)
         return;
-    const float v = FxShownValue(m_pEffect->getParameter(1));
-    const float source = FxShownValue(m_pEffect->getParameter(4));
-    const float amount = FxShownValue(m_pEffect->getParameter(5));
-    const float zmod = FxShownValue(m_pEffect->getParameter(6));
+    const float v = FxShownValue(m_pEffect->getParameter(param));
+    const float s = FxShownValue(m_pEffect->getParameter(source));
+    const float a = FxShownValue(m_pEffect->getParameter(amount));
+    const float m = FxShownValue(m_pEffect->getParameter(zmod));
     // The amount runs -1..1; with the source Off nothing moves the value.
-    const float amt = source == 0.0f ? 0.0f : 2.0f * amount - 1.0f;
+    const float amt = s == 0.0f ? 0.0f : 2.0f * a - 1.0f;
     const float reach = amt < 0.0f ? -amt : amt;
     // Ends outside 0..1 are held by ValueToStep's clamp.
     const int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, ValueToStep(v - reach, kKnobSteps, 0)},
         {COrvCtrlAmtKnob::kRangeEnd, ValueToStep(v + reach, kKnobSteps, 0)},
         {COrvCtrlAmtKnob::kAmountStart, ValueToStep(v, kKnobSteps, 0)},
-        {COrvCtrlAmtKnob::kAmountEnd, ValueToStep((2.0f * zmod - 1.0f) * amt + v, kKnobSteps, 0)}};
+        {COrvCtrlAmtKnob::kAmountEnd, ValueToStep((2.0f * m - 1.0f) * amt + v, kKnobSteps, 0)}};
     for (const auto& end : ends)
-        m_pDryWet->SetData(const_cast<int32_t*>(end), redraw);
+        knob->SetData(const_cast<int32_t*>(end), redraw);
     if (redraw)
-        m_pDryWet->Update(false, false);
+        knob->Update(false, false);
 }
 
 void CR4417FxControlLayer::ShowParamHelp(int32_t index)
@@ -500,6 +516,18 @@ bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*
     if (!revertable)
         return false;
     m_pEffect->RevertParameter(GetControlParam(control->m_nTag, control->m_nIndex));
+    return true;
+}
+
+bool CR4417FxControlLayer::RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y,
+    ModifierKeys modifiers)
+{
+    if ((modifiers & kModifierCtrl) == 0)
+        return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
+    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
+    if (m_pEffect != nullptr && param >= 0 && param < kNumParams)
+        m_pEffect->RevertParameter(param);
+    ShowParamHelp(param);
     return true;
 }
 

@@ -94,6 +94,12 @@ public:
     void ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlHorizontalFader* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style);
+    void ApplyControlStyle(CR4417FxCtrlKnob* control, const ControlStyle& style);
+    void ApplyControlStyle(CR4417FxCtrlSwitch* control, const ControlStyle& style);
+    // The left press of panels whose every control reverts on Ctrl+click: without Ctrl the base's
+    // press; with Ctrl the pressed control's parameter goes back to the stored program and its
+    // help is shown (a control without a parameter ends the help). The Ctrl press is consumed.
+    bool RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
 
     // The parts a test or the editor looks at.
     CR4417FxCtrlAmtKnob* GetDryWetKnob() const { return m_pDryWet.get(); }
@@ -111,6 +117,9 @@ protected:
     void SetText(int i, const char* text, bool redraw);
     // The Dry/Wet knob's arcs: how far its modulation can move it and where it moves it now.
     void UpdateDryWetRing(bool redraw);
+    // An amount knob's arcs from its parameter and its ZMod slot's source, amount and value.
+    void UpdateZModRing(CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount, int32_t zmod,
+        bool redraw);
     bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
 
     std::unique_ptr<CR4417FxCtrlAmtKnob> m_pDryWet;
