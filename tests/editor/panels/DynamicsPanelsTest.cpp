@@ -243,6 +243,21 @@ TEST_P(DynamicsPanel, APanelThatCannotBeBuiltLeavesNoControlBehind)
     m_layer.reset();
 }
 
+TEST_P(DynamicsPanel, BuildingAndDroppingThePanelLeaksNoGuiObject)
+{
+    auto cycle = [this](int32_t skin) {
+        ASSERT_NE(Open(skin), nullptr);
+        m_layer->OnIdle(16);
+        m_layer.reset();
+    };
+    for (int32_t skin = 0; skin < kNumSkins; ++skin)
+        cycle(skin);
+    const GuiCounts before = CountGuiObjects();
+    for (int i = 0; i < 30; ++i)
+        cycle(i % kNumSkins);
+    ExpectNoGuiGrowth(before, CountGuiObjects());
+}
+
 // The six skins with values away from the defaults, written to build/screens; each knob's
 // picture is drawn over the background of its own place wherever the picture is clear.
 TEST_P(DynamicsPanel, ScreenshotsInEverySkinDrawEachKnobOverItsOwnPlace)
