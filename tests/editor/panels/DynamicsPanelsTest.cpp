@@ -79,11 +79,14 @@ TEST_P(DynamicsPanel, KnobsSitOnTheirRowsAndEveryPositionComesBackThroughItsPara
 
         EXPECT_EQ(control->GetMin(), 0) << Name(c);
         EXPECT_EQ(control->GetMax(), c.max) << Name(c);
-        auto* knob = dynamic_cast<CR4417FxCtrlKnob*>(control);
-        auto* amount = dynamic_cast<CR4417FxCtrlAmtKnob*>(control);
-        ASSERT_TRUE(knob != nullptr || amount != nullptr) << Name(c);
-        EXPECT_EQ(knob ? knob->m_nCoarseKeyStep : amount->m_nCoarseKeyStep, c.coarseKey) << Name(c);
-        EXPECT_EQ(knob ? knob->m_nFineKeyStep : amount->m_nFineKeyStep, c.fineKey) << Name(c);
+        // The arrow keys step by the knob's coarse step, with Shift by its fine one.
+        const std::pair<ModifierKeys, int32_t> keySteps[] = {{0, c.coarseKey}, {kModifierShift, c.fineKey}};
+        for (const auto& [modifiers, step] : keySteps) {
+            panel->OnControlValueChanged(control, 100);
+            panel->OnParameterChanged(c.param, m_plugin->getParameter(c.param), false);
+            EXPECT_TRUE(control->OnKeyDown(kKeyRight, 0, modifiers)) << Name(c);
+            EXPECT_NEAR(m_plugin->getParameter(c.param), ExpectedValue(c, 100 + step), 2e-6) << Name(c);
+        }
 
         int wrongValues = 0, wrongPositions = 0, firstWrong = -1;
         for (int32_t p = 0; p <= c.max; ++p) {
