@@ -93,6 +93,8 @@ public:
     // without amount knob) and value.
     void ShowZModLayer(int32_t x, int32_t y);
     void SetZModParams(int32_t source, int32_t amount, int32_t value);
+    // Where the ZMod pop-up asked for last opens and the source parameter of its slot.
+    void GetZModRequest(int32_t* x, int32_t* y, int32_t* source) const;
     // The program list in mode 0 browse, 1 write, 2 file.
     void ShowProgList(int32_t mode);
     // A menu being tracked by a panel, a layer or the program menu: an effect change, a program

@@ -18,6 +18,16 @@ void CR4417FxVstEditor::SetZModParams(int32_t source, int32_t amount, int32_t va
     m_nZModValue = value;
 }
 
+void CR4417FxVstEditor::GetZModRequest(int32_t* x, int32_t* y, int32_t* source) const
+{
+    if (x != nullptr)
+        *x = m_nZModX;
+    if (y != nullptr)
+        *y = m_nZModY;
+    if (source != nullptr)
+        *source = m_nZModSource;
+}
+
 void CR4417FxVstEditor::ShowProgList(int32_t mode)
 {
     m_bProgListWanted = true;

@@ -93,6 +93,10 @@ int32_t CR4417FxControlLayer::GetControlParam(ControlKind kind, int32_t index)
     return -1;
 }
 
+void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlKnob* control, const ControlStyle& style)
+{
+    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
+}
 void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style)
 {
     Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
@@ -276,14 +280,17 @@ void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool r
         control->Update(false, false);
 }
 
-void CR4417FxControlLayer::UpdateDryWetRing(bool redraw)
+void CR4417FxControlLayer::UpdateDryWetRing(bool redraw) { UpdateAmountRing(m_pDryWet.get(), 1, 4, redraw); }
+
+void CR4417FxControlLayer::UpdateAmountRing(CR4417FxCtrlAmtKnob* knob, int32_t valueParam, int32_t sourceParam,
+    bool redraw)
 {
-    if (!m_pDryWet || m_pEffect == nullptr)
+    if (knob == nullptr || m_pEffect == nullptr)
         return;
-    const float v = FxShownValue(m_pEffect->getParameter(1));
-    const float source = FxShownValue(m_pEffect->getParameter(4));
-    const float amount = FxShownValue(m_pEffect->getParameter(5));
-    const float zmod = FxShownValue(m_pEffect->getParameter(6));
+    const float v = FxShownValue(m_pEffect->getParameter(valueParam));
+    const float source = FxShownValue(m_pEffect->getParameter(sourceParam));
+    const float amount = FxShownValue(m_pEffect->getParameter(sourceParam + 1));
+    const float zmod = FxShownValue(m_pEffect->getParameter(sourceParam + 2));
     // The amount runs -1..1; with the source Off nothing moves the value.
     const float amt = source == 0.0f ? 0.0f : 2.0f * amount - 1.0f;
     const float reach = amt < 0.0f ? -amt : amt;
@@ -293,9 +300,9 @@ void CR4417FxControlLayer::UpdateDryWetRing(bool redraw)
         {COrvCtrlAmtKnob::kAmountStart, ValueToStep(v, kKnobSteps, 0)},
         {COrvCtrlAmtKnob::kAmountEnd, ValueToStep((2.0f * zmod - 1.0f) * amt + v, kKnobSteps, 0)}};
     for (const auto& end : ends)
-        m_pDryWet->SetData(const_cast<int32_t*>(end), redraw);
+        knob->SetData(const_cast<int32_t*>(end), redraw);
     if (redraw)
-        m_pDryWet->Update(false, false);
+        knob->Update(false, false);
 }
 
 void CR4417FxControlLayer::ShowParamHelp(int32_t index)
@@ -524,6 +531,22 @@ bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMous
     // The Dry/Wet slot: ZMod source, amount and value are parameters 4, 5 and 6.
     m_pEditor->SetZModParams(4, 5, 6);
     m_pEditor->ShowZModLayer(40, 0);
+    return true;
+}
+
+bool CR4417FxControlLayer::RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y,
+    ModifierKeys modifiers)
+{
+    // The base's own press, by name: panels install this one as their OnControlLButtonDown.
+    if ((modifiers & kModifierCtrl) == 0 || control == nullptr || m_pEffect == nullptr)
+        return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
+    const int32_t param = GetControlParam(control->m_nTag, control->m_nIndex);
+    if (param < 0 || param >= 64) {
+        ShowParamHelp(-1);
+        return true;
+    }
+    m_pEffect->RevertParameter(param);
+    ShowParamHelp(param);
     return true;
 }
 

@@ -81,6 +81,10 @@ public:
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     // On the program texts: the program menu.
     bool OnControlRButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    // The left press of panels whose every control reverts on Ctrl+click: with Ctrl the pressed
+    // control's parameter goes back to the stored program and its help is shown (a control
+    // without a parameter takes the press and ends the help); without Ctrl, OnControlLButtonDown.
+    bool RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
 
     // The three texts show a parameter's name and value while it is hovered or moved; -1 ends
     // that. Nothing while the program name is being edited.
@@ -91,6 +95,7 @@ public:
 
     // The skin in force (parameter 13).
     nuvq::skins::BackgroundIndex GetBackground();
+    void ApplyControlStyle(CR4417FxCtrlKnob* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlHorizontalFader* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style);
@@ -111,6 +116,9 @@ protected:
     void SetText(int i, const char* text, bool redraw);
     // The Dry/Wet knob's arcs: how far its modulation can move it and where it moves it now.
     void UpdateDryWetRing(bool redraw);
+    // An amount knob's arcs from its parameter (valueParam) and its ZMod slot's source, amount and
+    // value parameters (sourceParam and the two after it).
+    void UpdateAmountRing(CR4417FxCtrlAmtKnob* knob, int32_t valueParam, int32_t sourceParam, bool redraw);
     bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
 
     std::unique_ptr<CR4417FxCtrlAmtKnob> m_pDryWet;
