@@ -2,13 +2,15 @@
 // plug-in and the generated skin images, built by the editor's factory: one table per panel of
 // what each control moves, its steps, its ZMod ring and pop-up; every position through the
 // plug-in and back; the log scales and key steps at named points; a creation that fails at any
-// allocation leaving nothing built; one screenshot per panel and skin.
+// allocation leaving nothing built; one screenshot per panel and skin; and one drag per panel
+// through the editor in a host window, which the host sees as one begin/automate/end gesture.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,6 +24,10 @@
 #include "editor/panels/CFx000ControlLayer.h"
 #include "editor/panels/ControlLayerFactory.h"
 #include "tests/editor/panels/PanelTestSupport.h"
+#include "toolkit/COrvLocks.h"
+#include "toolkit/OrvModule.h"
+#include "toolkit/window/COrvVstEditor.h"
+#include "toolkit/window/EditorTestSupport.h"
 
 // The nothrow allocations of this program can be made to fail: the countdown reaching zero
 // refuses that allocation (and only that one).
@@ -464,6 +470,145 @@ TEST_F(RowPanelTest, ScreenshotOfEveryPanelInEverySkin)
             const std::string path = std::string(NUVQ_SCREENS_DIR) + "/" + p.name + "-" + kSkinFileNames[skin] + ".png";
             EXPECT_TRUE(WritePng(path, *shot)) << path;
         }
+    }
+}
+
+
+// ---- One drag per panel through the editor opened in a host window --------------------------------
+
+struct HostCall
+{
+    VstInt32 opcode;
+    VstInt32 index;
+    float value;
+};
+std::mutex g_hostMutex;
+std::vector<HostCall> g_hostCalls;
+
+VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float value)
+{
+    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) {
+        std::lock_guard<std::mutex> hold(g_hostMutex);
+        g_hostCalls.push_back({opcode, index, value});
+    }
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+// The skin images come from the plug-in library, as in a host.
+class RowPanelDragTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
+        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
+        m_previousModule = OrvGetModuleHandle();
+        OrvSetModuleHandle(m_dll);
+        m_previousKnobMode = OrvKnobMode.exchange(COrvCtrlKnob::kDragLinear);
+        m_plugin = std::make_unique<CR4417FxVst>(RecordingHost);
+        m_plugin->setSampleRate(48000.0f);
+        m_plugin->resume();
+        m_host = MakeHostWindow();
+        ASSERT_NE(m_host, nullptr);
+        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
+        ASSERT_NE(m_editor, nullptr);
+        ASSERT_TRUE(m_editor->open(m_host));
+    }
+    void TearDown() override
+    {
+        if (m_editor != nullptr)
+            m_editor->close();
+        m_plugin.reset();
+        DestroyWindow(m_host);
+        PumpMessages();
+        OrvKnobMode.store(m_previousKnobMode);
+        OrvSetModuleHandle(m_previousModule);
+        if (m_dll != nullptr)
+            FreeLibrary(m_dll);
+    }
+    // One idle pass as the idle thread runs it: under the UI lock.
+    void Pass()
+    {
+        COrvUiLock hold;
+        m_editor->OnIdle();
+    }
+    void Send(UINT message, int x, int y, WPARAM keys)
+    {
+        SendMessageA(m_editor->GetHandle(), message, keys, MAKELPARAM(x, y));
+    }
+
+    HMODULE m_dll = nullptr;
+    HINSTANCE m_previousModule = nullptr;
+    int32_t m_previousKnobMode = 0;
+    std::unique_ptr<CR4417FxVst> m_plugin;
+    CR4417FxVstEditor* m_editor = nullptr;
+    HWND m_host = nullptr;
+};
+
+TEST_F(RowPanelDragTest, ADragOnEachPanelMovesItsParameterBetweenOneBeginAndOneEnd)
+{
+    // Twenty pixels up turn a knob by 200 positions (ten a pixel).
+    const struct
+    {
+        int32_t type;
+        const char* kind;
+        int index;
+        float start;
+        int32_t startPosition;
+        float end;
+    } drags[] = {
+        {7, "knob", 1, 550.0f / 1500.0f, 550, 0.5f},   // EQ Low Gain to 0 dB
+        {9, "akno", 1, 0.3f, 300, 0.5f},               // Output Level
+        {12, "knob", 1, 0.3f, 300, 0.5f},              // Stereo
+        // Reverb Time from 10^-0.4 s to 1 s: two tenths of the knob are a factor 10^0.4.
+        {16, "knob", 6, (0.398107f - 0.1f) / 9.9f, 300, 0.9f / 9.9f},
+        {17, "knob", 6, (0.398107f - 0.1f) / 9.9f, 300, 0.9f / 9.9f},
+        {18, "knob", 6, (0.398107f - 0.1f) / 9.9f, 300, 0.9f / 9.9f},
+        {19, "knob", 6, (0.398107f - 0.1f) / 9.9f, 300, 0.9f / 9.9f},
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.type);
+        m_plugin->setParameter(15, StepToValue(d.type, kNumEffectTypes, 0));
+        Pass();
+        auto* panel = dynamic_cast<CFxRowControlLayer*>(m_editor->GetControlLayer());
+        ASSERT_NE(panel, nullptr);
+        const uint32_t kind = KindOf(d.kind);
+        COrvControl* control = panel->GetOwnControl(kind, d.index);
+        ASSERT_NE(control, nullptr);
+        const int32_t param = panel->GetControlParam(kind, d.index);
+        m_plugin->setParameter(param, d.start);
+        Pass();
+        ASSERT_EQ(control->GetValue(), d.startPosition);
+
+        {
+            std::lock_guard<std::mutex> hold(g_hostMutex);
+            g_hostCalls.clear();
+        }
+        const OrvRect rect = control->GetRect();
+        const int x = (rect.left + rect.right) / 2;
+        const int y = (rect.top + rect.bottom) / 2;
+        Send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Send(WM_MOUSEMOVE, x, y - 10, MK_LBUTTON);
+        Send(WM_MOUSEMOVE, x, y - 20, MK_LBUTTON);
+        Send(WM_LBUTTONUP, x, y - 20, 0);
+        PumpMessages();
+
+        EXPECT_NEAR(m_plugin->getParameter(param), d.end, 0.00001f);
+        std::lock_guard<std::mutex> hold(g_hostMutex);
+        ASSERT_GE(g_hostCalls.size(), 3u);
+        EXPECT_EQ(g_hostCalls.front().opcode, audioMasterBeginEdit);
+        EXPECT_EQ(g_hostCalls.back().opcode, audioMasterEndEdit);
+        int begins = 0, ends = 0;
+        for (const HostCall& call : g_hostCalls) {
+            EXPECT_EQ(call.index, param);
+            begins += call.opcode == audioMasterBeginEdit ? 1 : 0;
+            ends += call.opcode == audioMasterEndEdit ? 1 : 0;
+        }
+        EXPECT_EQ(begins, 1);
+        EXPECT_EQ(ends, 1);
+        const HostCall& last = g_hostCalls[g_hostCalls.size() - 2];
+        EXPECT_EQ(last.opcode, audioMasterAutomate);
+        EXPECT_NEAR(last.value, d.end, 0.00001f) << "the host is told the value the drag ended on";
     }
 }
 
