@@ -21,6 +21,28 @@ constexpr uint32_t kAmountArcColor[kNumLooks] = {0xFF7FDFFFu, 0xFFFF0000u, 0xFFF
 
 bool IsPress(int32_t value) { return (static_cast<uint32_t>(value) & 0x80000000u) != 0; }
 
+struct Failures
+{
+    const char* noMemory;
+    const char* notCreated;
+};
+constexpr Failures kKnobFailures{"Out of memory for a knob.", "Failed to create a knob."};
+constexpr Failures kAmtKnobFailures{"Out of memory for a amount knob.", "Failed to create a amount knob."};
+constexpr Failures kLedFailures{"Out of memory for a LED.", "Failed to create a LED."};
+
+// One control allocated into slot and created from layout; null with the failing step's message.
+template <class Control, class Layout>
+Control* MakeControl(std::unique_ptr<COrvControl>& slot, const Layout& layout, const ControlRow& row,
+    const Failures& failures, const char** failure)
+{
+    auto* control = new (std::nothrow) Control;
+    slot.reset(control);
+    if (control != nullptr && control->Create(&layout, row.kind, row.index))
+        return control;
+    *failure = control == nullptr ? failures.noMemory : failures.notCreated;
+    return nullptr;
+}
+
 }  // namespace
 
 float FxKnobScale::ValueAt(int32_t position) const
@@ -106,41 +128,28 @@ bool CFxRowControlLayer::CreateControl(Own& own, BackgroundIndex skin, const cha
     const int32_t max = own.spec->scale.steps - 1;
     const COrvCtrlKnob::Layout knob{row->x, row->y, 0, 0, strip, back, row->x, row->y, row->frames, 0, 0, max, 10, 0};
     COrvControl* made = nullptr;
+    // ApplyControlStyle passes over a control that was not made.
     if (row->kind == Tag("knob")) {
-        auto* c = new (std::nothrow) CR4417FxCtrlKnob;
-        own.control.reset(c);
-        if (c == nullptr || !c->Create(&knob, row->kind, row->index)) {
-            *failure = c == nullptr ? "Out of memory for a knob." : "Failed to create a knob.";
-            return false;
-        }
+        auto* c = MakeControl<CR4417FxCtrlKnob>(own.control, knob, *row, kKnobFailures, failure);
         ApplyControlStyle(c, kKnobStyle);
         made = c;
     } else if (row->kind == Tag("akno")) {
         const int32_t look = m_table.arcsFollowSkin ? LookOfSkin(skin) : 0;
         const COrvCtrlAmtKnob::Layout layout{knob, 2, 2, kRangeArcColor[look], kAmountArcColor[look]};
-        auto* c = new (std::nothrow) CR4417FxCtrlAmtKnob;
-        own.control.reset(c);
-        if (c == nullptr || !c->Create(&layout, row->kind, row->index)) {
-            *failure = c == nullptr ? "Out of memory for a amount knob." : "Failed to create a amount knob.";
-            return false;
-        }
+        auto* c = MakeControl<CR4417FxCtrlAmtKnob>(own.control, layout, *row, kAmtKnobFailures, failure);
         ApplyControlStyle(c, kAmtKnobStyle);
         made = c;
     } else if (row->kind == Tag("led ")) {
         const COrvCtrlLed::Layout led{row->x, row->y, row->width, row->height, strip, back, row->x, row->y, 0,
             row->frames};
-        auto* c = new (std::nothrow) CR4417FxCtrlLed;
-        own.control.reset(c);
-        if (c == nullptr || !c->Create(&led, row->kind, row->index)) {
-            *failure = c == nullptr ? "Out of memory for a LED." : "Failed to create a LED.";
-            return false;
-        }
+        auto* c = MakeControl<CR4417FxCtrlLed>(own.control, led, *row, kLedFailures, failure);
         ApplyControlStyle(c, kLedStyle);
         made = c;
     } else {
         *failure = "A control of a kind this panel does not build.";
-        return false;
     }
+    if (made == nullptr)
+        return false;
     AddControl(made, false);
     made->Show(false);
     made->SetListener(this);

@@ -24,10 +24,8 @@
 #include "editor/panels/CFx000ControlLayer.h"
 #include "editor/panels/ControlLayerFactory.h"
 #include "tests/editor/panels/PanelTestSupport.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
+#include "tests/editor/EditorHostFixture.h"
 #include "toolkit/window/COrvVstEditor.h"
-#include "toolkit/window/EditorTestSupport.h"
 
 // The nothrow allocations of this program can be made to fail: the countdown reaching zero
 // refuses that allocation (and only that one).
@@ -494,55 +492,34 @@ VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, V
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-// The skin images come from the plug-in library, as in a host.
-class RowPanelDragTest : public ::testing::Test
+class RowPanelDragTest : public EditorHostFixture
 {
 protected:
     void SetUp() override
     {
-        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
-        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
-        m_previousModule = OrvGetModuleHandle();
-        OrvSetModuleHandle(m_dll);
         m_previousKnobMode = OrvKnobMode.exchange(COrvCtrlKnob::kDragLinear);
-        m_plugin = std::make_unique<CR4417FxVst>(RecordingHost);
-        m_plugin->setSampleRate(48000.0f);
-        m_plugin->resume();
-        m_host = MakeHostWindow();
-        ASSERT_NE(m_host, nullptr);
-        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
-        ASSERT_NE(m_editor, nullptr);
+        EditorHostFixture::SetUp();
         ASSERT_TRUE(m_editor->open(m_host));
     }
     void TearDown() override
     {
-        if (m_editor != nullptr)
-            m_editor->close();
-        m_plugin.reset();
-        DestroyWindow(m_host);
-        PumpMessages();
+        m_editor->close();
+        EditorHostFixture::TearDown();
         OrvKnobMode.store(m_previousKnobMode);
-        OrvSetModuleHandle(m_previousModule);
-        if (m_dll != nullptr)
-            FreeLibrary(m_dll);
     }
-    // One idle pass as the idle thread runs it: under the UI lock.
-    void Pass()
+    std::unique_ptr<CR4417FxVst> NewPlugin() override
     {
-        COrvUiLock hold;
-        m_editor->OnIdle();
+        auto plugin = std::make_unique<CR4417FxVst>(RecordingHost);
+        plugin->setSampleRate(48000.0f);
+        plugin->resume();
+        return plugin;
     }
     void Send(UINT message, int x, int y, WPARAM keys)
     {
         SendMessageA(m_editor->GetHandle(), message, keys, MAKELPARAM(x, y));
     }
 
-    HMODULE m_dll = nullptr;
-    HINSTANCE m_previousModule = nullptr;
     int32_t m_previousKnobMode = 0;
-    std::unique_ptr<CR4417FxVst> m_plugin;
-    CR4417FxVstEditor* m_editor = nullptr;
-    HWND m_host = nullptr;
 };
 
 TEST_F(RowPanelDragTest, ADragOnEachPanelMovesItsParameterBetweenOneBeginAndOneEnd)
