@@ -71,7 +71,7 @@ CFxRowControlLayer::CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, 
     : CR4417FxControlLayer(effect, effectCode, bitmaps), m_table(table)
 {
     m_nFirstBackground = table.firstBackground;
-    for (int32_t i = 0; i < table.count && i < kMaxOwnControls; ++i) {
+    for (int32_t i = 0; i < table.count && i < kFxMaxOwnControls; ++i) {
         m_own[i].spec = &table.controls[i];
         for (int32_t r = 0; r < table.rowCount; ++r)
             if (table.rows[r].kind == table.controls[i].kind && table.rows[r].index == table.controls[i].index)

@@ -42,6 +42,8 @@ struct FxOwnControl
     int16_t popupX;   // where a double click opens the slot's ZMod pop-up (y 0)
 };
 
+constexpr int32_t kFxMaxOwnControls = 16;
+
 struct FxPanelTable
 {
     const char* className;  // for the trace
@@ -58,15 +60,13 @@ template <int R, int C>
 constexpr FxPanelTable MakePanelTable(const char* className, int32_t firstBackground,
     const nuvq::skins::ControlRow (&rows)[R], const FxOwnControl (&controls)[C], bool arcsFollowSkin)
 {
-    static_assert(C <= 16, "a panel holds at most 16 own controls");
+    static_assert(C <= kFxMaxOwnControls, "a panel holds at most kFxMaxOwnControls own controls");
     return {className, firstBackground, rows, R, controls, C, arcsFollowSkin};
 }
 
 class CFxRowControlLayer : public CR4417FxControlLayer
 {
 public:
-    static constexpr int kMaxOwnControls = 16;
-
     // table: static, outlives the panel.
     CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelTable& table);
     ~CFxRowControlLayer() override;
@@ -86,7 +86,6 @@ public:
 
     // The panel's own control of that kind and index, or null (never created, or no such control).
     COrvControl* GetOwnControl(ControlKind kind, int32_t index) const;
-    const FxPanelTable& GetTable() const { return m_table; }
 
 protected:
     // The own controls in table order; false after tracing the first that failed.
@@ -106,5 +105,5 @@ private:
     void DestroyOwnControls();
 
     const FxPanelTable& m_table;
-    Own m_own[kMaxOwnControls];
+    Own m_own[kFxMaxOwnControls];
 };

@@ -188,6 +188,8 @@ TEST_F(RowPanelTest, EachControlSitsOnItsRowAndMovesItsParameterOverEveryPositio
             const EffectParamDesc* stepRow = m_plugin->GetCurrentDsp()->GetParamDesc(c.param);
             ASSERT_NE(stepRow, nullptr);
             const bool stepped = stepRow->kind == ParamKind::kStepped;
+            if (c.zmodSource >= 0)
+                EXPECT_EQ(ZModSourceParam(stepRow->zmodSlot), c.zmodSource) << "the ring is of the slot the effect uses";
             // Each position set by the control comes back from the plug-in as the same position;
             // the sample rate's top zone all reads as the top.
             for (int32_t position = 0; position < c.steps; ++position) {
