@@ -93,15 +93,9 @@ public:
     // without amount knob) and value.
     void ShowZModLayer(int32_t x, int32_t y);
     void SetZModParams(int32_t source, int32_t amount, int32_t value);
-    // What the last ShowZModLayer and SetZModParams asked for.
-    void GetZModRequest(int32_t* x, int32_t* y, int32_t* source, int32_t* amount, int32_t* value) const
-    {
-        *x = m_nZModX;
-        *y = m_nZModY;
-        *source = m_nZModSource;
-        *amount = m_nZModAmount;
-        *value = m_nZModValue;
-    }
+    // What the last ShowZModLayer and SetZModParams asked for; a null pointer skips its value.
+    void GetZModRequest(int32_t* x, int32_t* y, int32_t* source, int32_t* amount = nullptr,
+        int32_t* value = nullptr) const;
     // The program list in mode 0 browse, 1 write, 2 file.
     void ShowProgList(int32_t mode);
     // A menu being tracked by a panel, a layer or the program menu: an effect change, a program

@@ -2,6 +2,8 @@
 // settings page, opened and closed by the idle pass from the wanted flags.
 #include "editor/CR4417FxVstEditor.h"
 
+#include <utility>
+
 #include "toolkit/modal/COrvPopupMenu.h"
 
 void CR4417FxVstEditor::ShowZModLayer(int32_t x, int32_t y)
@@ -16,6 +18,16 @@ void CR4417FxVstEditor::SetZModParams(int32_t source, int32_t amount, int32_t va
     m_nZModSource = source;
     m_nZModAmount = amount;
     m_nZModValue = value;
+}
+
+void CR4417FxVstEditor::GetZModRequest(int32_t* x, int32_t* y, int32_t* source, int32_t* amount,
+    int32_t* value) const
+{
+    const std::pair<int32_t*, int32_t> outs[] = {
+        {x, m_nZModX}, {y, m_nZModY}, {source, m_nZModSource}, {amount, m_nZModAmount}, {value, m_nZModValue}};
+    for (const auto& out : outs)
+        if (out.first != nullptr)
+            *out.first = out.second;
 }
 
 void CR4417FxVstEditor::ShowProgList(int32_t mode)

@@ -94,26 +94,16 @@ int32_t CR4417FxControlLayer::GetControlParam(ControlKind kind, int32_t index)
     return -1;
 }
 
-void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style)
+template <class Control>
+void CR4417FxControlLayer::ApplyControlStyle(Control* control, const ControlStyle& style)
 {
     Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
 }
-void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalFader* control, const ControlStyle& style)
-{
-    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
-}
-void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style)
-{
-    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
-}
-void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlKnob* control, const ControlStyle& style)
-{
-    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
-}
-void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlSwitch* control, const ControlStyle& style)
-{
-    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
-}
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlKnob*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlAmtKnob*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalFader*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlLed*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlSwitch*, const ControlStyle&);
 
 bool CR4417FxControlLayer::OnCreate()
 {
@@ -519,18 +509,6 @@ bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*
     return true;
 }
 
-bool CR4417FxControlLayer::RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
-{
-    if ((modifiers & kModifierCtrl) == 0)
-        return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
-    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
-    if (m_pEffect != nullptr && param >= 0 && param < kNumParams)
-        m_pEffect->RevertParameter(param);
-    ShowParamHelp(param);
-    return true;
-}
-
 void CR4417FxControlLayer::OnControlBeginEdit(COrvControl* control)
 {
     const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
@@ -552,6 +530,22 @@ bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMous
     // The Dry/Wet slot: ZMod source, amount and value are parameters 4, 5 and 6.
     m_pEditor->SetZModParams(4, 5, 6);
     m_pEditor->ShowZModLayer(40, 0);
+    return true;
+}
+
+bool CR4417FxControlLayer::RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y,
+    ModifierKeys modifiers)
+{
+    // The base's own press, by name: panels install this one as their OnControlLButtonDown.
+    if ((modifiers & kModifierCtrl) == 0)
+        return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
+    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
+    if (param < 0 || param >= kNumParams || m_pEffect == nullptr) {
+        ShowParamHelp(-1);
+        return true;
+    }
+    m_pEffect->RevertParameter(param);
+    ShowParamHelp(param);
     return true;
 }
 

@@ -91,11 +91,10 @@ public:
 
     // The skin in force (parameter 13).
     nuvq::skins::BackgroundIndex GetBackground();
-    void ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style);
-    void ApplyControlStyle(CR4417FxCtrlHorizontalFader* control, const ControlStyle& style);
-    void ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style);
-    void ApplyControlStyle(CR4417FxCtrlKnob* control, const ControlStyle& style);
-    void ApplyControlStyle(CR4417FxCtrlSwitch* control, const ControlStyle& style);
+    // The focus frame and focus-on-click of a skinned control (knobs, amount knobs, faders, LEDs,
+    // switches, slide switches): defined for those in the .cpp.
+    template <class Control>
+    void ApplyControlStyle(Control* control, const ControlStyle& style);
     // The left press of panels whose every control reverts on Ctrl+click: without Ctrl the base's
     // press; with Ctrl the pressed control's parameter goes back to the stored program and its
     // help is shown (a control without a parameter ends the help). The Ctrl press is consumed.

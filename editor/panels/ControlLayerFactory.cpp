@@ -7,6 +7,10 @@
 #include "editor/panels/CFx091ControlLayer.h"
 #include "editor/panels/CFx200ControlLayer.h"
 #include "editor/panels/CFx201ControlLayer.h"
+#include "editor/panels/CFx011ControlLayer.h"
+#include "editor/panels/CFx014ControlLayer.h"
+#include "editor/panels/CFx052ControlLayer.h"
+#include "editor/panels/CFx999ControlLayer.h"
 #include "vst/VstAbi.h"
 
 CR4417FxControlLayer* NewControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
@@ -20,12 +24,19 @@ CR4417FxControlLayer* NewControlLayer(CR4417FxVst* effect, int32_t effectCode, C
     case FourCC('m', 'l', '1', ' '): return new (std::nothrow) CFx201ControlLayer(effect, effectCode, bitmaps);
 
     // Drive, EQ and filters
+    case FourCC('e', 'x', '1', ' '): return new (std::nothrow) CFx011ControlLayer(effect, effectCode, bitmaps);
+    case FourCC('d', 'm', '1', ' '): return new (std::nothrow) CFx014ControlLayer(effect, effectCode, bitmaps);
 
     // Modulation
+    case FourCC('v', 'd', '4', 'e'): return new (std::nothrow) CFx999ControlLayer(effect, effectCode, bitmaps);
 
     // Delays
 
     // Reverbs
+    case FourCC('r', 'v', 'h', '1'): return new (std::nothrow) CFx052ControlLayer(effect, effectCode, bitmaps);
+    case FourCC('r', 'v', 'h', '2'): return new (std::nothrow) CFx053ControlLayer(effect, effectCode, bitmaps);
+    case FourCC('r', 'v', 'p', '1'): return new (std::nothrow) CFx054ControlLayer(effect, effectCode, bitmaps);
+    case FourCC('r', 'v', 'p', '2'): return new (std::nothrow) CFx055ControlLayer(effect, effectCode, bitmaps);
 
     default:
         break;

@@ -380,8 +380,14 @@ void DrawRowLabel(cairo_t* cr, const ControlRow& row, const Look& look, int laye
     switch (row.labelAt)
     {
     case LabelAt::kBelow:
-        DrawText(cr, row.label, centre, row.y + row.height + 6.5, std::min(row.width + 12.0, room), 0.5, look.label);
+    {
+        // An amount knob's rectangle ends with a margin under the gap of its ring: its label sits
+        // as close under the picture as a plain knob's, clear of a ring stacked beneath it.
+        const double margin = row.kind == Tag("akno") ? (skins::kAmtKnobSize - skins::kKnobSize) / 2.0 : 0.0;
+        DrawText(cr, row.label, centre, row.y + row.height - margin + 6.5, std::min(row.width + 12.0, room), 0.5,
+                 look.label);
         break;
+    }
     case LabelAt::kAbove:
         DrawText(cr, row.label, centre, row.y - 2, std::min(row.width + 12.0, room), 0.5, look.label);
         break;

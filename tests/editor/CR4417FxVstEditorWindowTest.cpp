@@ -10,6 +10,7 @@
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/panels/CR4417FxControlLayer.h"
+#include "tests/editor/EditorHostFixture.h"
 #include "toolkit/COrvLocks.h"
 #include "toolkit/OrvModule.h"
 #include "toolkit/window/EditorTestSupport.h"
@@ -19,44 +20,10 @@ namespace
 constexpr int32_t kFlanger = 10;
 constexpr int32_t kBlanks = FourCC(' ', ' ', ' ', ' ');
 
-// The skin images come from the plug-in library, as in a host.
-class EditorWindowTest : public ::testing::Test
+class EditorWindowTest : public EditorHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
-        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
-        m_previousModule = OrvGetModuleHandle();
-        OrvSetModuleHandle(m_dll);
-        m_plugin = nuvq_test::MakePlugin();
-        m_host = MakeHostWindow();
-        ASSERT_NE(m_host, nullptr);
-        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
-        ASSERT_NE(m_editor, nullptr);
-    }
-    void TearDown() override
-    {
-        m_plugin.reset();
-        DestroyWindow(m_host);
-        PumpMessages();
-        OrvSetModuleHandle(m_previousModule);
-        if (m_dll != nullptr)
-            FreeLibrary(m_dll);
-    }
-    // One idle pass as the idle thread runs it: under the UI lock.
-    void Pass()
-    {
-        COrvUiLock hold;
-        m_editor->OnIdle();
-    }
     void ChangeEffect(int32_t type) { m_plugin->setParameter(15, StepToValue(type, kNumEffectTypes, 0)); }
-
-    HMODULE m_dll = nullptr;
-    HINSTANCE m_previousModule = nullptr;
-    std::unique_ptr<CR4417FxVst> m_plugin;
-    CR4417FxVstEditor* m_editor = nullptr;
-    HWND m_host = nullptr;
 };
 
 TEST_F(EditorWindowTest, TheFirstPassAfterOpeningShowsThePanelOfTheEffectInForce)

@@ -1,0 +1,54 @@
+#pragma once
+// The plug-in's editor in a top-level window of the test, the way a host holds it: the skin images
+// come from the plug-in library, and Pass() runs one idle pass as the idle thread does (under the
+// UI lock), so tests wait on passes rather than on time.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+
+#include "core/UnitPlugin.h"
+#include "editor/CR4417FxVstEditor.h"
+#include "toolkit/COrvLocks.h"
+#include "toolkit/OrvModule.h"
+#include "toolkit/window/EditorTestSupport.h"
+
+class EditorHostFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
+        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
+        m_previousModule = OrvGetModuleHandle();
+        OrvSetModuleHandle(m_dll);
+        m_plugin = NewPlugin();
+        m_host = MakeHostWindow();
+        ASSERT_NE(m_host, nullptr);
+        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
+        ASSERT_NE(m_editor, nullptr);
+    }
+    void TearDown() override
+    {
+        m_plugin.reset();
+        DestroyWindow(m_host);
+        PumpMessages();
+        OrvSetModuleHandle(m_previousModule);
+        if (m_dll != nullptr)
+            FreeLibrary(m_dll);
+    }
+    // The plug-in under test: by default one whose host answers only the version.
+    virtual std::unique_ptr<CR4417FxVst> NewPlugin() { return nuvq_test::MakePlugin(); }
+    void Pass()
+    {
+        COrvUiLock hold;
+        m_editor->OnIdle();
+    }
+
+    HMODULE m_dll = nullptr;
+    HINSTANCE m_previousModule = nullptr;
+    std::unique_ptr<CR4417FxVst> m_plugin;
+    CR4417FxVstEditor* m_editor = nullptr;
+    HWND m_host = nullptr;
+};
