@@ -105,6 +105,14 @@ void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlLed* control, const Con
 {
     Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
 }
+void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlSlideSwitch* control, const ControlStyle& style)
+{
+    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
+}
+void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalSlideSwitch* control, const ControlStyle& style)
+{
+    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
+}
 
 bool CR4417FxControlLayer::OnCreate()
 {

@@ -16,6 +16,7 @@
 #include "editor/controls/CR4417FxCtrlHorizontalFader.h"
 #include "editor/controls/CR4417FxCtrlKnob.h"
 #include "editor/controls/CR4417FxCtrlLed.h"
+#include "editor/controls/CR4417FxCtrlSlideSwitch.h"
 #include "editor/skins/PanelLayouts.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/controls/COrvControlListener.h"
@@ -94,6 +95,8 @@ public:
     void ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlHorizontalFader* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style);
+    void ApplyControlStyle(CR4417FxCtrlSlideSwitch* control, const ControlStyle& style);
+    void ApplyControlStyle(CR4417FxCtrlHorizontalSlideSwitch* control, const ControlStyle& style);
 
     // The parts a test or the editor looks at.
     CR4417FxCtrlAmtKnob* GetDryWetKnob() const { return m_pDryWet.get(); }
