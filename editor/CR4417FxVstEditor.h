@@ -93,6 +93,13 @@ public:
     // without amount knob) and value.
     void ShowZModLayer(int32_t x, int32_t y);
     void SetZModParams(int32_t source, int32_t amount, int32_t value);
+    // What the last ShowZModLayer and SetZModParams asked for: x, y, source, amount, value.
+    void GetZModRequest(int32_t (&request)[5]) const
+    {
+        const int32_t r[5] = {m_nZModX, m_nZModY, m_nZModSource, m_nZModAmount, m_nZModValue};
+        for (int i = 0; i < 5; ++i)
+            request[i] = r[i];
+    }
     // The program list in mode 0 browse, 1 write, 2 file.
     void ShowProgList(int32_t mode);
     // A menu being tracked by a panel, a layer or the program menu: an effect change, a program

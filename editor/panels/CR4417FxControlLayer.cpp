@@ -93,6 +93,10 @@ int32_t CR4417FxControlLayer::GetControlParam(ControlKind kind, int32_t index)
     return -1;
 }
 
+void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlKnob* control, const ControlStyle& style)
+{
+    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
+}
 void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style)
 {
     Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
@@ -286,12 +290,18 @@ void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool r
 
 void CR4417FxControlLayer::UpdateDryWetRing(bool redraw)
 {
-    if (!m_pDryWet || m_pEffect == nullptr)
+    FxUpdateAmountRing(m_pDryWet.get(), m_pEffect, 1, 4, 5, 6, redraw);
+}
+
+void FxUpdateAmountRing(CR4417FxCtrlAmtKnob* knob, CR4417FxVst* plugin, int32_t valueParam, int32_t sourceParam,
+    int32_t amountParam, int32_t zmodParam, bool redraw)
+{
+    if (knob == nullptr || plugin == nullptr)
         return;
-    const float v = FxShownValue(m_pEffect->getParameter(1));
-    const float source = FxShownValue(m_pEffect->getParameter(4));
-    const float amount = FxShownValue(m_pEffect->getParameter(5));
-    const float zmod = FxShownValue(m_pEffect->getParameter(6));
+    const float v = FxShownValue(plugin->getParameter(valueParam));
+    const float source = FxShownValue(plugin->getParameter(sourceParam));
+    const float amount = FxShownValue(plugin->getParameter(amountParam));
+    const float zmod = FxShownValue(plugin->getParameter(zmodParam));
     // The amount runs -1..1; with the source Off nothing moves the value.
     const float amt = source == 0.0f ? 0.0f : 2.0f * amount - 1.0f;
     const float reach = amt < 0.0f ? -amt : amt;
@@ -301,9 +311,9 @@ void CR4417FxControlLayer::UpdateDryWetRing(bool redraw)
         {COrvCtrlAmtKnob::kAmountStart, ValueToStep(v, kKnobSteps, 0)},
         {COrvCtrlAmtKnob::kAmountEnd, ValueToStep((2.0f * zmod - 1.0f) * amt + v, kKnobSteps, 0)}};
     for (const auto& end : ends)
-        m_pDryWet->SetData(const_cast<int32_t*>(end), redraw);
+        knob->SetData(const_cast<int32_t*>(end), redraw);
     if (redraw)
-        m_pDryWet->Update(false, false);
+        knob->Update(false, false);
 }
 
 void CR4417FxControlLayer::ShowParamHelp(int32_t index)

@@ -92,6 +92,7 @@ public:
 
     // The skin in force (parameter 13).
     nuvq::skins::BackgroundIndex GetBackground();
+    void ApplyControlStyle(CR4417FxCtrlKnob* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlHorizontalFader* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style);
@@ -135,3 +136,9 @@ protected:
 
 // A parameter value as shown: NaN and infinities 0, held to 0..1.
 float FxShownValue(float value);
+
+// The arcs of an amount knob (0..1000) from its parameter and its ZMod slot's source, amount and
+// value parameters: the range the modulation can reach around the value and where it moves it
+// now. Nothing without a knob or plug-in.
+void FxUpdateAmountRing(CR4417FxCtrlAmtKnob* knob, CR4417FxVst* plugin, int32_t valueParam, int32_t sourceParam,
+    int32_t amountParam, int32_t zmodParam, bool redraw);
