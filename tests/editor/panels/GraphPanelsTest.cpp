@@ -19,6 +19,12 @@
 #include "editor/panels/CFx007ControlLayer.h"
 #include "editor/panels/CFx018ControlLayer.h"
 #include "tests/editor/panels/PanelTestSupport.h"
+#include "tests/toolkit/window/EditorTestSupport.h"
+#include "toolkit/COrvLocks.h"
+#include "toolkit/OrvModule.h"
+
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -679,6 +685,153 @@ TEST_F(MultitapPanel, ScreenshotsOfEverySkin)
         Idle();
         Screenshot("multitap", skin);
     }
+}
+
+
+// ---- Real drags through the editor window --------------------------------------------------------
+
+// What the host hears of edits: {opcode, parameter}.
+std::mutex g_hostMutex;
+std::vector<std::pair<int32_t, int32_t>> g_hostCalls;
+
+VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float)
+{
+    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) {
+        std::lock_guard<std::mutex> hold(g_hostMutex);
+        g_hostCalls.emplace_back(opcode, index);
+    }
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+// The editor in a host window, its images from the plug-in library as in a host; mouse messages
+// go to the editor's window as the system delivers them.
+class GraphDragTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
+        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
+        m_previousModule = OrvGetModuleHandle();
+        OrvSetModuleHandle(m_dll);
+        m_plugin = std::make_unique<CR4417FxVst>(RecordingHost);
+        m_plugin->setSampleRate(48000.0f);
+        m_plugin->resume();
+        m_host = MakeHostWindow();
+        ASSERT_NE(m_host, nullptr);
+        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
+        ASSERT_NE(m_editor, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_editor != nullptr)
+            m_editor->close();
+        m_plugin.reset();
+        DestroyWindow(m_host);
+        PumpMessages();
+        OrvSetModuleHandle(m_previousModule);
+        if (m_dll != nullptr)
+            FreeLibrary(m_dll);
+    }
+    void Pass()
+    {
+        COrvUiLock hold;
+        m_editor->OnIdle();
+    }
+    template <class Panel>
+    Panel* Open(int32_t type)
+    {
+        m_plugin->setParameter(15, StepToValue(type, kNumEffectTypes, 0));
+        EXPECT_TRUE(m_editor->open(m_host));
+        Pass();
+        EXPECT_EQ(m_editor->GetPanelCode(), CR4417FxVst::GetEffectCodeAt(type));
+        std::lock_guard<std::mutex> hold(g_hostMutex);
+        g_hostCalls.clear();
+        return static_cast<Panel*>(m_editor->GetControlLayer());
+    }
+    // Press at (x, y) of the window, move a pixel at a time by (dx, dy), release.
+    void Drag(int x, int y, int dx, int dy)
+    {
+        HWND window = m_editor->GetHandle();
+        ASSERT_NE(window, nullptr);
+        SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        const int steps = std::max(std::abs(dx), std::abs(dy));
+        for (int i = 1; i <= steps; ++i)
+            SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx * i / steps, y + dy * i / steps));
+        SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy));
+        PumpMessages();
+    }
+    // One beginEdit before the first automate and one endEdit after the last, for each of the
+    // parameters, and nothing else heard.
+    void ExpectOneGesture(std::initializer_list<int32_t> params)
+    {
+        std::vector<std::pair<int32_t, int32_t>> calls;
+        {
+            std::lock_guard<std::mutex> hold(g_hostMutex);
+            calls = g_hostCalls;
+        }
+        for (int32_t p : params) {
+            std::vector<int32_t> seen;
+            for (const auto& c : calls)
+                if (c.second == p)
+                    seen.push_back(c.first);
+            ASSERT_GE(seen.size(), 3u) << "parameter " << p;
+            EXPECT_EQ(seen.front(), audioMasterBeginEdit) << "parameter " << p;
+            EXPECT_EQ(seen.back(), audioMasterEndEdit) << "parameter " << p;
+            for (size_t i = 1; i + 1 < seen.size(); ++i)
+                EXPECT_EQ(seen[i], audioMasterAutomate) << "parameter " << p << " call " << i;
+        }
+        for (const auto& c : calls)
+            EXPECT_TRUE(std::find(params.begin(), params.end(), c.second) != params.end())
+                << "parameter " << c.second << " was not dragged";
+    }
+
+    HMODULE m_dll = nullptr;
+    HINSTANCE m_previousModule = nullptr;
+    std::unique_ptr<CR4417FxVst> m_plugin;
+    CR4417FxVstEditor* m_editor = nullptr;
+    HWND m_host = nullptr;
+};
+
+TEST_F(GraphDragTest, DraggingAnEqBandHandleMovesItsFrequencyAndGain)
+{
+    CFx007ControlLayer* panel = Open<CFx007ControlLayer>(kEq);
+    ASSERT_NE(panel, nullptr);
+    COrvCtrlEqGraph* graph = panel->GetGraph();
+    const COrvCtrlEqGraph::Band* band = graph->GetBand(1);
+    const int hx = int(graph->XOfFrequency(band->frequency)), hy = int(graph->YOfGain(band->gain));
+    Drag(graph->GetRect().left + hx, graph->GetRect().top + hy, 12, -10);
+    EXPECT_NEAR(m_plugin->getParameter(CFx007Dsp::kBand2Freq),
+        (graph->FrequencyAtX(float(hx + 12)) - 20.0f) / 19980.0f, 1e-5f);
+    EXPECT_NEAR(m_plugin->getParameter(CFx007Dsp::kBand2Gain), (graph->GainAtY(float(hy - 10)) + 18.0f) / 36.0f, 1e-5f);
+    ExpectOneGesture({CFx007Dsp::kBand2Freq, CFx007Dsp::kBand2Gain});
+    EXPECT_EQ(panel->GetSelectedBand(), 1);
+    Pass();
+    EXPECT_EQ(panel->GetKnob(1)->GetValue(),
+        ValueToStep(NormalizeRange(std::log10(graph->FrequencyAtX(float(hx + 12))), std::log10(20.0f),
+                        std::log10(20000.0f)),
+            1001, 0))
+        << "the band's Freq knob follows after the idle pass";
+}
+
+TEST_F(GraphDragTest, DraggingATapMovesItsPanAndDelayTime)
+{
+    CFx018ControlLayer* panel = Open<CFx018ControlLayer>(kMultitap);
+    ASSERT_NE(panel, nullptr);
+    COrvCtrlMTap* view = panel->GetTapView();
+    const COrvCtrlMTap::Tap* tap = view->GetTap(2);
+    float x = 0.0f, y = 0.0f;
+    view->PositionOf(tap->pan, tap->level, x, y);
+    const int px = int(std::lround(x)), py = int(std::lround(y));
+    Drag(view->GetRect().left + px, view->GetRect().top + py, -9, -6);
+    float pan = 0.0f, level = 0.0f;
+    view->PanLevelAt(float(px - 9), float(py - 6), pan, level);
+    EXPECT_NEAR(m_plugin->getParameter(CFx018Dsp::kTap1Pan + 8), pan, 1e-5f);
+    EXPECT_NEAR(m_plugin->getParameter(CFx018Dsp::kTap1DelayTime + 8), level, 1e-5f);
+    ExpectOneGesture({CFx018Dsp::kTap1Pan + 8, CFx018Dsp::kTap1DelayTime + 8});
+    EXPECT_EQ(panel->GetSelectedTap(), 2);
+    Pass();
+    EXPECT_EQ(panel->GetKnob(2)->GetValue(), ValueToStep(pan, 1201, 0)) << "tap 3's Pan knob after the idle pass";
 }
 
 }  // namespace
