@@ -69,20 +69,16 @@ bool CFx006ControlLayer::OnCreate()
     const int32_t look = LookOfSkin(skin);
     COrvBmp* back = GetBackBitmap(skin);
     auto strip = [&](const ControlRow& row) { return Bitmap(kStripIds[int(row.strip)][skin]); };
-    for (int i = 0; i < kNumKnobs; ++i) {
-        const ControlRow* row = FxRowOf(kFx006Rows, Tag("knob"), i);
-        if (row == nullptr ||
-            !FxPlaceControl(*this, m_pKnobs[i], FxKnobLayout(*row, kKnobMax[i], strip(*row), back), row->kind, i,
-                &kKnobStyle))
-            return false;
-    }
+    if (!FxPlaceKnobs(*this, m_own, kFx006Rows, m_pKnobs, kKnobMax, Bitmap(kStripIds[int(StripSet::kKnob)][skin]), back,
+            kKnobStyle))
+        return false;
     for (int i = 0; i < kNumAmtKnobs; ++i) {
         const ControlRow* row = FxRowOf(kFx006Rows, Tag("akno"), i);
         if (row == nullptr)
             return false;
         const COrvCtrlAmtKnob::Layout layout{
             FxKnobLayout(*row, kAmtKnobMax, strip(*row), back), 2, 2, kRangeArcColour[look], kAmountArcColour[look]};
-        if (!FxPlaceControl(*this, m_pAmtKnobs[i], layout, row->kind, i, &kAmtKnobStyle))
+        if (!FxPlaceControl(*this, m_own, m_pAmtKnobs[i], layout, row->kind, i, &kAmtKnobStyle))
             return false;
     }
     const ControlRow* row = FxRowOf(kFx006Rows, Tag("slsw"), 0);
@@ -90,22 +86,22 @@ bool CFx006ControlLayer::OnCreate()
         return false;
     OrvStripLayout switchLayout = FxSwitchLayout(*row, strip(*row), back);
     switchLayout.width = row->width;
-    if (!FxPlaceControl(*this, m_pDriveMode, switchLayout, row->kind, 0, &kSwitchStyle))
+    if (!FxPlaceControl(*this, m_own, m_pDriveMode, switchLayout, row->kind, 0, &kSwitchStyle))
         return false;
     // A click picks a position; moving while pressed changes nothing.
     m_pDriveMode->m_bDragEnabled = false;
     for (int i = 0; i < kNumLeds; ++i) {
         row = FxRowOf(kFx006Rows, Tag("led "), i);
         if (row == nullptr ||
-            !FxPlaceControl(*this, m_pLeds[i], FxLedLayout(*row, strip(*row), back), row->kind, i,
+            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, strip(*row), back), row->kind, i,
                 &kLedStyles[i]))
             return false;
     }
     row = FxRowOf(kFx006Rows, Tag("eqgr"), 0);
     if (row == nullptr ||
-        !FxPlaceControl(*this, m_pGraph, FxEqGraphLayout(*row, back, kGraphColours[look]), row->kind, 0, nullptr))
+        !FxPlaceControl(*this, m_own, m_pGraph, FxEqGraphLayout(*row, back, kGraphColours[look]), row->kind, 0, nullptr))
         return false;
-    SendSampleRate();
+    FxGraphSampleRate(m_pGraph.get(), m_pEffect);
     m_nLastGraphBand = 0;
     return true;
 }
@@ -114,10 +110,7 @@ bool CFx006ControlLayer::OnDestroy()
 {
     m_graphEdits.EndAll(m_pEffect);
     RemoveAllControls();
-    COrvControl* controls[9];
-    const int n = OwnControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Destroy();
+    m_own.DestroyAll();
     m_pGraph.reset();
     for (auto& led : m_pLeds)
         led.reset();
@@ -127,17 +120,6 @@ bool CFx006ControlLayer::OnDestroy()
     for (auto& knob : m_pKnobs)
         knob.reset();
     return CR4417FxControlLayer::OnDestroy();
-}
-
-int CFx006ControlLayer::OwnControls(COrvControl* (&controls)[9]) const
-{
-    COrvControl* all[9] = {m_pKnobs[0].get(), m_pKnobs[1].get(), m_pKnobs[2].get(), m_pAmtKnobs[0].get(),
-        m_pAmtKnobs[1].get(), m_pDriveMode.get(), m_pLeds[0].get(), m_pLeds[1].get(), m_pGraph.get()};
-    int n = 0;
-    for (COrvControl* c : all)
-        if (c != nullptr)
-            controls[n++] = c;
-    return n;
 }
 
 int32_t CFx006ControlLayer::GetControlParam(ControlKind kind, int32_t index)
@@ -158,20 +140,14 @@ int32_t CFx006ControlLayer::GetControlParam(ControlKind kind, int32_t index)
 void CFx006ControlLayer::UpdateMeters(uint32_t elapsedMs)
 {
     CR4417FxControlLayer::UpdateMeters(elapsedMs);
-    COrvControl* controls[9];
-    const int n = OwnControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->OnTick(elapsedMs);
+    m_own.Tick(elapsedMs);
 }
 
 void CFx006ControlLayer::Refresh()
 {
     CR4417FxControlLayer::Refresh();
     SendCoefsToGraph();
-    COrvControl* controls[9];
-    const int n = OwnControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Update(true, false);
+    m_own.Update(true);
 }
 
 void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
@@ -281,15 +257,9 @@ void CFx006ControlLayer::SendCoefsToGraph()
         FxGraphCoefs(m_pGraph.get(), band, effect->GetEqDisplayCoefs(band), true);
 }
 
-void CFx006ControlLayer::SendSampleRate()
-{
-    if (m_pEffect != nullptr)
-        FxGraphValue(m_pGraph.get(), COrvCtrlEqGraph::Data::kSampleRate, 0, m_pEffect->getSampleRate(), true);
-}
-
 void CFx006ControlLayer::OnSampleRateChanged(float)
 {
-    SendSampleRate();
+    FxGraphSampleRate(m_pGraph.get(), m_pEffect);
     SendCoefsToGraph();
     if (m_pGraph)
         m_pGraph->Update(false, false);
@@ -298,19 +268,13 @@ void CFx006ControlLayer::OnSampleRateChanged(float)
 void CFx006ControlLayer::EnableFocusOnClick()
 {
     CR4417FxControlLayer::EnableFocusOnClick();
-    COrvControl* controls[9];
-    const int n = OwnControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->m_bFocusOnClick = true;
+    m_own.SetFocusOnClick(true);
 }
 
 void CFx006ControlLayer::DisableFocusOnClick()
 {
     CR4417FxControlLayer::DisableFocusOnClick();
-    COrvControl* controls[9];
-    const int n = OwnControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->m_bFocusOnClick = false;
+    m_own.SetFocusOnClick(false);
 }
 
 void CFx006ControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)

@@ -53,9 +53,7 @@ public:
 
 private:
     void SendCoefsToGraph();
-    void SendSampleRate();
     void UpdateSweepRing(bool redraw);
-    int OwnControls(COrvControl* (&controls)[9]) const;
 
     std::unique_ptr<CR4417FxCtrlKnob> m_pKnobs[kNumKnobs];
     std::unique_ptr<CR4417FxCtrlAmtKnob> m_pAmtKnobs[kNumAmtKnobs];
@@ -63,5 +61,6 @@ private:
     std::unique_ptr<CR4417FxCtrlLed> m_pLeds[kNumLeds];
     std::unique_ptr<COrvCtrlEqGraph> m_pGraph;
     int32_t m_nLastGraphBand = 0;
+    CFxOwnControls m_own;
     CFxGestureEdits m_graphEdits;
 };

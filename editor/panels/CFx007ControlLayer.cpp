@@ -70,16 +70,12 @@ bool CFx007ControlLayer::OnCreate()
     const BackgroundIndex skin = GetBackground();
     COrvBmp* back = GetBackBitmap(skin);
     auto strip = [&](const ControlRow& row) { return Bitmap(kStripIds[int(row.strip)][skin]); };
-    for (int i = 0; i < kNumKnobs; ++i) {
-        const ControlRow* row = FxRowOf(kFx007Rows, Tag("knob"), i);
-        if (row == nullptr ||
-            !FxPlaceControl(*this, m_pKnobs[i], FxKnobLayout(*row, kKnobMax[i], strip(*row), back), row->kind, i,
-                &kKnobStyle))
-            return false;
-    }
+    if (!FxPlaceKnobs(*this, m_own, kFx007Rows, m_pKnobs, kKnobMax, Bitmap(kStripIds[int(StripSet::kKnob)][skin]), back,
+            kKnobStyle))
+        return false;
     const ControlRow* row = FxRowOf(kFx007Rows, Tag("slsw"), 0);
     if (row == nullptr ||
-        !FxPlaceControl(*this, m_pTypeSwitch, FxSwitchLayout(*row, strip(*row), back), row->kind, 0,
+        !FxPlaceControl(*this, m_own, m_pTypeSwitch, FxSwitchLayout(*row, strip(*row), back), row->kind, 0,
             &kSwitchStyle))
         return false;
     // A click picks a side; moving while pressed changes nothing.
@@ -87,16 +83,16 @@ bool CFx007ControlLayer::OnCreate()
     for (int i = 0; i < kNumBands; ++i) {
         row = FxRowOf(kFx007Rows, Tag("led "), i);
         if (row == nullptr ||
-            !FxPlaceControl(*this, m_pLeds[i], FxLedLayout(*row, strip(*row), back), row->kind, i, &kLedStyle))
+            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, strip(*row), back), row->kind, i, &kLedStyle))
             return false;
         m_pLeds[i]->m_fDisabledAlpha = 0.5f;
     }
     row = FxRowOf(kFx007Rows, Tag("eqgr"), 0);
     if (row == nullptr ||
-        !FxPlaceControl(*this, m_pGraph, FxEqGraphLayout(*row, back, kGraphColours[LookOfSkin(skin)]), row->kind, 0,
+        !FxPlaceControl(*this, m_own, m_pGraph, FxEqGraphLayout(*row, back, kGraphColours[LookOfSkin(skin)]), row->kind, 0,
             nullptr))
         return false;
-    SendSampleRate();
+    FxGraphSampleRate(m_pGraph.get(), m_pEffect);
     m_nSelectedBand = 0;
     FxGraphValue(m_pGraph.get(), COrvCtrlEqGraph::Data::kSelect, 0, 0.0f, false);
     return true;
@@ -106,10 +102,7 @@ bool CFx007ControlLayer::OnDestroy()
 {
     m_graphEdits.EndAll(m_pEffect);
     RemoveAllControls();
-    COrvControl* controls[10];
-    const int n = OwnControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Destroy();
+    m_own.DestroyAll();
     m_pGraph.reset();
     for (auto& led : m_pLeds)
         led.reset();
@@ -117,17 +110,6 @@ bool CFx007ControlLayer::OnDestroy()
     for (auto& knob : m_pKnobs)
         knob.reset();
     return CR4417FxControlLayer::OnDestroy();
-}
-
-int CFx007ControlLayer::OwnControls(COrvControl* (&controls)[10]) const
-{
-    COrvControl* all[10] = {m_pKnobs[0].get(), m_pKnobs[1].get(), m_pKnobs[2].get(), m_pKnobs[3].get(),
-        m_pTypeSwitch.get(), m_pLeds[0].get(), m_pLeds[1].get(), m_pLeds[2].get(), m_pLeds[3].get(), m_pGraph.get()};
-    int n = 0;
-    for (COrvControl* c : all)
-        if (c != nullptr)
-            controls[n++] = c;
-    return n;
 }
 
 int32_t CFx007ControlLayer::GetControlParam(ControlKind kind, int32_t index)
@@ -145,10 +127,7 @@ int32_t CFx007ControlLayer::GetControlParam(ControlKind kind, int32_t index)
 void CFx007ControlLayer::UpdateMeters(uint32_t elapsedMs)
 {
     CR4417FxControlLayer::UpdateMeters(elapsedMs);
-    COrvControl* controls[10];
-    const int n = OwnControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->OnTick(elapsedMs);
+    m_own.Tick(elapsedMs);
 }
 
 void CFx007ControlLayer::Refresh()
@@ -157,10 +136,7 @@ void CFx007ControlLayer::Refresh()
     SendCoefsToGraph();
     UpdateTypeSwitch();
     UpdateLeds();
-    COrvControl* controls[10];
-    const int n = OwnControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Update(true, false);
+    m_own.Update(true);
 }
 
 void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
@@ -212,15 +188,9 @@ void CFx007ControlLayer::SendCoefsToGraph()
         FxGraphCoefs(m_pGraph.get(), band, coefs.band[band], true);
 }
 
-void CFx007ControlLayer::SendSampleRate()
-{
-    if (m_pEffect != nullptr)
-        FxGraphValue(m_pGraph.get(), COrvCtrlEqGraph::Data::kSampleRate, 0, m_pEffect->getSampleRate(), true);
-}
-
 void CFx007ControlLayer::OnSampleRateChanged(float)
 {
-    SendSampleRate();
+    FxGraphSampleRate(m_pGraph.get(), m_pEffect);
     // The effect derived its bands anew for the rate.
     SendCoefsToGraph();
     if (m_pGraph)
@@ -262,21 +232,13 @@ void CFx007ControlLayer::SelectBand(int32_t band)
 void CFx007ControlLayer::EnableFocusOnClick()
 {
     CR4417FxControlLayer::EnableFocusOnClick();
-    COrvControl* controls[] = {m_pKnobs[0].get(), m_pKnobs[1].get(), m_pKnobs[2].get(), m_pKnobs[3].get(),
-        m_pTypeSwitch.get(), m_pGraph.get()};
-    for (COrvControl* c : controls)
-        if (c != nullptr)
-            c->m_bFocusOnClick = true;
+    m_own.SetFocusOnClick(true);
 }
 
 void CFx007ControlLayer::DisableFocusOnClick()
 {
     CR4417FxControlLayer::DisableFocusOnClick();
-    COrvControl* controls[] = {m_pKnobs[0].get(), m_pKnobs[1].get(), m_pKnobs[2].get(), m_pKnobs[3].get(),
-        m_pTypeSwitch.get(), m_pGraph.get()};
-    for (COrvControl* c : controls)
-        if (c != nullptr)
-            c->m_bFocusOnClick = false;
+    m_own.SetFocusOnClick(false);
 }
 
 void CFx007ControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)

@@ -51,18 +51,16 @@ public:
 private:
     // The display coefficients of the four bands into the graph.
     void SendCoefsToGraph();
-    void SendSampleRate();
     // Selects a band: its LED, the graph's handle and, at the next idle pass, the knobs.
     void SelectBand(int32_t band);
     void UpdateTypeSwitch();
     void UpdateLeds();
-    // Every own control that exists, in member order.
-    int OwnControls(COrvControl* (&controls)[10]) const;
 
     std::unique_ptr<CR4417FxCtrlKnob> m_pKnobs[kNumKnobs];
     std::unique_ptr<CR4417FxCtrlHorizontalSlideSwitch> m_pTypeSwitch;
     std::unique_ptr<CR4417FxCtrlLed> m_pLeds[kNumBands];
     std::unique_ptr<COrvCtrlEqGraph> m_pGraph;
     int32_t m_nSelectedBand = 0;
+    CFxOwnControls m_own;
     CFxGestureEdits m_graphEdits;
 };

@@ -62,24 +62,20 @@ bool CFx018ControlLayer::OnCreate()
     const int32_t look = LookOfSkin(skin);
     COrvBmp* back = GetBackBitmap(skin);
     auto strip = [&](const ControlRow& row) { return Bitmap(kStripIds[int(row.strip)][skin]); };
-    for (int i = 0; i < kNumKnobs; ++i) {
-        const ControlRow* row = FxRowOf(kFx018Rows, Tag("knob"), i);
-        if (row == nullptr ||
-            !FxPlaceControl(*this, m_pKnobs[i], FxKnobLayout(*row, kKnobMax[i], strip(*row), back), row->kind, i,
-                &kKnobStyle))
-            return false;
-    }
+    if (!FxPlaceKnobs(*this, m_own, kFx018Rows, m_pKnobs, kKnobMax, Bitmap(kStripIds[int(StripSet::kKnob)][skin]), back,
+            kKnobStyle))
+        return false;
     const ControlRow* row = FxRowOf(kFx018Rows, Tag("akno"), 0);
     if (row == nullptr)
         return false;
     const COrvCtrlAmtKnob::Layout amount{
         FxKnobLayout(*row, kFeedbackMax, strip(*row), back), 2, 2, kRangeArcColour[look], kAmountArcColour[look]};
-    if (!FxPlaceControl(*this, m_pFeedback, amount, row->kind, 0, &kAmtKnobStyle))
+    if (!FxPlaceControl(*this, m_own, m_pFeedback, amount, row->kind, 0, &kAmtKnobStyle))
         return false;
     for (int i = 0; i < kNumTaps; ++i) {
         row = FxRowOf(kFx018Rows, Tag("led "), i);
         if (row == nullptr ||
-            !FxPlaceControl(*this, m_pLeds[i], FxLedLayout(*row, strip(*row), back), row->kind, i, &kLedStyle))
+            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, strip(*row), back), row->kind, i, &kLedStyle))
             return false;
     }
     row = FxRowOf(kFx018Rows, Tag("mtap"), 0);
@@ -87,17 +83,14 @@ bool CFx018ControlLayer::OnCreate()
         return false;
     const COrvCtrlMTap::Layout view{row->x, row->y, row->width, row->height, back, row->x, row->y, row->frames, 57.0f,
         54.0f, 17.0f, 51.0f, 5.0f, 8.0f, 0xFFAFEDFCu, kSelectedPen[look], 0u, kMarkerPen[look], 1.0f};
-    return FxPlaceControl(*this, m_pTapView, view, row->kind, 0, nullptr);
+    return FxPlaceControl(*this, m_own, m_pTapView, view, row->kind, 0, nullptr);
 }
 
 bool CFx018ControlLayer::OnDestroy()
 {
     m_viewEdits.EndAll(m_pEffect);
     RemoveAllControls();
-    COrvControl* controls[11];
-    const int n = OwnControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Destroy();
+    m_own.DestroyAll();
     m_pTapView.reset();
     for (auto& led : m_pLeds)
         led.reset();
@@ -105,18 +98,6 @@ bool CFx018ControlLayer::OnDestroy()
     for (auto& knob : m_pKnobs)
         knob.reset();
     return CR4417FxControlLayer::OnDestroy();
-}
-
-int CFx018ControlLayer::OwnControls(COrvControl* (&controls)[11]) const
-{
-    COrvControl* all[11] = {m_pKnobs[0].get(), m_pKnobs[1].get(), m_pKnobs[2].get(), m_pKnobs[3].get(),
-        m_pKnobs[4].get(), m_pFeedback.get(), m_pLeds[0].get(), m_pLeds[1].get(), m_pLeds[2].get(), m_pLeds[3].get(),
-        m_pTapView.get()};
-    int n = 0;
-    for (COrvControl* c : all)
-        if (c != nullptr)
-            controls[n++] = c;
-    return n;
 }
 
 int32_t CFx018ControlLayer::GetControlParam(ControlKind kind, int32_t index)
@@ -136,20 +117,14 @@ int32_t CFx018ControlLayer::GetControlParam(ControlKind kind, int32_t index)
 void CFx018ControlLayer::UpdateMeters(uint32_t elapsedMs)
 {
     CR4417FxControlLayer::UpdateMeters(elapsedMs);
-    COrvControl* controls[11];
-    const int n = OwnControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->OnTick(elapsedMs);
+    m_own.Tick(elapsedMs);
 }
 
 void CFx018ControlLayer::Refresh()
 {
     CR4417FxControlLayer::Refresh();
     SelectTap(m_nSelectedTap, true);
-    COrvControl* controls[11];
-    const int n = OwnControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Update(true, false);
+    m_own.Update(true);
 }
 
 void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
@@ -242,21 +217,13 @@ void CFx018ControlLayer::ShowTapHelp(int32_t tap)
 void CFx018ControlLayer::EnableFocusOnClick()
 {
     CR4417FxControlLayer::EnableFocusOnClick();
-    COrvControl* controls[] = {m_pKnobs[0].get(), m_pKnobs[1].get(), m_pKnobs[2].get(), m_pKnobs[3].get(),
-        m_pKnobs[4].get(), m_pFeedback.get(), m_pTapView.get()};
-    for (COrvControl* c : controls)
-        if (c != nullptr)
-            c->m_bFocusOnClick = true;
+    m_own.SetFocusOnClick(true);
 }
 
 void CFx018ControlLayer::DisableFocusOnClick()
 {
     CR4417FxControlLayer::DisableFocusOnClick();
-    COrvControl* controls[] = {m_pKnobs[0].get(), m_pKnobs[1].get(), m_pKnobs[2].get(), m_pKnobs[3].get(),
-        m_pKnobs[4].get(), m_pFeedback.get(), m_pTapView.get()};
-    for (COrvControl* c : controls)
-        if (c != nullptr)
-            c->m_bFocusOnClick = false;
+    m_own.SetFocusOnClick(false);
 }
 
 void CFx018ControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)

@@ -50,12 +50,12 @@ public:
 
 private:
     void UpdateFeedbackRing(bool redraw);
-    int OwnControls(COrvControl* (&controls)[11]) const;
 
     std::unique_ptr<CR4417FxCtrlKnob> m_pKnobs[kNumKnobs];
     std::unique_ptr<CR4417FxCtrlAmtKnob> m_pFeedback;
     std::unique_ptr<CR4417FxCtrlLed> m_pLeds[kNumTaps];
     std::unique_ptr<COrvCtrlMTap> m_pTapView;
     int32_t m_nSelectedTap = 0;
+    CFxOwnControls m_own;
     CFxGestureEdits m_viewEdits;
 };

@@ -27,6 +27,12 @@ COrvCtrlEqGraph::Layout FxEqGraphLayout(const nuvq::skins::ControlRow& row, COrv
         20.0f, 20000.1f, -20.0f, 20.0f, -18.0f, 18.0f, colours[0], colours[1], colours[2], colours[3], colours[4]};
 }
 
+void FxGraphSampleRate(COrvCtrlEqGraph* graph, CR4417FxVst* plugin)
+{
+    if (plugin != nullptr)
+        FxGraphValue(graph, COrvCtrlEqGraph::Data::kSampleRate, 0, plugin->getSampleRate(), true);
+}
+
 void FxGraphValue(COrvCtrlEqGraph* graph, int32_t type, int32_t band, float value, bool redraw)
 {
     if (graph == nullptr)
@@ -115,5 +121,40 @@ void CFxGestureEdits::EndAll(CR4417FxVst* plugin)
     for (int32_t i = 0; i < m_nCount; ++i)
         if (plugin != nullptr)
             plugin->endEdit(m_anParams[i]);
+    m_nCount = 0;
+}
+
+void CFxOwnControls::Add(COrvControl* control, bool focusFollows)
+{
+    if (control == nullptr || m_nCount == kMax)
+        return;
+    m_apControls[m_nCount] = control;
+    m_abFocusFollows[m_nCount] = focusFollows;
+    ++m_nCount;
+}
+
+void CFxOwnControls::Tick(uint32_t elapsedMs)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        m_apControls[i]->OnTick(elapsedMs);
+}
+
+void CFxOwnControls::Update(bool force)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        m_apControls[i]->Update(force, false);
+}
+
+void CFxOwnControls::SetFocusOnClick(bool enabled)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_abFocusFollows[i])
+            m_apControls[i]->m_bFocusOnClick = enabled;
+}
+
+void CFxOwnControls::DestroyAll()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        m_apControls[i]->Destroy();
     m_nCount = 0;
 }

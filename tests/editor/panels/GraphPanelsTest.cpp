@@ -193,8 +193,9 @@ TEST_F(EqPanel, ControlsSitOnTheirRowsAndMoveTheSelectedBandsParameters)
             EXPECT_EQ(c.control->GetRect().top, row.y) << c.kind << c.index;
             EXPECT_EQ(P().GetControlParam(row.kind, row.index), selected == 0 ? c.band1 : c.band4)
                 << c.kind << c.index << " band " << selected + 1;
-            if (selected == 0)
+            if (selected == 0) {
                 EXPECT_EQ(row.param, c.band1) << "the row and the panel agree on " << c.kind << c.index;
+            }
         }
     }
     EXPECT_EQ(P().GetControlParam(Tag("knob"), 4), -1);
@@ -295,8 +296,9 @@ TEST_F(EqPanel, GraphChangesWriteTheBandsParameterPairAndSelectIt)
         GraphChange change = c.change;
         P().OnControlDataChanged(P().GetGraph(), &change);
         for (int i = 0; i < 2; ++i)
-            if (c.params[i] >= 0)
+            if (c.params[i] >= 0) {
                 EXPECT_NEAR(Param(c.params[i]), c.values[i], 1e-6f) << "band " << c.change.index << " param " << c.params[i];
+            }
         EXPECT_EQ(P().GetSelectedBand(), c.selected);
         Idle();
     }
@@ -479,8 +481,9 @@ TEST_F(OverDrivePanel, GraphChangesWriteTheBandsParametersAndTheLowShelfHasNoQ)
         GraphChange change = c.change;
         P().OnControlDataChanged(P().GetGraph(), &change);
         for (int i = 0; i < 2; ++i)
-            if (c.params[i] >= 0)
+            if (c.params[i] >= 0) {
                 EXPECT_NEAR(Param(c.params[i]), c.values[i], 1e-6f) << "band " << c.change.index;
+            }
     }
     std::vector<float> before;
     for (int32_t i = 0; i < kNumParams; ++i)
@@ -579,8 +582,9 @@ TEST_F(MultitapPanel, ControlsSitOnTheirRowsAndMoveTheSelectedTapsParameters)
             EXPECT_EQ(c.control->GetRect().left, row.x) << c.kind << c.index;
             EXPECT_EQ(c.control->GetRect().top, row.y) << c.kind << c.index;
             EXPECT_EQ(P().GetControlParam(row.kind, row.index), tap == 0 ? c.tap1 : c.tap3) << c.kind << c.index;
-            if (tap == 0)
+            if (tap == 0) {
                 EXPECT_EQ(row.param, c.tap1) << "the row and the panel agree on " << c.kind << c.index;
+            }
         }
     }
     EXPECT_EQ(P().GetBackBitmap(kSkinVndx4Right), m_table[kFx018BackMainLeft + kSkinVndx4Right]);
