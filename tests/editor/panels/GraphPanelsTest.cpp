@@ -58,6 +58,19 @@ double SectionsDb(const std::vector<FilterCoefs>& sections, double frequency, do
     return db;
 }
 
+// The help texts as one line: name (first two texts) and value.
+std::string HelpOf(CR4417FxControlLayer& panel)
+{
+    std::string line;
+    for (int i = 0; i < 3; ++i) {
+        const char* data = static_cast<const char*>(panel.GetText(i)->GetData());
+        line += std::string(data != nullptr ? data : "", data != nullptr ? strnlen(data, 64) : 0);
+        if (i == 1)
+            line += "|";
+    }
+    return line;
+}
+
 template <class Panel, int32_t kType>
 class GraphPanelTest : public PanelTest<Panel>
 {
@@ -526,6 +539,36 @@ TEST_F(OverDrivePanel, AmountKnobsOpenTheirZModSlotsWithRings)
     }
 }
 
+TEST_F(OverDrivePanel, HoveringABandHandleShowsItsFrequencyAndGainOrWithAltItsQ)
+{
+    Open(kSkinMainLeft);
+    COrvCtrlEqGraph* graph = P().GetGraph();
+    const struct
+    {
+        int band;
+        ModifierKeys modifiers;
+        const char* name;
+    } cases[] = {
+        {0, 0, "Band 1 Freq/Gain"},
+        {0, kModifierAlt, "Band 1 Freq/Gain"},  // the low shelf has no Q
+        {2, 0, "Band 3 Freq/Gain"},
+        {1, kModifierAlt, "Mid 1 Q"},
+    };
+    for (const auto& c : cases) {
+        const COrvCtrlEqGraph::Band* band = graph->GetBand(c.band);
+        const int x = int(graph->XOfFrequency(band->frequency)), y = int(graph->YOfGain(band->gain));
+        ASSERT_EQ(graph->FindBandAt(x, y), c.band);
+        EXPECT_FALSE(P().OnControlMouseMove(graph, g_pOrvMouse, x, y, c.modifiers));
+        const std::string help = HelpOf(P());
+        std::string name = help.substr(0, help.find('|'));
+        name.erase(name.find_last_not_of(' ') + 1);
+        EXPECT_EQ(name, c.name) << help;
+    }
+    // Off every handle the program texts come back.
+    P().OnControlMouseMove(graph, g_pOrvMouse, 1, graph->GetRect().bottom - graph->GetRect().top - 1, 0);
+    EXPECT_EQ(P().GetHoveredParam(), -1);
+}
+
 TEST_F(OverDrivePanel, TheCurveIsTheMagnitudeOfTheEffectsBandsAtItsRate)
 {
     Plugin().setSampleRate(96000.0f);
@@ -677,6 +720,26 @@ TEST_F(MultitapPanel, FeedbackKnobOpensItsZModSlotAndCtrlClickReverts)
     for (auto end : {COrvCtrlAmtKnob::kRangeStart, COrvCtrlAmtKnob::kRangeEnd, COrvCtrlAmtKnob::kAmountStart,
              COrvCtrlAmtKnob::kAmountEnd})
         EXPECT_EQ(knob->GetArcEnd(end), value) << "arc end " << end;
+}
+
+TEST_F(MultitapPanel, HoveringATapShowsItsDelayAndPan)
+{
+    Open(kSkinMainLeft);
+    COrvCtrlMTap* view = P().GetTapView();
+    const COrvCtrlMTap::Tap* tap = view->GetTap(1);
+    float x = 0.0f, y = 0.0f;
+    view->PositionOf(tap->pan, tap->level, x, y);
+    ASSERT_EQ(view->FindTapAt(int(std::lround(x)), int(std::lround(y))), 1);
+    P().OnControlMouseMove(view, g_pOrvMouse, int(std::lround(x)), int(std::lround(y)), 0);
+    char delay[kDspTextSize] = {}, pan[kDspTextSize] = {};
+    Plugin().getParameterDisplay(37, delay);
+    Plugin().getParameterDisplay(40, pan);
+    const std::string help = HelpOf(P());
+    EXPECT_EQ(help.substr(0, help.find('|')).substr(0, 16), "Tap2 Delay / Pan") << help;
+    EXPECT_NE(help.find(std::string(delay) + "ms / "), std::string::npos) << help;
+    EXPECT_NE(help.find(pan), std::string::npos) << help;
+    P().OnControlMouseMove(view, g_pOrvMouse, 0, 0, 0);
+    EXPECT_EQ(P().GetHoveredParam(), -1) << "off the taps the help ends";
 }
 
 TEST_F(MultitapPanel, ScreenshotsOfEverySkin)
