@@ -901,4 +901,17 @@ TEST_F(GraphDragTest, DraggingATapMovesItsPanAndDelayTime)
     EXPECT_EQ(panel->GetKnob(2)->GetValue(), ValueToStep(pan, 1201, 0)) << "tap 3's Pan knob after the idle pass";
 }
 
+TEST_F(GraphDragTest, AHostRateChangeReachesTheOverDriveGraphAtTheNextIdlePass)
+{
+    CFx006ControlLayer* panel = Open<CFx006ControlLayer>(kOverDrive);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FLOAT_EQ(panel->GetGraph()->GetSampleRate(), 48000.0f) << "the rate in force when the panel was built";
+    m_plugin->setSampleRate(88200.0f);
+    Pass();
+    EXPECT_FLOAT_EQ(panel->GetGraph()->GetSampleRate(), 88200.0f);
+    const FilterCoefs c = static_cast<CFx006Dsp*>(m_plugin->GetCurrentDsp())->GetEqDisplayCoefs(2);
+    EXPECT_EQ(std::memcmp(&panel->GetGraph()->GetBand(2)->coefs, &c, sizeof c), 0)
+        << "the sections derived for the new rate";
+}
+
 }  // namespace
