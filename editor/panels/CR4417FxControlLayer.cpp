@@ -104,6 +104,8 @@ template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlAmtKnob*, cons
 template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalFader*, const ControlStyle&);
 template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlLed*, const ControlStyle&);
 template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlSwitch*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlSlideSwitch*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalSlideSwitch*, const ControlStyle&);
 
 bool CR4417FxControlLayer::OnCreate()
 {

@@ -16,6 +16,7 @@
 #include "editor/controls/CR4417FxCtrlHorizontalFader.h"
 #include "editor/controls/CR4417FxCtrlKnob.h"
 #include "editor/controls/CR4417FxCtrlLed.h"
+#include "editor/controls/CR4417FxCtrlSlideSwitch.h"
 #include "editor/skins/PanelLayouts.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/controls/COrvControlListener.h"

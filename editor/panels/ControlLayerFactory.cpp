@@ -11,6 +11,9 @@
 #include "editor/panels/CFx014ControlLayer.h"
 #include "editor/panels/CFx052ControlLayer.h"
 #include "editor/panels/CFx999ControlLayer.h"
+#include "editor/panels/CFx006ControlLayer.h"
+#include "editor/panels/CFx007ControlLayer.h"
+#include "editor/panels/CFx018ControlLayer.h"
 #include "vst/VstAbi.h"
 
 CR4417FxControlLayer* NewControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
@@ -26,11 +29,14 @@ CR4417FxControlLayer* NewControlLayer(CR4417FxVst* effect, int32_t effectCode, C
     // Drive, EQ and filters
     case FourCC('e', 'x', '1', ' '): return new (std::nothrow) CFx011ControlLayer(effect, effectCode, bitmaps);
     case FourCC('d', 'm', '1', ' '): return new (std::nothrow) CFx014ControlLayer(effect, effectCode, bitmaps);
+    case FourCC('o', 'd', 'w', '1'): return new (std::nothrow) CFx006ControlLayer(effect, effectCode, bitmaps);
+    case FourCC('e', 'q', '1', ' '): return new (std::nothrow) CFx007ControlLayer(effect, effectCode, bitmaps);
 
     // Modulation
     case FourCC('v', 'd', '4', 'e'): return new (std::nothrow) CFx999ControlLayer(effect, effectCode, bitmaps);
 
     // Delays
+    case FourCC('m', 't', 'd', '1'): return new (std::nothrow) CFx018ControlLayer(effect, effectCode, bitmaps);
 
     // Reverbs
     case FourCC('r', 'v', 'h', '1'): return new (std::nothrow) CFx052ControlLayer(effect, effectCode, bitmaps);

@@ -512,8 +512,12 @@ void DrawRows(cairo_t* cr, const skins::LayoutRef& rows, const Look& look, int l
             const bool horizontal = row.strip == skins::StripSet::kSlideSwitchType;
             for (size_t s = 0; s < states.size() && s < 2; ++s)
             {
-                if (horizontal)
-                    DrawText(cr, states[s].c_str(), row.x + 4.5 + 15.0 * s, row.y - 2, 22, 0.5, look.label);
+                // Two words do not fit over a switch as wide as one: the left position's word
+                // stands over its lamp, the right one's beside its lamp.
+                if (horizontal && s == 0)
+                    DrawText(cr, states[s].c_str(), row.x - 1, row.y - 2, 30, 0, look.label);
+                else if (horizontal)
+                    DrawText(cr, states[s].c_str(), row.x + row.width + 2, row.y + row.height - 1, 30, 0, look.label);
                 else
                     DrawText(cr, states[s].c_str(), row.x + 11, row.y + 7 + 9.0 * s, row.width - 11, 0, look.label);
             }
