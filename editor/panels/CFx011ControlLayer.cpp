@@ -22,6 +22,6 @@ constexpr FxPanelTable kTable = MakePanelTable("CFx011ControlLayer", nuvq::skins
 }  // namespace
 
 CFx011ControlLayer::CFx011ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
+    : CFxKnobRowControlLayer(effect, effectCode, bitmaps, kTable)
 {
 }

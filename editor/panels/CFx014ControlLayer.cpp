@@ -20,6 +20,6 @@ constexpr FxPanelTable kTable = MakePanelTable("CFx014ControlLayer", nuvq::skins
 }  // namespace
 
 CFx014ControlLayer::CFx014ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
+    : CFxKnobRowControlLayer(effect, effectCode, bitmaps, kTable)
 {
 }

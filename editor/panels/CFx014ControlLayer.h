@@ -2,9 +2,9 @@
 // The Decimator panel: high damp (logarithmic) and resolution knobs, the sample rate
 // (logarithmic), output level, LFO frequency and LFO depth as amount knobs with the rings of ZMod
 // slots 0-3, and the Pre LPF LED. Threads as CR4417FxControlLayer.
-#include "editor/panels/CFxRowControlLayer.h"
+#include "editor/panels/CFxKnobRowControlLayer.h"
 
-class CFx014ControlLayer : public CFxRowControlLayer
+class CFx014ControlLayer : public CFxKnobRowControlLayer
 {
 public:
     // The sample rate knob's scale ends at 48010 Hz, a little above the effect's 48000, and every

@@ -32,7 +32,7 @@ CFx052ControlLayer::CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, 
 
 CFx052ControlLayer::CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
     const FxPanelTable& table)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, table)
+    : CFxKnobRowControlLayer(effect, effectCode, bitmaps, table)
 {
 }
 

@@ -3,9 +3,9 @@
 // shelves, high damp and reverb time, both logarithmic) over the same backgrounds, one class per
 // reverb so that each traces under its own name. No amount knob: the reverbs have no ZMod target.
 // Threads as CR4417FxControlLayer.
-#include "editor/panels/CFxRowControlLayer.h"
+#include "editor/panels/CFxKnobRowControlLayer.h"
 
-class CFx052ControlLayer : public CFxRowControlLayer
+class CFx052ControlLayer : public CFxKnobRowControlLayer
 {
 public:
     // 0.1 to 10 s: the middle position is 1 s.

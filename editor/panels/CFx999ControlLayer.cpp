@@ -17,6 +17,6 @@ constexpr FxPanelTable kTable = MakePanelTable("CFx999ControlLayer", nuvq::skins
 }  // namespace
 
 CFx999ControlLayer::CFx999ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
+    : CFxKnobRowControlLayer(effect, effectCode, bitmaps, kTable)
 {
 }

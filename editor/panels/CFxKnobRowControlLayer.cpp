@@ -1,4 +1,4 @@
-#include "editor/panels/CFxRowControlLayer.h"
+#include "editor/panels/CFxKnobRowControlLayer.h"
 
 #include <cmath>
 #include <new>
@@ -66,7 +66,7 @@ int32_t FxKnobScale::PositionOf(float value) const
     return ValueToStep(NormalizeRange(std::log10(f), std::log10(lo), std::log10(hi)), steps, 0);
 }
 
-CFxRowControlLayer::CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
+CFxKnobRowControlLayer::CFxKnobRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
     const FxPanelTable& table)
     : CR4417FxControlLayer(effect, effectCode, bitmaps), m_table(table)
 {
@@ -81,13 +81,13 @@ CFxRowControlLayer::CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, 
 
 // The base's destructor only sees its own OnDestroy: the own controls leave the layer here, while
 // this part of the panel still exists.
-CFxRowControlLayer::~CFxRowControlLayer()
+CFxKnobRowControlLayer::~CFxKnobRowControlLayer()
 {
     if (IsCreated())
         Destroy();
 }
 
-bool CFxRowControlLayer::OnCreate()
+bool CFxKnobRowControlLayer::OnCreate()
 {
     const char* failure = nullptr;
     if (!CR4417FxControlLayer::OnCreate())
@@ -101,7 +101,7 @@ bool CFxRowControlLayer::OnCreate()
     return false;
 }
 
-bool CFxRowControlLayer::CreateControls()
+bool CFxKnobRowControlLayer::CreateControls()
 {
     const BackgroundIndex skin = GetBackground();
     for (Own& own : m_own) {
@@ -116,7 +116,7 @@ bool CFxRowControlLayer::CreateControls()
     return true;
 }
 
-bool CFxRowControlLayer::CreateControl(Own& own, BackgroundIndex skin, const char** failure)
+bool CFxKnobRowControlLayer::CreateControl(Own& own, BackgroundIndex skin, const char** failure)
 {
     const ControlRow* row = own.row;
     if (row == nullptr) {
@@ -156,7 +156,7 @@ bool CFxRowControlLayer::CreateControl(Own& own, BackgroundIndex skin, const cha
     return true;
 }
 
-void CFxRowControlLayer::DestroyOwnControls()
+void CFxKnobRowControlLayer::DestroyOwnControls()
 {
     for (Own& own : m_own)
         if (own.control) {
@@ -165,14 +165,14 @@ void CFxRowControlLayer::DestroyOwnControls()
         }
 }
 
-bool CFxRowControlLayer::OnDestroy()
+bool CFxKnobRowControlLayer::OnDestroy()
 {
     RemoveAllControls();
     DestroyOwnControls();
     return CR4417FxControlLayer::OnDestroy();
 }
 
-const CFxRowControlLayer::Own* CFxRowControlLayer::Find(ControlKind kind, int32_t index) const
+const CFxKnobRowControlLayer::Own* CFxKnobRowControlLayer::Find(ControlKind kind, int32_t index) const
 {
     for (const Own& own : m_own)
         if (own.spec != nullptr && own.spec->kind == kind && own.spec->index == index)
@@ -180,7 +180,7 @@ const CFxRowControlLayer::Own* CFxRowControlLayer::Find(ControlKind kind, int32_
     return nullptr;
 }
 
-const CFxRowControlLayer::Own* CFxRowControlLayer::FindByParam(int32_t param) const
+const CFxKnobRowControlLayer::Own* CFxKnobRowControlLayer::FindByParam(int32_t param) const
 {
     for (const Own& own : m_own)
         if (own.row != nullptr && own.row->param == param)
@@ -188,20 +188,20 @@ const CFxRowControlLayer::Own* CFxRowControlLayer::FindByParam(int32_t param) co
     return nullptr;
 }
 
-COrvControl* CFxRowControlLayer::GetOwnControl(ControlKind kind, int32_t index) const
+COrvControl* CFxKnobRowControlLayer::GetOwnControl(ControlKind kind, int32_t index) const
 {
     const Own* own = Find(kind, index);
     return own != nullptr ? own->control.get() : nullptr;
 }
 
-int32_t CFxRowControlLayer::GetControlParam(ControlKind kind, int32_t index)
+int32_t CFxKnobRowControlLayer::GetControlParam(ControlKind kind, int32_t index)
 {
     if (const Own* own = Find(kind, index))
         return own->row != nullptr ? own->row->param : -1;
     return CR4417FxControlLayer::GetControlParam(kind, index);
 }
 
-void CFxRowControlLayer::UpdateMeters(uint32_t elapsedMs)
+void CFxKnobRowControlLayer::UpdateMeters(uint32_t elapsedMs)
 {
     CR4417FxControlLayer::UpdateMeters(elapsedMs);
     for (Own& own : m_own)
@@ -209,7 +209,7 @@ void CFxRowControlLayer::UpdateMeters(uint32_t elapsedMs)
             own.control->OnTick(elapsedMs);
 }
 
-void CFxRowControlLayer::Refresh()
+void CFxKnobRowControlLayer::Refresh()
 {
     CR4417FxControlLayer::Refresh();
     for (Own& own : m_own)
@@ -217,7 +217,7 @@ void CFxRowControlLayer::Refresh()
             own.control->Update(true, false);
 }
 
-void CFxRowControlLayer::EnableFocusOnClick()
+void CFxKnobRowControlLayer::EnableFocusOnClick()
 {
     CR4417FxControlLayer::EnableFocusOnClick();
     for (Own& own : m_own)
@@ -225,7 +225,7 @@ void CFxRowControlLayer::EnableFocusOnClick()
             own.control->m_bFocusOnClick = true;
 }
 
-void CFxRowControlLayer::DisableFocusOnClick()
+void CFxKnobRowControlLayer::DisableFocusOnClick()
 {
     CR4417FxControlLayer::DisableFocusOnClick();
     for (Own& own : m_own)
@@ -233,7 +233,7 @@ void CFxRowControlLayer::DisableFocusOnClick()
             own.control->m_bFocusOnClick = false;
 }
 
-void CFxRowControlLayer::UpdateRing(const Own& own, bool redraw)
+void CFxKnobRowControlLayer::UpdateRing(const Own& own, bool redraw)
 {
     if (own.spec->zmodSlot < 0 || own.row == nullptr)
         return;
@@ -242,7 +242,7 @@ void CFxRowControlLayer::UpdateRing(const Own& own, bool redraw)
         source + 2, redraw);
 }
 
-void CFxRowControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+void CFxKnobRowControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     const ZModParamRef zmod = ZModParamOf(index);
     if (zmod.role != ZModRole::kNone) {
@@ -271,7 +271,7 @@ void CFxRowControlLayer::OnParameterChanged(int32_t index, float value, bool red
     UpdateRing(*own, true);
 }
 
-void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
+void CFxKnobRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
 {
     const Own* own = control != nullptr ? Find(control->m_nTag, control->m_nIndex) : nullptr;
     if (own == nullptr || own->control.get() != control) {
@@ -292,13 +292,13 @@ void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
     ShowParamHelp(param);
 }
 
-bool CFxRowControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
+bool CFxKnobRowControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
     ModifierKeys modifiers)
 {
     return RevertOnCtrlClick(control, mouse, x, y, modifiers);
 }
 
-bool CFxRowControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
+bool CFxKnobRowControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
     ModifierKeys modifiers)
 {
     const Own* own = control != nullptr ? Find(control->m_nTag, control->m_nIndex) : nullptr;

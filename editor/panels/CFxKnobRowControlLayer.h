@@ -64,12 +64,12 @@ constexpr FxPanelTable MakePanelTable(const char* className, int32_t firstBackgr
     return {className, firstBackground, rows, R, controls, C, arcsFollowSkin};
 }
 
-class CFxRowControlLayer : public CR4417FxControlLayer
+class CFxKnobRowControlLayer : public CR4417FxControlLayer
 {
 public:
     // table: static, outlives the panel.
-    CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelTable& table);
-    ~CFxRowControlLayer() override;
+    CFxKnobRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelTable& table);
+    ~CFxKnobRowControlLayer() override;
 
     bool OnCreate() override;
     bool OnDestroy() override;
