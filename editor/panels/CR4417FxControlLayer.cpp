@@ -113,6 +113,10 @@ void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalSlideSwitch* 
 {
     Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
 }
+void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlKnob* control, const ControlStyle& style)
+{
+    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
+}
 
 bool CR4417FxControlLayer::OnCreate()
 {
@@ -508,6 +512,22 @@ bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*
     if (!revertable)
         return false;
     m_pEffect->RevertParameter(GetControlParam(control->m_nTag, control->m_nIndex));
+    return true;
+}
+
+bool CR4417FxControlLayer::RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y,
+    ModifierKeys modifiers)
+{
+    // Qualified: the panels that install this as their press handler override the virtual one.
+    if ((modifiers & kModifierCtrl) == 0)
+        return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
+    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
+    if (param < 0 || param >= 64 || m_pEffect == nullptr) {
+        ShowParamHelp(-1);
+        return true;
+    }
+    m_pEffect->RevertParameter(param);
+    ShowParamHelp(param);
     return true;
 }
 

@@ -82,6 +82,10 @@ public:
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     // On the program texts: the program menu.
     bool OnControlRButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    // The press handler of the panels whose every control reverts on Ctrl+click: with Ctrl the
+    // pressed control's parameter goes back to the stored program (a control without one takes
+    // the press and ends the help shown); without, the base's press.
+    bool RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
 
     // The three texts show a parameter's name and value while it is hovered or moved; -1 ends
     // that. Nothing while the program name is being edited.
@@ -97,6 +101,7 @@ public:
     void ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlSlideSwitch* control, const ControlStyle& style);
     void ApplyControlStyle(CR4417FxCtrlHorizontalSlideSwitch* control, const ControlStyle& style);
+    void ApplyControlStyle(CR4417FxCtrlKnob* control, const ControlStyle& style);
 
     // The parts a test or the editor looks at.
     CR4417FxCtrlAmtKnob* GetDryWetKnob() const { return m_pDryWet.get(); }
