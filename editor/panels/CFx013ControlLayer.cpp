@@ -1,7 +1,5 @@
 #include "editor/panels/CFx013ControlLayer.h"
 
-#include <iterator>
-
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx013Dsp.h"
@@ -26,10 +24,8 @@ constexpr int32_t kKnobSteps = 1001;
 
 CFx013ControlLayer::CFx013ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
     : CFxRowControlLayer(effect, effectCode, bitmaps,
-          Design{nuvq::skins::Rows(nuvq::skins::kFx013Rows), &CFx013Dsp::kTable, kKnobs, std::size(kKnobs), kSwaps,
-              std::size(kSwaps), kZMod, std::size(kZMod)})
+          MakeDesign(nuvq::skins::kFx013Rows, CFx013Dsp::kTable, kKnobs, kSwaps, kZMod))
 {
-    m_nFirstBackground = nuvq::skins::kFx013BackMainLeft;
 }
 
 void CFx013ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
@@ -51,7 +47,8 @@ void CFx013ControlLayer::UpdateRing(int i, bool redraw)
     // The ZMod value replaces the manual position over the whole range; with the source Off
     // there is no ring.
     const bool on = FxShownValue(m_pEffect->getParameter(ZModSourceParam(kVoiceSlot))) != 0.0f;
-    const int32_t current = ValueToStep(FxShownValue(m_pEffect->getParameter(ZModValueParam(kVoiceSlot))), kKnobSteps, 0);
+    const float zmod = FxShownValue(m_pEffect->getParameter(ZModValueParam(kVoiceSlot)));
+    const int32_t current = ValueToStep(zmod, kKnobSteps, 0);
     int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, 0}, {COrvCtrlAmtKnob::kRangeEnd, on ? kKnobSteps - 1 : 0},
         {COrvCtrlAmtKnob::kAmountStart, 0}, {COrvCtrlAmtKnob::kAmountEnd, on ? current : 0}};
     for (auto& end : ends)

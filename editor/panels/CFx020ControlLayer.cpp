@@ -1,7 +1,5 @@
 #include "editor/panels/CFx020ControlLayer.h"
 
-#include <iterator>
-
 #include "dsp/effects/CFx020Dsp.h"
 
 namespace {
@@ -18,8 +16,6 @@ constexpr CFxRowControlLayer::ZModAt kZMod[] = {{0, 149}};
 
 CFx020ControlLayer::CFx020ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
     : CFxRowControlLayer(effect, effectCode, bitmaps,
-          Design{nuvq::skins::Rows(nuvq::skins::kFx020Rows), &CFx020Dsp::kTable, kKnobs, std::size(kKnobs), kSwaps,
-              std::size(kSwaps), kZMod, std::size(kZMod)})
+          MakeDesign(nuvq::skins::kFx020Rows, CFx020Dsp::kTable, kKnobs, kSwaps, kZMod))
 {
-    m_nFirstBackground = nuvq::skins::kFx020BackMainLeft;
 }

@@ -1,7 +1,5 @@
 #include "editor/panels/CFx023ControlLayer.h"
 
-#include <iterator>
-
 #include "dsp/effects/CFx023Dsp.h"
 
 namespace {
@@ -18,8 +16,6 @@ constexpr CFxRowControlLayer::ZModAt kZMod[] = {{0, 149}, {1, 199}};
 
 CFx023ControlLayer::CFx023ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
     : CFxRowControlLayer(effect, effectCode, bitmaps,
-          Design{nuvq::skins::Rows(nuvq::skins::kFx023Rows), &CFx023Dsp::kTable, kKnobs, std::size(kKnobs), kSwaps,
-              std::size(kSwaps), kZMod, std::size(kZMod)})
+          MakeDesign(nuvq::skins::kFx023Rows, CFx023Dsp::kTable, kKnobs, kSwaps, kZMod))
 {
-    m_nFirstBackground = nuvq::skins::kFx023BackMainLeft;
 }

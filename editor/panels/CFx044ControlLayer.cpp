@@ -1,7 +1,5 @@
 #include "editor/panels/CFx044ControlLayer.h"
 
-#include <iterator>
-
 #include "dsp/effects/CFx044Dsp.h"
 
 namespace {
@@ -19,10 +17,8 @@ constexpr CFxRowControlLayer::ZModAt kZMod[] = {{0, 100}, {1, 281}, {2, 184}};
 
 CFx044ControlLayer::CFx044ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
     : CFxRowControlLayer(effect, effectCode, bitmaps,
-          Design{nuvq::skins::Rows(nuvq::skins::kFx044Rows), &CFx044Dsp::kTable, kKnobs, std::size(kKnobs), kSwaps,
-              std::size(kSwaps), kZMod, std::size(kZMod)})
+          MakeDesign(nuvq::skins::kFx044Rows, CFx044Dsp::kTable, kKnobs, kSwaps, kZMod))
 {
-    m_nFirstBackground = nuvq::skins::kFx044BackMainLeft;
 }
 
 bool CFx044ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,

@@ -15,7 +15,6 @@ CFx049ControlLayer::CFx049ControlLayer(CR4417FxVst* effect, int32_t effectCode, 
           Design{nuvq::skins::Rows(nuvq::skins::kFx049Rows), &CFx049Dsp::kTable, nullptr, 0, nullptr, 0, kZMod,
               std::size(kZMod)})
 {
-    m_nFirstBackground = nuvq::skins::kFx049BackMainLeft;
 }
 
 bool CFx049ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,

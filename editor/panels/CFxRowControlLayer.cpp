@@ -40,20 +40,33 @@ bool Failed(const char* what)
     return false;
 }
 
-// Joins the layer without redraw, shown, reporting to the panel.
-void Place(CR4417FxControlLayer& panel, COrvControl& control)
-{
-    panel.AddControl(&control, false);
-    control.Show(false);
-    control.SetListener(&panel);
-}
-
 }  // namespace
+
+// Makes the control of a row: created from its layout, joined to the layer without redraw,
+// shown, reporting to the panel. A failure leaves the pointer empty and is traced.
+template <class Control, class Layout>
+bool CFxRowControlLayer::Build(std::unique_ptr<Control>& control, const Layout& layout, const ControlRow& row,
+    const char* what)
+{
+    control.reset(new (std::nothrow) Control);
+    if (!control || !control->Create(&layout, row.kind, row.index)) {
+        OrvTrace("CFxRowControlLayer::OnCreate() - failed to make %s (%d).", what, static_cast<int>(row.index));
+        control.reset();
+        return false;
+    }
+    AddControl(control.get(), false);
+    control->Show(false);
+    control->SetListener(this);
+    return true;
+}
 
 CFxRowControlLayer::CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
     const Design& design)
     : CR4417FxControlLayer(effect, effectCode, bitmaps), m_design(design)
 {
+    for (const PanelLayout& panel : kPanels)
+        if (panel.hasCommonRows && panel.own.rows == design.rows.rows)
+            m_nFirstBackground = panel.firstBackground;
 }
 
 // ---- Texts and menu items ------------------------------------------------------------------------
@@ -205,14 +218,8 @@ bool CFxRowControlLayer::OnCreate()
             spec != nullptr ? spec->max : kKnobMax, 10, 0};
         if (row.kind == Tag("knob") && row.index >= 0 && row.index < kMaxKnobs) {
             auto& k = m_pKnobs[row.index];
-            k.reset(new (std::nothrow) CR4417FxCtrlKnob);
-            if (!k)
-                ok = Failed("Out of memory for a knob.");
-            else if (!k->Create(&knob, row.kind, row.index)) {
-                k.reset();
-                ok = Failed("Failed to create a knob.");
-            } else {
-                Place(*this, *k);
+            ok = Build(k, knob, row, "a knob");
+            if (ok) {
                 ApplyControlStyle(k.get(), kKnobStyle);
                 if (spec != nullptr) {
                     k->m_nCoarseKeyStep = spec->coarseKeyStep;
@@ -221,28 +228,14 @@ bool CFxRowControlLayer::OnCreate()
             }
         } else if (row.kind == Tag("akno") && row.index >= 0 && row.index < kMaxAmtKnobs) {
             const COrvCtrlAmtKnob::Layout amt{knob, 2, 2, arcs[0], arcs[1]};
-            auto& k = m_pAmtKnobs[row.index];
-            k.reset(new (std::nothrow) CR4417FxCtrlAmtKnob);
-            if (!k)
-                ok = Failed("Out of memory for a amount knob.");
-            else if (!k->Create(&amt, row.kind, row.index)) {
-                k.reset();
-                ok = Failed("Failed to create a amount knob.");
-            } else {
-                Place(*this, *k);
-                ApplyControlStyle(k.get(), kAmtKnobStyle);
-            }
+            ok = Build(m_pAmtKnobs[row.index], amt, row, "an amount knob");
+            if (ok)
+                ApplyControlStyle(m_pAmtKnobs[row.index].get(), kAmtKnobStyle);
         } else if (row.kind == Tag("slsw") && row.index == 0) {
             const COrvCtrlSlideSwitch::Layout sw{row.x, row.y, row.width, 0, strip(row), back, row.x, row.y,
                 row.frames, 0};
-            m_pSlideSwitch.reset(new (std::nothrow) CR4417FxCtrlSlideSwitch);
-            if (!m_pSlideSwitch)
-                ok = Failed("Out of memory for a SlideSwitch.");
-            else if (!m_pSlideSwitch->Create(&sw, row.kind, row.index)) {
-                m_pSlideSwitch.reset();
-                ok = Failed("Failed to create a Slide Switch.");
-            } else {
-                Place(*this, *m_pSlideSwitch);
+            ok = Build(m_pSlideSwitch, sw, row, "a slide switch");
+            if (ok) {
                 ApplyControlStyle(m_pSlideSwitch.get(), kSlideSwitchStyle);
                 // A click picks a position; dragging over the switch does not move it.
                 m_pSlideSwitch->m_bDragEnabled = false;
@@ -250,16 +243,9 @@ bool CFxRowControlLayer::OnCreate()
         } else if (row.kind == Tag("led ") && row.index == 0) {
             const COrvCtrlLed::Layout led{row.x, row.y, row.width, row.height, strip(row), back, row.x, row.y, 0,
                 row.frames};
-            m_pLed.reset(new (std::nothrow) CR4417FxCtrlLed);
-            if (!m_pLed)
-                ok = Failed("Out of memory for a LED.");
-            else if (!m_pLed->Create(&led, row.kind, row.index)) {
-                m_pLed.reset();
-                ok = Failed("Failed to create a LED.");
-            } else {
-                Place(*this, *m_pLed);
+            ok = Build(m_pLed, led, row, "an LED");
+            if (ok)
                 ApplyControlStyle(m_pLed.get(), kLedStyle);
-            }
         } else if (row.kind == Tag("lcd ") && row.index >= 0 && row.index < kMaxLcds) {
             COrvCtrlCharLcd::Layout lcd{};
             lcd.x = row.x;
@@ -277,16 +263,7 @@ bool CFxRowControlLayer::OnCreate()
             lcd.coarseStep = lcd.fineStep = 1;
             lcd.floatMin = 0.0f;
             lcd.floatMax = 1.0f;
-            auto& l = m_pLcds[row.index];
-            l.reset(new (std::nothrow) COrvCtrlCharLcd);
-            if (!l)
-                ok = Failed("Out of memory for a char LCD.");
-            else if (!l->Create(&lcd, row.kind, row.index)) {
-                l.reset();
-                ok = Failed("Failed to create a char LCD.");
-            } else {
-                Place(*this, *l);
-            }
+            ok = Build(m_pLcds[row.index], lcd, row, "a char LCD");
         }
     }
     // The menus the LCDs open, each with items of id position + 1.
@@ -380,19 +357,21 @@ void CFxRowControlLayer::Refresh()
 void CFxRowControlLayer::EnableFocusOnClick()
 {
     CR4417FxControlLayer::EnableFocusOnClick();
-    COrvControl* controls[kMaxKnobs + kMaxAmtKnobs + 2 + kMaxLcds];
-    const int n = All(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->m_bFocusOnClick = true;
+    SetOwnFocusOnClick(true);
 }
 
 void CFxRowControlLayer::DisableFocusOnClick()
 {
     CR4417FxControlLayer::DisableFocusOnClick();
+    SetOwnFocusOnClick(false);
+}
+
+void CFxRowControlLayer::SetOwnFocusOnClick(bool on)
+{
     COrvControl* controls[kMaxKnobs + kMaxAmtKnobs + 2 + kMaxLcds];
     const int n = All(controls);
     for (int i = 0; i < n; ++i)
-        controls[i]->m_bFocusOnClick = false;
+        controls[i]->m_bFocusOnClick = on;
 }
 
 void CFxRowControlLayer::ShowParam(COrvControl* control, const ControlRow& row, int32_t index, float changed)
@@ -457,8 +436,8 @@ void CFxRowControlLayer::OnParameterChanged(int32_t index, float value, bool red
         const TempoSwap* swap = SwapOf(row.kind, row.index);
         // A swapped knob follows whichever of its two parameters is in force, and moves over
         // when Tempo Sync turns.
-        const bool shown = swap == nullptr ? index == row.param
-                                           : index == swap->sync || index == (IsSyncOn(*swap) ? swap->synced : row.param);
+        const int32_t inForce = swap != nullptr && IsSyncOn(*swap) ? swap->synced : row.param;
+        const bool shown = index == inForce || (swap != nullptr && index == swap->sync);
         if (shown)
             ShowParam(control, row, index, value);
         if (row.kind != Tag("akno"))

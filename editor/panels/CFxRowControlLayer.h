@@ -66,6 +66,14 @@ public:
         size_t zmodCount;
     };
 
+    template <size_t R, size_t K, size_t S, size_t Z>
+    static constexpr Design MakeDesign(const nuvq::skins::ControlRow (&rows)[R], const EffectTable& table,
+        const KnobSpec (&knobs)[K], const TempoSwap (&swaps)[S], const ZModAt (&zmod)[Z])
+    {
+        return {{rows, static_cast<int32_t>(R)}, &table, knobs, K, swaps, S, zmod, Z};
+    }
+
+    // The backgrounds are those of the panel the rows belong to.
     CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const Design& design);
 
     bool OnCreate() override;
@@ -121,6 +129,9 @@ private:
     };
 
     const KnobSpec* KnobSpecOf(int32_t index) const;
+    template <class Control, class Layout>
+    bool Build(std::unique_ptr<Control>& control, const Layout& layout, const nuvq::skins::ControlRow& row,
+        const char* what);
     const EffectParamDesc* Desc(int32_t param) const;
     const TempoSwap* SwapOf(ControlKind kind, int32_t index) const;
     Mapping MappingOf(int32_t param) const;
@@ -129,6 +140,7 @@ private:
     int32_t ToStep(int32_t param, float value, int32_t max) const;
     // Sets the control from the parameter it shows now: `changed` when that is `index`.
     void ShowParam(COrvControl* control, const nuvq::skins::ControlRow& row, int32_t index, float changed);
+    void SetOwnFocusOnClick(bool on);
     int All(COrvControl* (&controls)[kMaxKnobs + kMaxAmtKnobs + 2 + kMaxLcds]) const;
     // Shows the menu at the LCD and answers the item picked, or -1.
     int32_t PickFromMenu(COrvPopupMenu* menu, int32_t checked, const COrvControl& at);

@@ -214,7 +214,8 @@ TEST_F(TempoPanelsWindowTest, ADragOnTheRateKnobMovesWhatTempoSyncSelects)
             m_plugin->setParameter(d.sync, d.synced ? 1.0f : 0.0f);
         m_plugin->setParameter(d.param, d.start);
         Pass();
-        ASSERT_EQ(panel->GetControlParam(nuvq::skins::Tag(*reinterpret_cast<const char(*)[5]>(d.kind)), d.index), d.param);
+        const ControlKind kind = nuvq::skins::Tag(*reinterpret_cast<const char(*)[5]>(d.kind));
+        ASSERT_EQ(panel->GetControlParam(kind, d.index), d.param);
         COrvControl* control = std::string(d.kind) == "akno" ? static_cast<COrvControl*>(panel->GetAmtKnob(d.index))
                                                              : panel->GetKnob(d.index);
         ForgetHost();
