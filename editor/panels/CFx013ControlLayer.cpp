@@ -31,10 +31,9 @@ CFx013ControlLayer::CFx013ControlLayer(CR4417FxVst* effect, int32_t effectCode, 
 void CFx013ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     CFxRowControlLayer::OnParameterChanged(index, value, redraw);
+    // The knob's own value moves its ring through the rows' step; its slot has no amount row.
     if (index == ZModSourceParam(kVoiceSlot) || index == ZModValueParam(kVoiceSlot))
         UpdateRing(0, redraw);
-    else if (index == CFx013Dsp::kManualVoice)
-        UpdateRing(0, true);
 }
 
 void CFx013ControlLayer::UpdateRing(int i, bool redraw)
