@@ -65,6 +65,7 @@ struct PanelSpec
     std::vector<Own> own;
     std::vector<ZModCase> zmod;
     std::vector<LogCase> logs;
+    bool revertsOnCtrlClick;  // every own control, not only the common ones
 };
 
 template <class P>
@@ -79,7 +80,7 @@ PanelSpec SpecOf<CFx013ControlLayer>()
             {"knob", 4, 43, 43, 1000, true, 10, 1}, {"akno", 0, 33, 33, 1000, true, 10, 1},
             {"akno", 1, 34, 38, 1000, true, 10, 1}, {"slsw", 0, 32, 32, 1, true, 0, 0},
             {"led ", 0, 35, 35, 1, true, 0, 0}, {"lcd ", 0, 37, 37, 0, false, 0, 0}},
-        {{0, 16, -1, 18, 149, true}, {1, 20, 21, 22, 105, false}}, {}};
+        {{0, 16, -1, 18, 149, true}, {1, 20, 21, 22, 105, false}}, {}, false};
 }
 
 template <>
@@ -91,7 +92,7 @@ PanelSpec SpecOf<CFx020ControlLayer>()
             {"knob", 4, 42, 42, 1000, true, 10, 1}, {"knob", 5, 43, 43, 1000, true, 10, 1},
             {"akno", 0, 36, 40, 1000, true, 10, 1}, {"slsw", 0, 33, 33, 1, true, 0, 0},
             {"led ", 0, 37, 37, 1, true, 0, 0}, {"lcd ", 0, 39, 39, 0, false, 0, 0}},
-        {{0, 16, 17, 18, 149, false}}, {{5, 20.0, 20001.0, "Thru"}}};
+        {{0, 16, 17, 18, 149, false}}, {{5, 20.0, 20001.0, "Thru"}}, false};
 }
 
 template <>
@@ -103,7 +104,7 @@ PanelSpec SpecOf<CFx023ControlLayer>()
             {"knob", 4, 43, 43, 1000, true, 10, 1}, {"akno", 0, 35, 39, 1000, true, 10, 1},
             {"akno", 1, 41, 41, 1000, true, 10, 1}, {"slsw", 0, 32, 32, 1, true, 0, 0},
             {"led ", 0, 36, 36, 1, true, 0, 0}, {"lcd ", 0, 38, 38, 0, false, 0, 0}},
-        {{0, 16, 17, 18, 149, false}, {1, 20, 21, 22, 199, false}}, {{4, 20.0, 20001.0, "Thru"}}};
+        {{0, 16, 17, 18, 149, false}, {1, 20, 21, 22, 199, false}}, {{4, 20.0, 20001.0, "Thru"}}, false};
 }
 
 template <>
@@ -117,7 +118,7 @@ PanelSpec SpecOf<CFx044ControlLayer>()
             {"slsw", 0, 32, 32, 1, true, 0, 0}, {"led ", 0, 41, 41, 1, true, 0, 0},
             {"lcd ", 0, 43, 43, 0, false, 0, 0}},
         {{0, 16, 17, 18, 100, false}, {1, 20, 21, 22, 281, false}, {2, 24, 25, 26, 184, false}},
-        {{2, 20.0, 20001.0, "Thru"}, {3, 1.0, 5300.0, "5.30"}}};
+        {{2, 20.0, 20001.0, "Thru"}, {3, 1.0, 5300.0, "5.30"}}, true};
 }
 
 template <>
@@ -132,7 +133,7 @@ PanelSpec SpecOf<CFx049ControlLayer>()
             {"lcd ", 2, 37, 37, 0, false, 0, 0}, {"lcd ", 3, 38, 38, 0, false, 0, 0},
             {"lcd ", 4, 40, 40, 0, false, 0, 0}, {"lcd ", 5, 41, 41, 0, false, 0, 0}},
         {{0, 20, 21, 22, 190, false}, {1, 16, 17, 18, 213, false}},
-        {{4, 20.0, 20001.0, "Thru"}, {5, 1.0, 5300.0, "5.30"}}};
+        {{4, 20.0, 20001.0, "Thru"}, {5, 1.0, 5300.0, "5.30"}}, true};
 }
 
 ControlKind KindOf(const char* kind) { return Tag(*reinterpret_cast<const char(*)[5]>(kind)); }
@@ -450,6 +451,29 @@ TYPED_TEST(TempoPanel, AmountKnobsOpenTheirZModPopUpAndShowTheirRing)
     panel->zmod = {-9, -9, -9, -9};
     EXPECT_FALSE(panel->OnControlLButtonDblClk(panel->GetKnob(0), g_pOrvMouse, 3, 3, 0));
     EXPECT_EQ(panel->zmod[0], -9) << "a plain knob opens no pop-up";
+}
+
+TYPED_TEST(TempoPanel, CtrlClickRevertsOwnControlsWhereThePanelSaysSo)
+{
+    this->OpenEffect(kSkinMainLeft);
+    auto* panel = this->m_panel.get();
+    auto& plugin = *this->m_plugin;
+    // What the current program holds, set back by a revert.
+    auto stored = [&](int32_t param) { return plugin.GetParameter(plugin.getProgram(), param); };
+    for (const Own& own : this->m_spec.own) {
+        SCOPED_TRACE(std::string(own.kind) + std::to_string(own.index));
+        plugin.setParameter(own.param, stored(own.param) < 0.5f ? 1.0f : 0.0f);
+        const float moved = plugin.getParameter(own.param);
+        ASSERT_NE(moved, stored(own.param));
+        const bool taken = panel->OnControlLButtonDown(this->Control(own), g_pOrvMouse, 1, 1, kModifierCtrl);
+        EXPECT_EQ(taken, this->m_spec.revertsOnCtrlClick);
+        EXPECT_EQ(plugin.getParameter(own.param), this->m_spec.revertsOnCtrlClick ? stored(own.param) : moved);
+    }
+    // Without Ctrl a press is the control's own; the common controls revert in every panel.
+    EXPECT_FALSE(panel->OnControlLButtonDown(panel->GetKnob(0), g_pOrvMouse, 1, 1, 0));
+    plugin.setParameter(1, stored(1) < 0.5f ? 1.0f : 0.0f);
+    EXPECT_TRUE(panel->OnControlLButtonDown(panel->GetDryWetKnob(), g_pOrvMouse, 1, 1, kModifierCtrl));
+    EXPECT_EQ(plugin.getParameter(1), stored(1));
 }
 
 TYPED_TEST(TempoPanel, ScreenshotsInEverySkin)
