@@ -14,6 +14,11 @@
 #include "editor/panels/CFx006ControlLayer.h"
 #include "editor/panels/CFx007ControlLayer.h"
 #include "editor/panels/CFx018ControlLayer.h"
+#include "editor/panels/CFx013ControlLayer.h"
+#include "editor/panels/CFx020ControlLayer.h"
+#include "editor/panels/CFx023ControlLayer.h"
+#include "editor/panels/CFx044ControlLayer.h"
+#include "editor/panels/CFx049ControlLayer.h"
 #include "vst/VstAbi.h"
 
 CR4417FxControlLayer* NewControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
@@ -34,9 +39,14 @@ CR4417FxControlLayer* NewControlLayer(CR4417FxVst* effect, int32_t effectCode, C
 
     // Modulation
     case FourCC('v', 'd', '4', 'e'): return new (std::nothrow) CFx999ControlLayer(effect, effectCode, bitmaps);
+    case FourCC('t', 'm', '1', ' '): return new (std::nothrow) CFx013ControlLayer(effect, effectCode, bitmaps);
+    case FourCC('f', 'l', '1', ' '): return new (std::nothrow) CFx020ControlLayer(effect, effectCode, bitmaps);
+    case FourCC('p', 's', '1', ' '): return new (std::nothrow) CFx023ControlLayer(effect, effectCode, bitmaps);
 
     // Delays
     case FourCC('m', 't', 'd', '1'): return new (std::nothrow) CFx018ControlLayer(effect, effectCode, bitmaps);
+    case FourCC('c', 'd', '1', ' '): return new (std::nothrow) CFx044ControlLayer(effect, effectCode, bitmaps);
+    case FourCC('b', 'd', '1', ' '): return new (std::nothrow) CFx049ControlLayer(effect, effectCode, bitmaps);
 
     // Reverbs
     case FourCC('r', 'v', 'h', '1'): return new (std::nothrow) CFx052ControlLayer(effect, effectCode, bitmaps);
