@@ -18,12 +18,11 @@ constexpr FxOwnControl kOwn[] = {
     {Tag("knob"), 2, FxCurve::kLinear, 1500, 0.0f, 0.0f, 5, 1, kKnob},
     {Tag("knob"), 3, FxCurve::kLog, 1000, 1.0f, 500.0f, 10, 1, kKnob},
     {Tag("knob"), 4, FxCurve::kLinear, 990, 0.0f, 0.0f, 10, 1, kKnob},
-    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kAmount},
+    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kAmount, 241, 0},
     {Tag("led "), 0, FxCurve::kToggleInverted, 0, 0.0f, 0.0f, 0, 0, kLed},
 };
 
-const FxPanelSpec kSpec{"CFx002ControlLayer", kFx002BackMainLeft, kFx002Rows, sizeof kFx002Rows / sizeof kFx002Rows[0],
-    kOwn, sizeof kOwn / sizeof kOwn[0], kFxAmountRangeArc, kFxAmountAmountArc, 241, 0};
+constexpr FxPanelSpec kSpec = MakePanelSpec("CFx002ControlLayer", kFx002BackMainLeft, kFx002Rows, kOwn, kFxAmountRangeArc, kFxAmountAmountArc);
 
 }  // namespace
 

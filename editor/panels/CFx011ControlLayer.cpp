@@ -1,27 +1,28 @@
 #include "editor/panels/CFx011ControlLayer.h"
 
-using nuvq::skins::Tag;
+using namespace nuvq::skins;
 
 namespace {
 
-constexpr FxKnobRowControl kControls[] = {
-    {Tag("knob"), 0, kFxTrimScale, -1, 0},
-    {Tag("knob"), 1, kFxShelfScale, -1, 0},
-    {Tag("knob"), 2, kFxShelfScale, -1, 0},
-    {Tag("knob"), 3, kFxLinearScale, -1, 0},
-    {Tag("knob"), 4, kFxLinearScale, -1, 0},
-    {Tag("akno"), 0, kFxLinearScale, 0, 147},
-    {Tag("akno"), 1, kFxLinearScale, 1, 147},
+// Trim -24..0 dB and the shelves -15..+15 dB step 0.02 dB a position.
+constexpr FxOwnControl kOwn[] = {
+    {Tag("knob"), 0, FxCurve::kLinear, 1200, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
+    {Tag("knob"), 1, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
+    {Tag("knob"), 2, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
+    {Tag("knob"), 3, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
+    {Tag("knob"), 4, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
+    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelAmount, 147, 0},
+    {Tag("akno"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelAmount, 147, 0},
     // The depth knob sits at the right edge: its pop-up opens left of it.
-    {Tag("akno"), 2, kFxLinearScale, 2, 245},
+    {Tag("akno"), 2, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelAmount, 245, 0},
 };
 
-constexpr FxPanelTable kTable = MakePanelTable("CFx011ControlLayer", nuvq::skins::kFx011BackMainLeft,
-    nuvq::skins::kFx011Rows, kControls, true);
+constexpr FxPanelSpec kSpec =
+    MakePanelSpec("CFx011ControlLayer", kFx011BackMainLeft, kFx011Rows, kOwn, kFxAmountRangeArc, kFxAmountAmountArc);
 
 }  // namespace
 
 CFx011ControlLayer::CFx011ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxKnobRowControlLayer(effect, effectCode, bitmaps, kTable)
+    : CR4417FxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
 }

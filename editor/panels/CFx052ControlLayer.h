@@ -3,18 +3,15 @@
 // shelves, high damp and reverb time, both logarithmic) over the same backgrounds, one class per
 // reverb so that each traces under its own name. No amount knob: the reverbs have no ZMod target.
 // Threads as CR4417FxControlLayer.
-#include "editor/panels/CFxKnobRowControlLayer.h"
+#include "editor/panels/CR4417FxRowControlLayer.h"
 
-class CFx052ControlLayer : public CFxKnobRowControlLayer
+class CFx052ControlLayer : public CR4417FxRowControlLayer
 {
 public:
-    // 0.1 to 10 s: the middle position is 1 s.
-    static constexpr FxKnobScale kReverbTimeScale{1001, 0.1f, 10.0f};
-
     CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
 
 protected:
-    CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelTable& table);
+    CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelSpec& spec);
 };
 
 class CFx053ControlLayer : public CFx052ControlLayer

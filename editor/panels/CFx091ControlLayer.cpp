@@ -19,11 +19,10 @@ constexpr FxOwnControl kOwn[] = {
     {Tag("knob"), 4, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kKnob},
     {Tag("knob"), 5, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kKnob},
     {Tag("knob"), 6, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kKnob},
-    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kAmount},
+    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kAmount, 246, 0},
 };
 
-const FxPanelSpec kSpec{"CFx091ControlLayer", kFx091BackMainLeft, kFx091Rows, sizeof kFx091Rows / sizeof kFx091Rows[0],
-    kOwn, sizeof kOwn / sizeof kOwn[0], kFxAmountRangeArc, kFxAmountAmountArc, 246, 0};
+constexpr FxPanelSpec kSpec = MakePanelSpec("CFx091ControlLayer", kFx091BackMainLeft, kFx091Rows, kOwn, kFxAmountRangeArc, kFxAmountAmountArc);
 
 }  // namespace
 

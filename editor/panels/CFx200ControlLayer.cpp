@@ -29,8 +29,7 @@ constexpr FxOwnControl kOwn[] = {
     {Tag("swit"), 2, FxCurve::kStates, 0, 0.0f, 0.0f, 0, 0, kSwitch},
 };
 
-const FxPanelSpec kSpec{"CFx200ControlLayer", kFx200BackMainLeft, kFx200Rows, sizeof kFx200Rows / sizeof kFx200Rows[0],
-    kOwn, sizeof kOwn / sizeof kOwn[0], nullptr, nullptr, 0, 0};
+constexpr FxPanelSpec kSpec = MakePanelSpec("CFx200ControlLayer", kFx200BackMainLeft, kFx200Rows, kOwn, nullptr, nullptr);
 
 }  // namespace
 

@@ -17,8 +17,7 @@ constexpr FxOwnControl kOwn[] = {
     {Tag("knob"), 2, FxCurve::kLog, 1000, 0.01f, 1000.0f, 10, 1, kKnob},
 };
 
-const FxPanelSpec kSpec{"CFx201ControlLayer", kFx201BackMainLeft, kFx201Rows, sizeof kFx201Rows / sizeof kFx201Rows[0],
-    kOwn, sizeof kOwn / sizeof kOwn[0], nullptr, nullptr, 0, 0};
+constexpr FxPanelSpec kSpec = MakePanelSpec("CFx201ControlLayer", kFx201BackMainLeft, kFx201Rows, kOwn, nullptr, nullptr);
 
 }  // namespace
 

@@ -1,22 +1,23 @@
 #include "editor/panels/CFx999ControlLayer.h"
 
-using nuvq::skins::Tag;
+using namespace nuvq::skins;
 
 namespace {
 
-constexpr FxKnobRowControl kControls[] = {
-    {Tag("knob"), 0, kFxHighDampScale, -1, 0},
-    {Tag("knob"), 1, kFxLinearScale, -1, 0},
-    {Tag("akno"), 0, kFxLinearScale, 1, 215},
+// High damp's top position reads "Thru".
+constexpr FxOwnControl kOwn[] = {
+    {Tag("knob"), 0, FxCurve::kLog, 1000, 20.0f, 20001.0f, 10, 1, kFxKnobPanelKnob},
+    {Tag("knob"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
+    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelAmount, 215, 0},
 };
 
 // The intensity arcs keep the Main colours in every skin.
-constexpr FxPanelTable kTable = MakePanelTable("CFx999ControlLayer", nuvq::skins::kFx999BackMainLeft,
-    nuvq::skins::kFx999Rows, kControls, false);
+constexpr FxPanelSpec kSpec =
+    MakePanelSpec("CFx999ControlLayer", kFx999BackMainLeft, kFx999Rows, kOwn, kFxMainRangeArc, kFxMainAmountArc);
 
 }  // namespace
 
 CFx999ControlLayer::CFx999ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxKnobRowControlLayer(effect, effectCode, bitmaps, kTable)
+    : CR4417FxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
 }

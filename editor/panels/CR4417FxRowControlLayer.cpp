@@ -28,6 +28,28 @@ Knob* Keyed(Knob* knob, const FxOwnControl& own)
     return knob;
 }
 
+struct Failures
+{
+    const char* noMemory;
+    const char* notCreated;
+};
+constexpr Failures kKnobFailures{"Out of memory for a knob.", "Failed to create a knob."};
+constexpr Failures kAmtKnobFailures{"Out of memory for a amount knob.", "Failed to create a amount knob."};
+constexpr Failures kLedFailures{"Out of memory for a LED.", "Failed to create a LED."};
+constexpr Failures kSwitchFailures{"Out of memory for a switch.", "Failed to create a switch."};
+
+// One control allocated and created from layout, or null with the failing step's message; a
+// control that fails to build is deleted here, before any layer knows it.
+template <class Control, class Layout>
+Control* MakeControl(const Layout& layout, const ControlRow& row, const Failures& failures, const char** failure)
+{
+    std::unique_ptr<Control> control(new (std::nothrow) Control);
+    if (control && control->Create(&layout, row.kind, row.index))
+        return control.release();
+    *failure = control ? failures.notCreated : failures.noMemory;
+    return nullptr;
+}
+
 }  // namespace
 
 CR4417FxRowControlLayer::CR4417FxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
@@ -68,11 +90,13 @@ bool CR4417FxRowControlLayer::CreateOwnControls()
         for (int32_t i = 0; i < m_spec.controlCount && own == nullptr; ++i)
             if (m_spec.controls[i].kind == row.kind && m_spec.controls[i].index == row.index)
                 own = &m_spec.controls[i];
-        if (own == nullptr || m_nOwn == kMaxOwnControls)
+        const char* failure = "A control row without its own control.";
+        COrvControl* control =
+            own != nullptr && m_nOwn < kMaxOwnControls ? CreateOwnControl(row, *own, &failure) : nullptr;
+        if (control == nullptr) {
+            OrvTrace("%s::CreateOwnControls() - %s", m_spec.name, failure);
             return false;
-        COrvControl* control = CreateOwnControl(row, *own);
-        if (control == nullptr)
-            return false;
+        }
         m_own[m_nOwn++] = Own{&row, own, std::unique_ptr<COrvControl>(control)};
         AddControl(control, false);
         control->Show(false);
@@ -81,48 +105,42 @@ bool CR4417FxRowControlLayer::CreateOwnControls()
     return true;
 }
 
-COrvControl* CR4417FxRowControlLayer::CreateOwnControl(const ControlRow& row, const FxOwnControl& own)
+COrvControl* CR4417FxRowControlLayer::CreateOwnControl(const ControlRow& row, const FxOwnControl& own,
+    const char** failure)
 {
     const BackgroundIndex skin = GetBackground();
     COrvBmp* back = GetBackBitmap(skin);
     COrvBmp* strip = Bitmap(kStripIds[static_cast<int>(row.strip)][skin]);
-    // A control that fails to build is deleted here, before any layer knows it.
-    if (row.kind == Tag("knob") || row.kind == Tag("akno")) {
-        const COrvCtrlKnob::Layout knob{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0, 0, own.max, 10,
-            0};
-        if (row.kind == Tag("knob")) {
-            std::unique_ptr<CR4417FxCtrlKnob> control(new (std::nothrow) CR4417FxCtrlKnob);
-            if (!control || !control->Create(&knob, row.kind, row.index))
-                return nullptr;
-            ApplyControlStyle(control.get(), own.style);
-            return Keyed(control.release(), own);
-        }
-        if (m_spec.rangeArc == nullptr || m_spec.amountArc == nullptr)
+    const COrvCtrlKnob::Layout knob{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0, 0, own.max, 10, 0};
+    if (row.kind == Tag("knob")) {
+        auto* control = MakeControl<CR4417FxCtrlKnob>(knob, row, kKnobFailures, failure);
+        ApplyControlStyle(control, own.style);
+        return control != nullptr ? Keyed(control, own) : nullptr;
+    }
+    if (row.kind == Tag("akno")) {
+        if (m_spec.rangeArc == nullptr || m_spec.amountArc == nullptr) {
+            *failure = "An amount knob on a panel without arc colours.";
             return nullptr;
+        }
         const int look = LookOfSkin(skin);
         const COrvCtrlAmtKnob::Layout amount{knob, 2, 2, m_spec.rangeArc[look], m_spec.amountArc[look]};
-        std::unique_ptr<CR4417FxCtrlAmtKnob> control(new (std::nothrow) CR4417FxCtrlAmtKnob);
-        if (!control || !control->Create(&amount, row.kind, row.index))
-            return nullptr;
-        ApplyControlStyle(control.get(), own.style);
-        return Keyed(control.release(), own);
+        auto* control = MakeControl<CR4417FxCtrlAmtKnob>(amount, row, kAmtKnobFailures, failure);
+        ApplyControlStyle(control, own.style);
+        return control != nullptr ? Keyed(control, own) : nullptr;
     }
     if (row.kind == Tag("led ")) {
-        const COrvCtrlLed::Layout led{row.x, row.y, row.width, 0, strip, back, row.x, row.y, 0, row.frames};
-        std::unique_ptr<CR4417FxCtrlLed> control(new (std::nothrow) CR4417FxCtrlLed);
-        if (!control || !control->Create(&led, row.kind, row.index))
-            return nullptr;
-        ApplyControlStyle(control.get(), own.style);
-        return control.release();
+        const COrvCtrlLed::Layout led{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, 0, row.frames};
+        auto* control = MakeControl<CR4417FxCtrlLed>(led, row, kLedFailures, failure);
+        ApplyControlStyle(control, own.style);
+        return control;
     }
     if (row.kind == Tag("swit")) {
         const COrvCtrlSwitch::Layout push{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0};
-        std::unique_ptr<CR4417FxCtrlSwitch> control(new (std::nothrow) CR4417FxCtrlSwitch);
-        if (!control || !control->Create(&push, row.kind, row.index))
-            return nullptr;
-        ApplyControlStyle(control.get(), own.style);
-        return control.release();
+        auto* control = MakeControl<CR4417FxCtrlSwitch>(push, row, kSwitchFailures, failure);
+        ApplyControlStyle(control, own.style);
+        return control;
     }
+    *failure = "A control of a kind this panel does not build.";
     return nullptr;
 }
 
@@ -170,7 +188,8 @@ float CR4417FxRowControlLayer::PositionToValue(const Own& knob, int32_t position
     // lo x (hi / lo)^t: evenly spaced in log10 between the ends, and exactly lo at position 0.
     const double lo = own.lo;
     const double physical = lo * std::pow(static_cast<double>(own.hi) / lo, static_cast<double>(t));
-    return NormalizeRange(static_cast<float>(physical), own.lo, own.hi);
+    const float value = NormalizeRange(static_cast<float>(physical), own.lo, own.hi);
+    return value > own.snapAbove ? 1.0f : value;
 }
 
 int32_t CR4417FxRowControlLayer::ValueToPosition(const Own& control, float value)
@@ -300,7 +319,7 @@ bool CR4417FxRowControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvM
     if (slot < 0 || m_pEditor == nullptr)
         return false;
     m_pEditor->SetZModParams(ZModSourceParam(slot), ZModAmountParam(slot), ZModValueParam(slot));
-    m_pEditor->ShowZModLayer(m_spec.zmodX, m_spec.zmodY);
+    m_pEditor->ShowZModLayer(own->spec->zmodX, own->spec->zmodY);
     return true;
 }
 

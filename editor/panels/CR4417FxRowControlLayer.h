@@ -32,6 +32,8 @@ struct FxOwnControl
     float lo, hi;  // kLog: the curve's ends
     int32_t coarseKey, fineKey;  // knobs' key steps
     ControlStyle style;
+    int16_t zmodX = 0, zmodY = 0;  // amount knobs: where a double click opens the ZMod pop-up
+    float snapAbove = 1.0f;        // kLog: a value the knob sets above this becomes 1 (the range's top)
 };
 
 struct FxPanelSpec
@@ -44,18 +46,35 @@ struct FxPanelSpec
     int32_t controlCount;
     const uint32_t* rangeArc;  // amount knobs' arc colours by look, or null without an amount knob
     const uint32_t* amountArc;
-    int32_t zmodX, zmodY;  // where a double click on the amount knob opens the ZMod pop-up
 };
+
+constexpr int kFxMaxOwnControls = 16;
+
+template <int R, int C>
+constexpr FxPanelSpec MakePanelSpec(const char* name, int32_t firstBackground, const nuvq::skins::ControlRow (&rows)[R],
+    const FxOwnControl (&controls)[C], const uint32_t* rangeArc, const uint32_t* amountArc)
+{
+    static_assert(C <= kFxMaxOwnControls, "a panel holds at most kFxMaxOwnControls own controls");
+    return {name, firstBackground, rows, R, controls, C, rangeArc, amountArc};
+}
 
 // The amount knobs' arcs: a blue range with a light amount on the Main look's light body, dark
 // red and red on the dark looks.
 inline constexpr uint32_t kFxAmountRangeArc[nuvq::skins::kNumLooks] = {0xFF003FEFu, 0xFF800000u, 0xFF800000u};
 inline constexpr uint32_t kFxAmountAmountArc[nuvq::skins::kNumLooks] = {0xFF7FDFFFu, 0xFFFF0000u, 0xFFFF0000u};
+// The Main look's arcs in every skin.
+inline constexpr uint32_t kFxMainRangeArc[nuvq::skins::kNumLooks] = {0xFF003FEFu, 0xFF003FEFu, 0xFF003FEFu};
+inline constexpr uint32_t kFxMainAmountArc[nuvq::skins::kNumLooks] = {0xFF7FDFFFu, 0xFF7FDFFFu, 0xFF7FDFFFu};
+
+// The focus frames of the knob panels (Exciter/Enhancer, Decimator, Ensemble, reverbs).
+inline constexpr ControlStyle kFxKnobPanelKnob{1, -1, 4, 3, -4, -4, 3, 2};
+inline constexpr ControlStyle kFxKnobPanelAmount{1, -1, 3, 3, -2, -2, 1, 0};
+inline constexpr ControlStyle kFxKnobPanelLed{1, -1, 3, 3, -2, -2, 1, 0};
 
 class CR4417FxRowControlLayer : public CR4417FxControlLayer
 {
 public:
-    static constexpr int kMaxOwnControls = 16;
+    static constexpr int kMaxOwnControls = kFxMaxOwnControls;
 
     CR4417FxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
         const FxPanelSpec& spec);
@@ -93,10 +112,10 @@ private:
     static float PositionToValue(const Own& own, int32_t position);
     static int32_t ValueToPosition(const Own& own, float value);
     bool CreateOwnControls();
-    COrvControl* CreateOwnControl(const nuvq::skins::ControlRow& row, const FxOwnControl& own);
     const Own* FindOwn(const COrvControl* control) const;
     // The ZMod slot an amount knob's parameter is the target of, or -1.
     int32_t ZModSlotOf(int32_t param) const;
+    COrvControl* CreateOwnControl(const nuvq::skins::ControlRow& row, const FxOwnControl& own, const char** failure);
     void UpdateAmountRings(int32_t index, bool redraw);
 
     const FxPanelSpec& m_spec;

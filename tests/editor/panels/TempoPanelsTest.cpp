@@ -229,8 +229,9 @@ TYPED_TEST(TempoPanel, ControlsSitOnTheirRowsAndMoveTheirParameterInBothTempoSyn
             EXPECT_EQ(control->GetRect().left, row->x);
             EXPECT_EQ(control->GetRect().top, row->y);
             EXPECT_EQ(panel->GetControlParam(KindOf(own.kind), own.index), sync ? own.synced : own.param);
-            if (own.max > 0)
+            if (own.max > 0) {
                 EXPECT_EQ(control->GetMax(), own.max);
+            }
             if (own.coarseKey > 0 && std::string(own.kind) == "knob") {
                 EXPECT_EQ(static_cast<CR4417FxCtrlKnob*>(control)->m_nCoarseKeyStep, own.coarseKey);
                 EXPECT_EQ(static_cast<CR4417FxCtrlKnob*>(control)->m_nFineKeyStep, own.fineKey);
