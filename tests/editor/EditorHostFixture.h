@@ -14,7 +14,9 @@
 #include "toolkit/OrvModule.h"
 #include "toolkit/window/EditorTestSupport.h"
 
-class EditorHostFixture : public ::testing::Test
+// Base: ::testing::Test, or TestWithParam<...> for a table of cases.
+template <class Base = ::testing::Test>
+class EditorHostFixtureOf : public Base
 {
 protected:
     void SetUp() override
@@ -40,6 +42,14 @@ protected:
     }
     // The plug-in under test: by default one whose host answers only the version.
     virtual std::unique_ptr<CR4417FxVst> NewPlugin() { return nuvq_test::MakePlugin(); }
+    // A plug-in at 48 kHz, resumed, whose host is `host`: for tests that record what it hears.
+    static std::unique_ptr<CR4417FxVst> NewPlugin(audioMasterCallback host)
+    {
+        auto plugin = std::make_unique<CR4417FxVst>(host);
+        plugin->setSampleRate(48000.0f);
+        plugin->resume();
+        return plugin;
+    }
     void Pass()
     {
         COrvUiLock hold;
@@ -52,3 +62,5 @@ protected:
     CR4417FxVstEditor* m_editor = nullptr;
     HWND m_host = nullptr;
 };
+
+using EditorHostFixture = EditorHostFixtureOf<>;

@@ -13,6 +13,7 @@
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/panels/CR4417FxRowControlLayer.h"
+#include "tests/editor/EditorHostFixture.h"
 #include "tests/editor/panels/DynamicsPanelCases.h"
 #include "toolkit/COrvLocks.h"
 #include "toolkit/OrvModule.h"
@@ -51,23 +52,15 @@ std::vector<HostCall> TakeCalls()
     return calls;
 }
 
-class DynamicsPanelWindow : public ::testing::TestWithParam<PanelCase>
+class DynamicsPanelWindow : public EditorHostFixtureOf<::testing::TestWithParam<PanelCase>>
 {
 protected:
+    std::unique_ptr<CR4417FxVst> NewPlugin() override { return EditorHostFixtureOf::NewPlugin(RecordingHost); }
     void SetUp() override
     {
-        // The skin images come from the plug-in library, as in a host.
-        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
-        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
-        m_previousModule = OrvGetModuleHandle();
-        OrvSetModuleHandle(m_dll);
-        m_plugin = std::make_unique<CR4417FxVst>(RecordingHost);
-        m_plugin->setSampleRate(48000.0f);
-        m_plugin->resume();
-        m_host = MakeHostWindow();
-        ASSERT_NE(m_host, nullptr);
-        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
-        ASSERT_NE(m_editor, nullptr);
+        EditorHostFixtureOf::SetUp();
+        if (HasFatalFailure())
+            return;
         OrvKnobMode.store(COrvCtrlKnob::kDragLinear);
         m_plugin->setParameter(15, StepToValue(GetParam().type, kNumEffectTypes, 0));
         ASSERT_TRUE(m_editor->open(m_host));
@@ -78,19 +71,10 @@ protected:
     }
     void TearDown() override
     {
-        m_editor->close();
-        m_plugin.reset();
-        DestroyWindow(m_host);
-        PumpMessages();
-        OrvSetModuleHandle(m_previousModule);
-        if (m_dll != nullptr)
-            FreeLibrary(m_dll);
+        if (m_editor != nullptr)
+            m_editor->close();
+        EditorHostFixtureOf::TearDown();
         TakeCalls();
-    }
-    void Pass()
-    {
-        COrvUiLock hold;
-        m_editor->OnIdle();
     }
     void Send(UINT message, int x, int y, WPARAM keys = 0)
     {
@@ -114,12 +98,7 @@ protected:
             EXPECT_EQ(calls[i], (HostCall{audioMasterAutomate, param})) << "call " << i;
     }
 
-    HMODULE m_dll = nullptr;
-    HINSTANCE m_previousModule = nullptr;
-    std::unique_ptr<CR4417FxVst> m_plugin;
-    CR4417FxVstEditor* m_editor = nullptr;
     CR4417FxRowControlLayer* m_panel = nullptr;
-    HWND m_host = nullptr;
 };
 
 TEST_P(DynamicsPanelWindow, DraggingAKnobUpTenPixelsMovesItsParameterAHundredPositions)

@@ -18,6 +18,7 @@
 #include "editor/panels/CFx006ControlLayer.h"
 #include "editor/panels/CFx007ControlLayer.h"
 #include "editor/panels/CFx018ControlLayer.h"
+#include "tests/editor/EditorHostFixture.h"
 #include "tests/editor/panels/PanelTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
 #include "toolkit/COrvLocks.h"
@@ -772,38 +773,15 @@ VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, V
 
 // The editor in a host window, its images from the plug-in library as in a host; mouse messages
 // go to the editor's window as the system delivers them.
-class GraphDragTest : public ::testing::Test
+class GraphDragTest : public EditorHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
-        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
-        m_previousModule = OrvGetModuleHandle();
-        OrvSetModuleHandle(m_dll);
-        m_plugin = std::make_unique<CR4417FxVst>(RecordingHost);
-        m_plugin->setSampleRate(48000.0f);
-        m_plugin->resume();
-        m_host = MakeHostWindow();
-        ASSERT_NE(m_host, nullptr);
-        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
-        ASSERT_NE(m_editor, nullptr);
-    }
+    std::unique_ptr<CR4417FxVst> NewPlugin() override { return EditorHostFixture::NewPlugin(RecordingHost); }
     void TearDown() override
     {
         if (m_editor != nullptr)
             m_editor->close();
-        m_plugin.reset();
-        DestroyWindow(m_host);
-        PumpMessages();
-        OrvSetModuleHandle(m_previousModule);
-        if (m_dll != nullptr)
-            FreeLibrary(m_dll);
-    }
-    void Pass()
-    {
-        COrvUiLock hold;
-        m_editor->OnIdle();
+        EditorHostFixture::TearDown();
     }
     template <class Panel>
     Panel* Open(int32_t type)
@@ -853,11 +831,6 @@ protected:
                 << "parameter " << c.second << " was not dragged";
     }
 
-    HMODULE m_dll = nullptr;
-    HINSTANCE m_previousModule = nullptr;
-    std::unique_ptr<CR4417FxVst> m_plugin;
-    CR4417FxVstEditor* m_editor = nullptr;
-    HWND m_host = nullptr;
 };
 
 TEST_F(GraphDragTest, DraggingAnEqBandHandleMovesItsFrequencyAndGain)

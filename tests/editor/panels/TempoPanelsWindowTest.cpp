@@ -23,6 +23,7 @@
 #include "toolkit/COrvLocks.h"
 #include "toolkit/OrvModule.h"
 #include "toolkit/OrvSystemCalls.h"
+#include "tests/editor/EditorHostFixture.h"
 #include "tests/toolkit/modal/ModalTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
 
@@ -110,40 +111,24 @@ BOOL WINAPI FakeTrack(HMENU menu, UINT, int, int, int, HWND, const RECT*)
     return static_cast<BOOL>(g_fake->answer);
 }
 
-class TempoPanelsWindowTest : public ::testing::Test
+class TempoPanelsWindowTest : public EditorHostFixture
 {
 protected:
+    std::unique_ptr<CR4417FxVst> NewPlugin() override { return EditorHostFixture::NewPlugin(RecordingHost); }
     void SetUp() override
     {
-        m_dll = LoadLibraryA(NUVQ_DLL_PATH);
-        ASSERT_NE(m_dll, nullptr) << NUVQ_DLL_PATH;
-        m_previousModule = OrvGetModuleHandle();
-        OrvSetModuleHandle(m_dll);
-        m_plugin = std::make_unique<CR4417FxVst>(RecordingHost);
-        m_plugin->setSampleRate(48000.0f);
-        m_plugin->resume();
-        m_host = MakeHostWindow();
-        ASSERT_NE(m_host, nullptr);
-        m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
-        ASSERT_NE(m_editor, nullptr);
+        EditorHostFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_editor->open(m_host));
     }
     void TearDown() override
     {
         OrvSystemCallsRestore();
         g_fake = nullptr;
-        m_editor->close();
-        m_plugin.reset();
-        DestroyWindow(m_host);
-        PumpMessages();
-        OrvSetModuleHandle(m_previousModule);
-        if (m_dll != nullptr)
-            FreeLibrary(m_dll);
-    }
-    void Pass()
-    {
-        COrvUiLock hold;
-        m_editor->OnIdle();
+        if (m_editor != nullptr)
+            m_editor->close();
+        EditorHostFixture::TearDown();
     }
     CFxRowControlLayer* Open(int32_t type)
     {
@@ -171,11 +156,6 @@ protected:
         Send(WM_LBUTTONUP, x, y + dy, 0);
     }
 
-    HMODULE m_dll = nullptr;
-    HINSTANCE m_previousModule = nullptr;
-    std::unique_ptr<CR4417FxVst> m_plugin;
-    CR4417FxVstEditor* m_editor = nullptr;
-    HWND m_host = nullptr;
     const DWORD m_uiThread = GetCurrentThreadId();
 };
 
