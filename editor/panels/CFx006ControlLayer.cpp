@@ -338,8 +338,7 @@ void CFx006ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
 bool CFx006ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
     ModifierKeys modifiers)
 {
-    return FxRevertOnCtrlClick(*this, m_pEffect, control, modifiers) ||
-           CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
+    return RevertOnCtrlClick(control, mouse, x, y, modifiers, RevertScope::kOwnControls);
 }
 
 bool CFx006ControlLayer::OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y,

@@ -296,8 +296,7 @@ void CFx007ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
 bool CFx007ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
     ModifierKeys modifiers)
 {
-    return FxRevertOnCtrlClick(*this, m_pEffect, control, modifiers) ||
-           CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
+    return RevertOnCtrlClick(control, mouse, x, y, modifiers, RevertScope::kOwnControls);
 }
 
 bool CFx007ControlLayer::OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y,

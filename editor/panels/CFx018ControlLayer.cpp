@@ -274,14 +274,12 @@ void CFx018ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
 bool CFx018ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
     ModifierKeys modifiers)
 {
-    if (FxRevertOnCtrlClick(*this, m_pEffect, control, modifiers))
-        return true;
-    if (control != nullptr && control == m_pTapView.get()) {
+    if ((modifiers & kModifierCtrl) == 0 && control != nullptr && control == m_pTapView.get()) {
         // The view takes the press itself; the tap knobs follow at the next idle pass.
         RequestRefresh(false);
         return false;
     }
-    return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
+    return RevertOnCtrlClick(control, mouse, x, y, modifiers, RevertScope::kOwnControls);
 }
 
 bool CFx018ControlLayer::OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y,

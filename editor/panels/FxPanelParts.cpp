@@ -84,25 +84,6 @@ void FxShowBandHelp(CR4417FxControlLayer& panel, CR4417FxVst* plugin, int32_t ba
     panel.SetHelpText(name, value);
 }
 
-bool FxRevertOnCtrlClick(CR4417FxControlLayer& panel, CR4417FxVst* plugin, COrvControl* control,
-    ModifierKeys modifiers)
-{
-    if ((modifiers & kModifierCtrl) == 0 || control == nullptr || plugin == nullptr)
-        return false;
-    // The common controls are the panel base's to revert.
-    for (const nuvq::skins::ControlRow& row : nuvq::skins::kCommonRows)
-        if (row.kind == control->m_nTag)
-            return false;
-    const int32_t param = panel.GetControlParam(control->m_nTag, control->m_nIndex);
-    if (param >= 0 && param < kNumParams) {
-        plugin->RevertParameter(param);
-        panel.ShowParamHelp(param);
-    } else {
-        panel.ShowParamHelp(-1);
-    }
-    return true;
-}
-
 void CFxGestureEdits::Touch(CR4417FxVst* plugin, int32_t param)
 {
     if (plugin == nullptr || param < 0 || param >= kNumParams)

@@ -111,12 +111,6 @@ float FxNormalised(const EffectParamDesc& row, float physical);
 void FxShowBandHelp(CR4417FxControlLayer& panel, CR4417FxVst* plugin, int32_t band, int32_t freqParam,
     int32_t gainParam);
 
-// Ctrl+click on one of a panel's own controls: its parameter goes back to the stored program's
-// value and is shown; a control without a parameter ends the help. True when the press was
-// Ctrl+click and so is consumed.
-bool FxRevertOnCtrlClick(CR4417FxControlLayer& panel, CR4417FxVst* plugin, COrvControl* control,
-    ModifierKeys modifiers);
-
 // The parameters one graph drag moves: each gets its beginEdit when the drag first moves it, and
 // all get their endEdit when the drag ends.
 class CFxGestureEdits
