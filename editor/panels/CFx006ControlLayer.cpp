@@ -50,9 +50,8 @@ int32_t KnobOfSweep(float value) { return ValueToStep(1.0f - 2.0f * (value < 0.5
 }  // namespace
 
 CFx006ControlLayer::CFx006ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CR4417FxControlLayer(effect, effectCode, bitmaps)
+    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx006BackMainLeft)
 {
-    m_nFirstBackground = kFx006BackMainLeft;
 }
 
 CFx006ControlLayer::~CFx006ControlLayer()
@@ -63,7 +62,7 @@ CFx006ControlLayer::~CFx006ControlLayer()
 
 bool CFx006ControlLayer::OnCreate()
 {
-    if (!CR4417FxControlLayer::OnCreate())
+    if (!CFxGraphControlLayer::OnCreate())
         return false;
     const BackgroundIndex skin = GetBackground();
     const int32_t look = LookOfSkin(skin);
@@ -106,11 +105,8 @@ bool CFx006ControlLayer::OnCreate()
     return true;
 }
 
-bool CFx006ControlLayer::OnDestroy()
+void CFx006ControlLayer::FreeOwnControls()
 {
-    m_graphEdits.EndAll(m_pEffect);
-    RemoveAllControls();
-    m_own.DestroyAll();
     m_pGraph.reset();
     for (auto& led : m_pLeds)
         led.reset();
@@ -119,7 +115,6 @@ bool CFx006ControlLayer::OnDestroy()
         knob.reset();
     for (auto& knob : m_pKnobs)
         knob.reset();
-    return CR4417FxControlLayer::OnDestroy();
 }
 
 int32_t CFx006ControlLayer::GetControlParam(ControlKind kind, int32_t index)
@@ -134,20 +129,12 @@ int32_t CFx006ControlLayer::GetControlParam(ControlKind kind, int32_t index)
         return index >= 0 && index < kNumLeds ? kLedParams[index] : -1;
     if (kind == Tag("eqgr"))
         return -1;
-    return CR4417FxControlLayer::GetControlParam(kind, index);
+    return CFxGraphControlLayer::GetControlParam(kind, index);
 }
 
-void CFx006ControlLayer::UpdateMeters(uint32_t elapsedMs)
+void CFx006ControlLayer::RefreshOwnState()
 {
-    CR4417FxControlLayer::UpdateMeters(elapsedMs);
-    m_own.Tick(elapsedMs);
-}
-
-void CFx006ControlLayer::Refresh()
-{
-    CR4417FxControlLayer::Refresh();
     SendCoefsToGraph();
-    m_own.Update(true);
 }
 
 void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
@@ -208,7 +195,7 @@ void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool red
                     return;
                 }
         if (index < kFirstEffectParam)
-            CR4417FxControlLayer::OnParameterChanged(index, value, redraw);
+            CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
         return;
     }
     // The panel's own controls redraw whatever the caller asked; the rings follow the caller.
@@ -265,18 +252,6 @@ void CFx006ControlLayer::OnSampleRateChanged(float)
         m_pGraph->Update(false, false);
 }
 
-void CFx006ControlLayer::EnableFocusOnClick()
-{
-    CR4417FxControlLayer::EnableFocusOnClick();
-    m_own.SetFocusOnClick(true);
-}
-
-void CFx006ControlLayer::DisableFocusOnClick()
-{
-    CR4417FxControlLayer::DisableFocusOnClick();
-    m_own.SetFocusOnClick(false);
-}
-
 void CFx006ControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
 {
     if (control == nullptr || m_pEffect == nullptr)
@@ -286,7 +261,7 @@ void CFx006ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
     const int32_t param = GetControlParam(kind, index);
     if (param < 0 || kind == Tag("eqgr")) {
         if (kind != Tag("eqgr"))
-            CR4417FxControlLayer::OnControlValueChanged(control, value);
+            CFxGraphControlLayer::OnControlValueChanged(control, value);
         return;
     }
     if (kind == Tag("led ")) {
@@ -300,7 +275,7 @@ void CFx006ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
     } else if (kind == Tag("knob") || kind == Tag("akno")) {
         m_pEffect->setParameterAutomated(param, StepToValue(value, (kind == Tag("knob") ? kKnobMax[index] : kAmtKnobMax) + 1, 0));
     } else {
-        CR4417FxControlLayer::OnControlValueChanged(control, value);
+        CFxGraphControlLayer::OnControlValueChanged(control, value);
         return;
     }
     ShowParamHelp(param);
@@ -309,7 +284,7 @@ void CFx006ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
 void CFx006ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
 {
     if (control == nullptr || control != m_pGraph.get()) {
-        CR4417FxControlLayer::OnControlDataChanged(control, data);
+        CFxGraphControlLayer::OnControlDataChanged(control, data);
         return;
     }
     const GraphChange* change = static_cast<const GraphChange*>(data);
@@ -335,20 +310,6 @@ void CFx006ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
     }
 }
 
-bool CFx006ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
-{
-    return RevertOnCtrlClick(control, mouse, x, y, modifiers, RevertScope::kOwnControls);
-}
-
-bool CFx006ControlLayer::OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
-{
-    if (control != nullptr && control == m_pGraph.get())
-        m_graphEdits.EndAll(m_pEffect);
-    return CR4417FxControlLayer::OnControlLButtonUp(control, mouse, x, y, modifiers);
-}
-
 bool CFx006ControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
     ModifierKeys modifiers)
 {
@@ -366,7 +327,7 @@ bool CFx006ControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse*
             return true;
         }
     }
-    return CR4417FxControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
+    return CFxGraphControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
 }
 
 bool CFx006ControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y,
@@ -383,5 +344,5 @@ bool CFx006ControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse* mou
                 band >= 0 ? kBandParams[band][2] : -1);
         return false;
     }
-    return CR4417FxControlLayer::OnControlMouseMove(control, mouse, x, y, modifiers);
+    return CFxGraphControlLayer::OnControlMouseMove(control, mouse, x, y, modifiers);
 }

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/panels/CFxGraphControlLayer.h"
 #include "editor/panels/FxPanelParts.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
 
-class CFx006ControlLayer : public CR4417FxControlLayer
+class CFx006ControlLayer : public CFxGraphControlLayer
 {
 public:
     static constexpr int kNumKnobs = 3;     // Pre Low Cut, Drive, Direct Mix
@@ -26,22 +26,14 @@ public:
     ~CFx006ControlLayer() override;
 
     bool OnCreate() override;
-    bool OnDestroy() override;
     int32_t GetControlParam(ControlKind kind, int32_t index) override;
-    void UpdateMeters(uint32_t elapsedMs) override;
-    void Refresh() override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     // The graph draws at the effect's rate, read from the plug-in.
     void OnSampleRateChanged(float rate) override;
-    void EnableFocusOnClick() override;
-    void DisableFocusOnClick() override;
 
     void OnControlValueChanged(COrvControl* control, int32_t value) override;
     // The graph's drags: frequency and gain of a band, or the Q of a peaking band.
     void OnControlDataChanged(COrvControl* control, void* data) override;
-    // Ctrl+click reverts an own control's parameter.
-    bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
@@ -52,6 +44,9 @@ public:
     COrvCtrlEqGraph* GetGraph() const { return m_pGraph.get(); }
 
 private:
+    COrvControl* GetGraphControl() const override { return m_pGraph.get(); }
+    void RefreshOwnState() override;
+    void FreeOwnControls() override;
     void SendCoefsToGraph();
     void UpdateSweepRing(bool redraw);
 
@@ -61,6 +56,4 @@ private:
     std::unique_ptr<CR4417FxCtrlLed> m_pLeds[kNumLeds];
     std::unique_ptr<COrvCtrlEqGraph> m_pGraph;
     int32_t m_nLastGraphBand = 0;
-    CFxOwnControls m_own;
-    CFxGestureEdits m_graphEdits;
 };

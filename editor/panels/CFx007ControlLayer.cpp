@@ -51,10 +51,8 @@ bool IsPress(int32_t value) { return (static_cast<uint32_t>(value) & 0x80000000u
 }  // namespace
 
 CFx007ControlLayer::CFx007ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CR4417FxControlLayer(effect, effectCode, bitmaps)
+    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx007BackMainLeft)
 {
-    // Each skin has its own background: the first id plus the skin.
-    m_nFirstBackground = kFx007BackMainLeft;
 }
 
 CFx007ControlLayer::~CFx007ControlLayer()
@@ -65,7 +63,7 @@ CFx007ControlLayer::~CFx007ControlLayer()
 
 bool CFx007ControlLayer::OnCreate()
 {
-    if (!CR4417FxControlLayer::OnCreate())
+    if (!CFxGraphControlLayer::OnCreate())
         return false;
     const BackgroundIndex skin = GetBackground();
     COrvBmp* back = GetBackBitmap(skin);
@@ -98,18 +96,14 @@ bool CFx007ControlLayer::OnCreate()
     return true;
 }
 
-bool CFx007ControlLayer::OnDestroy()
+void CFx007ControlLayer::FreeOwnControls()
 {
-    m_graphEdits.EndAll(m_pEffect);
-    RemoveAllControls();
-    m_own.DestroyAll();
     m_pGraph.reset();
     for (auto& led : m_pLeds)
         led.reset();
     m_pTypeSwitch.reset();
     for (auto& knob : m_pKnobs)
         knob.reset();
-    return CR4417FxControlLayer::OnDestroy();
 }
 
 int32_t CFx007ControlLayer::GetControlParam(ControlKind kind, int32_t index)
@@ -121,28 +115,20 @@ int32_t CFx007ControlLayer::GetControlParam(ControlKind kind, int32_t index)
     }
     if (kind == Tag("slsw"))
         return index == 0 ? (m_nSelectedBand == 3 ? CFx007Dsp::kBand4Type : CFx007Dsp::kBand1Type) : -1;
-    return CR4417FxControlLayer::GetControlParam(kind, index);
+    return CFxGraphControlLayer::GetControlParam(kind, index);
 }
 
-void CFx007ControlLayer::UpdateMeters(uint32_t elapsedMs)
+void CFx007ControlLayer::RefreshOwnState()
 {
-    CR4417FxControlLayer::UpdateMeters(elapsedMs);
-    m_own.Tick(elapsedMs);
-}
-
-void CFx007ControlLayer::Refresh()
-{
-    CR4417FxControlLayer::Refresh();
     SendCoefsToGraph();
     UpdateTypeSwitch();
     UpdateLeds();
-    m_own.Update(true);
 }
 
 void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     if (index < kFirstEffectParam) {
-        CR4417FxControlLayer::OnParameterChanged(index, value, redraw);
+        CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
         return;
     }
     if (index > CFx007Dsp::kBand4Gain)
@@ -229,18 +215,6 @@ void CFx007ControlLayer::SelectBand(int32_t band)
     RequestRefresh(false);
 }
 
-void CFx007ControlLayer::EnableFocusOnClick()
-{
-    CR4417FxControlLayer::EnableFocusOnClick();
-    m_own.SetFocusOnClick(true);
-}
-
-void CFx007ControlLayer::DisableFocusOnClick()
-{
-    CR4417FxControlLayer::DisableFocusOnClick();
-    m_own.SetFocusOnClick(false);
-}
-
 void CFx007ControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
 {
     if (control == nullptr || m_pEffect == nullptr)
@@ -262,14 +236,14 @@ void CFx007ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
         if (IsPress(value))
             SelectBand(index);
     } else {
-        CR4417FxControlLayer::OnControlValueChanged(control, value);
+        CFxGraphControlLayer::OnControlValueChanged(control, value);
     }
 }
 
 void CFx007ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
 {
     if (control == nullptr || control != m_pGraph.get()) {
-        CR4417FxControlLayer::OnControlDataChanged(control, data);
+        CFxGraphControlLayer::OnControlDataChanged(control, data);
         return;
     }
     const GraphChange* change = static_cast<const GraphChange*>(data);
@@ -293,20 +267,6 @@ void CFx007ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
     }
 }
 
-bool CFx007ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
-{
-    return RevertOnCtrlClick(control, mouse, x, y, modifiers, RevertScope::kOwnControls);
-}
-
-bool CFx007ControlLayer::OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
-{
-    if (control != nullptr && control == m_pGraph.get())
-        m_graphEdits.EndAll(m_pEffect);
-    return CR4417FxControlLayer::OnControlLButtonUp(control, mouse, x, y, modifiers);
-}
-
 bool CFx007ControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y,
     ModifierKeys modifiers)
 {
@@ -324,5 +284,5 @@ bool CFx007ControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse* mou
         OrvSetCursor(kCursorHand);
         return false;
     }
-    return CR4417FxControlLayer::OnControlMouseMove(control, mouse, x, y, modifiers);
+    return CFxGraphControlLayer::OnControlMouseMove(control, mouse, x, y, modifiers);
 }

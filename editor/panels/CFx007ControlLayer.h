@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/panels/CFxGraphControlLayer.h"
 #include "editor/panels/FxPanelParts.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
 
-class CFx007ControlLayer : public CR4417FxControlLayer
+class CFx007ControlLayer : public CFxGraphControlLayer
 {
 public:
     static constexpr int kNumKnobs = 4;  // Trim, Freq, Q, Gain
@@ -24,22 +24,14 @@ public:
     ~CFx007ControlLayer() override;
 
     bool OnCreate() override;
-    bool OnDestroy() override;
     int32_t GetControlParam(ControlKind kind, int32_t index) override;
-    void UpdateMeters(uint32_t elapsedMs) override;
-    void Refresh() override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     // The graph draws at the effect's rate, read from the plug-in.
     void OnSampleRateChanged(float rate) override;
-    void EnableFocusOnClick() override;
-    void DisableFocusOnClick() override;
 
     void OnControlValueChanged(COrvControl* control, int32_t value) override;
     // The graph's drags: frequency and gain, or Q, of a band, which becomes the selected one.
     void OnControlDataChanged(COrvControl* control, void* data) override;
-    // Ctrl+click reverts an own control's parameter.
-    bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
     CR4417FxCtrlKnob* GetKnob(int i) const { return i >= 0 && i < kNumKnobs ? m_pKnobs[i].get() : nullptr; }
@@ -49,6 +41,9 @@ public:
     int32_t GetSelectedBand() const { return m_nSelectedBand; }
 
 private:
+    COrvControl* GetGraphControl() const override { return m_pGraph.get(); }
+    void RefreshOwnState() override;
+    void FreeOwnControls() override;
     // The display coefficients of the four bands into the graph.
     void SendCoefsToGraph();
     // Selects a band: its LED, the graph's handle and, at the next idle pass, the knobs.
@@ -61,6 +56,4 @@ private:
     std::unique_ptr<CR4417FxCtrlLed> m_pLeds[kNumBands];
     std::unique_ptr<COrvCtrlEqGraph> m_pGraph;
     int32_t m_nSelectedBand = 0;
-    CFxOwnControls m_own;
-    CFxGestureEdits m_graphEdits;
 };

@@ -43,9 +43,8 @@ void SetView(COrvCtrlMTap* view, int32_t type, int32_t tap, float value1, float 
 }  // namespace
 
 CFx018ControlLayer::CFx018ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CR4417FxControlLayer(effect, effectCode, bitmaps)
+    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx018BackMainLeft)
 {
-    m_nFirstBackground = kFx018BackMainLeft;
 }
 
 CFx018ControlLayer::~CFx018ControlLayer()
@@ -56,7 +55,7 @@ CFx018ControlLayer::~CFx018ControlLayer()
 
 bool CFx018ControlLayer::OnCreate()
 {
-    if (!CR4417FxControlLayer::OnCreate())
+    if (!CFxGraphControlLayer::OnCreate())
         return false;
     const BackgroundIndex skin = GetBackground();
     const int32_t look = LookOfSkin(skin);
@@ -86,18 +85,14 @@ bool CFx018ControlLayer::OnCreate()
     return FxPlaceControl(*this, m_own, m_pTapView, view, row->kind, 0, nullptr);
 }
 
-bool CFx018ControlLayer::OnDestroy()
+void CFx018ControlLayer::FreeOwnControls()
 {
-    m_viewEdits.EndAll(m_pEffect);
-    RemoveAllControls();
-    m_own.DestroyAll();
     m_pTapView.reset();
     for (auto& led : m_pLeds)
         led.reset();
     m_pFeedback.reset();
     for (auto& knob : m_pKnobs)
         knob.reset();
-    return CR4417FxControlLayer::OnDestroy();
 }
 
 int32_t CFx018ControlLayer::GetControlParam(ControlKind kind, int32_t index)
@@ -111,20 +106,12 @@ int32_t CFx018ControlLayer::GetControlParam(ControlKind kind, int32_t index)
         return index == 0 ? P::kFeedback : -1;
     if (kind == Tag("led ") || kind == Tag("mtap"))
         return -1;
-    return CR4417FxControlLayer::GetControlParam(kind, index);
+    return CFxGraphControlLayer::GetControlParam(kind, index);
 }
 
-void CFx018ControlLayer::UpdateMeters(uint32_t elapsedMs)
+void CFx018ControlLayer::RefreshOwnState()
 {
-    CR4417FxControlLayer::UpdateMeters(elapsedMs);
-    m_own.Tick(elapsedMs);
-}
-
-void CFx018ControlLayer::Refresh()
-{
-    CR4417FxControlLayer::Refresh();
     SelectTap(m_nSelectedTap, true);
-    m_own.Update(true);
 }
 
 void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
@@ -161,7 +148,7 @@ void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool red
         if (m_pTapView)
             m_pTapView->Update(false, false);
     } else {
-        CR4417FxControlLayer::OnParameterChanged(index, value, redraw);
+        CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
         return;
     }
     if (control != nullptr) {
@@ -214,18 +201,6 @@ void CFx018ControlLayer::ShowTapHelp(int32_t tap)
     SetHelpText(name, value);
 }
 
-void CFx018ControlLayer::EnableFocusOnClick()
-{
-    CR4417FxControlLayer::EnableFocusOnClick();
-    m_own.SetFocusOnClick(true);
-}
-
-void CFx018ControlLayer::DisableFocusOnClick()
-{
-    CR4417FxControlLayer::DisableFocusOnClick();
-    m_own.SetFocusOnClick(false);
-}
-
 void CFx018ControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
 {
     if (control == nullptr || m_pEffect == nullptr)
@@ -246,14 +221,14 @@ void CFx018ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
         // The tap knobs follow at the next idle pass.
         RequestRefresh(false);
     } else if (kind != Tag("mtap")) {
-        CR4417FxControlLayer::OnControlValueChanged(control, value);
+        CFxGraphControlLayer::OnControlValueChanged(control, value);
     }
 }
 
 void CFx018ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
 {
     if (control == nullptr || control != m_pTapView.get()) {
-        CR4417FxControlLayer::OnControlDataChanged(control, data);
+        CFxGraphControlLayer::OnControlDataChanged(control, data);
         return;
     }
     const GraphChange* change = static_cast<const GraphChange*>(data);
@@ -265,8 +240,8 @@ void CFx018ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
     // The view's angle is the tap's pan, its distance from the centre the tap's delay time.
     const int32_t pan = TapParam(change->index, kTapOffset[2]);
     const int32_t delay = TapParam(change->index, 0);
-    m_viewEdits.Touch(m_pEffect, pan);
-    m_viewEdits.Touch(m_pEffect, delay);
+    m_graphEdits.Touch(m_pEffect, pan);
+    m_graphEdits.Touch(m_pEffect, delay);
     m_pEffect->setParameterAutomated(pan, FxShownValue(change->value1));
     m_pEffect->setParameterAutomated(delay, FxShownValue(change->value2));
 }
@@ -279,15 +254,7 @@ bool CFx018ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* m
         RequestRefresh(false);
         return false;
     }
-    return RevertOnCtrlClick(control, mouse, x, y, modifiers, RevertScope::kOwnControls);
-}
-
-bool CFx018ControlLayer::OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
-{
-    if (control != nullptr && control == m_pTapView.get())
-        m_viewEdits.EndAll(m_pEffect);
-    return CR4417FxControlLayer::OnControlLButtonUp(control, mouse, x, y, modifiers);
+    return CFxGraphControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
 }
 
 bool CFx018ControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
@@ -299,7 +266,7 @@ bool CFx018ControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse*
         m_pEditor->ShowZModLayer(244, 0);
         return true;
     }
-    return CR4417FxControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
+    return CFxGraphControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
 }
 
 bool CFx018ControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y,
@@ -316,5 +283,5 @@ bool CFx018ControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse* mou
         ShowTapHelp(tap);
         return false;
     }
-    return CR4417FxControlLayer::OnControlMouseMove(control, mouse, x, y, modifiers);
+    return CFxGraphControlLayer::OnControlMouseMove(control, mouse, x, y, modifiers);
 }

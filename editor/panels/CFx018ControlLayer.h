@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/panels/CFxGraphControlLayer.h"
 #include "editor/panels/FxPanelParts.h"
 #include "toolkit/controls/COrvCtrlMTap.h"
 
-class CFx018ControlLayer : public CR4417FxControlLayer
+class CFx018ControlLayer : public CFxGraphControlLayer
 {
 public:
     static constexpr int kNumKnobs = 5;  // Depth, Delay Time, Pan, Level of the tap; LFO rate
@@ -21,19 +21,13 @@ public:
     ~CFx018ControlLayer() override;
 
     bool OnCreate() override;
-    bool OnDestroy() override;
     int32_t GetControlParam(ControlKind kind, int32_t index) override;
-    void UpdateMeters(uint32_t elapsedMs) override;
-    void Refresh() override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
-    void EnableFocusOnClick() override;
-    void DisableFocusOnClick() override;
 
     void OnControlValueChanged(COrvControl* control, int32_t value) override;
     // The view's drags: pan and delay time of a tap, which becomes the selected one.
     void OnControlDataChanged(COrvControl* control, void* data) override;
     bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
@@ -49,6 +43,9 @@ public:
     int32_t GetSelectedTap() const { return m_nSelectedTap; }
 
 private:
+    COrvControl* GetGraphControl() const override { return m_pTapView.get(); }
+    void RefreshOwnState() override;
+    void FreeOwnControls() override;
     void UpdateFeedbackRing(bool redraw);
 
     std::unique_ptr<CR4417FxCtrlKnob> m_pKnobs[kNumKnobs];
@@ -56,6 +53,4 @@ private:
     std::unique_ptr<CR4417FxCtrlLed> m_pLeds[kNumTaps];
     std::unique_ptr<COrvCtrlMTap> m_pTapView;
     int32_t m_nSelectedTap = 0;
-    CFxOwnControls m_own;
-    CFxGestureEdits m_viewEdits;
 };
