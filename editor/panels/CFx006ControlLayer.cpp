@@ -67,23 +67,21 @@ bool CFx006ControlLayer::OnCreate()
     const BackgroundIndex skin = GetBackground();
     const int32_t look = LookOfSkin(skin);
     COrvBmp* back = GetBackBitmap(skin);
-    auto strip = [&](const ControlRow& row) { return Bitmap(kStripIds[int(row.strip)][skin]); };
-    if (!FxPlaceKnobs(*this, m_own, kFx006Rows, m_pKnobs, kKnobMax, Bitmap(kStripIds[int(StripSet::kKnob)][skin]), back,
-            kKnobStyle))
+    if (!PlaceKnobs(kFx006Rows, m_pKnobs, kKnobMax, kKnobStyle))
         return false;
     for (int i = 0; i < kNumAmtKnobs; ++i) {
         const ControlRow* row = FxRowOf(kFx006Rows, Tag("akno"), i);
         if (row == nullptr)
             return false;
         const COrvCtrlAmtKnob::Layout layout{
-            FxKnobLayout(*row, kAmtKnobMax, strip(*row), back), 2, 2, kRangeArcColour[look], kAmountArcColour[look]};
+            FxKnobLayout(*row, kAmtKnobMax, StripOf(*row), back), 2, 2, kRangeArcColour[look], kAmountArcColour[look]};
         if (!FxPlaceControl(*this, m_own, m_pAmtKnobs[i], layout, row->kind, i, &kAmtKnobStyle))
             return false;
     }
     const ControlRow* row = FxRowOf(kFx006Rows, Tag("slsw"), 0);
     if (row == nullptr)
         return false;
-    OrvStripLayout switchLayout = FxSwitchLayout(*row, strip(*row), back);
+    OrvStripLayout switchLayout = FxSwitchLayout(*row, StripOf(*row), back);
     switchLayout.width = row->width;
     if (!FxPlaceControl(*this, m_own, m_pDriveMode, switchLayout, row->kind, 0, &kSwitchStyle))
         return false;
@@ -92,7 +90,7 @@ bool CFx006ControlLayer::OnCreate()
     for (int i = 0; i < kNumLeds; ++i) {
         row = FxRowOf(kFx006Rows, Tag("led "), i);
         if (row == nullptr ||
-            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, strip(*row), back), row->kind, i,
+            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, StripOf(*row), back), row->kind, i,
                 &kLedStyles[i]))
             return false;
     }

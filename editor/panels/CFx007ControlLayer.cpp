@@ -67,13 +67,11 @@ bool CFx007ControlLayer::OnCreate()
         return false;
     const BackgroundIndex skin = GetBackground();
     COrvBmp* back = GetBackBitmap(skin);
-    auto strip = [&](const ControlRow& row) { return Bitmap(kStripIds[int(row.strip)][skin]); };
-    if (!FxPlaceKnobs(*this, m_own, kFx007Rows, m_pKnobs, kKnobMax, Bitmap(kStripIds[int(StripSet::kKnob)][skin]), back,
-            kKnobStyle))
+    if (!PlaceKnobs(kFx007Rows, m_pKnobs, kKnobMax, kKnobStyle))
         return false;
     const ControlRow* row = FxRowOf(kFx007Rows, Tag("slsw"), 0);
     if (row == nullptr ||
-        !FxPlaceControl(*this, m_own, m_pTypeSwitch, FxSwitchLayout(*row, strip(*row), back), row->kind, 0,
+        !FxPlaceControl(*this, m_own, m_pTypeSwitch, FxSwitchLayout(*row, StripOf(*row), back), row->kind, 0,
             &kSwitchStyle))
         return false;
     // A click picks a side; moving while pressed changes nothing.
@@ -81,7 +79,7 @@ bool CFx007ControlLayer::OnCreate()
     for (int i = 0; i < kNumBands; ++i) {
         row = FxRowOf(kFx007Rows, Tag("led "), i);
         if (row == nullptr ||
-            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, strip(*row), back), row->kind, i, &kLedStyle))
+            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, StripOf(*row), back), row->kind, i, &kLedStyle))
             return false;
         m_pLeds[i]->m_fDisabledAlpha = 0.5f;
     }

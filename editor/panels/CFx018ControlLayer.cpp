@@ -60,21 +60,19 @@ bool CFx018ControlLayer::OnCreate()
     const BackgroundIndex skin = GetBackground();
     const int32_t look = LookOfSkin(skin);
     COrvBmp* back = GetBackBitmap(skin);
-    auto strip = [&](const ControlRow& row) { return Bitmap(kStripIds[int(row.strip)][skin]); };
-    if (!FxPlaceKnobs(*this, m_own, kFx018Rows, m_pKnobs, kKnobMax, Bitmap(kStripIds[int(StripSet::kKnob)][skin]), back,
-            kKnobStyle))
+    if (!PlaceKnobs(kFx018Rows, m_pKnobs, kKnobMax, kKnobStyle))
         return false;
     const ControlRow* row = FxRowOf(kFx018Rows, Tag("akno"), 0);
     if (row == nullptr)
         return false;
     const COrvCtrlAmtKnob::Layout amount{
-        FxKnobLayout(*row, kFeedbackMax, strip(*row), back), 2, 2, kRangeArcColour[look], kAmountArcColour[look]};
+        FxKnobLayout(*row, kFeedbackMax, StripOf(*row), back), 2, 2, kRangeArcColour[look], kAmountArcColour[look]};
     if (!FxPlaceControl(*this, m_own, m_pFeedback, amount, row->kind, 0, &kAmtKnobStyle))
         return false;
     for (int i = 0; i < kNumTaps; ++i) {
         row = FxRowOf(kFx018Rows, Tag("led "), i);
         if (row == nullptr ||
-            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, strip(*row), back), row->kind, i, &kLedStyle))
+            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, StripOf(*row), back), row->kind, i, &kLedStyle))
             return false;
     }
     row = FxRowOf(kFx018Rows, Tag("mtap"), 0);
