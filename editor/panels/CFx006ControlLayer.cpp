@@ -14,12 +14,8 @@ using P = CFx006Dsp;
 
 constexpr int32_t kKnobMax[CFx006ControlLayer::kNumKnobs] = {1800, 990, 1000};
 constexpr int32_t kAmtKnobMax = 1000;
-constexpr ControlStyle kKnobStyle{1, -1, 4, 3, -4, -4, 3, 2};
-constexpr ControlStyle kAmtKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
 constexpr ControlStyle kSwitchStyle{1, -1, 3, 3, -2, -1, 1, 1};
 constexpr ControlStyle kLedStyles[CFx006ControlLayer::kNumLeds] = {{1, -1, 3, 3, -2, -2, 1, 0}, {1, -1, 4, 3, -1, -4, -1, 2}};
-constexpr uint32_t kRangeArcColour[kNumLooks] = {0xFF003FEFu, 0xFF800000u, 0xFF800000u};
-constexpr uint32_t kAmountArcColour[kNumLooks] = {0xFF7FDFFFu, 0xFFFF0000u, 0xFFFF0000u};
 // Curve, selected fill, selected pen, handle fill, handle pen: per look.
 constexpr uint32_t kGraphColours[kNumLooks][5] = {
     {0xFF7FFFFFu, 0xFF0000FFu, 0xFF7FFFFFu, 0xFF0000FFu, 0xFF7FFFFFu},
@@ -40,7 +36,6 @@ constexpr int kSweepSlot = 1;
 constexpr int32_t kZModSourceSteps = 13;
 
 const EffectParamDesc& Row(int32_t param) { return P::kTable.rows[param - kFirstEffectParam]; }
-bool IsPress(int32_t value) { return (static_cast<uint32_t>(value) & 0x80000000u) != 0; }
 
 // The sweep knob shows the ranges 0 (position 0) to -10 (its end), the lower half of the
 // parameter; positive ranges show as 0.
@@ -67,15 +62,15 @@ bool CFx006ControlLayer::OnCreate()
     const BackgroundIndex skin = GetBackground();
     const int32_t look = LookOfSkin(skin);
     COrvBmp* back = GetBackBitmap(skin);
-    if (!PlaceKnobs(kFx006Rows, m_pKnobs, kKnobMax, kKnobStyle))
+    if (!PlaceKnobs(kFx006Rows, m_pKnobs, kKnobMax, kFxKnobStyle))
         return false;
     for (int i = 0; i < kNumAmtKnobs; ++i) {
         const ControlRow* row = FxRowOf(kFx006Rows, Tag("akno"), i);
         if (row == nullptr)
             return false;
         const COrvCtrlAmtKnob::Layout layout{
-            FxKnobLayout(*row, kAmtKnobMax, StripOf(*row), back), 2, 2, kRangeArcColour[look], kAmountArcColour[look]};
-        if (!FxPlaceControl(*this, m_own, m_pAmtKnobs[i], layout, row->kind, i, &kAmtKnobStyle))
+            FxKnobLayout(*row, kAmtKnobMax, StripOf(*row), back), 2, 2, kFxAmountRangeArc[look], kFxAmountAmountArc[look]};
+        if (!FxPlaceControl(*this, m_own, m_pAmtKnobs[i], layout, row->kind, i, &kFxAmtKnobStyle))
             return false;
     }
     const ControlRow* row = FxRowOf(kFx006Rows, Tag("slsw"), 0);
@@ -263,7 +258,7 @@ void CFx006ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
         return;
     }
     if (kind == Tag("led ")) {
-        if (!IsPress(value))
+        if (!FxIsPress(value))
             return;
         m_pEffect->setParameterAutomated(param, IsSwitchOn(FxShownValue(m_pEffect->getParameter(param))) ? 0.0f : 1.0f);
     } else if (kind == Tag("slsw")) {

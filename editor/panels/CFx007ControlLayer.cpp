@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kPressBit = INT32_MIN;
 constexpr int32_t kKnobMax[CFx007ControlLayer::kNumKnobs] = {1200, 1000, 1000, 1800};
-constexpr ControlStyle kKnobStyle{1, -1, 4, 3, -4, -4, 3, 2};
 constexpr ControlStyle kSwitchStyle{1, -1, 3, 3, -2, -1, 1, 1};
 constexpr ControlStyle kLedStyle{0, -1, 0, 0, 0, 0, 0, 0};
 // Curve, selected fill, selected pen, handle fill, handle pen: per look.
@@ -46,7 +45,6 @@ int32_t KnobOfFreq(float hz)
     return ValueToStep(t, kKnobMax[1] + 1, 0);
 }
 
-bool IsPress(int32_t value) { return (static_cast<uint32_t>(value) & 0x80000000u) != 0; }
 
 }  // namespace
 
@@ -67,7 +65,7 @@ bool CFx007ControlLayer::OnCreate()
         return false;
     const BackgroundIndex skin = GetBackground();
     COrvBmp* back = GetBackBitmap(skin);
-    if (!PlaceKnobs(kFx007Rows, m_pKnobs, kKnobMax, kKnobStyle))
+    if (!PlaceKnobs(kFx007Rows, m_pKnobs, kKnobMax, kFxKnobStyle))
         return false;
     const ControlRow* row = FxRowOf(kFx007Rows, Tag("slsw"), 0);
     if (row == nullptr ||
@@ -231,7 +229,7 @@ void CFx007ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
         m_pEffect->setParameterAutomated(param, value == 0 ? 1.0f : 0.0f);
         ShowParamHelp(param);
     } else if (kind == Tag("led ") && index >= 0 && index < kNumBands) {
-        if (IsPress(value))
+        if (FxIsPress(value))
             SelectBand(index);
     } else {
         CFxGraphControlLayer::OnControlValueChanged(control, value);

@@ -8,13 +8,13 @@ namespace {
 // above the effect's 48000, and every value above 0.96 reads as the top: the last positions all
 // give the full rate.
 constexpr FxOwnControl kOwn[] = {
-    {Tag("knob"), 0, FxCurve::kLog, 1000, 20.0f, 20001.0f, 10, 1, kFxKnobPanelKnob},
-    {Tag("knob"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
-    {Tag("akno"), 0, FxCurve::kLog, 1000, 1000.0f, 48010.0f, 10, 1, kFxKnobPanelAmount, 119, 0, 0.96f},
-    {Tag("akno"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelAmount, 229, 0},
-    {Tag("akno"), 2, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelAmount, 173, 0},
-    {Tag("akno"), 3, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelAmount, 173, 0},
-    {Tag("led "), 0, FxCurve::kToggle, 0, 0.0f, 0.0f, 0, 0, kFxKnobPanelLed},
+    {Tag("knob"), 0, FxCurve::kLog, 1000, 20.0f, 20001.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("akno"), 0, FxCurve::kLog, 1000, 1000.0f, 48010.0f, 10, 1, kFxAmtKnobStyle, 119, 0, 0.96f},
+    {Tag("akno"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 229, 0},
+    {Tag("akno"), 2, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 173, 0},
+    {Tag("akno"), 3, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 173, 0},
+    {Tag("led "), 0, FxCurve::kToggle, 0, 0.0f, 0.0f, 0, 0, kFxLedStyle},
 };
 
 constexpr FxPanelSpec kSpec =

@@ -21,16 +21,11 @@ constexpr int32_t kTapOffset[4] = {P::kTap1Depth - P::kTap1DelayTime, 0, P::kTap
     P::kTap1Level - P::kTap1DelayTime};
 constexpr int32_t kFeedbackMax = 1000;
 constexpr int kFeedbackSlot = 0;
-constexpr ControlStyle kKnobStyle{1, -1, 4, 3, -4, -4, 3, 2};
-constexpr ControlStyle kAmtKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
 constexpr ControlStyle kLedStyle{0, -1, 3, 3, -2, -2, 1, 0};
-constexpr uint32_t kRangeArcColour[kNumLooks] = {0xFF003FEFu, 0xFF800000u, 0xFF800000u};
-constexpr uint32_t kAmountArcColour[kNumLooks] = {0xFF7FDFFFu, 0xFFFF0000u, 0xFFFF0000u};
 constexpr uint32_t kSelectedPen[kNumLooks] = {0xFFAFEDFCu, 0xFF000000u, 0xFF000000u};
 constexpr uint32_t kMarkerPen[kNumLooks] = {0x80AFEDFCu, 0x80000000u, 0x80000000u};
 
 int32_t TapParam(int32_t tap, int32_t offset) { return P::kTap1DelayTime + P::kTapRows * tap + offset; }
-bool IsPress(int32_t value) { return (static_cast<uint32_t>(value) & 0x80000000u) != 0; }
 
 void SetView(COrvCtrlMTap* view, int32_t type, int32_t tap, float value1, float value2, bool redraw)
 {
@@ -60,14 +55,14 @@ bool CFx018ControlLayer::OnCreate()
     const BackgroundIndex skin = GetBackground();
     const int32_t look = LookOfSkin(skin);
     COrvBmp* back = GetBackBitmap(skin);
-    if (!PlaceKnobs(kFx018Rows, m_pKnobs, kKnobMax, kKnobStyle))
+    if (!PlaceKnobs(kFx018Rows, m_pKnobs, kKnobMax, kFxKnobStyle))
         return false;
     const ControlRow* row = FxRowOf(kFx018Rows, Tag("akno"), 0);
     if (row == nullptr)
         return false;
     const COrvCtrlAmtKnob::Layout amount{
-        FxKnobLayout(*row, kFeedbackMax, StripOf(*row), back), 2, 2, kRangeArcColour[look], kAmountArcColour[look]};
-    if (!FxPlaceControl(*this, m_own, m_pFeedback, amount, row->kind, 0, &kAmtKnobStyle))
+        FxKnobLayout(*row, kFeedbackMax, StripOf(*row), back), 2, 2, kFxAmountRangeArc[look], kFxAmountAmountArc[look]};
+    if (!FxPlaceControl(*this, m_own, m_pFeedback, amount, row->kind, 0, &kFxAmtKnobStyle))
         return false;
     for (int i = 0; i < kNumTaps; ++i) {
         row = FxRowOf(kFx018Rows, Tag("led "), i);
@@ -213,7 +208,7 @@ void CFx018ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
         m_pEffect->setParameterAutomated(param, StepToValue(value, kFeedbackMax + 1, 0));
         ShowParamHelp(param);
     } else if (kind == Tag("led ") && index >= 0 && index < kNumTaps) {
-        if (!IsPress(value))
+        if (!FxIsPress(value))
             return;
         SelectTap(index, false);
         // The tap knobs follow at the next idle pass.

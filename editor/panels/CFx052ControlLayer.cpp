@@ -8,14 +8,14 @@ namespace {
 // cannot start at the 0 Hz that three of the reverbs allow. Trim -24..0 dB and the shelves
 // -15..+15 dB step 0.02 dB a position.
 constexpr FxOwnControl kOwn[] = {
-    {Tag("knob"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
-    {Tag("knob"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
-    {Tag("knob"), 2, FxCurve::kLinear, 1200, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
-    {Tag("knob"), 3, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
-    {Tag("knob"), 4, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
-    {Tag("knob"), 5, FxCurve::kLog, 1000, 20.0f, 20001.0f, 10, 1, kFxKnobPanelKnob},
+    {Tag("knob"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 2, FxCurve::kLinear, 1200, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 3, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 4, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 5, FxCurve::kLog, 1000, 20.0f, 20001.0f, 10, 1, kFxKnobStyle},
     // Reverb time 0.1 to 10 s: the middle position is 1 s.
-    {Tag("knob"), 6, FxCurve::kLog, 1000, 0.1f, 10.0f, 10, 1, kFxKnobPanelKnob},
+    {Tag("knob"), 6, FxCurve::kLog, 1000, 0.1f, 10.0f, 10, 1, kFxKnobStyle},
 };
 
 constexpr FxPanelSpec kSpecs[] = {

@@ -7,18 +7,17 @@ using namespace nuvq::skins;
 namespace {
 
 constexpr ControlStyle kTopKnob{1, -1, 4, 3, -4, -3, 3, 2};
-constexpr ControlStyle kKnob{1, -1, 4, 3, -4, -4, 3, 2};
 constexpr ControlStyle kAmount{1, -1, 3, 3, -2, -2, 1, 1};
 
 // Attack and release are logarithmic; the band offsets are linear in decibels.
 constexpr FxOwnControl kOwn[] = {
     {Tag("knob"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kTopKnob},
-    {Tag("knob"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kKnob},
-    {Tag("knob"), 2, FxCurve::kLog, 1000, 0.1f, 500.0f, 10, 1, kKnob},
-    {Tag("knob"), 3, FxCurve::kLog, 1000, 1.0f, 5000.0f, 10, 1, kKnob},
-    {Tag("knob"), 4, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kKnob},
-    {Tag("knob"), 5, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kKnob},
-    {Tag("knob"), 6, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kKnob},
+    {Tag("knob"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 2, FxCurve::kLog, 1000, 0.1f, 500.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 3, FxCurve::kLog, 1000, 1.0f, 5000.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 4, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 5, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 6, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
     {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kAmount, 246, 0},
 };
 

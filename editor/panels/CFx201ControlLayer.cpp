@@ -8,13 +8,12 @@ using namespace nuvq::skins;
 
 namespace {
 
-constexpr ControlStyle kKnob{1, -1, 4, 3, -4, -4, 3, 2};
 
 // Threshold and ceiling step 0.02 dB a position over -30..0 dB; the release is logarithmic.
 constexpr FxOwnControl kOwn[] = {
-    {Tag("knob"), 0, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kKnob},
-    {Tag("knob"), 1, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kKnob},
-    {Tag("knob"), 2, FxCurve::kLog, 1000, 0.01f, 1000.0f, 10, 1, kKnob},
+    {Tag("knob"), 0, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 1, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 2, FxCurve::kLog, 1000, 0.01f, 1000.0f, 10, 1, kFxKnobStyle},
 };
 
 constexpr FxPanelSpec kSpec = MakePanelSpec("CFx201ControlLayer", kFx201BackMainLeft, kFx201Rows, kOwn, nullptr, nullptr);

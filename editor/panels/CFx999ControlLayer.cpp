@@ -6,9 +6,9 @@ namespace {
 
 // High damp's top position reads "Thru".
 constexpr FxOwnControl kOwn[] = {
-    {Tag("knob"), 0, FxCurve::kLog, 1000, 20.0f, 20001.0f, 10, 1, kFxKnobPanelKnob},
-    {Tag("knob"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelKnob},
-    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobPanelAmount, 215, 0},
+    {Tag("knob"), 0, FxCurve::kLog, 1000, 20.0f, 20001.0f, 10, 1, kFxKnobStyle},
+    {Tag("knob"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 215, 0},
 };
 
 // The intensity arcs keep the Main colours in every skin.

@@ -23,15 +23,8 @@ constexpr int32_t kFirstMenuNote = 2;
 // Frequency knobs of a range starting at 0 Hz run their logarithmic scale from here.
 constexpr double kLogFloorHz = 20.0;
 
-constexpr ControlStyle kKnobStyle{1, -1, 4, 3, -4, -4, 3, 2};
-constexpr ControlStyle kAmtKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
 constexpr ControlStyle kSlideSwitchStyle{1, -1, 3, 3, -3, -1, 1, 1};
-constexpr ControlStyle kLedStyle{1, -1, 3, 3, -2, -2, 1, 0};
-// Range arc and amount arc: blue on the light Main body, reds on the dark ones.
-constexpr uint32_t kArcColors[kNumLooks][2] = {{0xFF003FEFu, 0xFF7FDFFFu}, {0xFF800000u, 0xFFFF0000u},
-    {0xFF800000u, 0xFFFF0000u}};
 
-bool IsPress(int32_t value) { return (static_cast<uint32_t>(value) & 0x80000000u) != 0; }
 
 // A failed step of OnCreate: traced; the caller takes down what was built.
 bool Failed(const char* what)
@@ -208,7 +201,7 @@ bool CFxRowControlLayer::OnCreate()
     }
     const BackgroundIndex skin = GetBackground();
     COrvBmp* back = GetBackBitmap(skin);
-    const uint32_t* arcs = kArcColors[LookOfSkin(skin)];
+    const int32_t look = LookOfSkin(skin);
     auto strip = [&](const ControlRow& row) { return Bitmap(kStripIds[static_cast<int>(row.strip)][skin]); };
     bool ok = true;
     for (int32_t i = 0; ok && i < m_design.rows.count; ++i) {
@@ -220,17 +213,17 @@ bool CFxRowControlLayer::OnCreate()
             auto& k = m_pKnobs[row.index];
             ok = Build(k, knob, row, "a knob");
             if (ok) {
-                ApplyControlStyle(k.get(), kKnobStyle);
+                ApplyControlStyle(k.get(), kFxKnobStyle);
                 if (spec != nullptr) {
                     k->m_nCoarseKeyStep = spec->coarseKeyStep;
                     k->m_nFineKeyStep = spec->fineKeyStep;
                 }
             }
         } else if (row.kind == Tag("akno") && row.index >= 0 && row.index < kMaxAmtKnobs) {
-            const COrvCtrlAmtKnob::Layout amt{knob, 2, 2, arcs[0], arcs[1]};
+            const COrvCtrlAmtKnob::Layout amt{knob, 2, 2, kFxAmountRangeArc[look], kFxAmountAmountArc[look]};
             ok = Build(m_pAmtKnobs[row.index], amt, row, "an amount knob");
             if (ok)
-                ApplyControlStyle(m_pAmtKnobs[row.index].get(), kAmtKnobStyle);
+                ApplyControlStyle(m_pAmtKnobs[row.index].get(), kFxAmtKnobStyle);
         } else if (row.kind == Tag("slsw") && row.index == 0) {
             const COrvCtrlSlideSwitch::Layout sw{row.x, row.y, row.width, 0, strip(row), back, row.x, row.y,
                 row.frames, 0};
@@ -245,7 +238,7 @@ bool CFxRowControlLayer::OnCreate()
                 row.frames};
             ok = Build(m_pLed, led, row, "an LED");
             if (ok)
-                ApplyControlStyle(m_pLed.get(), kLedStyle);
+                ApplyControlStyle(m_pLed.get(), kFxLedStyle);
         } else if (row.kind == Tag("lcd ") && row.index >= 0 && row.index < kMaxLcds) {
             COrvCtrlCharLcd::Layout lcd{};
             lcd.x = row.x;
@@ -470,11 +463,11 @@ void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
         // The top position is the highest, as the labels read from the top.
         m_pEffect->setParameterAutomated(param, StepToValue(value, row->frames, 0));
     } else if (row->kind == Tag("led ")) {
-        if (!IsPress(value))
+        if (!FxIsPress(value))
             return;
         m_pEffect->setParameterAutomated(param, IsSwitchOn(FxShownValue(m_pEffect->getParameter(param))) ? 0.0f : 1.0f);
     } else if (row->kind == Tag("lcd ")) {
-        if (!IsPress(value))
+        if (!FxIsPress(value))
             return;
         SetFromLcd(*control, param);
     }

@@ -23,7 +23,6 @@ constexpr int32_t kNameBytes = 32;
 // Main skins draw a dark focus mark on their light body, the dark skins a light one.
 constexpr uint32_t kDefaultFocusColor[kNumSkins] = {0x7F010101u, 0x7F010101u, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu,
     0xCFFFFFFFu};
-constexpr uint32_t kRangeArcColor[kNumLooks] = {0xFF003FEFu, 0xFF800000u, 0xFF800000u};
 
 constexpr ControlStyle kKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
 constexpr ControlStyle kFaderStyle{1, -1, 3, 1, -3, 0, -3, -3};
@@ -121,7 +120,7 @@ bool CR4417FxControlLayer::OnCreate()
     const ControlRow& knobRow = Row("cknb", 0);
     COrvCtrlAmtKnob::Layout knob{{knobRow.x, knobRow.y, 0, 0, Bitmap(kStripIds[int(knobRow.strip)][skin]), back,
                                      knobRow.x, knobRow.y, knobRow.frames, 0, 0, 1000, 10, 0},
-        2, 2, kRangeArcColor[LookOfSkin(skin)], 0xFFFF0000u};
+        2, 2, kFxAmountRangeArc[LookOfSkin(skin)], 0xFFFF0000u};
     m_pDryWet.reset(new CR4417FxCtrlAmtKnob);
     if (!m_pDryWet->Create(&knob, knobRow.kind, knobRow.index)) {
         m_pDryWet.reset();

@@ -37,6 +37,17 @@ struct ControlStyle
     int32_t left, top, right, bottom;
 };
 
+// The focus frames most panels give their own knobs, amount knobs and LEDs.
+inline constexpr ControlStyle kFxKnobStyle{1, -1, 4, 3, -4, -4, 3, 2};
+inline constexpr ControlStyle kFxAmtKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
+inline constexpr ControlStyle kFxLedStyle{1, -1, 3, 3, -2, -2, 1, 0};
+// The amount knobs' arcs by look: a blue range with a light amount on the Main look's light body,
+// dark red and red on the dark looks; and the Main look's arcs in every skin.
+inline constexpr uint32_t kFxAmountRangeArc[nuvq::skins::kNumLooks] = {0xFF003FEFu, 0xFF800000u, 0xFF800000u};
+inline constexpr uint32_t kFxAmountAmountArc[nuvq::skins::kNumLooks] = {0xFF7FDFFFu, 0xFFFF0000u, 0xFFFF0000u};
+inline constexpr uint32_t kFxMainRangeArc[nuvq::skins::kNumLooks] = {0xFF003FEFu, 0xFF003FEFu, 0xFF003FEFu};
+inline constexpr uint32_t kFxMainAmountArc[nuvq::skins::kNumLooks] = {0xFF7FDFFFu, 0xFF7FDFFFu, 0xFF7FDFFFu};
+
 class CR4417FxControlLayer : public COrvWindowLayer, public COrvControlListener
 {
 public:
@@ -150,3 +161,6 @@ protected:
 
 // A parameter value as shown: NaN and infinities 0, held to 0..1.
 float FxShownValue(float value);
+
+// Switches and LEDs report their press with bit 31 set and their release without.
+inline bool FxIsPress(int32_t value) { return (static_cast<uint32_t>(value) & 0x80000000u) != 0; }

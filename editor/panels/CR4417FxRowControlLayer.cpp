@@ -15,10 +15,6 @@ using namespace nuvq::skins;
 
 namespace {
 
-constexpr uint32_t kPressBit = 0x80000000u;
-
-bool IsPress(int32_t value) { return (static_cast<uint32_t>(value) & kPressBit) != 0; }
-
 // The knob's class sets its picture and keys; the rest is the panel's.
 template <class Knob>
 Knob* Keyed(Knob* knob, const FxOwnControl& own)
@@ -268,12 +264,12 @@ void CR4417FxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_
     case FxCurve::kToggle:
     case FxCurve::kToggleInverted:
         // The release reports too; only the press flips.
-        if (!IsPress(value))
+        if (!FxIsPress(value))
             return;
         next = IsSwitchOn(current) ? 0.0f : 1.0f;
         break;
     case FxCurve::kStates: {
-        if (!IsPress(value)) {
+        if (!FxIsPress(value)) {
             control->SetDirty(true);  // the released look
             return;
         }

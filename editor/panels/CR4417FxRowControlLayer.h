@@ -58,18 +58,6 @@ constexpr FxPanelSpec MakePanelSpec(const char* name, int32_t firstBackground, c
     return {name, firstBackground, rows, R, controls, C, rangeArc, amountArc};
 }
 
-// The amount knobs' arcs: a blue range with a light amount on the Main look's light body, dark
-// red and red on the dark looks.
-inline constexpr uint32_t kFxAmountRangeArc[nuvq::skins::kNumLooks] = {0xFF003FEFu, 0xFF800000u, 0xFF800000u};
-inline constexpr uint32_t kFxAmountAmountArc[nuvq::skins::kNumLooks] = {0xFF7FDFFFu, 0xFFFF0000u, 0xFFFF0000u};
-// The Main look's arcs in every skin.
-inline constexpr uint32_t kFxMainRangeArc[nuvq::skins::kNumLooks] = {0xFF003FEFu, 0xFF003FEFu, 0xFF003FEFu};
-inline constexpr uint32_t kFxMainAmountArc[nuvq::skins::kNumLooks] = {0xFF7FDFFFu, 0xFF7FDFFFu, 0xFF7FDFFFu};
-
-// The focus frames of the knob panels (Exciter/Enhancer, Decimator, Ensemble, reverbs).
-inline constexpr ControlStyle kFxKnobPanelKnob{1, -1, 4, 3, -4, -4, 3, 2};
-inline constexpr ControlStyle kFxKnobPanelAmount{1, -1, 3, 3, -2, -2, 1, 0};
-inline constexpr ControlStyle kFxKnobPanelLed{1, -1, 3, 3, -2, -2, 1, 0};
 
 class CR4417FxRowControlLayer : public CR4417FxControlLayer
 {
