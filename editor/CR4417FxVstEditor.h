@@ -106,6 +106,9 @@ public:
     // without amount knob) and value.
     void ShowZModLayer(int32_t x, int32_t y);
     void SetZModParams(int32_t source, int32_t amount, int32_t value);
+    // What the last ShowZModLayer and SetZModParams asked for; a null pointer skips its value.
+    void GetZModRequest(int32_t* x, int32_t* y, int32_t* source, int32_t* amount = nullptr,
+        int32_t* value = nullptr) const;
     // The program list in mode 0 browse, 1 write, 2 file: the plug-in's write mode follows, and
     // an open list takes the mode at once.
     void ShowProgList(int32_t mode);

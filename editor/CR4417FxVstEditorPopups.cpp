@@ -3,6 +3,7 @@
 #include "editor/CR4417FxVstEditor.h"
 
 #include <new>
+#include <utility>
 
 #include "core/CR4417FxVst.h"
 #include "editor/panels/CR4417FxControlLayer.h"
@@ -96,6 +97,16 @@ void CR4417FxVstEditor::SetZModParams(int32_t source, int32_t amount, int32_t va
     m_nZModValue = value;
     if (m_pZModLayer != nullptr)
         m_pZModLayer->SetParams(source, amount, value);
+}
+
+void CR4417FxVstEditor::GetZModRequest(int32_t* x, int32_t* y, int32_t* source, int32_t* amount,
+    int32_t* value) const
+{
+    const std::pair<int32_t*, int32_t> outs[] = {
+        {x, m_nZModX}, {y, m_nZModY}, {source, m_nZModSource}, {amount, m_nZModAmount}, {value, m_nZModValue}};
+    for (const auto& out : outs)
+        if (out.first != nullptr)
+            *out.first = out.second;
 }
 
 void CR4417FxVstEditor::ShowProgList(int32_t mode)

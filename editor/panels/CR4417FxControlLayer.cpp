@@ -5,6 +5,7 @@
 
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
+#include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
 #include "editor/CR4417FxVstEditor.h"
@@ -24,7 +25,6 @@ constexpr int32_t kNameBytes = 32;
 // Main skins draw a dark focus mark on their light body, the dark skins a light one.
 constexpr uint32_t kDefaultFocusColor[kNumSkins] = {0x7F010101u, 0x7F010101u, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu,
     0xCFFFFFFFu};
-constexpr uint32_t kRangeArcColor[kNumLooks] = {0xFF003FEFu, 0xFF800000u, 0xFF800000u};
 
 constexpr ControlStyle kKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
 constexpr ControlStyle kFaderStyle{1, -1, 3, 1, -3, 0, -3, -3};
@@ -95,18 +95,18 @@ int32_t CR4417FxControlLayer::GetControlParam(ControlKind kind, int32_t index)
     return -1;
 }
 
-void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style)
+template <class Control>
+void CR4417FxControlLayer::ApplyControlStyle(Control* control, const ControlStyle& style)
 {
     Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
 }
-void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalFader* control, const ControlStyle& style)
-{
-    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
-}
-void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style)
-{
-    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
-}
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlKnob*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlAmtKnob*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalFader*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlLed*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlSwitch*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlSlideSwitch*, const ControlStyle&);
+template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalSlideSwitch*, const ControlStyle&);
 
 bool CR4417FxControlLayer::OnCreate()
 {
@@ -122,7 +122,7 @@ bool CR4417FxControlLayer::OnCreate()
     const ControlRow& knobRow = Row("cknb", 0);
     COrvCtrlAmtKnob::Layout knob{{knobRow.x, knobRow.y, 0, 0, Bitmap(kStripIds[int(knobRow.strip)][skin]), back,
                                      knobRow.x, knobRow.y, knobRow.frames, 0, 0, 1000, 10, 0},
-        2, 2, kRangeArcColor[LookOfSkin(skin)], 0xFFFF0000u};
+        2, 2, kFxAmountRangeArc[LookOfSkin(skin)], 0xFFFF0000u};
     m_pDryWet.reset(new CR4417FxCtrlAmtKnob);
     if (!m_pDryWet->Create(&knob, knobRow.kind, knobRow.index)) {
         m_pDryWet.reset();
@@ -280,24 +280,31 @@ void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool r
 
 void CR4417FxControlLayer::UpdateDryWetRing(bool redraw)
 {
-    if (!m_pDryWet || m_pEffect == nullptr)
+    UpdateZModRing(m_pDryWet.get(), kParamDryWet, kParamDryWetZModSource, kParamDryWetZModAmount,
+        kParamDryWetZModValue, redraw);
+}
+
+void CR4417FxControlLayer::UpdateZModRing(CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount,
+    int32_t zmod, bool redraw)
+{
+    if (knob == nullptr || m_pEffect == nullptr)
         return;
-    const float v = FxShownValue(m_pEffect->getParameter(1));
-    const float source = FxShownValue(m_pEffect->getParameter(4));
-    const float amount = FxShownValue(m_pEffect->getParameter(5));
-    const float zmod = FxShownValue(m_pEffect->getParameter(6));
+    const float v = FxShownValue(m_pEffect->getParameter(param));
+    const float s = FxShownValue(m_pEffect->getParameter(source));
+    const float a = FxShownValue(m_pEffect->getParameter(amount));
+    const float m = FxShownValue(m_pEffect->getParameter(zmod));
     // The amount runs -1..1; with the source Off nothing moves the value.
-    const float amt = source == 0.0f ? 0.0f : 2.0f * amount - 1.0f;
+    const float amt = s == 0.0f ? 0.0f : 2.0f * a - 1.0f;
     const float reach = amt < 0.0f ? -amt : amt;
     // Ends outside 0..1 are held by ValueToStep's clamp.
     const int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, ValueToStep(v - reach, kKnobSteps, 0)},
         {COrvCtrlAmtKnob::kRangeEnd, ValueToStep(v + reach, kKnobSteps, 0)},
         {COrvCtrlAmtKnob::kAmountStart, ValueToStep(v, kKnobSteps, 0)},
-        {COrvCtrlAmtKnob::kAmountEnd, ValueToStep((2.0f * zmod - 1.0f) * amt + v, kKnobSteps, 0)}};
+        {COrvCtrlAmtKnob::kAmountEnd, ValueToStep((2.0f * m - 1.0f) * amt + v, kKnobSteps, 0)}};
     for (const auto& end : ends)
-        m_pDryWet->SetData(const_cast<int32_t*>(end), redraw);
+        knob->SetData(const_cast<int32_t*>(end), redraw);
     if (redraw)
-        m_pDryWet->Update(false, false);
+        knob->Update(false, false);
 }
 
 void CR4417FxControlLayer::ShowParamHelp(int32_t index)
@@ -530,6 +537,26 @@ bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMous
     return true;
 }
 
+bool CR4417FxControlLayer::RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y,
+    ModifierKeys modifiers, RevertScope scope)
+{
+    bool common = false;
+    if (scope == RevertScope::kOwnControls && control != nullptr)
+        for (const ControlRow& row : kCommonRows)
+            common = common || row.kind == control->m_nTag;
+    // The base's own press, by name: panels install this one as their OnControlLButtonDown.
+    if ((modifiers & kModifierCtrl) == 0 || common)
+        return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
+    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
+    if (param < 0 || param >= kNumParams || m_pEffect == nullptr) {
+        ShowParamHelp(-1);
+        return true;
+    }
+    m_pEffect->RevertParameter(param);
+    ShowParamHelp(param);
+    return true;
+}
+
 bool CR4417FxControlLayer::OnControlRButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys)
 {
     if (control == nullptr || m_pEditor == nullptr || control->m_nTag != Tag("cedt") ||
@@ -554,20 +581,6 @@ bool CR4417FxControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse*, 
     OrvSetCursor(cursor);
     ShowParamHelp(param);
     return false;
-}
-
-bool CR4417FxControlLayer::RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    if ((modifiers & kModifierCtrl) == 0)
-        return OnControlLButtonDown(control, mouse, x, y, modifiers);
-    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
-    if (param < 0 || param >= 64 || m_pEffect == nullptr) {
-        ShowParamHelp(-1);
-        return true;
-    }
-    m_pEffect->RevertParameter(param);
-    ShowParamHelp(param);
-    return true;
 }
 
 bool CR4417FxControlLayer::OnLButtonDown(COrvMouse* mouse, int, int, ModifierKeys)

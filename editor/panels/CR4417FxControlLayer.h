@@ -16,6 +16,7 @@
 #include "editor/controls/CR4417FxCtrlHorizontalFader.h"
 #include "editor/controls/CR4417FxCtrlKnob.h"
 #include "editor/controls/CR4417FxCtrlLed.h"
+#include "editor/controls/CR4417FxCtrlSlideSwitch.h"
 #include "editor/skins/PanelLayouts.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/controls/COrvControlListener.h"
@@ -35,6 +36,17 @@ struct ControlStyle
     int32_t cornerLength;
     int32_t left, top, right, bottom;
 };
+
+// The focus frames most panels give their own knobs, amount knobs and LEDs.
+inline constexpr ControlStyle kFxKnobStyle{1, -1, 4, 3, -4, -4, 3, 2};
+inline constexpr ControlStyle kFxAmtKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
+inline constexpr ControlStyle kFxLedStyle{1, -1, 3, 3, -2, -2, 1, 0};
+// The amount knobs' arcs by look: a blue range with a light amount on the Main look's light body,
+// dark red and red on the dark looks; and the Main look's arcs in every skin.
+inline constexpr uint32_t kFxAmountRangeArc[nuvq::skins::kNumLooks] = {0xFF003FEFu, 0xFF800000u, 0xFF800000u};
+inline constexpr uint32_t kFxAmountAmountArc[nuvq::skins::kNumLooks] = {0xFF7FDFFFu, 0xFFFF0000u, 0xFFFF0000u};
+inline constexpr uint32_t kFxMainRangeArc[nuvq::skins::kNumLooks] = {0xFF003FEFu, 0xFF003FEFu, 0xFF003FEFu};
+inline constexpr uint32_t kFxMainAmountArc[nuvq::skins::kNumLooks] = {0xFF7FDFFFu, 0xFF7FDFFFu, 0xFF7FDFFFu};
 
 class CR4417FxControlLayer : public COrvWindowLayer, public COrvControlListener
 {
@@ -84,12 +96,6 @@ public:
     // The pointer over a control: its cursor and the help of its parameter (none for controls
     // without one). The control still gets the move.
     bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    // The left-press handler of panels whose every parameter control reverts on Ctrl+click: the
-    // pressed control's parameter goes back to the stored program and its help is shown; a
-    // Ctrl+press on a control without a parameter is consumed and ends the help. Without Ctrl it
-    // is OnControlLButtonDown.
-    bool RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
-
     // Presses and moves that no control took: the panel's controls give up the keyboard focus
     // and the panel holds the mouse until the release, so nothing under a drag reacts to it; a
     // move over the bare background ends the help.
@@ -107,9 +113,23 @@ public:
 
     // The skin in force (parameter 13).
     nuvq::skins::BackgroundIndex GetBackground();
-    void ApplyControlStyle(CR4417FxCtrlAmtKnob* control, const ControlStyle& style);
-    void ApplyControlStyle(CR4417FxCtrlHorizontalFader* control, const ControlStyle& style);
-    void ApplyControlStyle(CR4417FxCtrlLed* control, const ControlStyle& style);
+    // The focus frame and focus-on-click of a skinned control (knobs, amount knobs, faders, LEDs,
+    // switches, slide switches): defined for those in the .cpp.
+    template <class Control>
+    void ApplyControlStyle(Control* control, const ControlStyle& style);
+    // Which controls a panel's Ctrl+click reverts: all, or only its own (the common ones then
+    // take the base's press, which reverts the Dry/Wet knob and the gain faders).
+    enum class RevertScope : uint8_t
+    {
+        kEveryControl,
+        kOwnControls,
+    };
+    // The left press of panels whose controls revert on Ctrl+click: without Ctrl (or on a common
+    // control outside the scope) the base's press; with Ctrl the pressed control's parameter goes
+    // back to the stored program and its help is shown (a control without a parameter ends the
+    // help). That Ctrl press is consumed.
+    bool RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers,
+        RevertScope scope = RevertScope::kEveryControl);
 
     // The parts a test or the editor looks at.
     CR4417FxCtrlAmtKnob* GetDryWetKnob() const { return m_pDryWet.get(); }
@@ -127,6 +147,9 @@ protected:
     void SetText(int i, const char* text, bool redraw);
     // The Dry/Wet knob's arcs: how far its modulation can move it and where it moves it now.
     void UpdateDryWetRing(bool redraw);
+    // An amount knob's arcs from its parameter and its ZMod slot's source, amount and value.
+    void UpdateZModRing(CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount, int32_t zmod,
+        bool redraw);
     bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
     // The idle pass: a help shown while the pointer left the panel without a move over its
     // background (a fast exit) ends once nobody drags.
@@ -151,3 +174,6 @@ protected:
 
 // A parameter value as shown: NaN and infinities 0, held to 0..1.
 float FxShownValue(float value);
+
+// Switches and LEDs report their press with bit 31 set and their release without.
+inline bool FxIsPress(int32_t value) { return (static_cast<uint32_t>(value) & 0x80000000u) != 0; }

@@ -382,9 +382,12 @@ void DrawRowLabel(cairo_t* cr, const ControlRow& row, const Look& look, int laye
     case LabelAt::kBelow:
     {
         // A control at the bottom edge keeps its label off the edge's shading: the label rises
-        // and is set narrower, so it stays clear of its neighbours' labels too.
+        // and is set narrower, so it stays clear of its neighbours' labels too. An amount knob's
+        // rectangle ends with a margin under the gap of its ring: its label sits as close under
+        // the picture as a plain knob's, clear of a ring stacked beneath it.
+        const double margin = row.kind == Tag("akno") ? (skins::kAmtKnobSize - skins::kKnobSize) / 2.0 : 0.0;
         const double lowest = cairo_image_surface_get_height(cairo_get_target(cr)) - 3.5;
-        const double baseline = row.y + row.height + 6.5;
+        const double baseline = row.y + row.height - margin + 6.5;
         const double width = std::min(row.width + (baseline > lowest ? -6.0 : 12.0), room);
         DrawText(cr, row.label, centre, std::min(baseline, lowest), width, 0.5, look.label);
         break;
@@ -513,8 +516,12 @@ void DrawRows(cairo_t* cr, const skins::LayoutRef& rows, const Look& look, int l
             const bool horizontal = row.strip == skins::StripSet::kSlideSwitchType;
             for (size_t s = 0; s < states.size() && s < 2; ++s)
             {
-                if (horizontal)
-                    DrawText(cr, states[s].c_str(), row.x + 4.5 + 15.0 * s, row.y - 2, 22, 0.5, look.label);
+                // Two words do not fit over a switch as wide as one: the left position's word
+                // stands over its lamp, the right one's beside its lamp.
+                if (horizontal && s == 0)
+                    DrawText(cr, states[s].c_str(), row.x - 1, row.y - 2, 30, 0, look.label);
+                else if (horizontal)
+                    DrawText(cr, states[s].c_str(), row.x + row.width + 2, row.y + row.height - 1, 30, 0, look.label);
                 else
                     DrawText(cr, states[s].c_str(), row.x + 11, row.y + 7 + 9.0 * s, row.width - 11, 0, look.label);
             }

@@ -6,15 +6,17 @@
 
 #include <windows.h>
 
-#include "editor/PluginEditorFixture.h"
 #include "editor/panels/CR4417FxControlLayer.h"
+#include "tests/editor/EditorHostFixture.h"
+#include "toolkit/COrvLocks.h"
+#include "toolkit/window/EditorTestSupport.h"
 
 namespace
 {
 constexpr int32_t kFlanger = 10;
 constexpr int32_t kBlanks = FourCC(' ', ' ', ' ', ' ');
 
-using EditorWindowTest = PluginEditorFixture;
+using EditorWindowTest = EditorHostFixture;
 
 TEST_F(EditorWindowTest, TheFirstPassAfterOpeningShowsThePanelOfTheEffectInForce)
 {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor/PluginEditorFixture.h"
+#include "tests/editor/EditorHostFixture.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "support/ProcessMemory.h"
 #include "toolkit/drawing/DrawingTestSupport.h"
@@ -31,7 +31,7 @@ std::string TextOf(COrvCtrlCharEditText* text)
     return data != nullptr ? std::string(data, strnlen(data, 64)) : std::string();
 }
 
-class EditorInHostWindow : public PluginEditorFixture
+class EditorInHostWindow : public EditorHostFixture
 {
 protected:
     void OpenWithPanel()

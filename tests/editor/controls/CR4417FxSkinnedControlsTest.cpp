@@ -7,6 +7,7 @@
 #include "editor/controls/CR4417FxCtrlHorizontalFader.h"
 #include "editor/controls/CR4417FxCtrlKnob.h"
 #include "editor/controls/CR4417FxCtrlLed.h"
+#include "editor/controls/CR4417FxCtrlSlideSwitch.h"
 #include "tests/toolkit/controls/ControlTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
 #include "toolkit/COrvLocks.h"
@@ -155,6 +156,134 @@ TEST_F(SkinnedControlTest, DisabledKnobFades)
 
 }
 
+// The panels' slide switches: a vertical one of 3 positions, 6 x 30, and a horizontal one of 2
+// positions, 40 x 6, over indexed strips.
+class SkinnedSlideSwitchTest : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        ASSERT_TRUE(MakeIndexedStrip(m_column, 6, 30, 3));
+        ASSERT_TRUE(MakeIndexedRow(m_row, 40, 6, 2));
+        const COrvCtrlSlideSwitch::Layout vertical{100, 50, 0, 0, &m_column, nullptr, 0, 0, 3, 0};
+        const COrvCtrlSlideSwitch::Layout horizontal{200, 50, 0, 0, &m_row, nullptr, 0, 0, 2, 0};
+        ASSERT_TRUE(m_vertical.Create(&vertical, 'slsw', 0));
+        ASSERT_TRUE(m_horizontal.Create(&horizontal, 'slsw', 1));
+        Place(m_vertical);
+        Place(m_horizontal);
+    }
+    COrvCtrlSlideSwitch& Switch(bool horizontal)
+    {
+        return horizontal ? static_cast<COrvCtrlSlideSwitch&>(m_horizontal) : m_vertical;
+    }
+
+    COrvBmp m_column, m_row;
+    CR4417FxCtrlSlideSwitch m_vertical;
+    CR4417FxCtrlHorizontalSlideSwitch m_horizontal;
+};
+
+TEST_F(SkinnedSlideSwitchTest, PressAndDragPickTheZoneUnderThePointerTopOrLeftHighest)
+{
+    const struct
+    {
+        bool horizontal;
+        int along;
+        int32_t picked;
+    } cases[] = {
+        {false, 0, 2}, {false, 9, 2}, {false, 10, 1}, {false, 19, 1}, {false, 20, 0}, {false, 29, 0},
+        {true, 0, 1}, {true, 19, 1}, {true, 20, 0}, {true, 39, 0},
+    };
+    for (const auto& c : cases) {
+        COrvCtrlSlideSwitch& sw = Switch(c.horizontal);
+        const int x = c.horizontal ? c.along : 3;
+        const int y = c.horizontal ? 3 : c.along;
+        // Start from another position, so the pick is reported.
+        sw.SetValue(c.picked == 0 ? 1 : 0, false);
+        m_listener.events.clear();
+        EXPECT_TRUE(sw.OnLButtonDown(g_pOrvMouse, x, y, 0));
+        sw.OnLButtonUp(g_pOrvMouse, x, y, 0);
+        EXPECT_EQ(m_listener.events, (std::vector<RecordingListener::Event>{{"begin", 0}, {"value", c.picked},
+                                         {"end", 0}}))
+            << (c.horizontal ? "press at x " : "press at y ") << c.along;
+        // The same point reached by a drag from the far end.
+        const int start = c.picked == 0 ? 0 : (c.horizontal ? 39 : 29);
+        sw.SetValue(sw.PickPosition(c.horizontal ? start : 3, c.horizontal ? 3 : start), false);
+        sw.OnLButtonDown(g_pOrvMouse, c.horizontal ? start : 3, c.horizontal ? 3 : start, 0);
+        m_listener.events.clear();
+        sw.OnMouseMove(g_pOrvMouse, x, y, 0);
+        sw.OnLButtonUp(g_pOrvMouse, x, y, 0);
+        EXPECT_EQ(m_listener.Values(), std::vector<int32_t>{c.picked})
+            << (c.horizontal ? "drag to x " : "drag to y ") << c.along;
+    }
+}
+
+TEST_F(SkinnedSlideSwitchTest, DragFollowsOnlyWhileEnabledAndCaptured)
+{
+    for (bool dragEnabled : {true, false}) {
+        m_horizontal.m_bDragEnabled = dragEnabled;
+        m_horizontal.SetValue(0, false);
+        m_listener.events.clear();
+        m_horizontal.OnLButtonDown(g_pOrvMouse, 30, 3, 0);
+        m_horizontal.OnMouseMove(g_pOrvMouse, 5, 3, 0);
+        m_horizontal.OnLButtonUp(g_pOrvMouse, 5, 3, 0);
+        m_horizontal.OnMouseMove(g_pOrvMouse, 5, 3, 0);
+        EXPECT_EQ(m_listener.Values(), dragEnabled ? std::vector<int32_t>{1} : std::vector<int32_t>{})
+            << "drag enabled " << dragEnabled;
+    }
+    m_vertical.Disable(false);
+    m_listener.events.clear();
+    EXPECT_FALSE(m_vertical.OnLButtonDown(g_pOrvMouse, 3, 3, 0));
+    EXPECT_TRUE(m_listener.events.empty()) << "a disabled switch ignores a press";
+}
+
+TEST_F(SkinnedSlideSwitchTest, KeysStepFlipAndStopAtTheEnds)
+{
+    const struct
+    {
+        int32_t value;
+        KeyCode key;
+        bool taken;
+        int32_t reported;  // -1: nothing
+    } cases[] = {
+        {1, kKeyUp, true, 2}, {1, kKeyPlus, true, 2}, {1, kKeyDown, true, 0}, {1, kKeyMinus, true, 0},
+        {2, kKeyUp, true, -1}, {0, kKeyMinus, true, -1}, {0, kKeySpace, true, 1}, {1, kKeySpace, true, 0},
+        {2, kKeySpace, true, -1}, {1, kKeyEscape, true, -1}, {1, kKeyLeft, false, -1}, {1, 'a', false, -1},
+    };
+    for (const auto& c : cases) {
+        m_vertical.SetValue(c.value, false);
+        m_listener.events.clear();
+        EXPECT_EQ(m_vertical.OnKeyDown(c.key, 0, 0), c.taken) << "key " << c.key << " at " << c.value;
+        EXPECT_EQ(m_listener.Values(), c.reported < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.reported})
+            << "key " << c.key << " at " << c.value;
+        EXPECT_EQ(m_vertical.GetValue(), c.value) << "a key only reports";
+    }
+    m_vertical.OnLButtonDown(g_pOrvMouse, 3, 25, 0);
+    EXPECT_FALSE(m_vertical.OnKeyDown(kKeyUp, 0, 0)) << "no key while the mouse holds it";
+    m_vertical.OnLButtonUp(g_pOrvMouse, 3, 25, 0);
+}
+
+TEST_F(SkinnedSlideSwitchTest, DrawsTheFrameOfItsValueAlongItsAxisFadedWhenDisabled)
+{
+    for (bool horizontal : {false, true}) {
+        COrvCtrlSlideSwitch& sw = Switch(horizontal);
+        const int left = horizontal ? 200 : 100;
+        sw.SetFocusFrameWidth(2);
+        for (int32_t value : {0, 1}) {
+            sw.SetValue(value, false);
+            sw.Update(true, false);
+            for (int along : {1, 5, 18})
+                EXPECT_EQ(FrameIndexOf(PixelOfLayer(left + (horizontal ? along : 3), 50 + (horizontal ? 3 : along))),
+                    value)
+                    << (horizontal ? "horizontal " : "vertical ") << value << " at " << along;
+        }
+        EXPECT_EQ(PixelOfLayer(left - 1, 49), 0u) << "the margin is cleared";
+        sw.Disable(false);
+        sw.Update(true, false);
+        EXPECT_NEAR(int(PixelOfLayer(left + 1, 51) >> 24), 0x80, 1) << "half opacity";
+    }
+}
+
 // The keyboard focus needs a real editor window: a knob and an LED on a layer of an open editor.
 class SkinnedFocusTest : public GdiplusTest
 {
@@ -164,6 +293,7 @@ protected:
         GdiplusTest::SetUp();
         ASSERT_TRUE(MakeIndexedStrip(m_knobStrip, 20, 20, 127));
         ASSERT_TRUE(MakeIndexedStrip(m_ledStrip, 9, 9, 2));
+        ASSERT_TRUE(MakeIndexedStrip(m_switchStrip, 6, 10, 2));
         m_host = MakeHostWindow();
         ASSERT_TRUE(m_editor.open(m_host));
         COrvUiLock lock;
@@ -172,8 +302,11 @@ protected:
         const COrvCtrlKnob::Layout knob{20, 20, 0, 0, &m_knobStrip, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
         const COrvCtrlLed::Layout led{100, 20, 0, 0, &m_ledStrip, nullptr, 0, 0, 0, 2};
         ASSERT_TRUE(m_knob.Create(&knob, 'knob', 0));
+        const COrvCtrlSlideSwitch::Layout slide{140, 20, 0, 0, &m_switchStrip, nullptr, 0, 0, 2, 0};
         ASSERT_TRUE(m_led.Create(&led, 'cled', 0));
-        for (COrvControl* c : {static_cast<COrvControl*>(&m_knob), static_cast<COrvControl*>(&m_led)}) {
+        ASSERT_TRUE(m_slide.Create(&slide, 'slsw', 0));
+        for (COrvControl* c : {static_cast<COrvControl*>(&m_knob), static_cast<COrvControl*>(&m_led),
+                 static_cast<COrvControl*>(&m_slide)}) {
             m_layer.AddControl(c, false);
             c->Show(false);
         }
@@ -184,6 +317,7 @@ protected:
             COrvUiLock lock;
             m_knob.Destroy();
             m_led.Destroy();
+            m_slide.Destroy();
             m_layer.Destroy();
         }
         m_editor.close();
@@ -199,19 +333,20 @@ protected:
     }
     uint32_t Pixel(int x, int y) { return PixelAt(*m_layer.GetContext()->GetBitmap(), x, y); }
 
-    COrvBmp m_knobStrip, m_ledStrip;
+    COrvBmp m_knobStrip, m_ledStrip, m_switchStrip;
     HWND m_host = nullptr;
     TickingEditor m_editor;
     COrvWindowLayer m_layer;
     CR4417FxCtrlKnob m_knob;
     CR4417FxCtrlLed m_led;
+    CR4417FxCtrlSlideSwitch m_slide;
 };
 
 TEST_F(SkinnedFocusTest, PressTakesOrDropsTheKeyFocusAsThePanelChose)
 {
     COrvUiLock lock;
     for (bool focusOnClick : {true, false}) {
-        m_knob.m_bFocusOnClick = m_led.m_bFocusOnClick = focusOnClick;
+        m_knob.m_bFocusOnClick = m_led.m_bFocusOnClick = m_slide.m_bFocusOnClick = focusOnClick;
         m_knob.SetKeyFocus(0);
         PumpMessages();
         ASSERT_TRUE(m_knob.HasKeyFocus());
@@ -220,6 +355,9 @@ TEST_F(SkinnedFocusTest, PressTakesOrDropsTheKeyFocusAsThePanelChose)
         EXPECT_FALSE(m_knob.HasKeyFocus()) << "focus on click " << focusOnClick;
         Click(m_knob, 10, 10);
         EXPECT_EQ(m_knob.HasKeyFocus(), focusOnClick) << "focus on click " << focusOnClick;
+        Click(m_slide, 3, 3);
+        EXPECT_EQ(m_slide.HasKeyFocus(), focusOnClick) << "focus on click " << focusOnClick;
+        EXPECT_FALSE(m_knob.HasKeyFocus()) << "focus on click " << focusOnClick;
     }
     m_knob.m_bFocusOnClick = true;
     m_knob.SetKeyFocus(0);

@@ -7,17 +7,6 @@
 namespace {
 using Events = std::vector<RecordingListener::Event>;
 
-// Frames side by side, frame i filled with FrameColor(i).
-bool MakeIndexedRow(COrvBmp& strip, int frameWidth, int frameHeight, int frames)
-{
-    if (!strip.Create(frameWidth * frames, frameHeight))
-        return false;
-    for (int y = 0; y < frameHeight; ++y)
-        for (int x = 0; x < frameWidth * frames; ++x)
-            SetPixelAt(strip, x, y, FrameColor(x / frameWidth));
-    return true;
-}
-
 struct Orientation
 {
     const char* name;

@@ -47,6 +47,17 @@ inline bool MakeIndexedStrip(COrvBmp& strip, int frameWidth, int frameHeight, in
     return true;
 }
 
+// Frames side by side, frame i filled with FrameColor(i).
+inline bool MakeIndexedRow(COrvBmp& strip, int frameWidth, int frameHeight, int frames)
+{
+    if (!strip.Create(frameWidth * frames, frameHeight))
+        return false;
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < frameWidth * frames; ++x)
+            SetPixelAt(strip, x, y, FrameColor(x / frameWidth));
+    return true;
+}
+
 // Records every report of a control, in order.
 struct RecordingListener : COrvControlListener
 {

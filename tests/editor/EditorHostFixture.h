@@ -1,6 +1,7 @@
 #pragma once
-// The plug-in linked into the test with its editor opened in a host window, the skin images read
-// from NUV-Q.dll as in a host. Pass() runs one idle pass as the idle thread runs it.
+// The plug-in's editor in a top-level window of the test, the way a host holds it: the skin images
+// come from the plug-in library, and Pass() runs one idle pass as the idle thread does (under the
+// UI lock), so tests wait on passes rather than on time.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,13 +15,15 @@
 #include "toolkit/COrvLocks.h"
 #include "toolkit/window/EditorTestSupport.h"
 
-class PluginEditorFixture : public ::testing::Test
+// Base: ::testing::Test, or TestWithParam<...> for a table of cases.
+template <class Base = ::testing::Test>
+class EditorHostFixtureOf : public Base
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_library.Load()) << NUVQ_DLL_PATH;
-        m_plugin = nuvq_test::MakePlugin();
+        m_plugin = NewPlugin();
         m_host = MakeHostWindow();
         ASSERT_NE(m_host, nullptr);
         m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
@@ -33,12 +36,22 @@ protected:
         PumpMessages();
         m_library.Unload();
     }
-    // One idle pass as the idle thread runs it: under the UI lock.
+    // The plug-in under test: by default one whose host answers only the version.
+    virtual std::unique_ptr<CR4417FxVst> NewPlugin() { return nuvq_test::MakePlugin(); }
+    // A plug-in at 48 kHz, resumed, whose host is `host`: for tests that record what it hears.
+    static std::unique_ptr<CR4417FxVst> NewPlugin(audioMasterCallback host)
+    {
+        auto plugin = std::make_unique<CR4417FxVst>(host);
+        plugin->setSampleRate(48000.0f);
+        plugin->resume();
+        return plugin;
+    }
     void Pass()
     {
         COrvUiLock hold;
         m_editor->OnIdle();
     }
+    // The effect type the host picks through parameter 15.
     void ChangeEffect(int32_t type) { m_plugin->setParameter(15, StepToValue(type, kNumEffectTypes, 0)); }
 
     CPluginLibrary m_library;
@@ -46,3 +59,5 @@ protected:
     CR4417FxVstEditor* m_editor = nullptr;
     HWND m_host = nullptr;
 };
+
+using EditorHostFixture = EditorHostFixtureOf<>;

@@ -1,0 +1,12 @@
+#pragma once
+// The Dyna Compressor's panel: a pre-EQ trim with high and low gains, the attack and
+// sensitivity of the envelope, the output level as a ZMod amount knob and the envelope link LED,
+// lit while the channels are linked (the parameter's off state).
+// Threads as CR4417FxControlLayer.
+#include "editor/panels/CR4417FxRowControlLayer.h"
+
+class CFx002ControlLayer : public CR4417FxRowControlLayer
+{
+public:
+    CFx002ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
+};

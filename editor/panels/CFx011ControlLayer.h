@@ -1,0 +1,11 @@
+#pragma once
+// The Exciter/Enhancer panel: the EQ's trim and shelf knobs, the two enhancer delays, and the
+// exciter's blend and emphasis and the enhancer's depth as amount knobs with the rings of ZMod
+// slots 0-2. Threads as CR4417FxControlLayer.
+#include "editor/panels/CR4417FxRowControlLayer.h"
+
+class CFx011ControlLayer : public CR4417FxRowControlLayer
+{
+public:
+    CFx011ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
+};

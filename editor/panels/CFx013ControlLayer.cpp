@@ -1,0 +1,67 @@
+#include "editor/panels/CFx013ControlLayer.h"
+
+#include "core/CR4417FxVst.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/effects/CFx013Dsp.h"
+
+namespace {
+
+using nuvq::skins::Tag;
+
+// The vowel knobs step one of their five vowels (a quarter turn) per key; Formant Shift by 5
+// and Resonance by 10, both by 1 with Shift.
+constexpr CFxRowControlLayer::KnobSpec kKnobs[] = {{0, 1000, 250, 250}, {1, 1000, 250, 250}, {2, 1000, 250, 250},
+    {3, 1000, 5, 1}, {4, 1000, 10, 1}};
+constexpr CFxRowControlLayer::TempoSwap kSwaps[] = {
+    {Tag("akno"), 1, CFx013Dsp::kTempoSync, CFx013Dsp::kLfoTimes, true}};
+constexpr CFxRowControlLayer::ZModAt kZMod[] = {{1, 105}};
+// The manual sweep follows ZMod slot 0 without an amount.
+constexpr int kVoiceSlot = 0;
+constexpr int32_t kVoiceZModX = 149;
+constexpr int32_t kKnobSteps = 1001;
+
+}  // namespace
+
+CFx013ControlLayer::CFx013ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
+    : CFxRowControlLayer(effect, effectCode, bitmaps,
+          MakeDesign(nuvq::skins::kFx013Rows, CFx013Dsp::kTable, kKnobs, kSwaps, kZMod))
+{
+}
+
+void CFx013ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+{
+    CFxRowControlLayer::OnParameterChanged(index, value, redraw);
+    // The knob's own value moves its ring through the rows' step; its slot has no amount row.
+    if (index == ZModSourceParam(kVoiceSlot) || index == ZModValueParam(kVoiceSlot))
+        UpdateRing(0, redraw);
+}
+
+void CFx013ControlLayer::UpdateRing(int i, bool redraw)
+{
+    CR4417FxCtrlAmtKnob* knob = GetAmtKnob(i);
+    if (i != 0 || knob == nullptr || m_pEffect == nullptr) {
+        CFxRowControlLayer::UpdateRing(i, redraw);
+        return;
+    }
+    // The ZMod value replaces the manual position over the whole range; with the source Off
+    // there is no ring.
+    const bool on = FxShownValue(m_pEffect->getParameter(ZModSourceParam(kVoiceSlot))) != 0.0f;
+    const float zmod = FxShownValue(m_pEffect->getParameter(ZModValueParam(kVoiceSlot)));
+    const int32_t current = ValueToStep(zmod, kKnobSteps, 0);
+    int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, 0}, {COrvCtrlAmtKnob::kRangeEnd, on ? kKnobSteps - 1 : 0},
+        {COrvCtrlAmtKnob::kAmountStart, 0}, {COrvCtrlAmtKnob::kAmountEnd, on ? current : 0}};
+    for (auto& end : ends)
+        knob->SetData(end, redraw);
+    if (redraw)
+        knob->Update(false, false);
+}
+
+bool CFx013ControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
+    ModifierKeys modifiers)
+{
+    if (control != nullptr && control == GetAmtKnob(0)) {
+        ShowZMod(ZModSourceParam(kVoiceSlot), -1, ZModValueParam(kVoiceSlot), kVoiceZModX);
+        return true;
+    }
+    return CFxRowControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
+}

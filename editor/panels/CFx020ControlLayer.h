@@ -1,0 +1,11 @@
+#pragma once
+// The Flanger's panel: six knobs, the LFO rate amount knob (LFO Times while Tempo Sync is on,
+// turned up for fewer beats: a faster LFO), the waveform slide switch, the Tempo Sync LED and the
+// base-note LCD with its menu. Threads as CR4417FxControlLayer.
+#include "editor/panels/CFxRowControlLayer.h"
+
+class CFx020ControlLayer : public CFxRowControlLayer
+{
+public:
+    CFx020ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
+};

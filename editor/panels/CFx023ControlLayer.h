@@ -1,0 +1,11 @@
+#pragma once
+// The Phaser's panel: five knobs, the LFO rate amount knob (LFO Times while Tempo Sync is on,
+// turned up for fewer beats), the Depth amount knob, the waveform slide switch, the Tempo Sync
+// LED and the base-note LCD with its menu. Threads as CR4417FxControlLayer.
+#include "editor/panels/CFxRowControlLayer.h"
+
+class CFx023ControlLayer : public CFxRowControlLayer
+{
+public:
+    CFx023ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
+};

@@ -1,0 +1,12 @@
+#pragma once
+// The Compressor's panel: sidechain filter frequency and Q, threshold, ratio, attack, release,
+// knee and output knobs, LEDs for sidechain, lookahead and trigger monitor, and push switches that
+// step the envelope source, the envelope detection and the sidechain filter type.
+// Threads as CR4417FxControlLayer.
+#include "editor/panels/CR4417FxRowControlLayer.h"
+
+class CFx200ControlLayer : public CR4417FxRowControlLayer
+{
+public:
+    CFx200ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
+};

@@ -1,0 +1,62 @@
+#include "editor/panels/CFxGraphControlLayer.h"
+
+CFxGraphControlLayer::CFxGraphControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
+    int32_t firstBackground)
+    : CR4417FxControlLayer(effect, effectCode, bitmaps)
+{
+    m_nFirstBackground = firstBackground;
+}
+
+COrvBmp* CFxGraphControlLayer::StripOf(const nuvq::skins::ControlRow& row)
+{
+    return Bitmap(nuvq::skins::kStripIds[static_cast<int>(row.strip)][GetBackground()]);
+}
+
+bool CFxGraphControlLayer::OnDestroy()
+{
+    // A drag cut short by the panel's end still closes its edits for the host.
+    m_graphEdits.EndAll(m_pEffect);
+    RemoveAllControls();
+    m_own.DestroyAll();
+    FreeOwnControls();
+    return CR4417FxControlLayer::OnDestroy();
+}
+
+void CFxGraphControlLayer::UpdateMeters(uint32_t elapsedMs)
+{
+    CR4417FxControlLayer::UpdateMeters(elapsedMs);
+    m_own.Tick(elapsedMs);
+}
+
+void CFxGraphControlLayer::Refresh()
+{
+    CR4417FxControlLayer::Refresh();
+    RefreshOwnState();
+    m_own.Update(true);
+}
+
+void CFxGraphControlLayer::EnableFocusOnClick()
+{
+    CR4417FxControlLayer::EnableFocusOnClick();
+    m_own.SetFocusOnClick(true);
+}
+
+void CFxGraphControlLayer::DisableFocusOnClick()
+{
+    CR4417FxControlLayer::DisableFocusOnClick();
+    m_own.SetFocusOnClick(false);
+}
+
+bool CFxGraphControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
+    ModifierKeys modifiers)
+{
+    return RevertOnCtrlClick(control, mouse, x, y, modifiers, RevertScope::kOwnControls);
+}
+
+bool CFxGraphControlLayer::OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y,
+    ModifierKeys modifiers)
+{
+    if (control != nullptr && control == GetGraphControl())
+        m_graphEdits.EndAll(m_pEffect);
+    return CR4417FxControlLayer::OnControlLButtonUp(control, mouse, x, y, modifiers);
+}

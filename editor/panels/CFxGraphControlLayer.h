@@ -1,0 +1,54 @@
+#pragma once
+// A panel built around a graph its drags edit (the EQ graph, the multitap view) besides its
+// knobs, LEDs and slide switches: the controls it adds to the base's are ticked, redrawn, given
+// the focus on click and destroyed together; Ctrl+click reverts them; a graph drag's parameters
+// get one beginEdit / endEdit bracket each, closed when the graph is released or the panel goes.
+//
+// Threads as CR4417FxControlLayer.
+#include <cstdint>
+#include <memory>
+
+#include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/panels/FxPanelParts.h"
+
+class CFxGraphControlLayer : public CR4417FxControlLayer
+{
+public:
+    bool OnDestroy() override;
+    void UpdateMeters(uint32_t elapsedMs) override;
+    void Refresh() override;
+    void EnableFocusOnClick() override;
+    void DisableFocusOnClick() override;
+
+    // Ctrl+click reverts an own control's parameter; the common controls keep the base's press.
+    bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    // The graph's release ends the edits of its drag.
+    bool OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+
+protected:
+    CFxGraphControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, int32_t firstBackground);
+
+    // The graph whose drags make the panel's gestures, null before it is built.
+    virtual COrvControl* GetGraphControl() const = 0;
+    // What a refresh shows beyond the controls' values (graph data, selections), before the own
+    // controls redraw.
+    virtual void RefreshOwnState() = 0;
+    // Frees the own controls once they are destroyed and out of the layer.
+    virtual void FreeOwnControls() = 0;
+
+    // The strip of a row in the skin in force.
+    COrvBmp* StripOf(const nuvq::skins::ControlRow& row);
+    // The knobs 0..N-1 of the panel's rows, each 0..max[i], in one style.
+    template <int R, int N>
+    bool PlaceKnobs(const nuvq::skins::ControlRow (&rows)[R], std::unique_ptr<CR4417FxCtrlKnob> (&slots)[N],
+        const int32_t (&max)[N], const ControlStyle& style)
+    {
+        const nuvq::skins::BackgroundIndex skin = GetBackground();
+        return FxPlaceKnobs(*this, m_own, rows, slots, max,
+            Bitmap(nuvq::skins::kStripIds[static_cast<int>(nuvq::skins::StripSet::kKnob)][skin]), GetBackBitmap(skin),
+            style);
+    }
+
+    CFxOwnControls m_own;
+    CFxGestureEdits m_graphEdits;
+};

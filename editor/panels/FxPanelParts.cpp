@@ -1,0 +1,141 @@
+#include "editor/panels/FxPanelParts.h"
+
+#include <cstdio>
+
+#include "core/CR4417FxVst.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/DspText.h"
+
+COrvCtrlKnob::Layout FxKnobLayout(const nuvq::skins::ControlRow& row, int32_t max, COrvBmp* strip, COrvBmp* back)
+{
+    return COrvCtrlKnob::Layout{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0, 0, max, 10, 0};
+}
+
+COrvCtrlLed::Layout FxLedLayout(const nuvq::skins::ControlRow& row, COrvBmp* strip, COrvBmp* back)
+{
+    return COrvCtrlLed::Layout{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, 0, row.frames};
+}
+
+OrvStripLayout FxSwitchLayout(const nuvq::skins::ControlRow& row, COrvBmp* strip, COrvBmp* back)
+{
+    return OrvStripLayout{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0};
+}
+
+COrvCtrlEqGraph::Layout FxEqGraphLayout(const nuvq::skins::ControlRow& row, COrvBmp* back, const uint32_t (&colours)[5])
+{
+    return COrvCtrlEqGraph::Layout{row.x, row.y, row.width, row.height, back, row.x, row.y, row.frames, 16.0f, 24000.1f,
+        20.0f, 20000.1f, -20.0f, 20.0f, -18.0f, 18.0f, colours[0], colours[1], colours[2], colours[3], colours[4]};
+}
+
+void FxGraphSampleRate(COrvCtrlEqGraph* graph, CR4417FxVst* plugin)
+{
+    if (plugin != nullptr)
+        FxGraphValue(graph, COrvCtrlEqGraph::Data::kSampleRate, 0, plugin->getSampleRate(), true);
+}
+
+void FxGraphValue(COrvCtrlEqGraph* graph, int32_t type, int32_t band, float value, bool redraw)
+{
+    if (graph == nullptr)
+        return;
+    COrvCtrlEqGraph::Data data{type, band, {value, 0.0f, 0.0f, 0.0f, 0.0f}};
+    graph->SetData(&data, redraw);
+}
+
+void FxGraphCoefs(COrvCtrlEqGraph* graph, int32_t band, const FilterCoefs& c, bool redraw)
+{
+    if (graph == nullptr)
+        return;
+    COrvCtrlEqGraph::Data data{COrvCtrlEqGraph::Data::kCoefs, band, {c.b0, c.b1, c.b2, c.a1, c.a2}};
+    graph->SetData(&data, redraw);
+}
+
+float FxPhysical(const EffectParamDesc& row, float normalised)
+{
+    return DenormalizeRange(FxShownValue(normalised), row.minimum, row.maximum);
+}
+
+float FxNormalised(const EffectParamDesc& row, float physical)
+{
+    return FxShownValue(NormalizeRange(physical, row.minimum, row.maximum));
+}
+
+void FxShowBandHelp(CR4417FxControlLayer& panel, CR4417FxVst* plugin, int32_t band, int32_t freqParam,
+    int32_t gainParam)
+{
+    if (band < 0 || plugin == nullptr) {
+        panel.ShowParamHelp(-1);
+        return;
+    }
+    char texts[2][2][kDspTextSize] = {};
+    const int32_t params[2] = {freqParam, gainParam};
+    char joined[2][2 * kDspTextSize] = {};
+    for (int i = 0; i < 2; ++i) {
+        plugin->getParameterDisplay(params[i], texts[i][0]);
+        plugin->getParameterLabel(params[i], texts[i][1]);
+        texts[i][0][kDspTextSize - 1] = texts[i][1][kDspTextSize - 1] = '\0';
+        std::snprintf(joined[i], sizeof joined[i], "%s%s", texts[i][0], texts[i][1]);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "Band %d Freq/Gain    ", static_cast<int>(band + 1));
+    char value[64];
+    std::snprintf(value, sizeof value, "%11s/%8s", joined[0], joined[1]);
+    // A help is now running; the band's own text replaces the one the call wrote.
+    panel.ShowParamHelp(freqParam);
+    panel.SetHelpText(name, value);
+}
+
+void CFxGestureEdits::Touch(CR4417FxVst* plugin, int32_t param)
+{
+    if (plugin == nullptr || param < 0 || param >= kNumParams)
+        return;
+    for (int32_t i = 0; i < m_nCount; ++i)
+        if (m_anParams[i] == param)
+            return;
+    if (m_nCount == static_cast<int32_t>(sizeof m_anParams / sizeof m_anParams[0]))
+        return;
+    m_anParams[m_nCount++] = param;
+    plugin->beginEdit(param);
+}
+
+void CFxGestureEdits::EndAll(CR4417FxVst* plugin)
+{
+    for (int32_t i = 0; i < m_nCount; ++i)
+        if (plugin != nullptr)
+            plugin->endEdit(m_anParams[i]);
+    m_nCount = 0;
+}
+
+void CFxOwnControls::Add(COrvControl* control, bool focusFollows)
+{
+    if (control == nullptr || m_nCount == kMax)
+        return;
+    m_apControls[m_nCount] = control;
+    m_abFocusFollows[m_nCount] = focusFollows;
+    ++m_nCount;
+}
+
+void CFxOwnControls::Tick(uint32_t elapsedMs)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        m_apControls[i]->OnTick(elapsedMs);
+}
+
+void CFxOwnControls::Update(bool force)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        m_apControls[i]->Update(force, false);
+}
+
+void CFxOwnControls::SetFocusOnClick(bool enabled)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_abFocusFollows[i])
+            m_apControls[i]->m_bFocusOnClick = enabled;
+}
+
+void CFxOwnControls::DestroyAll()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        m_apControls[i]->Destroy();
+    m_nCount = 0;
+}

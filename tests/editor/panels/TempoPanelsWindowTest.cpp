@@ -1,0 +1,334 @@
+// The tempo and LCD panels in the plug-in's editor, opened in a host window: mouse drags on the
+// rate and delay knobs in both Tempo Sync states reach the host as one begin / automate / end
+// gesture; a click on an LCD opens its menu with the current value checked and sets the item
+// picked (once through the real menu driven from a second thread, then for every item through
+// the replaceable menu call); a menu still open when the effect changes picks nothing and the
+// panel it came from lives until the menu has returned.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/CR4417FxVst.h"
+#include "core/EffectTypeTable.h"
+#include "dsp/common/DspMath.h"
+#include "editor/CR4417FxVstEditor.h"
+#include "editor/panels/CFxRowControlLayer.h"
+#include "toolkit/COrvLocks.h"
+#include "toolkit/OrvModule.h"
+#include "toolkit/OrvSystemCalls.h"
+#include "tests/editor/EditorHostFixture.h"
+#include "tests/toolkit/modal/ModalTestSupport.h"
+#include "tests/toolkit/window/EditorTestSupport.h"
+
+namespace {
+
+constexpr int32_t kTalkingModulator = 8;
+constexpr int32_t kFlanger = 10;
+constexpr int32_t kPhaser = 11;
+constexpr int32_t kCrossDelay = 14;
+constexpr int32_t kLcrDelay = 15;
+
+// What the host heard of the editing gestures: 'B' begin, 'A' automate, 'E' end.
+struct HostEvent
+{
+    char what;
+    int32_t index;
+    float value;
+};
+std::mutex g_hostMutex;
+std::vector<HostEvent> g_hostEvents;
+
+VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt)
+{
+    const char what = opcode == audioMasterAutomate ? 'A'
+                      : opcode == audioMasterBeginEdit ? 'B'
+                      : opcode == audioMasterEndEdit  ? 'E'
+                                                      : 0;
+    if (what != 0) {
+        std::lock_guard<std::mutex> hold(g_hostMutex);
+        g_hostEvents.push_back({what, index, opt});
+    }
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+// The gesture letters the host heard, with the automated values of one parameter.
+std::string Gesture(int32_t param, float* last = nullptr)
+{
+    std::lock_guard<std::mutex> hold(g_hostMutex);
+    std::string s;
+    for (const HostEvent& e : g_hostEvents) {
+        if (e.index != param)
+            continue;
+        if (s.empty() || s.back() != e.what || e.what != 'A')
+            s += e.what;
+        if (e.what == 'A' && last != nullptr)
+            *last = e.value;
+    }
+    return s;
+}
+void ForgetHost()
+{
+    std::lock_guard<std::mutex> hold(g_hostMutex);
+    g_hostEvents.clear();
+}
+
+// The replaceable menu call: reads the items and check marks of the menu it is given and
+// answers a chosen id; `during` runs while the menu is "open".
+struct FakeMenu
+{
+    std::vector<std::string> texts;
+    std::vector<int> checked;
+    UINT answer = 0;
+    std::function<void()> during;
+};
+FakeMenu* g_fake = nullptr;
+
+BOOL WINAPI FakeTrack(HMENU menu, UINT, int, int, int, HWND, const RECT*)
+{
+    g_fake->texts.clear();
+    g_fake->checked.clear();
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[32] = {};
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STATE | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = sizeof text;
+        GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+        g_fake->texts.push_back(text);
+        if (info.fState & MFS_CHECKED)
+            g_fake->checked.push_back(i);
+    }
+    if (g_fake->during)
+        g_fake->during();
+    return static_cast<BOOL>(g_fake->answer);
+}
+
+class TempoPanelsWindowTest : public EditorHostFixture
+{
+protected:
+    std::unique_ptr<CR4417FxVst> NewPlugin() override { return EditorHostFixture::NewPlugin(RecordingHost); }
+    void SetUp() override
+    {
+        EditorHostFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_editor->open(m_host));
+    }
+    void TearDown() override
+    {
+        OrvSystemCallsRestore();
+        g_fake = nullptr;
+        if (m_editor != nullptr)
+            m_editor->close();
+        EditorHostFixture::TearDown();
+    }
+    CFxRowControlLayer* Open(int32_t type)
+    {
+        m_plugin->setParameter(kParamFxType, StepToValue(type, kNumEffectTypes, 0));
+        Pass();
+        return dynamic_cast<CFxRowControlLayer*>(m_editor->GetControlLayer());
+    }
+    void Send(UINT message, int x, int y, WPARAM keys)
+    {
+        SendMessageA(m_editor->GetHandle(), message, keys, MAKELPARAM(x, y));
+    }
+    void Click(const OrvRect& r)
+    {
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        Send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Send(WM_LBUTTONUP, x, y, 0);
+    }
+    // Press in the middle of the control, move dy pixels down (up when negative), release.
+    void Drag(const OrvRect& r, int dy)
+    {
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        Send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        for (int step = 1; step <= 4; ++step)
+            Send(WM_MOUSEMOVE, x, y + dy * step / 4, MK_LBUTTON);
+        Send(WM_LBUTTONUP, x, y + dy, 0);
+    }
+
+    const DWORD m_uiThread = GetCurrentThreadId();
+};
+
+TEST_F(TempoPanelsWindowTest, ADragOnTheRateKnobMovesWhatTempoSyncSelects)
+{
+    const struct
+    {
+        const char* what;
+        int32_t type;
+        const char* kind;
+        int index;
+        int32_t sync;
+        bool synced;
+        int32_t param;
+        float start;
+        int dy;
+        float expected;
+    } drags[] = {
+        {"Flanger LFO Freq: up 20 px is 200 of 1000", kFlanger, "akno", 0, 37, false, 36, 0.5f, -20, 0.7f},
+        {"Flanger LFO Times: down 20 px from 1 beat is 4 beats", kFlanger, "akno", 0, 37, true, 40, 0.0f, 20, 0.2f},
+        {"Phaser LFO Freq", kPhaser, "akno", 0, 36, false, 35, 0.5f, -20, 0.7f},
+        {"Phaser LFO Times", kPhaser, "akno", 0, 36, true, 39, 0.0f, 20, 0.2f},
+        {"Talking Modulator LFO Freq", kTalkingModulator, "akno", 1, 35, false, 34, 0.5f, -20, 0.7f},
+        {"Talking Modulator LFO Times", kTalkingModulator, "akno", 1, 35, true, 38, 0.0f, 20, 0.2f},
+        // 1360 positions over 0..680 ms: 680 + 200 is 440 ms.
+        {"Stereo/Cross L Delay Time", kCrossDelay, "knob", 0, 41, false, 33, 0.5f, -20, 440.0f / 680.0f},
+        // 200 of 1360 is in the third of 16 counts.
+        {"Stereo/Cross L Times", kCrossDelay, "knob", 0, 41, true, 44, 0.0f, -20, 2.0f / 15.0f},
+        {"LCR L Level", kLcrDelay, "knob", 0, -1, false, 36, 0.5f, -20, 0.7f},
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.what);
+        CFxRowControlLayer* panel = Open(d.type);
+        ASSERT_NE(panel, nullptr);
+        if (d.sync >= 0)
+            m_plugin->setParameter(d.sync, d.synced ? 1.0f : 0.0f);
+        m_plugin->setParameter(d.param, d.start);
+        Pass();
+        const ControlKind kind = nuvq::skins::Tag(*reinterpret_cast<const char(*)[5]>(d.kind));
+        ASSERT_EQ(panel->GetControlParam(kind, d.index), d.param);
+        COrvControl* control = std::string(d.kind) == "akno" ? static_cast<COrvControl*>(panel->GetAmtKnob(d.index))
+                                                             : panel->GetKnob(d.index);
+        ForgetHost();
+        Drag(control->GetRect(), d.dy);
+        EXPECT_FLOAT_EQ(m_plugin->getParameter(d.param), d.expected);
+        float automated = -1.0f;
+        EXPECT_EQ(Gesture(d.param, &automated), "BAE") << "one gesture";
+        m_plugin->setParameter(d.param, automated);
+        EXPECT_FLOAT_EQ(m_plugin->getParameter(d.param), d.expected) << "what the host recorded plays back the same";
+    }
+}
+
+TEST_F(TempoPanelsWindowTest, AClickOnABaseNoteLcdAndAPickFromItsRealMenuSetTheNote)
+{
+    CFxRowControlLayer* panel = Open(kFlanger);
+    ASSERT_NE(panel, nullptr);
+    m_plugin->setParameter(39, StepToValue(1, 8, 0));  // 1/8T
+    Pass();
+    ForgetHost();
+    HWND found = nullptr;
+    {
+        nuvq_test::CModalDriver driver([&] {
+            found = nuvq_test::WaitForModalWindow("#32768", nullptr, m_uiThread);
+            for (int i = 0; i < 5; ++i)
+                nuvq_test::PostKey(found, VK_DOWN);
+            nuvq_test::PostKey(found, VK_RETURN);
+        });
+        Click(panel->GetLcd(0)->GetRect());
+    }
+    ASSERT_NE(found, nullptr) << "the menu never showed";
+    EXPECT_FLOAT_EQ(m_plugin->getParameter(39), StepToValue(4, 8, 0)) << "the fifth item, 1/4";
+    EXPECT_EQ(Gesture(39), "BAE");
+    Pass();
+    EXPECT_STREQ(panel->GetLcd(0)->GetText(), "1/4 ");
+}
+
+TEST_F(TempoPanelsWindowTest, EveryLcdMenuChecksTheValueShownAndSetsEveryItem)
+{
+    FakeMenu fake;
+    g_fake = &fake;
+    OrvSystem().trackPopupMenu = FakeTrack;
+    const char* const notes[] = {"1/16 ", "1/8T ", "1/8  ", "1/4T ", "1/4  ", "1/2T ", "1/2  ", "1/1  "};
+    const struct
+    {
+        int32_t type;
+        int lcd;
+        int32_t param;
+        int items;
+    } lcds[] = {{kFlanger, 0, 39, 8}, {kPhaser, 0, 38, 8}, {kTalkingModulator, 0, 37, 8}, {kCrossDelay, 0, 43, 8},
+        {kLcrDelay, 0, 34, 8}, {kLcrDelay, 1, 35, 16}, {kLcrDelay, 2, 37, 8}, {kLcrDelay, 3, 38, 16},
+        {kLcrDelay, 4, 40, 8}, {kLcrDelay, 5, 41, 16}};
+    for (const auto& l : lcds) {
+        SCOPED_TRACE("effect " + std::to_string(l.type) + " LCD " + std::to_string(l.lcd));
+        CFxRowControlLayer* panel = Open(l.type);
+        ASSERT_NE(panel, nullptr);
+        for (int k = 0; k < l.items; ++k) {
+            m_plugin->setParameter(l.param, StepToValue(k, l.items, 0));
+            Pass();
+            const int pick = (k + 3) % l.items;
+            fake.answer = static_cast<UINT>(pick + 1);
+            ForgetHost();
+            Click(panel->GetLcd(l.lcd)->GetRect());
+            ASSERT_EQ(fake.texts.size(), static_cast<size_t>(l.items));
+            EXPECT_EQ(fake.checked, std::vector<int>{k}) << "the value shown is checked";
+            char expected[8];
+            if (l.items == 16)
+                std::snprintf(expected, sizeof expected, "%3d ", pick + 1);
+            EXPECT_EQ(fake.texts[pick], l.items == 16 ? std::string(expected) : std::string(notes[pick]));
+            EXPECT_FLOAT_EQ(m_plugin->getParameter(l.param), StepToValue(pick, l.items, 0)) << "item " << pick;
+            EXPECT_EQ(Gesture(l.param), "BAE");
+        }
+        // Nothing picked: nothing changes, nothing reaches the host.
+        fake.answer = 0;
+        const float before = m_plugin->getParameter(l.param);
+        ForgetHost();
+        Click(panel->GetLcd(l.lcd)->GetRect());
+        EXPECT_EQ(m_plugin->getParameter(l.param), before);
+        EXPECT_EQ(Gesture(l.param), "");
+    }
+}
+
+TEST_F(TempoPanelsWindowTest, AMenuOpenWhenTheEffectChangesPicksNothingAndItsPanelOutlivesIt)
+{
+    CFxRowControlLayer* panel = Open(kFlanger);
+    ASSERT_NE(panel, nullptr);
+    m_plugin->setParameter(39, 0.0f);
+    Pass();
+
+    // The real menu: the host changes the effect while it is open; the idle pass (here the
+    // second thread, which gets the UI lock the modal loop released) cancels it, and holds the
+    // panel switch back while the menu's loop is on the stack.
+    ForgetHost();
+    HWND found = nullptr;
+    bool switchedMeanwhile = false;
+    {
+        nuvq_test::CModalDriver driver([&] {
+            found = nuvq_test::WaitForModalWindow("#32768", nullptr, m_uiThread);
+            nuvq_test::PostKey(found, VK_DOWN);
+            nuvq_test::PostKey(found, VK_DOWN);
+            m_plugin->setParameter(kParamFxType, StepToValue(kPhaser, kNumEffectTypes, 0));
+            nuvq_test::WaitUntil([&] {
+                if (!COrvUiLock::TryEnter())
+                    return false;
+                m_editor->OnIdle();
+                switchedMeanwhile = switchedMeanwhile || m_editor->GetControlLayer() != panel;
+                COrvUiLock::Leave();
+                return nuvq_test::FindModalWindow("#32768", nullptr, m_uiThread) == nullptr;
+            });
+        });
+        Click(panel->GetLcd(0)->GetRect());
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_FALSE(switchedMeanwhile) << "the panel stayed while its menu ran";
+    EXPECT_EQ(Gesture(39), "") << "no pick reached the new effect";
+    Pass();
+    EXPECT_EQ(m_editor->GetPanelCode(), CR4417FxVst::GetEffectCodeAt(kPhaser));
+    EXPECT_EQ(m_plugin->getParameter(39), 0.0f) << "the Phaser's LFO Times at its default, 1";
+
+    // A pick that races the change (made before any idle pass could cancel the menu) is
+    // dropped too: it belongs to the effect that went.
+    panel = Open(kFlanger);
+    ASSERT_NE(panel, nullptr);
+    FakeMenu fake;
+    g_fake = &fake;
+    OrvSystem().trackPopupMenu = FakeTrack;
+    fake.answer = 5;
+    fake.during = [&] { m_plugin->setParameter(kParamFxType, StepToValue(kPhaser, kNumEffectTypes, 0)); };
+    ForgetHost();
+    Click(panel->GetLcd(0)->GetRect());
+    EXPECT_EQ(Gesture(39), "");
+    EXPECT_EQ(m_plugin->getParameter(39), 0.0f) << "the Phaser's LFO Times at its default, 1";
+    Pass();
+    EXPECT_EQ(m_editor->GetPanelCode(), CR4417FxVst::GetEffectCodeAt(kPhaser));
+}
+
+}  // namespace
