@@ -1,7 +1,5 @@
 #include "editor/panels/CFx049ControlLayer.h"
 
-#include "dsp/effects/CFx049Dsp.h"
-
 using namespace nuvq::skins;
 
 namespace {
@@ -10,8 +8,8 @@ constexpr FxOwnControl kOwn[] = {
     {Tag("akno"), 0, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 190},
     {Tag("akno"), 1, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 213},
 };
-constexpr FxPanelSpec kSpec = MakePanelSpec("CFx049ControlLayer", kFx049BackMainLeft, kFx049Rows, kOwn, kFxAmountRangeArc,
-    kFxAmountAmountArc);
+constexpr FxPanelSpec kSpec =
+    MakePanelSpec("CFx049ControlLayer", kFx049BackMainLeft, kFx049Rows, kOwn, kFxAmountRangeArc, kFxAmountAmountArc);
 
 }  // namespace
 

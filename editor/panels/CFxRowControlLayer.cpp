@@ -134,7 +134,7 @@ bool CFxRowControlLayer::CreateOwnControls()
         const char* failure = "More control rows than a panel holds.";
         COrvControl* control = m_nOwn < kMaxOwnControls ? CreateOwnControl(row, own, &failure) : nullptr;
         if (control == nullptr) {
-            OrvTrace("%s::CreateOwnControls() - %s (%d)", m_spec.name, failure, static_cast<int>(row.index));
+            OrvTrace("%s::CreateOwnControls() - %s (index %d)", m_spec.name, failure, static_cast<int>(row.index));
             return false;
         }
         m_own[m_nOwn++] = Own{&row, own, std::unique_ptr<COrvControl>(control)};

@@ -34,8 +34,8 @@ enum class FxCurve : uint8_t
     kStates,          // a press steps to the next of the row's states, wrapping; keys report a state
 };
 
-// What a panel says of one own control beyond its row. A control row without one is built with
-// kFxDefault* below for its kind and a curve from its parameter's row.
+// What a panel says of one own control beyond its row. A control row without one gets its kind's
+// usual focus frame, positions 0..1000, keys of 10 (1 with Shift) and the curve of its parameter's row.
 struct FxOwnControl
 {
     uint32_t kind;
