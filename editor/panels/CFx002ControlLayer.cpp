@@ -18,7 +18,7 @@ constexpr FxOwnControl kOwn[] = {
     {Tag("knob"), 2, FxCurve::kLinear, 1500, 0.0f, 0.0f, 5, 1, kKnob},
     {Tag("knob"), 3, FxCurve::kLog, 1000, 1.0f, 500.0f, 10, 1, kKnob},
     {Tag("knob"), 4, FxCurve::kLinear, 990, 0.0f, 0.0f, 10, 1, kKnob},
-    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kAmount, 241, 0},
+    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kAmount, 241},
     {Tag("led "), 0, FxCurve::kToggleInverted, 0, 0.0f, 0.0f, 0, 0, kLed},
 };
 
@@ -27,6 +27,6 @@ constexpr FxPanelSpec kSpec = MakePanelSpec("CFx002ControlLayer", kFx002BackMain
 }  // namespace
 
 CFx002ControlLayer::CFx002ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CR4417FxRowControlLayer(effect, effectCode, bitmaps, kSpec)
+    : CFxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
 }

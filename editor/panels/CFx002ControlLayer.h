@@ -3,9 +3,9 @@
 // sensitivity of the envelope, the output level as a ZMod amount knob and the envelope link LED,
 // lit while the channels are linked (the parameter's off state).
 // Threads as CR4417FxControlLayer.
-#include "editor/panels/CR4417FxRowControlLayer.h"
+#include "editor/panels/CFxRowControlLayer.h"
 
-class CFx002ControlLayer : public CR4417FxRowControlLayer
+class CFx002ControlLayer : public CFxRowControlLayer
 {
 public:
     CFx002ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);

@@ -11,10 +11,10 @@ constexpr FxOwnControl kOwn[] = {
     {Tag("knob"), 2, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
     {Tag("knob"), 3, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
     {Tag("knob"), 4, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
-    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 147, 0},
-    {Tag("akno"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 147, 0},
+    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 147},
+    {Tag("akno"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 147},
     // The depth knob sits at the right edge: its pop-up opens left of it.
-    {Tag("akno"), 2, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 245, 0},
+    {Tag("akno"), 2, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 245},
 };
 
 constexpr FxPanelSpec kSpec =
@@ -23,6 +23,6 @@ constexpr FxPanelSpec kSpec =
 }  // namespace
 
 CFx011ControlLayer::CFx011ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CR4417FxRowControlLayer(effect, effectCode, bitmaps, kSpec)
+    : CFxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
 }

@@ -2,9 +2,9 @@
 // The Exciter/Enhancer panel: the EQ's trim and shelf knobs, the two enhancer delays, and the
 // exciter's blend and emphasis and the enhancer's depth as amount knobs with the rings of ZMod
 // slots 0-2. Threads as CR4417FxControlLayer.
-#include "editor/panels/CR4417FxRowControlLayer.h"
+#include "editor/panels/CFxRowControlLayer.h"
 
-class CFx011ControlLayer : public CR4417FxRowControlLayer
+class CFx011ControlLayer : public CFxRowControlLayer
 {
 public:
     CFx011ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);

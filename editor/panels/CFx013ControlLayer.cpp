@@ -6,15 +6,20 @@
 
 namespace {
 
-using nuvq::skins::Tag;
+using namespace nuvq::skins;
 
 // The vowel knobs step one of their five vowels (a quarter turn) per key; Formant Shift by 5
 // and Resonance by 10, both by 1 with Shift.
-constexpr CFxRowControlLayer::KnobSpec kKnobs[] = {{0, 1000, 250, 250}, {1, 1000, 250, 250}, {2, 1000, 250, 250},
-    {3, 1000, 5, 1}, {4, 1000, 10, 1}};
-constexpr CFxRowControlLayer::TempoSwap kSwaps[] = {
-    {Tag("akno"), 1, CFx013Dsp::kTempoSync, CFx013Dsp::kLfoTimes, true}};
-constexpr CFxRowControlLayer::ZModAt kZMod[] = {{1, 105}};
+constexpr FxOwnControl kOwn[] = {
+    {Tag("knob"), 0, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 250, 250, kFxKnobStyle},
+    {Tag("knob"), 1, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 250, 250, kFxKnobStyle},
+    {Tag("knob"), 2, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 250, 250, kFxKnobStyle},
+    {Tag("knob"), 3, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 5, 1, kFxKnobStyle},
+    {Tag("knob"), 4, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
+    {Tag("akno"), 1, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 105},
+};
+constexpr FxTempoSwap kSwaps[] = {{Tag("akno"), 1, CFx013Dsp::kTempoSync, CFx013Dsp::kLfoTimes, true}};
+constexpr FxPanelSpec kSpec = MakePanelSpec("CFx013ControlLayer", kFx013BackMainLeft, kFx013Rows, kOwn, kSwaps, false);
 // The manual sweep follows ZMod slot 0 without an amount.
 constexpr int kVoiceSlot = 0;
 constexpr int32_t kVoiceZModX = 149;
@@ -23,8 +28,7 @@ constexpr int32_t kKnobSteps = 1001;
 }  // namespace
 
 CFx013ControlLayer::CFx013ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps,
-          MakeDesign(nuvq::skins::kFx013Rows, CFx013Dsp::kTable, kKnobs, kSwaps, kZMod))
+    : CFxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
 }
 

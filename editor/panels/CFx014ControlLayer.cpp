@@ -10,10 +10,10 @@ namespace {
 constexpr FxOwnControl kOwn[] = {
     {Tag("knob"), 0, FxCurve::kLog, 1000, 20.0f, 20001.0f, 10, 1, kFxKnobStyle},
     {Tag("knob"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
-    {Tag("akno"), 0, FxCurve::kLog, 1000, 1000.0f, 48010.0f, 10, 1, kFxAmtKnobStyle, 119, 0, 0.96f},
-    {Tag("akno"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 229, 0},
-    {Tag("akno"), 2, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 173, 0},
-    {Tag("akno"), 3, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 173, 0},
+    {Tag("akno"), 0, FxCurve::kLog, 1000, 1000.0f, 48010.0f, 10, 1, kFxAmtKnobStyle, 119, 0.96f},
+    {Tag("akno"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 229},
+    {Tag("akno"), 2, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 173},
+    {Tag("akno"), 3, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 173},
     {Tag("led "), 0, FxCurve::kToggle, 0, 0.0f, 0.0f, 0, 0, kFxLedStyle},
 };
 
@@ -23,6 +23,6 @@ constexpr FxPanelSpec kSpec =
 }  // namespace
 
 CFx014ControlLayer::CFx014ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CR4417FxRowControlLayer(effect, effectCode, bitmaps, kSpec)
+    : CFxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
 }

@@ -1,24 +1,19 @@
 #include "editor/panels/CFx049ControlLayer.h"
 
-#include <iterator>
-
-#include "dsp/effects/CFx049Dsp.h"
+using namespace nuvq::skins;
 
 namespace {
 
-constexpr CFxRowControlLayer::ZModAt kZMod[] = {{0, 190}, {1, 213}};
+constexpr FxOwnControl kOwn[] = {
+    {Tag("akno"), 0, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 190},
+    {Tag("akno"), 1, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 213},
+};
+constexpr FxPanelSpec kSpec =
+    MakePanelSpec("CFx049ControlLayer", kFx049BackMainLeft, kFx049Rows, kOwn, kFxAmountRangeArc, kFxAmountAmountArc);
 
 }  // namespace
 
 CFx049ControlLayer::CFx049ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps,
-          Design{nuvq::skins::Rows(nuvq::skins::kFx049Rows), &CFx049Dsp::kTable, nullptr, 0, nullptr, 0, kZMod,
-              std::size(kZMod)})
+    : CFxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
-}
-
-bool CFx049ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
-{
-    return RevertOnCtrlClick(control, mouse, x, y, modifiers);
 }

@@ -9,6 +9,4 @@ class CFx049ControlLayer : public CFxRowControlLayer
 {
 public:
     CFx049ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
-
-    bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 };

@@ -34,7 +34,7 @@ CFx052ControlLayer::CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, 
 
 CFx052ControlLayer::CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
     const FxPanelSpec& spec)
-    : CR4417FxRowControlLayer(effect, effectCode, bitmaps, spec)
+    : CFxRowControlLayer(effect, effectCode, bitmaps, spec)
 {
 }
 

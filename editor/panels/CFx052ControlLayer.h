@@ -3,9 +3,9 @@
 // shelves, high damp and reverb time, both logarithmic) over the same backgrounds, one class per
 // reverb so that each traces under its own name. No amount knob: the reverbs have no ZMod target.
 // Threads as CR4417FxControlLayer.
-#include "editor/panels/CR4417FxRowControlLayer.h"
+#include "editor/panels/CFxRowControlLayer.h"
 
-class CFx052ControlLayer : public CR4417FxRowControlLayer
+class CFx052ControlLayer : public CFxRowControlLayer
 {
 public:
     CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);

@@ -18,7 +18,7 @@ constexpr FxOwnControl kOwn[] = {
     {Tag("knob"), 4, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
     {Tag("knob"), 5, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
     {Tag("knob"), 6, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
-    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kAmount, 246, 0},
+    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kAmount, 246},
 };
 
 constexpr FxPanelSpec kSpec = MakePanelSpec("CFx091ControlLayer", kFx091BackMainLeft, kFx091Rows, kOwn, kFxAmountRangeArc, kFxAmountAmountArc);
@@ -26,6 +26,6 @@ constexpr FxPanelSpec kSpec = MakePanelSpec("CFx091ControlLayer", kFx091BackMain
 }  // namespace
 
 CFx091ControlLayer::CFx091ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CR4417FxRowControlLayer(effect, effectCode, bitmaps, kSpec)
+    : CFxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
 }

@@ -34,6 +34,6 @@ constexpr FxPanelSpec kSpec = MakePanelSpec("CFx200ControlLayer", kFx200BackMain
 }  // namespace
 
 CFx200ControlLayer::CFx200ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CR4417FxRowControlLayer(effect, effectCode, bitmaps, kSpec)
+    : CFxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
 }

@@ -3,9 +3,9 @@
 // knee and output knobs, LEDs for sidechain, lookahead and trigger monitor, and push switches that
 // step the envelope source, the envelope detection and the sidechain filter type.
 // Threads as CR4417FxControlLayer.
-#include "editor/panels/CR4417FxRowControlLayer.h"
+#include "editor/panels/CFxRowControlLayer.h"
 
-class CFx200ControlLayer : public CR4417FxRowControlLayer
+class CFx200ControlLayer : public CFxRowControlLayer
 {
 public:
     CFx200ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);

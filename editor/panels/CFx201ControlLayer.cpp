@@ -21,7 +21,7 @@ constexpr FxPanelSpec kSpec = MakePanelSpec("CFx201ControlLayer", kFx201BackMain
 }  // namespace
 
 CFx201ControlLayer::CFx201ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CR4417FxRowControlLayer(effect, effectCode, bitmaps, kSpec)
+    : CFxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
 }
 
@@ -30,10 +30,10 @@ bool CFx201ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* m
 {
     const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
     if ((modifiers & kModifierCtrl) == 0 || m_pEffect == nullptr || param < 0 || param >= kNumParams)
-        return CR4417FxRowControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
+        return CFxRowControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
     // The consumed press starts no drag of the control, so no pair of the control's follows.
     m_pEffect->beginEdit(param);
-    const bool handled = CR4417FxRowControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
+    const bool handled = CFxRowControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
     m_pEffect->endEdit(param);
     return handled;
 }

@@ -8,7 +8,7 @@ namespace {
 constexpr FxOwnControl kOwn[] = {
     {Tag("knob"), 0, FxCurve::kLog, 1000, 20.0f, 20001.0f, 10, 1, kFxKnobStyle},
     {Tag("knob"), 1, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
-    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 215, 0},
+    {Tag("akno"), 0, FxCurve::kLinear, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 215},
 };
 
 // The intensity arcs keep the Main colours in every skin.
@@ -18,6 +18,6 @@ constexpr FxPanelSpec kSpec =
 }  // namespace
 
 CFx999ControlLayer::CFx999ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CR4417FxRowControlLayer(effect, effectCode, bitmaps, kSpec)
+    : CFxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
 }

@@ -2,9 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <new>
 
 #include "core/CR4417FxVst.h"
+#include "dsp/CR4417FxDsp.h"
 #include "dsp/common/Curves.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
@@ -16,7 +17,7 @@ using namespace nuvq::skins;
 
 namespace {
 
-constexpr int32_t kKnobMax = 1000;
+constexpr int32_t kDefaultKnobMax = 1000;
 constexpr int32_t kLcdCells = 4;
 // The note menu's first item is note index 2 (1/16).
 constexpr int32_t kFirstMenuNote = 2;
@@ -25,41 +26,65 @@ constexpr double kLogFloorHz = 20.0;
 
 constexpr ControlStyle kSlideSwitchStyle{1, -1, 3, 3, -3, -1, 1, 1};
 
-
-// A failed step of OnCreate: traced; the caller takes down what was built.
-bool Failed(const char* what)
+// A control row the panel's table does not mention: its kind's usual look, its row's curve.
+FxOwnControl DefaultOwn(const ControlRow& row)
 {
-    OrvTrace("CFxRowControlLayer::OnCreate() - %s", what);
-    return false;
+    const ControlStyle style = row.kind == Tag("knob") ? kFxKnobStyle
+        : row.kind == Tag("akno")                      ? kFxAmtKnobStyle
+        : row.kind == Tag("slsw")                      ? kSlideSwitchStyle
+                                                       : kFxLedStyle;
+    return {row.kind, row.index, FxCurve::kFromRow, kDefaultKnobMax, 0.0f, 0.0f, 10, 1, style};
+}
+
+struct Failures
+{
+    const char* noMemory;
+    const char* notCreated;
+};
+constexpr Failures kKnobFailures{"Out of memory for a knob.", "Failed to create a knob."};
+constexpr Failures kAmtKnobFailures{"Out of memory for a amount knob.", "Failed to create a amount knob."};
+constexpr Failures kLedFailures{"Out of memory for a LED.", "Failed to create a LED."};
+constexpr Failures kSwitchFailures{"Out of memory for a switch.", "Failed to create a switch."};
+constexpr Failures kSlideFailures{"Out of memory for a slide switch.", "Failed to create a slide switch."};
+constexpr Failures kLcdFailures{"Out of memory for a char LCD.", "Failed to create a char LCD."};
+
+// One control allocated and created from layout, or null with the failing step's message; a
+// control that fails to build is deleted here, before any layer knows it.
+template <class Control, class Layout>
+Control* MakeControl(const Layout& layout, const ControlRow& row, const Failures& failures, const char** failure)
+{
+    std::unique_ptr<Control> control(new (std::nothrow) Control);
+    if (control && control->Create(&layout, row.kind, row.index))
+        return control.release();
+    *failure = control ? failures.notCreated : failures.noMemory;
+    return nullptr;
+}
+
+// The knob's class sets its picture and keys; the rest is the panel's.
+template <class Knob>
+Knob* Keyed(Knob* knob, const FxOwnControl& own)
+{
+    if (knob == nullptr)
+        return nullptr;
+    knob->m_nCoarseKeyStep = own.coarseKey;
+    knob->m_nFineKeyStep = own.fineKey;
+    return knob;
 }
 
 }  // namespace
 
-// Makes the control of a row: created from its layout, joined to the layer without redraw,
-// shown, reporting to the panel. A failure leaves the pointer empty and is traced.
-template <class Control, class Layout>
-bool CFxRowControlLayer::Build(std::unique_ptr<Control>& control, const Layout& layout, const ControlRow& row,
-    const char* what)
+CFxRowControlLayer::CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
+    const FxPanelSpec& spec)
+    : CR4417FxControlLayer(effect, effectCode, bitmaps), m_spec(spec)
 {
-    control.reset(new (std::nothrow) Control);
-    if (!control || !control->Create(&layout, row.kind, row.index)) {
-        OrvTrace("CFxRowControlLayer::OnCreate() - failed to make %s (%d).", what, static_cast<int>(row.index));
-        control.reset();
-        return false;
-    }
-    AddControl(control.get(), false);
-    control->Show(false);
-    control->SetListener(this);
-    return true;
+    m_nFirstBackground = spec.firstBackground;
 }
 
-CFxRowControlLayer::CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
-    const Design& design)
-    : CR4417FxControlLayer(effect, effectCode, bitmaps), m_design(design)
+CFxRowControlLayer::~CFxRowControlLayer()
 {
-    for (const PanelLayout& panel : kPanels)
-        if (panel.hasCommonRows && panel.own.rows == design.rows.rows)
-            m_nFirstBackground = panel.firstBackground;
+    // Here, while this class's OnDestroy still runs: the base's destructor would reach only its own.
+    if (IsCreated())
+        Destroy();
 }
 
 // ---- Texts and menu items ------------------------------------------------------------------------
@@ -78,233 +103,138 @@ void CFxRowControlLayer::TimesText(float value, char (&text)[8])
 int32_t CFxRowControlLayer::NoteItem(float value) { return ValueToStepTrunc(FxShownValue(value), kNoteItems, 0); }
 int32_t CFxRowControlLayer::TimesItem(float value) { return ValueToStepTrunc(FxShownValue(value), kTimesItems, 0); }
 
-// ---- Rows and mappings ---------------------------------------------------------------------------
-
-const ControlRow* CFxRowControlLayer::RowOf(ControlKind kind, int32_t index) const
-{
-    for (int32_t i = 0; i < m_design.rows.count; ++i)
-        if (m_design.rows.rows[i].kind == kind && m_design.rows.rows[i].index == index)
-            return &m_design.rows.rows[i];
-    return nullptr;
-}
-
-COrvControl* CFxRowControlLayer::Own(ControlKind kind, int32_t index) const
-{
-    if (kind == Tag("knob"))
-        return GetKnob(index);
-    if (kind == Tag("akno"))
-        return GetAmtKnob(index);
-    if (kind == Tag("slsw") && index == 0)
-        return m_pSlideSwitch.get();
-    if (kind == Tag("led ") && index == 0)
-        return m_pLed.get();
-    if (kind == Tag("lcd "))
-        return GetLcd(index);
-    return nullptr;
-}
-
-const CFxRowControlLayer::KnobSpec* CFxRowControlLayer::KnobSpecOf(int32_t index) const
-{
-    for (size_t i = 0; i < m_design.knobCount; ++i)
-        if (m_design.knobs[i].index == index)
-            return &m_design.knobs[i];
-    return nullptr;
-}
-
-const EffectParamDesc* CFxRowControlLayer::Desc(int32_t param) const
-{
-    const int32_t i = param - kFirstEffectParam;
-    return m_design.table != nullptr && i >= 0 && i < m_design.table->count ? &m_design.table->rows[i] : nullptr;
-}
-
-const CFxRowControlLayer::TempoSwap* CFxRowControlLayer::SwapOf(ControlKind kind, int32_t index) const
-{
-    for (size_t i = 0; i < m_design.swapCount; ++i)
-        if (m_design.swaps[i].kind == kind && m_design.swaps[i].index == index)
-            return &m_design.swaps[i];
-    return nullptr;
-}
-
-bool CFxRowControlLayer::IsSyncOn(const TempoSwap& swap) const
-{
-    return m_pEffect != nullptr && IsSwitchOn(FxShownValue(m_pEffect->getParameter(swap.sync)));
-}
-
-CFxRowControlLayer::Mapping CFxRowControlLayer::MappingOf(int32_t param) const
-{
-    const EffectParamDesc* desc = Desc(param);
-    if (desc == nullptr)
-        return Mapping::kLinear;
-    if (desc->kind == ParamKind::kSwitch)
-        return Mapping::kSwitch;
-    if (desc->text == ParamText::kHz || desc->text == ParamText::kHzThru)
-        return Mapping::kLog;
-    if (desc->kind == ParamKind::kStepped && desc->Steps() == kNoteItems)
-        return Mapping::kNote;
-    if (desc->kind == ParamKind::kStepped && desc->Steps() == kTimesItems && desc->minimum == 1.0f)
-        return Mapping::kTimes;
-    return Mapping::kLinear;
-}
-
-// A frequency knob's scale is logarithmic over its row's range (from 20 Hz for a range that
-// starts at 0); the value it sets is the frequency's place on that same scale's ends, so both
-// ends are exact.
-namespace {
-struct LogScale
-{
-    double lo, hi;
-};
-LogScale LogScaleOf(const EffectParamDesc& desc)
-{
-    return {desc.minimum > 0.0f ? static_cast<double>(desc.minimum) : kLogFloorHz, static_cast<double>(desc.maximum)};
-}
-}  // namespace
-
-float CFxRowControlLayer::ToParam(int32_t param, int32_t step, int32_t max) const
-{
-    const float t = StepToValue(step, max + 1, 0);
-    if (MappingOf(param) != Mapping::kLog || t <= 0.0f || t >= 1.0f)
-        return t;
-    const LogScale s = LogScaleOf(*Desc(param));
-    const double f = std::pow(10.0, std::log10(s.lo) + (std::log10(s.hi) - std::log10(s.lo)) * t);
-    return static_cast<float>((f - s.lo) / (s.hi - s.lo));
-}
-
-int32_t CFxRowControlLayer::ToStep(int32_t param, float value, int32_t max) const
-{
-    float t = FxShownValue(value);
-    if (MappingOf(param) == Mapping::kLog && t > 0.0f && t < 1.0f) {
-        const LogScale s = LogScaleOf(*Desc(param));
-        const double f = s.lo + (s.hi - s.lo) * t;
-        t = static_cast<float>((std::log10(f) - std::log10(s.lo)) / (std::log10(s.hi) - std::log10(s.lo)));
-    }
-    return ValueToStep(t, max + 1, 0);
-}
-
-int32_t CFxRowControlLayer::GetControlParam(ControlKind kind, int32_t index)
-{
-    const ControlRow* row = RowOf(kind, index);
-    if (row == nullptr || !row->IsControl())
-        return CR4417FxControlLayer::GetControlParam(kind, index);
-    const TempoSwap* swap = SwapOf(kind, index);
-    return swap != nullptr && IsSyncOn(*swap) ? swap->synced : row->param;
-}
-
 // ---- Creation ------------------------------------------------------------------------------------
 
 bool CFxRowControlLayer::OnCreate()
 {
-    if (!CR4417FxControlLayer::OnCreate()) {
-        Failed("Failed to call CR4417FxControlLayer::OnCreate().");
-        OnDestroy();
-        return false;
+    const char* failure = nullptr;
+    if (!CR4417FxControlLayer::OnCreate())
+        failure = "Failed to call CR4417FxControlLayer::OnCreate().";
+    else if (!CreateOwnControls())
+        failure = "Failed to create controls.";
+    else if (!CreateMenus())
+        failure = "Failed to create a menu.";
+    if (failure == nullptr)
+        return true;
+    OrvTrace("%s::OnCreate() - %s", m_spec.name, failure);
+    OnDestroy();
+    return false;
+}
+
+bool CFxRowControlLayer::CreateOwnControls()
+{
+    for (int32_t r = 0; r < m_spec.rowCount; ++r) {
+        const ControlRow& row = m_spec.rows[r];
+        if (!row.IsControl())
+            continue;
+        FxOwnControl own = DefaultOwn(row);
+        for (int32_t i = 0; i < m_spec.controlCount; ++i)
+            if (m_spec.controls[i].kind == row.kind && m_spec.controls[i].index == row.index)
+                own = m_spec.controls[i];
+        const char* failure = "More control rows than a panel holds.";
+        COrvControl* control = m_nOwn < kMaxOwnControls ? CreateOwnControl(row, own, &failure) : nullptr;
+        if (control == nullptr) {
+            OrvTrace("%s::CreateOwnControls() - %s (index %d)", m_spec.name, failure, static_cast<int>(row.index));
+            return false;
+        }
+        m_own[m_nOwn++] = Own{&row, own, std::unique_ptr<COrvControl>(control)};
+        AddControl(control, false);
+        control->Show(false);
+        control->SetListener(this);
     }
+    return true;
+}
+
+COrvControl* CFxRowControlLayer::CreateOwnControl(const ControlRow& row, const FxOwnControl& own,
+    const char** failure)
+{
     const BackgroundIndex skin = GetBackground();
     COrvBmp* back = GetBackBitmap(skin);
-    const int32_t look = LookOfSkin(skin);
-    auto strip = [&](const ControlRow& row) { return Bitmap(kStripIds[static_cast<int>(row.strip)][skin]); };
-    bool ok = true;
-    for (int32_t i = 0; ok && i < m_design.rows.count; ++i) {
-        const ControlRow& row = m_design.rows.rows[i];
-        const KnobSpec* spec = row.kind == Tag("knob") ? KnobSpecOf(row.index) : nullptr;
-        const COrvCtrlKnob::Layout knob{row.x, row.y, 0, 0, strip(row), back, row.x, row.y, row.frames, 0, 0,
-            spec != nullptr ? spec->max : kKnobMax, 10, 0};
-        if (row.kind == Tag("knob") && row.index >= 0 && row.index < kMaxKnobs) {
-            auto& k = m_pKnobs[row.index];
-            ok = Build(k, knob, row, "a knob");
-            if (ok) {
-                ApplyControlStyle(k.get(), kFxKnobStyle);
-                if (spec != nullptr) {
-                    k->m_nCoarseKeyStep = spec->coarseKeyStep;
-                    k->m_nFineKeyStep = spec->fineKeyStep;
-                }
-            }
-        } else if (row.kind == Tag("akno") && row.index >= 0 && row.index < kMaxAmtKnobs) {
-            const COrvCtrlAmtKnob::Layout amt{knob, 2, 2, kFxAmountRangeArc[look], kFxAmountAmountArc[look]};
-            ok = Build(m_pAmtKnobs[row.index], amt, row, "an amount knob");
-            if (ok)
-                ApplyControlStyle(m_pAmtKnobs[row.index].get(), kFxAmtKnobStyle);
-        } else if (row.kind == Tag("slsw") && row.index == 0) {
-            const COrvCtrlSlideSwitch::Layout sw{row.x, row.y, row.width, 0, strip(row), back, row.x, row.y,
-                row.frames, 0};
-            ok = Build(m_pSlideSwitch, sw, row, "a slide switch");
-            if (ok) {
-                ApplyControlStyle(m_pSlideSwitch.get(), kSlideSwitchStyle);
-                // A click picks a position; dragging over the switch does not move it.
-                m_pSlideSwitch->m_bDragEnabled = false;
-            }
-        } else if (row.kind == Tag("led ") && row.index == 0) {
-            const COrvCtrlLed::Layout led{row.x, row.y, row.width, row.height, strip(row), back, row.x, row.y, 0,
-                row.frames};
-            ok = Build(m_pLed, led, row, "an LED");
-            if (ok)
-                ApplyControlStyle(m_pLed.get(), kFxLedStyle);
-        } else if (row.kind == Tag("lcd ") && row.index >= 0 && row.index < kMaxLcds) {
-            COrvCtrlCharLcd::Layout lcd{};
-            lcd.x = row.x;
-            lcd.y = row.y;
-            lcd.width = row.width;
-            lcd.height = row.height;
-            lcd.glyphStrip = strip(row);
-            lcd.background = back;
-            lcd.backgroundX = row.x;
-            lcd.backgroundY = row.y;
-            lcd.length = kLcdCells;
-            lcd.lineCount = 1;
-            lcd.min = 0;
-            lcd.max = 100;
-            lcd.coarseStep = lcd.fineStep = 1;
-            lcd.floatMin = 0.0f;
-            lcd.floatMax = 1.0f;
-            ok = Build(m_pLcds[row.index], lcd, row, "a char LCD");
-        }
+    COrvBmp* strip = Bitmap(kStripIds[static_cast<int>(row.strip)][skin]);
+    const COrvCtrlKnob::Layout knob{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0, 0, own.max, 10, 0};
+    if (row.kind == Tag("knob")) {
+        auto* control = Keyed(MakeControl<CR4417FxCtrlKnob>(knob, row, kKnobFailures, failure), own);
+        ApplyControlStyle(control, own.style);
+        return control;
     }
-    // The menus the LCDs open, each with items of id position + 1.
-    for (int32_t i = 0; ok && i < kMaxLcds; ++i) {
-        const ControlRow* row = RowOf(Tag("lcd "), i);
-        const Mapping mapping = row != nullptr ? MappingOf(row->param) : Mapping::kLinear;
-        std::unique_ptr<COrvPopupMenu>& menu = mapping == Mapping::kTimes ? m_pTimesMenu : m_pNoteMenu;
-        if (row == nullptr || menu || (mapping != Mapping::kNote && mapping != Mapping::kTimes))
+    if (row.kind == Tag("akno")) {
+        if (m_spec.rangeArc == nullptr || m_spec.amountArc == nullptr) {
+            *failure = "An amount knob on a panel without arc colours.";
+            return nullptr;
+        }
+        const int look = LookOfSkin(skin);
+        const COrvCtrlAmtKnob::Layout amount{knob, 2, 2, m_spec.rangeArc[look], m_spec.amountArc[look]};
+        auto* control = Keyed(MakeControl<CR4417FxCtrlAmtKnob>(amount, row, kAmtKnobFailures, failure), own);
+        ApplyControlStyle(control, own.style);
+        return control;
+    }
+    COrvControl* control = nullptr;
+    if (row.kind == Tag("led ")) {
+        const COrvCtrlLed::Layout led{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, 0, row.frames};
+        control = MakeControl<CR4417FxCtrlLed>(led, row, kLedFailures, failure);
+        ApplyControlStyle(static_cast<CR4417FxCtrlLed*>(control), own.style);
+    } else if (row.kind == Tag("swit")) {
+        const COrvCtrlSwitch::Layout push{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0};
+        control = MakeControl<CR4417FxCtrlSwitch>(push, row, kSwitchFailures, failure);
+        ApplyControlStyle(static_cast<CR4417FxCtrlSwitch*>(control), own.style);
+    } else if (row.kind == Tag("slsw")) {
+        const COrvCtrlSlideSwitch::Layout sw{row.x, row.y, row.width, 0, strip, back, row.x, row.y, row.frames, 0};
+        auto* slide = MakeControl<CR4417FxCtrlSlideSwitch>(sw, row, kSlideFailures, failure);
+        // A click picks a position; dragging over the switch does not move it.
+        if (slide != nullptr)
+            slide->m_bDragEnabled = false;
+        ApplyControlStyle(slide, own.style);
+        control = slide;
+    } else if (row.kind == Tag("lcd ")) {
+        COrvCtrlCharLcd::Layout lcd{};
+        lcd.x = row.x;
+        lcd.y = row.y;
+        lcd.width = row.width;
+        lcd.height = row.height;
+        lcd.glyphStrip = strip;
+        lcd.background = back;
+        lcd.backgroundX = row.x;
+        lcd.backgroundY = row.y;
+        lcd.length = kLcdCells;
+        lcd.lineCount = 1;
+        lcd.min = 0;
+        lcd.max = 100;
+        lcd.coarseStep = lcd.fineStep = 1;
+        lcd.floatMin = 0.0f;
+        lcd.floatMax = 1.0f;
+        // An LCD keeps its own look: no focus frame.
+        return MakeControl<COrvCtrlCharLcd>(lcd, row, kLcdFailures, failure);
+    } else {
+        *failure = "A control of a kind this panel does not build.";
+    }
+    return control;
+}
+
+// The menus the LCDs open, each with items of id position + 1.
+bool CFxRowControlLayer::CreateMenus()
+{
+    for (int i = 0; i < m_nOwn; ++i) {
+        const Lcd lcd = m_own[i].row->kind == Tag("lcd ") ? LcdOf(m_own[i].row->param) : Lcd::kNone;
+        std::unique_ptr<COrvPopupMenu>& menu = lcd == Lcd::kTimes ? m_pTimesMenu : m_pNoteMenu;
+        if (lcd == Lcd::kNone || menu)
             continue;
         menu.reset(new (std::nothrow) COrvPopupMenu);
         if (!menu || !menu->Create()) {
             menu.reset();
-            ok = Failed("Failed to create a menu.");
-            break;
+            return false;
         }
-        const int32_t items = mapping == Mapping::kTimes ? kTimesItems : kNoteItems;
-        for (int32_t item = 0; ok && item < items; ++item) {
+        const int32_t items = lcd == Lcd::kTimes ? kTimesItems : kNoteItems;
+        for (int32_t item = 0; item < items; ++item) {
             char text[8];
-            if (mapping == Mapping::kTimes)
+            if (lcd == Lcd::kTimes)
                 TimesText(StepToValue(item, kTimesItems, 0), text);
             else
                 std::snprintf(text, sizeof text, "%s", ::NoteText[item + kFirstMenuNote]);
             if (!menu->InsertItem(item, item + 1, text, 0))
-                ok = Failed("Failed to fill a menu.");
+                return false;
         }
     }
-    if (!ok)
-        OnDestroy();
-    return ok;
-}
-
-int CFxRowControlLayer::All(COrvControl* (&controls)[kMaxKnobs + kMaxAmtKnobs + 2 + kMaxLcds]) const
-{
-    int n = 0;
-    for (const auto& k : m_pKnobs)
-        if (k)
-            controls[n++] = k.get();
-    for (const auto& k : m_pAmtKnobs)
-        if (k)
-            controls[n++] = k.get();
-    if (m_pSlideSwitch)
-        controls[n++] = m_pSlideSwitch.get();
-    if (m_pLed)
-        controls[n++] = m_pLed.get();
-    for (const auto& l : m_pLcds)
-        if (l)
-            controls[n++] = l.get();
-    return n;
+    return true;
 }
 
 bool CFxRowControlLayer::OnDestroy()
@@ -312,19 +242,157 @@ bool CFxRowControlLayer::OnDestroy()
     m_pTimesMenu.reset();
     m_pNoteMenu.reset();
     RemoveAllControls();
-    COrvControl* controls[kMaxKnobs + kMaxAmtKnobs + 2 + kMaxLcds];
-    const int n = All(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Destroy();
-    for (auto& l : m_pLcds)
-        l.reset();
-    m_pLed.reset();
-    m_pSlideSwitch.reset();
-    for (auto& k : m_pAmtKnobs)
-        k.reset();
-    for (auto& k : m_pKnobs)
-        k.reset();
+    for (int i = m_nOwn - 1; i >= 0; --i) {
+        m_own[i].control->Destroy();
+        m_own[i] = Own{};
+    }
+    m_nOwn = 0;
     return CR4417FxControlLayer::OnDestroy();
+}
+
+// ---- Rows and curves -----------------------------------------------------------------------------
+
+const CFxRowControlLayer::Own* CFxRowControlLayer::FindOwn(const COrvControl* control) const
+{
+    for (int i = 0; i < m_nOwn && control != nullptr; ++i)
+        if (m_own[i].control.get() == control)
+            return &m_own[i];
+    return nullptr;
+}
+
+const CFxRowControlLayer::Own* CFxRowControlLayer::FindOwn(ControlKind kind, int32_t index) const
+{
+    for (int i = 0; i < m_nOwn; ++i)
+        if (m_own[i].row->kind == kind && m_own[i].row->index == index)
+            return &m_own[i];
+    return nullptr;
+}
+
+COrvControl* CFxRowControlLayer::GetOwnControl(ControlKind kind, int32_t index) const
+{
+    const Own* own = FindOwn(kind, index);
+    return own != nullptr ? own->control.get() : nullptr;
+}
+
+// Each kind is built as one class (CreateOwnControl), so the casts hold.
+CR4417FxCtrlKnob* CFxRowControlLayer::GetKnob(int i) const
+{
+    return static_cast<CR4417FxCtrlKnob*>(GetOwnControl(Tag("knob"), i));
+}
+
+CR4417FxCtrlAmtKnob* CFxRowControlLayer::GetAmtKnob(int i) const
+{
+    return static_cast<CR4417FxCtrlAmtKnob*>(GetOwnControl(Tag("akno"), i));
+}
+
+CR4417FxCtrlSlideSwitch* CFxRowControlLayer::GetSlideSwitch() const
+{
+    return static_cast<CR4417FxCtrlSlideSwitch*>(GetOwnControl(Tag("slsw"), 0));
+}
+
+CR4417FxCtrlLed* CFxRowControlLayer::GetLed() const
+{
+    return static_cast<CR4417FxCtrlLed*>(GetOwnControl(Tag("led "), 0));
+}
+
+COrvCtrlCharLcd* CFxRowControlLayer::GetLcd(int i) const
+{
+    return static_cast<COrvCtrlCharLcd*>(GetOwnControl(Tag("lcd "), i));
+}
+
+const EffectParamDesc* CFxRowControlLayer::Desc(int32_t param) const
+{
+    const CR4417FxDsp* dsp =
+        m_pEffect != nullptr ? m_pEffect->GetDsp(CR4417FxVst::GetEffectIndex(m_nEffectCode)) : nullptr;
+    return dsp != nullptr ? dsp->GetParamDesc(param) : nullptr;
+}
+
+// The ZMod slot a parameter is the target of, or -1.
+int32_t CFxRowControlLayer::ZModSlotOf(int32_t param) const
+{
+    const EffectParamDesc* row = Desc(param);
+    return row != nullptr && row->zmodSlot >= 0 && row->zmodSlot < kNumZModSlots ? row->zmodSlot : -1;
+}
+
+const FxTempoSwap* CFxRowControlLayer::SwapOf(ControlKind kind, int32_t index) const
+{
+    for (int32_t i = 0; i < m_spec.swapCount; ++i)
+        if (m_spec.swaps[i].kind == kind && m_spec.swaps[i].index == index)
+            return &m_spec.swaps[i];
+    return nullptr;
+}
+
+bool CFxRowControlLayer::IsSyncOn(const FxTempoSwap& swap) const
+{
+    return m_pEffect != nullptr && IsSwitchOn(FxShownValue(m_pEffect->getParameter(swap.sync)));
+}
+
+int32_t CFxRowControlLayer::ParamInForce(const Own& own) const
+{
+    const FxTempoSwap* swap = SwapOf(own.row->kind, own.row->index);
+    return swap != nullptr && IsSyncOn(*swap) ? swap->synced : own.row->param;
+}
+
+// A frequency row's scale is logarithmic over its range (from 20 Hz for a range that starts at
+// 0); the value a knob sets is the frequency's place on that same scale's ends, so both ends are
+// exact. A switch row toggles.
+CFxRowControlLayer::Scale CFxRowControlLayer::ScaleOf(const Own& own, int32_t param) const
+{
+    const FxOwnControl& spec = own.spec;
+    if (spec.curve != FxCurve::kFromRow)
+        return {spec.curve, static_cast<double>(spec.lo), static_cast<double>(spec.hi), spec.snapAbove};
+    const EffectParamDesc* desc = Desc(param);
+    if (desc != nullptr && desc->kind == ParamKind::kSwitch)
+        return {FxCurve::kToggle, 0.0, 0.0, 1.0f};
+    if (desc != nullptr && (desc->text == ParamText::kHz || desc->text == ParamText::kHzThru))
+        return {FxCurve::kLog, desc->minimum > 0.0f ? static_cast<double>(desc->minimum) : kLogFloorHz,
+            static_cast<double>(desc->maximum), 1.0f};
+    return {FxCurve::kLinear, 0.0, 0.0, 1.0f};
+}
+
+CFxRowControlLayer::Lcd CFxRowControlLayer::LcdOf(int32_t param) const
+{
+    const EffectParamDesc* desc = Desc(param);
+    if (desc == nullptr || desc->kind != ParamKind::kStepped)
+        return Lcd::kNone;
+    if (desc->Steps() == kNoteItems)
+        return Lcd::kNote;
+    if (desc->Steps() == kTimesItems && desc->minimum == 1.0f)
+        return Lcd::kTimes;
+    return Lcd::kNone;
+}
+
+float CFxRowControlLayer::PositionToValue(const Scale& scale, int32_t position, int32_t max)
+{
+    const float t = StepToValue(position, max + 1, 0);
+    if (scale.curve != FxCurve::kLog || t <= 0.0f || t >= 1.0f)
+        return t;
+    // lo x (hi / lo)^t: evenly spaced in log10 between the ends.
+    const double f = std::pow(10.0, std::log10(scale.lo) + (std::log10(scale.hi) - std::log10(scale.lo)) * t);
+    const float value = static_cast<float>((f - scale.lo) / (scale.hi - scale.lo));
+    return value > scale.snapAbove ? 1.0f : value;
+}
+
+int32_t CFxRowControlLayer::ValueToPosition(const Scale& scale, float value, int32_t max)
+{
+    float t = FxShownValue(value);
+    if (scale.curve == FxCurve::kLog && t > 0.0f && t < 1.0f) {
+        const double f = scale.lo + (scale.hi - scale.lo) * t;
+        t = static_cast<float>(
+            (std::log10(f) - std::log10(scale.lo)) / (std::log10(scale.hi) - std::log10(scale.lo)));
+    }
+    return ValueToStep(t, max + 1, 0);
+}
+
+int32_t CFxRowControlLayer::GetControlParam(ControlKind kind, int32_t index)
+{
+    const Own* own = FindOwn(kind, index);
+    if (own != nullptr)
+        return ParamInForce(*own);
+    for (int32_t r = 0; r < m_spec.rowCount; ++r)
+        if (m_spec.rows[r].IsControl() && m_spec.rows[r].kind == kind && m_spec.rows[r].index == index)
+            return m_spec.rows[r].param;
+    return CR4417FxControlLayer::GetControlParam(kind, index);
 }
 
 // ---- Idle pass -----------------------------------------------------------------------------------
@@ -332,62 +400,56 @@ bool CFxRowControlLayer::OnDestroy()
 void CFxRowControlLayer::UpdateMeters(uint32_t elapsedMs)
 {
     CR4417FxControlLayer::UpdateMeters(elapsedMs);
-    COrvControl* controls[kMaxKnobs + kMaxAmtKnobs + 2 + kMaxLcds];
-    const int n = All(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->OnTick(elapsedMs);
+    for (int i = 0; i < m_nOwn; ++i)
+        m_own[i].control->OnTick(elapsedMs);
 }
 
 void CFxRowControlLayer::Refresh()
 {
     CR4417FxControlLayer::Refresh();
-    COrvControl* controls[kMaxKnobs + kMaxAmtKnobs + 2 + kMaxLcds];
-    const int n = All(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Update(true, false);
+    for (int i = 0; i < m_nOwn; ++i)
+        m_own[i].control->Update(true, false);
 }
 
 void CFxRowControlLayer::EnableFocusOnClick()
 {
     CR4417FxControlLayer::EnableFocusOnClick();
-    SetOwnFocusOnClick(true);
+    for (int i = 0; i < m_nOwn; ++i)
+        m_own[i].control->m_bFocusOnClick = m_own[i].row->kind == Tag("lcd ") || m_own[i].spec.style.focusOnClick != 0;
 }
 
 void CFxRowControlLayer::DisableFocusOnClick()
 {
     CR4417FxControlLayer::DisableFocusOnClick();
-    SetOwnFocusOnClick(false);
+    for (int i = 0; i < m_nOwn; ++i)
+        m_own[i].control->m_bFocusOnClick = false;
 }
 
-void CFxRowControlLayer::SetOwnFocusOnClick(bool on)
+void CFxRowControlLayer::ShowParam(const Own& own, int32_t index, float changed)
 {
-    COrvControl* controls[kMaxKnobs + kMaxAmtKnobs + 2 + kMaxLcds];
-    const int n = All(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->m_bFocusOnClick = on;
-}
-
-void CFxRowControlLayer::ShowParam(COrvControl* control, const ControlRow& row, int32_t index, float changed)
-{
-    if (control == nullptr || m_pEffect == nullptr)
+    if (m_pEffect == nullptr)
         return;
-    const TempoSwap* swap = SwapOf(row.kind, row.index);
-    const bool synced = swap != nullptr && IsSyncOn(*swap);
-    const int32_t param = synced ? swap->synced : row.param;
+    const ControlRow& row = *own.row;
+    COrvControl* control = own.control.get();
+    const FxTempoSwap* swap = SwapOf(row.kind, row.index);
+    const int32_t param = ParamInForce(own);
     const float value = FxShownValue(index == param ? changed : m_pEffect->getParameter(param));
+    const Scale scale = ScaleOf(own, param);
     if (row.kind == Tag("lcd ")) {
         char text[8];
-        if (MappingOf(param) == Mapping::kTimes)
+        if (LcdOf(param) == Lcd::kTimes)
             TimesText(value, text);
         else
             std::snprintf(text, sizeof text, "%s", NoteText(value));
         control->SetData(text, true);
     } else if (row.kind == Tag("knob") || row.kind == Tag("akno")) {
         const int32_t max = control->GetMax();
-        const int32_t step = ToStep(param, value, max);
-        control->SetValue(synced && swap->reversed ? max - step : step, true);
-    } else if (MappingOf(param) == Mapping::kSwitch) {
-        control->SetValue(IsSwitchOn(value) ? 1 : 0, true);
+        const int32_t position = ValueToPosition(scale, value, max);
+        control->SetValue(swap != nullptr && param == swap->synced && swap->reversed ? max - position : position, true);
+    } else if (scale.curve == FxCurve::kToggle || scale.curve == FxCurve::kToggleInverted) {
+        control->SetValue(IsSwitchOn(value) != (scale.curve == FxCurve::kToggleInverted) ? 1 : 0, true);
+    } else if (scale.curve == FxCurve::kStates) {
+        control->SetValue(ValueToStepTrunc(value, row.frames, 0), true);
     } else {
         control->SetValue(ValueToStep(value, control->GetMax() + 1, 0), true);
     }
@@ -396,49 +458,29 @@ void CFxRowControlLayer::ShowParam(COrvControl* control, const ControlRow& row, 
 
 void CFxRowControlLayer::UpdateRing(int i, bool redraw)
 {
-    CR4417FxCtrlAmtKnob* knob = GetAmtKnob(i);
-    const ControlRow* row = RowOf(Tag("akno"), i);
-    const EffectParamDesc* desc = row != nullptr ? Desc(row->param) : nullptr;
-    if (knob == nullptr || m_pEffect == nullptr || desc == nullptr || desc->zmodSlot < 0)
-        return;
-    const int slot = desc->zmodSlot;
-    const float b = FxShownValue(m_pEffect->getParameter(row->param));
-    const float source = FxShownValue(m_pEffect->getParameter(ZModSourceParam(slot)));
-    // The amount runs -1..1; with the source Off nothing moves the value.
-    const float a = source == 0.0f ? 0.0f : FxShownValue(m_pEffect->getParameter(ZModAmountParam(slot))) * 2.0f - 1.0f;
-    const float g = a < 0.0f ? -a : a;
-    const float z = FxShownValue(m_pEffect->getParameter(ZModValueParam(slot)));
-    int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, ValueToStep(b - g, kKnobMax + 1, 0)},
-        {COrvCtrlAmtKnob::kRangeEnd, ValueToStep(b + g, kKnobMax + 1, 0)},
-        {COrvCtrlAmtKnob::kAmountStart, ValueToStep(b, kKnobMax + 1, 0)},
-        {COrvCtrlAmtKnob::kAmountEnd, ValueToStep((z * 2.0f - 1.0f) * a + b, kKnobMax + 1, 0)}};
-    for (auto& end : ends)
-        knob->SetData(end, redraw);
-    if (redraw)
-        knob->Update(false, false);
+    const Own* own = FindOwn(Tag("akno"), i);
+    const int32_t slot = own != nullptr ? ZModSlotOf(own->row->param) : -1;
+    if (slot >= 0)
+        UpdateZModRing(static_cast<CR4417FxCtrlAmtKnob*>(own->control.get()), own->row->param, ZModSourceParam(slot),
+            ZModAmountParam(slot), ZModValueParam(slot), redraw);
 }
 
 void CFxRowControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     CR4417FxControlLayer::OnParameterChanged(index, value, redraw);
-    for (int32_t i = 0; i < m_design.rows.count; ++i) {
-        const ControlRow& row = m_design.rows.rows[i];
-        COrvControl* control = Own(row.kind, row.index);
-        if (control == nullptr)
-            continue;
-        const TempoSwap* swap = SwapOf(row.kind, row.index);
+    for (int i = 0; i < m_nOwn; ++i) {
+        const Own& own = m_own[i];
+        const FxTempoSwap* swap = SwapOf(own.row->kind, own.row->index);
         // A swapped knob follows whichever of its two parameters is in force, and moves over
         // when Tempo Sync turns.
-        const int32_t inForce = swap != nullptr && IsSyncOn(*swap) ? swap->synced : row.param;
-        const bool shown = index == inForce || (swap != nullptr && index == swap->sync);
-        if (shown)
-            ShowParam(control, row, index, value);
-        if (row.kind != Tag("akno"))
+        if (index == ParamInForce(own) || (swap != nullptr && index == swap->sync))
+            ShowParam(own, index, value);
+        if (own.row->kind != Tag("akno"))
             continue;
-        const EffectParamDesc* desc = Desc(row.param);
+        const int32_t slot = ZModSlotOf(own.row->param);
         const ZModParamRef ref = ZModParamOf(index);
-        if (index == row.param || (desc != nullptr && ref.role != ZModRole::kNone && ref.slot == desc->zmodSlot))
-            UpdateRing(row.index, index == row.param || redraw);
+        if (index == own.row->param || (slot >= 0 && ref.role != ZModRole::kNone && ref.slot == slot))
+            UpdateRing(own.row->index, index == own.row->param || redraw);
     }
 }
 
@@ -446,32 +488,64 @@ void CFxRowControlLayer::OnParameterChanged(int32_t index, float value, bool red
 
 void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
 {
-    const ControlRow* row = control != nullptr ? RowOf(control->m_nTag, control->m_nIndex) : nullptr;
-    if (row == nullptr || !row->IsControl() || Own(row->kind, row->index) != control || m_pEffect == nullptr) {
+    const Own* own = FindOwn(control);
+    if (own == nullptr || m_pEffect == nullptr) {
         CR4417FxControlLayer::OnControlValueChanged(control, value);
         return;
     }
-    const int32_t param = GetControlParam(row->kind, row->index);
+    const ControlRow& row = *own->row;
+    const int32_t param = ParamInForce(*own);
     if (param < 0)
         return;
-    if (row->kind == Tag("knob") || row->kind == Tag("akno")) {
-        const TempoSwap* swap = SwapOf(row->kind, row->index);
+    const Scale scale = ScaleOf(*own, param);
+    const float current = FxShownValue(m_pEffect->getParameter(param));
+    float next = 0.0f;
+    if (row.kind == Tag("knob") || row.kind == Tag("akno")) {
+        const FxTempoSwap* swap = SwapOf(row.kind, row.index);
         const int32_t max = control->GetMax();
         const bool reversed = swap != nullptr && param == swap->synced && swap->reversed;
-        m_pEffect->setParameterAutomated(param, ToParam(param, reversed ? max - value : value, max));
-    } else if (row->kind == Tag("slsw")) {
+        next = PositionToValue(scale, reversed ? max - value : value, max);
+    } else if (row.kind == Tag("slsw")) {
         // The top position is the highest, as the labels read from the top.
-        m_pEffect->setParameterAutomated(param, StepToValue(value, row->frames, 0));
-    } else if (row->kind == Tag("led ")) {
-        if (!FxIsPress(value))
-            return;
-        m_pEffect->setParameterAutomated(param, IsSwitchOn(FxShownValue(m_pEffect->getParameter(param))) ? 0.0f : 1.0f);
-    } else if (row->kind == Tag("lcd ")) {
+        next = StepToValue(value, row.frames, 0);
+    } else if (row.kind == Tag("lcd ")) {
         if (!FxIsPress(value))
             return;
         SetFromLcd(*control, param);
+        ShowParamHelp(param);
+        return;
+    } else if (scale.curve == FxCurve::kStates) {
+        if (!FxIsPress(value)) {
+            control->SetDirty(true);  // the released look
+            return;
+        }
+        const int32_t states = row.frames;
+        next = NormalizeRange(static_cast<float>((ValueToStepTrunc(current, states, 0) + 1) % states), 0.0f,
+            static_cast<float>(states - 1));
+    } else {
+        // An LED: the release reports too; only the press flips.
+        if (!FxIsPress(value))
+            return;
+        next = IsSwitchOn(current) ? 0.0f : 1.0f;
     }
+    m_pEffect->setParameterAutomated(param, next);
     ShowParamHelp(param);
+}
+
+void CFxRowControlLayer::OnControlDataChanged(COrvControl* control, void* data)
+{
+    const Own* own = FindOwn(control);
+    if (own == nullptr) {
+        CR4417FxControlLayer::OnControlDataChanged(control, data);
+        return;
+    }
+    if (m_pEffect == nullptr || data == nullptr || own->spec.curve != FxCurve::kStates)
+        return;
+    const int32_t last = own->row->frames - 1;
+    const int32_t state = OrvClampValue(*static_cast<const int32_t*>(data), 0, last);
+    m_pEffect->setParameterAutomated(own->row->param,
+        NormalizeRange(static_cast<float>(state), 0.0f, static_cast<float>(last)));
+    ShowParamHelp(own->row->param);
 }
 
 int32_t CFxRowControlLayer::PickFromMenu(COrvPopupMenu* menu, int32_t checked, const COrvControl& at)
@@ -500,7 +574,7 @@ int32_t CFxRowControlLayer::PickFromMenu(COrvPopupMenu* menu, int32_t checked, c
 
 void CFxRowControlLayer::SetFromLcd(COrvControl& lcd, int32_t param)
 {
-    const bool times = MappingOf(param) == Mapping::kTimes;
+    const bool times = LcdOf(param) == Lcd::kTimes;
     const float value = FxShownValue(m_pEffect->getParameter(param));
     const int32_t picked = PickFromMenu(times ? m_pTimesMenu.get() : m_pNoteMenu.get(),
         times ? TimesItem(value) : NoteItem(value), lcd);
@@ -514,34 +588,37 @@ void CFxRowControlLayer::SetFromLcd(COrvControl& lcd, int32_t param)
 
 void CFxRowControlLayer::OnControlBeginEdit(COrvControl* control)
 {
-    if (control != nullptr && control->m_nTag == Tag("lcd ") && Own(control->m_nTag, control->m_nIndex) == control)
+    const Own* own = FindOwn(control);
+    if (own != nullptr && own->row->kind == Tag("lcd "))
         return;
     CR4417FxControlLayer::OnControlBeginEdit(control);
 }
 
 void CFxRowControlLayer::OnControlEndEdit(COrvControl* control)
 {
-    if (control != nullptr && control->m_nTag == Tag("lcd ") && Own(control->m_nTag, control->m_nIndex) == control)
+    const Own* own = FindOwn(control);
+    if (own != nullptr && own->row->kind == Tag("lcd "))
         return;
     CR4417FxControlLayer::OnControlEndEdit(control);
+}
+
+bool CFxRowControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
+    ModifierKeys modifiers)
+{
+    if (m_spec.revertOnCtrlClick)
+        return RevertOnCtrlClick(control, mouse, x, y, modifiers);
+    return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
 }
 
 bool CFxRowControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
     ModifierKeys modifiers)
 {
-    if (control != nullptr && control->m_nTag == Tag("akno") &&
-        Own(control->m_nTag, control->m_nIndex) == control) {
-        const ControlRow* row = RowOf(control->m_nTag, control->m_nIndex);
-        const EffectParamDesc* desc = row != nullptr ? Desc(row->param) : nullptr;
-        for (size_t i = 0; desc != nullptr && desc->zmodSlot >= 0 && i < m_design.zmodCount; ++i) {
-            if (m_design.zmod[i].index != control->m_nIndex)
-                continue;
-            const int slot = desc->zmodSlot;
-            ShowZMod(ZModSourceParam(slot), ZModAmountParam(slot), ZModValueParam(slot), m_design.zmod[i].x);
-            return true;
-        }
-    }
-    return CR4417FxControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
+    const Own* own = FindOwn(control);
+    const int32_t slot = own != nullptr && own->row->kind == Tag("akno") ? ZModSlotOf(own->row->param) : -1;
+    if (slot < 0)
+        return CR4417FxControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
+    ShowZMod(ZModSourceParam(slot), ZModAmountParam(slot), ZModValueParam(slot), own->spec.zmodX);
+    return true;
 }
 
 void CFxRowControlLayer::ShowZMod(int32_t source, int32_t amount, int32_t value, int32_t x)

@@ -1,17 +1,19 @@
 #pragma once
-// A panel whose own controls (knobs, amount knobs, a slide switch, an LED, character LCDs) are
-// all built from its layout rows and move the parameter of their row, read through the effect's
-// own parameter rows: a stepped row of 8 steps is a base note and one of 16 a count, each shown
-// in an LCD that opens its menu on a press; a frequency row is a logarithmic knob. What no row
-// can say the panel gives as data: knob ranges other than 0..1000, the knobs that Tempo Sync
-// turns over to a second parameter, and where each amount knob's ZMod pop-up opens.
+// A panel whose own controls (knobs, amount knobs, LEDs, push switches, a slide switch, character
+// LCDs) are all built from its layout rows and move the parameter of their row. How a control's
+// position becomes its parameter's value is the panel's table where it says so, and otherwise
+// read from the effect's own parameter row: a switch row is a toggle, a frequency row a
+// logarithmic knob, a stepped row of 8 steps a base note and one of 16 a count, each shown in an
+// LCD that opens its menu on a press. What no row can say the panel gives as data: ranges and
+// curves, key steps, focus styles, arc colours, the knobs that Tempo Sync turns over to a second
+// parameter, and where each amount knob's ZMod pop-up opens.
 //
 // Threads as CR4417FxControlLayer: control handlers (menus included) on the host's UI thread
 // with the UI lock held, parameter changes, refresh and ticks on the idle pass. A menu is
 // tracked inside a COrvModalScope and registered with the editor, so an effect change meanwhile
 // cancels it; the panel is not freed before the modal loop ends, and a pick made for an effect
-// that is no longer the plug-in's changes nothing.
-#include <cstddef>
+// that is no longer the plug-in's changes nothing. A failed creation runs OnDestroy and leaves no
+// control behind; every operation skips the controls that were never created.
 #include <cstdint>
 #include <memory>
 
@@ -21,60 +23,86 @@
 #include "toolkit/controls/COrvCtrlCharLcd.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 
+// How an own control's position becomes its parameter's value and back.
+enum class FxCurve : uint8_t
+{
+    kFromRow,         // as the effect's parameter row says (see above)
+    kLinear,          // positions 0..max spread evenly over 0..1
+    kLog,             // positions evenly spaced in log10 between lo and hi, in the parameter's unit
+    kToggle,          // a press flips the switch parameter; lit while it is on
+    kToggleInverted,  // as kToggle, lit while it is off
+    kStates,          // a press steps to the next of the row's states, wrapping; keys report a state
+};
+
+// What a panel says of one own control beyond its row. A control row without one gets its kind's
+// usual focus frame, positions 0..1000, keys of 10 (1 with Shift) and the curve of its parameter's row.
+struct FxOwnControl
+{
+    uint32_t kind;
+    int8_t index;
+    FxCurve curve;
+    int32_t max;  // knobs: positions 0..max (switches take their states from the row)
+    float lo, hi;  // kLog: the curve's ends
+    int32_t coarseKey, fineKey;  // knobs' key steps
+    ControlStyle style;
+    int16_t zmodX = 0;         // amount knobs: where a double click opens the ZMod pop-up
+    float snapAbove = 1.0f;    // kLog: a value the knob sets above this becomes 1 (the range's top)
+};
+
+// A knob that moves `synced` instead of its row's parameter while `sync` is on; `reversed`:
+// turned up it lowers the value (a count that makes the LFO faster).
+struct FxTempoSwap
+{
+    ControlKind kind;
+    int8_t index;
+    int32_t sync;
+    int32_t synced;
+    bool reversed;
+};
+
+struct FxPanelSpec
+{
+    const char* name;  // for the trace of a failed creation
+    int32_t firstBackground;
+    const nuvq::skins::ControlRow* rows;
+    int32_t rowCount;
+    const FxOwnControl* controls;  // at most one per control row, in any order
+    int32_t controlCount;
+    const uint32_t* rangeArc;  // amount knobs' arc colours by look, or null without an amount knob
+    const uint32_t* amountArc;
+    const FxTempoSwap* swaps = nullptr;
+    int32_t swapCount = 0;
+    bool revertOnCtrlClick = true;  // Ctrl+click on any control reverts its parameter
+};
+
+constexpr int kFxMaxOwnControls = 16;
+
+template <int R, int C>
+constexpr FxPanelSpec MakePanelSpec(const char* name, int32_t firstBackground, const nuvq::skins::ControlRow (&rows)[R],
+    const FxOwnControl (&controls)[C], const uint32_t* rangeArc, const uint32_t* amountArc)
+{
+    static_assert(C <= kFxMaxOwnControls, "a panel holds at most kFxMaxOwnControls own controls");
+    return {name, firstBackground, rows, R, controls, C, rangeArc, amountArc};
+}
+
+template <int R, int C, int S>
+constexpr FxPanelSpec MakePanelSpec(const char* name, int32_t firstBackground, const nuvq::skins::ControlRow (&rows)[R],
+    const FxOwnControl (&controls)[C], const FxTempoSwap (&swaps)[S], bool revertOnCtrlClick)
+{
+    static_assert(C <= kFxMaxOwnControls, "a panel holds at most kFxMaxOwnControls own controls");
+    return {name, firstBackground, rows, R, controls, C, kFxAmountRangeArc, kFxAmountAmountArc, swaps, S,
+        revertOnCtrlClick};
+}
+
 class CFxRowControlLayer : public CR4417FxControlLayer
 {
 public:
-    static constexpr int kMaxKnobs = 6;
-    static constexpr int kMaxAmtKnobs = 3;
-    static constexpr int kMaxLcds = 6;
+    static constexpr int kMaxOwnControls = kFxMaxOwnControls;
     static constexpr int kNoteItems = 8;    // base notes 1/16 .. 1/1 (note indexes 2..9)
     static constexpr int kTimesItems = 16;  // counts 1..16
 
-    // A knob whose range is not 0..1000 or whose keys step by other than 10 (1 with Shift).
-    struct KnobSpec
-    {
-        int8_t index;
-        int32_t max;
-        int32_t coarseKeyStep;
-        int32_t fineKeyStep;
-    };
-    // A knob that moves `synced` instead of its row's parameter while `sync` is on; `reversed`:
-    // turned up it lowers the value (a count that makes the LFO faster).
-    struct TempoSwap
-    {
-        ControlKind kind;
-        int8_t index;
-        int32_t sync;
-        int32_t synced;
-        bool reversed;
-    };
-    // Where the ZMod pop-up of an amount knob opens, in editor coordinates.
-    struct ZModAt
-    {
-        int8_t index;
-        int16_t x;
-    };
-    struct Design
-    {
-        nuvq::skins::LayoutRef rows;
-        const EffectTable* table;
-        const KnobSpec* knobs;
-        size_t knobCount;
-        const TempoSwap* swaps;
-        size_t swapCount;
-        const ZModAt* zmod;
-        size_t zmodCount;
-    };
-
-    template <size_t R, size_t K, size_t S, size_t Z>
-    static constexpr Design MakeDesign(const nuvq::skins::ControlRow (&rows)[R], const EffectTable& table,
-        const KnobSpec (&knobs)[K], const TempoSwap (&swaps)[S], const ZModAt (&zmod)[Z])
-    {
-        return {{rows, static_cast<int32_t>(R)}, &table, knobs, K, swaps, S, zmod, Z};
-    }
-
-    // The backgrounds are those of the panel the rows belong to.
-    CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const Design& design);
+    CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelSpec& spec);
+    ~CFxRowControlLayer() override;
 
     bool OnCreate() override;
     bool OnDestroy() override;
@@ -86,17 +114,25 @@ public:
     void DisableFocusOnClick() override;
 
     void OnControlValueChanged(COrvControl* control, int32_t value) override;
+    // A push switch's key: the state it asks for.
+    void OnControlDataChanged(COrvControl* control, void* data) override;
     // A press on an LCD is its menu: the pick is bracketed by its own begin and end edit.
     void OnControlBeginEdit(COrvControl* control) override;
     void OnControlEndEdit(COrvControl* control) override;
+    // Where the panel says so, Ctrl+click on any control reverts its parameter.
+    bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    // On an amount knob: the ZMod pop-up of its slot.
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
+    // The own control of a kind and index, or null (not created, or none such).
+    COrvControl* GetOwnControl(ControlKind kind, int32_t index) const;
+    const FxPanelSpec& GetSpec() const { return m_spec; }
     // The parts a test looks at; null when absent.
-    CR4417FxCtrlKnob* GetKnob(int i) const { return i >= 0 && i < kMaxKnobs ? m_pKnobs[i].get() : nullptr; }
-    CR4417FxCtrlAmtKnob* GetAmtKnob(int i) const { return i >= 0 && i < kMaxAmtKnobs ? m_pAmtKnobs[i].get() : nullptr; }
-    CR4417FxCtrlSlideSwitch* GetSlideSwitch() const { return m_pSlideSwitch.get(); }
-    CR4417FxCtrlLed* GetLed() const { return m_pLed.get(); }
-    COrvCtrlCharLcd* GetLcd(int i) const { return i >= 0 && i < kMaxLcds ? m_pLcds[i].get() : nullptr; }
+    CR4417FxCtrlKnob* GetKnob(int i) const;
+    CR4417FxCtrlAmtKnob* GetAmtKnob(int i) const;
+    CR4417FxCtrlSlideSwitch* GetSlideSwitch() const;
+    CR4417FxCtrlLed* GetLed() const;
+    COrvCtrlCharLcd* GetLcd(int i) const;
     COrvPopupMenu* GetNoteMenu() const { return m_pNoteMenu.get(); }
     COrvPopupMenu* GetTimesMenu() const { return m_pTimesMenu.get(); }
 
@@ -108,50 +144,57 @@ public:
     static int32_t TimesItem(float value);
 
 protected:
-    // The own control of a kind and index, its row, null when absent.
-    COrvControl* Own(ControlKind kind, int32_t index) const;
-    const nuvq::skins::ControlRow* RowOf(ControlKind kind, int32_t index) const;
     // Amount knob i's arcs around its row's parameter from the ZMod slot of that row.
     virtual void UpdateRing(int i, bool redraw);
-    bool IsSyncOn(const TempoSwap& swap) const;
     // The editor's ZMod pop-up at (x, 0) for a slot's source, amount (< 0: a slot without an
     // amount knob) and value parameters.
     virtual void ShowZMod(int32_t source, int32_t amount, int32_t value, int32_t x);
 
 private:
-    enum class Mapping : uint8_t
+    struct Own
     {
-        kLinear,
-        kLog,
+        const nuvq::skins::ControlRow* row;
+        FxOwnControl spec;
+        std::unique_ptr<COrvControl> control;
+    };
+    // A curve resolved for one parameter: the table's, or the one its parameter row implies.
+    struct Scale
+    {
+        FxCurve curve;
+        double lo, hi;
+        float snapAbove;
+    };
+    enum class Lcd : uint8_t
+    {
+        kNone,
         kNote,
         kTimes,
-        kSwitch,
     };
 
-    const KnobSpec* KnobSpecOf(int32_t index) const;
-    template <class Control, class Layout>
-    bool Build(std::unique_ptr<Control>& control, const Layout& layout, const nuvq::skins::ControlRow& row,
-        const char* what);
+    bool CreateOwnControls();
+    COrvControl* CreateOwnControl(const nuvq::skins::ControlRow& row, const FxOwnControl& own, const char** failure);
+    bool CreateMenus();
+    const Own* FindOwn(const COrvControl* control) const;
+    const Own* FindOwn(ControlKind kind, int32_t index) const;
     const EffectParamDesc* Desc(int32_t param) const;
-    const TempoSwap* SwapOf(ControlKind kind, int32_t index) const;
-    Mapping MappingOf(int32_t param) const;
-    // A control value as a parameter value and back, for a control of range 0..max.
-    float ToParam(int32_t param, int32_t step, int32_t max) const;
-    int32_t ToStep(int32_t param, float value, int32_t max) const;
+    int32_t ZModSlotOf(int32_t param) const;
+    const FxTempoSwap* SwapOf(ControlKind kind, int32_t index) const;
+    bool IsSyncOn(const FxTempoSwap& swap) const;
+    int32_t ParamInForce(const Own& own) const;
+    Scale ScaleOf(const Own& own, int32_t param) const;
+    Lcd LcdOf(int32_t param) const;
+    // A knob position as a parameter value and back, for a knob of positions 0..max.
+    static float PositionToValue(const Scale& scale, int32_t position, int32_t max);
+    static int32_t ValueToPosition(const Scale& scale, float value, int32_t max);
     // Sets the control from the parameter it shows now: `changed` when that is `index`.
-    void ShowParam(COrvControl* control, const nuvq::skins::ControlRow& row, int32_t index, float changed);
-    void SetOwnFocusOnClick(bool on);
-    int All(COrvControl* (&controls)[kMaxKnobs + kMaxAmtKnobs + 2 + kMaxLcds]) const;
+    void ShowParam(const Own& own, int32_t index, float changed);
     // Shows the menu at the LCD and answers the item picked, or -1.
     int32_t PickFromMenu(COrvPopupMenu* menu, int32_t checked, const COrvControl& at);
     void SetFromLcd(COrvControl& lcd, int32_t param);
 
-    Design m_design;
-    std::unique_ptr<CR4417FxCtrlKnob> m_pKnobs[kMaxKnobs];
-    std::unique_ptr<CR4417FxCtrlAmtKnob> m_pAmtKnobs[kMaxAmtKnobs];
-    std::unique_ptr<CR4417FxCtrlSlideSwitch> m_pSlideSwitch;
-    std::unique_ptr<CR4417FxCtrlLed> m_pLed;
-    std::unique_ptr<COrvCtrlCharLcd> m_pLcds[kMaxLcds];
+    const FxPanelSpec& m_spec;
+    Own m_own[kMaxOwnControls] = {};
+    int m_nOwn = 0;
     std::unique_ptr<COrvPopupMenu> m_pNoteMenu;
     std::unique_ptr<COrvPopupMenu> m_pTimesMenu;
 };

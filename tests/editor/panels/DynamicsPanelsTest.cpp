@@ -10,7 +10,7 @@
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
-#include "editor/panels/CR4417FxRowControlLayer.h"
+#include "editor/panels/CFxRowControlLayer.h"
 #include "editor/panels/CFx000ControlLayer.h"
 #include "editor/panels/ControlLayerFactory.h"
 #include "tests/editor/panels/DynamicsPanelCases.h"
@@ -32,12 +32,12 @@ protected:
         PanelTest::TearDown();
     }
     // The panel the editor would build for the case's effect, over the given images.
-    CR4417FxRowControlLayer* Build(int32_t skin, COrvBmp* const* table, bool expectCreated = true)
+    CFxRowControlLayer* Build(int32_t skin, COrvBmp* const* table, bool expectCreated = true)
     {
         m_plugin->setParameter(15, StepToValue(GetParam().type, kNumEffectTypes, 0));
         m_plugin->setParameter(13, (static_cast<float>(skin) + 0.5f) / kNumSkins);
         m_layer.reset(NewControlLayer(m_plugin.get(), m_plugin->GetEffectCode(), table));
-        auto* panel = dynamic_cast<CR4417FxRowControlLayer*>(m_layer.get());
+        auto* panel = dynamic_cast<CFxRowControlLayer*>(m_layer.get());
         EXPECT_NE(panel, nullptr) << GetParam().name << ": the factory gives the panel of its effect";
         if (panel == nullptr)
             return nullptr;
@@ -46,8 +46,8 @@ protected:
         panel->RequestRefresh(true);
         return panel;
     }
-    CR4417FxRowControlLayer* Open(int32_t skin) { return Build(skin, m_table); }
-    COrvControl* Control(CR4417FxRowControlLayer* panel, const ControlCase& c)
+    CFxRowControlLayer* Open(int32_t skin) { return Build(skin, m_table); }
+    COrvControl* Control(CFxRowControlLayer* panel, const ControlCase& c)
     {
         return panel->GetOwnControl(KindOf(c.kind), c.index);
     }
@@ -60,7 +60,7 @@ std::string Name(const ControlCase& c) { return std::string(c.kind) + std::to_st
 
 TEST_P(DynamicsPanel, KnobsSitOnTheirRowsAndEveryPositionComesBackThroughItsParameter)
 {
-    CR4417FxRowControlLayer* panel = Open(kSkinMainLeft);
+    CFxRowControlLayer* panel = Open(kSkinMainLeft);
     ASSERT_NE(panel, nullptr);
     const FxPanelSpec& spec = panel->GetSpec();
     for (const ControlCase& c : GetParam().controls) {
@@ -119,7 +119,7 @@ TEST_P(DynamicsPanel, KnobsSitOnTheirRowsAndEveryPositionComesBackThroughItsPara
 
 TEST_P(DynamicsPanel, LedsToggleAndSwitchesStepTheirParametersOncePerPress)
 {
-    CR4417FxRowControlLayer* panel = Open(kSkinZr77Left);
+    CFxRowControlLayer* panel = Open(kSkinZr77Left);
     ASSERT_NE(panel, nullptr);
     for (const ControlCase& c : GetParam().controls) {
         COrvControl* control = Control(panel, c);
@@ -159,7 +159,7 @@ TEST_P(DynamicsPanel, LedsToggleAndSwitchesStepTheirParametersOncePerPress)
 
 TEST_P(DynamicsPanel, AmountKnobsShowTheirRingAndOpenTheZModPopUpOfTheirSlot)
 {
-    CR4417FxRowControlLayer* panel = Open(kSkinMainLeft);
+    CFxRowControlLayer* panel = Open(kSkinMainLeft);
     ASSERT_NE(panel, nullptr);
     int32_t x = 0, y = 0, source = 0, amount = 0, value = 0;
     bool hasAmountKnob = false;
@@ -209,7 +209,7 @@ TEST_P(DynamicsPanel, AmountKnobsShowTheirRingAndOpenTheZModPopUpOfTheirSlot)
 
 TEST_P(DynamicsPanel, CtrlClickRevertsEveryControlToTheStoredProgram)
 {
-    CR4417FxRowControlLayer* panel = Open(kSkinMainLeft);
+    CFxRowControlLayer* panel = Open(kSkinMainLeft);
     ASSERT_NE(panel, nullptr);
     std::vector<std::pair<COrvControl*, int32_t>> controls = {{panel->GetBypassLed(), 0}, {panel->GetGainFader(0), 2}};
     for (const ControlCase& c : GetParam().controls)
@@ -234,7 +234,7 @@ TEST_P(DynamicsPanel, APanelThatCannotBeBuiltLeavesNoControlBehind)
     COrvBmp* table[kNumBitmaps];
     for (auto& entry : table)
         entry = &empty;
-    CR4417FxRowControlLayer* panel = Build(kSkinMainLeft, table, false);
+    CFxRowControlLayer* panel = Build(kSkinMainLeft, table, false);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->GetControls().empty());
     panel->OnParameterChanged(GetParam().controls[0].param, 0.5f, true);
@@ -266,7 +266,7 @@ TEST_P(DynamicsPanel, BuildingAndDroppingThePanelLeaksNoGuiObject)
 TEST_P(DynamicsPanel, ScreenshotsInEverySkinDrawEachKnobOverItsOwnPlace)
 {
     for (int32_t skin = 0; skin < kNumSkins; ++skin) {
-        CR4417FxRowControlLayer* panel = Open(skin);
+        CFxRowControlLayer* panel = Open(skin);
         ASSERT_NE(panel, nullptr);
         for (const ControlCase& c : GetParam().controls)
             m_plugin->setParameter(c.param, c.curve == Curve::kStates ? 0.4f : 0.7f);
@@ -314,7 +314,7 @@ TEST_P(CompressorPanel, AFailureHalfwayRemovesWhatWasAlreadyBuilt)
     for (int32_t id = 0; id < kNumBitmaps; ++id)
         table[id] = m_table[id];
     table[kFx200EnvSrcMainLeft] = &empty;  // the first push switch, after the knobs and LEDs
-    CR4417FxRowControlLayer* panel = Build(kSkinMainLeft, table, false);
+    CFxRowControlLayer* panel = Build(kSkinMainLeft, table, false);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->GetControls().empty());
     EXPECT_EQ(panel->GetDryWetKnob(), nullptr);

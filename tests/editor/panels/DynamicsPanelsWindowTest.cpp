@@ -12,7 +12,7 @@
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
-#include "editor/panels/CR4417FxRowControlLayer.h"
+#include "editor/panels/CFxRowControlLayer.h"
 #include "tests/editor/EditorHostFixture.h"
 #include "tests/editor/panels/DynamicsPanelCases.h"
 #include "toolkit/COrvLocks.h"
@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(m_editor->open(m_host));
         for (int i = 0; i < 4 && m_editor->GetPanelCode() != m_plugin->GetEffectCode(); ++i)
             Pass();
-        m_panel = dynamic_cast<CR4417FxRowControlLayer*>(m_editor->GetControlLayer());
+        m_panel = dynamic_cast<CFxRowControlLayer*>(m_editor->GetControlLayer());
         ASSERT_NE(m_panel, nullptr) << GetParam().name;
     }
     void TearDown() override
@@ -98,7 +98,7 @@ protected:
             EXPECT_EQ(calls[i], (HostCall{audioMasterAutomate, param})) << "call " << i;
     }
 
-    CR4417FxRowControlLayer* m_panel = nullptr;
+    CFxRowControlLayer* m_panel = nullptr;
 };
 
 TEST_P(DynamicsPanelWindow, DraggingAKnobUpTenPixelsMovesItsParameterAHundredPositions)

@@ -20,7 +20,7 @@
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
-#include "editor/panels/CR4417FxRowControlLayer.h"
+#include "editor/panels/CFxRowControlLayer.h"
 #include "editor/panels/CFx000ControlLayer.h"
 #include "editor/panels/ControlLayerFactory.h"
 #include "tests/editor/panels/PanelTestSupport.h"
@@ -141,13 +141,13 @@ protected:
     }
     void SelectSkin(int32_t skin) { m_plugin->setParameter(13, (static_cast<float>(skin) + 0.5f) / kNumSkins); }
     // The editor's panel for the effect type in the given skin, built and drawn.
-    CR4417FxRowControlLayer* OpenFx(int32_t type, int32_t skin = kSkinMainLeft)
+    CFxRowControlLayer* OpenFx(int32_t type, int32_t skin = kSkinMainLeft)
     {
         m_fx.reset();
         SelectEffect(type);
         SelectSkin(skin);
         m_fx.reset(NewControlLayer(m_plugin.get(), m_plugin->GetEffectCode(), m_table));
-        auto* panel = dynamic_cast<CR4417FxRowControlLayer*>(m_fx.get());
+        auto* panel = dynamic_cast<CFxRowControlLayer*>(m_fx.get());
         if (panel == nullptr || !panel->Create(nullptr))
             return nullptr;
         panel->Show(false);
@@ -163,7 +163,7 @@ TEST_F(RowPanelTest, EachControlSitsOnItsRowAndMovesItsParameterOverEveryPositio
 {
     for (const PanelCase& p : kPanelCases) {
         SCOPED_TRACE(p.name);
-        CR4417FxRowControlLayer* panel = OpenFx(p.type);
+        CFxRowControlLayer* panel = OpenFx(p.type);
         ASSERT_NE(panel, nullptr);
         const PanelLayout* layout = PanelOfBackground(p.firstBackground);
         ASSERT_NE(layout, nullptr);
@@ -223,7 +223,7 @@ TEST_F(RowPanelTest, AmountKnobsShowTheirSlotsRingAndOpenItsPopup)
 {
     for (const PanelCase& p : kPanelCases) {
         SCOPED_TRACE(p.name);
-        CR4417FxRowControlLayer* panel = OpenFx(p.type);
+        CFxRowControlLayer* panel = OpenFx(p.type);
         ASSERT_NE(panel, nullptr);
         for (const ControlCase& c : p.controls) {
             SCOPED_TRACE(std::string(c.kind) + std::to_string(c.index));
@@ -304,7 +304,7 @@ TEST_F(RowPanelTest, LogScalesAndStepsGiveTheirNamedValues)
         {17, "knob", 5, 500, (std::sqrt(20.0f * 20001.0f) - 20.0f) / 19981.0f, 0.00001f},
     };
     for (const auto& c : cases) {
-        CR4417FxRowControlLayer* panel = OpenFx(c.type);
+        CFxRowControlLayer* panel = OpenFx(c.type);
         ASSERT_NE(panel, nullptr);
         COrvControl* control = panel->GetOwnControl(KindOf(c.kind), c.index);
         ASSERT_NE(control, nullptr);
@@ -332,7 +332,7 @@ TEST_F(RowPanelTest, LogScalesAndStepsGiveTheirNamedValues)
         {12, "knob", 0, 7.0f, 1000},
     };
     for (const auto& s : shows) {
-        CR4417FxRowControlLayer* panel = OpenFx(s.type);
+        CFxRowControlLayer* panel = OpenFx(s.type);
         ASSERT_NE(panel, nullptr);
         COrvControl* control = panel->GetOwnControl(KindOf(s.kind), s.index);
         panel->OnParameterChanged(panel->GetControlParam(KindOf(s.kind), s.index), s.value, false);
@@ -370,7 +370,7 @@ TEST_F(RowPanelTest, TheEffectReadsTheKnobsValuesInItsOwnUnits)
         {9, "knob", 0, 0, 20.0f},
     };
     for (const auto& c : cases) {
-        CR4417FxRowControlLayer* panel = OpenFx(c.type);
+        CFxRowControlLayer* panel = OpenFx(c.type);
         ASSERT_NE(panel, nullptr);
         const int32_t param = panel->GetControlParam(KindOf(c.kind), c.index);
         panel->OnControlValueChanged(panel->GetOwnControl(KindOf(c.kind), c.index), c.position);
@@ -379,7 +379,7 @@ TEST_F(RowPanelTest, TheEffectReadsTheKnobsValuesInItsOwnUnits)
         EXPECT_NEAR(std::strtof(shown.c_str(), nullptr), c.physical, std::fabs(c.physical) * 0.001f + 0.001f)
             << "type " << c.type << " " << c.kind << c.index << " at " << c.position << " shows '" << shown << "'";
     }
-    CR4417FxRowControlLayer* panel = OpenFx(12);
+    CFxRowControlLayer* panel = OpenFx(12);
     ASSERT_NE(panel, nullptr);
     panel->OnControlValueChanged(panel->GetOwnControl(Tag("knob"), 0), 1000);
     EXPECT_NE(Display(*m_plugin, 32).find("Thru"), std::string::npos) << "the ensemble's high damp at the top";
@@ -387,7 +387,7 @@ TEST_F(RowPanelTest, TheEffectReadsTheKnobsValuesInItsOwnUnits)
 
 TEST_F(RowPanelTest, TheLedTogglesOnItsPressOnlyAndCtrlClickRevertsAnyControl)
 {
-    CR4417FxRowControlLayer* panel = OpenFx(9);
+    CFxRowControlLayer* panel = OpenFx(9);
     ASSERT_NE(panel, nullptr);
     COrvControl* led = panel->GetOwnControl(Tag("led "), 0);
     ASSERT_NE(led, nullptr);
@@ -425,7 +425,7 @@ TEST_F(RowPanelTest, ACreationThatFailsAtAnyAllocationLeavesNothingBuilt)
         for (int n = 0; !built && n < 64; ++n) {
             std::unique_ptr<CR4417FxControlLayer> holder(NewControlLayer(m_plugin.get(), m_plugin->GetEffectCode(),
                 m_table));
-            auto* panel = dynamic_cast<CR4417FxRowControlLayer*>(holder.get());
+            auto* panel = dynamic_cast<CFxRowControlLayer*>(holder.get());
             ASSERT_NE(panel, nullptr);
             g_nothrowCountdown = n;
             built = panel->Create(nullptr);
@@ -463,7 +463,7 @@ TEST_F(RowPanelTest, ScreenshotOfEveryPanelInEverySkin)
                     m_plugin->setParameter(c.zmodSource + 1, 0.7f);
                     m_plugin->setParameter(c.zmodSource + 2, 0.8f);
                 }
-            CR4417FxRowControlLayer* panel = OpenFx(p.type, skin);
+            CFxRowControlLayer* panel = OpenFx(p.type, skin);
             ASSERT_NE(panel, nullptr) << p.name << " " << skin;
             COrvBmp* shot = panel->GetContext()->GetBitmap();
             ASSERT_NE(shot, nullptr);
@@ -550,7 +550,7 @@ TEST_F(RowPanelDragTest, ADragOnEachPanelMovesItsParameterBetweenOneBeginAndOneE
         SCOPED_TRACE(d.type);
         m_plugin->setParameter(15, StepToValue(d.type, kNumEffectTypes, 0));
         Pass();
-        auto* panel = dynamic_cast<CR4417FxRowControlLayer*>(m_editor->GetControlLayer());
+        auto* panel = dynamic_cast<CFxRowControlLayer*>(m_editor->GetControlLayer());
         ASSERT_NE(panel, nullptr);
         const uint32_t kind = KindOf(d.kind);
         COrvControl* control = panel->GetOwnControl(kind, d.index);
