@@ -114,18 +114,6 @@ CR4417FxVst::~CR4417FxVst()
 
 CR4417FxVstEditor* CR4417FxVst::FxEditor() const { return static_cast<CR4417FxVstEditor*>(editor); }
 
-void CR4417FxVst::SuspendEditorIdle()
-{
-    if (CR4417FxVstEditor* e = FxEditor())
-        e->SuspendIdleThread();
-}
-
-void CR4417FxVst::ResumeEditorIdle()
-{
-    if (CR4417FxVstEditor* e = FxEditor())
-        e->ResumeIdleThread();
-}
-
 // ---- Audio road ------------------------------------------------------------------------------
 
 void CR4417FxVst::ProcessSilence(CR4417FxVst*, CR4417FxDsp*, float**, float** outputs, VstInt32 frames)

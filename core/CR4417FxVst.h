@@ -53,7 +53,8 @@ public:
     void Resume() override;
     void PreResume() override;
 
-    // Any host thread or the editor's UI thread; each takes the instance mutex.
+    // Any host thread or the editor's UI thread. Set takes the instance mutex; Get takes no
+    // lock (the editor's idle pass reads the settings and may not wait for audio).
     virtual void SetGlobalParam(int32_t index, int32_t value);
     virtual int32_t GetGlobalParam(int32_t index);
     virtual void SetEditBufferName(const char* name);
@@ -72,8 +73,8 @@ public:
     void SetZModSourceValue(int32_t source, float value);
     void UpdateCCSources(int32_t cc, int32_t value, VstInt32 deltaFrames);
     // Names for the editor's menus (a source name needs 24 bytes of text). GetCCName: any
-    // thread, it reads no state. GetZModSourceName: the editor's UI thread, outside the idle
-    // pass; it reads the CC assignments under the instance mutex.
+    // thread, it reads no state. GetZModSourceName: the editor's UI thread or idle pass; it
+    // reads the CC assignments without a lock, as GetGlobalParam.
     static void GetCCName(int32_t cc, char* text, int32_t maxLen);
     void GetZModSourceName(int32_t source, char* text);
 
@@ -104,10 +105,6 @@ public:
 
     typedef void (*ProcessFunction)(CR4417FxVst* plugin, CR4417FxDsp* dsp, float** inputs, float** outputs,
                                     VstInt32 frames);
-
-protected:
-    void SuspendEditorIdle() override;  // audio thread, instance mutex held
-    void ResumeEditorIdle() override;   // audio thread, instance mutex held
 
 private:
     CR4417FxVstEditor* FxEditor() const;

@@ -328,9 +328,9 @@ void CR4417FxVst::GetZModSourceName(int32_t source, char* text)
 {
     if (!text)
         return;
-    CInstanceLock lock(m_pMutex);
+    // No lock, as GetGlobalParam: the editor's idle pass reads the names.
     if (source >= kSourceCC1 && source < kNumZModSources)
-        GetCCName(m_Bank.global.ccAssign[source - kSourceCC1] & 0x7F, text, kSourceNameSize);
+        GetCCName(GetGlobalParam(kGlobalFirstCCAssign + source - kSourceCC1) & 0x7F, text, kSourceNameSize);
     else if (source >= kSourceOff && source < kSourceCC1)
         std::snprintf(text, kSourceNameSize, "%s", kZModSourceShortNames[source]);
 }

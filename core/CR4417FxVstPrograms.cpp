@@ -15,6 +15,9 @@ void ResetZModValues(ProgramRecord& program)
     for (int32_t index : kZModValueParams)
         program.param[index] = 0.5f;
 }
+
+// A setting read while a host thread may write it: one whole byte, never torn.
+int32_t ReadSetting(const uint8_t& setting) { return __atomic_load_n(&setting, __ATOMIC_RELAXED); }
 }  // namespace
 
 void CR4417FxVst::SetModified(bool modified)
@@ -135,15 +138,16 @@ VstInt32 CR4417FxVst::GetChunk(void** data, bool isPreset)
 
 int32_t CR4417FxVst::GetGlobalParam(int32_t index)
 {
-    // The editor reads on the UI thread while a host thread may load a bank chunk.
-    CInstanceLock lock(m_pMutex);
+    // No lock: the editor's idle pass reads the settings and may not wait for an audio block.
+    // Each is one byte, read whole; a bank loaded by a host thread meanwhile raises a change
+    // that has the editor read them again.
     const GlobalParamBlock& g = m_Bank.global;
     if (index >= kGlobalFirstCCAssign && index <= kGlobalLastCCAssign)
-        return g.ccAssign[index - kGlobalFirstCCAssign];
+        return ReadSetting(g.ccAssign[index - kGlobalFirstCCAssign]);
     if (index >= kGlobalFirstReceive && index <= kGlobalLastReceive)
-        return g.receive[index - kGlobalFirstReceive];
+        return ReadSetting(g.receive[index - kGlobalFirstReceive]);
     if (index == kGlobalFocusOnClick)
-        return g.focusOnClick;
+        return ReadSetting(g.focusOnClick);
     return 0;
 }
 

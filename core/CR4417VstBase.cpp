@@ -140,9 +140,7 @@ void CR4417VstBase::processReplacing(float** inputs, float** outputs, VstInt32 f
     if (frames <= 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
         return;
     CInstanceLock lock(m_pMutex);
-    SuspendEditorIdle();
     ProcessReplacing(inputs, outputs, frames);
-    ResumeEditorIdle();
 }
 
 void CR4417VstBase::process(float** inputs, float** outputs, VstInt32 frames)
@@ -150,9 +148,7 @@ void CR4417VstBase::process(float** inputs, float** outputs, VstInt32 frames)
     if (frames <= 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
         return;
     CInstanceLock lock(m_pMutex);
-    SuspendEditorIdle();
     Process(inputs, outputs, frames);
-    ResumeEditorIdle();
 }
 
 void CR4417VstBase::setParameter(VstInt32 index, float value)
@@ -293,7 +289,10 @@ bool CR4417VstBase::getOutputProperties(VstInt32 index, VstPinProperties* proper
 
 void CR4417VstBase::RevertParameter(VstInt32 index)
 {
+    // A gesture of its own for the host: a revert between two drags is one edit.
+    beginEdit(index);
     setParameterAutomated(index, GetParameter(getProgram(), index));
+    endEdit(index);
 }
 
 void CR4417VstBase::GetProgramName(char* text, VstInt32 maxLen, bool fromEditBuffer)

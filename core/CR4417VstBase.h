@@ -175,9 +175,6 @@ protected:
 
     void DetectHost();
     void PrerollSilence();
-    // Audio thread, around every block, instance mutex held; they only tell the editor.
-    virtual void SuspendEditorIdle() {}
-    virtual void ResumeEditorIdle() {}
 
     bool m_bModified;
     VstInt32 m_nMidiChannel;

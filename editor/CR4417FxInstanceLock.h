@@ -1,7 +1,8 @@
 #pragma once
 // The plug-in's instance mutex held by the editor for a scope. The idle pass only tries it (the
 // UI never waits for audio); the editor's own calls on the host UI thread wait for it as host
-// calls do. Either way the UI lock, when held, was taken first.
+// calls do. Either way the UI lock, when held, was taken first. It is held only to read or write
+// the core's state, never while UI code builds, draws, composes or presents.
 #include "core/CR4417FxVst.h"
 
 class CR4417FxInstanceLock
@@ -16,17 +17,29 @@ public:
         : m_pPlugin(plugin),
           m_bLocked(plugin != nullptr && (mode == kTry ? plugin->TryLockInstance() : plugin->LockInstance()))
     {
+        if (m_bLocked)
+            ++Holds();
     }
     ~CR4417FxInstanceLock()
     {
-        if (m_bLocked)
+        if (m_bLocked) {
+            --Holds();
             m_pPlugin->UnlockInstance();
+        }
     }
     bool IsLocked() const { return m_bLocked; }
+    // How many of these the calling thread holds now: UI code draws only at 0.
+    static int HeldByThisThread() { return Holds(); }
     CR4417FxInstanceLock(const CR4417FxInstanceLock&) = delete;
     CR4417FxInstanceLock& operator=(const CR4417FxInstanceLock&) = delete;
 
 private:
+    static int& Holds()
+    {
+        thread_local int holds = 0;
+        return holds;
+    }
+
     CR4417FxVst* m_pPlugin;
     bool m_bLocked;
 };

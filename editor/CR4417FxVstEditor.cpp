@@ -10,7 +10,10 @@
 #include "editor/popups/CR4417FxZModLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/COrvLocks.h"
+#include "toolkit/OrvThreadRules.h"
 #include "toolkit/modal/COrvClipboard.h"
+
+#include <cstdio>
 #endif
 
 namespace
@@ -19,10 +22,15 @@ constexpr int32_t kNoEffectCode = FourCC(' ', ' ', ' ', ' ');
 }  // namespace
 
 CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
-    : CR4417VstEditorBase(effect), m_nPendingPanelCode(kNoEffectCode), m_nPanelCode(kNoEffectCode),
+    : CR4417VstEditorBase(effect),
+#ifdef _WIN32
+      m_hostPort(effect),
+#endif
+      m_nPendingPanelCode(kNoEffectCode), m_nPanelCode(kNoEffectCode),
       m_nPendingEffectCode(kNoEffectCode), m_nPendingGuiEffect(kNoEffectCode)
 {
 #ifdef _WIN32
+    OrvSetDrawingCheck(&CheckNoInstanceLock);
     SetEditorRect(OrvRect{0, 0, kWidth, kHeight});
     m_nProgramFormat = COrvClipboard().RegisterFormat("TFXP");
 #else
@@ -50,7 +58,11 @@ void CR4417FxVstEditor::OnModifiedChanged(bool modified)
     RaiseChange(kChangedModified);
 }
 
-void CR4417FxVstEditor::OnSetChunkBegin(bool) {}
+void CR4417FxVstEditor::OnSetChunkBegin(bool)
+{
+    // A drag running now would write over what the chunk loads.
+    EndDragSoon();
+}
 
 void CR4417FxVstEditor::OnSetChunkEnd(bool)
 {
@@ -61,6 +73,7 @@ void CR4417FxVstEditor::OnSetChunkEnd(bool)
 void CR4417FxVstEditor::OnProgramChanged(int32_t program)
 {
     m_nStateSerial.fetch_add(1, std::memory_order_relaxed);
+    EndDragSoon();
     CR4417VstEditorBase::OnProgramChanged(program);
 }
 
@@ -84,10 +97,19 @@ void CR4417FxVstEditor::ChangeControlLayer(int32_t effectCode, bool)
 {
     m_nPendingEffectCode.store(effectCode, std::memory_order_relaxed);
     m_nStateSerial.fetch_add(1, std::memory_order_relaxed);
+    // The dragged control's parameter means something else in the new effect.
+    EndDragSoon();
     RaiseChange(kChangedEffect);
 }
 
 void CR4417FxVstEditor::RefreshLayers(bool) { RaiseChange(kChangedLayers); }
+
+void CR4417FxVstEditor::EndDragSoon()
+{
+#ifdef _WIN32
+    EndCaptureSoon();
+#endif
+}
 
 // ---- UI thread --------------------------------------------------------------------------------
 
@@ -110,14 +132,29 @@ bool CR4417FxVstEditor::open(void* parent)
 void CR4417FxVstEditor::idle()
 {
     CR4417VstEditorBase::idle();
-    if (effect != nullptr && COrvUiLock::HeldByThisThread() == 0)
+    if (!CR4417FxHostPort::MayCallHostNow())
+        return;
+    // What the idle thread asked of the host since the last call.
+    CR4417FxHostPort::DeliverPending();
+    if (effect != nullptr)
         static_cast<CR4417FxVst*>(effect)->UpdateHostDisplay();
+}
+
+void CR4417FxVstEditor::CheckNoInstanceLock(const char* where)
+{
+    if (CR4417FxInstanceLock::HeldByThisThread() == 0)
+        return;
+    char rule[64];
+    std::snprintf(rule, sizeof rule, "instance lock held while drawing (%s)", where != nullptr ? where : "");
+    OrvThreadRuleBroken(rule);
 }
 
 void CR4417FxVstEditor::close()
 {
     // The panel and layers that draw from the table go first.
     CR4417VstEditorBase::close();
+    // Whatever gesture the window's end did not close (a control that was not told) ends here.
+    m_hostPort.EndOpenGestures();
     FreeRetiredPanels();
     // A panel retired under a modal loop still draws from the table when its handler returns.
     if (m_bHoldsSkinTable && m_retiredPanels.empty())
@@ -164,16 +201,31 @@ void CR4417FxVstEditor::idle() { OnIdle(); }
 
 void CR4417FxVstEditor::OnIdle()
 {
-    CR4417VstEditorBase::OnIdle();
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
-    const CR4417FxInstanceLock instance(plugin, CR4417FxInstanceLock::kTry);
-    if (plugin != nullptr && !instance.IsLocked())
-        return;
+    CChanges changes;
+    char programName[kVstMaxProgNameLen + 1] = {};
+    int32_t currentEffect = kNoEffectCode;
+    {
+        // The pass's one hold of the instance lock, tried (the UI never waits for audio) and
+        // short: the effect chosen in the menu is applied and what the notifications raised is
+        // taken between two blocks. Everything after it (panel builds, drawing, composing,
+        // presenting) runs without it, so an audio block never waits for the screen.
+        const CR4417FxInstanceLock instance(plugin, CR4417FxInstanceLock::kTry);
+        if (plugin != nullptr && !instance.IsLocked())
+            return;  // skipped: the time since the last pass counts in the next one
 #ifdef _WIN32
-    // Before the changes are taken: the effect change raises the panel switch of this pass.
-    ApplyPendingGuiEffect();
+        // Before the changes are taken: the effect change raises the panel switch of this pass.
+        ApplyPendingGuiEffect();
 #endif
-    const CChanges changes = TakeChanges();
+        changes = TakeChanges();
+        if (plugin != nullptr) {
+            if (m_bPanelOfCurrentEffectDue)
+                currentEffect = plugin->GetEffectCode();
+            if (changes.kinds & kChangedProgramName)
+                plugin->getProgramName(programName);
+        }
+    }
+    CR4417VstEditorBase::OnIdle();
     if (changes.kinds & kChangedEffect)
         m_nPendingPanelCode = changes.effectCode;
 #ifdef _WIN32
@@ -185,7 +237,7 @@ void CR4417FxVstEditor::OnIdle()
 #endif
     if (m_bPanelOfCurrentEffectDue && plugin != nullptr)
     {
-        m_nPendingPanelCode = plugin->GetEffectCode();
+        m_nPendingPanelCode = currentEffect;
         m_bPanelOfCurrentEffectDue = false;
     }
     if (m_nPendingPanelCode != kNoEffectCode && IsWindowReady() && !IsModalLoopRunning())
@@ -198,7 +250,7 @@ void CR4417FxVstEditor::OnIdle()
         SyncPopupLayers();
     ApplyProgListChanges(changes);
 #endif
-    ApplyChanges(changes);
+    ApplyChanges(changes, programName);
 #ifdef _WIN32
     if (IsWindowReady()) {
         IdlePopupLayers(m_nLatestTick - m_nPreviousTick);
@@ -222,6 +274,7 @@ bool CR4417FxVstEditor::IsModalLoopRunning() { return false; }
 void CR4417FxVstEditor::CreateControlLayer()
 {
     DestroyControlLayer();
+    OrvCheckDrawing("panel build");
     m_nPanelCode = m_nPendingPanelCode;
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
     CR4417FxControlLayer* panel = NewControlLayer(plugin, m_nPanelCode, nuvq::skins::SharedBitmaps());
@@ -259,6 +312,7 @@ void CR4417FxVstEditor::DestroyControlLayer()
         m_pControlLayer = nullptr;
         return;
     }
+    // Destroy ends a drag of the panel's controls, which closes its edit.
     m_pControlLayer->Destroy();
     delete m_pControlLayer;
     m_pControlLayer = nullptr;
@@ -276,7 +330,7 @@ void CR4417FxVstEditor::FreeRetiredPanels()
     m_retiredPanels.clear();
 }
 
-void CR4417FxVstEditor::ApplyChanges(const CChanges& changes)
+void CR4417FxVstEditor::ApplyChanges(const CChanges& changes, const char* programName)
 {
     UpdateMenuTexts(changes.kinds);
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
@@ -307,11 +361,7 @@ void CR4417FxVstEditor::ApplyChanges(const CChanges& changes)
     if (changes.kinds & kChangedProgram)
         panel->OnProgramChanged(changes.program, true);
     if (changes.kinds & kChangedProgramName)
-    {
-        char name[kVstMaxProgNameLen + 1] = {};
-        plugin->getProgramName(name);
-        panel->OnProgramNameChanged(name, true);
-    }
+        panel->OnProgramNameChanged(programName, true);
     if (changes.kinds & kChangedSampleRate)
         panel->OnSampleRateChanged(changes.sampleRate);
     if (changes.kinds & kChangedTempo)
@@ -330,7 +380,7 @@ void CR4417FxVstEditor::ApplyChanges(const CChanges& changes)
 #else
 void CR4417FxVstEditor::CreateControlLayer() { m_nPanelCode = m_nPendingPanelCode; }
 
-void CR4417FxVstEditor::ApplyChanges(const CChanges&) {}
+void CR4417FxVstEditor::ApplyChanges(const CChanges&, const char*) {}
 #endif
 
 CR4417FxVstEditor::CChanges CR4417FxVstEditor::TakeChanges()

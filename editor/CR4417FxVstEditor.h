@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "editor/CR4417VstEditorBase.h"
+#ifdef _WIN32
+#include "editor/CR4417FxHostPort.h"
+#endif
 
 class CR4417FxVst;
 class CR4417FxControlLayer;
@@ -57,13 +60,15 @@ public:
     // ---- Notifications from the core: any thread, atomics only ----
     // They take no lock, allocate nothing, call no host callback and touch no window.
     virtual void OnModifiedChanged(bool modified);
-    // Nothing to note before a chunk; its end has everything read again.
+    // A drag running now ends before the window's next message (its edit closed), so that it
+    // does not write over what the chunk loads; the chunk's end has everything read again.
     virtual void OnSetChunkBegin(bool isPreset);
     virtual void OnSetChunkEnd(bool isPreset);
     void OnGlobalParamChanged(int32_t index, int32_t value);
     void OnFocusOnClickChanged(bool enabled);
     void OnSampleRateChanged(float rate);
     void OnTempoChanged();
+    // An effect or program change also ends a running drag, as a chunk does.
     void ChangeControlLayer(int32_t effectCode, bool redraw);
     void RefreshLayers(bool redraw);
     void OnProgramChanged(int32_t program) override;
@@ -139,6 +144,8 @@ public:
     CR4417FxProgListLayer* GetProgListLayer() const { return m_pProgListLayer; }
     CR4417FxAboutLayer* GetAboutLayer() const { return m_pAboutLayer; }
     CR4417FxGlobalSettingsLayer* GetGlobalSettingsLayer() const { return m_pGlobalLayer; }
+    // The one way from this editor's UI code to the host (CR4417FxHostPort.h).
+    CR4417FxHostPort& GetHostPort() { return m_hostPort; }
 
     // What the next idle pass opens (true) or closes (false). Written by the menus, the panels
     // and the layers' close actions on the UI thread, read by the idle pass; both hold the UI
@@ -155,10 +162,11 @@ public:
     void close() override;
     void idle() override;
 #endif
-    // The idle pass. Takes what the notifications raised and applies it while no audio block
-    // runs; a pass that finds the instance mutex busy leaves everything raised for the next.
-    // Switches the panel only while no modal loop runs (a handler of the old panel may be on the
-    // stack below it). Calls no host function.
+    // The idle pass. Takes what the notifications raised under a short try-lock of the instance
+    // mutex, then builds, draws and presents without it; a pass that finds the mutex busy leaves
+    // everything raised, and its elapsed time, for the next. Switches the panel only while no
+    // modal loop runs (a handler of the old panel may be on the stack below it). Its host calls
+    // wait in the host port for the host's thread.
     void OnIdle() override;
     // Takes and clears what the notifications raised.
     CChanges TakeChanges();
@@ -166,11 +174,13 @@ public:
     int32_t GetPanelCode() const { return m_nPanelCode; }
 
 protected:
-    // UI thread, from idle(), UI lock held: the panels update what they show from the changes.
-    // Reads of the core beyond the pending values go under a try-lock of the instance mutex.
-    virtual void ApplyChanges(const CChanges& changes);
+    // The idle pass, UI lock held, instance lock not held: the panels update what they show from
+    // the changes; programName is the name read with the changes (when they name it).
+    virtual void ApplyChanges(const CChanges& changes, const char* programName);
 
 private:
+    // Any thread: EndCaptureSoon on Windows.
+    void EndDragSoon();
     // Builds the panel for m_nPendingPanelCode in the open window, in place of the one shown.
     void CreateControlLayer();
     void DestroyControlLayer();
@@ -178,6 +188,8 @@ private:
     static bool IsModalLoopRunning();
 
 #ifdef _WIN32
+    // The drawing check of every editor: drawing with the instance lock held is a broken rule.
+    static void CheckNoInstanceLock(const char* where);
     // Window creation and destruction of the five menus.
     void CreateMenus();
     void DestroyMenus();
@@ -212,6 +224,7 @@ private:
     // Deletes the panels retired by a close under a modal loop, once no modal loop runs.
     void FreeRetiredPanels();
 
+    CR4417FxHostPort m_hostPort;
     CR4417FxControlLayer* m_pControlLayer = nullptr;  // owned
     CR4417FxZModLayer* m_pZModLayer = nullptr;        // owned
     CR4417FxProgListLayer* m_pProgListLayer = nullptr;  // owned

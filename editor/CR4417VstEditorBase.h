@@ -1,6 +1,8 @@
 #pragma once
-// CR4417VstEditorBase: the editor base of the plug-in: idle ticks with elapsed time, the change
-// notifications, and the idle thread's suspension points around audio blocks.
+// CR4417VstEditorBase: the editor base of the plug-in: idle ticks with elapsed time and the change
+// notifications. Nothing suspends the idle thread around audio blocks (a thread stopped inside the
+// heap, loader or GDI lock would deadlock the audio thread): the idle pass keeps away from a
+// running block by a short try-lock of the instance mutex and draws without it.
 //
 // Threads. The plug-in core notifies from any thread, the audio thread included and usually
 // with the instance mutex held; the real editor takes the UI lock before the instance lock, so a
@@ -39,11 +41,6 @@ public:
     // ---- Notifications from the core: any thread, atomics only ----
     // They take no lock, allocate nothing, call no host callback and touch no window.
 
-    // Audio thread, around every block, instance mutex held. They never suspend an OS thread: a
-    // thread stopped inside the heap, loader or GDI lock would deadlock the audio thread. The
-    // idle pass keeps away from a running block by a try-lock on the instance mutex.
-    void SuspendIdleThread() {}
-    void ResumeIdleThread() {}
     // Any thread, atomics only. Indexes outside 0..63 are ignored.
     virtual void OnParameterChanged(int32_t index, float value);
     // Any thread, atomics only.

@@ -107,6 +107,7 @@ struct UiLockState
 UiLockState g_uiLock;
 thread_local int t_uiLockHolds = 0;
 std::atomic<int> g_modalDepth{0};
+std::atomic<COrvUiLock::ReleaseHook> g_releaseHook{nullptr};
 }  // namespace
 
 void COrvUiLock::Enter()
@@ -129,7 +130,12 @@ void COrvUiLock::Leave()
         return;
     --t_uiLockHolds;
     LeaveCriticalSection(&g_uiLock.cs);
+    if (t_uiLockHolds == 0)
+        if (ReleaseHook hook = g_releaseHook.load(std::memory_order_acquire))
+            hook();
 }
+
+void COrvUiLock::SetReleaseHook(ReleaseHook hook) { g_releaseHook.store(hook, std::memory_order_release); }
 
 int COrvUiLock::HeldByThisThread() { return t_uiLockHolds; }
 

@@ -75,8 +75,9 @@ private:
 // Order: the UI lock first, then an instance lock (COrvMutex). The plug-in core never takes the
 // UI lock, and the idle pass takes an instance lock only with TryLock, so the UI never waits for
 // audio.
-// Never held while calling the host, nor while a thread waits for another thread that may want
-// it (closing an editor joins its idle thread with the UI lock released).
+// Never held while calling the host (host calls made under it are held back and delivered by the
+// release hook), nor while a thread waits for another thread that may want it (closing an
+// editor joins its idle thread with the UI lock released).
 // Modal loops (menus, dialogs, message boxes) dispatch messages, so they run inside a
 // COrvModalScope, which releases the lock for their duration and raises the modal depth.
 class COrvUiLock
@@ -91,6 +92,10 @@ public:
     static void Leave();
     // How many times the calling thread holds the lock (0: not at all).
     static int HeldByThisThread();
+    // Runs on a thread each time it gives up its last hold, with the lock free: the editor
+    // delivers there the host calls it held back while the lock was held. Process-wide.
+    typedef void (*ReleaseHook)();
+    static void SetReleaseHook(ReleaseHook hook);
 
     COrvUiLock(const COrvUiLock&) = delete;
     COrvUiLock& operator=(const COrvUiLock&) = delete;

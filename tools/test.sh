@@ -16,6 +16,10 @@ nuvq_start_xvfb
 nuvq_start_wineserver
 trap 'nuvq_stop_wineserver; nuvq_stop_xvfb' EXIT
 
+# Every test run checks the UI's thread rules: a host call made with the UI lock held or from an
+# idle thread, or drawing with the instance lock held, ends the test process.
+export NUVQ_CHECK_THREADS=1
+
 status=0
 (cd "$repo/build/native" && ctest --output-on-failure -j "$jobs") || status=1
 (cd "$repo/build/win" && ctest --output-on-failure -j "$jobs") || status=1

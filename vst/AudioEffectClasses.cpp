@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "toolkit/OrvTrace.h"
+#include "vst/HostCallGate.h"
 
 namespace
 {
@@ -159,7 +160,21 @@ AEffEditor* AudioEffect::AdvertisedEditor() const
 
 VstIntPtr AudioEffect::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
+    if (hostCallGate != nullptr)
+    {
+        // A held-back call's answer is unknown yet: it counts as taken.
+        if (ptr == nullptr && IsDeferrableHostCall(opcode) && hostCallGate->Route(this, opcode, index, value, opt))
+            return 1;
+        hostCallGate->BeforeHostCall(opcode);
+    }
     return audioMaster ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
+}
+
+VstIntPtr AudioEffect::DeliverHostCall(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt)
+{
+    if (hostCallGate != nullptr)
+        hostCallGate->BeforeHostCall(opcode);
+    return audioMaster ? audioMaster(&cEffect, opcode, index, value, nullptr, opt) : 0;
 }
 
 void AudioEffect::setParameterAutomated(VstInt32 index, float value)

@@ -7,6 +7,8 @@
 #include "vst/AEffEditor.h"
 #include "vst/VstAbi.h"
 
+class HostCallGate;
+
 class AudioEffect
 {
 public:
@@ -70,6 +72,12 @@ public:
     float getSampleRate() const { return sampleRate; }
     VstInt32 getBlockSize() const { return blockSize; }
     audioMasterCallback getAudioMaster() const { return audioMaster; }
+    // The editor's gate for host calls (HostCallGate.h); null: every call goes straight to the
+    // host. Set and cleared by the editor's constructor and destructor.
+    void SetHostCallGate(HostCallGate* gate) { hostCallGate = gate; }
+    HostCallGate* GetHostCallGate() const { return hostCallGate; }
+    // The gate's delivery of a call it held back: to the host now.
+    VstIntPtr DeliverHostCall(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
 
     static constexpr int kTextBufferSize = 256;
 
@@ -94,6 +102,7 @@ protected:
     VstInt32 curProgram;
     audioMasterCallback audioMaster;
     AEffEditor* editor;
+    HostCallGate* hostCallGate = nullptr;
     AEffect cEffect;
 };
 

@@ -8,7 +8,6 @@ using namespace nuvq::skins;
 
 namespace {
 
-
 // Threshold and ceiling step 0.02 dB a position over -30..0 dB; the release is logarithmic.
 constexpr FxOwnControl kOwn[] = {
     {Tag("knob"), 0, FxCurve::kLinear, 1500, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
@@ -23,17 +22,4 @@ constexpr FxPanelSpec kSpec = MakePanelSpec("CFx201ControlLayer", kFx201BackMain
 CFx201ControlLayer::CFx201ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
     : CFxRowControlLayer(effect, effectCode, bitmaps, kSpec)
 {
-}
-
-bool CFx201ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
-{
-    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
-    if ((modifiers & kModifierCtrl) == 0 || m_pEffect == nullptr || param < 0 || param >= kNumParams)
-        return CFxRowControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
-    // The consumed press starts no drag of the control, so no pair of the control's follows.
-    m_pEffect->beginEdit(param);
-    const bool handled = CFxRowControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
-    m_pEffect->endEdit(param);
-    return handled;
 }

@@ -53,6 +53,14 @@ bool CFxGraphControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*
     return RevertOnCtrlClick(control, mouse, x, y, modifiers, RevertScope::kOwnControls);
 }
 
+void CFxGraphControlLayer::OnControlEndEdit(COrvControl* control)
+{
+    if (control != nullptr && control == GetGraphControl())
+        m_graphEdits.EndAll(m_pEffect);
+    else
+        CR4417FxControlLayer::OnControlEndEdit(control);
+}
+
 bool CFxGraphControlLayer::OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y,
     ModifierKeys modifiers)
 {

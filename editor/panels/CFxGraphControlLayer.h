@@ -22,8 +22,9 @@ public:
 
     // Ctrl+click reverts an own control's parameter; the common controls keep the base's press.
     bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    // The graph's release ends the edits of its drag.
+    // The graph's release, or its loss of the capture, ends the edits of its drag.
     bool OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    void OnControlEndEdit(COrvControl* control) override;
 
 protected:
     CFxGraphControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, int32_t firstBackground);

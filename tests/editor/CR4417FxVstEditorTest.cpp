@@ -35,7 +35,7 @@ public:
     int applyCount = 0;
 
 protected:
-    void ApplyChanges(const CChanges& changes) override
+    void ApplyChanges(const CChanges& changes, const char*) override
     {
         applied = changes;
         ++applyCount;

@@ -1,5 +1,6 @@
 #include "toolkit/controls/COrvControl.h"
 
+#include "toolkit/OrvThreadRules.h"
 #include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
@@ -118,6 +119,7 @@ void COrvControl::Update(bool force, bool immediate)
         if (m_pLayer == nullptr || (!m_bDirty && !force))
             return;
         m_bDirty = false;
+        OrvCheckDrawing("draw");
         Draw(m_pLayer->GetContext());
     } else {
         if (!m_bErasePending || m_pLayer == nullptr)

@@ -33,8 +33,12 @@ bool COrvCtrlGraph::OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys mod
 bool COrvCtrlGraph::OnCaptureLost(COrvMouse*)
 {
     m_nDragged = -1;
-    if (m_nValue != 0 && m_pListener != nullptr)
+    if (m_pListener == nullptr)
+        return true;
+    if (m_nValue != 0)
         m_pListener->OnControlValueChanged(this, 1);
+    // Released or taken away mid-drag: the edits of the drag end either way.
+    m_pListener->OnControlEndEdit(this);
     return true;
 }
 

@@ -60,7 +60,8 @@ void COrvCtrlLed::ReportRelease()
 
 bool COrvCtrlLed::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
 {
-    ReportRelease();
+    // The release is reported by the capture's loss, which releasing sends: once, however the
+    // press ends.
     OrvReleaseCapture(this);
     return true;
 }

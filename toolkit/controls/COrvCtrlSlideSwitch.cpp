@@ -76,11 +76,16 @@ bool COrvCtrlSlideSwitch::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKe
 
 bool COrvCtrlSlideSwitch::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
 {
-    if (OrvHoldsCapture(this)) {
-        if (m_pListener != nullptr)
-            m_pListener->OnControlEndEdit(this);
-        OrvReleaseCapture(this);
-    }
+    // Releasing the capture reports its loss, which ends the edit.
+    OrvReleaseCapture(this);
+    return true;
+}
+
+bool COrvCtrlSlideSwitch::OnCaptureLost(COrvMouse*)
+{
+    // Released, or taken by another window mid-drag: the host's gesture ends either way.
+    if (m_pListener != nullptr)
+        m_pListener->OnControlEndEdit(this);
     return true;
 }
 

@@ -27,6 +27,7 @@ public:
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    bool OnCaptureLost(COrvMouse* mouse) override;
     bool OnRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void Destroy() override;

@@ -6,6 +6,7 @@
 
 #include "toolkit/COrvLocks.h"
 #include "toolkit/OrvModule.h"
+#include "toolkit/OrvThreadRules.h"
 #include "toolkit/OrvTrace.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
@@ -20,9 +21,33 @@ namespace {
 // Guarded by the UI lock: editors are made and deleted on the host's UI thread.
 int g_editorCount = 0;
 char g_className[64] = {};
+thread_local bool t_isIdleThread = false;
+
+// The holder of the mouse capture is told it lost it (so a drag closes its edit) when it lives in
+// this window: the editor itself, or one of its layers or their controls.
+void EndCaptureIn(COrvWindow* window)
+{
+    if (g_pOrvMouse == nullptr || g_pOrvMouse->GetCaptureListener() == nullptr)
+        return;
+    COrvMouseListener* holder = g_pOrvMouse->GetCaptureListener();
+    bool ours = holder == static_cast<COrvMouseListener*>(window);
+    for (int i = 0; i < window->GetLayerCount() && !ours; ++i)
+        if (COrvWindowLayer* layer = window->GetLayer(i))
+            ours = layer->HoldsCapture();
+    if (ours)
+        g_pOrvMouse->ReleaseCapture();
+}
 }  // namespace
 
 const char* COrvVstEditor::GetClassName() { return g_className; }
+
+bool COrvVstEditor::IsIdleThread() { return t_isIdleThread; }
+
+void COrvVstEditor::EndCaptureIfDue()
+{
+    if (m_bEndCaptureDue.exchange(false, std::memory_order_acquire))
+        EndCaptureIn(this);
+}
 
 COrvVstEditor::COrvVstEditor(AudioEffect* effect) : AEffEditor(effect)
 {
@@ -78,6 +103,10 @@ bool COrvVstEditor::open(void* parent)
         static_cast<HWND>(parent), nullptr, OrvGetModuleHandle(), this);
     if (window == nullptr) {
         OrvTrace("COrvVstEditor::open() - Failed to create the editor window in %p.", parent);
+        // Nothing is open: close would not give back what open took.
+        COrvKey::Release();
+        COrvMouse::Release();
+        systemWindow = nullptr;
         return true;
     }
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -96,13 +125,23 @@ void COrvVstEditor::close()
     ReleaseKeyFocus(nullptr);
     if (g_pOrvKey != nullptr && g_pOrvKey->GetFocus() == static_cast<COrvKeyListener*>(this))
         g_pOrvKey->KillFocus();
+    // A drag still running ends here, while its control and panel exist: its edit is closed.
+    m_bEndCaptureDue.store(false);
+    EndCaptureIn(this);
     if (g_pOrvMouse != nullptr)
         g_pOrvMouse->Forget(this);
     DestroyLayers();
     if (m_hWnd != nullptr) {
-        // The handle stays known while the window goes: its last messages (a capture lost) still
-        // reach this editor and the process's mouse object.
-        DestroyWindow(m_hWnd);
+        // On the window's own thread the handle stays known while the window goes: its last
+        // messages still reach this editor. Another thread cannot destroy it: the window forgets
+        // this editor at once and its own thread destroys it.
+        if (!OrvIsWindowThread(m_hWnd) || !DestroyWindow(m_hWnd)) {
+            SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
+            if (IsWindow(m_hWnd) &&
+                !PostMessageA(m_hWnd, kOrvMsgUiRequest, static_cast<WPARAM>(OrvUiRequest::DestroyWindow),
+                    reinterpret_cast<LPARAM>(m_hWnd)))
+                OrvTrace("COrvVstEditor::close() - Failed to have window %p destroyed.", static_cast<void*>(m_hWnd));
+        }
         SetHandle(nullptr);
     }
     COrvKey::Release();
@@ -165,6 +204,7 @@ DWORD WINAPI COrvVstEditor::IdleThreadMain(void* argument)
 {
     COrvVstEditor* editor = static_cast<COrvVstEditor*>(argument);
     const HANDLE stop = editor->m_hStopEvent;
+    t_isIdleThread = true;
     for (;;) {
         if (WaitForSingleObject(stop, kIdlePeriodMs) != WAIT_TIMEOUT)
             return 1;
@@ -184,9 +224,11 @@ DWORD WINAPI COrvVstEditor::IdleThreadMain(void* argument)
 
 void COrvVstEditor::OnIdleThreadTick()
 {
+    EndCaptureIfDue();
     if (m_bRepaintDue.load() && m_pBaseLayer != nullptr && m_pBaseLayer->GetContext() != nullptr &&
         m_hWnd != nullptr) {
         m_bRepaintDue.store(false);
+        OrvCheckDrawing("present");
         if (HDC dc = GetDC(m_hWnd)) {
             {
                 COrvDrawContext context(dc);
@@ -203,6 +245,7 @@ void COrvVstEditor::PresentRect(const OrvRect* rect)
 {
     if (m_hWnd == nullptr)
         return;
+    OrvCheckDrawing("present");
     OrvRect area{0, 0, 0, 0};
     if (rect != nullptr)
         area = *rect;
@@ -322,13 +365,17 @@ LRESULT CALLBACK COrvVstEditor::WindowProc(HWND window, UINT message, WPARAM wPa
         DragFinish(reinterpret_cast<HDROP>(wParam));
         return 0;
     }
-    if (editor == nullptr)
-        return 1;
-    LRESULT answer = 1;
-    switch (message) {
-    case kOrvMsgUiRequest:
+    if (message == kOrvMsgUiRequest) {
+        // Also without an editor: a close on another thread leaves its window's end to this one.
         OrvHandleUiRequest(window, wParam, lParam);
         return 0;
+    }
+    if (editor == nullptr)
+        return 1;
+    // Before the message: a drag whose state a chunk or program replaced goes no further.
+    editor->EndCaptureIfDue();
+    LRESULT answer = 1;
+    switch (message) {
     case WM_PAINT: answer = editor->OnPaint(wParam, lParam); break;
     case WM_ERASEBKGND:
     case WM_TIMER:

@@ -40,8 +40,11 @@ public:
     ~COrvVstEditor() override;
 
     bool getRect(ERect** rect) override;
-    // Always true, also when the window could not be made (the editor then has no window).
+    // Always true, also when the window could not be made (the editor then has no window and
+    // holds nothing of the process's: mouse and key objects are released again).
     bool open(void* parent) override;
+    // Also from a thread that does not own the window: the window then forgets the editor at
+    // once and is destroyed by its own thread.
     void close() override;
     // Starts the idle thread when none runs; the idle work itself never runs in here.
     void idle() override;
@@ -71,6 +74,14 @@ public:
     bool CreateBaseLayer() override;
 
     static const char* GetClassName();
+    // Whether the calling thread is an editor's idle thread.
+    static bool IsIdleThread();
+    // Any thread, atomics only: the mouse capture is released (its holder told, so a drag ends
+    // and closes its edit) before the window's next message and by the next idle tick; mouse
+    // events that were on their way to the holder then go to the window instead.
+    void EndCaptureSoon() { m_bEndCaptureDue.store(true, std::memory_order_release); }
+    // UI thread or idle tick, UI lock held: does what EndCaptureSoon asked for.
+    void EndCaptureIfDue();
     bool IsIdleThreadRunning() const { return m_hIdleThread != nullptr; }
     DWORD GetIdleThreadId() const { return m_dwIdleThreadId; }
     // Full copies of the composition buffer made by idle ticks.
@@ -98,6 +109,7 @@ private:
     HANDLE m_hIdleThread = nullptr;
     DWORD m_dwIdleThreadId = 0;
     std::atomic<bool> m_bRepaintDue{false};
+    std::atomic<bool> m_bEndCaptureDue{false};
     std::atomic<uint32_t> m_nFullPresents{0};
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "toolkit/OrvThreadRules.h"
 #include "toolkit/OrvTrace.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvKey.h"
@@ -154,6 +155,7 @@ void COrvWindow::UpdateRect(const OrvRect& rect, bool immediate)
         AddDirtyRect(&rect);
         return;
     }
+    OrvCheckDrawing("compose");
     const int x = std::max(rect.left, 0);
     const int y = std::max(rect.top, 0);
     const int width = rect.right - x;

@@ -11,8 +11,22 @@
 
 COrvWindowLayer::~COrvWindowLayer()
 {
+    m_bDestructing = true;
     if (m_bCreated)
         Destroy();
+}
+
+bool COrvWindowLayer::HoldsCapture() const
+{
+    const COrvMouseListener* holder = g_pOrvMouse != nullptr ? g_pOrvMouse->GetCaptureListener() : nullptr;
+    if (holder == nullptr)
+        return false;
+    if (holder == static_cast<const COrvMouseListener*>(this))
+        return true;
+    for (const COrvControl* control : m_controls)
+        if (holder == static_cast<const COrvMouseListener*>(control))
+            return true;
+    return false;
 }
 
 bool COrvWindowLayer::Create(int x, int y, int width, int height, COrvWindow* window)
@@ -34,7 +48,11 @@ bool COrvWindowLayer::Create(int x, int y, int width, int height, COrvWindow* wi
 
 bool COrvWindowLayer::Destroy()
 {
-    if (!m_bCreated || !OnDestroy())
+    if (!m_bCreated)
+        return false;
+    if (!m_bDestructing && HoldsCapture())
+        g_pOrvMouse->ReleaseCapture();
+    if (!OnDestroy())
         return false;
     if (m_pWindow != nullptr)
         m_pWindow->ReleaseKeyFocus(this);

@@ -44,8 +44,12 @@ public:
     bool OnScreenMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers) override;
 
     virtual bool Create(int x, int y, int width, int height, COrvWindow* window);
-    // False, changing nothing, when not created or OnDestroy refuses.
+    // False, changing nothing, when not created or OnDestroy refuses. A drag of the layer or of
+    // one of its controls is ended first (the holder is told it lost the capture, while it and
+    // its owner still exist), except from the destructor, where the owner is already gone.
     virtual bool Destroy();
+    // Whether the layer or one of its controls holds the mouse capture.
+    bool HoldsCapture() const;
     virtual bool SetSize(int width, int height, bool redraw);
     virtual bool SetPos(int x, int y, bool redraw);
     virtual bool Show(bool immediate);
@@ -117,5 +121,6 @@ private:
     COrvWindow* m_pWindow = nullptr;
     COrvOffscreenContext* m_pContext = nullptr;
     bool m_bVisible = false;
+    bool m_bDestructing = false;
     std::vector<COrvControl*> m_controls;
 };

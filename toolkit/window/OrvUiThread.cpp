@@ -26,8 +26,10 @@ void OrvHandleUiRequest(HWND window, WPARAM request, LPARAM lParam)
         break;
     }
     case OrvUiRequest::DestroyWindow:
-        // A handle value can be reused once its window is gone: only our own child goes.
-        if (target != window && IsWindow(target) && IsChild(window, target))
+        // A handle value can be reused once its window is gone: only our own child goes, or the
+        // receiving window itself once nothing of ours is bound to it any more.
+        if (target == window ? GetWindowLongPtrA(window, GWLP_USERDATA) == 0
+                             : IsWindow(target) && IsChild(window, target))
             ::DestroyWindow(target);
         break;
     }

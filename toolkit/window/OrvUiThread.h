@@ -12,7 +12,8 @@ enum class OrvUiRequest : WPARAM
     SetFocus,        // SetFocus(target); target may be null
     SetCapture,      // SetCapture(target)
     ReleaseCapture,  // ReleaseCapture() when target (or a child of it) holds the capture
-    DestroyWindow,   // DestroyWindow(target) when target is a child of the receiving window
+    DestroyWindow,   // DestroyWindow(target): a child of the receiving window, or the receiving
+                     // window itself once its user data is cleared
 };
 
 // Private to the editor window class (WM_USER range): wParam the request, lParam the target.

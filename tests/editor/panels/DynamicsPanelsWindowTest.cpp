@@ -141,14 +141,9 @@ TEST_P(DynamicsPanelWindow, CtrlClickRevertsInOneEditPairEvenWhenReleasedOutside
     Send(WM_LBUTTONUP, 1000, -50, MK_CONTROL);
 
     EXPECT_FLOAT_EQ(m_plugin->getParameter(knob.param), stored);
-    const std::vector<HostCall> calls = TakeCalls();
-    if (GetParam().type == 4) {
-        // The Mastering Limiter brackets its revert: exactly one pair.
-        EXPECT_EQ(calls, (std::vector<HostCall>{{audioMasterBeginEdit, knob.param}, {audioMasterAutomate, knob.param},
-                             {audioMasterEndEdit, knob.param}}));
-    } else {
-        EXPECT_EQ(calls, (std::vector<HostCall>{{audioMasterAutomate, knob.param}}));
-    }
+    // Every revert is its own gesture for the host: exactly one pair around the automate.
+    EXPECT_EQ(TakeCalls(), (std::vector<HostCall>{{audioMasterBeginEdit, knob.param}, {audioMasterAutomate, knob.param},
+                               {audioMasterEndEdit, knob.param}}));
     EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr) << "the consumed press starts no drag";
 }
 

@@ -25,7 +25,7 @@ protected:
     COrvCtrlLed m_led;
 };
 
-TEST_F(LedTest, ClickReportsThePressBitWhileDownAndThePlainValueTwiceOnRelease)
+TEST_F(LedTest, ClickReportsThePressBitWhileDownAndThePlainValueOnceOnRelease)
 {
     ASSERT_TRUE(m_led.Create(&m_layout, 'led ', 3));
     Place(m_led);
@@ -38,8 +38,8 @@ TEST_F(LedTest, ClickReportsThePressBitWhileDownAndThePlainValueTwiceOnRelease)
         m_listener.events.clear();
         EXPECT_TRUE(m_led.OnLButtonUp(g_pOrvMouse, 4, 4, 0));
         EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
-        // The release, then the capture loss it causes, each tell the value and the end.
-        EXPECT_EQ(m_listener.events, (Events{{"value", value}, {"end", 0}, {"value", value}, {"end", 0}}));
+        // The release ends the press through the capture loss it causes: value and end once.
+        EXPECT_EQ(m_listener.events, (Events{{"value", value}, {"end", 0}}));
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -152,8 +153,10 @@ TEST_F(EditorInputTest, TheCaptureHolderGetsEverythingUntilItLetsGo)
     EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
 }
 
-TEST_F(EditorInputTest, DestroyingTheCaptureHolderLetsGoWithoutTellingIt)
+TEST_F(EditorInputTest, DestroyingTheCaptureHoldersLayerTellsItFirst)
 {
+    // The holder still exists while its layer is destroyed: told once, so a drag closes its
+    // edit (a control or panel that goes mid-drag would leave the host's gesture open).
     m_b.grab = true;
     Send(WM_LBUTTONDOWN, 150, 20);
     COrvUiLock lock;
@@ -161,7 +164,19 @@ TEST_F(EditorInputTest, DestroyingTheCaptureHolderLetsGoWithoutTellingIt)
     m_b.Destroy();
     EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
     EXPECT_NE(GetCapture(), m_editor.GetHandle());
-    EXPECT_EQ(m_log.back().what, "b.down") << "a control on its way out is not called";
+    EXPECT_EQ(m_log.back().what, "b.lost");
+    EXPECT_EQ(std::count_if(m_log.begin(), m_log.end(), [](const Event& e) { return e.what == "b.lost"; }), 1);
+}
+
+TEST_F(EditorInputTest, AControlDestroyedOnItsOwnIsForgottenWithoutACall)
+{
+    // From its destructor a control cannot be told: the mouse only forgets it.
+    m_b.grab = true;
+    Send(WM_LBUTTONDOWN, 150, 20);
+    COrvUiLock lock;
+    m_b.Destroy();
+    EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
+    EXPECT_EQ(m_log.back().what, "b.down");
 }
 
 TEST_F(EditorInputTest, AClickOnEmptySpaceGivesTheKeyFocusToTheEditor)
