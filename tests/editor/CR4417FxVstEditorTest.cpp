@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "core/CR4417FxVst.h"
@@ -33,8 +34,10 @@ public:
     explicit CRecordingEditor(CR4417FxVst* plugin) : Editor(plugin) {}
     Editor::CChanges applied{};
     int applyCount = 0;
+    uint32_t lastElapsed = 0;
 
 protected:
+    void OnIdleElapsed(uint32_t elapsedMs) override { lastElapsed = elapsedMs; }
     void ApplyChanges(const CChanges& changes, const char*) override
     {
         applied = changes;
@@ -197,6 +200,20 @@ TEST_F(EditorNotifications, TheIdlePassNeverWaitsForABlockAndKeepsItsChangesForT
     editor_->OnIdle();
     EXPECT_EQ(editor_->applyCount, before + 1);
     EXPECT_EQ(editor_->applied.params, uint64_t{1} << 7) << "the skipped pass left the change raised";
+}
+
+TEST_F(EditorNotifications, ASkippedPassLeavesItsElapsedTimeToTheNext)
+{
+    // Meter release, caret and key repeat run on the elapsed time: passes skipped under audio
+    // load must not slow them down.
+    editor_->OnIdle();
+    {
+        CMutexHolder holder(plugin_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        editor_->OnIdle();
+    }
+    editor_->OnIdle();
+    EXPECT_GE(editor_->lastElapsed, 50u);
 }
 
 TEST_F(EditorNotifications, ChangesRaisedWhileTheUiTakesThemAreNeverLost)

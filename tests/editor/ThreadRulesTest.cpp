@@ -1,0 +1,180 @@
+// The editor's thread rules, asserted where they are written: panels are built, drawn, composed
+// and presented without the instance lock; UI code's host calls wait until the UI lock is let go
+// and reach the host in order; the host sees every gesture closed once. The checks themselves are
+// shown to trip on a broken rule (with the abort of test runs turned off for that moment).
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "editor/CR4417FxHostPort.h"
+#include "editor/CR4417FxInstanceLock.h"
+#include "editor/panels/CR4417FxControlLayer.h"
+#include "tests/editor/EditorHostFixture.h"
+#include "toolkit/OrvThreadRules.h"
+
+namespace
+{
+struct Call
+{
+    VstInt32 opcode;
+    VstInt32 index;
+    bool operator==(const Call& o) const { return opcode == o.opcode && index == o.index; }
+};
+std::ostream& operator<<(std::ostream& out, const Call& c) { return out << c.opcode << "(" << c.index << ")"; }
+
+std::mutex g_callsLock;
+std::vector<Call> g_calls;
+
+VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float)
+{
+    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) {
+        std::lock_guard<std::mutex> hold(g_callsLock);
+        g_calls.push_back({opcode, index});
+    }
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+std::vector<Call> TakeCalls()
+{
+    std::lock_guard<std::mutex> hold(g_callsLock);
+    std::vector<Call> calls;
+    calls.swap(g_calls);
+    return calls;
+}
+
+// A broken rule is counted instead of ending the process, for the scope.
+class CountedBreaks
+{
+public:
+    CountedBreaks() : m_before(OrvThreadRuleBreaks()) { OrvSetThreadRuleAbort(false); }
+    ~CountedBreaks() { OrvSetThreadRuleAbort(std::getenv("NUVQ_CHECK_THREADS") != nullptr); }
+    uint32_t Count() const { return OrvThreadRuleBreaks() - m_before; }
+
+private:
+    uint32_t m_before;
+};
+
+class ThreadRules : public EditorHostFixture
+{
+protected:
+    std::unique_ptr<CR4417FxVst> NewPlugin() override { return EditorHostFixture::NewPlugin(RecordingHost); }
+    void TearDown() override
+    {
+        if (m_editor != nullptr)
+            m_editor->close();
+        EditorHostFixture::TearDown();
+        TakeCalls();
+    }
+};
+
+TEST_F(ThreadRules, PanelsAndPopupsAreBuiltDrawnAndPresentedWithoutTheInstanceLock)
+{
+    const CountedBreaks breaks;
+    const uint32_t checksBefore = OrvDrawingChecks();
+    ASSERT_TRUE(m_editor->open(m_host));
+    for (int32_t type = 0; type < kNumEffectTypes; ++type) {
+        ChangeEffect(type);
+        Pass();
+        ASSERT_EQ(m_editor->GetPanelCode(), m_plugin->GetEffectCode()) << type;
+        {
+            COrvUiLock hold;
+            m_editor->m_bAboutWanted = type % 4 == 0;
+            m_editor->m_bGlobalWanted = type % 4 == 1;
+            m_editor->m_bProgListWanted = type % 4 == 2;
+            if (type % 4 == 3)
+                m_editor->ShowZModLayer(40, 0);
+        }
+        Pass();
+        m_editor->PresentRect(nullptr);
+    }
+    EXPECT_GT(OrvDrawingChecks() - checksBefore, 200u) << "the check runs at every build, draw and present";
+    EXPECT_EQ(breaks.Count(), 0u);
+
+    // The check itself: a panel drawn with the instance lock held is a broken rule.
+    const uint32_t held = breaks.Count();
+    {
+        COrvUiLock hold;
+        const CR4417FxInstanceLock instance(m_plugin.get(), CR4417FxInstanceLock::kWait);
+        m_editor->GetControlLayer()->RequestRefresh(true);
+    }
+    EXPECT_GT(breaks.Count(), held);
+}
+
+TEST_F(ThreadRules, HostCallsMadeUnderTheUiLockArriveInOrderOnceItIsLetGo)
+{
+    TakeCalls();
+    {
+        COrvUiLock hold;
+        m_plugin->beginEdit(1);
+        m_plugin->setParameterAutomated(1, 0.25f);
+        m_plugin->setParameterAutomated(1, 0.5f);
+        m_plugin->beginEdit(1);  // already open: the host hears one begin
+        m_plugin->endEdit(1);
+        m_plugin->endEdit(1);    // not open any more
+        m_plugin->endEdit(7);    // never begun
+        EXPECT_TRUE(TakeCalls().empty()) << "nothing reaches the host while the UI lock is held";
+        EXPECT_EQ(CR4417FxHostPort::PendingCount(), 3) << "the drag's automations merge into the latest";
+        EXPECT_FLOAT_EQ(m_plugin->getParameter(1), 0.5f) << "the plug-in takes the value at once";
+    }
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{{audioMasterBeginEdit, 1}, {audioMasterAutomate, 1},
+                               {audioMasterEndEdit, 1}}));
+    EXPECT_EQ(m_editor->GetHostPort().GetOpenGestures(), 0u);
+}
+
+TEST_F(ThreadRules, AHostCallMadeAroundThePortWithTheUiLockHeldIsABrokenRule)
+{
+    const CountedBreaks breaks;
+    {
+        COrvUiLock hold;
+        m_plugin->getTimeInfo(0);
+    }
+    EXPECT_EQ(breaks.Count(), 1u);
+    m_plugin->getTimeInfo(0);
+    EXPECT_EQ(breaks.Count(), 1u) << "without the UI lock the call is allowed";
+}
+
+TEST_F(ThreadRules, ClosingTheEditorEndsTheGesturesItLeftOpen)
+{
+    ASSERT_TRUE(m_editor->open(m_host));
+    Pass();
+    TakeCalls();
+    {
+        COrvUiLock hold;
+        m_plugin->beginEdit(2);
+        m_plugin->beginEdit(40);
+    }
+    m_editor->close();
+    const std::vector<Call> calls = TakeCalls();
+    EXPECT_EQ(calls, (std::vector<Call>{{audioMasterBeginEdit, 2}, {audioMasterBeginEdit, 40},
+                         {audioMasterEndEdit, 2}, {audioMasterEndEdit, 40}}));
+}
+
+TEST_F(ThreadRules, ACloseFromAnotherThreadLeavesTheWindowNoEditor)
+{
+    ASSERT_TRUE(m_editor->open(m_host));
+    Pass();
+    HWND window = m_editor->GetHandle();
+    ASSERT_NE(window, nullptr);
+    std::thread([this] { m_editor->close(); }).join();
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_USERDATA), 0) << "no pointer to the editor stays in its window";
+    PumpMessages();
+    EXPECT_FALSE(IsWindow(window)) << "the window's own thread destroyed it";
+}
+
+TEST_F(ThreadRules, AFailedOpenGivesBackWhatItTook)
+{
+    EXPECT_TRUE(m_editor->open(nullptr));
+    EXPECT_EQ(g_pOrvMouse, nullptr);
+    EXPECT_EQ(g_pOrvKey, nullptr);
+    EXPECT_FALSE(m_editor->isOpen());
+    ASSERT_TRUE(m_editor->open(m_host));
+    m_editor->close();
+    EXPECT_EQ(g_pOrvMouse, nullptr) << "one open, one close: nothing of the process's left";
+}
+}  // namespace

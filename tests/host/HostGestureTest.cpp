@@ -1,0 +1,326 @@
+// Every edit gesture the host sees closes exactly once, however it ends. NUV-Q.dll's editor in a
+// host window, driven by real mouse messages at the layout rows' positions: each kind of control
+// is dragged, and the drag is ended by each of the ways a musician or a host can end it. The host
+// must see one endEdit for every beginEdit, no automation after a gesture's end, and a value a
+// chunk loaded mid-drag must survive the rest of the drag.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "HostEditorWindow.h"
+#include "VstTestHost.h"
+#include "editor/skins/PanelLayouts.h"
+
+namespace
+{
+using nuvq::skins::ControlRow;
+using nuvq::skins::Tag;
+
+constexpr int kNumEffectTypes = 20;
+constexpr VstInt32 kParamFxType = 15;
+
+float TypeValue(int type) { return static_cast<float>(type) / static_cast<float>(kNumEffectTypes - 1); }
+
+template <size_t N>
+const ControlRow& RowIn(const ControlRow (&rows)[N], const char (&kind)[5], int index)
+{
+    for (const ControlRow& row : rows)
+        if (row.kind == Tag(kind) && row.index == index)
+            return row;
+    ADD_FAILURE() << kind << " " << index << " has no row";
+    return rows[0];
+}
+
+// One kind of control: the effect whose panel shows it, its row, and the way a drag moves.
+struct ControlCase
+{
+    const char* name;
+    int effectType;
+    const ControlRow* row;
+    int dx, dy;  // per move
+    bool scan;   // a graph: the press must land on a handle, found by trying points
+};
+
+enum class EndWay
+{
+    kRelease,
+    kCaptureTaken,
+    kCancelMode,
+    kEffectChange,
+    kMidiProgramChange,
+    kChunkLoad,
+    kEditorClosed,
+};
+
+const char* NameOf(EndWay way)
+{
+    switch (way) {
+    case EndWay::kRelease: return "release";
+    case EndWay::kCaptureTaken: return "capture_taken";
+    case EndWay::kCancelMode: return "cancel_mode";
+    case EndWay::kEffectChange: return "effect_change";
+    case EndWay::kMidiProgramChange: return "midi_program_change";
+    case EndWay::kChunkLoad: return "chunk_load";
+    case EndWay::kEditorClosed: return "editor_closed";
+    }
+    return "?";
+}
+
+const ControlCase kControls[] = {
+    {"knob", 1, &RowIn(nuvq::skins::kCommonRows, "cknb", 0), 0, -4, false},
+    {"amount_knob", 1, &RowIn(nuvq::skins::kFx002Rows, "akno", 0), 0, -4, false},
+    {"fader", 1, &RowIn(nuvq::skins::kCommonRows, "chfd", 0), 3, 0, false},
+    {"led", 1, &RowIn(nuvq::skins::kCommonRows, "cled", 0), 0, 0, false},
+    {"own_led", 5, &RowIn(nuvq::skins::kFx006Rows, "led ", 0), 0, 0, false},
+    {"slide_switch", 5, &RowIn(nuvq::skins::kFx006Rows, "slsw", 0), 0, 6, false},
+    {"eq_graph", 6, &RowIn(nuvq::skins::kFx007Rows, "eqgr", 0), 2, -2, true},
+    {"overdrive_graph", 5, &RowIn(nuvq::skins::kFx006Rows, "eqgr", 0), 2, -2, true},
+    {"tap_view", 13, &RowIn(nuvq::skins::kFx018Rows, "mtap", 0), 2, -2, true},
+};
+
+// Per parameter, beginEdit and endEdit must alternate, starting with a begin, and automation
+// comes only inside a gesture or with none ever begun for that parameter (a plain click).
+::testing::AssertionResult GesturesClosed(const std::vector<VstTestHost::CallbackRecord>& calls)
+{
+    std::map<VstInt32, int> open;
+    std::map<VstInt32, bool> begun;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const VstTestHost::CallbackRecord& c = calls[i];
+        if (c.opcode == audioMasterBeginEdit) {
+            if (open[c.index] != 0)
+                return ::testing::AssertionFailure() << "call " << i << ": a second beginEdit of " << c.index;
+            open[c.index] = 1;
+            begun[c.index] = true;
+        } else if (c.opcode == audioMasterEndEdit) {
+            if (open[c.index] != 1)
+                return ::testing::AssertionFailure() << "call " << i << ": an endEdit of " << c.index << " without begin";
+            open[c.index] = 0;
+        } else if (c.opcode == audioMasterAutomate && begun[c.index] && open[c.index] == 0) {
+            return ::testing::AssertionFailure() << "call " << i << ": automation of " << c.index << " after its end";
+        }
+    }
+    for (const auto& p : open)
+        if (p.second != 0)
+            return ::testing::AssertionFailure() << "the gesture of " << p.first << " never ended";
+    return ::testing::AssertionSuccess();
+}
+
+int CountOf(const std::vector<VstTestHost::CallbackRecord>& calls, VstInt32 opcode)
+{
+    int n = 0;
+    for (const auto& c : calls)
+        n += c.opcode == opcode ? 1 : 0;
+    return n;
+}
+
+class HostGesture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_host.Load(NUVQ_DLL_PATH), VstTestHost::LoadStatus::Ok) << m_host.LastError();
+        m_host.Open();
+        m_host.SetSampleRate(48000.0);
+        m_host.SetBlockSize(256);
+        m_host.Resume();
+        m_window = std::make_unique<HostEditorWindow>(m_host);
+        ASSERT_TRUE(m_window->Open()) << m_window->Error();
+        HostEditorWindow::Capture shown;
+        ASSERT_TRUE(m_window->WaitForPanel(shown));
+        m_other = CreateWindowExA(0, "STATIC", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_other, nullptr);
+    }
+    void TearDown() override
+    {
+        if (GetCapture() != nullptr)
+            ReleaseCapture();
+        DestroyWindow(m_other);
+        m_window.reset();
+        m_host.Suspend();
+        m_host.Close();
+    }
+
+    // The panel of type shown (the idle thread builds it within a few ticks).
+    void ShowEffect(int type)
+    {
+        if (m_window->IsOpen() == false)
+            ASSERT_TRUE(m_window->Open()) << m_window->Error();
+        m_host.SetParameter(kParamFxType, TypeValue(type));
+        Settle();
+    }
+    // The host's loop turned until the idle thread has run a few passes and their host calls
+    // arrived (they wait for the host's idle call).
+    void Settle(DWORD milliseconds = 100)
+    {
+        const DWORD until = GetTickCount() + milliseconds;
+        m_window->TurnUntil([&] { return GetTickCount() >= until; }, 2000);
+    }
+    void ProcessBlock()
+    {
+        std::vector<float> in(256, 0.1f), outL(256), outR(256);
+        m_host.ProcessReplacing(in.data(), in.data(), outL.data(), outR.data(), 256);
+    }
+    std::vector<float> Parameters()
+    {
+        std::vector<float> values;
+        for (VstInt32 i = 0; i < 64; ++i)
+            values.push_back(m_host.GetParameter(i));
+        return values;
+    }
+
+    // Presses on the control and moves it once; false when no press there starts a gesture.
+    bool StartDrag(const ControlCase& c, POINT& at)
+    {
+        const ControlRow& r = *c.row;
+        std::vector<POINT> points;
+        if (c.scan) {
+            for (int y = r.y + 1; y < r.y + r.height - 1; y += 2)
+                for (int x = r.x + 1; x < r.x + r.width - 1; x += 2)
+                    points.push_back(POINT{x, y});
+        } else {
+            points.push_back(POINT{r.x + r.width / 2, r.y + r.height / 2});
+        }
+        for (const POINT& p : points) {
+            m_host.ClearRecords();
+            m_window->Post(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+            m_window->Post(WM_MOUSEMOVE, p.x + c.dx, p.y + c.dy, MK_LBUTTON);
+            m_window->Turn();
+            if (CountOf(m_host.Sequence(), audioMasterBeginEdit) > 0) {
+                at = POINT{p.x + c.dx, p.y + c.dy};
+                return true;
+            }
+            m_window->Post(WM_LBUTTONUP, p.x + c.dx, p.y + c.dy);
+        }
+        return false;
+    }
+    void Move(const ControlCase& c, POINT& at, int steps)
+    {
+        for (int i = 0; i < steps; ++i) {
+            at.x += c.dx != 0 ? c.dx : 0;
+            at.y += c.dy != 0 ? c.dy : (c.dx == 0 ? 1 : 0);
+            m_window->Post(WM_MOUSEMOVE, at.x, at.y, MK_LBUTTON);
+        }
+    }
+    // Ends the running drag the given way; the rest of the drag's messages follow as a hand
+    // would send them.
+    void End(EndWay way, const ControlCase& c, POINT& at, int otherType, DWORD settle = 100)
+    {
+        switch (way) {
+        case EndWay::kRelease:
+            break;
+        case EndWay::kCaptureTaken:
+            SetCapture(m_other);
+            ReleaseCapture();
+            break;
+        case EndWay::kCancelMode:
+            SendMessageA(m_window->EditorWindow(), WM_CANCELMODE, 0, 0);
+            break;
+        case EndWay::kEffectChange:
+            m_host.SetParameter(kParamFxType, TypeValue(otherType));
+            break;
+        case EndWay::kMidiProgramChange: {
+            VstTestHost::MidiMessage change;
+            change.bytes[0] = 0xC0;
+            change.bytes[1] = 5;
+            m_host.SendMidi({change});
+            ProcessBlock();
+            break;
+        }
+        case EndWay::kChunkLoad:
+            m_host.SetChunk(m_chunk, true);
+            m_loaded = Parameters();
+            break;
+        case EndWay::kEditorClosed:
+            m_window->Close();
+            break;
+        }
+        if (m_window->IsOpen()) {
+            Move(c, at, 5);
+            m_window->Post(WM_LBUTTONUP, at.x, at.y);
+        }
+        Settle(settle);
+    }
+
+    VstTestHost m_host;
+    std::unique_ptr<HostEditorWindow> m_window;
+    HWND m_other = nullptr;
+    std::vector<uint8_t> m_chunk;
+    std::vector<float> m_loaded;
+};
+
+TEST_F(HostGesture, EveryControlKindClosesItsGestureOnceHoweverTheDragEnds)
+{
+    const EndWay ways[] = {EndWay::kRelease, EndWay::kCaptureTaken, EndWay::kCancelMode, EndWay::kEffectChange,
+        EndWay::kMidiProgramChange, EndWay::kChunkLoad, EndWay::kEditorClosed};
+    for (const ControlCase& c : kControls) {
+        for (EndWay way : ways) {
+            SCOPED_TRACE(std::string(c.name) + " / " + NameOf(way));
+            ShowEffect(c.effectType);
+            m_chunk = m_host.GetChunk(true);
+            POINT at{};
+            ASSERT_TRUE(StartDrag(c, at)) << "no press on the control began a gesture";
+            Move(c, at, 3);
+            m_window->Turn();
+            End(way, c, at, c.effectType == 2 ? 3 : 2);
+            const std::vector<VstTestHost::CallbackRecord> calls = m_host.Sequence();
+            EXPECT_TRUE(GesturesClosed(calls)) << ::testing::PrintToString(calls.size()) << " calls";
+            EXPECT_GE(CountOf(calls, audioMasterEndEdit), 1);
+            if (way == EndWay::kChunkLoad) {
+                const std::vector<float> now = Parameters();
+                for (VstInt32 i = 0; i < 64; ++i)
+                    EXPECT_EQ(now[i], m_loaded[i]) << "parameter " << i << " was written after the chunk loaded";
+            }
+            if (way == EndWay::kEditorClosed)
+                ASSERT_TRUE(m_window->Open()) << m_window->Error();
+            Settle();
+        }
+    }
+}
+
+TEST_F(HostGesture, AThousandRandomGesturesInterleavedWithHostEventsLeaveNoneOpen)
+{
+    const ControlCase common[] = {kControls[0], kControls[2], kControls[3]};
+    const EndWay ways[] = {EndWay::kRelease, EndWay::kCaptureTaken, EndWay::kCancelMode, EndWay::kEffectChange,
+        EndWay::kMidiProgramChange, EndWay::kChunkLoad, EndWay::kEditorClosed};
+    std::mt19937 random(20261215);
+    m_host.ClearRecords();
+    std::vector<VstTestHost::CallbackRecord> all;
+    int started = 0;
+    for (int gesture = 0; gesture < 1000; ++gesture) {
+        const ControlCase& c = common[random() % 3];
+        const EndWay way = ways[random() % 7];
+        m_chunk = m_host.GetChunk(true);
+        POINT at{};
+        if (!m_window->IsOpen())
+            ASSERT_TRUE(m_window->Open()) << m_window->Error();
+        if (StartDrag(c, at))
+            ++started;
+        const std::vector<VstTestHost::CallbackRecord> first = m_host.Sequence();
+        m_host.ClearRecords();
+        Move(c, at, static_cast<int>(random() % 4));
+        const int type = static_cast<int>(random() % kNumEffectTypes);
+        // The ending event, or none: the drag goes on to a plain release.
+        End(random() % 4 != 0 ? way : EndWay::kRelease, c, at, type, 20);
+        all.insert(all.end(), first.begin(), first.end());
+        const std::vector<VstTestHost::CallbackRecord> rest = m_host.Sequence();
+        all.insert(all.end(), rest.begin(), rest.end());
+        m_host.ClearRecords();
+    }
+    if (!m_window->IsOpen())
+        ASSERT_TRUE(m_window->Open()) << m_window->Error();
+    Settle();
+    const std::vector<VstTestHost::CallbackRecord> last = m_host.Sequence();
+    all.insert(all.end(), last.begin(), last.end());
+    EXPECT_GT(started, 500) << "most presses start a drag";
+    EXPECT_TRUE(GesturesClosed(all));
+    EXPECT_EQ(CountOf(all, audioMasterBeginEdit), CountOf(all, audioMasterEndEdit));
+}
+
+}  // namespace
