@@ -50,7 +50,7 @@ void CFxGraphControlLayer::DisableFocusOnClick()
 bool CFxGraphControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
     ModifierKeys modifiers)
 {
-    return RevertOnCtrlClick(control, mouse, x, y, modifiers, RevertScope::kOwnControls);
+    return RevertOnCtrlClick(control, mouse, x, y, modifiers);
 }
 
 void CFxGraphControlLayer::OnControlEndEdit(COrvControl* control)

@@ -20,7 +20,8 @@ public:
     void EnableFocusOnClick() override;
     void DisableFocusOnClick() override;
 
-    // Ctrl+click reverts an own control's parameter; the common controls keep the base's press.
+    // Ctrl+click reverts the pressed control's parameter, the common ones' included, and is
+    // consumed on a control without one (the graph, an LED that picks a band or tap).
     bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     // The graph's release, or its loss of the capture, ends the edits of its drag.
     bool OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;

@@ -538,14 +538,10 @@ bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMous
 }
 
 bool CR4417FxControlLayer::RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers, RevertScope scope)
+    ModifierKeys modifiers)
 {
-    bool common = false;
-    if (scope == RevertScope::kOwnControls && control != nullptr)
-        for (const ControlRow& row : kCommonRows)
-            common = common || row.kind == control->m_nTag;
     // The base's own press, by name: panels install this one as their OnControlLButtonDown.
-    if ((modifiers & kModifierCtrl) == 0 || common)
+    if ((modifiers & kModifierCtrl) == 0)
         return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
     const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
     if (param < 0 || param >= kNumParams || m_pEffect == nullptr) {

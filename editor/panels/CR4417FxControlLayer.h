@@ -117,19 +117,11 @@ public:
     // switches, slide switches): defined for those in the .cpp.
     template <class Control>
     void ApplyControlStyle(Control* control, const ControlStyle& style);
-    // Which controls a panel's Ctrl+click reverts: all, or only its own (the common ones then
-    // take the base's press, which reverts the Dry/Wet knob and the gain faders).
-    enum class RevertScope : uint8_t
-    {
-        kEveryControl,
-        kOwnControls,
-    };
-    // The left press of panels whose controls revert on Ctrl+click: without Ctrl (or on a common
-    // control outside the scope) the base's press; with Ctrl the pressed control's parameter goes
-    // back to the stored program and its help is shown (a control without a parameter ends the
-    // help). That Ctrl press is consumed.
-    bool RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers,
-        RevertScope scope = RevertScope::kEveryControl);
+    // The left press of panels whose controls revert on Ctrl+click: without Ctrl the base's
+    // press; with Ctrl the pressed control's parameter goes back to the stored program and its
+    // help is shown (a control without a parameter, the logo included, ends the help). That Ctrl
+    // press is consumed.
+    bool RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
 
     // The parts a test or the editor looks at.
     CR4417FxCtrlAmtKnob* GetDryWetKnob() const { return m_pDryWet.get(); }

@@ -419,10 +419,7 @@ void CR4417FxProgListLayer::UpdateHostDisplay()
 {
     if (m_pEffect == nullptr)
         return;
-    // The host may draw or call back into the plug-in: never with the UI lock held. The modal
-    // depth keeps this layer from being closed meanwhile.
-    const CModalRun run(m_nModalRuns);
-    COrvModalScope unlocked;
+    // The host port delivers it once the message lets go of the UI lock.
     m_pEffect->RequestDisplayUpdate(true);
 }
 

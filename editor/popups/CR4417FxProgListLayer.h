@@ -122,7 +122,8 @@ private:
     int32_t RowAt(int x, int y) const;
     void LeaveWriteMode();
     void CloseList();
-    // Tells the host that the program or its name changed, with the UI lock released.
+    // Tells the host that the program or its name changed (through the host port, so after the
+    // UI lock is let go).
     void UpdateHostDisplay();
     void ShowMessage(const char* text);
     // The dialog of a user value, run modally; its result comes to OnOrvFileDialogResult.

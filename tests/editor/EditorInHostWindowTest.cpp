@@ -222,6 +222,27 @@ TEST_F(EditorInHostWindow, RevertOnCtrlClickRevertsEveryParameterControlAndConsu
     EXPECT_FALSE(panel->RevertOnCtrlClick(panel->GetBypassLed(), g_pOrvMouse, 0, 0, 0)) << "without Ctrl";
 }
 
+TEST_F(EditorInHostWindow, CtrlClickOnBypassRevertsAndOnTheLogoOpensNothingOnEveryKindOfPanel)
+{
+    // A row panel and the three graph panels (OverDrive, 4 Band EQ, Multitap), through the press
+    // they install. (No Effect keeps the base's press, which does not revert Bypass.)
+    OpenWithPanel();
+    for (int32_t type : {1, 5, 6, 13}) {
+        SCOPED_TRACE(type);
+        ChangeEffect(type);
+        Pass();
+        CR4417FxControlLayer* panel = m_editor->GetControlLayer();
+        ASSERT_NE(panel, nullptr);
+        const float stored = m_plugin->GetParameter(m_plugin->getProgram(), 0);
+        m_plugin->setParameter(0, stored > 0.5f ? 0.0f : 1.0f);
+        COrvUiLock hold;
+        EXPECT_TRUE(panel->OnControlLButtonDown(panel->GetBypassLed(), g_pOrvMouse, 0, 0, kModifierCtrl));
+        EXPECT_FLOAT_EQ(m_plugin->getParameter(0), stored) << "Bypass goes back to the stored program";
+        EXPECT_TRUE(panel->OnControlLButtonDown(panel->GetLogo(), g_pOrvMouse, 0, 0, kModifierCtrl))
+            << "consumed: the logo's own press (the main menu) does not follow";
+    }
+}
+
 TEST_F(EditorInHostWindow, OpenCloseCyclesKeepNoGuiObjectOrMemory)
 {
     auto cycle = [this] {
