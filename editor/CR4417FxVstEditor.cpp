@@ -4,6 +4,7 @@
 #include "editor/CR4417FxInstanceLock.h"
 
 #ifdef _WIN32
+#include "editor/panels/CFx000ControlLayer.h"
 #include "editor/panels/ControlLayerFactory.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/popups/CR4417FxGlobalSettingsLayer.h"
@@ -11,9 +12,11 @@
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/COrvLocks.h"
 #include "toolkit/OrvThreadRules.h"
+#include "toolkit/OrvTrace.h"
 #include "toolkit/modal/COrvClipboard.h"
 
 #include <cstdio>
+#include <new>
 #endif
 
 namespace
@@ -277,16 +280,22 @@ void CR4417FxVstEditor::CreateControlLayer()
     OrvCheckDrawing("panel build");
     m_nPanelCode = m_nPendingPanelCode;
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
-    CR4417FxControlLayer* panel = NewControlLayer(plugin, m_nPanelCode, nuvq::skins::SharedBitmaps());
+    COrvBmp* const* bitmaps = nuvq::skins::SharedBitmaps();
+    CR4417FxControlLayer* panel = BuildPanel([&] { return NewControlLayer(plugin, m_nPanelCode, bitmaps); });
+    if (panel == nullptr)
+    {
+        // The effect's own controls failed (an image missing from a look, memory): the common
+        // controls, the program texts and the menus stay in reach on the base panel. The same
+        // code is not tried again until the effect or the window changes.
+        OrvTrace("CR4417FxVstEditor::CreateControlLayer() - The panel of effect '%c%c%c%c' failed; the common "
+                 "controls stand in.",
+            static_cast<char>(m_nPanelCode >> 24), static_cast<char>(m_nPanelCode >> 16),
+            static_cast<char>(m_nPanelCode >> 8), static_cast<char>(m_nPanelCode));
+        panel = BuildPanel(
+            [&]() -> CR4417FxControlLayer* { return new (std::nothrow) CFx000ControlLayer(plugin, m_nPanelCode, bitmaps); });
+    }
     if (panel == nullptr)
         return;
-    // A panel that failed to build is not used; the window keeps what did build, and the same
-    // code is not tried again until the effect or the window changes.
-    if (!panel->Create(this) || !panel->Show(false))
-    {
-        delete panel;
-        return;
-    }
     // Create put it on top: the pop-ups open over the old panel stay over the new one. The
     // panel sits right over the window's base layer, the lowest of the stack.
     MoveLayer(panel, kMoveToBottom, false);
@@ -296,6 +305,22 @@ void CR4417FxVstEditor::CreateControlLayer()
     // Its background, controls and texts are drawn by its own idle step in this pass.
     panel->RequestRefresh(false);
     AddDirtyRect(nullptr);
+}
+
+template <class Make>
+CR4417FxControlLayer* CR4417FxVstEditor::BuildPanel(Make make)
+{
+    CR4417FxControlLayer* panel = nullptr;
+    try {
+        panel = make();
+        if (panel != nullptr && panel->Create(this) && panel->Show(false))
+            return panel;
+    } catch (...) {
+        OrvTraceCaught("CR4417FxVstEditor::CreateControlLayer()");
+    }
+    // What did build goes with it.
+    delete panel;
+    return nullptr;
 }
 
 void CR4417FxVstEditor::DestroyControlLayer()

@@ -183,6 +183,10 @@ private:
     void EndDragSoon();
     // Builds the panel for m_nPendingPanelCode in the open window, in place of the one shown.
     void CreateControlLayer();
+    // A panel from make, created and shown in the window; null (and nothing left of it) when it
+    // fails, an exception included.
+    template <class Make>
+    CR4417FxControlLayer* BuildPanel(Make make);
     void DestroyControlLayer();
     bool IsWindowReady() const;
     static bool IsModalLoopRunning();

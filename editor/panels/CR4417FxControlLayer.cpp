@@ -367,6 +367,10 @@ void CR4417FxControlLayer::OnProgramChanged(int32_t program, bool redraw)
 {
     if (m_pEffect == nullptr)
         return;
+    // A name being typed was meant for the program that was current: the edit is cancelled, so
+    // that it neither renames the new program nor hides its name.
+    if (IsEditingName())
+        m_pTexts[1]->CancelEdit();
     char text[48];
     std::snprintf(text, sizeof text, "%03d:", static_cast<int>(program));
     SetText(0, text, redraw);

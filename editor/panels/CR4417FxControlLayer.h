@@ -130,6 +130,8 @@ public:
     COrvCtrlHorizontalVuMeter* GetMeter(int i) const { return i >= 0 && i < kNumMeters ? m_pMeters[i].get() : nullptr; }
     COrvCtrlCharEditText* GetText(int i) const { return i >= 0 && i < 3 ? m_pTexts[i].get() : nullptr; }
     CR4417FxCtrlSwitch* GetLogo() const { return m_pLogo.get(); }
+    // Whether the program name is being typed.
+    bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
     bool IsRefreshPending() const { return m_bRefreshPending; }
 
 protected:
@@ -142,7 +144,6 @@ protected:
     // An amount knob's arcs from its parameter and its ZMod slot's source, amount and value.
     void UpdateZModRing(CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount, int32_t zmod,
         bool redraw);
-    bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
     // The idle pass: a help shown while the pointer left the panel without a move over its
     // background (a fast exit) ends once nobody drags.
     void EndHelpOfPointerOutside();

@@ -18,6 +18,8 @@
 
 #include "tests/editor/EditorHostFixture.h"
 #include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/skins/BitmapIds.h"
+#include "editor/skins/SharedBitmapTable.h"
 #include "support/ProcessMemory.h"
 #include "toolkit/drawing/DrawingTestSupport.h"
 
@@ -241,6 +243,53 @@ TEST_F(EditorInHostWindow, CtrlClickOnBypassRevertsAndOnTheLogoOpensNothingOnEve
         EXPECT_TRUE(panel->OnControlLButtonDown(panel->GetLogo(), g_pOrvMouse, 0, 0, kModifierCtrl))
             << "consumed: the logo's own press (the main menu) does not follow";
     }
+}
+
+TEST_F(EditorInHostWindow, APanelThatFailsToBuildLeavesTheCommonControlsTheTextsAndTheMenus)
+{
+    OpenWithPanel();
+    // One strip of the Compressor's panel missing from the look in force.
+    COrvBmp** table = const_cast<COrvBmp**>(nuvq::skins::SharedBitmaps());
+    COrvBmp empty;
+    const int32_t strip = nuvq::skins::kFx200EnvSrcMainLeft;
+    COrvBmp* const kept = table[strip];
+    table[strip] = &empty;
+    ChangeEffect(2);
+    Pass();
+    CR4417FxControlLayer* panel = m_editor->GetControlLayer();
+    table[strip] = kept;
+    ASSERT_NE(panel, nullptr) << "the editor is not left blank";
+    EXPECT_NE(panel->GetDryWetKnob(), nullptr);
+    EXPECT_NE(panel->GetBypassLed(), nullptr);
+    EXPECT_NE(panel->GetText(1), nullptr);
+    EXPECT_NE(panel->GetLogo(), nullptr) << "the way to the menus";
+    EXPECT_EQ(m_editor->GetPanelCode(), m_plugin->GetEffectCode());
+    Pass();
+    EXPECT_EQ(m_editor->GetControlLayer(), panel) << "not built again every pass";
+}
+
+TEST_F(EditorInHostWindow, AHostProgramChangeCancelsANameBeingTyped)
+{
+    OpenWithPanel();
+    CR4417FxControlLayer* panel = m_editor->GetControlLayer();
+    char before[kVstMaxProgNameLen + 1] = {};
+    m_plugin->getProgramNameIndexed(0, 0, before);
+    const OrvPoint name = CentreOf(panel->GetText(1));
+    Send(WM_LBUTTONDOWN, name.x, name.y, MK_LBUTTON);
+    Send(WM_LBUTTONUP, name.x, name.y);
+    Send(WM_LBUTTONDBLCLK, name.x, name.y, MK_LBUTTON);
+    Send(WM_LBUTTONUP, name.x, name.y);
+    ASSERT_TRUE(panel->IsEditingName());
+
+    m_plugin->setProgram(3);
+    Pass();
+    EXPECT_FALSE(panel->IsEditingName()) << "the edit is cancelled, not left over the new program";
+    char shown[kVstMaxProgNameLen + 1] = {};
+    m_plugin->getProgramName(shown);
+    EXPECT_EQ(TextOf(panel->GetText(1)).substr(0, strnlen(shown, 16)), std::string(shown, strnlen(shown, 16)));
+    char after[kVstMaxProgNameLen + 1] = {};
+    m_plugin->getProgramNameIndexed(0, 0, after);
+    EXPECT_STREQ(after, before) << "the old program keeps its name";
 }
 
 TEST_F(EditorInHostWindow, OpenCloseCyclesKeepNoGuiObjectOrMemory)
