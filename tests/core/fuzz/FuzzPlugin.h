@@ -40,7 +40,7 @@ inline CR4417FxVst& FuzzPlugin()
 // Plays until the effect change an accepted chunk started has ended its fade-out, where an
 // effect applied again (the same type as before) gets its parameters: only then does the
 // state hold everything loading does to it.
-inline void PlayLoaded(CR4417FxVst& plugin) { PlayOutChange(plugin, false, 64); }
+inline void PlayLoaded(CR4417FxVst& plugin) { PlayOutChange(plugin, false, 160); }
 
 // Every value of every record the plug-in holds finite and in [0, 1].
 inline bool StateIsSafe(CR4417FxVst& plugin)
