@@ -97,6 +97,10 @@ TEST(FxFile, WrittenFilesHaveTheExactHeadersAndReadBackExactly)
     EXPECT_TRUE(bankTarget->ReadFxData(in, false, false));
     in.Close();
     EXPECT_EQ(ChunkOf(*bankTarget, false), ChunkOf(*source, false));
+    // And still once both have played the loaded programs into their effects.
+    PlayOutChange(*bankTarget);
+    PlayOutChange(*source);
+    EXPECT_EQ(ChunkOf(*bankTarget, false), ChunkOf(*source, false));
 
     auto programTarget = MakePlugin();
     ASSERT_TRUE(in.Open(programPath.c_str(), kFileModeReadBinary));
