@@ -29,10 +29,12 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
       m_fForcedBypass(0.0f),
       m_bParamsApplied(false),
       m_bStoredUseDefaults(false),
+      m_bPushingEditBuffer(false),
       m_fHostTempo(120.0f),
       m_bResendTempo(false),
       m_bInProcess(false),
       m_abCCValue{},
+      m_abCCSourceLive{},
       m_nHeldNotes(0),
       m_nDamper(0),
       m_nPitchBend(0x2000),
@@ -174,13 +176,14 @@ void CR4417FxVst::RunBlock(ProcessFunction process, float** inputs, float** outp
 void CR4417FxVst::UpdateHostTempo()
 {
     const VstTimeInfo* info = getTimeInfo(kVstTempoValid | kVstTransportChanged);
-    if (!info || !(info->flags & kVstTempoValid))
-        return;
     // Only a finite tempo above 0 counts; anything else keeps the last one, so no effect ever
-    // divides by a tempo of 0. The upper bound keeps the conversion to float defined.
-    if (!(info->tempo > 0.0) || !std::isfinite(info->tempo) || info->tempo > 1.0e6)
-        return;
-    const float tempo = static_cast<float>(info->tempo);
+    // divides by a tempo of 0. The upper bound keeps the conversion to float defined. An effect
+    // that has just been set up starts from its own default tempo: it is given the last known
+    // host tempo even when this block brings none.
+    float tempo = m_fHostTempo;
+    if (info && (info->flags & kVstTempoValid) && info->tempo > 0.0 && std::isfinite(info->tempo) &&
+        info->tempo <= 1.0e6)
+        tempo = static_cast<float>(info->tempo);
     if (tempo == m_fHostTempo && !m_bResendTempo)
         return;
     m_fHostTempo = tempo;

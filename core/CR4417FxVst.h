@@ -121,6 +121,7 @@ private:
     void SetFocusOnClick(int32_t value);
     void ResetControllers();
     void ResendControllerState();
+    void NoteCCAssignment(int32_t slot, uint8_t assigned);
 
     static void ProcessSilence(CR4417FxVst*, CR4417FxDsp*, float** inputs, float** outputs, VstInt32 frames);
     static void ProcessNothing(CR4417FxVst*, CR4417FxDsp*, float**, float**, VstInt32);
@@ -150,6 +151,8 @@ private:
     float m_fForcedBypass;
     bool m_bParamsApplied;
     bool m_bStoredUseDefaults;
+    // Set while ApplyParametersToEffect pushes the edit buffer's values into the effect.
+    bool m_bPushingEditBuffer;
 
     float m_fHostTempo;
     // The next block passes the host tempo to the effect even when it has not changed (after an
@@ -159,6 +162,10 @@ private:
     bool m_bInProcess;
 
     uint8_t m_abCCValue[128];
+    // Per CC source: its controller has been received since the source was given that
+    // controller and since the last controller reset. Only such a position is real and is
+    // sent again into a new effect; any other would be a value no controller sent.
+    bool m_abCCSourceLive[4];
     int32_t m_nHeldNotes;
     int32_t m_nDamper;
     int32_t m_nPitchBend;

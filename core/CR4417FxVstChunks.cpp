@@ -225,6 +225,8 @@ VstInt32 CR4417FxVst::SetChunk(void* data, VstInt32 byteSize, bool isPreset)
             }
             else
             {
+                for (int32_t slot = 0; slot < 4; ++slot)
+                    NoteCCAssignment(slot, bank->global.ccAssign[slot]);
                 m_Bank = *bank;
                 m_EditBuffer = m_Bank.editBuffer;
                 m_SavedProgram = m_Bank.savedProgram;

@@ -163,7 +163,9 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
         }
         else if (IsPushedFromEditBuffer(i))
         {
+            m_bPushingEditBuffer = true;
             SetParameter(i, m_EditBuffer.param[i], 0);
+            m_bPushingEditBuffer = false;
         }
     }
     m_pCurDsp->SetParameter(kParamBypass, 1.0f, 0);

@@ -141,8 +141,13 @@ void CR4417VstBase::OnControlChange(uint8_t status, uint8_t cc, uint8_t value, V
 }
 
 // SetProgram takes the instance mutex again (it is recursive) and tells the editor only
-// through flags, so the program changes in place on the audio thread.
-void CR4417VstBase::OnProgramChange(uint8_t, uint8_t program) { SetProgram(program); }
+// through flags, so the program changes in place on the audio thread; the host hears of it
+// when processEvents has let the mutex go.
+void CR4417VstBase::OnProgramChange(uint8_t, uint8_t program)
+{
+    SetProgram(program);
+    m_bMidiProgramChanged = true;
+}
 
 // ---- Receive switches and controller state -----------------------------------------------------
 
@@ -248,14 +253,28 @@ void CR4417FxVst::ResetControllers()
     DispatchMidiMessage(kControlChange, kCCDamper, 0, 0);
     DispatchMidiMessage(kPitchBend, 0, 64, 0);
     DispatchMidiMessage(kChannelPressure, 0, 0, 0);
+    // The neutral values just written are no controller positions.
+    for (bool& live : m_abCCSourceLive)
+        live = false;
+}
+
+void CR4417FxVst::NoteCCAssignment(int32_t slot, uint8_t assigned)
+{
+    // A source given another controller has received nothing of it yet.
+    if (slot >= 0 && slot < kNumCCSources && (m_Bank.global.ccAssign[slot] & 0x7F) != (assigned & 0x7F))
+        m_abCCSourceLive[slot] = false;
 }
 
 void CR4417FxVst::ResendControllerState()
 {
     // A new effect starts from its program's ZMod values; the controllers still stand where
     // they were, so their sources are written again. Gates, note number and velocity are not.
+    // A source whose controller has not been received since its assignment or the last reset
+    // keeps the program's value: the stored position would be stale, or no position at all.
     for (int32_t i = 0; i < kNumCCSources; ++i)
     {
+        if (!m_abCCSourceLive[i])
+            continue;
         const uint8_t cc = m_Bank.global.ccAssign[i] & 0x7F;
         UpdateCCSources(cc, m_abCCValue[cc], 0);
     }
@@ -279,6 +298,7 @@ void CR4417FxVst::UpdateCCSources(int32_t cc, int32_t value, VstInt32)
         float v = SevenBitToValue(value);
         if (!(assigned & kCCBipolar))
             v = v * 0.5f + 0.5f;
+        m_abCCSourceLive[i] = true;
         SetZModSourceValue(kSourceCC1 + i, v);
         return;
     }

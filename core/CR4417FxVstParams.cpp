@@ -17,11 +17,14 @@ constexpr int32_t kMidiChannelSteps = 17;
 
 void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffset)
 {
-    if (index < 0 || index >= kNumParams)
+    // A NaN says nothing about where the parameter should be: it is refused, so that the
+    // parameter and everything it would switch (the effect type, a program's values) keep their
+    // state. Infinities and other values beyond the range are clamped.
+    if (index < 0 || index >= kNumParams || std::isnan(value))
         return;
     CInstanceLock lock(m_pMutex);
-    if (!(value >= 0.0f))
-        value = 0.0f;  // below 0, and NaN
+    if (value < 0.0f)
+        value = 0.0f;
     if (value > 1.0f)
         value = 1.0f;
 
@@ -54,6 +57,12 @@ void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffse
 
     if (m_bParamsApplied)
         value = m_pCurDsp->SetParameter(index, value, sampleOffset);
+    // The effect may put a pushed value on its grid (a step, a switch): that is no edit. Where
+    // the edit buffer held the saved copy's value, the saved copy takes the value as the effect
+    // holds it, so the program stays unmodified and saving it and loading it back changes
+    // nothing, also when the push comes only at the end of an effect change's fade-out.
+    if (m_bPushingEditBuffer && m_EditBuffer.param[index] == m_SavedProgram.param[index])
+        m_SavedProgram.param[index] = value;
     m_EditBuffer.param[index] = value;
     if (value != m_SavedProgram.param[index])
         SetModified(true);

@@ -182,6 +182,7 @@ void CR4417FxVst::AssignZModCC(int32_t slot, int32_t byte)
         if (i != slot && (other & 0x7F) != kCCNone && (other & 0x7F) == number)
             SetGlobalParam(i, (other & kCCBipolar) | kCCNone);
     }
+    NoteCCAssignment(slot, assigned);
     m_Bank.global.ccAssign[slot] = assigned;
     if (CR4417FxVstEditor* e = FxEditor())
         e->OnGlobalParamChanged(slot, assigned);

@@ -201,17 +201,29 @@ VstInt32 CR4417VstBase::processEvents(VstEvents* events)
 {
     if (!events)
         return 0;
-    CInstanceLock lock(m_pMutex);
-    for (VstInt32 i = 0; i < events->numEvents; ++i)
+    bool programChanged = false;
     {
-        const VstEvent* event = events->events[i];
-        if (!event || event->type != kVstMidiType)
-            continue;
-        const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        // MIDI bytes are unsigned; data bytes carry 7 bits.
-        OnMidiMessage(static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]) & 0x7F,
-                      static_cast<uint8_t>(midi->midiData[2]) & 0x7F, midi->deltaFrames);
+        CInstanceLock lock(m_pMutex);
+        m_bMidiProgramChanged = false;
+        for (VstInt32 i = 0; i < events->numEvents; ++i)
+        {
+            const VstEvent* event = events->events[i];
+            if (!event || event->type != kVstMidiType)
+                continue;
+            const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
+            // MIDI bytes are unsigned; data bytes carry 7 bits.
+            OnMidiMessage(static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]) & 0x7F,
+                          static_cast<uint8_t>(midi->midiData[2]) & 0x7F, midi->deltaFrames);
+        }
+        programChanged = m_bMidiProgramChanged;
+        m_bMidiProgramChanged = false;
     }
+    // A program the host did not select shows in its display only when the host is told. An
+    // open editor's idle call tells it from the UI thread; with the window closed nothing else
+    // would, so the update goes out here, with the mutex released: a host that answers by
+    // reading names or values, or that takes its own locks, cannot wait on this instance.
+    if (programChanged && !m_bEditorWindowOpen.load())
+        UpdateHostDisplay();
     return 1;
 }
 
@@ -224,6 +236,16 @@ bool CR4417VstBase::copyProgram(VstInt32 destination)
 {
     CInstanceLock lock(m_pMutex);
     return CopyProgram(destination);
+}
+
+VstIntPtr CR4417VstBase::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    const VstIntPtr result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    if (opcode == effEditOpen)
+        m_bEditorWindowOpen = result != 0;
+    else if (opcode == effEditClose)
+        m_bEditorWindowOpen = false;
+    return result;
 }
 
 // ---- Fixed answers ---------------------------------------------------------------------------

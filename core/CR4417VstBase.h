@@ -26,8 +26,11 @@ public:
 
     // ---- Host calls ----
     // Each takes the instance mutex. process / processReplacing / processEvents: audio thread,
-    // allocate nothing, call no host callback. The others: any host thread; setProgram calls
-    // the host (updateDisplay) only after releasing the mutex.
+    // allocate nothing; they call the host only for the time info, except that processEvents,
+    // after a MIDI program change while no editor window is open (an open one tells the host
+    // from its idle call), asks the host to update its display once it has released the
+    // mutex. The others: any host thread; setProgram calls the host (updateDisplay) only after
+    // releasing the mutex.
     void suspend() override;
     void resume() override;
     void setSampleRate(float rate) override;
@@ -53,6 +56,8 @@ public:
     bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
     bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
     bool keysRequired() override { return true; }
+    // Notes whether the host has the editor window open, then answers as the SDK does.
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     // ---- Internal operations ----
     // Called with the instance mutex held (or taking it themselves) from the host call that is
@@ -114,6 +119,7 @@ public:
     virtual void OnNoteOff(uint8_t, uint8_t, uint8_t) {}
     virtual void OnControlChange(uint8_t status, uint8_t cc, uint8_t value, VstInt32 deltaFrames);
     virtual void OnController(uint8_t, uint8_t, uint8_t, VstInt32) {}
+    // Selects the program; processEvents then owes the host a display update.
     virtual void OnProgramChange(uint8_t status, uint8_t program);
     virtual void OnChannelPressure(uint8_t, uint8_t) {}
     virtual void OnPitchBend(uint8_t, uint8_t, uint8_t) {}
@@ -185,5 +191,10 @@ protected:
     bool m_bHostIsVintraCell;
     bool m_bHostIsStandalone;
     std::atomic<bool> m_bDisplayUpdatePending{false};
+    // Whether the host has the editor window open (effEditOpen to effEditClose); the audio
+    // thread reads it.
+    std::atomic<bool> m_bEditorWindowOpen{false};
+    // Set by a MIDI program change inside processEvents (audio thread, instance mutex held).
+    bool m_bMidiProgramChanged = false;
     CInstanceMutex* m_pMutex;
 };

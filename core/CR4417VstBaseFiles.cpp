@@ -145,9 +145,10 @@ void CR4417VstBase::GetDefaultFileName(char* text, VstInt32 maxLen, bool isPrese
     GetProgramName(program, kVstMaxProgNameLen, true);
     char name[kVstMaxEffectNameLen + 1 + kTextBufferSize];
     std::snprintf(name, sizeof name, "%s_%s", product, program);
-    // Characters that no file name may hold.
+    // Characters no proposed name holds: every one Windows refuses in a file name, control
+    // characters included, and the apostrophe and semicolon.
     for (char* c = name; *c; ++c)
-        if (std::strchr("\"'*/:;<>?\\", *c))
+        if (static_cast<unsigned char>(*c) < 0x20 || std::strchr("\"'*/:;<>?\\|", *c))
             *c = '_';
     CopyBounded(text, static_cast<size_t>(maxLen), name);
 }

@@ -499,10 +499,12 @@ TEST(AudioRoadBuffers, CallsWithoutFramesOrBuffersDoNothing)
 
 // --- Parameter values ------------------------------------------------------------------------
 
-TEST(AudioRoadParameters, ValuesAreMadeFiniteAndClampedToTheUnitRange)
+TEST(AudioRoadParameters, ValuesAreClampedToTheUnitRangeAndNaNIsRefused)
 {
     auto host = SettledPlugin(Settings{});
     ASSERT_NE(host, nullptr);
+    // kKept: the value the parameter held before, a NaN changes nothing.
+    const float kKept = -1.0f;
     const struct
     {
         VstInt32 index;
@@ -510,27 +512,30 @@ TEST(AudioRoadParameters, ValuesAreMadeFiniteAndClampedToTheUnitRange)
         float stored;
     } cases[] = {
         {kParamDryWet, 0.25f, 0.25f},
-        {kParamDryWet, kNaN, 0.0f},
-        {kParamDryWet, -kNaN, 0.0f},
+        {kParamDryWet, kNaN, kKept},
+        {kParamDryWet, -kNaN, kKept},
         {kParamDryWet, -0.25f, 0.0f},
         {kParamDryWet, 1.25f, 1.0f},
         {kParamDryWet, kInf, 1.0f},
         {kParamDryWet, -kInf, 0.0f},
-        {kParamBypass, kNaN, 0.0f},
         {kParamBypass, 7.0f, 1.0f},
-        {kParamInputGain, kNaN, 0.0f},
+        {kParamBypass, kNaN, kKept},
+        {kParamInputGain, kNaN, kKept},
         {kParamInputGain, 1e30f, 1.0f},
         {kParamOutputGain, -1e30f, 0.0f},
-        {kParamOutputGain, kNaN, 0.0f},
-        {5, kNaN, 0.0f},
+        {kParamOutputGain, 0.5f, 0.5f},
+        {kParamOutputGain, kNaN, kKept},
+        {5, kNaN, kKept},
         {17, 2.0f, 1.0f},
-        {40, kNaN, 0.0f},
+        {40, kNaN, kKept},
         {63, -3.0f, 0.0f},
     };
     for (const auto& c : cases)
     {
+        const float before = host->GetParameter(c.index);
         host->SetParameter(c.index, c.value);
-        EXPECT_EQ(host->GetParameter(c.index), c.stored) << "parameter " << c.index << " given " << c.value;
+        EXPECT_EQ(host->GetParameter(c.index), c.stored == kKept ? before : c.stored)
+            << "parameter " << c.index << " given " << c.value;
     }
 
     // NaN everywhere, then audio: nothing may reach the output as a non-finite value.

@@ -5,13 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "UnitPlugin.h"
 #include "core/CR4417FxVst.h"
 
 namespace
@@ -23,7 +25,7 @@ VstIntPtr VSTCALLBACK MidiHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, v
 
 using Msg = std::array<uint8_t, 3>;
 
-void Send(CR4417FxVst& plugin, std::initializer_list<Msg> messages)
+void Send(CR4417FxVst& plugin, const std::vector<Msg>& messages)
 {
     std::vector<VstMidiEvent> midi(messages.size());
     std::vector<uint8_t> storage(offsetof(VstEvents, events) + (messages.size() + 2) * sizeof(VstEvent*));
@@ -65,6 +67,72 @@ struct Instance
     CR4417FxVst plugin{MidiHost};
     Instance() { plugin.setSampleRate(48000.0f); }
 };
+
+bool LoadBank(CR4417FxVst& plugin, nuvq_test::Bytes bank)
+{
+    const bool loaded = plugin.setChunk(bank.data(), static_cast<VstInt32>(bank.size()), false) == 1;
+    nuvq_test::PlayOutChange(plugin);
+    return loaded;
+}
+
+// A bank whose programs (No Effect) all have slot 0 following source CC3, which is given
+// controller byte `cc3`; the ZMod values are "no modulation".
+nuvq_test::Bytes ControllerBank(uint8_t cc3)
+{
+    nuvq_test::Bank bank;
+    bank.global.cc[2] = cc3;
+    nuvq_test::Program program;
+    program.param[kSourceParam[1]] = static_cast<float>(kCC3) / 12.0f;
+    for (int i : nuvq_test::kZModValues)
+        program.param[i] = 0.5f;
+    for (nuvq_test::Program& p : bank.program)
+        p = program;
+    bank.edit = program;
+    bank.saved = program;
+    return nuvq_test::BankBytes(bank);
+}
+
+// A host that counts its display updates and, for each, whether another thread could have
+// taken the plug-in's instance mutex at that moment.
+struct DisplayPlugin;
+DisplayPlugin* g_displayPlugin = nullptr;
+
+VstIntPtr VSTCALLBACK DisplayHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float);
+
+struct DisplayPlugin
+{
+    std::atomic<int> updates{0};
+    std::atomic<int> updatesUnderLock{0};
+    CR4417FxVst plugin{DisplayHost};
+
+    DisplayPlugin()
+    {
+        g_displayPlugin = this;
+        plugin.setSampleRate(48000.0f);
+        plugin.resume();
+    }
+    ~DisplayPlugin() { g_displayPlugin = nullptr; }
+};
+
+VstIntPtr VSTCALLBACK DisplayHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    if (opcode == audioMasterVersion)
+        return 2400;
+    if (opcode == audioMasterUpdateDisplay && g_displayPlugin)
+    {
+        DisplayPlugin* d = g_displayPlugin;
+        ++d->updates;
+        bool free = false;
+        std::thread([&] {
+            free = d->plugin.TryLockInstance();
+            if (free)
+                d->plugin.UnlockInstance();
+        }).join();
+        if (!free)
+            ++d->updatesUnderLock;
+    }
+    return 0;
+}
 }  // namespace
 
 // Each switch of the global settings drops exactly its kind of message: control changes
@@ -166,6 +234,8 @@ TEST(MidiCCAssignment, UnassignedSourcesAreNeverWritten)
     Route(p, 2, kCC4);
     Route(p, 3, kCC1);
     Poke(p, 0.3f);
+    Send(p, {{0xB0, 1, 0}});
+    Poke(p, 0.3f);
     p.resume();  // applies the edit buffer; the pre-roll runs past the fade, then the state is sent
     EXPECT_FLOAT_EQ(Value(p, 1), 0.3f);
     EXPECT_FLOAT_EQ(Value(p, 2), 0.3f);
@@ -195,6 +265,117 @@ TEST(MidiCCAssignment, ResetOfSourcesOnModeControllers)
     EXPECT_FLOAT_EQ(Value(p, 0), 0.5f);
     EXPECT_FLOAT_EQ(Value(p, 1), 0.5f);
     EXPECT_FLOAT_EQ(Value(p, 2), 1.0f) << "one note is still held";
+}
+
+// Whether a CC source's controller position is sent again into a new effect (a resume, a
+// program change, a bank loaded again), by how the source got its controller and what has been
+// received since. Every program's slot 0 follows source CC3, stored as "no modulation". Only a
+// controller received since the source was given it, and not reset since, is a real position;
+// anything else (nothing received yet, a value received for another assignment) must leave the
+// program's value and its modified flag alone.
+TEST(MidiControllerState, OnlyControllersReceivedSinceTheirAssignmentAreSentAgain)
+{
+    enum Assignment { kDefaultAssignment, kBySettings, kByBank };
+    enum State { kNeverReceived, kReceivedBefore, kReceivedAfter, kReceivedThenReset };
+    enum Trigger { kResume, kProgramChange, kBankReload };
+    const char* const assignmentNames[] = {"CC3 on CC 16 (default)", "CC3 to CC 20 in the settings",
+                                           "CC3 to CC 20 by a bank"};
+    const char* const stateNames[] = {"never received", "received before the assignment",
+                                      "received after the assignment", "received, then reset"};
+    const char* const triggerNames[] = {"resume", "program change", "bank reload"};
+    const float kPosition = 99.0f / 126.0f;  // controller value 100, bipolar
+
+    for (int a = kDefaultAssignment; a <= kByBank; ++a)
+    {
+        for (int st = kNeverReceived; st <= kReceivedThenReset; ++st)
+        {
+            if (a == kDefaultAssignment && st == kReceivedBefore)
+                continue;  // assigned since construction
+            for (int t = kResume; t <= kBankReload; ++t)
+            {
+                SCOPED_TRACE(std::string(assignmentNames[a]) + ", " + stateNames[st] + ", " + triggerNames[t]);
+                auto plugin = nuvq_test::MakePlugin();
+                CR4417FxVst& p = *plugin;
+                ASSERT_TRUE(LoadBank(p, ControllerBank(0x90)));
+                const uint8_t cc = a == kDefaultAssignment ? 16 : 20;
+
+                if (st == kReceivedBefore)
+                    Send(p, {{0xB0, cc, 100}});
+                if (a == kBySettings)
+                    p.SetGlobalParam(2, 0x80 | 20);
+                if (a == kByBank)
+                {
+                    ASSERT_TRUE(LoadBank(p, ControllerBank(0x80 | 20)));
+                }
+                const nuvq_test::Bytes project = nuvq_test::ChunkOf(p, false);
+                if (st == kReceivedAfter || st == kReceivedThenReset)
+                    Send(p, {{0xB0, cc, 100}});
+                if (st == kReceivedThenReset)
+                    Send(p, {{0xB0, 121, 0}});
+
+                if (t == kResume)
+                {
+                    p.suspend();
+                    p.resume();
+                }
+                else if (t == kProgramChange)
+                {
+                    Send(p, {{0xC0, 5, 0}});
+                    nuvq_test::PlayOutChange(p);
+                }
+                else
+                {
+                    ASSERT_TRUE(LoadBank(p, project));
+                }
+
+                const bool live = st == kReceivedAfter;
+                EXPECT_FLOAT_EQ(Value(p, 1), live ? kPosition : 0.5f);
+                if (st == kNeverReceived || st == kReceivedBefore)
+                {
+                    EXPECT_FALSE(p.IsModified());
+                }
+            }
+        }
+    }
+}
+
+// A program selected by MIDI shows in the host's display only when the host is told. With the
+// editor closed (it cannot open in the native build) processEvents tells it once per call that
+// changed the program, never while the instance mutex is held; other messages ask nothing.
+TEST(MidiProgramChange, TellsTheHostToUpdateItsDisplay)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Msg> messages;
+        int updates;
+    } cases[] = {
+        {"program change", {{0xC0, 5, 0}}, 1},
+        {"program change to the current program", {{0xC0, 0, 0}}, 1},
+        {"two program changes in one call", {{0xC0, 5, 0}, {0xC3, 6, 0}}, 1},
+        {"controller, then program change", {{0xB0, 1, 99}, {0xC0, 7, 0}}, 1},
+        {"controller and notes only", {{0xB0, 1, 99}, {0x90, 60, 99}, {0x80, 60, 0}}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DisplayPlugin d;
+        Route(d.plugin, 0, kCC1);
+        d.plugin.UpdateHostDisplay();  // whatever construction and resume left pending
+        d.updates = 0;
+        Send(d.plugin, c.messages);
+        EXPECT_EQ(d.updates.load(), c.updates);
+        EXPECT_EQ(d.updatesUnderLock.load(), 0);
+    }
+
+    // With program changes not received, nothing is selected and nothing is told.
+    DisplayPlugin d;
+    d.plugin.SetGlobalParam(5, 0);
+    d.plugin.UpdateHostDisplay();
+    d.updates = 0;
+    Send(d.plugin, {{0xC0, 5, 0}});
+    EXPECT_EQ(d.plugin.getProgram(), 0);
+    EXPECT_EQ(d.updates.load(), 0);
 }
 
 TEST(MidiNames, ControllerNames)

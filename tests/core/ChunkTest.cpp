@@ -76,11 +76,14 @@ protected:
     Bytes ProgramChunk() { return host_->GetChunk(true); }
     bool Modified() { return GetLE32(BankChunk(), kBankModifiedAt) != 0; }
 
-    // A bank in the form the plug-in keeps after loading, so it must come back byte for byte.
+    // A bank in the form the plug-in keeps after loading, so it must come back byte for byte,
+    // before and after it has played. Source CC4 has a controller (CC 20, bipolar) that no
+    // message has moved, and the edit buffer's ZMod slots and every other program's follow it:
+    // playing must leave their "no modulation" as it is.
     Bank SampleBank() const
     {
-        Bank bank = nuvq_test::SampleBank(37, 1000);
-        const uint8_t cc[4] = {0x05, 0x7F, 0x93, 0xFF};
+        Bank bank = nuvq_test::SampleBank(37, 1001);
+        const uint8_t cc[4] = {0x05, 0xFF, 0x93, 0x94};
         const uint8_t receive[4] = {1, 0, 1, 1};
         std::memcpy(bank.global.cc, cc, 4);
         std::memcpy(bank.global.receive, receive, 4);
@@ -177,20 +180,68 @@ TEST_F(ChunkTest, ProgramRoundTripReplacesOnlyTheEditBufferAndMarksItModified)
     for (int i : kZModValues)
         expected.param[i] = 0.5f;
     expected.param[13] = background_;
-    EXPECT_EQ(ProgramChunk(), ProgramBytes(expected));
-    const Bytes bank = BankChunk();
-    EXPECT_EQ(Bytes(bank.begin() + kBankEditAt, bank.begin() + kBankEditAt + kProgramSize), ProgramBytes(expected));
-    EXPECT_EQ(Bytes(bank.begin() + kBankSavedAt, bank.end()), ProgramBytes(expected));
-    EXPECT_NE(GetLE32(bank, kBankModifiedAt), 0u);
-    // Programs, current program and global settings stay.
-    EXPECT_EQ(Bytes(bank.begin(), bank.begin() + kBankModifiedAt),
-              Bytes(bankBefore.begin(), bankBefore.begin() + kBankModifiedAt));
-    EXPECT_EQ(host_->Dispatch(effGetProgram), 12);
+    // As loaded, and again once the effect has been applied again and played: the parameters
+    // pushed at the end of its fade-out change nothing.
+    for (const char* when : {"loaded", "played"})
+    {
+        SCOPED_TRACE(when);
+        if (std::string(when) == "played")
+            Settle(*host_, 0.2);
+        EXPECT_EQ(ProgramChunk(), ProgramBytes(expected));
+        const Bytes bank = BankChunk();
+        EXPECT_EQ(Bytes(bank.begin() + kBankEditAt, bank.begin() + kBankEditAt + kProgramSize),
+                  ProgramBytes(expected));
+        EXPECT_EQ(Bytes(bank.begin() + kBankSavedAt, bank.end()), ProgramBytes(expected));
+        EXPECT_NE(GetLE32(bank, kBankModifiedAt), 0u);
+        // Programs, current program and global settings stay.
+        EXPECT_EQ(Bytes(bank.begin(), bank.begin() + kBankModifiedAt),
+                  Bytes(bankBefore.begin(), bankBefore.begin() + kBankModifiedAt));
+        EXPECT_EQ(host_->Dispatch(effGetProgram), 12);
+    }
 
     // A program chunk carries the ZMod values as "no modulation"; the edit buffer keeps its own.
     host_->SetParameter(18, 0.9f);
     EXPECT_EQ(GetFloat(ProgramChunk(), kProgramParamsAt + 18 * 4), 0.5f);
     EXPECT_EQ(GetFloat(BankChunk(), kBankEditAt + kProgramParamsAt + 18 * 4), 0.9f);
+}
+
+// A loaded value the effect puts on its grid when it takes it (here the ZMod sources' steps) is
+// no edit: once the program has played, the edit buffer and the saved copy both hold it as the
+// effect does, the program is not modified, and what the plug-in hands out loads back to itself.
+// Loaded onto the effect already playing, so the values reach it only at the end of the fade-out.
+TEST_F(ChunkTest, ValuesPutOnTheEffectsGridAreNoEdit)
+{
+    Bank sample = SampleBank();
+    sample.modified = 0;
+    Program offGrid = sample.edit;
+    offGrid.code = Code("nofx");
+    offGrid.param[15] = 0.0f;
+    offGrid.param[16] = 0.69f;  // step 8 of the 13 sources
+    offGrid.param[24] = 0.04f;  // Off
+    sample.edit = offGrid;
+    sample.saved = offGrid;
+    ASSERT_EQ(host_->SetChunk(BankBytes(sample), false), 1);
+    Settle(*host_, 0.2);
+
+    Bytes bank = BankChunk();
+    EXPECT_EQ(GetLE32(bank, kBankModifiedAt), 0u);
+    EXPECT_FLOAT_EQ(host_->GetParameter(16), 8.0f / 12.0f);
+    EXPECT_EQ(host_->GetParameter(24), 0.0f);
+    EXPECT_EQ(Bytes(bank.begin() + kBankSavedAt, bank.end()),
+              Bytes(bank.begin() + kBankEditAt, bank.begin() + kBankEditAt + kProgramSize));
+
+    for (const bool preset : {false, true})
+    {
+        SCOPED_TRACE(preset ? "program" : "bank");
+        const Bytes handedOut = preset ? ProgramChunk() : BankChunk();
+        bank = BankChunk();
+        ASSERT_EQ(host_->SetChunk(handedOut, preset), 1);
+        Settle(*host_, 0.2);
+        Bytes again = BankChunk();
+        if (preset)
+            PutLE32(again, kBankModifiedAt, GetLE32(bank, kBankModifiedAt));  // a program chunk marks it
+        EXPECT_EQ(again, bank);
+    }
 }
 
 TEST_F(ChunkTest, ProgramChunksOfOddSizesAndValuesAreReadSafely)

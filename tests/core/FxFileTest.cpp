@@ -97,6 +97,10 @@ TEST(FxFile, WrittenFilesHaveTheExactHeadersAndReadBackExactly)
     EXPECT_TRUE(bankTarget->ReadFxData(in, false, false));
     in.Close();
     EXPECT_EQ(ChunkOf(*bankTarget, false), ChunkOf(*source, false));
+    // And still once both have played the loaded programs into their effects.
+    PlayOutChange(*bankTarget);
+    PlayOutChange(*source);
+    EXPECT_EQ(ChunkOf(*bankTarget, false), ChunkOf(*source, false));
 
     auto programTarget = MakePlugin();
     ASSERT_TRUE(in.Open(programPath.c_str(), kFileModeReadBinary));
@@ -376,6 +380,8 @@ TEST(FxFile, ProposedFileNames)
     const Case cases[] = {
         {"Lead a/b: 2", 256, "NUV-Q_Lead a_b_ 2"},
         {"\"'*/:;<>?\\", 256, "NUV-Q___________"},
+        {"Bass | Lead", 256, "NUV-Q_Bass _ Lead"},
+        {"Tab\there\x01\x1F.", 256, "NUV-Q_Tab_here__."},
         {"A name longer than sixteen", 256, "NUV-Q_A name longer th"},
         {"Cut", 8, "NUV-Q_C"},
         {"Cut", 1, ""},

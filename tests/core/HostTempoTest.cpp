@@ -129,3 +129,38 @@ TEST(HostTempo, PassedAgainAfterAnEffectChange)
     t.Block();
     EXPECT_FLOAT_EQ(t.Word(), kUntouched) << "and then not again";
 }
+
+// A newly selected effect starts from its own default tempo. When the host gives no usable
+// tempo in the blocks after the change, the effect still gets the last one the host gave, and
+// keeps it through the fade.
+TEST(HostTempo, ANewEffectGetsTheLastHostTempoWhenTheBlockBringsNone)
+{
+    const struct
+    {
+        const char* name;
+        double tempo;
+        VstInt32 flags;
+        bool answers;
+    } rows[] = {
+        {"no time info", 150.0, kVstTempoValid, false},
+        {"without kVstTempoValid", 150.0, kVstTransportChanged, true},
+        {"a tempo of 0", 0.0, kVstTempoValid, true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        TempoPlugin t(90.0);
+        ASSERT_FLOAT_EQ(t.Word(), 90.0f);
+        g_tempoTime.tempo = row.tempo;
+        g_tempoTime.flags = row.flags;
+        g_tempoAnswers = row.answers;
+        t.plugin.setParameter(15, 10.0f / 19.0f);  // the Flanger, with its synced LFO
+        ASSERT_FLOAT_EQ(t.Word(), 120.0f) << "its own default until the next block";
+        for (int i = 0; i < 40; ++i)
+        {
+            t.Block();
+            ASSERT_FLOAT_EQ(t.Word(), 90.0f) << "block " << i;
+        }
+        EXPECT_FLOAT_EQ(t.plugin.GetHostTempo(), 90.0f);
+    }
+}

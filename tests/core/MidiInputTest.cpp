@@ -269,7 +269,8 @@ TEST(MidiSources, ApplyingTheEditBufferSendsTheControllerStateAgain)
 }
 
 // A program change on any channel selects that program, with its own parameters, right inside
-// processEvents; it asks the host for no display update from there.
+// processEvents. With the editor closed nothing else would tell the host, so each call that
+// changed the program then asks it to update its display, once.
 TEST(MidiProgramChange, SelectsTheProgramOnEveryChannel)
 {
     auto host = LoadPlugin();
@@ -301,7 +302,7 @@ TEST(MidiProgramChange, SelectsTheProgramOnEveryChannel)
     // The Flanger took its own defaults when it was chosen: Dry/Wet -50 on its bipolar scale.
     EXPECT_FLOAT_EQ(host->GetParameter(kParamDryWet), 0.25f);
     EXPECT_EQ(host->ParamDisplay(15), "FL 1");
-    EXPECT_EQ(host->CallCount(audioMasterUpdateDisplay), 0);
+    EXPECT_EQ(host->CallCount(audioMasterUpdateDisplay), 18);
 
     // The change of effect that the program brought fades through as usual.
     Settle(*host, 0.1);

@@ -1,4 +1,4 @@
-// The 64 parameters through the DLL as a host sees them: the store with its special indexes and
+// The 64 parameters through the DLL as a host sees them (natively through the linked-in plug-in): the store with its special indexes and
 // thresholds, the parameters only the VintraCell host may use, automation flags, and the texts,
 // which must fit the host's 24-byte buffers for every effect type and every index.
 
@@ -30,10 +30,10 @@ std::unique_ptr<VstTestHost> LoadOn(const char* product)
 {
     auto host = std::make_unique<VstTestHost>();
     host->SetProductString(product);
-    const VstTestHost::LoadStatus status = host->Load(NUVQ_DLL_PATH);
+    const VstTestHost::LoadStatus status = LoadInto(*host);
     if (status != VstTestHost::LoadStatus::Ok)
     {
-        ADD_FAILURE() << "cannot load " << NUVQ_DLL_PATH << ": " << VstTestHost::ToString(status);
+        ADD_FAILURE() << "cannot load " << kPluginUnderTest << ": " << VstTestHost::ToString(status);
         return nullptr;
     }
     host->Open();
@@ -76,7 +76,7 @@ TEST(ParameterStore, SpecialIndexesThresholdsAndHostOnlyParameters)
         {"bypass a hair below", false, 0, 1.0f, 0.49999997f, 0.0f, false},
         {"bypass at the threshold", false, 0, kNoPreset, 0.5f, 1.0f, false},
         {"bypass beyond the range", false, 0, kNoPreset, 7.0f, 1.0f, false},
-        {"bypass NaN", false, 0, 1.0f, kNaN, 0.0f, false},
+        {"bypass NaN", false, 0, 1.0f, kNaN, 1.0f, false},
         {"a plain parameter", false, 1, kNoPreset, 0.3f, 0.3f, true},
         {"12 elsewhere", false, 12, kNoPreset, 0.7f, 0.0f, false},
         {"12 on VintraCell", true, 12, kNoPreset, 0.7f, 0.0f, false},
@@ -120,6 +120,57 @@ TEST(ParameterStore, SpecialIndexesThresholdsAndHostOnlyParameters)
             EXPECT_EQ(host->GetParameter(i), before[i]) << "parameter " << i;
         }
         EXPECT_EQ(Bank(*host).modified, row.modified ? 1 : 0);
+    }
+}
+
+// A NaN from the host is refused on every parameter: that parameter and every other keep their
+// values, the program keeps its effect and its modified flag, nothing is committed. On VintraCell,
+// where 9, 11 and 13 act, and elsewhere. Infinities are still clamped to the range's ends.
+TEST(ParameterStore, NaNIsRefusedOnEveryParameterAndInfinitiesClamp)
+{
+    const float kInf = std::numeric_limits<float>::infinity();
+    for (const char* product : {"VintraCell", "NUV-Q Test Host"})
+    {
+        SCOPED_TRACE(product);
+        auto host = LoadOn(product);
+        ASSERT_NE(host, nullptr);
+        // A Flanger program with every value away from 0, edited, then played until the effect
+        // change has run its course.
+        host->SetParameter(kParamFxType, TypeValue(10));
+        for (VstInt32 i = 0; i < 64; ++i)
+            if (i != kParamFxType && i != kParamCommit)
+                host->SetParameter(i, 0.25f + static_cast<float>(i % 7) * 0.1f);
+        host->SetParameter(0, 1.0f);
+        Settle(*host, 0.2);
+        const std::vector<uint8_t> bank = host->GetChunk(false);
+        float before[64];
+        for (VstInt32 i = 0; i < 64; ++i)
+            before[i] = host->GetParameter(i);
+        ASSERT_EQ(before[kParamFxType], TypeValue(10));
+        ASSERT_NE(Bank(*host).modified, 0);
+
+        for (VstInt32 index = 0; index < 64; ++index)
+        {
+            for (const float nan : {kNaN, -kNaN})
+            {
+                host->SetParameter(index, nan);
+                for (VstInt32 i = 0; i < 64; ++i)
+                    EXPECT_EQ(host->GetParameter(i), before[i]) << "NaN on " << index << ", parameter " << i;
+                ASSERT_EQ(host->GetChunk(false), bank) << "NaN on " << index << " changed the state";
+            }
+        }
+
+        const struct
+        {
+            VstInt32 index;
+            float value;
+            float reads;
+        } clamped[] = {{1, kInf, 1.0f}, {1, -kInf, 0.0f}, {3, -kInf, 0.0f}, {40, kInf, 1.0f}, {0, -kInf, 0.0f}};
+        for (const auto& c : clamped)
+        {
+            host->SetParameter(c.index, c.value);
+            EXPECT_EQ(host->GetParameter(c.index), c.reads) << "parameter " << c.index << " given " << c.value;
+        }
     }
 }
 

@@ -31,6 +31,20 @@ inline std::unique_ptr<CR4417FxVst> MakePlugin()
     return plugin;
 }
 
+// Silent blocks of `frames` (at most 256) until the effect change in progress has ended its
+// fade-out, where an effect applied again gets its parameters pushed, and with `throughFadeIn`
+// its fade-in too. Nothing is allocated: the fuzz targets call it for every input.
+inline void PlayOutChange(CR4417FxVst& plugin, bool throughFadeIn = true, VstInt32 frames = 256)
+{
+    float left[256] = {}, right[256] = {};
+    float* channels[2] = {left, right};
+    frames = frames < 1 ? 1 : (frames > 256 ? 256 : frames);
+    const int32_t end = throughFadeIn ? -plugin.GetFadeLength() : 0;
+    // Bounded: a fade never needs more blocks than its length in frames.
+    for (int32_t n = 0; plugin.GetFadeCount() > end && n < 2 * plugin.GetFadeLength() + 2; ++n)
+        plugin.processReplacing(channels, channels, frames);
+}
+
 // A MIDI program change on channel 1, as a host delivers it before a block.
 inline void SendProgramChange(CR4417FxVst& plugin, int program)
 {

@@ -1,6 +1,7 @@
 // SetChunk over arbitrary bytes, for a program chunk (NUVQ_FUZZ_PRESET 1) or a bank chunk (0).
-// A refused chunk leaves the whole state as it was; an accepted one comes back from GetChunk in
-// a form that SetChunk accepts again and that reloads to the same state.
+// A refused chunk leaves the whole state as it was; an accepted one, once played so that the
+// effect has its parameters, comes back from GetChunk in a form that SetChunk accepts again and
+// that reloads and plays to the same state.
 
 #include <algorithm>
 #include <cstddef>
@@ -35,16 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     NUVQ_FUZZ_CHECK(result == 1, "SetChunk answers 0 or 1");
+    PlayLoaded(plugin);
+    NUVQ_FUZZ_CHECK(StateIsSafe(plugin), "a played chunk leaves every value finite in [0, 1]");
+    Snapshot(plugin, false, after);
 
     Snapshot(plugin, kPreset, handedOut);
     NUVQ_FUZZ_CHECK(!handedOut.empty(), "GetChunk hands out the accepted state");
     again = handedOut;
     NUVQ_FUZZ_CHECK(plugin.SetChunk(again.data(), static_cast<VstInt32>(again.size()), kPreset) == 1,
                     "the plug-in's own chunk is accepted");
+    PlayLoaded(plugin);
     Snapshot(plugin, kPreset, reloaded);
     NUVQ_FUZZ_CHECK(reloaded == handedOut, "the chunk round-trips");
     Snapshot(plugin, false, reloaded);
-    NUVQ_FUZZ_CHECK(after == reloaded,
-                    "reloading its own chunk changes nothing");
+    NUVQ_FUZZ_CHECK(after == reloaded, "reloading its own chunk and playing it changes nothing");
     return 0;
 }

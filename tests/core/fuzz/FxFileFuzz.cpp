@@ -1,6 +1,7 @@
 // The fxp/fxb reader over arbitrary files, each read as a program file and as a bank file. A
 // verify-only read changes nothing; a full load either fails and changes nothing or succeeds,
-// and then the verify-only read of the same file succeeded too.
+// and then the verify-only read of the same file succeeded too, and once played every value
+// held is finite and in [0, 1].
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             Snapshot(plugin, false, after);
             NUVQ_FUZZ_CHECK(after == before, "a refused file changes nothing");
+            continue;
         }
+        PlayLoaded(plugin);
+        NUVQ_FUZZ_CHECK(StateIsSafe(plugin), "a played file leaves every value finite in [0, 1]");
     }
     return 0;
 }
