@@ -22,6 +22,10 @@ struct HeldCall
 // One queue for every port of the process, so that the calls of two editors keep their order too.
 std::mutex g_queueLock;
 std::deque<HeldCall> g_queue;
+// The queue's length, read without its lock: a call that may go to the host at once and finds
+// nothing held goes straight through, taking no lock and allocating nothing (the audio thread's
+// display update after a MIDI program change comes this way).
+std::atomic<int> g_held{0};
 // Set on a thread while it delivers: a host that answers with a window message, or a call that
 // releases the UI lock again, finds the outer delivery still draining the queue.
 thread_local bool t_delivering = false;
@@ -48,8 +52,14 @@ CR4417FxHostPort::~CR4417FxHostPort()
     if (m_pEffect != nullptr && m_pEffect->GetHostCallGate() == this)
         m_pEffect->SetHostCallGate(nullptr);
     const std::lock_guard<std::mutex> hold(g_queueLock);
-    for (auto it = g_queue.begin(); it != g_queue.end();)
-        it = it->port == this ? g_queue.erase(it) : it + 1;
+    for (auto it = g_queue.begin(); it != g_queue.end();) {
+        if (it->port != this) {
+            ++it;
+            continue;
+        }
+        it = g_queue.erase(it);
+        g_held.fetch_sub(1, std::memory_order_release);
+    }
 }
 
 bool CR4417FxHostPort::MayCallHostNow()
@@ -69,6 +79,8 @@ bool CR4417FxHostPort::Route(AudioEffect* effect, VstInt32 opcode, VstInt32 inde
             return true;
         m_nOpenGestures.store(begin ? open | bit : open & ~bit, std::memory_order_relaxed);
     }
+    if (g_held.load(std::memory_order_acquire) == 0 && MayCallHostNow())
+        return false;
     {
         const std::lock_guard<std::mutex> hold(g_queueLock);
         // A drag automates one parameter many times between two deliveries: the host only needs
@@ -81,6 +93,7 @@ bool CR4417FxHostPort::Route(AudioEffect* effect, VstInt32 opcode, VstInt32 inde
             }
         }
         g_queue.push_back(HeldCall{this, effect, opcode, index, value, opt});
+        g_held.fetch_add(1, std::memory_order_release);
     }
     DeliverPending();
     return true;
@@ -105,7 +118,7 @@ void CR4417FxHostPort::EndOpenGestures()
 
 void CR4417FxHostPort::DeliverPending()
 {
-    if (t_delivering || !MayCallHostNow())
+    if (t_delivering || g_held.load(std::memory_order_acquire) == 0 || !MayCallHostNow())
         return;
     t_delivering = true;
     for (;;) {
@@ -116,6 +129,7 @@ void CR4417FxHostPort::DeliverPending()
                 break;
             call = g_queue.front();
             g_queue.pop_front();
+            g_held.fetch_sub(1, std::memory_order_release);
         }
         call.effect->DeliverHostCall(call.opcode, call.index, call.value, call.opt);
     }

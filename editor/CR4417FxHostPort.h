@@ -12,9 +12,11 @@
 // edited and an endEdit for one that is not are dropped, and EndOpenGestures closes what is still
 // open, so that every beginEdit the host sees gets exactly one endEdit.
 //
-// Threads: Route from any thread (the audio thread never makes these calls); delivery on the
-// thread that releases the UI lock or runs the host's idle call. The queue has its own lock, held
-// only to add or take one call, never across a host call.
+// Threads: Route from any thread; delivery on the thread that releases the UI lock or runs the
+// host's idle call. A call that may go to the host at once while nothing is held goes straight
+// through without a lock or an allocation (the audio thread's display update after a MIDI
+// program change). The queue has its own lock, held only to add or take one call, never across a
+// host call.
 #include <atomic>
 #include <cstdint>
 
