@@ -37,11 +37,11 @@ public:
 
     // The pointer goes from the press point to press + (dx, dy) in 100-pixel moves.
     template <class Control>
-    void Walk(Control& control, int x, int y, int dx, int dy)
+    void Walk(Control& control, int x, int y, int dx, int dy, ModifierKeys modifiers = 0)
     {
         const int steps = std::max(std::abs(dx), std::abs(dy)) / 100;
         for (int i = 1; i <= steps; ++i)
-            control.OnMouseMove(g_pOrvMouse, x + dx * i / steps, y + dy * i / steps, 0);
+            control.OnMouseMove(g_pOrvMouse, x + dx * i / steps, y + dy * i / steps, modifiers);
     }
 
     // The panels' knob: 0..1000 in steps of 10, linear drags, at 500; its centre (10, 10).
@@ -98,7 +98,8 @@ public:
         m_layer.RemoveControl(&bar);
         return Values();
     }
-    // An EQ graph of the given size with band 0 at 1000 Hz, 0 dB; axis 0 frequency, 1 gain.
+    // An EQ graph of the given size with band 0 at 1000 Hz, 0 dB; axis 0 frequency, 1 gain, 2 Q
+    // (an Alt drag).
     Drag GraphDrag(int width, int height, int dx, int dy, int axis)
     {
         COrvCtrlEqGraph::Layout layout = PanelGraph();
@@ -114,12 +115,13 @@ public:
         const int y = height / 2;
         graph.OnLButtonDown(g_pOrvMouse, x, y, 0);
         EXPECT_EQ(graph.GetDraggedIndex(), 0);
-        Walk(graph, x, y, dx, dy);
+        Walk(graph, x, y, dx, dy, axis == 2 ? kModifierAlt : 0);
         graph.OnLButtonUp(g_pOrvMouse, x + dx, y + dy, 0);
         m_layer.RemoveControl(&graph);
         Drag drag;
         for (const GraphChange& change : recorder.changes)
-            drag.reports.push_back(axis == 0 ? change.value1 : change.value2);
+            if ((change.type == GraphChange::kQ) == (axis == 2))
+                drag.reports.push_back(axis == 1 ? change.value2 : change.value1);
         return drag;
     }
     Drag FourBandGraphDrag(int dx, int dy, int axis) { return GraphDrag(125, 55, dx, dy, axis); }
@@ -179,6 +181,8 @@ TEST_F(FarDragTest, EveryDragAxisEndsAtTheEndOfItsRangeHoweverFarThePointerGoes)
         {"4 Band EQ graph left", &FarDragTest::FourBandGraphDrag, -kGraphFar, 0, 0, 20, 20000.1f, 20},
         {"4 Band EQ graph up", &FarDragTest::FourBandGraphDrag, 0, -kGraphFar, 1, -18, 18, 18},
         {"4 Band EQ graph down", &FarDragTest::FourBandGraphDrag, 0, kGraphFar, 1, -18, 18, -18},
+        {"4 Band EQ graph Q right", &FarDragTest::FourBandGraphDrag, kGraphFar, 0, 2, 0.5f, 10, 10},
+        {"4 Band EQ graph Q left", &FarDragTest::FourBandGraphDrag, -kGraphFar, 0, 2, 0.5f, 10, 0.5f},
         {"OverDrive graph right", &FarDragTest::OverDriveGraphDrag, kGraphFar, 0, 0, 20, 20000.1f, 20000.1f},
         {"OverDrive graph left", &FarDragTest::OverDriveGraphDrag, -kGraphFar, 0, 0, 20, 20000.1f, 20},
         {"OverDrive graph up", &FarDragTest::OverDriveGraphDrag, 0, -kGraphFar, 1, -18, 18, 18},
