@@ -242,6 +242,8 @@ void COrvControl::OnKeyFocusKilled(COrvKeyFocus*)
 
 bool COrvControl::OnKeyFocusKeyDown(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
 {
+    // A control greyed while it kept the focus (through a drag elsewhere) takes no key, nor
+    // does its listener hear one through it.
     if (!m_bEnabled)
         return false;
     if (m_pListener != nullptr && m_pListener->OnControlKeyDown(this, code, flags, modifiers))
@@ -269,7 +271,6 @@ bool COrvControl::OnKeyFocusKeyUp(COrvKeyFocus*, KeyCode code, int flags, Modifi
 
 bool COrvControl::OnKeyFocusChar(COrvKeyFocus*, int character, LPARAM lParam)
 {
-    // A control greyed while it kept the focus (through a drag elsewhere) takes no key.
     if (!m_bEnabled)
         return false;
     if (m_pListener != nullptr && m_pListener->OnControlChar(this, character, lParam))
