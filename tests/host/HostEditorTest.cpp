@@ -3,17 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "HostEditorWindow.h"
 #include "VstTestHost.h"
+#include "dsp/common/DspMath.h"
 #include "editor/skins/PanelLayouts.h"
+#include "toolkit/modal/ModalTestSupport.h"
 
 namespace
 {
 using nuvq::skins::ControlRow;
 using nuvq::skins::kCommonRows;
+using nuvq::skins::kZModRows;
 using nuvq::skins::Tag;
 
 const ControlRow& Row(const char (&kind)[5], int index)
@@ -179,4 +185,72 @@ TEST_F(HostEditor, APendingDisplayUpdateReachesTheHostOnItsIdleCall)
     EXPECT_TRUE(m_window->TurnUntil([&] { return m_host.CallCount(audioMasterUpdateDisplay) > 0; }));
     EXPECT_EQ(m_host.CallCount(audioMasterUpdateDisplay), 1);
 }
+// NUV-Q.dll's ZMod pop-up, opened over the Dyna Compressor's panel by a double click on Dry/Wet,
+// takes every mouse event on its background: presses, drags, Ctrl, right, middle and double
+// clicks there change no parameter, call nothing on the host and open no menu (a watcher would
+// close one and count it), and the pop-up stays.
+TEST_F(HostEditor, TheZModPopUpOverTheDynaCompressorTakesEveryEventOnItsBackground)
+{
+    constexpr int kLeft = 40, kTop = 0, kRight = 40 + 97, kBottom = 78;  // where Dry/Wet opens it
+    m_host.SetParameter(15, StepToValue(1, 20, 0));
+    ASSERT_TRUE(WaitForChange(140, 0, 384, 80)) << "the Dyna Compressor's panel";
+    const ControlRow& dryWet = Row("cknb", 0);
+    m_window->Post(WM_LBUTTONDBLCLK, CentreX(dryWet), CentreY(dryWet), MK_LBUTTON);
+    m_window->Post(WM_LBUTTONUP, CentreX(dryWet), CentreY(dryWet));
+    ASSERT_TRUE(WaitForChange(kLeft, kTop, kRight, kBottom)) << "the pop-up";
+    const HostEditorWindow::Capture popup = m_shown;
+    std::vector<float> before;
+    for (int i = 0; i < 64; ++i)
+        before.push_back(m_host.GetParameter(i));
+    m_host.ClearRecords();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> menus{0};
+    const DWORD ui = GetCurrentThreadId();
+    std::thread watcher([&] {
+        while (!stop.load()) {
+            if (HWND menu = nuvq_test::FindModalWindow("#32768", nullptr, ui)) {
+                ++menus;
+                nuvq_test::PostKey(menu, VK_ESCAPE);
+                nuvq_test::WaitUntil([&] { return nuvq_test::FindModalWindow("#32768", nullptr, ui) == nullptr; });
+            }
+            Sleep(2);  // a probe between polls, not a wait for time
+        }
+    });
+    int points = 0;
+    for (int y = kTop + 1; y < kBottom; y += 5)
+        for (int x = kLeft + 1; x < kRight; x += 5) {
+            bool onControl = false;
+            for (const ControlRow& row : kZModRows)
+                onControl = onControl || (row.IsControl() && x >= kLeft + row.x - 5 && x < kLeft + row.x + row.width + 5 &&
+                                             y >= kTop + row.y - 5 && y < kTop + row.y + row.height + 5);
+            if (onControl)
+                continue;
+            ++points;
+            m_window->Post(WM_MOUSEMOVE, x, y);
+            m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+            m_window->Post(WM_MOUSEMOVE, x, y + 30, MK_LBUTTON);
+            m_window->Post(WM_LBUTTONUP, x, y + 30);
+            m_window->Post(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+            m_window->Post(WM_LBUTTONUP, x, y);
+            m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON | MK_CONTROL);
+            m_window->Post(WM_LBUTTONUP, x, y, MK_CONTROL);
+            m_window->Post(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+            m_window->Post(WM_RBUTTONUP, x, y);
+            m_window->Post(WM_RBUTTONDBLCLK, x, y, MK_RBUTTON);
+            m_window->Post(WM_RBUTTONUP, x, y);
+            m_window->Post(WM_MBUTTONDOWN, x, y, MK_MBUTTON);
+            m_window->Post(WM_MBUTTONUP, x, y);
+        }
+    stop.store(true);
+    watcher.join();
+    EXPECT_GT(points, 50);
+    EXPECT_EQ(menus.load(), 0) << "no menu opened";
+    EXPECT_TRUE(m_host.Sequence().empty()) << "nothing reached the host";
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(m_host.GetParameter(i), before[static_cast<size_t>(i)]) << "parameter " << i;
+    m_window->Turn();
+    EXPECT_FALSE(m_window->Grab().Differs(popup, kLeft, kTop, kRight, kBottom)) << "the pop-up stays";
+}
+
 }  // namespace
