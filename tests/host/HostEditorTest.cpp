@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,72 +186,131 @@ TEST_F(HostEditor, APendingDisplayUpdateReachesTheHostOnItsIdleCall)
     EXPECT_TRUE(m_window->TurnUntil([&] { return m_host.CallCount(audioMasterUpdateDisplay) > 0; }));
     EXPECT_EQ(m_host.CallCount(audioMasterUpdateDisplay), 1);
 }
-// NUV-Q.dll's ZMod pop-up, opened over the Dyna Compressor's panel by a double click on Dry/Wet,
-// takes every mouse event on its background: presses, drags, Ctrl, right, middle and double
-// clicks there change no parameter, call nothing on the host and open no menu (a watcher would
-// close one and count it), and the pop-up stays.
-TEST_F(HostEditor, TheZModPopUpOverTheDynaCompressorTakesEveryEventOnItsBackground)
+// Opens the main menu by a click on the logo and presses DOWN downs times and RETURN in it, from
+// a second thread (the menu's modal loop runs in this one); false when no menu showed.
+bool PickFromMainMenu(HostEditorWindow& window, int downs)
 {
-    constexpr int kLeft = 40, kTop = 0, kRight = 40 + 97, kBottom = 78;  // where Dry/Wet opens it
+    const ControlRow& logo = Row("cswi", 0);
+    const DWORD ui = GetCurrentThreadId();
+    HWND found = nullptr;
+    {
+        nuvq_test::CModalDriver driver([&] {
+            found = nuvq_test::WaitForModalWindow("#32768", nullptr, ui);
+            for (int i = 0; i < downs; ++i)
+                nuvq_test::PostKey(found, VK_DOWN);
+            nuvq_test::PostKey(found, VK_RETURN);
+        });
+        window.Post(WM_LBUTTONDOWN, CentreX(logo), CentreY(logo), MK_LBUTTON);
+        window.Post(WM_LBUTTONUP, CentreX(logo), CentreY(logo));
+    }
+    return found != nullptr;
+}
+
+// NUV-Q.dll's pop-ups over the Dyna Compressor's panel (the ZMod pop-up opened by a double click
+// on Dry/Wet, the program list and the global settings from the main menu) take every mouse event
+// on their background: presses, drags, Ctrl, right, middle and double clicks there change no
+// parameter, call nothing on the host and open no menu (a watcher would close one and count it),
+// and the pop-up stays.
+TEST_F(HostEditor, PopUpsOverTheDynaCompressorTakeEveryEventOnTheirBackground)
+{
     m_host.SetParameter(15, StepToValue(1, 20, 0));
     ASSERT_TRUE(WaitForChange(140, 0, 384, 80)) << "the Dyna Compressor's panel";
+    // With a program on the clipboard every main-menu item is enabled: Copy is the first.
+    ASSERT_TRUE(PickFromMainMenu(*m_window, 1));
     const ControlRow& dryWet = Row("cknb", 0);
-    m_window->Post(WM_LBUTTONDBLCLK, CentreX(dryWet), CentreY(dryWet), MK_LBUTTON);
-    m_window->Post(WM_LBUTTONUP, CentreX(dryWet), CentreY(dryWet));
-    ASSERT_TRUE(WaitForChange(kLeft, kTop, kRight, kBottom)) << "the pop-up";
-    const HostEditorWindow::Capture popup = m_shown;
-    std::vector<float> before;
-    for (int i = 0; i < 64; ++i)
-        before.push_back(m_host.GetParameter(i));
-    m_host.ClearRecords();
+    const struct
+    {
+        const char* name;
+        int downs;  // the main-menu item that opens it; 0: a double click on Dry/Wet
+        RECT area;
+        const ControlRow* rows;
+        size_t count;
+    } popups[] = {
+        {"ZMod", 0, {40, 0, 40 + 97, 78}, kZModRows, std::size(kZModRows)},
+        {"program list", 3, {0, 0, 384, 80}, nuvq::skins::kProgListRows, std::size(nuvq::skins::kProgListRows)},
+        {"global settings", 4, {0, 0, 384, 80}, nuvq::skins::kGlobalRows, std::size(nuvq::skins::kGlobalRows)},
+    };
+    for (const auto& p : popups) {
+        SCOPED_TRACE(p.name);
+        const RECT& a = p.area;
+        if (p.downs == 0) {
+            m_window->Post(WM_LBUTTONDBLCLK, CentreX(dryWet), CentreY(dryWet), MK_LBUTTON);
+            m_window->Post(WM_LBUTTONUP, CentreX(dryWet), CentreY(dryWet));
+        } else {
+            ASSERT_TRUE(PickFromMainMenu(*m_window, p.downs));
+        }
+        ASSERT_TRUE(WaitForChange(a.left, a.top, a.right, a.bottom)) << "the pop-up";
+        const HostEditorWindow::Capture popup = m_shown;
+        std::vector<float> before;
+        for (int i = 0; i < 64; ++i)
+            before.push_back(m_host.GetParameter(i));
+        m_host.ClearRecords();
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> menus{0};
-    const DWORD ui = GetCurrentThreadId();
-    std::thread watcher([&] {
-        while (!stop.load()) {
-            if (HWND menu = nuvq_test::FindModalWindow("#32768", nullptr, ui)) {
-                ++menus;
-                nuvq_test::PostKey(menu, VK_ESCAPE);
-                nuvq_test::WaitUntil([&] { return nuvq_test::FindModalWindow("#32768", nullptr, ui) == nullptr; });
+        std::atomic<bool> stop{false};
+        std::atomic<int> menus{0};
+        const DWORD ui = GetCurrentThreadId();
+        std::thread watcher([&] {
+            while (!stop.load()) {
+                if (HWND menu = nuvq_test::FindModalWindow("#32768", nullptr, ui)) {
+                    ++menus;
+                    nuvq_test::PostKey(menu, VK_ESCAPE);
+                    nuvq_test::WaitUntil([&] { return nuvq_test::FindModalWindow("#32768", nullptr, ui) == nullptr; });
+                }
+                Sleep(2);  // a probe between polls, not a wait for time
             }
-            Sleep(2);  // a probe between polls, not a wait for time
-        }
-    });
-    int points = 0;
-    for (int y = kTop + 1; y < kBottom; y += 5)
-        for (int x = kLeft + 1; x < kRight; x += 5) {
-            bool onControl = false;
-            for (const ControlRow& row : kZModRows)
-                onControl = onControl || (row.IsControl() && x >= kLeft + row.x - 5 && x < kLeft + row.x + row.width + 5 &&
-                                             y >= kTop + row.y - 5 && y < kTop + row.y + row.height + 5);
-            if (onControl)
-                continue;
-            ++points;
-            m_window->Post(WM_MOUSEMOVE, x, y);
-            m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-            m_window->Post(WM_MOUSEMOVE, x, y + 30, MK_LBUTTON);
-            m_window->Post(WM_LBUTTONUP, x, y + 30);
-            m_window->Post(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
-            m_window->Post(WM_LBUTTONUP, x, y);
-            m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON | MK_CONTROL);
-            m_window->Post(WM_LBUTTONUP, x, y, MK_CONTROL);
-            m_window->Post(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
-            m_window->Post(WM_RBUTTONUP, x, y);
-            m_window->Post(WM_RBUTTONDBLCLK, x, y, MK_RBUTTON);
-            m_window->Post(WM_RBUTTONUP, x, y);
-            m_window->Post(WM_MBUTTONDOWN, x, y, MK_MBUTTON);
-            m_window->Post(WM_MBUTTONUP, x, y);
-        }
-    stop.store(true);
-    watcher.join();
-    EXPECT_GT(points, 50);
-    EXPECT_EQ(menus.load(), 0) << "no menu opened";
-    EXPECT_TRUE(m_host.Sequence().empty()) << "nothing reached the host";
-    for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(m_host.GetParameter(i), before[static_cast<size_t>(i)]) << "parameter " << i;
-    m_window->Turn();
-    EXPECT_FALSE(m_window->Grab().Differs(popup, kLeft, kTop, kRight, kBottom)) << "the pop-up stays";
+        });
+        int points = 0;
+        for (int y = a.top + 1; y < a.bottom; y += 6)
+            for (int x = a.left + 1; x < a.right; x += 6) {
+                // Off the pop-up's controls, their focus frames and its program rows.
+                bool own = false;
+                for (size_t i = 0; i < p.count; ++i) {
+                    const ControlRow& row = p.rows[i];
+                    if (row.kind == nuvq::skins::Tag("text"))
+                        continue;
+                    own = own || (x >= a.left + row.x - 5 && x < a.left + row.x + row.width + 5 &&
+                                     y >= a.top + row.y - 5 && y < a.top + row.y + row.height + 5);
+                }
+                if (own)
+                    continue;
+                ++points;
+                m_window->Post(WM_MOUSEMOVE, x, y);
+                m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+                m_window->Post(WM_MOUSEMOVE, x, y + 30, MK_LBUTTON);
+                m_window->Post(WM_LBUTTONUP, x, y + 30);
+                m_window->Post(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+                m_window->Post(WM_LBUTTONUP, x, y);
+                m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON | MK_CONTROL);
+                m_window->Post(WM_LBUTTONUP, x, y, MK_CONTROL);
+                m_window->Post(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+                m_window->Post(WM_RBUTTONUP, x, y);
+                m_window->Post(WM_RBUTTONDBLCLK, x, y, MK_RBUTTON);
+                m_window->Post(WM_RBUTTONUP, x, y);
+                m_window->Post(WM_MBUTTONDOWN, x, y, MK_MBUTTON);
+                m_window->Post(WM_MBUTTONUP, x, y);
+            }
+        stop.store(true);
+        watcher.join();
+        EXPECT_GT(points, 20);
+        EXPECT_EQ(menus.load(), 0) << "no menu opened";
+        EXPECT_TRUE(m_host.Sequence().empty()) << "nothing reached the host";
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ(m_host.GetParameter(i), before[static_cast<size_t>(i)]) << "parameter " << i;
+        m_window->Turn();
+        EXPECT_FALSE(m_window->Grab().Differs(popup, a.left, a.top, a.right, a.bottom)) << "the pop-up stays";
+        // Closed by its own control for the next one.
+        m_shown = m_window->Grab();
+        const ControlRow* close = nullptr;
+        for (size_t i = 0; i < p.count; ++i)
+            if ((p.rows[i].kind == nuvq::skins::Tag("butt") && p.rows[i].index == (p.downs == 3 ? 8 : 0)) ||
+                (p.rows[i].kind == nuvq::skins::Tag("btn ") && p.rows[i].index == 8))
+                close = &p.rows[i];
+        ASSERT_NE(close, nullptr);
+        const int cx = a.left + CentreX(*close), cy = a.top + CentreY(*close);
+        m_window->Post(WM_LBUTTONDOWN, cx, cy, MK_LBUTTON);
+        m_window->Post(WM_LBUTTONUP, cx, cy);
+        ASSERT_TRUE(WaitForChange(a.left, a.top, a.right, a.bottom)) << "closed";
+    }
 }
 
 }  // namespace
