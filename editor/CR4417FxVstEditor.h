@@ -136,6 +136,8 @@ public:
     // closed, or the program, the effect or the whole state changed while the menu was open.
     // The pop-up layers track the ZMod source and CC menus through it.
     int32_t TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y);
+    // What TrackMenu compares across its loop: program, effect and chunk changes counted.
+    uint32_t GetStateSerial() const { return m_nStateSerial.load(); }
     COrvPopupMenu* GetMainMenu() const { return m_pMainMenu; }
     COrvPopupMenu* GetEffectMenu() const { return m_pEffectMenu; }
     COrvPopupMenu* GetProgramMenu() const { return m_pProgramMenu; }

@@ -6,3 +6,9 @@
 
 void OrvSetModuleHandle(HINSTANCE instance);
 HINSTANCE OrvGetModuleHandle();
+
+// The resource of a type name and numeric identifier in the plug-in module, loaded; null when
+// there is no module handle or no such resource. OrvLockResource: the address of its data (null
+// for a null handle).
+HGLOBAL OrvLoadResource(const char* type, int identifier);
+void* OrvLockResource(HGLOBAL resource);

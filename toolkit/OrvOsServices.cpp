@@ -5,6 +5,8 @@
 
 #include <direct.h>
 #include <shlobj.h>
+
+#include "toolkit/OrvSystemCalls.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,12 @@
 #include <cstdio>
 #endif
 
+#include <atomic>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 #include "toolkit/OrvWideText.h"
 
@@ -93,7 +100,7 @@ bool OrvDeleteFile(const char* path)
     return OrvUtf8ToWide(path, wide, kOrvMaxPathBytes) && DeleteFileW(wide) != FALSE;
 }
 
-uint32_t OrvGetTickCount() { return GetTickCount(); }
+uint32_t OrvGetTickCount() { return OrvSystem().timeGetTime(); }
 #else
 bool OrvGetAppDataPath(char*, size_t, const char*, const char*, bool) { return false; }
 
@@ -138,6 +145,31 @@ void OrvCreateDirectories(const char* path)
     prefix[length] = 0;
     MakeDirectory(prefix);
 }
+
+int32_t OrvGetCpuFeatures()
+{
+    static std::atomic<int32_t> cached{0};
+    int32_t mask = cached.load(std::memory_order_relaxed);
+    if (mask != 0)
+        return mask;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+        if (edx & (1u << 23))
+            mask |= kOrvCpuMmx;
+        if (edx & (1u << 25))
+            mask |= kOrvCpuSse;
+        if (edx & (1u << 26))
+            mask |= kOrvCpuSse2;
+        if (ecx & 1u)
+            mask |= kOrvCpuSse3;
+    }
+#endif
+    cached.store(mask, std::memory_order_relaxed);
+    return mask;
+}
+
+int32_t OrvGetCpuType() { return 1; }
 
 void OrvSwapBytes32(uint32_t& value)
 {

@@ -28,8 +28,22 @@ bool OrvReplaceFile(const char* from, const char* to);
 // Removes a file; false when there was none or it could not be removed.
 bool OrvDeleteFile(const char* path);
 
-// Milliseconds since an arbitrary start, wrapping at 2^32.
+// Milliseconds since an arbitrary start, wrapping at 2^32. On Windows the clock of the
+// system-call table (OrvSystemCalls.h), which tests answer for.
 uint32_t OrvGetTickCount();
+
+// Processor features as a mask: MMX 1, SSE 4, SSE2 8, SSE3 64. Read once and kept (read again
+// while it is 0); two threads reading at once write the same mask.
+enum : int32_t
+{
+    kOrvCpuMmx = 1,
+    kOrvCpuSse = 4,
+    kOrvCpuSse2 = 8,
+    kOrvCpuSse3 = 64,
+};
+int32_t OrvGetCpuFeatures();
+// The processor-type code: always 1.
+int32_t OrvGetCpuType();
 
 // Reverses the four bytes of a 32-bit value; the Array form each of count consecutive values.
 void OrvSwapBytes32(uint32_t& value);

@@ -38,7 +38,7 @@ void CFxGraphControlLayer::Refresh()
 void CFxGraphControlLayer::EnableFocusOnClick()
 {
     CR4417FxControlLayer::EnableFocusOnClick();
-    m_own.SetFocusOnClick(true);
+    m_own.SetFocusOnClick(HostAllowsFocusOnClick());
 }
 
 void CFxGraphControlLayer::DisableFocusOnClick()

@@ -414,8 +414,10 @@ void CFxRowControlLayer::Refresh()
 void CFxRowControlLayer::EnableFocusOnClick()
 {
     CR4417FxControlLayer::EnableFocusOnClick();
+    const bool allowed = HostAllowsFocusOnClick();
     for (int i = 0; i < m_nOwn; ++i)
-        m_own[i].control->m_bFocusOnClick = m_own[i].row->kind == Tag("lcd ") || m_own[i].spec.style.focusOnClick != 0;
+        m_own[i].control->m_bFocusOnClick =
+            allowed && (m_own[i].row->kind == Tag("lcd ") || m_own[i].spec.style.focusOnClick != 0);
 }
 
 void CFxRowControlLayer::DisableFocusOnClick()
@@ -558,6 +560,7 @@ int32_t CFxRowControlLayer::PickFromMenu(COrvPopupMenu* menu, int32_t checked, c
     int32_t x = 0, y = 0;
     m_pEditor->GetPopupOrigin(&x, &y);
     m_pEditor->SetTrackingMenu(menu);
+    const uint32_t serial = m_pEditor->GetStateSerial();
     int32_t picked;
     {
         // This panel stays while the loop runs: the idle pass holds an effect change back until
@@ -566,8 +569,8 @@ int32_t CFxRowControlLayer::PickFromMenu(COrvPopupMenu* menu, int32_t checked, c
         picked = menu->Track(x + at.GetRect().left, y + at.GetRect().top, window->GetHandle());
     }
     m_pEditor->ClearTrackingMenu();
-    // A pick that raced an effect change belongs to the effect that went.
-    if (menu->IsCancelled() || m_pEffect->GetEffectCode() != m_nEffectCode)
+    // A pick that raced an effect or program change (or a chunk) belongs to a state that went.
+    if (menu->IsCancelled() || m_pEffect->GetEffectCode() != m_nEffectCode || m_pEditor->GetStateSerial() != serial)
         return -1;
     return picked;
 }

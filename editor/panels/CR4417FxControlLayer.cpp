@@ -197,8 +197,12 @@ bool CR4417FxControlLayer::OnCreate()
         place(*m_pTexts[i]);
         m_pTexts[i]->m_nFocusColor = 0;
         m_pTexts[i]->SetFocusFrameWidth(0);
-        // Only the program name is edited in place.
+        // A single click takes the focus only where the host lends it (a double click that
+        // starts an edit still takes it).
+        m_pTexts[i]->m_bFocusOnClick = HostAllowsFocusOnClick();
+        // Only the program name is edited in place; its selection in inverse video.
         m_pTexts[i]->m_bDoubleClickEdit = i == 1;
+        m_pTexts[i]->GetEngine().SetSelectionStrip(Bitmap(kStripIds[int(StripSet::kFontInvert)][skin]));
     }
 
     const ControlRow& logoRow = Row("cswi", 0);
@@ -393,12 +397,19 @@ void CR4417FxControlLayer::OnProgramNameChanged(const char* name, bool redraw)
     SetText(1, text, redraw);
 }
 
+bool CR4417FxControlLayer::HostAllowsFocusOnClick() const
+{
+    return m_pEffect != nullptr && !m_pEffect->IsHostVintraCell();
+}
+
 void CR4417FxControlLayer::EnableFocusOnClick()
 {
+    // The host that keeps the keyboard focus itself never lends it to a click.
+    const bool allowed = HostAllowsFocusOnClick();
     COrvControl* controls[] = {m_pDryWet.get(), m_pInGain.get(), m_pOutGain.get(), m_pBypass.get()};
     for (COrvControl* c : controls)
         if (c != nullptr)
-            c->m_bFocusOnClick = true;
+            c->m_bFocusOnClick = allowed;
 }
 
 void CR4417FxControlLayer::DisableFocusOnClick()

@@ -74,6 +74,7 @@ public:
     virtual void OnProgramNameChanged(const char* name, bool redraw);
     virtual void OnTempoChanged() {}
     virtual void OnSampleRateChanged(float) {}
+    // Focus on click for the controls that take it, unless the host keeps the keyboard focus.
     virtual void EnableFocusOnClick();
     virtual void DisableFocusOnClick();
     virtual COrvBmp* GetBackBitmap(int32_t skin);
@@ -144,6 +145,8 @@ protected:
     // An amount knob's arcs from its parameter and its ZMod slot's source, amount and value.
     void UpdateZModRing(CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount, int32_t zmod,
         bool redraw);
+    // False in the host that keeps the keyboard focus itself: no control takes it on a click.
+    bool HostAllowsFocusOnClick() const;
     // The idle pass: a help shown while the pointer left the panel without a move over its
     // background (a fast exit) ends once nobody drags.
     void EndHelpOfPointerOutside();

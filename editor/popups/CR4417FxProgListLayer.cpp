@@ -286,7 +286,7 @@ bool CR4417FxProgListLayer::OnLButtonDown(COrvMouse*, int x, int y, ModifierKeys
 {
     const int32_t row = RowAt(x, y);
     if (row < 0)
-        return false;
+        return true;
     m_nSelected = m_nFirstRow + row;
     if (m_nMode == kModeWrite)
     {
@@ -305,7 +305,7 @@ bool CR4417FxProgListLayer::OnLButtonDown(COrvMouse*, int x, int y, ModifierKeys
 bool CR4417FxProgListLayer::OnLButtonDblClk(COrvMouse*, int x, int y, ModifierKeys)
 {
     if (RowAt(x, y) < 0)
-        return false;
+        return true;
     if (m_nMode == kModeBrowse)
     {
         CloseList();
@@ -323,7 +323,13 @@ bool CR4417FxProgListLayer::OnLButtonUp(COrvMouse* mouse, int, int, ModifierKeys
 {
     if (mouse != nullptr && mouse->GetCaptureListener() == static_cast<COrvMouseListener*>(this))
         mouse->ReleaseCapture();
-    return false;
+    return true;
+}
+
+bool CR4417FxProgListLayer::OnMouseMove(COrvMouse*, int, int, ModifierKeys)
+{
+    OrvSetCursor(kCursorArrow);
+    return true;
 }
 
 void CR4417FxProgListLayer::OnControlValueChanged(COrvControl* control, int32_t value)

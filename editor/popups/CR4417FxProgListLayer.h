@@ -80,9 +80,19 @@ public:
     bool OnCreate() override;
     // Always ends the plug-in's write mode.
     bool OnDestroy() override;
+    // Every mouse event on the list stops here, also outside the program rows: the panel below
+    // must not hear a click through the list.
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    bool OnRButtonDown(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnRButtonDblClk(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnRButtonUp(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnMButtonDown(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnMButtonDblClk(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    bool OnMButtonUp(COrvMouse*, int, int, ModifierKeys) override { return true; }
+    // The arrow over the list's background.
+    bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
     void OnControlValueChanged(COrvControl* control, int32_t value) override;
     bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
@@ -111,6 +121,8 @@ public:
         return index >= 0 && index < kNumButtons ? m_pButtons[index].get() : nullptr;
     }
     COrvCtrlScrollBar* GetScrollBar() const { return m_pScrollBar.get(); }
+    // The program row under (x, y), or -1 outside the list area.
+    int32_t RowAt(int x, int y) const;
     // True while one of the layer's dialogs, message boxes or host calls runs (each with the UI
     // lock released): the editor then parks the layer instead of deleting it, since the run
     // returns into it.
@@ -118,8 +130,6 @@ public:
 
 private:
     COrvBmp* Bitmap(int32_t id) const;
-    // The program row under (x, y), or -1 outside the list area.
-    int32_t RowAt(int x, int y) const;
     void LeaveWriteMode();
     void CloseList();
     // Tells the host that the program or its name changed (through the host port, so after the

@@ -195,7 +195,7 @@ inline constexpr ControlRow kFx002Rows[] = {
     Knob(2, 199, 43, 36, "Low", Scale::kBipolar),
     Knob(3, 248, 43, 34, "Attack"),
     Knob(4, 296, 43, 33, "Sensitivity"),
-    AmtKnob(0, 343, 41, 38, "Level"),
+    AmtKnob(0, 343, 41, 38, "Output"),
     Led(0, 279, 19, 9, 32, nullptr),
     Text(290, 19, 40, "L/R Link"),
     Text(146, 10, 44, "PRE EQ"),
@@ -231,7 +231,7 @@ inline constexpr ControlRow kFx091Rows[] = {
     Knob(4, 233, 43, 36, "Low", Scale::kBipolar),
     Knob(5, 270, 43, 37, "Mid", Scale::kBipolar),
     Knob(6, 307, 43, 38, "High", Scale::kBipolar),
-    AmtKnob(0, 347, 41, 39, "Gain"),
+    AmtKnob(0, 347, 41, 39, "Gain Adj."),
     Text(233, 30, 101, "BAND OFFSET", LabelAt::kCentre),
 };
 static_assert(CountControls(kFx091Rows) == 8, "Multi Band Limiter: seven knobs and an amount knob");

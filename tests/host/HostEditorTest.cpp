@@ -3,17 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "HostEditorWindow.h"
 #include "VstTestHost.h"
+#include "dsp/common/DspMath.h"
 #include "editor/skins/PanelLayouts.h"
+#include "toolkit/modal/ModalTestSupport.h"
 
 namespace
 {
 using nuvq::skins::ControlRow;
 using nuvq::skins::kCommonRows;
+using nuvq::skins::kZModRows;
 using nuvq::skins::Tag;
 
 const ControlRow& Row(const char (&kind)[5], int index)
@@ -179,4 +186,131 @@ TEST_F(HostEditor, APendingDisplayUpdateReachesTheHostOnItsIdleCall)
     EXPECT_TRUE(m_window->TurnUntil([&] { return m_host.CallCount(audioMasterUpdateDisplay) > 0; }));
     EXPECT_EQ(m_host.CallCount(audioMasterUpdateDisplay), 1);
 }
+// Opens the main menu by a click on the logo and presses DOWN downs times and RETURN in it, from
+// a second thread (the menu's modal loop runs in this one); false when no menu showed.
+bool PickFromMainMenu(HostEditorWindow& window, int downs)
+{
+    const ControlRow& logo = Row("cswi", 0);
+    const DWORD ui = GetCurrentThreadId();
+    HWND found = nullptr;
+    {
+        nuvq_test::CModalDriver driver([&] {
+            found = nuvq_test::WaitForModalWindow("#32768", nullptr, ui);
+            for (int i = 0; i < downs; ++i)
+                nuvq_test::PostKey(found, VK_DOWN);
+            nuvq_test::PostKey(found, VK_RETURN);
+        });
+        window.Post(WM_LBUTTONDOWN, CentreX(logo), CentreY(logo), MK_LBUTTON);
+        window.Post(WM_LBUTTONUP, CentreX(logo), CentreY(logo));
+    }
+    return found != nullptr;
+}
+
+// NUV-Q.dll's pop-ups over the Dyna Compressor's panel (the ZMod pop-up opened by a double click
+// on Dry/Wet, the program list and the global settings from the main menu) take every mouse event
+// on their background: presses, drags, Ctrl, right, middle and double clicks there change no
+// parameter, call nothing on the host and open no menu (a watcher would close one and count it),
+// and the pop-up stays.
+TEST_F(HostEditor, PopUpsOverTheDynaCompressorTakeEveryEventOnTheirBackground)
+{
+    m_host.SetParameter(15, StepToValue(1, 20, 0));
+    ASSERT_TRUE(WaitForChange(140, 0, 384, 80)) << "the Dyna Compressor's panel";
+    // With a program on the clipboard every main-menu item is enabled: Copy is the first.
+    ASSERT_TRUE(PickFromMainMenu(*m_window, 1));
+    const ControlRow& dryWet = Row("cknb", 0);
+    const struct
+    {
+        const char* name;
+        int downs;  // the main-menu item that opens it; 0: a double click on Dry/Wet
+        RECT area;
+        const ControlRow* rows;
+        size_t count;
+    } popups[] = {
+        {"ZMod", 0, {40, 0, 40 + 97, 78}, kZModRows, std::size(kZModRows)},
+        {"program list", 3, {0, 0, 384, 80}, nuvq::skins::kProgListRows, std::size(nuvq::skins::kProgListRows)},
+        {"global settings", 4, {0, 0, 384, 80}, nuvq::skins::kGlobalRows, std::size(nuvq::skins::kGlobalRows)},
+    };
+    for (const auto& p : popups) {
+        SCOPED_TRACE(p.name);
+        const RECT& a = p.area;
+        if (p.downs == 0) {
+            m_window->Post(WM_LBUTTONDBLCLK, CentreX(dryWet), CentreY(dryWet), MK_LBUTTON);
+            m_window->Post(WM_LBUTTONUP, CentreX(dryWet), CentreY(dryWet));
+        } else {
+            ASSERT_TRUE(PickFromMainMenu(*m_window, p.downs));
+        }
+        ASSERT_TRUE(WaitForChange(a.left, a.top, a.right, a.bottom)) << "the pop-up";
+        const HostEditorWindow::Capture popup = m_shown;
+        std::vector<float> before;
+        for (int i = 0; i < 64; ++i)
+            before.push_back(m_host.GetParameter(i));
+        m_host.ClearRecords();
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> menus{0};
+        const DWORD ui = GetCurrentThreadId();
+        std::thread watcher([&] {
+            while (!stop.load()) {
+                if (HWND menu = nuvq_test::FindModalWindow("#32768", nullptr, ui)) {
+                    ++menus;
+                    nuvq_test::PostKey(menu, VK_ESCAPE);
+                    nuvq_test::WaitUntil([&] { return nuvq_test::FindModalWindow("#32768", nullptr, ui) == nullptr; });
+                }
+                Sleep(2);  // a probe between polls, not a wait for time
+            }
+        });
+        int points = 0;
+        for (int y = a.top + 1; y < a.bottom; y += 6)
+            for (int x = a.left + 1; x < a.right; x += 6) {
+                // Off the pop-up's controls, their focus frames and its program rows.
+                bool own = false;
+                for (size_t i = 0; i < p.count; ++i) {
+                    const ControlRow& row = p.rows[i];
+                    if (row.kind == nuvq::skins::Tag("text"))
+                        continue;
+                    own = own || (x >= a.left + row.x - 5 && x < a.left + row.x + row.width + 5 &&
+                                     y >= a.top + row.y - 5 && y < a.top + row.y + row.height + 5);
+                }
+                if (own)
+                    continue;
+                ++points;
+                m_window->Post(WM_MOUSEMOVE, x, y);
+                m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+                m_window->Post(WM_MOUSEMOVE, x, y + 30, MK_LBUTTON);
+                m_window->Post(WM_LBUTTONUP, x, y + 30);
+                m_window->Post(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+                m_window->Post(WM_LBUTTONUP, x, y);
+                m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON | MK_CONTROL);
+                m_window->Post(WM_LBUTTONUP, x, y, MK_CONTROL);
+                m_window->Post(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+                m_window->Post(WM_RBUTTONUP, x, y);
+                m_window->Post(WM_RBUTTONDBLCLK, x, y, MK_RBUTTON);
+                m_window->Post(WM_RBUTTONUP, x, y);
+                m_window->Post(WM_MBUTTONDOWN, x, y, MK_MBUTTON);
+                m_window->Post(WM_MBUTTONUP, x, y);
+            }
+        stop.store(true);
+        watcher.join();
+        EXPECT_GT(points, 20);
+        EXPECT_EQ(menus.load(), 0) << "no menu opened";
+        EXPECT_TRUE(m_host.Sequence().empty()) << "nothing reached the host";
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ(m_host.GetParameter(i), before[static_cast<size_t>(i)]) << "parameter " << i;
+        m_window->Turn();
+        EXPECT_FALSE(m_window->Grab().Differs(popup, a.left, a.top, a.right, a.bottom)) << "the pop-up stays";
+        // Closed by its own control for the next one.
+        m_shown = m_window->Grab();
+        const ControlRow* close = nullptr;
+        for (size_t i = 0; i < p.count; ++i)
+            if ((p.rows[i].kind == nuvq::skins::Tag("butt") && p.rows[i].index == (p.downs == 3 ? 8 : 0)) ||
+                (p.rows[i].kind == nuvq::skins::Tag("btn ") && p.rows[i].index == 8))
+                close = &p.rows[i];
+        ASSERT_NE(close, nullptr);
+        const int cx = a.left + CentreX(*close), cy = a.top + CentreY(*close);
+        m_window->Post(WM_LBUTTONDOWN, cx, cy, MK_LBUTTON);
+        m_window->Post(WM_LBUTTONUP, cx, cy);
+        ASSERT_TRUE(WaitForChange(a.left, a.top, a.right, a.bottom)) << "closed";
+    }
+}
+
 }  // namespace

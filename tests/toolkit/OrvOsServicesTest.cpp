@@ -7,6 +7,7 @@
 
 #include "../core/AppDataSteering.h"
 #include "toolkit/OrvOsServices.h"
+#include "toolkit/OrvSystemCalls.h"
 
 using nuvq_test::AppDataSteering;
 
@@ -114,3 +115,36 @@ TEST(OrvSwapBytes32, ReversesEachWord)
     OrvSwapBytes32Array(nullptr, 5);
 }
 }  // namespace
+
+namespace
+{
+DWORD g_clock = 0;
+DWORD WINAPI FakeClock() { return g_clock; }
+}  // namespace
+
+// The millisecond tick is the clock of the system-call table, which tests answer for.
+TEST(OrvGetTickCount, ReadsTheClockOfTheSystemCallTable)
+{
+    OrvSystem().timeGetTime = &FakeClock;
+    for (DWORD now : {0u, 1234u, 0xFFFFFFF0u})
+    {
+        g_clock = now;
+        EXPECT_EQ(OrvGetTickCount(), now);
+    }
+    OrvSystemCallsRestore();
+    const DWORD before = timeGetTime();
+    const uint32_t real = OrvGetTickCount();
+    const DWORD after = timeGetTime();
+    EXPECT_LE(real - before, after - before) << "the real clock once restored";
+}
+
+// Every x86-64 processor has MMX, SSE and SSE2; the mask holds only the four known bits and is
+// the same on every call. The processor type is a constant.
+TEST(OrvGetCpuFeatures, AnswersTheKnownBitsOfThisProcessor)
+{
+    const int32_t mask = OrvGetCpuFeatures();
+    EXPECT_EQ(mask & (1 | 4 | 8), 1 | 4 | 8);
+    EXPECT_EQ(mask & ~(1 | 4 | 8 | 64), 0);
+    EXPECT_EQ(OrvGetCpuFeatures(), mask);
+    EXPECT_EQ(OrvGetCpuType(), 1);
+}

@@ -7,7 +7,11 @@
 #include "toolkit/window/COrvWindowLayer.h"
 
 namespace {
-OrvRect Grown(const OrvRect& r, int by) { return OrvRect{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+// The rectangle grown by `by` on each side, or on all but the bottom with flatBottom.
+OrvRect Grown(const OrvRect& r, int by, bool flatBottom)
+{
+    return OrvRect{r.left - by, r.top - by, r.right + by, r.bottom + (flatBottom ? 0 : by)};
+}
 }  // namespace
 
 COrvControl::~COrvControl()
@@ -22,7 +26,7 @@ COrvControl::~COrvControl()
 bool COrvControl::CreateBase(const OrvRect& rect, ControlKind tag, int32_t index)
 {
     m_rect = rect;
-    m_focusRect = Grown(rect, m_nFocusFrameWidth);
+    m_focusRect = Grown(rect, m_nFocusFrameWidth, m_bFlatBottomFocus);
     m_nTag = tag;
     m_nIndex = index;
     m_bCreated = true;
@@ -52,7 +56,7 @@ void COrvControl::Destroy()
 
 bool COrvControl::Placed(bool redraw)
 {
-    m_focusRect = Grown(m_rect, m_nFocusFrameWidth);
+    m_focusRect = Grown(m_rect, m_nFocusFrameWidth, m_bFlatBottomFocus);
     if (m_pLayer == nullptr)
         return false;
     if (redraw)
@@ -154,7 +158,13 @@ void COrvControl::Hide(bool redraw)
 void COrvControl::SetFocusFrameWidth(int width)
 {
     m_nFocusFrameWidth = width < 0 ? 0 : width;
-    m_focusRect = Grown(m_rect, m_nFocusFrameWidth);
+    m_focusRect = Grown(m_rect, m_nFocusFrameWidth, m_bFlatBottomFocus);
+}
+
+void COrvControl::SetFlatBottomFocus(bool flat)
+{
+    m_bFlatBottomFocus = flat;
+    m_focusRect = Grown(m_rect, m_nFocusFrameWidth, m_bFlatBottomFocus);
 }
 
 void COrvControl::Enable(bool redraw)
@@ -234,6 +244,10 @@ void COrvControl::OnKeyFocusKilled(COrvKeyFocus*)
 
 bool COrvControl::OnKeyFocusKeyDown(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
 {
+    // A control greyed while it kept the focus (through a drag elsewhere) takes no key, nor
+    // does its listener hear one through it.
+    if (!m_bEnabled)
+        return false;
     if (m_pListener != nullptr && m_pListener->OnControlKeyDown(this, code, flags, modifiers))
         return true;
     return OnKeyDown(code, flags, modifiers);
@@ -241,6 +255,8 @@ bool COrvControl::OnKeyFocusKeyDown(COrvKeyFocus*, KeyCode code, int flags, Modi
 
 bool COrvControl::OnKeyFocusKeyRepeat(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
 {
+    if (!m_bEnabled)
+        return false;
     if (m_pListener != nullptr && m_pListener->OnControlKeyRepeat(this, code, flags, modifiers))
         return true;
     return OnKeyRepeat(code, flags, modifiers);
@@ -248,6 +264,8 @@ bool COrvControl::OnKeyFocusKeyRepeat(COrvKeyFocus*, KeyCode code, int flags, Mo
 
 bool COrvControl::OnKeyFocusKeyUp(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
 {
+    if (!m_bEnabled)
+        return false;
     if (m_pListener != nullptr && m_pListener->OnControlKeyUp(this, code, flags, modifiers))
         return true;
     return OnKeyUp(code, flags, modifiers);
@@ -255,6 +273,8 @@ bool COrvControl::OnKeyFocusKeyUp(COrvKeyFocus*, KeyCode code, int flags, Modifi
 
 bool COrvControl::OnKeyFocusChar(COrvKeyFocus*, int character, LPARAM lParam)
 {
+    if (!m_bEnabled)
+        return false;
     if (m_pListener != nullptr && m_pListener->OnControlChar(this, character, lParam))
         return true;
     return OnChar(character);

@@ -99,6 +99,8 @@ public:
     // still hidden and dirty.
     bool CreateBase(const OrvRect& rect, ControlKind tag, int32_t index);
     void SetFocusFrameWidth(int width);
+    // A flat-bottom focus frame does not reach below the control (nor does its focus rectangle).
+    void SetFlatBottomFocus(bool flat);
     void Enable(bool redraw);
     void Disable(bool redraw);
     void SetFillColor(uint32_t color, bool redraw);

@@ -132,7 +132,9 @@ void COrvCtrlCharEditText::SetData(void* text, bool redraw)
     const char* source = static_cast<const char*>(text);
     const size_t columns = static_cast<size_t>(m_layout.columns);
     const size_t length = strnlen(source, columns);
-    std::memset(m_pText.get(), 0, columns + 1);
+    // The first row only: its cells are cleared past the text, and the next row, which
+    // follows at once in a field of several rows, is kept.
+    std::memset(m_pText.get(), 0, columns);
     std::memcpy(m_pText.get(), source, length);
     if (m_bEditing)
         m_engine.SetText(m_pText.get());
@@ -227,6 +229,8 @@ bool COrvCtrlCharEditText::OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierK
     const bool consumed = m_pListener != nullptr && m_pListener->OnControlLButtonUp(this, mouse, x, y, modifiers);
     if (m_bEditable && consumed)
         return true;
+    if (m_bEditing)
+        OrvSetCursor(kCursorIBeam);
     OrvReleaseCapture(this);
     return true;
 }
@@ -264,6 +268,9 @@ bool COrvCtrlCharEditText::EditableMove(COrvMouse* mouse, int x, int y, Modifier
 {
     if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
         return true;
+    // Over text being edited the pointer is the I-beam, whatever the owner showed.
+    if (m_bEditing)
+        OrvSetCursor(kCursorIBeam);
     if (!OrvHoldsCapture(this))
         return false;
     if (m_bEditing) {

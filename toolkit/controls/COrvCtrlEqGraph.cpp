@@ -1,5 +1,6 @@
 #include "toolkit/controls/COrvCtrlEqGraph.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "toolkit/OrvTrace.h"
@@ -82,7 +83,10 @@ float COrvCtrlEqGraph::XOfFrequency(float frequency) const
 float COrvCtrlEqGraph::FrequencyAtX(float x) const
 {
     const float v = x / static_cast<float>(m_layout.width) * (m_fLogMax - m_fLogMin) + m_fLogMin;
-    return v > 0.0f ? std::pow(10.0f, v) : 0.0001f;
+    // A drag far past the right edge would overflow 10^v to infinity, which the report's
+    // sanitiser reads as 0 Hz; held at the largest finite power of ten it clamps to the top.
+    constexpr float kLargestFiniteExponent = 38.0f;
+    return v > 0.0f ? std::pow(10.0f, std::min(v, kLargestFiniteExponent)) : 0.0001f;
 }
 
 float COrvCtrlEqGraph::YOfGain(float gain) const
@@ -220,7 +224,10 @@ void COrvCtrlEqGraph::ReportFrequencyGain(float x, float y)
 
 bool COrvCtrlEqGraph::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (PressConsumed(mouse, x, y, modifiers) || m_nBands == 0)
+    if (PressConsumed(mouse, x, y, modifiers))
+        return true;
+    ApplyCursor();
+    if (m_nBands == 0)
         return true;
     for (int band = 0; band < m_nBands && m_nDragged < 0; ++band) {
         int hx, hy;

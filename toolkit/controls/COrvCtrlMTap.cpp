@@ -78,6 +78,15 @@ void COrvCtrlMTap::PanLevelAt(float x, float y, float& pan, float& level) const
         dy = 0.0000001f;
     const float dx = x - m_layout.centreX;
     pan = OrvSanitize(1.0f - std::atan2(dy, dx) / kPi, 0.0f, 1.0f);
+    // Beside the ring the angle only nears its ends however far the pointer goes: there, within
+    // a hundredth of an end, the tap is at the end, so a far drag to a side pins it there.
+    constexpr float kEndSnap = 0.01f;
+    if (std::fabs(dx) > m_layout.outerRadius) {
+        if (pan < kEndSnap)
+            pan = 0.0f;
+        else if (pan > 1.0f - kEndSnap)
+            pan = 1.0f;
+    }
     level = OrvSanitize((std::sqrt(dx * dx + dy * dy) - m_layout.innerRadius) /
                             (m_layout.outerRadius - m_layout.innerRadius),
         0.0f, 1.0f);

@@ -286,7 +286,8 @@ void COrvEditTextEngine::Draw(COrvDrawContext* context, int x, int y, int width)
         return;
     const int gw = m_nGlyphWidth;
     const int gh = m_nGlyphHeight;
-    if (HasSelection()) {
+    const bool selectionGlyphs = OrvHasPixels(m_pSelectionStrip);
+    if (HasSelection() && !selectionGlyphs) {
         const int64_t left = static_cast<int64_t>(gw) * m_nSelStart;
         const int64_t right = std::min<int64_t>(width, static_cast<int64_t>(gw) * m_nSelEnd);
         if (right > left) {
@@ -300,9 +301,10 @@ void COrvEditTextEngine::Draw(COrvDrawContext* context, int x, int y, int width)
             break;
         const int w = static_cast<int>(std::min<int64_t>(gw, width - cell));
         const auto code = static_cast<unsigned char>(m_pText[i]);
+        COrvBmp* strip = selectionGlyphs && i >= m_nSelStart && i < m_nSelEnd ? m_pSelectionStrip : m_pStrip;
         // Bytes 128-255 have no glyph in the strip: their cell stays empty.
         if (2 * w >= gw && code < kGlyphCount)
-            context->DrawBitmap(x + static_cast<int>(cell), y, w, gh, m_pStrip, 0, gh * code);
+            context->DrawBitmap(x + static_cast<int>(cell), y, w, gh, strip, 0, gh * code);
     }
     const int64_t caretX = static_cast<int64_t>(gw) * m_nCaret - 1;
     if (!HasSelection() && IsCaretShown() && caretX < width) {

@@ -44,6 +44,10 @@ public:
     void SetListener(COrvEditTextEngineListener* listener) { m_pListener = listener; }
     // Glyph width 0 or less: the strip's width; height 0 or less: strip height / 128.
     void Setup(COrvBmp* strip, uint32_t selectionColor, uint32_t caretColor, int glyphWidth, int glyphHeight);
+    // Glyphs for the selected characters, in the strip's layout (null: none). An inverted font
+    // (lit cells, glyphs cut out) makes the selection read on any window; the selection colour
+    // is then not painted, so the field's background shows through the glyphs.
+    void SetSelectionStrip(COrvBmp* strip) { m_pSelectionStrip = strip; }
     // False, changing nothing, when the text does not fit in memory. Caret and selection go to its end.
     bool SetText(const char* text);
     void SetCaret(int position);
@@ -97,6 +101,7 @@ private:
     int m_nSelEnd = 0;
     int m_nBlink = kBlinkPeriod;
     COrvBmp* m_pStrip = nullptr;
+    COrvBmp* m_pSelectionStrip = nullptr;  // not owned
     int m_nGlyphWidth = 0;
     int m_nGlyphHeight = 0;
     uint32_t m_nSelectionColor = 0xFF3F3F7Fu;

@@ -109,6 +109,8 @@ bool COrvFileDialog::Release()
 
 bool COrvFileDialog::SetFileName(const char*) { return false; }
 
+bool COrvFileDialog::SetPrompt(const char*) { return true; }
+
 bool COrvFileDialog::SetTitle(const char* text)
 {
     const std::wstring wide = OrvWiden(text);

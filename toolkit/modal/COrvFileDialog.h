@@ -67,6 +67,8 @@ public:
     virtual bool SetFileName(const char* name);
     // At most kTitleSize - 1 UTF-16 units are kept; false for invalid UTF-8.
     bool SetTitle(const char* text);
+    // The system dialogs show no prompt line: a prompt is accepted and ignored (true).
+    bool SetPrompt(const char* text);
     // Appends a description and its pattern to the filter list; false, with the list
     // unchanged, when the pair does not fit.
     bool AddFilter(const char* description, const char* pattern);

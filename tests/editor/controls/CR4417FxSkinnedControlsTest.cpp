@@ -263,6 +263,25 @@ TEST_F(SkinnedSlideSwitchTest, KeysStepFlipAndStopAtTheEnds)
     m_vertical.OnLButtonUp(g_pOrvMouse, 3, 25, 0);
 }
 
+// The 4 Band EQ's greyed Type switch can keep the focus through a graph drag: greyed, it takes
+// no key, through the path a focused control is driven by.
+TEST_F(SkinnedSlideSwitchTest, ADisabledSwitchThatKeptTheFocusTakesNoKeys)
+{
+    m_vertical.SetValue(1, false);
+    m_vertical.Disable(false);
+    m_listener.events.clear();
+    for (KeyCode key : {kKeyUp, kKeyDown, kKeyPlus, kKeyMinus, kKeySpace, kKeyEscape}) {
+        EXPECT_FALSE(m_vertical.OnKeyFocusKeyDown(nullptr, key, 0, 0)) << key;
+        EXPECT_FALSE(m_vertical.OnKeyFocusKeyRepeat(nullptr, key, 0, 0)) << key;
+        EXPECT_FALSE(m_vertical.OnKeyFocusKeyUp(nullptr, key, 0, 0)) << key;
+    }
+    EXPECT_FALSE(m_vertical.OnKeyFocusChar(nullptr, ' ', 0));
+    EXPECT_TRUE(m_listener.events.empty());
+    m_vertical.Enable(false);
+    EXPECT_TRUE(m_vertical.OnKeyFocusKeyDown(nullptr, kKeySpace, 0, 0));
+    EXPECT_EQ(m_listener.Values(), std::vector<int32_t>{0}) << "enabled again, it takes them";
+}
+
 TEST_F(SkinnedSlideSwitchTest, DrawsTheFrameOfItsValueAlongItsAxisFadedWhenDisabled)
 {
     for (bool horizontal : {false, true}) {

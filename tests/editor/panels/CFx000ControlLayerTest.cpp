@@ -8,7 +8,9 @@
 
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
+#include "core/EffectTypeTable.h"
 #include "editor/panels/CFx000ControlLayer.h"
+#include "editor/panels/ControlLayerFactory.h"
 #include "tests/editor/panels/PanelTestSupport.h"
 
 namespace {
@@ -203,6 +205,73 @@ TEST_F(NoEffectPanel, APanelThatFailedToBuildIsHarmless)
     panel.ShowParamHelp(1);
     panel.SetHelpText(nullptr, nullptr);
     EXPECT_EQ(panel.GetDryWetKnob(), nullptr);
+}
+
+// The fixture's host keeps the keyboard focus itself: with the focus-on-click setting on, no
+// control of any panel takes the focus on a click, however often the panel refreshes or hears
+// the setting.
+TEST_F(NoEffectPanel, FocusOnClickStaysOffOnEveryPanelWhereTheHostKeepsTheFocus)
+{
+    ASSERT_TRUE(m_plugin->IsHostVintraCell());
+    m_plugin->SetGlobalParam(8, 1);
+    for (int32_t type = 0; type < kNumEffectTypes; ++type) {
+        m_plugin->setParameter(15, StepToValue(type, kNumEffectTypes, 0));
+        std::unique_ptr<CR4417FxControlLayer> panel(NewControlLayer(m_plugin.get(), m_plugin->GetEffectCode(), m_table));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->Create(nullptr)) << "type " << type;
+        panel->RequestRefresh(true);
+        panel->EnableFocusOnClick();
+        panel->RequestRefresh(true);
+        for (COrvControl* control : panel->GetControls())
+            EXPECT_FALSE(control->m_bFocusOnClick)
+                << "type " << type << " control " << std::hex << control->m_nTag << std::dec << " " << control->m_nIndex;
+    }
+}
+
+// While the program name is edited, its selected characters are drawn from the skin's inverted
+// LCD font (a lit cell with the glyph cut out), the others from the plain one, so the selection
+// reads in the dark and the light LCD windows alike; written as name-edit-<skin>.png.
+TEST_F(NoEffectPanel, TheNameEditsSelectionIsInverseVideoInEverySkin)
+{
+    for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+        SCOPED_TRACE(kSkinFileNames[skin]);
+        m_plugin->setProgramName(const_cast<char*>("Bright Room"));
+        Open(skin);
+        COrvCtrlCharEditText* name = m_panel->GetText(1);
+        ASSERT_NE(name, nullptr);
+        name->OnLButtonDblClk(g_pOrvMouse, 1, 1, 0);
+        name->OnLButtonUp(g_pOrvMouse, 1, 1, 0);
+        ASSERT_TRUE(name->IsEditing());
+        for (int i = 0; i < 4; ++i)
+            name->OnKeyDown(kKeyLeft, 0, kModifierShift);
+        ASSERT_EQ(name->GetEngine().GetSelectionStart(), 0);
+        ASSERT_EQ(name->GetEngine().GetSelectionEnd(), 7);
+        name->Update(true, false);
+        COrvBmp* shot = m_panel->GetContext()->GetBitmap();
+        ASSERT_NE(shot, nullptr);
+        COrvBmp* plain = m_table[kStripIds[static_cast<int>(StripSet::kFont)][skin]];
+        COrvBmp* inverted = m_table[kStripIds[static_cast<int>(StripSet::kFontInvert)][skin]];
+        const OrvRect r = name->GetRect();
+        const char* text = "Bright Room";
+        for (int cell = 0; cell < 11; ++cell) {
+            COrvBmp* font = cell < 7 ? inverted : plain;
+            int wrong = 0, lit = 0;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 6; ++x) {
+                    const uint32_t glyph = PixelAt(*font, x, 8 * text[cell] + y);
+                    if ((glyph >> 24) != 0xFF)
+                        continue;
+                    ++lit;
+                    if (PixelAt(*shot, r.left + 6 * cell + x, r.top + y) != glyph)
+                        ++wrong;
+                }
+            EXPECT_GT(lit, 0) << "cell " << cell;
+            EXPECT_EQ(wrong, 0) << "cell " << cell << (cell < 7 ? " (selected)" : "");
+        }
+        Screenshot("name-edit", skin);
+        name->CancelEdit();
+        m_panel.reset();
+    }
 }
 
 TEST_F(NoEffectPanel, ScreenshotInEverySkin)

@@ -4,6 +4,7 @@
 // switches and LEDs stepping their parameters, amount knobs' rings and ZMod pop-ups, Ctrl+click
 // reverts, failed creations leaving nothing behind, and screenshots in every skin.
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,29 @@ protected:
 };
 
 std::string Name(const ControlCase& c) { return std::string(c.kind) + std::to_string(c.index); }
+
+// The amount knobs at the bottom edge carry their full words, descenders and all.
+TEST(DynamicsPanelLabels, TheAmountKnobsAtTheBottomEdgeCarryTheirWords)
+{
+    const struct
+    {
+        const char* panel;
+        const nuvq::skins::ControlRow* rows;
+        size_t count;
+        const char* label;
+    } cases[] = {
+        {"Dyna Compressor", nuvq::skins::kFx002Rows, std::size(nuvq::skins::kFx002Rows), "Output"},
+        {"Multi Band Limiter", nuvq::skins::kFx091Rows, std::size(nuvq::skins::kFx091Rows), "Gain Adj."},
+    };
+    for (const auto& c : cases) {
+        const nuvq::skins::ControlRow* amount = nullptr;
+        for (size_t i = 0; i < c.count; ++i)
+            if (c.rows[i].kind == nuvq::skins::Tag("akno") && c.rows[i].index == 0)
+                amount = &c.rows[i];
+        ASSERT_NE(amount, nullptr) << c.panel;
+        EXPECT_STREQ(amount->label, c.label) << c.panel;
+    }
+}
 
 TEST_P(DynamicsPanel, KnobsSitOnTheirRowsAndEveryPositionComesBackThroughItsParameter)
 {
@@ -293,6 +317,7 @@ TEST_P(DynamicsPanel, ScreenshotsInEverySkinDrawEachKnobOverItsOwnPlace)
                         ++wrong;
             EXPECT_EQ(wrong, 0) << Name(c) << " in skin " << kSkinFileNames[skin];
         }
+        EXPECT_EQ(PixelsOffTheBackground(*panel), 0) << "skin " << kSkinFileNames[skin];
         CreateDirectoryA(NUVQ_SCREENS_DIR, nullptr);
         const std::string path =
             std::string(NUVQ_SCREENS_DIR) + "/" + GetParam().name + "-" + kSkinFileNames[skin] + ".png";

@@ -467,6 +467,7 @@ TEST_F(RowPanelTest, ScreenshotOfEveryPanelInEverySkin)
             ASSERT_NE(panel, nullptr) << p.name << " " << skin;
             COrvBmp* shot = panel->GetContext()->GetBitmap();
             ASSERT_NE(shot, nullptr);
+            EXPECT_EQ(PixelsOffTheBackground(*panel), 0) << p.name << " in " << kSkinFileNames[skin];
             CreateDirectoryA(NUVQ_SCREENS_DIR, nullptr);
             const std::string path = std::string(NUVQ_SCREENS_DIR) + "/" + p.name + "-" + kSkinFileNames[skin] + ".png";
             EXPECT_TRUE(WritePng(path, *shot)) << path;

@@ -46,6 +46,30 @@ inline bool WritePng(const std::string& path, COrvBmp& bitmap)
 constexpr const char* kSkinFileNames[kNumSkins] = {"main-left", "main-right", "zr77-left", "zr77-right",
     "vandrix-left", "vandrix-right"};
 
+// What the layout promises of a panel's picture: outside its controls (their focus frames
+// included) every pixel is the skin background's own. How many are not; -1 without a picture.
+inline int PixelsOffTheBackground(CR4417FxControlLayer& panel)
+{
+    COrvBmp* shot = panel.GetContext() != nullptr ? panel.GetContext()->GetBitmap() : nullptr;
+    COrvBmp* back = panel.GetBackBitmap(panel.GetBackground());
+    if (shot == nullptr || back == nullptr || back->GetWidth() < shot->GetWidth() ||
+        back->GetHeight() < shot->GetHeight())
+        return -1;
+    std::vector<OrvRect> drawn;
+    for (const COrvControl* control : panel.GetControls())
+        drawn.push_back(control->GetFocusRect());
+    int wrong = 0;
+    for (int y = 0; y < shot->GetHeight(); ++y)
+        for (int x = 0; x < shot->GetWidth(); ++x) {
+            bool inside = false;
+            for (const OrvRect& r : drawn)
+                inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+            if (!inside && PixelAt(*shot, x, y) != PixelAt(*back, x, y))
+                ++wrong;
+        }
+    return wrong;
+}
+
 // Panel: the panel class under test, constructed (effect, code, table).
 template <class Panel>
 class PanelTest : public GdiplusTest
@@ -88,6 +112,7 @@ protected:
         CreateDirectoryA(NUVQ_SCREENS_DIR, nullptr);
         COrvBmp* shot = m_panel->GetContext()->GetBitmap();
         ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(PixelsOffTheBackground(*m_panel), 0) << name << " in " << kSkinFileNames[skin];
         const std::string path = std::string(NUVQ_SCREENS_DIR) + "/" + name + "-" + kSkinFileNames[skin] + ".png";
         EXPECT_TRUE(WritePng(path, *shot)) << path;
     }

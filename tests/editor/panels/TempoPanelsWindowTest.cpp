@@ -331,4 +331,42 @@ TEST_F(TempoPanelsWindowTest, AMenuOpenWhenTheEffectChangesPicksNothingAndItsPan
     EXPECT_EQ(m_editor->GetPanelCode(), CR4417FxVst::GetEffectCodeAt(kPhaser));
 }
 
+// A program change of the same effect that lands while the base-note or times menu is open (the
+// host's or MIDI's, before any idle pass) makes the pick obsolete: it is dropped, as the editor's
+// own menus drop theirs.
+TEST_F(TempoPanelsWindowTest, APickMadeAcrossAProgramChangeIsDropped)
+{
+    constexpr int32_t otherProgram = 5;
+    const struct
+    {
+        int32_t type;
+        int lcd;
+        int32_t param;
+    } lcds[] = {{kFlanger, 0, 39}, {kLcrDelay, 1, 35}};
+    for (const auto& l : lcds) {
+        SCOPED_TRACE("effect " + std::to_string(l.type));
+        CFxRowControlLayer* panel = Open(l.type);
+        ASSERT_NE(panel, nullptr);
+        m_plugin->setParameter(l.param, 0.0f);
+        const int32_t current = m_plugin->getProgram();
+        ASSERT_TRUE(m_plugin->StoreProgram(otherProgram));
+        ASSERT_TRUE(m_plugin->StoreProgram(current));
+        Pass();
+        FakeMenu fake;
+        g_fake = &fake;
+        OrvSystem().trackPopupMenu = FakeTrack;
+        fake.answer = 5;
+        fake.during = [&] { m_plugin->setProgram(otherProgram); };
+        ForgetHost();
+        Click(panel->GetLcd(l.lcd)->GetRect());
+        ASSERT_FALSE(fake.texts.empty()) << "the menu ran";
+        ASSERT_EQ(m_plugin->getProgram(), otherProgram);
+        EXPECT_EQ(m_plugin->getParameter(l.param), 0.0f) << "the pick did not reach the new program";
+        EXPECT_EQ(Gesture(l.param), "");
+        Pass();
+        m_plugin->setProgram(current);
+        Pass();
+    }
+}
+
 }  // namespace

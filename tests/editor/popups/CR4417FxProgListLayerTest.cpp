@@ -569,6 +569,25 @@ TEST_F(ProgListTest, ScreenshotsOfTheThreeModesInEverySkin)
                 COrvUiLock hold;
                 m_editor->FlushDirtyRects();
             }
+            // Outside its controls and its program rows the list shows its background image.
+            COrvBmp* shot = list->GetContext()->GetBitmap();
+            COrvBmp* back = nuvq::skins::SharedBitmaps()[nuvq::skins::kProgListBack];
+            ASSERT_NE(shot, nullptr);
+            ASSERT_NE(back, nullptr);
+            int wrong = 0;
+            for (int y = 0; y < shot->GetHeight(); ++y)
+                for (int x = 0; x < shot->GetWidth(); ++x)
+                {
+                    bool drawn = list->RowAt(x, y) >= 0;
+                    for (const COrvControl* control : list->GetControls())
+                    {
+                        const OrvRect& r = control->GetFocusRect();
+                        drawn = drawn || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+                    }
+                    if (!drawn && PixelAt(*shot, x, y) != PixelAt(*back, x, y))
+                        ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << modes[mode] << " in skin " << skin;
             const std::string path = std::string(NUVQ_SCREENS_DIR) + "/proglist-" + modes[mode] + "-" +
                                      nuvq::paneltest::kSkinFileNames[skin] + ".png";
             EXPECT_TRUE(nuvq::paneltest::WritePng(path, *m_editor->GetBaseLayer()->GetContext()->GetBitmap()))

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,10 +16,14 @@
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
+#include "editor/popups/CR4417FxAboutLayer.h"
 #include "editor/popups/CR4417FxGlobalSettingsLayer.h"
+#include "editor/popups/CR4417FxProgListLayer.h"
 #include "editor/popups/CR4417FxZModLayer.h"
+#include "editor/skins/SharedBitmapTable.h"
 #include "tests/editor/PluginLibraryTestSupport.h"
 #include "tests/editor/panels/PanelTestSupport.h"
+#include "tests/toolkit/drawing/DrawingTestSupport.h"
 #include "toolkit/COrvLocks.h"
 #include "toolkit/OrvModule.h"
 #include "toolkit/OrvSystemCalls.h"
@@ -41,6 +46,27 @@ constexpr int kFrames = 512;
 VstIntPtr VSTCALLBACK PlainHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
 {
     return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+// Host calls that act (automation, gestures, display and size updates), counted; queries are not.
+int g_hostActions = 0;
+VstIntPtr VSTCALLBACK CountingHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    switch (opcode)
+    {
+    case audioMasterVersion:
+        return 2400;
+    case audioMasterAutomate:
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+    case audioMasterUpdateDisplay:
+    case audioMasterSizeWindow:
+    case audioMasterIOChanged:
+        ++g_hostActions;
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 // The menu answer: a position, or -1 for none; and what to do while the menu runs.
@@ -69,6 +95,30 @@ int WINAPI FakeMessageBox(HWND, const char*, const char*, UINT)
 {
     ++g_messageBoxes;
     return IDOK;
+}
+
+// What the layout promises of a pop-up's picture: outside its controls (their focus frames
+// included) every pixel is its background image's own. How many are not; -1 without a picture.
+int PixelsOffTheBackground(COrvWindowLayer& layer, COrvBmp* back)
+{
+    COrvBmp* shot = layer.GetContext() != nullptr ? layer.GetContext()->GetBitmap() : nullptr;
+    if (shot == nullptr || back == nullptr || back->GetWidth() < shot->GetWidth() ||
+        back->GetHeight() < shot->GetHeight())
+        return -1;
+    int wrong = 0;
+    for (int y = 0; y < shot->GetHeight(); ++y)
+        for (int x = 0; x < shot->GetWidth(); ++x)
+        {
+            bool inside = false;
+            for (const COrvControl* control : layer.GetControls())
+            {
+                const OrvRect& r = control->GetFocusRect();
+                inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+            }
+            if (!inside && PixelAt(*shot, x, y) != PixelAt(*back, x, y))
+                ++wrong;
+        }
+    return wrong;
 }
 
 // The centre of a layout row's control, in editor client coordinates of a layer at (x, y).
@@ -449,11 +499,14 @@ TEST_F(PopupTest, ScreenshotsOfBothPopupsInEverySkin)
             const char* name;
             bool* wanted;
             COrvWindowLayer* (*shown)(CR4417FxVstEditor*);
+            int32_t background;
         } popups[] = {
             {"zmod-popup", &m_editor->m_bZModWanted,
-                [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetZModLayer(); }},
+                [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetZModLayer(); },
+                nuvq::skins::kZModBackMainLeft + skin},
             {"global-settings", &m_editor->m_bGlobalWanted,
-                [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetGlobalSettingsLayer(); }},
+                [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetGlobalSettingsLayer(); },
+                nuvq::skins::kGlobalBack},
         };
         for (const auto& popup : popups)
         {
@@ -463,6 +516,8 @@ TEST_F(PopupTest, ScreenshotsOfBothPopupsInEverySkin)
             Pass();
             Pass();
             ASSERT_NE(popup.shown(m_editor), nullptr) << popup.name;
+            EXPECT_EQ(PixelsOffTheBackground(*popup.shown(m_editor), nuvq::skins::SharedBitmaps()[popup.background]), 0)
+                << popup.name << " in skin " << skin;
             m_editor->UpdateRect(OrvRect{0, 0, CR4417FxVstEditor::kWidth, CR4417FxVstEditor::kHeight}, true);
             COrvBmp* shot = m_editor->GetBaseLayer()->GetContext()->GetBitmap();
             ASSERT_NE(shot, nullptr);
@@ -489,4 +544,109 @@ TEST_F(PopupTest, TheFocusSwitchIsDisabledWhereTheHostKeepsTheFocus)
     Click(CentreOf(FxLayoutRow(kGlobalRows, "btn ", 7), 0, 0));
     EXPECT_EQ(m_plugin->GetGlobalParam(8), focus);
 }
+// Every pop-up opened over the Dyna Compressor's panel takes every mouse event inside its
+// rectangle: presses, drags, right, middle and double clicks and moves on every part of it that
+// is not one of its own controls (nor, in the program list, a program row) change no parameter,
+// program or setting, open no menu and call nothing on the host; the panel below hears none.
+TEST_F(PopupTest, EveryPopupTakesEveryMouseEventInsideItsRectangle)
+{
+    constexpr int32_t kDynaCompressor = 1;
+    Start(true, CountingHost);
+    ChangeEffect(kDynaCompressor);
+    Pass();
+    ASSERT_NE(m_editor->GetControlLayer(), nullptr);
+    struct Popup
+    {
+        const char* name;
+        void (*open)(CR4417FxVstEditor*);
+        COrvWindowLayer* (*shown)(CR4417FxVstEditor*);
+    };
+    const Popup popups[] = {
+        {"program list", [](CR4417FxVstEditor* e) { e->ShowProgList(0); },
+            [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetProgListLayer(); }},
+        {"ZMod", [](CR4417FxVstEditor* e) { e->SetZModParams(4, 5, 6); e->ShowZModLayer(kZModX, kZModY); },
+            [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetZModLayer(); }},
+        {"global settings", [](CR4417FxVstEditor* e) { e->m_bGlobalWanted = true; },
+            [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetGlobalSettingsLayer(); }},
+        {"About", [](CR4417FxVstEditor* e) { e->m_bAboutWanted = true; },
+            [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetAboutLayer(); }},
+    };
+    const auto state = [this] {
+        std::vector<float> values;
+        for (int32_t i = 0; i < 64; ++i)
+            values.push_back(m_plugin->getParameter(i));
+        values.push_back(static_cast<float>(m_plugin->getProgram()));
+        for (int32_t i = 0; i <= 8; ++i)
+            values.push_back(static_cast<float>(m_plugin->GetGlobalParam(i)));
+        return values;
+    };
+    const std::vector<float> before = state();
+    for (const Popup& popup : popups)
+    {
+        SCOPED_TRACE(popup.name);
+        popup.open(m_editor);
+        Pass();
+        COrvWindowLayer* layer = popup.shown(m_editor);
+        ASSERT_NE(layer, nullptr);
+        const OrvRect area = layer->GetRect();
+        int points = 0;
+        for (int y = area.top + 1; y < area.bottom; y += 6)
+        {
+            for (int x = area.left + 1; x < area.right; x += 6)
+            {
+                if (popup.shown(m_editor) == nullptr)
+                {
+                    popup.open(m_editor);  // the About page closes on any click
+                    Pass();
+                    ASSERT_NE(popup.shown(m_editor), nullptr);
+                }
+                layer = popup.shown(m_editor);
+                const int lx = x - area.left, ly = y - area.top;
+                if (layer->FindControlAt(lx, ly, false) != nullptr)
+                    continue;
+                // A left click on a program row selects it; the other buttons do nothing there.
+                auto* list = dynamic_cast<CR4417FxProgListLayer*>(layer);
+                const bool row = list != nullptr && list->RowAt(lx, ly) >= 0;
+                ++points;
+                g_hostActions = 0;
+                g_menu.calls = 0;
+                const POINT at{x, y};
+                const POINT away{std::min(x + 5, static_cast<int>(area.right) - 1), y};
+                Mouse(WM_MOUSEMOVE, at);
+                if (!row)
+                {
+                    Mouse(WM_LBUTTONDOWN, at, MK_LBUTTON);
+                    Mouse(WM_MOUSEMOVE, away, MK_LBUTTON);
+                    Mouse(WM_MOUSEMOVE, at, MK_LBUTTON);
+                    Mouse(WM_LBUTTONUP, at);
+                    Mouse(WM_LBUTTONDBLCLK, at, MK_LBUTTON);
+                    Mouse(WM_LBUTTONUP, at);
+                    Mouse(WM_LBUTTONDOWN, at, MK_LBUTTON | MK_CONTROL);
+                    Mouse(WM_LBUTTONUP, at, MK_CONTROL);
+                }
+                Mouse(WM_RBUTTONDOWN, at, MK_RBUTTON);
+                Mouse(WM_RBUTTONUP, at);
+                Mouse(WM_RBUTTONDBLCLK, at, MK_RBUTTON);
+                Mouse(WM_RBUTTONUP, at);
+                Mouse(WM_MBUTTONDOWN, at, MK_MBUTTON);
+                Mouse(WM_MBUTTONUP, at);
+                Mouse(WM_MBUTTONDBLCLK, at, MK_MBUTTON);
+                Mouse(WM_MBUTTONUP, at);
+                Pass();
+                const std::string where = "at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                ASSERT_EQ(state(), before) << where;
+                ASSERT_EQ(g_menu.calls, 0) << where;
+                ASSERT_EQ(g_hostActions, 0) << where;
+                ASSERT_NE(m_editor->GetControlLayer(), nullptr) << where;
+            }
+        }
+        EXPECT_GT(points, 20);
+        // Closed again for the next one.
+        m_editor->m_bProgListWanted = m_editor->m_bZModWanted = false;
+        m_editor->m_bGlobalWanted = m_editor->m_bAboutWanted = false;
+        Pass();
+        Pass();
+    }
+}
+
 }  // namespace

@@ -286,12 +286,54 @@ TEST_F(CharEditTextTest, DrawsRowsOfSevenBitGlyphs)
             EXPECT_EQ(FrameIndexOf(PixelOfLayer(10 + 6 * column + 3, 10 + 8 * row + 4)), expected[row][column])
                 << row << "," << column;
 
-    m_field.SetData(const_cast<char*>("WXYZ"), true);
-    m_field.Update(false, false);
-    EXPECT_EQ(std::string(text), "WXY") << "at most the columns";
-    m_field.SetData(const_cast<char*>("Q"), true);
-    m_field.Update(false, false);
-    EXPECT_EQ(FrameIndexOf(PixelOfLayer(10 + 6 + 3, 14)), 0) << "the rest of the row is cleared";
+    // SetData fills the first row only: at most the columns, the rest of the row cleared, and
+    // the second row, which follows at once in the text, kept whole.
+    const struct
+    {
+        const char* data;
+        int shown[2][3];
+    } sets[] = {{"WXYZ", {{'W', 'X', 'Y'}, {'D', 'E', 0}}}, {"Q", {{'Q', 0, 0}, {'D', 'E', 0}}}};
+    for (const auto& set : sets) {
+        m_field.SetData(const_cast<char*>(set.data), true);
+        m_field.Update(false, false);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+                EXPECT_EQ(FrameIndexOf(PixelOfLayer(10 + 6 * column + 3, 10 + 8 * row + 4)), set.shown[row][column])
+                    << set.data << " " << row << "," << column;
+    }
+}
+
+// While the text is edited the pointer is the I-beam over the field: on moves and on the release
+// of a press that placed the caret, whatever the owner showed first; a value drag keeps the
+// owner's cursor.
+TEST_F(CharEditTextTest, TheIBeamShowsWhileTheTextIsEdited)
+{
+    struct HandOwner : RecordingListener
+    {
+        bool OnControlMouseMove(COrvControl*, COrvMouse*, int, int, ModifierKeys) override
+        {
+            OrvSetCursor(kCursorHand);
+            return false;
+        }
+    } owner;
+    MakeEditable("ABCD");
+    m_field.SetListener(&owner);
+    const HCURSOR ibeam = LoadCursorA(nullptr, IDC_IBEAM);
+    const HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
+    m_field.OnMouseMove(g_pOrvMouse, 7, 1, 0);
+    EXPECT_EQ(GetCursor(), hand) << "not editing: the owner's cursor";
+    DoubleClick();
+    ASSERT_TRUE(m_field.IsEditing());
+    m_field.OnMouseMove(g_pOrvMouse, 7, 1, 0);
+    EXPECT_EQ(GetCursor(), ibeam) << "a move while editing";
+    m_field.OnLButtonDown(g_pOrvMouse, 7, 1, 0);
+    OrvSetCursor(kCursorArrow);
+    m_field.OnLButtonUp(g_pOrvMouse, 7, 1, 0);
+    EXPECT_EQ(GetCursor(), ibeam) << "the release of a press while editing";
+    EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
+    m_field.OnKeyDown(kKeyEscape, 0, 0);
+    m_field.OnMouseMove(g_pOrvMouse, 7, 1, 0);
+    EXPECT_EQ(GetCursor(), hand) << "after the edit";
 }
 
 // ---- In-place editing through the editor window's key window ------------------------------------

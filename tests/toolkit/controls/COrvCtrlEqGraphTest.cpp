@@ -195,6 +195,33 @@ TEST_F(EqGraphTest, ShiftDragsAtATenthAndTheFirstReportIsThePressPoint)
     EXPECT_FLOAT_EQ(m_recorder.changes[1].value2, m_graph.GainAtY(28.0f));
 }
 
+// A press on the graph shows the graph's own cursor, on a handle or beside one; a graph without
+// a cursor of its own leaves the pointer alone.
+TEST_F(EqGraphTest, APressShowsTheGraphsCursor)
+{
+    struct CursorGraph : COrvCtrlEqGraph
+    {
+        using COrvCtrlEqGraph::m_nCursor;
+    };
+    const COrvCtrlEqGraph::Layout layout = PanelGraph();
+    CursorGraph graph;
+    ASSERT_TRUE(graph.Create(&layout, 'eqgr', 1));
+    Place(graph);
+    const struct
+    {
+        int32_t cursor;
+        int x, y;
+        LPCSTR shown;
+    } cases[] = {{kCursorCross, 70, 27, IDC_CROSS}, {kCursorSizeWE, 5, 5, IDC_SIZEWE}, {-1, 70, 27, IDC_WAIT}};
+    for (const auto& c : cases) {
+        graph.m_nCursor = c.cursor;
+        OrvSetCursor(kCursorWait);
+        graph.OnLButtonDown(g_pOrvMouse, c.x, c.y, 0);
+        EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, c.shown)) << c.cursor;
+        graph.OnLButtonUp(g_pOrvMouse, c.x, c.y, 0);
+    }
+}
+
 TEST_F(EqGraphTest, FindBandAtReachesSixPixels)
 {
     EXPECT_EQ(m_graph.FindBandAt(70 + 6, 27), 0);

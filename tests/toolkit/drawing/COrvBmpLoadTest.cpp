@@ -644,4 +644,20 @@ TEST_F(COrvBmpFileTest, EveryPathClosesTheFileAndFreesItsBuffer)
     }
 }
 
+// Raw resources of the plug-in module by type name and numeric identifier: the data as the
+// resource script holds it; nothing for an unknown identifier or type, or a null handle.
+TEST_F(COrvBmpLoadTest, RawResourcesAreFoundByTypeAndNumber)
+{
+    HGLOBAL found = OrvLoadResource("RAWDATA", 7001);
+    ASSERT_NE(found, nullptr);
+    const auto* data = static_cast<const char*>(OrvLockResource(found));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data, 6), std::string("NUVQ\x01\x02", 6));
+    EXPECT_EQ(OrvLoadResource("RAWDATA", 7002), nullptr);
+    EXPECT_EQ(OrvLoadResource("PNG", 7001), nullptr);
+    EXPECT_EQ(OrvLockResource(nullptr), nullptr);
+    OrvSetModuleHandle(nullptr);
+    EXPECT_EQ(OrvLoadResource("RAWDATA", 7001), nullptr) << "no module set: nothing";
+}
+
 }  // namespace

@@ -146,6 +146,20 @@ TEST_F(COrvFileDialogTest, FilterListIsPairsWithinItsBound)
     EXPECT_TRUE(dialog.AddFilter("a", "b"));
 }
 
+// A prompt is accepted and ignored: the record the dialog runs with stays as it was.
+TEST_F(COrvFileDialogTest, APromptIsAcceptedAndIgnored)
+{
+    COrvOpenFileDialog open;
+    open.Create(nullptr, nullptr, 0);
+    ASSERT_TRUE(open.SetTitle("Load"));
+    const OPENFILENAMEW before = open.GetRecord();
+    const std::wstring title = before.lpstrTitle;
+    for (const char* prompt : {"Choose a bank", "", static_cast<const char*>(nullptr)})
+        EXPECT_TRUE(open.SetPrompt(prompt));
+    EXPECT_EQ(std::memcmp(&before, &open.GetRecord(), sizeof before), 0);
+    EXPECT_EQ(std::wstring(open.GetRecord().lpstrTitle), title);
+}
+
 TEST_F(COrvFileDialogTest, TitleNamesAndPathsStayWithinTheirBuffers)
 {
     COrvSaveFileDialog save;

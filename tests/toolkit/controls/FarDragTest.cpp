@@ -1,0 +1,203 @@
+// Far drags on every drag axis of every dragging control: the mouse capture keeps delivering moves
+// far outside the window, and each report must then sit at the end of the range the pointer moves
+// toward, whatever the distance, with every report on the way inside the range.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/toolkit/controls/GraphTestSupport.h"
+#include "toolkit/controls/COrvCtrlHorizontalFader.h"
+#include "toolkit/controls/COrvCtrlKnob.h"
+#include "toolkit/controls/COrvCtrlScrollBar.h"
+#include "toolkit/window/COrvVstEditor.h"
+
+namespace
+{
+constexpr int kGraphFar = 2000;
+constexpr int kKnobFar = 30000;
+
+class FarDragTest : public ControlTest
+{
+public:
+    void TearDown() override
+    {
+        g_pOrvMouse->ReleaseCapture();
+        ControlTest::TearDown();
+    }
+
+    // What the last move reported on the axis under test, and every report of the drag.
+    struct Drag
+    {
+        std::vector<float> reports;
+    };
+    using Run = Drag (FarDragTest::*)(int dx, int dy, int axis);
+
+    // The pointer goes from the press point to press + (dx, dy) in 100-pixel moves.
+    template <class Control>
+    void Walk(Control& control, int x, int y, int dx, int dy, ModifierKeys modifiers = 0)
+    {
+        const int steps = std::max(std::abs(dx), std::abs(dy)) / 100;
+        for (int i = 1; i <= steps; ++i)
+            control.OnMouseMove(g_pOrvMouse, x + dx * i / steps, y + dy * i / steps, modifiers);
+    }
+
+    // The panels' knob: 0..1000 in steps of 10, linear drags, at 500; its centre (10, 10).
+    Drag KnobDrag(int dx, int dy, int)
+    {
+        COrvBmp strip;
+        EXPECT_TRUE(MakeIndexedStrip(strip, 20, 20, 127));
+        const COrvCtrlKnob::Layout layout{10, 10, 0, 0, &strip, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
+        OrvKnobMode.store(COrvCtrlKnob::kDragLinear);
+        COrvCtrlKnob knob;
+        EXPECT_TRUE(knob.Create(&layout, 'knob', 0));
+        Place(knob);
+        knob.SetValue(500, false);
+        m_listener.events.clear();
+        knob.OnLButtonDown(g_pOrvMouse, 10, 10, 0);
+        Walk(knob, 10, 10, dx, dy);
+        knob.OnLButtonUp(g_pOrvMouse, 10 + dx, 10 + dy, 0);
+        m_layer.RemoveControl(&knob);
+        return Values();
+    }
+    // The gain fader: a 78-pixel travel for 0..16383, at 8192 with its cap at 28.
+    Drag FaderDrag(int dx, int dy, int)
+    {
+        COrvBmp cap;
+        EXPECT_TRUE(cap.Create(23, 12));
+        const COrvCtrlHorizontalFader::Layout layout{
+            10, 10, 78, 10, &cap, nullptr, 0, 0, 0, 0, 0, 0, 0, 78, 0, 16383, 8192, 297, 16, 0};
+        COrvCtrlHorizontalFader fader;
+        EXPECT_TRUE(fader.Create(&layout, 'fadr', 0));
+        Place(fader);
+        m_listener.events.clear();
+        fader.OnLButtonDown(g_pOrvMouse, 39, 5, 0);
+        Walk(fader, 39, 5, dx, dy);
+        fader.OnLButtonUp(g_pOrvMouse, 39 + dx, 5 + dy, 0);
+        m_layer.RemoveControl(&fader);
+        return Values();
+    }
+    // The program list's bar (0..120, page 8), vertical, its thumb pressed at value 60.
+    Drag ScrollBarDrag(int dx, int dy, int)
+    {
+        COrvBmp arrows;
+        EXPECT_TRUE(MakeIndexedStrip(arrows, 13, 9, 8));
+        const COrvCtrlScrollBar::Layout layout{
+            10, 10, 13, 78, &arrows, nullptr, 0, 0, 1, 0, 120, 8, 1, 7, 0xFFFFFFFF, 0, 0xFF000080, 0};
+        COrvCtrlScrollBar bar;
+        EXPECT_TRUE(bar.Create(&layout, 'scrl', 0));
+        Place(bar);
+        bar.SetValue(60, true);
+        m_listener.events.clear();
+        bar.OnLButtonDown(g_pOrvMouse, 6, 40, 0);
+        EXPECT_EQ(bar.GetPressedPart(), COrvCtrlScrollBar::kPartThumb);
+        Walk(bar, 6, 40, dx, dy);
+        bar.OnLButtonUp(g_pOrvMouse, 6 + dx, 40 + dy, 0);
+        m_layer.RemoveControl(&bar);
+        return Values();
+    }
+    // An EQ graph of the given size with band 0 at 1000 Hz, 0 dB; axis 0 frequency, 1 gain, 2 Q
+    // (an Alt drag).
+    Drag GraphDrag(int width, int height, int dx, int dy, int axis)
+    {
+        COrvCtrlEqGraph::Layout layout = PanelGraph();
+        layout.width = width;
+        layout.height = height;
+        COrvCtrlEqGraph graph;
+        EXPECT_TRUE(graph.Create(&layout, 'eqgr', 0));
+        GraphRecorder recorder;
+        EXPECT_TRUE(m_layer.AddControl(&graph, false));
+        graph.SetListener(&recorder);
+        graph.Show(false);
+        const int x = static_cast<int>(width * std::log10(1000.0f / 16.0f) / std::log10(24000.1f / 16.0f));
+        const int y = height / 2;
+        graph.OnLButtonDown(g_pOrvMouse, x, y, 0);
+        EXPECT_EQ(graph.GetDraggedIndex(), 0);
+        Walk(graph, x, y, dx, dy, axis == 2 ? kModifierAlt : 0);
+        graph.OnLButtonUp(g_pOrvMouse, x + dx, y + dy, 0);
+        m_layer.RemoveControl(&graph);
+        Drag drag;
+        for (const GraphChange& change : recorder.changes)
+            if ((change.type == GraphChange::kQ) == (axis == 2))
+                drag.reports.push_back(axis == 1 ? change.value2 : change.value1);
+        return drag;
+    }
+    Drag FourBandGraphDrag(int dx, int dy, int axis) { return GraphDrag(125, 55, dx, dy, axis); }
+    Drag OverDriveGraphDrag(int dx, int dy, int axis) { return GraphDrag(84, 57, dx, dy, axis); }
+    // The Multitap view with tap 0 at pan 0.5, level 0.5 (57, 20); axis 0 pan, 1 level.
+    Drag TapDrag(int dx, int dy, int axis)
+    {
+        const COrvCtrlMTap::Layout layout = PanelView();
+        COrvCtrlMTap view;
+        EXPECT_TRUE(view.Create(&layout, 'mtap', 0));
+        GraphRecorder recorder;
+        EXPECT_TRUE(m_layer.AddControl(&view, false));
+        view.SetListener(&recorder);
+        view.Show(false);
+        for (int tap = 1; tap < 4; ++tap) {
+            COrvCtrlMTap::Data away{COrvCtrlMTap::Data::kPanLevel, tap, 0.0f, 1.0f};
+            view.SetData(&away, false);
+        }
+        view.OnLButtonDown(g_pOrvMouse, 57, 20, 0);
+        EXPECT_EQ(view.GetDraggedIndex(), 0);
+        Walk(view, 57, 20, dx, dy);
+        view.OnLButtonUp(g_pOrvMouse, 57 + dx, 20 + dy, 0);
+        m_layer.RemoveControl(&view);
+        Drag drag;
+        for (const GraphChange& change : recorder.changes)
+            drag.reports.push_back(axis == 0 ? change.value1 : change.value2);
+        return drag;
+    }
+
+    Drag Values() const
+    {
+        Drag drag;
+        for (int32_t v : m_listener.Values())
+            drag.reports.push_back(static_cast<float>(v));
+        return drag;
+    }
+};
+
+TEST_F(FarDragTest, EveryDragAxisEndsAtTheEndOfItsRangeHoweverFarThePointerGoes)
+{
+    struct Case
+    {
+        const char* what;
+        Run run;
+        int dx, dy, axis;
+        float low, high;  // the range of the axis
+        float end;        // where the last report must sit
+    };
+    const Case cases[] = {
+        {"knob up", &FarDragTest::KnobDrag, 0, -kKnobFar, 0, 0, 1000, 1000},
+        {"knob down", &FarDragTest::KnobDrag, 0, kKnobFar, 0, 0, 1000, 0},
+        {"fader right", &FarDragTest::FaderDrag, kKnobFar, 0, 0, 0, 16383, 16383},
+        {"fader left", &FarDragTest::FaderDrag, -kKnobFar, 0, 0, 0, 16383, 0},
+        {"scroll bar down", &FarDragTest::ScrollBarDrag, 0, kGraphFar, 0, 0, 120, 120},
+        {"scroll bar up", &FarDragTest::ScrollBarDrag, 0, -kGraphFar, 0, 0, 120, 0},
+        {"4 Band EQ graph right", &FarDragTest::FourBandGraphDrag, kGraphFar, 0, 0, 20, 20000.1f, 20000.1f},
+        {"4 Band EQ graph left", &FarDragTest::FourBandGraphDrag, -kGraphFar, 0, 0, 20, 20000.1f, 20},
+        {"4 Band EQ graph up", &FarDragTest::FourBandGraphDrag, 0, -kGraphFar, 1, -18, 18, 18},
+        {"4 Band EQ graph down", &FarDragTest::FourBandGraphDrag, 0, kGraphFar, 1, -18, 18, -18},
+        {"4 Band EQ graph Q right", &FarDragTest::FourBandGraphDrag, kGraphFar, 0, 2, 0.5f, 10, 10},
+        {"4 Band EQ graph Q left", &FarDragTest::FourBandGraphDrag, -kGraphFar, 0, 2, 0.5f, 10, 0.5f},
+        {"OverDrive graph right", &FarDragTest::OverDriveGraphDrag, kGraphFar, 0, 0, 20, 20000.1f, 20000.1f},
+        {"OverDrive graph left", &FarDragTest::OverDriveGraphDrag, -kGraphFar, 0, 0, 20, 20000.1f, 20},
+        {"OverDrive graph up", &FarDragTest::OverDriveGraphDrag, 0, -kGraphFar, 1, -18, 18, 18},
+        {"OverDrive graph down", &FarDragTest::OverDriveGraphDrag, 0, kGraphFar, 1, -18, 18, -18},
+        {"tap view right", &FarDragTest::TapDrag, kGraphFar, 0, 0, 0, 1, 1},
+        {"tap view left", &FarDragTest::TapDrag, -kGraphFar, 0, 0, 0, 1, 0},
+        {"tap view up", &FarDragTest::TapDrag, 0, -kGraphFar, 1, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Drag drag = (this->*c.run)(c.dx, c.dy, c.axis);
+        ASSERT_FALSE(drag.reports.empty());
+        for (float report : drag.reports)
+            EXPECT_TRUE(report >= c.low && report <= c.high) << report;
+        EXPECT_FLOAT_EQ(drag.reports.back(), c.end);
+    }
+}
+}  // namespace
