@@ -15,7 +15,8 @@
 //   finds them).
 // - The idle thread calls no host callback and does no Win32 call that belongs to the window's
 //   thread: SetFocus, SetCapture, ReleaseCapture and DestroyWindow of the key window are posted
-//   to this window (OrvUiThread.h) and done by its window procedure.
+//   to this window (OrvUiThread.h) and done by its window procedure. The host calls UI code makes
+//   under the UI lock wait in the plug-in editor's host port until the lock is let go.
 // - Notifications from the plug-in core only set atomics in the derived editor; OnIdle applies them.
 // - While a modal loop runs (OrvModalDepth() > 0) OnIdle must not delete layers or controls: the
 //   derived editor defers panel switches and layer deletion until the depth is 0 again.
