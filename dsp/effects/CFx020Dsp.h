@@ -28,6 +28,8 @@ struct FlangerState
     uint32_t phaseOffset;     // of the right channel
     uint32_t phase;
     uint32_t writeIndex;  // runs backwards: the frame at writeIndex + n was written n samples ago
+    float loopLoss;       // per sample of loop delay: the loop gain is held to 1 - loopLoss x delay
+    float loopExtra;      // samples of loop delay besides the line's: 1 + the low-pass's delay
 };
 
 class CFx020Dsp final : public CLfoSweepEffect<CFx020Dsp, FlangerState>
@@ -56,6 +58,11 @@ public:
 
     // Stereo frames of the delay line: 60 ms (50 ms delay + 10 ms depth) at 192 kHz is 11,520.
     static constexpr uint32_t kLineFrames = 32768;
+    // The slowest decay of the feedback loop, in dB per second: at +-100 a loop of n samples
+    // keeps at most 1 - n x loopLoss of its level per round, so that whatever the delay, the
+    // repeats die away within seconds. Delays of up to a few milliseconds keep Feedback's own
+    // gain (1 - 2^-15 at +-100); any feedback up to +-94 is never held.
+    static constexpr float kMinLoopDecayDbPerSecond = 8.0f;
     static constexpr uint32_t kLineMask = kLineFrames - 1;
     // The longest delay the line can interpolate; at rates above 192 kHz delays are held to it.
     static constexpr float kMaxDelay = static_cast<float>(kLineFrames - 2);

@@ -7,6 +7,7 @@
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/Float4.h"
+#include "dsp/common/LoopDcBlocker.h"
 #include "dsp/common/ValueFormat.h"
 
 namespace
@@ -34,7 +35,7 @@ const EffectTable CFx023Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {
-// (1 - 2^-15): a resonance of +-100 stays just inside unity.
+// (1 - 2^-15): the knob's scale; the loop gain it gives is held to kMaxLoopGain.
 constexpr float kResonanceScale = 0.999969482421875f;
 
 // The record, then the ring on a 16-byte boundary, inside the effect area.
@@ -73,6 +74,7 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
     Float4 damped;
     Float4 hist[5];   // kRegisters: the stored values of the previous sample
     Float4 chainOut;  // kRegisters: its chain output before the anti-denormal step
+    Float4 dcIn, dcOut;  // kRegisters: its DC blocker's input and output
     uint32_t writeIndex;
     uint32_t step;  // written at once by SetSampleRate, never while a block runs
 
@@ -88,6 +90,8 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         for (int i = 0; i < 5; ++i)
             hist[i] = LoadLowPair(last.stage[i]);
         chainOut = LoadLowPair(last.chainOut);
+        dcIn = LoadLowPair(last.dcIn);
+        dcOut = LoadLowPair(last.dcOut);
     }
 
     static uint32_t StepOf(int32_t k) { return static_cast<uint32_t>(k < 1 ? 1 : k > 4 ? 4 : k); }
@@ -105,17 +109,21 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
     void Wet(float& l, float& r)
     {
         depth = SmoothStep(depth, cm.fxCoef[kDepthSmoother], cm.fxIncrement[kDepthSmoother], B);
-        const Float4 bias = _mm_set1_ps(B);
+        // The fine bias: near the ends of the sweep a section lifts the rounding of its history
+        // by up to 1 / (1 + a) = 2^10, which on the common bias's steps holds a tone at -120 dBFS.
+        const Float4 bias = _mm_set1_ps(kFineStateBias);
 
         // Entry R, written `step` samples ago, is read whole before entry W is written: with a
         // step of 4 they are the same entry.
         Float4 past[5];
-        Float4 source;
+        Float4 source, pastDcIn, pastDcOut;
         if constexpr (kRegisters)
         {
             for (int i = 0; i < 5; ++i)
                 past[i] = hist[i];
             source = chainOut;
+            pastDcIn = dcIn;
+            pastDcOut = dcOut;
         }
         else
         {
@@ -123,6 +131,8 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
             for (int i = 0; i < 5; ++i)
                 past[i] = LoadLowPair(R.stage[i]);
             source = LoadLowPair(R.chainOut);
+            pastDcIn = LoadLowPair(R.dcIn);
+            pastDcOut = LoadLowPair(R.dcOut);
         }
         PhaserRingEntry& W = ring[writeIndex & kRingMask];
 
@@ -136,7 +146,8 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         // The one-pole low-pass as (1 - k) x + k y: the chain output enters by one product.
         const Float4 k = LoadLowPair(st.damping);
         damped = Flush4(_mm_add_ps(_mm_mul_ps(source, _mm_sub_ps(one, k)), _mm_mul_ps(damped, k)), bias);
-        const Float4 u = Clamp4(_mm_add_ps(PackPair(l, r), _mm_mul_ps(damped, LoadLowPair(st.resonance))),
+        const Float4 fed = LoopDcBlock(damped, Splat4(st.dcPole), Splat4(st.dcGain), pastDcIn, pastDcOut);
+        const Float4 u = Clamp4(_mm_add_ps(PackPair(l, r), _mm_mul_ps(fed, LoadLowPair(st.resonance))),
                                     _mm_set1_ps(-1.0f), one);
 
         Float4 stored[5];
@@ -150,11 +161,15 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         for (int i = 0; i < 5; ++i)
             StoreLowPair(W.stage[i], stored[i]);
         StoreLowPair(W.chainOut, in);
+        StoreLowPair(W.dcIn, damped);
+        StoreLowPair(W.dcOut, fed);
         if constexpr (kRegisters)
         {
             for (int i = 0; i < 5; ++i)
                 hist[i] = stored[i];
             chainOut = in;
+            dcIn = damped;
+            dcOut = fed;
         }
         --writeIndex;
         // The wet path is the chain output of `step` samples ago.
@@ -217,6 +232,8 @@ void CFx023Dsp::DeriveFromRate(float rate)
     UpdateDepth(0);
     UpdateFeedback(0);
     Rec()->allpassStep = AllpassStepFor(rate);
+    Rec()->dcPole = LoopDcPole(rate, Rec()->allpassStep);
+    Rec()->dcGain = 0.5f + 0.5f * Rec()->dcPole;
     // The base rebuilt the mix increment from the mix target (b, not the wet gain), and the dry
     // increment depends on the new coefficient.
     UpdateMix(0);
@@ -275,7 +292,8 @@ void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
     const bool blocked = !(k < 1.0f);
     PhaserState& s = *Rec();
     QueueFloatStoreBoth(sampleOffset, s.damping, blocked ? 0.0f : k);
-    QueueFloatStoreBoth(sampleOffset, s.resonance, blocked ? 0.0f : m_fResonance);
+    QueueFloatStoreBoth(sampleOffset, s.resonance,
+                        blocked ? 0.0f : ClampInFloat(m_fResonance, -kMaxLoopGain, kMaxLoopGain));
 }
 
 template class CR4417FxEffect<CFx023Dsp, PhaserState>;

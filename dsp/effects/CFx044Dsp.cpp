@@ -100,6 +100,10 @@ struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
         // it to 0 all the same keeps a fault anywhere upstream from circulating for ever.
         Float4 w = Flush4(gain * feedback + level * Float4{l, r, 0.0f, 0.0f}, B);
         w = (Float4)((Int4)w & (w == w));
+        // Held to full scale, as the other delays hold their lines: repeats that meet the input in
+        // phase would otherwise build up far past it and clip the output for as long as they last.
+        const Float4 one = Splat4(1.0f), minusOne = Splat4(-1.0f);
+        w = Clamp4(w, minusOne, one);
         const uint32_t i = writeIndex & kLineMask;
         StoreLowPair(line + 2 * i, w);
         ++writeIndex;
@@ -107,12 +111,13 @@ struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
         // Lengths of at most the mask: a length of 0 reads the frame just written.
         const Float4 repeat = {line[2 * ((i - static_cast<uint32_t>(st.length[0])) & kLineMask)],
                                line[2 * ((i - static_cast<uint32_t>(st.length[1])) & kLineMask) + 1], 0.0f, 0.0f};
-        const Float4 h = DampStep(repeat, LoadLowPair(st.lowPassCoef), LoadLowPair(st.highPassCoef), Splat4(0.5f), B,
+        const Float4 h = DampStep(repeat, LoadLowPair(st.lowPassCoef), LoadLowPair(st.highPassCoef), Splat4(0.5f),
                                   lowPass, highPass);
 
         // P := own ? hL : hR, N := own ? hR : hL, with the routing flags as lane masks.
         const Int4 own = (Int4)LoadIntPair(st.routing);
-        feedback = Select4(own, h, __builtin_shufflevector(h, h, 1, 0, 2, 3));
+        // The repeats too: the high-pass overshoots a repeat that the line's bound has clipped.
+        feedback = Clamp4(Select4(own, h, __builtin_shufflevector(h, h, 1, 0, 2, 3)), minusOne, one);
 
         // Left: (P - N) sL + N; right: (N - P) sR + P.
         const Float4 swapped = __builtin_shufflevector(feedback, feedback, 1, 0, 2, 3);
