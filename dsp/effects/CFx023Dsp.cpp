@@ -77,6 +77,7 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
     Float4 dcIn, dcOut;  // kRegisters: its DC blocker's input and output
     uint32_t writeIndex;
     uint32_t step;  // written at once by SetSampleRate, never while a block runs
+    Float4 dcPole, dcGain;  // likewise
 
     explicit Stage(CFx023Dsp& fx)
         : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()),
@@ -84,7 +85,9 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
           depth(cm.fxCurrent[kDepthSmoother]),
           damped(LoadLowPair(st.dampedFeedback)),
           writeIndex(st.writeIndex),
-          step(StepOf(st.allpassStep))
+          step(StepOf(st.allpassStep)),
+          dcPole(Splat4(st.dcPole)),
+          dcGain(Splat4(st.dcGain))
     {
         const PhaserRingEntry& last = ring[(writeIndex + step) & kRingMask];
         for (int i = 0; i < 5; ++i)
@@ -146,9 +149,15 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         // The one-pole low-pass as (1 - k) x + k y: the chain output enters by one product.
         const Float4 k = LoadLowPair(st.damping);
         damped = Flush4(_mm_add_ps(_mm_mul_ps(source, _mm_sub_ps(one, k)), _mm_mul_ps(damped, k)), bias);
-        const Float4 fed = LoopDcBlock(damped, Splat4(st.dcPole), Splat4(st.dcGain), pastDcIn, pastDcOut);
-        const Float4 u = Clamp4(_mm_add_ps(PackPair(l, r), _mm_mul_ps(fed, LoadLowPair(st.resonance))),
-                                    _mm_set1_ps(-1.0f), one);
+        // The DC blocker y = g (x - x1) + p y1 (LoopDcBlocker.h) with its product by the resonance
+        // r taken apart, c + r y = (c + r (p y1 - g x1)) + (g r) x, so that the path from the chain
+        // output round to the chain input is no longer than without it. Its stored output passes
+        // the anti-denormal step, the value passed on does not (as along the chain).
+        const Float4 res = LoadLowPair(st.resonance);
+        const Float4 t = dcPole * pastDcOut - dcGain * pastDcIn;
+        const Float4 fed = dcGain * damped + t;
+        const Float4 u = Clamp4((PackPair(l, r) + res * t) + (dcGain * res) * damped, _mm_set1_ps(-1.0f), one);
+        const Float4 fedStored = Flush4(fed, bias);
 
         Float4 stored[5];
         stored[0] = Flush4(u, bias);
@@ -162,14 +171,14 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
             StoreLowPair(W.stage[i], stored[i]);
         StoreLowPair(W.chainOut, in);
         StoreLowPair(W.dcIn, damped);
-        StoreLowPair(W.dcOut, fed);
+        StoreLowPair(W.dcOut, fedStored);
         if constexpr (kRegisters)
         {
             for (int i = 0; i < 5; ++i)
                 hist[i] = stored[i];
             chainOut = in;
             dcIn = damped;
-            dcOut = fed;
+            dcOut = fedStored;
         }
         --writeIndex;
         // The wet path is the chain output of `step` samples ago.
@@ -233,7 +242,7 @@ void CFx023Dsp::DeriveFromRate(float rate)
     UpdateFeedback(0);
     Rec()->allpassStep = AllpassStepFor(rate);
     Rec()->dcPole = LoopDcPole(rate, Rec()->allpassStep);
-    Rec()->dcGain = 0.5f + 0.5f * Rec()->dcPole;
+    Rec()->dcGain = LoopDcGain(Rec()->dcPole);
     // The base rebuilt the mix increment from the mix target (b, not the wet gain), and the dry
     // increment depends on the new coefficient.
     UpdateMix(0);
