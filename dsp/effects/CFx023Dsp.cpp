@@ -74,10 +74,10 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
     Float4 damped;
     Float4 hist[5];   // kRegisters: the stored values of the previous sample
     Float4 chainOut;  // kRegisters: its chain output before the anti-denormal step
-    Float4 dcIn, dcOut;  // kRegisters: its DC blocker's input and output
+    Float4 dcMean;    // kRegisters: its DC blocker's mean
     uint32_t writeIndex;
     uint32_t step;  // written at once by SetSampleRate, never while a block runs
-    Float4 dcPole, dcGain;  // likewise
+    Float4 dcRate, dcKeep;  // a and 1 - a of the DC blocker, likewise
 
     explicit Stage(CFx023Dsp& fx)
         : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()),
@@ -86,15 +86,14 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
           damped(LoadLowPair(st.dampedFeedback)),
           writeIndex(st.writeIndex),
           step(StepOf(st.allpassStep)),
-          dcPole(Splat4(st.dcPole)),
-          dcGain(Splat4(st.dcGain))
+          dcRate(Splat4(st.dcRate)),
+          dcKeep(Splat4(1.0f - st.dcRate))
     {
         const PhaserRingEntry& last = ring[(writeIndex + step) & kRingMask];
         for (int i = 0; i < 5; ++i)
             hist[i] = LoadLowPair(last.stage[i]);
         chainOut = LoadLowPair(last.chainOut);
-        dcIn = LoadLowPair(last.dcIn);
-        dcOut = LoadLowPair(last.dcOut);
+        dcMean = LoadLowPair(last.dcMean);
     }
 
     static uint32_t StepOf(int32_t k) { return static_cast<uint32_t>(k < 1 ? 1 : k > 4 ? 4 : k); }
@@ -107,6 +106,12 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         common.fxCurrent[kDepthSmoother] = depth;
         StoreLowPair(s.dampedFeedback, damped);
         s.writeIndex = writeIndex;
+        if constexpr (kRegisters)
+        {
+            // The DC blocker's mean lives in registers for the block; the entry last written takes
+            // it for the next.
+            StoreLowPair(ring[(writeIndex + 1u) & kRingMask].dcMean, dcMean);
+        }
     }
 
     void Wet(float& l, float& r)
@@ -119,14 +124,13 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         // Entry R, written `step` samples ago, is read whole before entry W is written: with a
         // step of 4 they are the same entry.
         Float4 past[5];
-        Float4 source, pastDcIn, pastDcOut;
+        Float4 source, mean;
         if constexpr (kRegisters)
         {
             for (int i = 0; i < 5; ++i)
                 past[i] = hist[i];
             source = chainOut;
-            pastDcIn = dcIn;
-            pastDcOut = dcOut;
+            mean = dcMean;
         }
         else
         {
@@ -134,8 +138,7 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
             for (int i = 0; i < 5; ++i)
                 past[i] = LoadLowPair(R.stage[i]);
             source = LoadLowPair(R.chainOut);
-            pastDcIn = LoadLowPair(R.dcIn);
-            pastDcOut = LoadLowPair(R.dcOut);
+            mean = LoadLowPair(R.dcMean);
         }
         PhaserRingEntry& W = ring[writeIndex & kRingMask];
 
@@ -149,18 +152,20 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         // The one-pole low-pass as (1 - k) x + k y: the chain output enters by one product.
         const Float4 k = LoadLowPair(st.damping);
         damped = Flush4(_mm_add_ps(_mm_mul_ps(source, _mm_sub_ps(one, k)), _mm_mul_ps(damped, k)), bias);
-        // The DC blocker y = g (x - x1) + p y1 (LoopDcBlocker.h) with its product by the resonance
-        // r taken apart, c + r y = (c + r (p y1 - g x1)) + (g r) x, so that the path from the chain
-        // output round to the chain input is no longer than without it. Its stored output passes
-        // the anti-denormal step, the value passed on does not (as along the chain).
-        const Float4 res = LoadLowPair(st.resonance);
-        const Float4 t = dcPole * pastDcOut - dcGain * pastDcIn;
-        const Float4 fed = dcGain * damped + t;
-        const Float4 u = Clamp4((PackPair(l, r) + res * t) + (dcGain * res) * damped, _mm_set1_ps(-1.0f), one);
-        const Float4 fedStored = Flush4(fed, bias);
+        // The DC blocker y = (1 - a) (x - m), m := m + a (x - m) (LoopDcBlocker.h), with its
+        // product by the resonance r taken apart, c + r y = (c - r' m) + r' x with r' = (1 - a) r,
+        // so that the path from the chain output round to the chain input is no longer than
+        // without it.
+        const Float4 fed = LoadLowPair(st.resonance) * dcKeep;
+        const Float4 u = Clamp4((PackPair(l, r) - fed * mean) + fed * damped, _mm_set1_ps(-1.0f), one);
+        // Flushed as (bias + m) - bias whatever its sign: near zero the steps then differ by a
+        // factor of two between the signs, which a mean does not mind, for two operations less.
+        mean = FlushNonNegative4(mean + (damped - mean) * dcRate, bias);
 
+        // The chain input is no recursive state: it is kept as it is (every term of it is a
+        // flushed state or the cleaned input times a gain, never in the denormal range).
         Float4 stored[5];
-        stored[0] = Flush4(u, bias);
+        stored[0] = u;
         Float4 in = u;
         for (int i = 1; i <= 4; ++i)
         {
@@ -170,15 +175,16 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         for (int i = 0; i < 5; ++i)
             StoreLowPair(W.stage[i], stored[i]);
         StoreLowPair(W.chainOut, in);
-        StoreLowPair(W.dcIn, damped);
-        StoreLowPair(W.dcOut, fedStored);
         if constexpr (kRegisters)
         {
             for (int i = 0; i < 5; ++i)
                 hist[i] = stored[i];
             chainOut = in;
-            dcIn = damped;
-            dcOut = fedStored;
+            dcMean = mean;
+        }
+        else
+        {
+            StoreLowPair(W.dcMean, mean);
         }
         --writeIndex;
         // The wet path is the chain output of `step` samples ago.
@@ -241,8 +247,7 @@ void CFx023Dsp::DeriveFromRate(float rate)
     UpdateDepth(0);
     UpdateFeedback(0);
     Rec()->allpassStep = AllpassStepFor(rate);
-    Rec()->dcPole = LoopDcPole(rate, Rec()->allpassStep);
-    Rec()->dcGain = LoopDcGain(Rec()->dcPole);
+    Rec()->dcRate = LoopDcRate(rate, Rec()->allpassStep);
     // The base rebuilt the mix increment from the mix target (b, not the wet gain), and the dry
     // increment depends on the new coefficient.
     UpdateMix(0);

@@ -28,20 +28,18 @@ struct PhaserState
     uint32_t phaseIncrement;  // per sample; one wrap of the phase is one cycle
     uint32_t writeIndex;      // entry of the ring, runs backwards
     int32_t allpassStep;      // k: each section reaches k samples back, 1 .. 4
-    float dcPole;             // of the feedback path's DC blocker (LoopDcBlocker.h), per step k
-    float dcGain;             // (1 + dcPole) / 2
+    float dcRate;             // a of the feedback path's DC blocker (LoopDcBlocker.h), per step k
 };
 
 // One entry of the history ring: the chain input and the four section outputs, left and right,
 // as the anti-denormal step leaves them, the chain output before that step, which feeds the
-// resonance path, and the input and output of the feedback path's DC blocker. The blocker steps
-// by k as the sections do: the chain's response repeats every rate / k, and so does its DC.
+// resonance path, and the mean the feedback path's DC blocker takes away. The blocker steps by k
+// as the sections do: the chain's response repeats every rate / k, and so does its DC.
 struct PhaserRingEntry
 {
     float stage[5][2];  // 0: chain input, 1 .. 4: section outputs
     float chainOut[2];
-    float dcIn[2];
-    float dcOut[2];
+    float dcMean[2];
 };
 
 class CFx023Dsp final : public CLfoSweepEffect<CFx023Dsp, PhaserState>

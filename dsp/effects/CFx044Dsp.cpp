@@ -96,14 +96,12 @@ struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
         const Float4 level = Splat4(smoothers[0]);
         const Float4 gain = HighPair(smoothers);  // left and right feedback
 
-        // NaN cannot arrive here (the frame cleans the input and every gain is finite); mapping
-        // it to 0 all the same keeps a fault anywhere upstream from circulating for ever.
-        Float4 w = Flush4(gain * feedback + level * Float4{l, r, 0.0f, 0.0f}, B);
-        w = (Float4)((Int4)w & (w == w));
         // Held to full scale, as the other delays hold their lines: repeats that meet the input in
         // phase would otherwise build up far past it and clip the output for as long as they last.
-        const Float4 one = Splat4(1.0f), minusOne = Splat4(-1.0f);
-        w = Clamp4(w, minusOne, one);
+        // NaN cannot arrive here (the frame cleans the input and every gain is finite); the clamp
+        // maps it to -1 all the same, so a fault anywhere upstream cannot circulate for ever.
+        const Float4 w = Clamp4(Flush4(gain * feedback + level * Float4{l, r, 0.0f, 0.0f}, B), Splat4(-1.0f),
+                                Splat4(1.0f));
         const uint32_t i = writeIndex & kLineMask;
         StoreLowPair(line + 2 * i, w);
         ++writeIndex;
@@ -116,8 +114,7 @@ struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
 
         // P := own ? hL : hR, N := own ? hR : hL, with the routing flags as lane masks.
         const Int4 own = (Int4)LoadIntPair(st.routing);
-        // The repeats too: the high-pass overshoots a repeat that the line's bound has clipped.
-        feedback = Clamp4(Select4(own, h, __builtin_shufflevector(h, h, 1, 0, 2, 3)), minusOne, one);
+        feedback = Select4(own, h, __builtin_shufflevector(h, h, 1, 0, 2, 3));
 
         // Left: (P - N) sL + N; right: (N - P) sR + P.
         const Float4 swapped = __builtin_shufflevector(feedback, feedback, 1, 0, 2, 3);
