@@ -798,6 +798,50 @@ TEST(EffectContractCheck, FailsAStageThatYieldsNaNOrInfinity)
         }
 }
 
+// A stage that keeps a state word gone bad on hostile input while its output stays clean, as an
+// effect's own clip would leave it: only the state check can show it.
+namespace
+{
+class BadStateDsp : public CR4417FxDsp
+{
+public:
+    BadStateDsp() : CR4417FxDsp(nullptr, 4) {}
+    void Process(float** inputs, float** outputs, int32_t frames) override { Run<false>(inputs, outputs, frames); }
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
+    {
+        Run<true>(inputs, outputs, frames);
+    }
+
+private:
+    struct Stage
+    {
+        float& state;
+        void Wet(float& l, float&)
+        {
+            state = state * 1e30f + l;  // overflows once the input has been at full scale
+            l = ClipUnit(state);
+        }
+    };
+    template <bool kReplacing>
+    void Run(float** inputs, float** outputs, int32_t frames)
+    {
+        Stage stage{*reinterpret_cast<float*>(m_pBlock->effectArea + 4096)};
+        RunFrame<kReplacing>(inputs, outputs, frames, stage);
+    }
+};
+}  // namespace
+
+TEST(EffectContractCheck, StateCheckFindsAStateGoneBad)
+{
+    const auto run = [](bool hostile) {
+        BadStateDsp dsp;
+        PrepareEffect(dsp, 44100.0f);
+        RunHostileUse(dsp, 256, 0u, 1u, hostile);
+        return StateWords(dsp);
+    };
+    EXPECT_EQ(FirstNonFiniteStateWord(run(true), run(false)), 4096 / 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllEffects, EffectContract, ::testing::Range(0, kNumEffectTypes),
                          [](const ::testing::TestParamInfo<int>& info) {
                              std::string name = EffectTypeTable[info.param].displayCode;
