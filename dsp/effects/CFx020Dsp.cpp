@@ -88,8 +88,8 @@ struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
         // The fine bias: the feedback loop would otherwise hold a value that its gain raises.
         const Float4 bias = _mm_set1_ps(kFineStateBias);
         // The feedback low-pass runs on the previous sample's delayed output. What is written now
-        // returns after d + 1 samples, its lowest frequencies later still by the low-pass's delay; the
-        // gain of that round is held below 1 by its length.
+        // returns after d + 1 samples, its lowest frequencies later still by the low-pass's
+        // delay; the gain of that round is held below 1 by its length.
         damped = Flush4(_mm_add_ps(delayed, _mm_mul_ps(_mm_sub_ps(damped, delayed), LoadLowPair(st.damping))), bias);
         const Float4 most = Splat4(1.0f) - (d + Splat4(st.loopExtra)) * Splat4(st.loopLoss);
         const Float4 gain = Clamp4(LoadLowPair(st.feedback), Splat4(0.0f) - most, most);

@@ -58,14 +58,14 @@ public:
 
     // Stereo frames of the delay line: 60 ms (50 ms delay + 10 ms depth) at 192 kHz is 11,520.
     static constexpr uint32_t kLineFrames = 32768;
-    // The slowest decay of the feedback loop, in dB per second: at +-100 a loop of n samples
-    // keeps at most 1 - n x loopLoss of its level per round, so that whatever the delay, the
-    // repeats die away within seconds. Delays of up to a few milliseconds keep Feedback's own
-    // gain (1 - 2^-15 at +-100); any feedback up to +-94 is never held.
-    static constexpr float kMinLoopDecayDbPerSecond = 8.0f;
     static constexpr uint32_t kLineMask = kLineFrames - 1;
     // The longest delay the line can interpolate; at rates above 192 kHz delays are held to it.
     static constexpr float kMaxDelay = static_cast<float>(kLineFrames - 2);
+    // The slowest decay of the feedback loop, in dB per second: a loop of n samples keeps at most
+    // 1 - n x loopLoss of its level per round, so that whatever the delay the repeats die away
+    // within seconds. The shortest loops keep Feedback's own gain (1 - 2^-15 at +-100), and no
+    // loop holds a feedback of up to +-90.
+    static constexpr float kMinLoopDecayDbPerSecond = 8.0f;
 
     CFx020Dsp(StateBlock* block, int32_t queueCapacity);
 
