@@ -7,7 +7,9 @@
 //     low-pass   a / (1 - p z^-1)
 //     high-pass  (1 + p) / 2 x (1 - z^-1) / (1 - p z^-1)
 // the high-pass fed with the low-pass's first difference d. Both have unit gain at their far end
-// (DC and Nyquist), and both states pass the anti-denormal flush.
+// (DC and Nyquist), and both states pass the anti-denormal flush with the fine bias: on the common
+// bias's steps of 2^-30 the slowest corners stop short of zero (the 1 Hz high-pass holds up to
+// 3e-6), and the feedback and the levels behind them keep that offset for good.
 
 #include "dsp/common/DspBlocks.h"
 #include "dsp/common/Float4.h"
@@ -24,18 +26,18 @@ float DampHighPassCoef(float lowDampHz, float sampleRate);
 namespace delaydamping
 {
 // The anti-denormal step of a float, or of each lane of a Float4 (the same bits lane by lane).
-inline float FlushState(float y, float B) { return Flush(y, B); }
-inline Float4 FlushState(Float4 y, Float4 B) { return Flush4(y, B); }
+inline float FlushState(float y) { return Flush(y, kFineStateBias); }
+inline Float4 FlushState(Float4 y) { return Flush4(y, Splat4(kFineStateBias)); }
 }  // namespace delaydamping
 
-// One damping step of a float, or of the lanes of a Float4 each on its own. `half` is 0.5 and B
-// the bias, in every lane; returns the new high-pass state.
+// One damping step of a float, or of the lanes of a Float4 each on its own. `half` is 0.5 in
+// every lane; returns the new high-pass state.
 template <class T>
-inline T DampStep(T repeat, T a, T b, T half, T B, T& lowPass, T& highPass)
+inline T DampStep(T repeat, T a, T b, T half, T& lowPass, T& highPass)
 {
     const T d = (repeat - lowPass) * a;
-    lowPass = delaydamping::FlushState(lowPass + d, B);
+    lowPass = delaydamping::FlushState(lowPass + d);
     const T h = d * half;
-    highPass = delaydamping::FlushState(h - (h + highPass) * b, B);
+    highPass = delaydamping::FlushState(h - (h + highPass) * b);
     return highPass;
 }

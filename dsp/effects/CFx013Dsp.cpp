@@ -71,8 +71,13 @@ constexpr SmootherBias kPositionBias = SmootherBias::kSubtracted;
 constexpr DryWetDrySmoother kDrySmoother{1, SmootherBias::kSubtracted};
 // The default program's slot 0 source: CC3.
 constexpr int kDefaultPositionSource = 11;
-// (1 - 2^-15): Resonance 100 leaves the bands just short of undamped.
+// (1 - 2^-15): the knob's scale.
 constexpr float kResonanceScale = 0.999969482421875f;
+// The least damping Resonance leaves, as 1 - r (from Resonance 99 on). With less, a band rings
+// for minutes after the input stops (at 100 a 240 Hz band takes twenty minutes to fall by
+// 120 dB, howling at full scale for the first of them); at this floor the slowest band, the
+// lowest formant shifted down to 72 Hz, still falls by about 9 dB a second.
+constexpr float kMinDamping = 0.01f;
 // The band-pass step (bp += f (m - lp - q bp), lp += f bp) is stable while f q < 2 and
 // f^2 + 2 f q < 4. The damping never exceeds 1 / (0.55 x 3.78) = 0.49 (the narrowest bandwidth
 // factor at Resonance 0), and below f = 1.5 every blend of such coefficients is stable (at most
@@ -106,7 +111,6 @@ struct CFx013Dsp::Stage
 
     const TalkModState& st;
     const StateBlockCommon& cm;
-    Float4 bias;          // B in every lane
     Float4 smootherBias;  // B in lanes 0 and 1
     Float4 smoothers;     // lane 0: position, lane 1: dry gain
     Float4 bandPass;
@@ -147,11 +151,14 @@ struct CFx013Dsp::Stage
         const Float4 qv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(wTop, q[kTop]), _mm_mul_ps(wCenter, q[kCenter])),
                                      _mm_mul_ps(wBottom, q[kBottom]));
 
-        // The state-variable band-passes, their states held to [-1, 1].
+        // The state-variable band-passes, their states held to [-1, 1]. They flush with the fine
+        // bias: on the common bias's steps of 2^-30 a narrow band's rounding feeds a tone that
+        // its small damping never ends.
         const Float4 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+        const Float4 fine = _mm_set1_ps(kFineStateBias);
         const Float4 drive = _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(m), lowPass), _mm_mul_ps(qv, bandPass));
-        bandPass = Clamp4(Flush4(_mm_add_ps(_mm_mul_ps(drive, fv), bandPass), bias), minusOne, one);
-        lowPass = Clamp4(Flush4(_mm_add_ps(_mm_mul_ps(bandPass, fv), lowPass), bias), minusOne, one);
+        bandPass = Clamp4(Flush4(_mm_add_ps(_mm_mul_ps(drive, fv), bandPass), fine), minusOne, one);
+        lowPass = Clamp4(Flush4(_mm_add_ps(_mm_mul_ps(bandPass, fv), lowPass), fine), minusOne, one);
 
         // ((bp2 + bp1) + bp3) + bp4
         const Float4 b = bandPass;
@@ -202,7 +209,6 @@ __attribute__((flatten)) void CFx013Dsp::RunStage(float** inputs, float** output
     const float B = Bias();
     Stage<kSmoothing> stage{s,
                             cm,
-                            _mm_set1_ps(B),
                             _mm_setr_ps(B, B, 0.0f, 0.0f),
                             LoadLowPair(cm.fxCurrent),
                             _mm_load_ps(s.bandPass),
@@ -297,7 +303,8 @@ void CFx013Dsp::UpdateVoice(Voice voice, int32_t sampleOffset)
                 std::sqrt(static_cast<double>(x) / (root / static_cast<double>(kBandwidth[vowel][i]) + 1.0)));
             q = (x - f * f) / (f * x);
             f = f * (m_fFormantShift > 0.0f ? 1.0f + 0.4f * m_fFormantShift : 1.0f + 0.7f * m_fFormantShift);
-            q = (1.0f - m_fResonance) * q / 0.55f;
+            const float damping = 1.0f - m_fResonance;
+            q = (damping > kMinDamping ? damping : kMinDamping) * q / 0.55f;
         }
         QueueFloatStore(sampleOffset, &s.f[voice][i], ClampInFloat(f, 0.0f, kMaxFrequencyCoef));
         QueueFloatStore(sampleOffset, &s.q[voice][i], ClampInFloat(q, 0.0f, kMaxDampingCoef));

@@ -64,16 +64,17 @@ static_assert(CFx018Dsp::kLineOffset % 16 == 0, "the line is aligned");
 static_assert(CFx018Dsp::kLineOffset + CFx018Dsp::kLineLength * sizeof(float) <= kStateBlockEffectAreaSize,
               "the line fits the effect area");
 
-// Three linear pieces. They do not meet: 0.82 Hz against 0.9 Hz at 40, 2.1 Hz against 3 Hz at
-// 52. The pieces are kept as they are, since they give the stored programs' rates (1 Hz at the
-// default 41, 13 Hz at 62).
+// Three linear pieces that meet: 0.02 to 0.9 Hz up to 40, 0.1 Hz per unit to 2.1 Hz at 52, then
+// to 13 Hz at 62. The middle piece, the chorus rates around the default 41 (1 Hz), and both ends
+// are those the stored programs were made with; the outer pieces are stretched to meet it, where
+// they used to leave a jump at 40 (0.82 to 0.9 Hz) and at 52 (2.1 to 3 Hz).
 float RateCurve(float x)
 {
     if (x < 40.0f)
-        return 0.02f * x + 0.02f;
+        return 0.022f * x + 0.02f;
     if (x < 52.0f)
         return 0.1f * (x - 40.0f) + 0.9f;
-    return (x - 52.0f) + 3.0f;
+    return 1.09f * (x - 52.0f) + 2.1f;
 }
 
 // Milliseconds: 1 to 50 by 1, to 300 by 5, to 570 by 10.

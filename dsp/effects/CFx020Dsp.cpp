@@ -37,7 +37,8 @@ namespace
 {
 // The largest float below 1: the upper bound of what enters the line.
 constexpr float kFeedbackCeiling = 0x1.fffffep-1f;
-// (1 - 2^-15): a feedback of +-100 stays just inside unity.
+// (1 - 2^-15): a feedback of +-100 stays just inside unity (for the shortest loops; see
+// kMinLoopDecayDbPerSecond).
 constexpr float kFeedbackScale = 0.999969482421875f;
 
 // The record, then the line on a 16-byte boundary, inside the effect area.
@@ -76,14 +77,6 @@ struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
 
     void Wet(float& l, float& r)
     {
-        // The fine bias: the feedback loop would otherwise hold a value that its gain raises.
-        const Float4 bias = _mm_set1_ps(kFineStateBias);
-        // The feedback low-pass runs on the previous sample's delayed output.
-        damped = Flush4(_mm_add_ps(delayed, _mm_mul_ps(_mm_sub_ps(damped, delayed), LoadLowPair(st.damping))), bias);
-        const Float4 u = _mm_add_ps(PackPair(l, r), _mm_mul_ps(damped, LoadLowPair(st.feedback)));
-        StoreLowPair(line + 2 * (writeIndex & kLineMask),
-                    Flush4(Clamp4(u, _mm_set1_ps(-1.0f), _mm_set1_ps(kFeedbackCeiling)), bias));
-
         const Float4 w = NextWave();
         const Float4 s = LoadLowPair(st.shape);
         const Float4 bent = _mm_mul_ps(w, _mm_sub_ps(_mm_add_ps(_mm_mul_ps(s, w), _mm_set1_ps(1.0f)), s));
@@ -91,6 +84,18 @@ struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
         // conversion below is always defined.
         const Float4 d = Clamp4(_mm_add_ps(_mm_mul_ps(bent, LoadLowPair(st.depth)), LoadLowPair(st.baseDelay)),
                                     _mm_setzero_ps(), _mm_set1_ps(kMaxDelay));
+
+        // The fine bias: the feedback loop would otherwise hold a value that its gain raises.
+        const Float4 bias = _mm_set1_ps(kFineStateBias);
+        // The feedback low-pass runs on the previous sample's delayed output. What is written now
+        // returns after d + 1 samples, its lowest frequencies later still by the low-pass's
+        // delay; the gain of that round is held below 1 by its length.
+        damped = Flush4(_mm_add_ps(delayed, _mm_mul_ps(_mm_sub_ps(damped, delayed), LoadLowPair(st.damping))), bias);
+        const Float4 most = Splat4(1.0f) - (d + Splat4(st.loopExtra)) * Splat4(st.loopLoss);
+        const Float4 gain = Clamp4(LoadLowPair(st.feedback), Splat4(0.0f) - most, most);
+        const Float4 u = _mm_add_ps(PackPair(l, r), _mm_mul_ps(damped, gain));
+        StoreLowPair(line + 2 * (writeIndex & kLineMask),
+                    Flush4(Clamp4(u, _mm_set1_ps(-1.0f), _mm_set1_ps(kFeedbackCeiling)), bias));
         const __m128i n = _mm_cvttps_epi32(d);
         const Float4 f = _mm_sub_ps(d, _mm_cvtepi32_ps(n));
         const uint32_t jl = writeIndex + static_cast<uint32_t>(_mm_cvtsi128_si32(n));
@@ -131,8 +136,10 @@ void CFx020Dsp::ClearRecordState()
     s.phase = 0;
 }
 
-void CFx020Dsp::DeriveFromRate(float)
+void CFx020Dsp::DeriveFromRate(float rate)
 {
+    // ln(10) / 20 x dB per second / rate: the first-order loss per sample of loop delay.
+    Rec()->loopLoss = rate > 0.0f ? static_cast<float>(0.11512925464970229 * kMinLoopDecayDbPerSecond / rate) : 0.0f;
     UpdateDelayTime(0);
     UpdateLfoRate(0, m_pBlock->common.tempo);
     UpdateDepth(0);
@@ -193,7 +200,11 @@ void CFx020Dsp::UpdateDepth(int32_t sampleOffset)
 
 void CFx020Dsp::UpdateHighDamp(int32_t sampleOffset)
 {
-    QueueFloatStoreBoth(sampleOffset, Rec()->damping, HighDampPole(m_fHighDamp, GetSampleRate(), 0.0f));
+    const float k = HighDampPole(m_fHighDamp, GetSampleRate(), 0.0f);
+    QueueFloatStoreBoth(sampleOffset, Rec()->damping, k);
+    // The low-pass delays the loop's lowest frequencies by k / (1 - k) samples more; k stays
+    // below 1 (the corner is at least 20 Hz).
+    QueueFloatStore(sampleOffset, &Rec()->loopExtra, k < 1.0f ? 1.0f + k / (1.0f - k) : 1.0f);
 }
 
 template class CR4417FxEffect<CFx020Dsp, FlangerState>;

@@ -28,6 +28,8 @@ struct FlangerState
     uint32_t phaseOffset;     // of the right channel
     uint32_t phase;
     uint32_t writeIndex;  // runs backwards: the frame at writeIndex + n was written n samples ago
+    float loopLoss;       // per sample of loop delay: the loop gain is held to 1 - loopLoss x delay
+    float loopExtra;      // samples of loop delay besides the line's: 1 + the low-pass's delay
 };
 
 class CFx020Dsp final : public CLfoSweepEffect<CFx020Dsp, FlangerState>
@@ -59,6 +61,11 @@ public:
     static constexpr uint32_t kLineMask = kLineFrames - 1;
     // The longest delay the line can interpolate; at rates above 192 kHz delays are held to it.
     static constexpr float kMaxDelay = static_cast<float>(kLineFrames - 2);
+    // The slowest decay of the feedback loop, in dB per second: a loop of n samples keeps at most
+    // 1 - n x loopLoss of its level per round, so that whatever the delay the repeats die away
+    // within seconds. The shortest loops keep Feedback's own gain (1 - 2^-15 at +-100), and no
+    // loop holds a feedback of up to +-90.
+    static constexpr float kMinLoopDecayDbPerSecond = 8.0f;
 
     CFx020Dsp(StateBlock* block, int32_t queueCapacity);
 

@@ -7,6 +7,7 @@
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/Float4.h"
+#include "dsp/common/LoopDcBlocker.h"
 #include "dsp/common/ValueFormat.h"
 
 namespace
@@ -34,7 +35,7 @@ const EffectTable CFx023Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
 
 namespace
 {
-// (1 - 2^-15): a resonance of +-100 stays just inside unity.
+// (1 - 2^-15): the knob's scale; the loop gain it gives is held to kMaxLoopGain.
 constexpr float kResonanceScale = 0.999969482421875f;
 
 // The record, then the ring on a 16-byte boundary, inside the effect area.
@@ -73,8 +74,10 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
     Float4 damped;
     Float4 hist[5];   // kRegisters: the stored values of the previous sample
     Float4 chainOut;  // kRegisters: its chain output before the anti-denormal step
+    Float4 dcMean;    // kRegisters: its DC blocker's mean
     uint32_t writeIndex;
     uint32_t step;  // written at once by SetSampleRate, never while a block runs
+    Float4 dcRate, dcKeep;  // a and 1 - a of the DC blocker, likewise
 
     explicit Stage(CFx023Dsp& fx)
         : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()),
@@ -82,12 +85,15 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
           depth(cm.fxCurrent[kDepthSmoother]),
           damped(LoadLowPair(st.dampedFeedback)),
           writeIndex(st.writeIndex),
-          step(StepOf(st.allpassStep))
+          step(StepOf(st.allpassStep)),
+          dcRate(Splat4(st.dcRate)),
+          dcKeep(Splat4(1.0f - st.dcRate))
     {
         const PhaserRingEntry& last = ring[(writeIndex + step) & kRingMask];
         for (int i = 0; i < 5; ++i)
             hist[i] = LoadLowPair(last.stage[i]);
         chainOut = LoadLowPair(last.chainOut);
+        dcMean = LoadLowPair(last.dcMean);
     }
 
     static uint32_t StepOf(int32_t k) { return static_cast<uint32_t>(k < 1 ? 1 : k > 4 ? 4 : k); }
@@ -100,22 +106,31 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         common.fxCurrent[kDepthSmoother] = depth;
         StoreLowPair(s.dampedFeedback, damped);
         s.writeIndex = writeIndex;
+        if constexpr (kRegisters)
+        {
+            // The DC blocker's mean lives in registers for the block; the entry last written takes
+            // it for the next.
+            StoreLowPair(ring[(writeIndex + 1u) & kRingMask].dcMean, dcMean);
+        }
     }
 
     void Wet(float& l, float& r)
     {
         depth = SmoothStep(depth, cm.fxCoef[kDepthSmoother], cm.fxIncrement[kDepthSmoother], B);
-        const Float4 bias = _mm_set1_ps(B);
+        // The fine bias: near the ends of the sweep a section lifts the rounding of its history
+        // by up to 1 / (1 + a) = 2^10, which on the common bias's steps holds a tone at -120 dBFS.
+        const Float4 bias = _mm_set1_ps(kFineStateBias);
 
         // Entry R, written `step` samples ago, is read whole before entry W is written: with a
         // step of 4 they are the same entry.
         Float4 past[5];
-        Float4 source;
+        Float4 source, mean;
         if constexpr (kRegisters)
         {
             for (int i = 0; i < 5; ++i)
                 past[i] = hist[i];
             source = chainOut;
+            mean = dcMean;
         }
         else
         {
@@ -123,6 +138,7 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
             for (int i = 0; i < 5; ++i)
                 past[i] = LoadLowPair(R.stage[i]);
             source = LoadLowPair(R.chainOut);
+            mean = LoadLowPair(R.dcMean);
         }
         PhaserRingEntry& W = ring[writeIndex & kRingMask];
 
@@ -136,11 +152,20 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         // The one-pole low-pass as (1 - k) x + k y: the chain output enters by one product.
         const Float4 k = LoadLowPair(st.damping);
         damped = Flush4(_mm_add_ps(_mm_mul_ps(source, _mm_sub_ps(one, k)), _mm_mul_ps(damped, k)), bias);
-        const Float4 u = Clamp4(_mm_add_ps(PackPair(l, r), _mm_mul_ps(damped, LoadLowPair(st.resonance))),
-                                    _mm_set1_ps(-1.0f), one);
+        // The DC blocker y = (1 - a) (x - m), m := m + a (x - m) (LoopDcBlocker.h), with its
+        // product by the resonance r taken apart, c + r y = (c - r' m) + r' x with r' = (1 - a) r,
+        // so that the path from the chain output round to the chain input is no longer than
+        // without it.
+        const Float4 fed = LoadLowPair(st.resonance) * dcKeep;
+        const Float4 u = Clamp4((PackPair(l, r) - fed * mean) + fed * damped, _mm_set1_ps(-1.0f), one);
+        // Flushed as (bias + m) - bias whatever its sign: near zero the steps then differ by a
+        // factor of two between the signs, which a mean does not mind, for two operations less.
+        mean = FlushNonNegative4(mean + (damped - mean) * dcRate, bias);
 
+        // The chain input is no recursive state: it is kept as it is (every term of it is a
+        // flushed state or the cleaned input times a gain, never in the denormal range).
         Float4 stored[5];
-        stored[0] = Flush4(u, bias);
+        stored[0] = u;
         Float4 in = u;
         for (int i = 1; i <= 4; ++i)
         {
@@ -155,6 +180,11 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
             for (int i = 0; i < 5; ++i)
                 hist[i] = stored[i];
             chainOut = in;
+            dcMean = mean;
+        }
+        else
+        {
+            StoreLowPair(W.dcMean, mean);
         }
         --writeIndex;
         // The wet path is the chain output of `step` samples ago.
@@ -217,6 +247,7 @@ void CFx023Dsp::DeriveFromRate(float rate)
     UpdateDepth(0);
     UpdateFeedback(0);
     Rec()->allpassStep = AllpassStepFor(rate);
+    Rec()->dcRate = LoopDcRate(rate, Rec()->allpassStep);
     // The base rebuilt the mix increment from the mix target (b, not the wet gain), and the dry
     // increment depends on the new coefficient.
     UpdateMix(0);
@@ -275,7 +306,8 @@ void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
     const bool blocked = !(k < 1.0f);
     PhaserState& s = *Rec();
     QueueFloatStoreBoth(sampleOffset, s.damping, blocked ? 0.0f : k);
-    QueueFloatStoreBoth(sampleOffset, s.resonance, blocked ? 0.0f : m_fResonance);
+    QueueFloatStoreBoth(sampleOffset, s.resonance,
+                        blocked ? 0.0f : ClampInFloat(m_fResonance, -kMaxLoopGain, kMaxLoopGain));
 }
 
 template class CR4417FxEffect<CFx023Dsp, PhaserState>;

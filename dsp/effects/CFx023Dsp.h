@@ -28,15 +28,18 @@ struct PhaserState
     uint32_t phaseIncrement;  // per sample; one wrap of the phase is one cycle
     uint32_t writeIndex;      // entry of the ring, runs backwards
     int32_t allpassStep;      // k: each section reaches k samples back, 1 .. 4
+    float dcRate;             // a of the feedback path's DC blocker (LoopDcBlocker.h), per step k
 };
 
 // One entry of the history ring: the chain input and the four section outputs, left and right,
-// as the anti-denormal step leaves them, and the chain output before that step, which feeds the
-// resonance path.
+// as the anti-denormal step leaves them, the chain output before that step, which feeds the
+// resonance path, and the mean the feedback path's DC blocker takes away. The blocker steps by k
+// as the sections do: the chain's response repeats every rate / k, and so does its DC.
 struct PhaserRingEntry
 {
     float stage[5][2];  // 0: chain input, 1 .. 4: section outputs
     float chainOut[2];
+    float dcMean[2];
 };
 
 class CFx023Dsp final : public CLfoSweepEffect<CFx023Dsp, PhaserState>
@@ -70,6 +73,10 @@ public:
     // The all-pass coefficient stays this far inside +-1: on the unit circle a section's pole
     // would hold a DC offset (coefficient -1) or a Nyquist tone (+1) for ever.
     static constexpr float kMaxCoefficient = 1.0f - 0x1p-10f;
+    // The largest loop gain Resonance reaches (from +-99.5 on). The four sections delay the loop
+    // by up to thousands of samples near their transition, and a gain closer to 1 would ring there
+    // for minutes after the input stops; the DC blocker takes the loop's lowest resonances.
+    static constexpr float kMaxLoopGain = 0.995f;
 
     CFx023Dsp(StateBlock* block, int32_t queueCapacity);
 

@@ -96,10 +96,12 @@ struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
         const Float4 level = Splat4(smoothers[0]);
         const Float4 gain = HighPair(smoothers);  // left and right feedback
 
-        // NaN cannot arrive here (the frame cleans the input and every gain is finite); mapping
-        // it to 0 all the same keeps a fault anywhere upstream from circulating for ever.
-        Float4 w = Flush4(gain * feedback + level * Float4{l, r, 0.0f, 0.0f}, B);
-        w = (Float4)((Int4)w & (w == w));
+        // Held to full scale, as the other delays hold their lines: repeats that meet the input in
+        // phase would otherwise build up far past it and clip the output for as long as they last.
+        // NaN cannot arrive here (the frame cleans the input and every gain is finite); the clamp
+        // maps it to -1 all the same, so a fault anywhere upstream cannot circulate for ever.
+        const Float4 w = Clamp4(Flush4(gain * feedback + level * Float4{l, r, 0.0f, 0.0f}, B), Splat4(-1.0f),
+                                Splat4(1.0f));
         const uint32_t i = writeIndex & kLineMask;
         StoreLowPair(line + 2 * i, w);
         ++writeIndex;
@@ -107,7 +109,7 @@ struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
         // Lengths of at most the mask: a length of 0 reads the frame just written.
         const Float4 repeat = {line[2 * ((i - static_cast<uint32_t>(st.length[0])) & kLineMask)],
                                line[2 * ((i - static_cast<uint32_t>(st.length[1])) & kLineMask) + 1], 0.0f, 0.0f};
-        const Float4 h = DampStep(repeat, LoadLowPair(st.lowPassCoef), LoadLowPair(st.highPassCoef), Splat4(0.5f), B,
+        const Float4 h = DampStep(repeat, LoadLowPair(st.lowPassCoef), LoadLowPair(st.highPassCoef), Splat4(0.5f),
                                   lowPass, highPass);
 
         // P := own ? hL : hR, N := own ? hR : hL, with the routing flags as lane masks.

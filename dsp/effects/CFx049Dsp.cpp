@@ -111,7 +111,7 @@ struct CFx049Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
         const float tapR = line[(i - static_cast<uint32_t>(st.length[kRightTap])) & kLineMask];
 
         // Only the centre tap is fed back, through the damping; the taps are heard undamped.
-        DampStep(tapC, st.lowPassCoef[0], st.highPassCoef[0], 0.5f, B[0], lowPass, highPass);
+        DampStep(tapC, st.lowPassCoef[0], st.highPassCoef[0], 0.5f, lowPass, highPass);
 
         const float centre = tapC * st.level[kCentreTap];
         const float a = tapL * st.level[kLeftTap] + centre;

@@ -139,6 +139,54 @@ void FillHostile(StereoBuffer& buffer, size_t offset, std::mt19937& rng)
     return ::testing::AssertionSuccess() << "no non-finite sample from the stage (rate " << rate << ")";
 }
 
+// Hostile use as MasksNothingFromTheStage has it, the input apart from the rest: the program
+// (random from `programSeed`, or the defaults for 0), every ZMod source on and their values moved
+// at random frames, all from `seed`, then half a second (at least 65,536 frames) of hostile
+// input in blocks of `block`, or as much silence when `hostile` is false.
+void RunHostileUse(CR4417FxDsp& dsp, int32_t block, unsigned programSeed, unsigned seed, bool hostile)
+{
+    if (programSeed != 0)
+        ApplyRandomProgram(dsp, programSeed);
+    std::mt19937 rng(seed), input(seed + 1);
+    ApplyRandomZMod(dsp, rng);
+    std::uniform_real_distribution<float> any(0.0f, 1.0f);
+    std::uniform_int_distribution<int> slot(0, 4);
+    StereoBuffer in(static_cast<size_t>(block)), out(static_cast<size_t>(block));
+    const float rate = dsp.GetSampleRate();
+    const size_t total = static_cast<size_t>(rate) / 2 > 65536 ? static_cast<size_t>(rate) / 2 : 65536;
+    for (size_t done = 0; done < total; done += static_cast<size_t>(block))
+    {
+        if (hostile)
+            FillHostile(in, done, input);
+        dsp.SetParameter(kZModValues[slot(rng)], any(rng), std::uniform_int_distribution<int32_t>(0, block - 1)(rng));
+        ProcessStereoBlock(dsp, in, out);
+    }
+}
+
+// The words of what the effect keeps: its whole effect area (record, lines, rings) and the four
+// effect smoothers.
+std::vector<uint32_t> StateWords(const CR4417FxDsp& dsp)
+{
+    const StateBlock& block = *dsp.GetStateBlock();
+    std::vector<uint32_t> words(kStateBlockEffectAreaSize / 4 + 4);
+    std::memcpy(words.data(), block.effectArea, kStateBlockEffectAreaSize);
+    std::memcpy(words.data() + kStateBlockEffectAreaSize / 4, block.common.fxCurrent, sizeof block.common.fxCurrent);
+    return words;
+}
+
+// The first word that reads as a float's NaN or infinity in `state` but not in `reference`, the
+// same effect after the same program and ZMod moves in silence, or -1. Integer words (phases,
+// indices, flags) may carry such bit patterns; they do not follow the input, so the reference
+// holds the same.
+long FirstNonFiniteStateWord(const std::vector<uint32_t>& state, const std::vector<uint32_t>& reference)
+{
+    const auto nonFinite = [](uint32_t w) { return (w & 0x7F800000u) == 0x7F800000u; };
+    for (size_t i = 0; i < state.size(); ++i)
+        if (nonFinite(state[i]) && !nonFinite(reference[i]))
+            return static_cast<long>(i);
+    return -1;
+}
+
 // A test signal without surprises: noise bursts at full scale and beyond, a square wave, silence.
 StereoBuffer TestSignal(size_t frames, unsigned seed)
 {
@@ -182,8 +230,9 @@ long FirstDifference(const StereoBuffer& a, const StereoBuffer& b)
     return -1;
 }
 
-// Where an effect does not yet keep the invariance rows, and why. A row skips exactly these cases
-// and says so in its output; any other difference fails.
+// Where an effect does not yet keep the invariance rows, and why: the parameters whose change
+// needs more stores than the queue holds. A row skips exactly these cases and says so in its
+// output; any other difference fails.
 enum class Row
 {
     kBlockSize,
@@ -193,27 +242,38 @@ struct KnownLimitation
 {
     const char* effect;
     Row row;
-    int32_t parameter;  // -1: every case of the row
+    int32_t first, last;  // the parameters
     const char* why;
 };
 constexpr const char* kQueueFull =
     "a change needs more stores than the plug-in's 4-entry event queue holds; the queue then "
     "applies the earlier ones at once, ahead of their frame";
 const KnownLimitation kKnownLimitations[] = {
-    {"4 Band EQ", Row::kBlockSize, -1, "a band change takes effect at the start of its block, not at its frame"},
-    {"Exciter/Enhancer", Row::kBlockSize, -1, kQueueFull},
-    {"4 Band EQ", Row::kQueuedChange, -1, "a band change takes effect at the start of its block, not at its frame"},
-    {"Decimator", Row::kQueuedChange, -1, kQueueFull},
-    {"DynaCompressor", Row::kQueuedChange, -1, kQueueFull},
-    {"Compressor", Row::kQueuedChange, -1, kQueueFull},
-    {"Exciter/Enhancer", Row::kQueuedChange, -1, kQueueFull},
-    {"Talking Modulator", Row::kQueuedChange, -1, kQueueFull},
-    {"OverDrive/Hi.Gain + Wah", Row::kQueuedChange, -1, kQueueFull},
+    // A band's new coefficients (frequency, Q, gain, type).
+    {"4 Band EQ", Row::kBlockSize, 38, 38, kQueueFull},
+    {"4 Band EQ", Row::kQueuedChange, 33, 34, kQueueFull},
+    {"4 Band EQ", Row::kQueuedChange, 37, 37, kQueueFull},
+    {"4 Band EQ", Row::kQueuedChange, 40, 40, kQueueFull},
+    {"4 Band EQ", Row::kQueuedChange, 43, 43, kQueueFull},
+    {"4 Band EQ", Row::kQueuedChange, 46, 46, kQueueFull},
+    // The equaliser's shelves.
+    {"Exciter/Enhancer", Row::kBlockSize, 38, 38, kQueueFull},
+    {"Exciter/Enhancer", Row::kQueuedChange, 38, 39, kQueueFull},
+    // The pre-equaliser's shelves.
+    {"DynaCompressor", Row::kQueuedChange, 36, 37, kQueueFull},
+    // The side-chain filter's frequency (with the side chain on).
+    {"Compressor", Row::kQueuedChange, 43, 43, kQueueFull},
+    // A voice's eight coefficients; every voice for Formant Shift and Resonance.
+    {"Talking Modulator", Row::kQueuedChange, 39, 43, kQueueFull},
+    // The drive mode (its cabinet voicing) and the two mid bands.
+    {"OverDrive/Hi.Gain + Wah", Row::kQueuedChange, 35, 35, kQueueFull},
+    {"OverDrive/Hi.Gain + Wah", Row::kQueuedChange, 41, 46, kQueueFull},
 };
 const KnownLimitation* LimitationOf(const EffectTypeInfo& info, Row row, int32_t parameter)
 {
     for (const KnownLimitation& k : kKnownLimitations)
-        if (std::strcmp(k.effect, info.longName) == 0 && k.row == row && (k.parameter < 0 || k.parameter == parameter))
+        if (std::strcmp(k.effect, info.longName) == 0 && k.row == row && parameter >= k.first &&
+            parameter <= k.last)
             return &k;
     return nullptr;
 }
@@ -250,18 +310,20 @@ const SilenceProgram kSilencePrograms[] = {
     {9, {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {36, 1.0f}, {38, 1.0f}}},
     // Full depth, feedback +90 through the lowest High Damp.
     {10, {{41, 1.0f}, {42, 0.95f}, {43, 0.0f}}},
-    // Full depth, resonance +90 through the lowest High Damp.
-    {11, {{41, 1.0f}, {42, 0.95f}, {43, 0.0f}}},
+    // Full depth, resonance +90 through a 20 Hz High Damp (at 0 Hz it would block the loop).
+    {11, {{41, 1.0f}, {42, 0.95f}, {43, 0.001f}}},
     // The lowest High Damp, full stereo and intensity.
     {12, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
     // Short taps at full level and depth, feedback +90.
     {13, {{33, 0.0f}, {34, 1.0f}, {35, 1.0f}, {37, 0.0f}, {38, 1.0f}, {39, 1.0f}, {41, 0.0f}, {42, 1.0f}, {43, 1.0f},
           {45, 0.0f}, {46, 1.0f}, {47, 1.0f}, {49, 0.95f}}},
-    // Cross mode, 34 ms, feedback +90 through the lowest High Damp and the highest Low Damp, full trim.
-    {14, {{32, 1.0f}, {33, 0.05f}, {34, 0.05f}, {35, 0.95f}, {36, 0.95f}, {37, 0.0f}, {38, 1.0f}, {39, 1.0f}}},
-    // Sixteenth-note taps at full level, centre feedback +90 through both damping filters at their ends.
-    {15, {{34, 0.0f}, {35, 0.0f}, {36, 1.0f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}, {40, 0.0f}, {41, 0.0f}, {42, 1.0f},
-          {43, 0.95f}, {44, 0.0f}, {45, 1.0f}, {46, 1.0f}}},
+    // Cross mode, 34 ms, feedback +90 through the lowest High Damp and Low Damp, full trim (with
+    // the highest Low Damp nothing would pass the lowest High Damp: the loop would not run).
+    {14, {{32, 1.0f}, {33, 0.05f}, {34, 0.05f}, {35, 0.95f}, {36, 0.95f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}}},
+    // Sixteenth-note taps at 400 BPM at full level, centre feedback +90 through the lowest High Damp
+    // and Low Damp.
+    {15, {{32, 1.0f}, {34, 0.0f}, {35, 0.0f}, {36, 1.0f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}, {40, 0.0f}, {41, 0.0f},
+          {42, 1.0f}, {43, 0.95f}, {44, 0.0f}, {45, 0.0f}, {46, 1.0f}}},
     // A one-second reverb through the lowest High Damp, both Pre EQ shelves at +15 dB.
     {16, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
     {17, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
@@ -318,32 +380,27 @@ TEST_P(EffectContract, ParameterTableIsSane)
     }
 }
 
-TEST_P(EffectContract, OutputStaysFiniteAndBoundedAtEveryRateAndBlockSize)
+// Every float the effect keeps stays finite under hostile use at every rate and block size: NaN
+// or an infinity inside a state would silence the effect or hold it at full scale for good, and
+// the frame's clip (or an effect's own) hides it from the output and from the masked count.
+TEST_P(EffectContract, StateStaysFiniteUnderHostileUseAtEveryRateAndBlockSize)
 {
-    const float rates[] = {8000.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f};
+    const float rates[] = {8000.0f, 44100.0f, 96000.0f, 192000.0f};
     const int32_t blocks[] = {1, 17, 256, 4096, 65536};
     for (float rate : rates)
         for (int32_t block : blocks)
             for (unsigned program = 0; program < 2; ++program)
             {
-                SCOPED_TRACE(std::string(Info().longName) + " at " + std::to_string(rate) + " Hz, block " +
-                             std::to_string(block) + (program ? ", random program" : ", defaults"));
-                auto dsp = Create(Info(), rate);
-                if (program)
-                    ApplyRandomProgram(*dsp, static_cast<unsigned>(rate) + static_cast<unsigned>(block));
-                std::mt19937 rng(7);
-                StereoBuffer in(static_cast<size_t>(block)), out(static_cast<size_t>(block));
-                const size_t total = static_cast<size_t>(rate) / 2 > 65536 ? static_cast<size_t>(rate) / 2 : 65536;
-                for (size_t done = 0; done < total; done += static_cast<size_t>(block))
-                {
-                    FillSignal(in, done, rng);
-                    dsp->ClearReadMeters();
-                    dsp->ProcessReplacing(in.Channels(), out.Channels(), block);
-                    dsp->ResetEventQueue();
-                    for (int32_t i = 0; i < block; ++i)
-                        ASSERT_TRUE(std::fabs(out.left[i]) <= 1.5f && std::fabs(out.right[i]) <= 1.5f)
-                            << "frame " << done + i << ": " << out.left[i] << ", " << out.right[i];
-                }
+                const unsigned seed = static_cast<unsigned>(rate) + static_cast<unsigned>(block) * 3u + program;
+                const auto run = [&](bool hostile) {
+                    auto dsp = Create(Info(), rate);
+                    RunHostileUse(*dsp, block, program ? seed : 0u, seed, hostile);
+                    return StateWords(*dsp);
+                };
+                const long word = FirstNonFiniteStateWord(run(true), run(false));
+                EXPECT_EQ(word, -1) << Info().longName << " at " << rate << " Hz, block " << block
+                                    << (program ? ", random program" : ", defaults")
+                                    << ": the first state word that holds NaN or an infinity";
             }
 }
 
@@ -380,16 +437,17 @@ TEST_P(EffectContract, OutputDoesNotDependOnTheBlockSize)
                 ApplyRandomProgram(*dsp, 100 + program);
             return RunInBlocks(*dsp, signal, block, change, 0.3f, kChangeAt);
         };
-        const StereoBuffer reference = render(1);
         if (const KnownLimitation* k = LimitationOf(Info(), Row::kBlockSize, change))
         {
-            std::printf("[ KNOWN    ] %s depends on the block size: %s\n", Info().longName, k->why);
+            std::printf("[ KNOWN    ] %s, parameter %d, depends on the block size: %s\n", Info().longName, change,
+                        k->why);
             continue;
         }
+        const StereoBuffer reference = render(1);
         for (size_t block : {size_t{17}, size_t{256}, size_t{4096}, size_t{16385}, size_t{65536}})
             EXPECT_EQ(FirstDifference(render(block), reference), -1)
                 << Info().longName << ", block " << block << (program ? ", random program" : ", defaults")
-                << ": first frame that differs from blocks of 1";
+                << ", parameter " << change << " changed: first frame that differs from blocks of 1";
     }
 }
 
@@ -405,8 +463,9 @@ TEST_P(EffectContract, AQueuedChangeEqualsAChangeAtTheStartOfASplitBlock)
         {
             if (const KnownLimitation* k = LimitationOf(Info(), Row::kQueuedChange, index))
             {
-                if (program == 0 && (k->parameter >= 0 || index == 0))
-                    std::printf("[ KNOWN    ] %s: a queued change lands off its frame: %s\n", Info().longName, k->why);
+                if (program == 0)
+                    std::printf("[ KNOWN    ] %s, parameter %d: a queued change lands off its frame: %s\n",
+                                Info().longName, index, k->why);
                 continue;
             }
             const float value = program ? 0.13f + 0.011f * static_cast<float>(index) : 0.71f;
@@ -554,6 +613,109 @@ TEST_P(EffectContract, SilenceAfterTheInputStopsLeavesNoOffset)
     }
 }
 
+// Every loop at the ends of its feedback or resonance range, and every other effect at its silence
+// program: after one second of a 55 Hz tone at -6 dBFS, fully wet, over the last five seconds of
+// twenty (thirty for the ten-second reverbs) the tail is below -120 dBFS, so that no loop keeps an
+// offset, a howl or a tone of its own going; and a loop's tail stays within full scale from a
+// second after the tone on (the effects without a loop may ring past it: their silence programs
+// raise every gain), but for the +0.4 dB by which a delay's damping high-pass overshoots a repeat
+// that the line held at full scale. The delays at +-100 repeat what was played for good (that is their hold); of
+// them only the bound is asked.
+struct LoopProgram
+{
+    int32_t type;
+    std::vector<std::pair<int32_t, float>> params;
+    bool repeats = false;   // a deliberate endless repeat: bounded, not silent
+    float seconds = 20.0f;  // of silence after the tone
+};
+const LoopProgram kLoopPrograms[] = {
+    // Resonance 100 with the formants as they are, shifted down to 72 Hz and up, and swept.
+    {8, {{43, 1.0f}}, false},
+    {8, {{43, 1.0f}, {42, 0.0f}}, false},
+    {8, {{43, 1.0f}, {42, 1.0f}, {32, 1.0f}, {34, 1.0f}}, false},
+    // Feedback +-100 on the default sweep, on the longest fixed delay, through the lowest High Damp.
+    {10, {{42, 1.0f}}, false},
+    {10, {{42, 0.0f}}, false},
+    {10, {{42, 1.0f}, {32, 1.0f}, {41, 0.0f}}, false},
+    {10, {{42, 0.0f}, {41, 1.0f}, {43, 0.0f}}, false},
+    // Resonance +-100 on the default sweep, and resting at either end of the Manual range.
+    {11, {{42, 1.0f}}, false},
+    {11, {{42, 0.0f}}, false},
+    {11, {{42, 1.0f}, {40, 1.0f}, {41, 0.0f}}, false},
+    {11, {{42, 0.0f}, {40, 1.0f}, {41, 0.0f}}, false},
+    {11, {{42, 0.0f}, {40, 0.0f}, {41, 0.0f}}, false},
+    // Feedback +-100: a hold.
+    {13, {{49, 1.0f}}, true},
+    {13, {{49, 0.0f}}, true},
+    // Both feedbacks +-100 in Stereo and Cross mode: a hold.
+    {14, {{35, 1.0f}, {36, 1.0f}}, true},
+    {14, {{35, 0.0f}, {36, 0.0f}}, true},
+    {14, {{32, 1.0f}, {35, 0.0f}, {36, 1.0f}}, true},
+    // Feedback +-100: a hold.
+    {15, {{43, 1.0f}}, true},
+    {15, {{43, 0.0f}}, true},
+    // The longest reverb, undamped.
+    {16, {{32, 1.0f}}, false, 30.0f},
+    {17, {{32, 1.0f}}, false, 30.0f},
+    {18, {{32, 1.0f}}, false, 30.0f},
+    {19, {{32, 1.0f}}, false, 30.0f},
+};
+
+TEST_P(EffectContract, LoopsFallSilentAfterTheInputStops)
+{
+    std::vector<LoopProgram> programs;
+    for (const LoopProgram& p : kLoopPrograms)
+        if (p.type == Info().type)
+            programs.push_back(p);
+    const bool loops = !programs.empty();
+    if (!loops)
+        programs.push_back({Info().type, SilenceProgramOf(Info().type)->params});
+    for (float rate : {44100.0f, 192000.0f})
+        for (const LoopProgram& program : programs)
+        {
+            auto dsp = Create(Info(), rate);
+            std::string name = std::string(Info().longName) + " at " + std::to_string(static_cast<int>(rate)) + " Hz,";
+            for (const auto& p : program.params)
+            {
+                dsp->SetParameter(p.first, p.second, 0);
+                name += " " + std::to_string(p.first) + "=" + std::to_string(p.second).substr(0, 5);
+            }
+            dsp->SetParameter(kParamDryWet, 1.0f, 0);
+            const size_t tone = static_cast<size_t>(rate);
+            const size_t total = tone + static_cast<size_t>(rate * program.seconds);
+            const size_t measured = static_cast<size_t>(rate * 5.0f);
+            const size_t block = 1024;
+            StereoBuffer in(block), out(block);
+            float beyond = 0.0f, tail = 0.0f;
+            for (size_t done = 0; done < total; done += block)
+            {
+                for (size_t i = 0; i < block; ++i)
+                {
+                    const double t = static_cast<double>(done + i) / rate;
+                    in.left[i] = in.right[i] =
+                        done + i < tone ? static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 55.0 * t)) : 0.0f;
+                }
+                ProcessStereoBlock(*dsp, in, out);
+                // Read every block: the meters hold their peak until it has been read.
+                const float peak = std::fmax(dsp->GetOutputMeter(0), dsp->GetOutputMeter(1));
+                if (done >= 2 * tone)
+                    beyond = std::fmax(beyond, peak);
+                for (size_t i = 0; i < block; ++i)
+                    if (done + i + measured >= total)
+                        tail = std::fmax(tail, std::fmax(std::fabs(out.left[i]), std::fabs(out.right[i])));
+            }
+            if (loops)
+            {
+                EXPECT_LE(beyond, 1.05f) << name << ": a second after the tone the tail reaches "
+                                        << 20.0f * std::log10(beyond) << " dBFS before the clip";
+            }
+            if (!program.repeats)
+            {
+                EXPECT_LT(tail, 1e-6f) << name << ": " << 20.0f * std::log10(tail) << " dBFS at the end";
+            }
+        }
+}
+
 TEST_P(EffectContract, RateChangeEqualsAFreshEffectAtThatRate)
 {
     for (float rate : {8000.0f, 96000.0f, 192000.0f})
@@ -634,6 +796,50 @@ TEST(EffectContractCheck, FailsAStageThatYieldsNaNOrInfinity)
             EXPECT_NE(std::string(verdict.message()).find("non-finite samples from the stage"), std::string::npos)
                 << verdict.message();
         }
+}
+
+// A stage that keeps a state word gone bad on hostile input while its output stays clean, as an
+// effect's own clip would leave it: only the state check can show it.
+namespace
+{
+class BadStateDsp : public CR4417FxDsp
+{
+public:
+    BadStateDsp() : CR4417FxDsp(nullptr, 4) {}
+    void Process(float** inputs, float** outputs, int32_t frames) override { Run<false>(inputs, outputs, frames); }
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
+    {
+        Run<true>(inputs, outputs, frames);
+    }
+
+private:
+    struct Stage
+    {
+        float& state;
+        void Wet(float& l, float&)
+        {
+            state = state * 1e30f + l;  // overflows once the input has been at full scale
+            l = ClipUnit(state);
+        }
+    };
+    template <bool kReplacing>
+    void Run(float** inputs, float** outputs, int32_t frames)
+    {
+        Stage stage{*reinterpret_cast<float*>(m_pBlock->effectArea + 4096)};
+        RunFrame<kReplacing>(inputs, outputs, frames, stage);
+    }
+};
+}  // namespace
+
+TEST(EffectContractCheck, StateCheckFindsAStateGoneBad)
+{
+    const auto run = [](bool hostile) {
+        BadStateDsp dsp;
+        PrepareEffect(dsp, 44100.0f);
+        RunHostileUse(dsp, 256, 0u, 1u, hostile);
+        return StateWords(dsp);
+    };
+    EXPECT_EQ(FirstNonFiniteStateWord(run(true), run(false)), 4096 / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEffects, EffectContract, ::testing::Range(0, kNumEffectTypes),

@@ -418,7 +418,8 @@ TEST(TalkingModulator, WetOutputIsTheFormantSumOnBothChannels)
 // 2, as a clamp to [0, 2] would have it, the filters latch at full scale and hum in silence. At
 // the ends of every range, with full-scale noise, NaN and infinities in, the output stays finite
 // and within [-1, 1]; in silence the filters come to rest without a denormal, except that
-// Resonance 100 (nearly undamped) rings on.
+// Resonance 100 (the narrowest bands) rings longer than the silence here (the silence fixture of
+// the contract test waits for it).
 TEST(TalkingModulator, CoefficientsStayInTheirClampAndTheOutputClean)
 {
     auto dsp = MakeWetEffect(8000.0f);

@@ -313,19 +313,34 @@ TEST(MultitapChorusDelay, PhaseTriangleIsExactAtBothEndsOfTheSignedRange)
         EXPECT_EQ(PhaseTriangle(row.phase), row.t) << std::hex << row.phase;
 }
 
-TEST(MultitapChorusDelay, RateCurveKeepsItsTwoJumps)
+TEST(MultitapChorusDelay, RateCurveIsContinuous)
 {
-    // The curve's pieces do not meet at 40 and 52; they are kept for the stored programs' sake.
+    // The middle piece and both ends are the stored programs' rates; the outer pieces meet it.
     auto dsp = MakeEffect<CFx018Dsp>(48000.0f);
     const struct
     {
         float x, hz;
-    } rows[] = {{0.0f, 0.02f}, {39.5f, 0.81f}, {40.0f, 0.9f}, {51.5f, 2.05f}, {52.0f, 3.0f}, {62.0f, 13.0f}};
+    } rows[] = {{0.0f, 0.02f},  {20.0f, 0.46f},  {39.5f, 0.889f}, {40.0f, 0.9f},
+                {41.0f, 1.0f}, {51.5f, 2.05f}, {52.0f, 2.1f},   {57.0f, 7.55f}, {62.0f, 13.0f}};
     for (const auto& row : rows)
     {
         dsp->SetParameter(32, row.x / 62.0f, 0);
         EXPECT_NEAR(dsp->GetLfoRate(), row.hz, 1e-4f) << row.x;
     }
+    // A knob turned by a hair moves the rate by a hair: no step anywhere, and never backwards.
+    float last = 0.0f;
+    for (int i = 0; i <= 6200; ++i)
+    {
+        dsp->SetParameter(32, static_cast<float>(i) / 6200.0f, 0);
+        const float hz = dsp->GetLfoRate();
+        if (i > 0)
+        {
+            EXPECT_GE(hz, last) << "at " << i / 100.0f;
+            EXPECT_LT(hz - last, 0.012f) << "at " << i / 100.0f << ": " << last << " to " << hz << " Hz";
+        }
+        last = hz;
+    }
+    dsp->ResetEventQueue();
     // The phase increment, as the tap values, waits for its offset.
     const uint32_t before = dsp->GetLfoPhaseIncrement();
     dsp->SetParameter(32, 0.0f, 100);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -245,8 +246,11 @@ TEST(Flanger, DepthZeroGivesTheCombOfTheStaticDelay)
         dsp->SetParameter(CFx020Dsp::kHighDamp, NormalizeRange(loop.highDamp, 20.0f, 20001.0f), 0);
         std::vector<float> l, r;
         ImpulseResponse(*dsp, 48000, 0.5f, 65536, l, r);
-        const double g = (loop.feedback * 200.0 - 100.0) * 0.01 * 0.999969482421875;
         const double k = loop.highDamp > 20000.0f ? 0.0 : std::exp(-2.0 * kPi * loop.highDamp / kRate);
+        // The loop's gain is held to 1 - (its delay: 48 + 1 samples, and the low-pass's k / (1 - k))
+        // x the loss per sample of a decay of 8 dB a second; only the last loop reaches the hold.
+        const double most = 1.0 - (49.0 + k / (1.0 - k)) * std::log(10.0) / 20.0 * 8.0 / kRate;
+        const double g = std::clamp((loop.feedback * 200.0 - 100.0) * 0.01 * 0.999969482421875, -most, most);
         for (double f : {100.0, 979.59, 1000.0, 1959.18, 4321.0})
         {
             const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / kRate);

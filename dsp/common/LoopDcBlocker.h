@@ -1,0 +1,25 @@
+#pragma once
+// The DC blocker of a feedback loop whose gain sits close to 1: the signal less its mean,
+//     y = (1 - a) (x - m),  m := m + a (x - m),  a = 1 - e^(-2 pi fc / fs)
+// a one-pole high-pass with its corner far below the audible band, no gain at DC and less than
+// unity at Nyquist, so that it nowhere raises the loop's gain. Without it such a loop passes an
+// offset (and the slow swell around it) round and round at nearly unit gain, and it outlives the
+// input by minutes. The mean should flush with the fine bias (kFineStateBias): with the common
+// one it stops on a step of 2^-30 and the loop keeps that step for ever.
+//
+// Threading: plain functions of their arguments.
+
+#include <cmath>
+
+// Low enough to leave the loop's sound alone from the lowest notes up (-0.04 dB at 55 Hz).
+constexpr float kLoopDcCornerHz = 5.0f;
+
+// a at `sampleRate` for a blocker that steps every `step` samples (a loop whose response repeats
+// every rate / step blocks the repeats of DC with it); 0, no blocking, before a rate is known.
+inline float LoopDcRate(float sampleRate, int step = 1)
+{
+    if (!(sampleRate > 0.0f))
+        return 0.0f;
+    return static_cast<float>(1.0 - std::exp(-6.283185307179586 * kLoopDcCornerHz * static_cast<double>(step) /
+                                             static_cast<double>(sampleRate)));
+}
