@@ -112,8 +112,8 @@ void CR4417FxHostPort::EndOpenGestures()
 {
     const uint64_t open = m_nOpenGestures.load(std::memory_order_relaxed);
     for (int32_t index = 0; index < kNumGestureParams; ++index)
-        if (open & (uint64_t{1} << index))
-            Route(m_pEffect, audioMasterEndEdit, index, 0, 0.0f);
+        if ((open & (uint64_t{1} << index)) && !Route(m_pEffect, audioMasterEndEdit, index, 0, 0.0f))
+            m_pEffect->DeliverHostCall(audioMasterEndEdit, index, 0, 0.0f);
 }
 
 void CR4417FxHostPort::DeliverPending()
