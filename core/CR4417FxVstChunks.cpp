@@ -77,7 +77,9 @@ bool CR4417FxVst::CheckProgramParam(ProgramRecord& program)
         float& value = program.param[i];
         if (!std::isfinite(value))
             value = dsp->GetParameterDefault(i);
-        value = std::min(std::max(value, 0.0f), 1.0f);
+        // A negative zero becomes 0 too: compared equal to 0 but stored as other bytes, it
+        // would not come back from the plug-in as it was loaded.
+        value = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
     }
     // The effect code decides which effect plays; FX Type follows it, so that a record whose two
     // disagree cannot show, save or revert to an effect other than the one heard.

@@ -226,9 +226,11 @@ void CR4417FxVst::ApplyEditBuffer()
 {
     CInstanceLock lock(m_pMutex);
     ChangeEffect(m_EditBuffer.effectCode, false);
+    m_bPushingEditBuffer = true;
     for (int32_t i = 0; i < kNumCommonParams; ++i)
         if (IsPushedFromEditBuffer(i))
             SetParameter(i, m_EditBuffer.param[i], 0);
+    m_bPushingEditBuffer = false;
     for (int32_t j = kGlobalFirstCCAssign; j <= kGlobalFocusOnClick; ++j)
         SetGlobalParam(j, GetGlobalParam(j));
     if (CR4417FxVstEditor* e = FxEditor())

@@ -19,11 +19,12 @@ void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffse
 {
     // A NaN says nothing about where the parameter should be: it is refused, so that the
     // parameter and everything it would switch (the effect type, a program's values) keep their
-    // state. Infinities and other values beyond the range are clamped.
+    // state. Infinities and other values beyond the range are clamped, and a negative zero is
+    // held as 0, the one form of the value that chunks carry.
     if (index < 0 || index >= kNumParams || std::isnan(value))
         return;
     CInstanceLock lock(m_pMutex);
-    if (value < 0.0f)
+    if (!(value > 0.0f))
         value = 0.0f;
     if (value > 1.0f)
         value = 1.0f;
@@ -61,10 +62,14 @@ void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffse
     // the edit buffer held the saved copy's value, the saved copy takes the value as the effect
     // holds it, so the program stays unmodified and saving it and loading it back changes
     // nothing, also when the push comes only at the end of an effect change's fade-out.
+    // Nor does a push decide the modified flag: it gives the effect what the edit buffer already
+    // holds, and whoever filled the edit buffer (a bank's stored flag, a program selection) has
+    // set the flag. Otherwise a push at the end of a fade-out or on resume would turn a program
+    // loaded as unmodified into a modified one, depending on which effect played before.
     if (m_bPushingEditBuffer && m_EditBuffer.param[index] == m_SavedProgram.param[index])
         m_SavedProgram.param[index] = value;
     m_EditBuffer.param[index] = value;
-    if (value != m_SavedProgram.param[index])
+    if (!m_bPushingEditBuffer && value != m_SavedProgram.param[index])
         SetModified(true);
     if (e)
         e->OnParameterChanged(index, value);

@@ -162,6 +162,71 @@ TEST_F(ChunkTest, BankKeepsTheRunningSkinAndAnUnmodifiedFlag)
     EXPECT_EQ(GetLE32(bank, kBankModifiedAt), 0u);
 }
 
+// A bank whose edit buffer differs from its saved copy while its flag says "unmodified" loads
+// to the same state whatever played before: onto another effect its parameters are pushed at
+// once, onto the effect it names only at the end of the fade-out, and a suspend and resume
+// pushes them again. None of these pushes is an edit, so the flag stays as the bank stored it
+// and the bank comes back byte for byte.
+TEST_F(ChunkTest, AnUnmodifiedFlagHoldsWhateverEffectPlayedBefore)
+{
+    Bank sample = SampleBank();
+    sample.modified = 0;
+    const Bytes expected = BankBytes(sample);
+    // What plays before: the Dyna Compressor, then No Effect, the effect the bank names.
+    for (const uint32_t playing : {kEffectCodes[1], kEffectCodes[0]})
+    {
+        SCOPED_TRACE(playing);
+        Bank before = SampleBank();
+        before.edit.code = playing;
+        ASSERT_EQ(host_->SetChunk(BankBytes(before), false), 1);
+        Settle(*host_, 0.2);
+
+        ASSERT_EQ(host_->SetChunk(expected, false), 1);
+        for (const char* when : {"loaded and played", "suspended, resumed and played"})
+        {
+            SCOPED_TRACE(when);
+            if (std::string(when) != "loaded and played")
+            {
+                host_->Dispatch(effMainsChanged, 0, 0);
+                host_->Dispatch(effMainsChanged, 0, 1);
+            }
+            Settle(*host_, 0.2);
+            const Bytes bank = BankChunk();
+            EXPECT_EQ(GetLE32(bank, kBankModifiedAt), 0u);
+            EXPECT_TRUE(bank == expected);
+        }
+    }
+}
+
+// A zero with its sign bit set is the value 0: whether it comes in a bank, a program or from the
+// host, the plug-in holds and hands it out as 0, so a bank it hands out loads back to itself
+// byte for byte. Here the saved copy's Dry/Wet ZMod source is -0 and the edit buffer's a value
+// on the same step (Off), which the effect puts on 0 when it is pushed.
+TEST_F(ChunkTest, ANegativeZeroIsHeldAsZero)
+{
+    const size_t source = kProgramParamsAt + 4 * 4;
+    Bank sample = SampleBank();
+    sample.modified = 0;
+    sample.edit.param[4] = 1.0e-9f;
+    sample.saved.param[4] = -0.0f;
+    sample.program[5].param[40] = -0.0f;
+    ASSERT_EQ(host_->SetChunk(BankBytes(sample), false), 1);
+    Settle(*host_, 0.2);
+    const Bytes handedOut = BankChunk();
+    EXPECT_EQ(GetLE32(handedOut, kBankSavedAt + source), 0u);
+    EXPECT_EQ(GetLE32(handedOut, ProgramAt(5) + kProgramParamsAt + 40 * 4), 0u);
+    ASSERT_EQ(host_->SetChunk(handedOut, false), 1);
+    Settle(*host_, 0.2);
+    EXPECT_TRUE(BankChunk() == handedOut) << "a bank handed out reloads to itself";
+
+    Program p = DistinctProgram(3, 0);
+    p.param[40] = -0.0f;
+    ASSERT_EQ(host_->SetChunk(ProgramBytes(p), true), 1);
+    EXPECT_EQ(GetLE32(ProgramChunk(), kProgramParamsAt + 40 * 4), 0u) << "from a program chunk";
+    host_->SetParameter(41, -0.0f);
+    EXPECT_EQ(GetLE32(ProgramChunk(), kProgramParamsAt + 41 * 4), 0u) << "from the host";
+}
+
 TEST_F(ChunkTest, ProgramRoundTripReplacesOnlyTheEditBufferAndMarksItModified)
 {
     ASSERT_EQ(host_->SetChunk(BankBytes(SampleBank()), false), 1);
