@@ -274,7 +274,11 @@ struct CFx200Dsp::Stage
             const Float4 d = detect - level;
             const Float4 rise = d * LoadAligned4(r.attackCoef);
             const Float4 fall = d * LoadAligned4(r.releaseCoef);  // the release coefficient is negative
-            level = Flush4(level + Max4(rise, Float4{}) - Max4(fall, Float4{}), B);
+            // The fine bias: with the common one the level moves in steps of 2^-30, and a release
+            // whose fall per sample drops below half a step stops there. In RMS mode the level is
+            // a power, so a long release would hold it near -43 dB and keep quiet material
+            // compressed for good after a loud passage.
+            level = Flush4(level + Max4(rise, Float4{}) - Max4(fall, Float4{}), Splat4(kFineStateBias));
 
             // Source: the shared level (in both channel lanes), or each channel's own.
             const Float4 weighted = level * LoadAligned4(r.sourceWeight);
