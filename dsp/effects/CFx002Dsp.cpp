@@ -35,6 +35,12 @@ constexpr size_t kRingOffset = AlignEffectOffset(sizeof(Fx002Record));
 static_assert(kRingOffset + CFx002Dsp::kRingFrames * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
               "the lookahead ring fits the effect area");
 
+// The high shelves filter the low shelves' output of the frame before: the wet path lags the
+// input by the lookahead and this one frame.
+constexpr uint32_t kPreEqDelay = 1;
+static_assert(CFx002Dsp::kRingFrames - 1 + kPreEqDelay <= decltype(Fx002Record::dry)::kLongest,
+              "the dry line holds the longest wet delay");
+
 }  // namespace
 
 // The effect step of one frame. Running state lives in locals for the block; coefficients are
@@ -43,6 +49,8 @@ static_assert(kRingOffset + CFx002Dsp::kRingFrames * 2 * sizeof(float) <= kState
 // right channel; lanes 2 and 3 follow along on finite values and are never read.
 struct CFx002Dsp::Stage
 {
+    static constexpr bool kDelayedDry = true;
+
     Fx002Record* rec;
     float* ring;
     StateBlockCommon* cm;
@@ -51,6 +59,7 @@ struct CFx002Dsp::Stage
     Float4 held, env, gain;
     float level;
     uint32_t counter;
+    uint32_t dryAt;
 
     explicit Stage(CFx002Dsp& fx)
         : rec(fx.Rec()),
@@ -61,7 +70,8 @@ struct CFx002Dsp::Stage
           env(Load4(rec->envelope)),
           gain(Load4(rec->gain)),
           level(cm->fxCurrent[0]),
-          counter(rec->counter)
+          counter(rec->counter),
+          dryAt(rec->dry.write)
     {
         rec->preEq.LoadHistory(eqX1, eqY1);
     }
@@ -73,7 +83,15 @@ struct CFx002Dsp::Stage
         Store4(rec->envelope, env);
         Store4(rec->gain, gain);
         rec->counter = counter;
+        rec->dry.write = dryAt;
         cm->fxCurrent[0] = level;
+    }
+
+    // The dry signal as late as the wet one.
+    void DelayDry(float& dl, float& dr) { rec->dry.Step(dryAt, rec->lookahead + kPreEqDelay, dl, dr); }
+    void DelayDryPiece(float* dl, float* dr, int32_t n)
+    {
+        rec->dry.Piece(dryAt, rec->lookahead + kPreEqDelay, dl, dr, n);
     }
 
     void Wet(float& l, float& r)
@@ -216,6 +234,7 @@ void CFx002Dsp::ClearRecordState()
 {
     std::memset(Ring(), 0, kRingFrames * 2 * sizeof(float));
     Fx002Record* rec = Rec();
+    rec->dry.Clear();
     rec->preEq.ClearHistory();
     for (int i = 0; i < 4; ++i)
     {
@@ -226,5 +245,7 @@ void CFx002Dsp::ClearRecordState()
 }
 
 void CFx002Dsp::InitRecord() { Rec()->lookahead = 28; }
+
+int32_t CFx002Dsp::GetWetDelay() const { return static_cast<int32_t>(Rec()->lookahead + kPreEqDelay); }
 
 template class CR4417FxEffect<CFx002Dsp, Fx002Record>;

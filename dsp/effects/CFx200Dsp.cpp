@@ -58,6 +58,11 @@ constexpr double kMaxLookaheadSeconds = 0.0075;
 // being written at any rate.
 constexpr double kMaxLookaheadFrames = CFx200Dsp::kRingFrames - 4;
 constexpr uint32_t kRingMask = CFx200Dsp::kRingFrames - 1;
+// The 4x interpolator and decimator, two symmetric 16-tap filters at four times the rate, delay
+// the wet signal by 15 sub-samples; with the frame they start from, 3 frames in all.
+constexpr uint32_t kOversamplingDelay = 3;
+static_assert(kMaxLookaheadFrames + kOversamplingDelay <= decltype(CFx200Record::dry)::kLongest,
+              "the dry line holds the longest wet delay");
 
 // The log and gain tables: 8193 entries each, plus one copy of the last entry so that the linear
 // interpolation at the very end reads a neighbour without a bounds test.
@@ -124,6 +129,13 @@ void SetGainSmoothing(CFx200Record& r, float p)
 
 inline Int4 LoadMask(const int32_t (&a)[4]) { return *reinterpret_cast<const Int4*>(a); }
 
+// Frames by which the wet signal lags the input: lookahead and oversampling, or none while the
+// trigger monitor puts out the side-chain signal.
+inline uint32_t WetDelayOf(const CFx200Record& r)
+{
+    return r.monitorOff[0] != 0 ? static_cast<uint32_t>(r.lookaheadLength) + kOversamplingDelay : 0u;
+}
+
 // Linear interpolation in a table at index i + frac for the lanes 0 and 1 (0 <= i <= 8192);
 // each lane loads its two neighbours at once.
 inline Float4 Interpolate(const float* table, Int4 i, Float4 frac)
@@ -176,6 +188,7 @@ const Float4 kPhaseB[4] = {NUVQ_PAIR(2, 3), NUVQ_PAIR(6, 7), NUVQ_PAIR(5, 4), NU
 struct CFx200Dsp::Stage
 {
     static constexpr int32_t kChunk = 64;
+    static constexpr bool kDelayedDry = true;
 
     CFx200Record& r;
     const float* logTable;
@@ -190,6 +203,7 @@ struct CFx200Dsp::Stage
     Float4 pending1, pending2, pending3;
     float outGain;
     uint32_t counter;
+    uint32_t dryAt;
 
     // The chunk's detector results and the next frame to use.
     Float4 targets[kChunk];
@@ -219,6 +233,7 @@ struct CFx200Dsp::Stage
         pending3 = LoadAligned4(r.pending[2]);
         outGain = smootherCurrent;
         counter = r.writeCounter;
+        dryAt = r.dry.write;
     }
 
     void Save()
@@ -235,7 +250,14 @@ struct CFx200Dsp::Stage
         StoreAligned4(r.pending[2], pending3);
         smootherCurrent = outGain;
         r.writeCounter = counter;
+        r.dry.write = dryAt;
     }
+
+    // The dry signal as late as the wet one (the trigger monitor's side-chain signal is not
+    // delayed); lookahead and monitor may change between the frame's runs.
+    uint32_t DryDelay() const { return WetDelayOf(r); }
+    void DelayDry(float& dl, float& dr) { r.dry.Step(dryAt, DryDelay(), dl, dr); }
+    void DelayDryPiece(float* dl, float* dr, int32_t n) { r.dry.Piece(dryAt, DryDelay(), dl, dr, n); }
 
     // The detector over n <= kChunk frames of host input. The clipped input is formed exactly as
     // the common frame forms it, with the input-gain smoother (g, c, a, t) stepped the same way (a
@@ -388,6 +410,7 @@ void CFx200Dsp::ClearRecordState()
         r.heldPeak[c] = r.level[c] = r.subGain[c] = 0.0f;
     }
     std::memset(r.pending, 0, sizeof r.pending);
+    r.dry.Clear();
 }
 
 void CFx200Dsp::DeriveFromRate(float rate)
@@ -580,6 +603,8 @@ int32_t CFx200Dsp::GetLookaheadLength() const
 {
     return LoadRelaxed(Rec()->lookaheadLength);
 }
+
+int32_t CFx200Dsp::GetWetDelay() const { return static_cast<int32_t>(WetDelayOf(*Rec())); }
 
 bool CFx200Dsp::IsTriggerMonitorOn() const
 {

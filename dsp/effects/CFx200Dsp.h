@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxEffect.h"
+#include "dsp/common/DryDelay.h"
 
 // The effect's record at the start of the StateBlock's effect area. Coefficients are written by
 // parameter and rate updates (through the event queue); the state is the audio loop's alone.
@@ -56,6 +57,10 @@ struct alignas(16) CFx200Record
 
     int32_t lookaheadLength;  // frames, at most kRingFrames - 4
     uint32_t writeCounter;    // +1 per frame; wraps, only its low bits address the ring
+
+    // The dry path of the mix, delayed as the wet path is: lookahead plus the oversampling
+    // filters' own delay.
+    DryDelayLine<4096> dry;
 };
 
 class CFx200Dsp : public CR4417FxEffect<CFx200Dsp, CFx200Record>
@@ -90,6 +95,8 @@ public:
 
     // The lookahead in frames as the audio loop uses it (0 with Lookahead off).
     int32_t GetLookaheadLength() const;
+    // The lookahead plus the linear-phase delay of the 4x interpolator and decimator.
+    int32_t GetWetDelay() const override;
     // True while the output is the side-chain signal.
     bool IsTriggerMonitorOn() const;
 

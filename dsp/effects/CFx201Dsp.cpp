@@ -91,6 +91,8 @@ static_assert(kHistoryOffset + kHistoryFloats * sizeof(float) <= kStateBlockEffe
 struct CFx201Dsp::Stage
 {
     static constexpr bool kWholePieces = true;
+    static constexpr bool kDelayedDry = true;
+    static_assert(kLookahead <= decltype(Fx201Record::dry)::kLongest, "the dry line holds the lookahead");
 
     Fx201Record* rec;
     float* ring;
@@ -98,6 +100,7 @@ struct CFx201Dsp::Stage
     float gain;
     float head;
     uint32_t counter;
+    uint32_t dryAt;
     int32_t frame;   // index in the piece
     CFx201GainSmoother window;
 
@@ -108,6 +111,7 @@ struct CFx201Dsp::Stage
           gain(rec->gain),
           head(rec->runHead),
           counter(rec->counter),
+          dryAt(rec->dry.write),
           frame(0),
           window(rec->smoothing)
     {
@@ -118,8 +122,13 @@ struct CFx201Dsp::Stage
         rec->gain = gain;
         rec->runHead = head;
         rec->counter = counter;
+        rec->dry.write = dryAt;
         window.Save();
     }
+
+    // The dry signal as late as the wet one.
+    void DelayDry(float& dl, float& dr) { rec->dry.Step(dryAt, kLookahead, dl, dr); }
+    void DelayDryPiece(float* dl, float* dr, int32_t n) { rec->dry.Piece(dryAt, kLookahead, dl, dr, n); }
 
     // The largest peak of the frame's window: the current frame and the 64 before it. At the
     // start of a run of 64 frames the ring holds the whole previous run, whose tail maxima are
@@ -391,6 +400,7 @@ void CFx201Dsp::ClearRecordState()
     rec->runHead = 0.0f;
     rec->gain = 0.0f;
     rec->smoothing = Fx201GainWindow{};
+    rec->dry.Clear();
 }
 
 void CFx201Dsp::InitRecord()
