@@ -5,7 +5,7 @@
 // comb-filtering them. The host is told of no latency; the whole output simply lags by the
 // effect's wet delay, at every Dry/Wet.
 //
-// The line lives in the effect's record in the StateBlock, a ring of kFrames frames per channel
+// The line lives in the effect's StateBlock memory, a ring of kFrames frames per channel
 // addressed with a mask; the stage keeps the write position for the block and steps the line
 // from the frame's dry hooks (CR4417FxDsp::RunFrame: DelayDry and DelayDryPiece). A delay may
 // reach kFrames - kSettledPiece frames: a piece's writes then never cover a frame it still reads.
@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "dsp/CR4417FxDsp.h"
+#include "dsp/common/Float4.h"
 
 template <uint32_t kFrames>
 struct DryDelayLine
@@ -48,32 +49,41 @@ struct DryDelayLine
         ++at;
     }
 
-    // n frames (at most kSettledPiece) in place: the whole piece enters first, then the piece
-    // `delay` frames back is read out, each as at most two runs around the wrap.
+    // n frames (at most kSettledPiece) in place, l and r 16-byte aligned. Where neither the
+    // piece's place nor the place `delay` frames back runs round the end of the ring (nearly
+    // always), the whole piece enters first and the delayed one is read out after, four frames at
+    // a time; otherwise frame by frame.
     void Piece(uint32_t& at, uint32_t delay, float* l, float* r, int32_t n)
     {
         const uint32_t count = static_cast<uint32_t>(n);
-        Copy(left, at, l, count, true);
-        Copy(right, at, r, count, true);
-        Copy(left, at - delay, l, count, false);
-        Copy(right, at - delay, r, count, false);
+        const uint32_t w = at & kMask, d = (at - delay) & kMask;
+        if (w + count > kFrames || d + count > kFrames)
+        {
+            for (int32_t j = 0; j < n; ++j)
+                Step(at, delay, l[j], r[j]);
+            return;
+        }
+        const uint32_t whole = count & ~3u;
+        for (uint32_t j = 0; j < whole; j += 4)
+        {
+            Store4(left + w + j, LoadAligned4(l + j));
+            Store4(right + w + j, LoadAligned4(r + j));
+        }
+        for (uint32_t j = whole; j < count; ++j)
+        {
+            left[w + j] = l[j];
+            right[w + j] = r[j];
+        }
+        for (uint32_t j = 0; j < whole; j += 4)
+        {
+            StoreAligned4(l + j, Load4(left + d + j));
+            StoreAligned4(r + j, Load4(right + d + j));
+        }
+        for (uint32_t j = whole; j < count; ++j)
+        {
+            l[j] = left[d + j];
+            r[j] = right[d + j];
+        }
         at += count;
-    }
-
-private:
-    static void Copy(float* ring, uint32_t from, float* x, uint32_t count, bool into)
-    {
-        const uint32_t first = from & kMask;
-        const uint32_t beforeWrap = count < kFrames - first ? count : kFrames - first;
-        if (into)
-        {
-            std::memcpy(ring + first, x, beforeWrap * sizeof(float));
-            std::memcpy(ring, x + beforeWrap, (count - beforeWrap) * sizeof(float));
-        }
-        else
-        {
-            std::memcpy(x, ring + first, beforeWrap * sizeof(float));
-            std::memcpy(x + beforeWrap, ring, (count - beforeWrap) * sizeof(float));
-        }
     }
 };

@@ -61,7 +61,7 @@ constexpr uint32_t kRingMask = CFx200Dsp::kRingFrames - 1;
 // The 4x interpolator and decimator, two symmetric 16-tap filters at four times the rate, delay
 // the wet signal by 15 sub-samples; with the frame they start from, 3 frames in all.
 constexpr uint32_t kOversamplingDelay = 3;
-static_assert(kMaxLookaheadFrames + kOversamplingDelay <= decltype(CFx200Record::dry)::kLongest,
+static_assert(kMaxLookaheadFrames + kOversamplingDelay <= CFx200Dsp::DryLine::kLongest,
               "the dry line holds the longest wet delay");
 
 // The log and gain tables: 8193 entries each, plus one copy of the last entry so that the linear
@@ -103,8 +103,9 @@ const CompressorTables& Tables()
 constexpr size_t kRingOffset = AlignEffectOffset(sizeof(CFx200Record));
 static_assert(offsetof(CFx200Record, pending) % 16 == 0 && offsetof(CFx200Record, gainSumB) % 16 == 0,
               "the vector fields are aligned");
-static_assert(kRingOffset + CFx200Dsp::kRingFrames * 4 * sizeof(float) <= kStateBlockEffectAreaSize,
-              "the record and the lookahead ring fit the effect area");
+constexpr size_t kDryOffset = AlignEffectOffset(kRingOffset + CFx200Dsp::kRingFrames * 4 * sizeof(float));
+static_assert(kDryOffset + sizeof(CFx200Dsp::DryLine) <= kStateBlockEffectAreaSize,
+              "the record, the lookahead ring and the dry line fit the effect area");
 
 // The four sub-sample steps of the gain smoother with pole p, in closed form per sub-sample: the
 // powers of p and the partial sums of the geometric series.
@@ -194,6 +195,7 @@ struct CFx200Dsp::Stage
     const float* logTable;
     const float* gainTable;
     float* ring;
+    CFx200Dsp::DryLine& dry;
     float& smootherCurrent;
     const float& smootherCoef;
     const float& smootherIncrement;
@@ -215,6 +217,7 @@ struct CFx200Dsp::Stage
           logTable(fx.m_pLogTable),
           gainTable(fx.m_pGainTable),
           ring(fx.Ring()),
+          dry(fx.Dry()),
           smootherCurrent(fx.m_pBlock->common.fxCurrent[0]),
           smootherCoef(fx.m_pBlock->common.fxCoef[0]),
           smootherIncrement(fx.m_pBlock->common.fxIncrement[0]),
@@ -233,7 +236,7 @@ struct CFx200Dsp::Stage
         pending3 = LoadAligned4(r.pending[2]);
         outGain = smootherCurrent;
         counter = r.writeCounter;
-        dryAt = r.dry.write;
+        dryAt = dry.write;
     }
 
     void Save()
@@ -250,14 +253,14 @@ struct CFx200Dsp::Stage
         StoreAligned4(r.pending[2], pending3);
         smootherCurrent = outGain;
         r.writeCounter = counter;
-        r.dry.write = dryAt;
+        dry.write = dryAt;
     }
 
     // The dry signal as late as the wet one (the trigger monitor's side-chain signal is not
     // delayed); lookahead and monitor may change between the frame's runs.
     uint32_t DryDelay() const { return WetDelayOf(r); }
-    void DelayDry(float& dl, float& dr) { r.dry.Step(dryAt, DryDelay(), dl, dr); }
-    void DelayDryPiece(float* dl, float* dr, int32_t n) { r.dry.Piece(dryAt, DryDelay(), dl, dr, n); }
+    void DelayDry(float& dl, float& dr) { dry.Step(dryAt, DryDelay(), dl, dr); }
+    void DelayDryPiece(float* dl, float* dr, int32_t n) { dry.Piece(dryAt, DryDelay(), dl, dr, n); }
 
     // The detector over n <= kChunk frames of host input. The clipped input is formed exactly as
     // the common frame forms it, with the input-gain smoother (g, c, a, t) stepped the same way (a
@@ -375,6 +378,7 @@ CFx200Dsp::CFx200Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 }
 
 float* CFx200Dsp::Ring() const { return EffectMemory<float>(kRingOffset); }
+CFx200Dsp::DryLine& CFx200Dsp::Dry() const { return *EffectMemory<DryLine>(kDryOffset); }
 
 void CFx200Dsp::ResetDerived()
 {
@@ -410,7 +414,7 @@ void CFx200Dsp::ClearRecordState()
         r.heldPeak[c] = r.level[c] = r.subGain[c] = 0.0f;
     }
     std::memset(r.pending, 0, sizeof r.pending);
-    r.dry.Clear();
+    Dry().Clear();
 }
 
 void CFx200Dsp::DeriveFromRate(float rate)

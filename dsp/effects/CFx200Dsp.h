@@ -57,10 +57,6 @@ struct alignas(16) CFx200Record
 
     int32_t lookaheadLength;  // frames, at most kRingFrames - 4
     uint32_t writeCounter;    // +1 per frame; wraps, only its low bits address the ring
-
-    // The dry path of the mix, delayed as the wet path is: lookahead plus the oversampling
-    // filters' own delay.
-    DryDelayLine<4096> dry;
 };
 
 class CFx200Dsp : public CR4417FxEffect<CFx200Dsp, CFx200Record>
@@ -69,6 +65,10 @@ public:
     // The lookahead ring behind the record: frames of {left, right, left, right} (the pair twice,
     // so that one vector load serves both interpolator phase pairs), addressed with a mask.
     static constexpr uint32_t kRingFrames = 2048;
+    // The dry path of the mix behind the ring, delayed as the wet path is: lookahead plus the
+    // oversampling filters' own delay. Outside the record, so that a re-initialisation does not
+    // clear it twice.
+    using DryLine = DryDelayLine<4096>;
 
     enum OwnParam : int32_t
     {
@@ -113,6 +113,7 @@ private:
     void ClearRecordState();
 
     float* Ring() const;
+    DryLine& Dry() const;
     void UpdateOutputGain(int32_t sampleOffset);
     void UpdateKneeBounds(int32_t sampleOffset);
     void UpdateKneeCoefficient(int32_t sampleOffset);
