@@ -363,9 +363,11 @@ struct WholePieces<Stage, decltype(void(Stage::kWholePieces))>
 
 // A stage whose wet path lags its input sets `static constexpr bool kDelayedDry = true` and
 // supplies `void DelayDry(float& dl, float& dr)` (one frame) and `void DelayDryPiece(float* dl,
-// float* dr, int32_t n)` (n <= kSettledPiece frames in place): the frame hands it the dry signal
-// after the input meters and mixes what it gets back, the dry signal as many frames late as the
-// wet one (DryDelay.h), so that Dry/Wet below 100 % does not comb-filter.
+// float* dr, int32_t n, bool heard)` (n <= kSettledPiece frames in place): the frame hands it the
+// dry signal after the input meters and mixes what it gets back, the dry signal as many frames
+// late as the wet one (DryDelay.h), so that Dry/Wet below 100 % does not comb-filter. `heard` is
+// false while the settled mix gives the dry signal no share (Dry/Wet 100 %): its product with 0
+// is then the same whatever is handed back, and the stage need not read the line.
 template <class Stage, class = void>
 struct HasDryDelay
 {
@@ -591,7 +593,7 @@ inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, cons
             }
 
         if constexpr (HasDryDelay<Stage>::value)
-            stage.DelayDryPiece(d[0], d[1], n);
+            stage.DelayDryPiece(d[0], d[1], n, kStageMix || dryShare[0] != 0.0f);
 
         if constexpr (WholePieces<Stage>::value)
         {

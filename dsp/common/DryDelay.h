@@ -52,15 +52,25 @@ struct DryDelayLine
     // n frames (at most kSettledPiece) in place, l and r 16-byte aligned. Where neither the
     // piece's place nor the place `delay` frames back runs round the end of the ring (nearly
     // always), the whole piece enters first and the delayed one is read out after, four frames at
-    // a time; otherwise frame by frame.
-    void Piece(uint32_t& at, uint32_t delay, float* l, float* r, int32_t n)
+    // a time; otherwise frame by frame. With `heard` false the mix gives the dry signal no share:
+    // the piece only enters (the line stays ready for a Dry/Wet that moves) and l, r stay as they
+    // are.
+    void Piece(uint32_t& at, uint32_t delay, float* l, float* r, int32_t n, bool heard)
     {
         const uint32_t count = static_cast<uint32_t>(n);
         const uint32_t w = at & kMask, d = (at - delay) & kMask;
-        if (w + count > kFrames || d + count > kFrames)
+        if (w + count > kFrames || (heard && d + count > kFrames))
         {
             for (int32_t j = 0; j < n; ++j)
-                Step(at, delay, l[j], r[j]);
+            {
+                float dl = l[j], dr = r[j];
+                Step(at, delay, dl, dr);
+                if (heard)
+                {
+                    l[j] = dl;
+                    r[j] = dr;
+                }
+            }
             return;
         }
         const uint32_t whole = count & ~3u;
@@ -74,6 +84,9 @@ struct DryDelayLine
             left[w + j] = l[j];
             right[w + j] = r[j];
         }
+        at += count;
+        if (!heard)
+            return;
         for (uint32_t j = 0; j < whole; j += 4)
         {
             StoreAligned4(l + j, Load4(left + d + j));
@@ -84,6 +97,5 @@ struct DryDelayLine
             l[j] = left[d + j];
             r[j] = right[d + j];
         }
-        at += count;
     }
 };

@@ -89,9 +89,9 @@ struct CFx002Dsp::Stage
 
     // The dry signal as late as the wet one.
     void DelayDry(float& dl, float& dr) { rec->dry.Step(dryAt, rec->lookahead + kPreEqDelay, dl, dr); }
-    void DelayDryPiece(float* dl, float* dr, int32_t n)
+    void DelayDryPiece(float* dl, float* dr, int32_t n, bool heard)
     {
-        rec->dry.Piece(dryAt, rec->lookahead + kPreEqDelay, dl, dr, n);
+        rec->dry.Piece(dryAt, rec->lookahead + kPreEqDelay, dl, dr, n, heard);
     }
 
     void Wet(float& l, float& r)

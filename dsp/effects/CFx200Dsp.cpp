@@ -260,7 +260,10 @@ struct CFx200Dsp::Stage
     // delayed); lookahead and monitor may change between the frame's runs.
     uint32_t DryDelay() const { return WetDelayOf(r); }
     void DelayDry(float& dl, float& dr) { dry.Step(dryAt, DryDelay(), dl, dr); }
-    void DelayDryPiece(float* dl, float* dr, int32_t n) { dry.Piece(dryAt, DryDelay(), dl, dr, n); }
+    void DelayDryPiece(float* dl, float* dr, int32_t n, bool heard)
+    {
+        dry.Piece(dryAt, DryDelay(), dl, dr, n, heard);
+    }
 
     // The detector over n <= kChunk frames of host input. The clipped input is formed exactly as
     // the common frame forms it, with the input-gain smoother (g, c, a, t) stepped the same way (a

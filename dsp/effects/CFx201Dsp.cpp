@@ -128,7 +128,10 @@ struct CFx201Dsp::Stage
 
     // The dry signal as late as the wet one.
     void DelayDry(float& dl, float& dr) { rec->dry.Step(dryAt, kLookahead, dl, dr); }
-    void DelayDryPiece(float* dl, float* dr, int32_t n) { rec->dry.Piece(dryAt, kLookahead, dl, dr, n); }
+    void DelayDryPiece(float* dl, float* dr, int32_t n, bool heard)
+    {
+        rec->dry.Piece(dryAt, kLookahead, dl, dr, n, heard);
+    }
 
     // The largest peak of the frame's window: the current frame and the 64 before it. At the
     // start of a run of 64 frames the ring holds the whole previous run, whose tail maxima are
