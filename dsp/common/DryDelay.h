@@ -6,9 +6,9 @@
 // effect's wet delay, at every Dry/Wet.
 //
 // The line lives in the effect's StateBlock memory, a ring of kFrames frames per channel
-// addressed with a mask; the stage keeps the write position for the block and steps the line
-// from the frame's dry hooks (CR4417FxDsp::RunFrame: DelayDry and DelayDryPiece). A delay may
-// reach kFrames - kSettledPiece frames: a piece's writes then never cover a frame it still reads.
+// addressed with a mask; the stage steps it from the frame's dry hooks (CR4417FxDsp::RunFrame:
+// DelayDry and DelayDryPiece). A delay may reach kFrames - kSettledPiece frames: a piece's writes
+// then never cover a frame it still reads.
 //
 // Threading: audio thread only (Clear under the instance mutex, as ClearState).
 

@@ -59,7 +59,6 @@ struct CFx002Dsp::Stage
     Float4 held, env, gain;
     float level;
     uint32_t counter;
-    uint32_t dryAt;
 
     explicit Stage(CFx002Dsp& fx)
         : rec(fx.Rec()),
@@ -70,8 +69,7 @@ struct CFx002Dsp::Stage
           env(Load4(rec->envelope)),
           gain(Load4(rec->gain)),
           level(cm->fxCurrent[0]),
-          counter(rec->counter),
-          dryAt(rec->dry.write)
+          counter(rec->counter)
     {
         rec->preEq.LoadHistory(eqX1, eqY1);
     }
@@ -83,15 +81,14 @@ struct CFx002Dsp::Stage
         Store4(rec->envelope, env);
         Store4(rec->gain, gain);
         rec->counter = counter;
-        rec->dry.write = dryAt;
         cm->fxCurrent[0] = level;
     }
 
-    // The dry signal as late as the wet one.
-    void DelayDry(float& dl, float& dr) { rec->dry.Step(dryAt, rec->lookahead + kPreEqDelay, dl, dr); }
+    // The dry signal as late as the wet one; the line's write position stays in the block.
+    void DelayDry(float& dl, float& dr) { rec->dry.Step(rec->dry.write, rec->lookahead + kPreEqDelay, dl, dr); }
     void DelayDryPiece(float* dl, float* dr, int32_t n, bool heard)
     {
-        rec->dry.Piece(dryAt, rec->lookahead + kPreEqDelay, dl, dr, n, heard);
+        rec->dry.Piece(rec->dry.write, rec->lookahead + kPreEqDelay, dl, dr, n, heard);
     }
 
     void Wet(float& l, float& r)

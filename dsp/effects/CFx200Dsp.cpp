@@ -205,7 +205,6 @@ struct CFx200Dsp::Stage
     Float4 pending1, pending2, pending3;
     float outGain;
     uint32_t counter;
-    uint32_t dryAt;
 
     // The chunk's detector results and the next frame to use.
     Float4 targets[kChunk];
@@ -236,7 +235,6 @@ struct CFx200Dsp::Stage
         pending3 = LoadAligned4(r.pending[2]);
         outGain = smootherCurrent;
         counter = r.writeCounter;
-        dryAt = dry.write;
     }
 
     void Save()
@@ -253,16 +251,17 @@ struct CFx200Dsp::Stage
         StoreAligned4(r.pending[2], pending3);
         smootherCurrent = outGain;
         r.writeCounter = counter;
-        dry.write = dryAt;
     }
 
     // The dry signal as late as the wet one (the trigger monitor's side-chain signal is not
     // delayed); lookahead and monitor may change between the frame's runs.
     uint32_t DryDelay() const { return WetDelayOf(r); }
-    void DelayDry(float& dl, float& dr) { dry.Step(dryAt, DryDelay(), dl, dr); }
+    // The line's write position stays in the block: the hooks run once per piece in the settled
+    // frame, and a register of the stage's own is worth more to its per-frame step.
+    void DelayDry(float& dl, float& dr) { dry.Step(dry.write, DryDelay(), dl, dr); }
     void DelayDryPiece(float* dl, float* dr, int32_t n, bool heard)
     {
-        dry.Piece(dryAt, DryDelay(), dl, dr, n, heard);
+        dry.Piece(dry.write, DryDelay(), dl, dr, n, heard);
     }
 
     // The detector over n <= kChunk frames of host input. The clipped input is formed exactly as

@@ -100,7 +100,6 @@ struct CFx201Dsp::Stage
     float gain;
     float head;
     uint32_t counter;
-    uint32_t dryAt;
     int32_t frame;   // index in the piece
     CFx201GainSmoother window;
 
@@ -111,7 +110,6 @@ struct CFx201Dsp::Stage
           gain(rec->gain),
           head(rec->runHead),
           counter(rec->counter),
-          dryAt(rec->dry.write),
           frame(0),
           window(rec->smoothing)
     {
@@ -122,15 +120,14 @@ struct CFx201Dsp::Stage
         rec->gain = gain;
         rec->runHead = head;
         rec->counter = counter;
-        rec->dry.write = dryAt;
         window.Save();
     }
 
-    // The dry signal as late as the wet one.
-    void DelayDry(float& dl, float& dr) { rec->dry.Step(dryAt, kLookahead, dl, dr); }
+    // The dry signal as late as the wet one; the line's write position stays in the block.
+    void DelayDry(float& dl, float& dr) { rec->dry.Step(rec->dry.write, kLookahead, dl, dr); }
     void DelayDryPiece(float* dl, float* dr, int32_t n, bool heard)
     {
-        rec->dry.Piece(dryAt, kLookahead, dl, dr, n, heard);
+        rec->dry.Piece(rec->dry.write, kLookahead, dl, dr, n, heard);
     }
 
     // The largest peak of the frame's window: the current frame and the 64 before it. At the
