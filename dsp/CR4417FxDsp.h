@@ -108,6 +108,10 @@ public:
         m_nMaskedInput = 0;
     }
     float GetSampleRate() const { return m_pBlock->common.sampleRate; }
+    // The frames by which the effect's wet path lags its input, at the settings now applied; the
+    // frame's mix delays the dry path by as many (a stage with kDelayedDry). 0 for most effects.
+    // The host is not told of it. Instance mutex held.
+    virtual int32_t GetWetDelay() const { return 0; }
 
     // "Center", or "R%4.2f" / "L%4.2f" of the transformed value.
     void FormatPan(float value, char* text);
@@ -357,6 +361,24 @@ struct WholePieces<Stage, decltype(void(Stage::kWholePieces))>
     static constexpr bool value = Stage::kWholePieces;
 };
 
+// A stage whose wet path lags its input sets `static constexpr bool kDelayedDry = true` and
+// supplies `void DelayDry(float& dl, float& dr)` (one frame) and `void DelayDryPiece(float* dl,
+// float* dr, int32_t n, bool heard)` (n <= kSettledPiece frames in place): the frame hands it the
+// dry signal after the input meters and mixes what it gets back, the dry signal as many frames
+// late as the wet one (DryDelay.h), so that Dry/Wet below 100 % does not comb-filter. `heard` is
+// false while the settled mix gives the dry signal no share (Dry/Wet 100 %): its product with 0
+// is then the same whatever is handed back, and the stage need not read the line.
+template <class Stage, class = void>
+struct HasDryDelay
+{
+    static constexpr bool value = false;
+};
+template <class Stage>
+struct HasDryDelay<Stage, decltype(void(Stage::kDelayedDry))>
+{
+    static constexpr bool value = Stage::kDelayedDry;
+};
+
 template <class Stage, class = void>
 struct HasOwnMix
 {
@@ -431,8 +453,8 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float
         sm.gOut = StepTowards(sm.gOut, sm.cOut, sm.aOut, B, sm.tOut);
     }
 
-    const float dl = sm.gIn * xl;
-    const float dr = sm.gIn * xr;
+    float dl = sm.gIn * xl;
+    float dr = sm.gIn * xr;
     const float adl = Magnitude(dl), adr = Magnitude(dr);
     pk.inL = PeakOf(adl, pk.inL);
     pk.inR = PeakOf(adr, pk.inR);
@@ -440,6 +462,8 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float
     float wl = ClipUnit(dl);
     float wr = ClipUnit(dr);
     stage.Wet(wl, wr);
+    if constexpr (HasDryDelay<Stage>::value)
+        stage.DelayDry(dl, dr);
     if constexpr (kCountMasked)
         nf.effect += NonFinite(wl) + NonFinite(wr);
 
@@ -567,6 +591,9 @@ inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, cons
                 StoreAligned4(d[ch] + j, dv);
                 StoreAligned4(w[ch] + j, ClipUnit4(dv));
             }
+
+        if constexpr (HasDryDelay<Stage>::value)
+            stage.DelayDryPiece(d[0], d[1], n, kStageMix || dryShare[0] != 0.0f);
 
         if constexpr (WholePieces<Stage>::value)
         {

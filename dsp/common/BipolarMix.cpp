@@ -33,7 +33,9 @@ void QueueBipolarMix(CR4417FxDsp& dsp, int drySlot, int32_t sampleOffset)
     const int slot = drySlot < 0 ? 0 : drySlot > 3 ? 3 : drySlot;
     const float b = BipolarMixPosition(cm);
     const BipolarMixGains g = BipolarMixLaw(b);
-    dsp.QueueFloatStore(sampleOffset, &cm.target[kSmoothMix], b);
+    // The mix smoother's target is the wet gain it heads for (see QueueDryWetLaw): a target of b
+    // would hold a position just above the middle at b on its way up.
+    dsp.QueueFloatStore(sampleOffset, &cm.target[kSmoothMix], g.wet);
     dsp.QueueFloatStore(sampleOffset, &cm.increment[kSmoothMix], (1.0f - cm.coef[kSmoothMix]) * g.wet + B);
     dsp.QueueFloatStore(sampleOffset, &cm.fxIncrement[slot], (1.0f - cm.fxCoef[slot]) * g.dry + B);
 }

@@ -9,8 +9,8 @@
 // smoothers subtract the bias in their step, so both increments are built with + B.
 //
 // An effect using the law calls QueueBipolarMix from its UpdateMix override and again at the end
-// of SetSampleRate: the base rebuilds the mix increment there from the mix target, which holds b
-// and not the wet gain, and the dry increment depends on the new coefficient.
+// of SetSampleRate: the dry smoother's increment depends on the new coefficient, which the base
+// does not know of.
 
 #include <cstdint>
 
@@ -29,6 +29,6 @@ BipolarMixGains BipolarMixLaw(float b);
 float BipolarMixPosition(const StateBlockCommon& cm);
 
 // UpdateMix under the law, at sampleOffset through the effect's event queue: the common mix
-// target := b, its increment := (1 - c) x wet + B; effect smoother drySlot's increment :=
+// target := wet, its increment := (1 - c) x wet + B; effect smoother drySlot's increment :=
 // (1 - c) x dry + B.
 void QueueBipolarMix(CR4417FxDsp& dsp, int drySlot, int32_t sampleOffset);

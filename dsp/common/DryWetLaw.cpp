@@ -23,7 +23,10 @@ void QueueDryWetLaw(CR4417FxDsp& dsp, DryWetDrySmoother dry, int32_t sampleOffse
     const int slot = dry.slot < 0 ? 0 : dry.slot > 3 ? 3 : dry.slot;
     const float w = DryWetPosition(cm);
     const DryWetGains g = DryWetLawGains(w);
-    dsp.QueueFloatStore(sampleOffset, &cm.target[kSmoothMix], w);
+    // The mix smoother heads for the wet gain, and its target says so: the frame snaps a smoother
+    // onto its target once within reach, and a target of w would catch a small Dry/Wet on its way
+    // up (a step of (1 - c) x 0.5 w is shorter than the snap distance there) and hold it at w.
+    dsp.QueueFloatStore(sampleOffset, &cm.target[kSmoothMix], g.wet);
     dsp.QueueFloatStore(sampleOffset, &cm.increment[kSmoothMix],
                         SmootherIncrementFor(SmootherBias::kSubtracted, cm.coef[kSmoothMix], g.wet, B));
     dsp.QueueFloatStore(sampleOffset, &cm.fxIncrement[slot],

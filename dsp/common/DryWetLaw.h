@@ -13,8 +13,8 @@
 //
 // An effect using the law:
 //   - calls QueueDryWetLaw from its UpdateMix override, and again at the end of SetSampleRate
-//     (the base's SetSampleRate rebuilds the common mix increment from the mix target, which
-//     holds w, not the wet gain, and the dry increment depends on the new coefficient);
+//     (the dry smoother's increment depends on the new coefficient, which the base does not
+//     know of);
 //   - steps its dry smoother once per frame with SmootherStepFor<bias> on
 //     fxCurrent / fxCoef / fxIncrement[slot] (read the increment from the block: it is queued);
 //   - forms its output in the frame's own-mix hook with DryWetLawMix.
@@ -44,7 +44,8 @@ DryWetGains DryWetLawGains(float w);
 float DryWetPosition(const StateBlockCommon& cm);
 
 // An UpdateMix under the law, at sampleOffset through the effect's event queue: the common mix
-// target := w; the common mix increment := (1 - c) x wet + B (the common smoothers subtract B);
+// target := wet (the value the frame snaps the smoother onto); the common mix increment :=
+// (1 - c) x wet + B (the common smoothers subtract B);
 // the dry smoother's increment := (1 - c) x dry, + B when it is of the subtracting kind.
 void QueueDryWetLaw(CR4417FxDsp& dsp, DryWetDrySmoother dry, int32_t sampleOffset);
 

@@ -6,8 +6,7 @@
 //
 // Derived supplies what SettledStageEffect asks for, without kEffectSmootherBias; its stage
 // derives from DryWetLawDelayMix, whose smoother lanes it steps. Its DeriveFromRate ends with
-// UpdateMix(0): the base rebuilt the mix increment from the mix target (w, not the wet gain),
-// and the coefficients changed.
+// UpdateMix(0): the coefficients changed, and the base knows nothing of the dry smoother.
 //
 // Threading: as CR4417FxEffect.
 

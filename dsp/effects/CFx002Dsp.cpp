@@ -35,6 +35,12 @@ constexpr size_t kRingOffset = AlignEffectOffset(sizeof(Fx002Record));
 static_assert(kRingOffset + CFx002Dsp::kRingFrames * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
               "the lookahead ring fits the effect area");
 
+// The high shelves filter the low shelves' output of the frame before: the wet path lags the
+// input by the lookahead and this one frame.
+constexpr uint32_t kPreEqDelay = 1;
+static_assert(CFx002Dsp::kRingFrames - 1 + kPreEqDelay <= decltype(Fx002Record::dry)::kLongest,
+              "the dry line holds the longest wet delay");
+
 }  // namespace
 
 // The effect step of one frame. Running state lives in locals for the block; coefficients are
@@ -43,6 +49,8 @@ static_assert(kRingOffset + CFx002Dsp::kRingFrames * 2 * sizeof(float) <= kState
 // right channel; lanes 2 and 3 follow along on finite values and are never read.
 struct CFx002Dsp::Stage
 {
+    static constexpr bool kDelayedDry = true;
+
     Fx002Record* rec;
     float* ring;
     StateBlockCommon* cm;
@@ -74,6 +82,13 @@ struct CFx002Dsp::Stage
         Store4(rec->gain, gain);
         rec->counter = counter;
         cm->fxCurrent[0] = level;
+    }
+
+    // The dry signal as late as the wet one; the line's write position stays in the block.
+    void DelayDry(float& dl, float& dr) { rec->dry.Step(rec->dry.write, rec->lookahead + kPreEqDelay, dl, dr); }
+    void DelayDryPiece(float* dl, float* dr, int32_t n, bool heard)
+    {
+        rec->dry.Piece(rec->dry.write, rec->lookahead + kPreEqDelay, dl, dr, n, heard);
     }
 
     void Wet(float& l, float& r)
@@ -216,6 +231,7 @@ void CFx002Dsp::ClearRecordState()
 {
     std::memset(Ring(), 0, kRingFrames * 2 * sizeof(float));
     Fx002Record* rec = Rec();
+    rec->dry.Clear();
     rec->preEq.ClearHistory();
     for (int i = 0; i < 4; ++i)
     {
@@ -226,5 +242,7 @@ void CFx002Dsp::ClearRecordState()
 }
 
 void CFx002Dsp::InitRecord() { Rec()->lookahead = 28; }
+
+int32_t CFx002Dsp::GetWetDelay() const { return static_cast<int32_t>(Rec()->lookahead + kPreEqDelay); }
 
 template class CR4417FxEffect<CFx002Dsp, Fx002Record>;

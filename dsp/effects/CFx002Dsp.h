@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxEffect.h"
+#include "dsp/common/DryDelay.h"
 #include "dsp/common/PreEqControl.h"
 
 // The effect's record at the start of the StateBlock's effect area. Per-channel vectors use lane 0
@@ -27,6 +28,9 @@ struct Fx002Record
     PreEqShelves preEq;   // coefficients and histories of the four shelf sections
     uint32_t counter;     // lookahead ring write counter, +1 per frame
     uint32_t lookahead;   // frames, at most kRingFrames - 1
+    // The dry path of the mix, delayed as the wet path is: the lookahead plus the frame by which
+    // the high shelves follow the low ones.
+    DryDelayLine<512> dry;
 };
 
 class CFx002Dsp : public CR4417FxEffect<CFx002Dsp, Fx002Record>
@@ -51,6 +55,9 @@ public:
     CFx002Dsp(StateBlock* block, int32_t queueCapacity);
 
     const Fx002Record& Record() const { return GetRecord(); }
+
+    // The lookahead plus the pre-equaliser's frame.
+    int32_t GetWetDelay() const override;
 
 private:
     friend Skeleton;

@@ -266,7 +266,7 @@ void CFx013Dsp::DeriveFromRate(float)
     UpdateVoice(kCenter, 0);
     UpdateVoice(kTop, 0);
     // The smoother coefficients changed: the position's increment and the law's are rebuilt
-    // (the base rebuilt the mix increment from the mix target, which holds w, not the wet gain).
+    // (the base rebuilt only the mix increment).
     UpdatePosition(m_fPosition, 0);
     UpdateMix(0);
 }

@@ -422,8 +422,8 @@ void CFx014Dsp::DeriveFromRate(float rate)
     UpdateLfoRate(0);
     UpdateLevel(0);
     UpdateDamping(0);
-    // The base rebuilt the mix increment from the mix target (w, not the wet gain) and the
-    // coefficients changed: the law is applied again.
+    // The coefficients changed, and the base knows nothing of the dry smoother: the law is
+    // applied again.
     UpdateMix(0);
 }
 

@@ -144,8 +144,8 @@ void CFx020Dsp::DeriveFromRate(float rate)
     UpdateLfoRate(0, m_pBlock->common.tempo);
     UpdateDepth(0);
     UpdateHighDamp(0);
-    // The base rebuilt the mix increment from the mix target (b, not the wet gain), and the dry
-    // increment depends on the new coefficient.
+    // The base rebuilt only the mix increment; the dry increment depends on the new coefficient
+    // too.
     UpdateMix(0);
 }
 

@@ -248,8 +248,8 @@ void CFx023Dsp::DeriveFromRate(float rate)
     UpdateFeedback(0);
     Rec()->allpassStep = AllpassStepFor(rate);
     Rec()->dcRate = LoopDcRate(rate, Rec()->allpassStep);
-    // The base rebuilt the mix increment from the mix target (b, not the wet gain), and the dry
-    // increment depends on the new coefficient.
+    // The base rebuilt only the mix increment; the dry increment depends on the new coefficient
+    // too.
     UpdateMix(0);
 }
 

@@ -58,6 +58,11 @@ constexpr double kMaxLookaheadSeconds = 0.0075;
 // being written at any rate.
 constexpr double kMaxLookaheadFrames = CFx200Dsp::kRingFrames - 4;
 constexpr uint32_t kRingMask = CFx200Dsp::kRingFrames - 1;
+// The 4x interpolator and decimator, two symmetric 16-tap filters at four times the rate, delay
+// the wet signal by 15 sub-samples; with the frame they start from, 3 frames in all.
+constexpr uint32_t kOversamplingDelay = 3;
+static_assert(kMaxLookaheadFrames + kOversamplingDelay <= CFx200Dsp::DryLine::kLongest,
+              "the dry line holds the longest wet delay");
 
 // The log and gain tables: 8193 entries each, plus one copy of the last entry so that the linear
 // interpolation at the very end reads a neighbour without a bounds test.
@@ -98,8 +103,9 @@ const CompressorTables& Tables()
 constexpr size_t kRingOffset = AlignEffectOffset(sizeof(CFx200Record));
 static_assert(offsetof(CFx200Record, pending) % 16 == 0 && offsetof(CFx200Record, gainSumB) % 16 == 0,
               "the vector fields are aligned");
-static_assert(kRingOffset + CFx200Dsp::kRingFrames * 4 * sizeof(float) <= kStateBlockEffectAreaSize,
-              "the record and the lookahead ring fit the effect area");
+constexpr size_t kDryOffset = AlignEffectOffset(kRingOffset + CFx200Dsp::kRingFrames * 4 * sizeof(float));
+static_assert(kDryOffset + sizeof(CFx200Dsp::DryLine) <= kStateBlockEffectAreaSize,
+              "the record, the lookahead ring and the dry line fit the effect area");
 
 // The four sub-sample steps of the gain smoother with pole p, in closed form per sub-sample: the
 // powers of p and the partial sums of the geometric series.
@@ -123,6 +129,13 @@ void SetGainSmoothing(CFx200Record& r, float p)
 // they stay finite and normal and are never read.
 
 inline Int4 LoadMask(const int32_t (&a)[4]) { return *reinterpret_cast<const Int4*>(a); }
+
+// Frames by which the wet signal lags the input: lookahead and oversampling, or none while the
+// trigger monitor puts out the side-chain signal.
+inline uint32_t WetDelayOf(const CFx200Record& r)
+{
+    return r.monitorOff[0] != 0 ? static_cast<uint32_t>(r.lookaheadLength) + kOversamplingDelay : 0u;
+}
 
 // Linear interpolation in a table at index i + frac for the lanes 0 and 1 (0 <= i <= 8192);
 // each lane loads its two neighbours at once.
@@ -176,11 +189,13 @@ const Float4 kPhaseB[4] = {NUVQ_PAIR(2, 3), NUVQ_PAIR(6, 7), NUVQ_PAIR(5, 4), NU
 struct CFx200Dsp::Stage
 {
     static constexpr int32_t kChunk = 64;
+    static constexpr bool kDelayedDry = true;
 
     CFx200Record& r;
     const float* logTable;
     const float* gainTable;
     float* ring;
+    CFx200Dsp::DryLine& dry;
     float& smootherCurrent;
     const float& smootherCoef;
     const float& smootherIncrement;
@@ -201,6 +216,7 @@ struct CFx200Dsp::Stage
           logTable(fx.m_pLogTable),
           gainTable(fx.m_pGainTable),
           ring(fx.Ring()),
+          dry(fx.Dry()),
           smootherCurrent(fx.m_pBlock->common.fxCurrent[0]),
           smootherCoef(fx.m_pBlock->common.fxCoef[0]),
           smootherIncrement(fx.m_pBlock->common.fxIncrement[0]),
@@ -235,6 +251,17 @@ struct CFx200Dsp::Stage
         StoreAligned4(r.pending[2], pending3);
         smootherCurrent = outGain;
         r.writeCounter = counter;
+    }
+
+    // The dry signal as late as the wet one (the trigger monitor's side-chain signal is not
+    // delayed); lookahead and monitor may change between the frame's runs.
+    uint32_t DryDelay() const { return WetDelayOf(r); }
+    // The line's write position stays in the block: the hooks run once per piece in the settled
+    // frame, and a register of the stage's own is worth more to its per-frame step.
+    void DelayDry(float& dl, float& dr) { dry.Step(dry.write, DryDelay(), dl, dr); }
+    void DelayDryPiece(float* dl, float* dr, int32_t n, bool heard)
+    {
+        dry.Piece(dry.write, DryDelay(), dl, dr, n, heard);
     }
 
     // The detector over n <= kChunk frames of host input. The clipped input is formed exactly as
@@ -274,7 +301,11 @@ struct CFx200Dsp::Stage
             const Float4 d = detect - level;
             const Float4 rise = d * LoadAligned4(r.attackCoef);
             const Float4 fall = d * LoadAligned4(r.releaseCoef);  // the release coefficient is negative
-            level = Flush4(level + Max4(rise, Float4{}) - Max4(fall, Float4{}), B);
+            // The fine bias: with the common one the level moves in steps of 2^-30, and a release
+            // whose fall per sample drops below half a step stops there. In RMS mode the level is
+            // a power, so a long release would hold it near -43 dB and keep quiet material
+            // compressed for good after a loud passage.
+            level = Flush4(level + Max4(rise, Float4{}) - Max4(fall, Float4{}), Splat4(kFineStateBias));
 
             // Source: the shared level (in both channel lanes), or each channel's own.
             const Float4 weighted = level * LoadAligned4(r.sourceWeight);
@@ -349,6 +380,7 @@ CFx200Dsp::CFx200Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 }
 
 float* CFx200Dsp::Ring() const { return EffectMemory<float>(kRingOffset); }
+CFx200Dsp::DryLine& CFx200Dsp::Dry() const { return *EffectMemory<DryLine>(kDryOffset); }
 
 void CFx200Dsp::ResetDerived()
 {
@@ -384,6 +416,7 @@ void CFx200Dsp::ClearRecordState()
         r.heldPeak[c] = r.level[c] = r.subGain[c] = 0.0f;
     }
     std::memset(r.pending, 0, sizeof r.pending);
+    Dry().Clear();
 }
 
 void CFx200Dsp::DeriveFromRate(float rate)
@@ -576,6 +609,8 @@ int32_t CFx200Dsp::GetLookaheadLength() const
 {
     return LoadRelaxed(Rec()->lookaheadLength);
 }
+
+int32_t CFx200Dsp::GetWetDelay() const { return static_cast<int32_t>(WetDelayOf(*Rec())); }
 
 bool CFx200Dsp::IsTriggerMonitorOn() const
 {

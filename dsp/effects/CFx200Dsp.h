@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxEffect.h"
+#include "dsp/common/DryDelay.h"
 
 // The effect's record at the start of the StateBlock's effect area. Coefficients are written by
 // parameter and rate updates (through the event queue); the state is the audio loop's alone.
@@ -64,6 +65,10 @@ public:
     // The lookahead ring behind the record: frames of {left, right, left, right} (the pair twice,
     // so that one vector load serves both interpolator phase pairs), addressed with a mask.
     static constexpr uint32_t kRingFrames = 2048;
+    // The dry path of the mix behind the ring, delayed as the wet path is: lookahead plus the
+    // oversampling filters' own delay. Outside the record, so that a re-initialisation does not
+    // clear it twice.
+    using DryLine = DryDelayLine<4096>;
 
     enum OwnParam : int32_t
     {
@@ -90,6 +95,8 @@ public:
 
     // The lookahead in frames as the audio loop uses it (0 with Lookahead off).
     int32_t GetLookaheadLength() const;
+    // The lookahead plus the linear-phase delay of the 4x interpolator and decimator.
+    int32_t GetWetDelay() const override;
     // True while the output is the side-chain signal.
     bool IsTriggerMonitorOn() const;
 
@@ -106,6 +113,7 @@ private:
     void ClearRecordState();
 
     float* Ring() const;
+    DryLine& Dry() const;
     void UpdateOutputGain(int32_t sampleOffset);
     void UpdateKneeBounds(int32_t sampleOffset);
     void UpdateKneeCoefficient(int32_t sampleOffset);

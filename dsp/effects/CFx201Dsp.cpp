@@ -91,6 +91,8 @@ static_assert(kHistoryOffset + kHistoryFloats * sizeof(float) <= kStateBlockEffe
 struct CFx201Dsp::Stage
 {
     static constexpr bool kWholePieces = true;
+    static constexpr bool kDelayedDry = true;
+    static_assert(kLookahead <= decltype(Fx201Record::dry)::kLongest, "the dry line holds the lookahead");
 
     Fx201Record* rec;
     float* ring;
@@ -119,6 +121,13 @@ struct CFx201Dsp::Stage
         rec->runHead = head;
         rec->counter = counter;
         window.Save();
+    }
+
+    // The dry signal as late as the wet one; the line's write position stays in the block.
+    void DelayDry(float& dl, float& dr) { rec->dry.Step(rec->dry.write, kLookahead, dl, dr); }
+    void DelayDryPiece(float* dl, float* dr, int32_t n, bool heard)
+    {
+        rec->dry.Piece(rec->dry.write, kLookahead, dl, dr, n, heard);
     }
 
     // The largest peak of the frame's window: the current frame and the 64 before it. At the
@@ -391,6 +400,7 @@ void CFx201Dsp::ClearRecordState()
     rec->runHead = 0.0f;
     rec->gain = 0.0f;
     rec->smoothing = Fx201GainWindow{};
+    rec->dry.Clear();
 }
 
 void CFx201Dsp::InitRecord()

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxEffect.h"
+#include "dsp/common/DryDelay.h"
 
 // The smoothing of the released gains: y = sum of g[k] x x[k], k = 0..64, x[64] the newest gain.
 // The taps g come from the normalised 65-point Hann window h[m] = (1 - cos(w (m + 1))) / 66,
@@ -83,6 +84,7 @@ struct alignas(16) Fx201Record
     float releasePole;   // per-sample pole of a rising gain
     float gain;          // released gain of the previous frame
     uint32_t counter;    // +1 per frame; indexes both rings
+    DryDelayLine<128> dry;  // the dry path of the mix, delayed by the lookahead as the wet path is
 };
 
 class CFx201Dsp : public CR4417FxEffect<CFx201Dsp, Fx201Record>
@@ -104,6 +106,8 @@ public:
     static const EffectTable kTable;
 
     CFx201Dsp(StateBlock* block, int32_t queueCapacity);
+
+    int32_t GetWetDelay() const override { return static_cast<int32_t>(kLookahead); }
 
 private:
     friend Skeleton;

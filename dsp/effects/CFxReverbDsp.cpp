@@ -376,8 +376,8 @@ void CFxReverbDsp::DeriveFromRate(float rate)
     UpdateHighShelf(0);
     UpdatePreDelay(0);
     UpdateDamping(0);
-    // The base rebuilt the mix increment from the mix target (w, not the wet gain) and the
-    // coefficients changed: the law is applied again.
+    // The coefficients changed, and the base knows nothing of the dry smoother: the law is
+    // applied again.
     UpdateMix(0);
 }
 

@@ -534,8 +534,9 @@ TEST_P(EffectContract, ProcessAddsWhatProcessReplacingWrites)
 }
 
 // Dry/Wet 0 passes the input unchanged once the smoothers have settled, at every rate the
-// smoothers' bias rounds differently. Effects with a bipolar law have their 0 ("100: 000") in
-// the middle of the range.
+// smoothers' bias rounds differently; an effect whose wet path lags its input passes it that
+// many frames late (its dry path is delayed to match). Effects with a bipolar law have their 0
+// ("100: 000") in the middle of the range.
 TEST_P(EffectContract, DryWetZeroPassesTheInputUnchanged)
 {
     for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
@@ -563,13 +564,17 @@ TEST_P(EffectContract, DryWetZeroPassesTheInputUnchanged)
                 in.right[i] = -0.6f * in.left[i];
             }
             ProcessStereoBlock(*dsp, in, out);
+            const size_t lag = static_cast<size_t>(dsp->GetWetDelay());
+            ASSERT_LT(lag, n);
             for (size_t i = 0; i < n; ++i)
             {
                 // Within some float steps of the bias rounding; an increment built without the
-                // bias would leave a gain off by far more than a whole unit.
-                ASSERT_NEAR(out.left[i], in.left[i], 5e-5f) << Info().longName << " at " << rate << " Hz, frame " << i
-                                                            << (program ? ", random program" : ", defaults");
-                ASSERT_NEAR(out.right[i], in.right[i], 5e-5f) << Info().longName << " at " << rate << " Hz, frame " << i;
+                // bias would leave a gain off by far more than a whole unit. Before the lag the
+                // dry path still gives the second of silence.
+                const float l = i < lag ? 0.0f : in.left[i - lag], r = i < lag ? 0.0f : in.right[i - lag];
+                ASSERT_NEAR(out.left[i], l, 5e-5f) << Info().longName << " at " << rate << " Hz, frame " << i
+                                                   << (program ? ", random program" : ", defaults");
+                ASSERT_NEAR(out.right[i], r, 5e-5f) << Info().longName << " at " << rate << " Hz, frame " << i;
             }
         }
 }

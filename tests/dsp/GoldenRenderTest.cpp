@@ -5,7 +5,9 @@
 //
 // To see the hashes of the build at hand: NUVQ_GOLDEN_PRINT=1 nuvq_dsp_tests
 //     --gtest_filter='GoldenRender*'. A change that alters a sound on purpose replaces its row
-// and says why in its commit.
+// and says why in its commit. To measure by how much: NUVQ_GOLDEN_DUMP=<directory> writes each
+// render's output samples there (type-program.f32, raw floats), once before the change and once
+// after, for a comparison of the two.
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,13 @@ struct Render
 
 Render RenderOne(int type, int program)
 {
+    const char* dumpDir = std::getenv("NUVQ_GOLDEN_DUMP");
+    std::FILE* dump = nullptr;
+    if (dumpDir != nullptr)
+    {
+        const std::string path = std::string(dumpDir) + "/" + std::to_string(type) + "-" + std::to_string(program) + ".f32";
+        dump = std::fopen(path.c_str(), "wb");
+    }
     Fnv audio, texts;
     const EffectTypeInfo& info = EffectTypeTable[type];
     char text[kDspTextSize];
@@ -127,6 +136,11 @@ Render RenderOne(int type, int program)
             ProcessStereoBlock(*dsp, in, out);
             audio.Add(out.left.data(), out.left.size() * sizeof(float));
             audio.Add(out.right.data(), out.right.size() * sizeof(float));
+            if (dump != nullptr)
+            {
+                std::fwrite(out.left.data(), sizeof(float), out.left.size(), dump);
+                std::fwrite(out.right.data(), sizeof(float), out.right.size(), dump);
+            }
             for (int c = 0; c < 2; ++c)
             {
                 audio.AddFloat(dsp->GetInputMeter(c));
@@ -155,6 +169,8 @@ Render RenderOne(int type, int program)
             }
         }
     }
+    if (dump != nullptr)
+        std::fclose(dump);
     return {audio.Value(), texts.Value()};
 }
 }  // namespace

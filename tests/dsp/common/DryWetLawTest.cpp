@@ -1,6 +1,8 @@
 // The dry/wet law shared by the delays, the reverbs, the Talking Modulator and the Decimator:
-// its gains, measured from the output of every effect that uses it, and Dry/Wet 0 passing the
-// input unchanged at every rate (the check that the dry smoother's increment matches its step).
+// its gains, measured from the output of every effect that uses it, the wet gain a small Dry/Wet
+// settles on after a load at every rate (with the Flanger's and Phaser's bipolar law), and
+// Dry/Wet 0 passing the input unchanged at every rate (the check that the dry smoother's
+// increment matches its step).
 
 #include "dsp/common/DryWetLaw.h"
 
@@ -14,10 +16,13 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "dsp/common/BipolarMix.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx013Dsp.h"
 #include "dsp/effects/CFx014Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
+#include "dsp/effects/CFx020Dsp.h"
+#include "dsp/effects/CFx023Dsp.h"
 #include "dsp/effects/CFxReverbDsp.h"
 #include "dsp/effects/CFx044Dsp.h"
 #include "dsp/effects/CFx049Dsp.h"
@@ -284,12 +289,52 @@ TEST(DryWetLaw, PositionFollowsItsZModAndIsClamped)
         dsp->SetParameter(6, row.value, 0);
         dsp->SetParameter(1, row.dryWet, 0);
         EXPECT_NEAR(DryWetPosition(cm), row.w, 1e-6f) << "Dry/Wet " << row.dryWet;
-        EXPECT_NEAR(cm.target[kSmoothMix], row.w, 1e-6f);
+        EXPECT_NEAR(cm.target[kSmoothMix], DryWetLawGains(row.w).wet, 1e-6f);
     }
     // Out-of-range and non-finite positions are held to the ends.
     EXPECT_EQ(DryWetLawGains(-0.5f).dry, 1.0f);
     EXPECT_EQ(DryWetLawGains(7.0f).wet, 1.0f);
     EXPECT_EQ(DryWetLawGains(std::numeric_limits<float>::quiet_NaN()).dry, 1.0f);
+}
+
+// A program load or an effect change starts the mix smoother from 0; with a small Dry/Wet it must
+// still rise all the way to the law's wet gain (1.5 x the position below the middle), not stop
+// at the position itself, at every rate: the slower the smoother, the larger the Dry/Wet it could
+// stop at. The frame's mix value is the wet gain it applies; the probes show it in their output
+// too. The Flanger and the Phaser reach the same gains on their bipolar law just above its middle.
+TEST(DryWetLaw, SmallDryWetAfterALoadRisesToTheWetGainAtEveryRate)
+{
+    struct User
+    {
+        const char* name;
+        std::unique_ptr<CR4417FxDsp> (*make)(float rate);
+        bool bipolar;
+    };
+    std::vector<User> users;
+    for (const LawUser& user : kLawUsers)
+        users.push_back({user.name, user.make, false});
+    users.push_back({"Flanger", Make<CFx020Dsp>, true});
+    users.push_back({"Phaser", Make<CFx023Dsp>, true});
+
+    for (const User& user : users)
+        for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
+            for (float position : {0.004f, 0.01f, 0.03f, 0.05f})
+            {
+                SCOPED_TRACE(std::string(user.name) + " at " + std::to_string(rate) + " Hz, Dry/Wet " +
+                             std::to_string(position));
+                const float wet = user.bipolar ? BipolarMixLaw(position).wet : DryWetLawGains(position).wet;
+                ASSERT_NEAR(wet, 1.5f * position, 1e-6f);
+                auto dsp = user.make(rate);
+                dsp->SetParameter(1, user.bipolar ? 0.5f + 0.5f * position : position, 0);
+                RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 2.0f), 512);
+                EXPECT_NEAR(dsp->GetStateBlock()->common.current[kSmoothMix], wet, 1e-5f);
+                if (user.make == Make<FlushedProbe> || user.make == Make<SubtractedProbe>)
+                {
+                    StereoBuffer in(16, 0.5f), out(16);
+                    ProcessStereoBlock(*dsp, in, out);
+                    EXPECT_NEAR((out.right[15] - out.left[15]) / 0.5f, wet, 2e-5f);
+                }
+            }
 }
 
 TEST(DryWetLaw, DryWetZeroPassesTheInputUnchangedAtEveryRate)

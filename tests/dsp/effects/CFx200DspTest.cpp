@@ -259,6 +259,63 @@ TEST(Compressor, StaticCurveFollowsTheTextbookSoftKneeForRmsAndPeak)
             }
 }
 
+// After a loud passage the detector releases all the way: quiet material below the knee comes
+// back to no reduction at all, however long the release and however high the rate (the slower
+// the fall per sample, the sooner a coarse anti-denormal step would stall it). A 1 kHz tone at
+// -6 dBFS for half a second, then the same tone at -60 dBFS (-63 dB RMS, below the knee's
+// -55 dB) for twelve seconds, of which the last half second is measured against a fresh
+// compressor's gain on the quiet tone alone.
+TEST(Compressor, QuietMaterialAfterALoudPassageComesBackToNoReduction)
+{
+    constexpr double kLoud = 0.5, kQuiet = 0.001;
+    constexpr size_t kBlockFrames = 1024;
+    // The output RMS over input RMS, in dB, of the last half second of `seconds` of the tone,
+    // loud for the first `loudSeconds`.
+    auto quietGainDb = [](CR4417FxDsp& dsp, float rate, double loudSeconds, double seconds) {
+        const size_t loudFrames = static_cast<size_t>(loudSeconds * rate);
+        const size_t total = static_cast<size_t>(seconds * rate);
+        const size_t measureFrom = total - static_cast<size_t>(0.5 * rate);
+        StereoBuffer in(kBlockFrames), out(kBlockFrames);
+        double sumIn = 0.0, sumOut = 0.0;
+        const double step = 2.0 * kPi * 1000.0 / rate;
+        for (size_t done = 0; done < total; done += kBlockFrames)
+        {
+            for (size_t i = 0; i < kBlockFrames; ++i)
+            {
+                const size_t n = done + i;
+                const double a = n < loudFrames ? kLoud : kQuiet;
+                in.left[i] = in.right[i] = static_cast<float>(a * std::sin(step * static_cast<double>(n)));
+            }
+            ProcessStereoBlock(dsp, in, out);
+            for (size_t i = 0; i < kBlockFrames; ++i)
+                if (done + i >= measureFrom)
+                {
+                    sumIn += static_cast<double>(in.left[i]) * in.left[i];
+                    sumOut += static_cast<double>(out.left[i]) * out.left[i];
+                }
+        }
+        return 10.0 * std::log10(sumOut / sumIn);
+    };
+    auto compressor = [](float rate, bool peak) {
+        auto dsp = MakeEffect<CFx200Dsp>(rate);
+        dsp->SetParameter(kDetect, peak ? 1.0f : 0.0f, 0);
+        dsp->SetParameter(kThreshold, ThresholdValue(-40.0f), 0);
+        dsp->SetParameter(kKnee, KneeValue(30.0f), 0);
+        dsp->SetParameter(kRatio, RatioValue(std::numeric_limits<double>::infinity()), 0);
+        dsp->SetParameter(kRelease, ReleaseValue(2000.0f), 0);
+        return dsp;
+    };
+    for (float rate : {44100.0f, 96000.0f, 192000.0f})
+        for (bool peak : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(rate) + (peak ? " Hz, Peak" : " Hz, RMS"));
+            auto fresh = compressor(rate, peak);
+            const double reference = quietGainDb(*fresh, rate, 0.0, 1.0);
+            auto dsp = compressor(rate, peak);
+            EXPECT_NEAR(quietGainDb(*dsp, rate, 0.5, 12.5), reference, 0.05);
+        }
+}
+
 TEST(Compressor, EnvelopeSourceChoosesWhichLevelDrivesEachChannel)
 {
     const double passband = PassbandGainDb();
