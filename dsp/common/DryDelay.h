@@ -12,6 +12,7 @@
 //
 // Threading: audio thread only (Clear under the instance mutex, as ClearState).
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
@@ -30,6 +31,12 @@ struct DryDelayLine
     float right[kFrames];
     uint32_t write;  // +1 per frame; wraps, only its low bits address the ring
 
+    // What enters the line stays finite: a finite input times the largest input gain can
+    // overflow, and an infinity kept in the line would outlive the input that made it. At the
+    // largest float the mix still reaches full scale, as the overflow itself would have.
+    static float Held(float x) { return x < -FLT_MAX ? -FLT_MAX : (x > FLT_MAX ? FLT_MAX : x); }
+    static Float4 Held4(Float4 x) { return Clamp4(x, Splat4(-FLT_MAX), Splat4(FLT_MAX)); }
+
     void Clear()
     {
         std::memset(left, 0, sizeof left);
@@ -41,8 +48,8 @@ struct DryDelayLine
     void Step(uint32_t& at, uint32_t delay, float& l, float& r)
     {
         const uint32_t w = at & kMask;
-        left[w] = l;
-        right[w] = r;
+        left[w] = Held(l);
+        right[w] = Held(r);
         const uint32_t d = (at - delay) & kMask;
         l = left[d];
         r = right[d];
@@ -76,13 +83,13 @@ struct DryDelayLine
         const uint32_t whole = count & ~3u;
         for (uint32_t j = 0; j < whole; j += 4)
         {
-            Store4(left + w + j, LoadAligned4(l + j));
-            Store4(right + w + j, LoadAligned4(r + j));
+            Store4(left + w + j, Held4(LoadAligned4(l + j)));
+            Store4(right + w + j, Held4(LoadAligned4(r + j)));
         }
         for (uint32_t j = whole; j < count; ++j)
         {
-            left[w + j] = l[j];
-            right[w + j] = r[j];
+            left[w + j] = Held(l[j]);
+            right[w + j] = Held(r[j]);
         }
         at += count;
         if (!heard)
