@@ -35,6 +35,8 @@ namespace
 // The longest exciter delay the ring serves: the interpolation reads entries i and i + 1, and
 // entry 64 would be the one written in the same frame. Only rates above 372 kHz reach it.
 constexpr float kLongestTau = static_cast<float>(CFx011Dsp::kExciterEntries - 2);
+static_assert(static_cast<uint32_t>(kLongestTau + 1.5f) <= decltype(Fx011Record::dry)::kLongest,
+              "the dry line holds the longest wet delay");
 constexpr float kLongestCrossFeed = static_cast<float>(CFx011Dsp::kEnhancerEntries - 1);
 // The effect smoothers step as Flush(c x current + increment): their increments carry no bias.
 constexpr SmootherBias kSmootherBias = SmootherBias::kFlushed;
@@ -49,6 +51,7 @@ static_assert(kEnhancerRingOffset + CFx011Dsp::kEnhancerEntries * 2 * sizeof(flo
 // delays are read from the record every frame, because a queued store may change them mid-block.
 struct CFx011Dsp::Stage
 {
+    static constexpr bool kDelayedDry = true;
     static constexpr uint32_t kExMask = kExciterEntries - 1;
     static constexpr uint32_t kEnMask = kEnhancerEntries - 1;
 
@@ -79,6 +82,15 @@ struct CFx011Dsp::Stage
         Store4(cm->fxCurrent, smooth);
         rec->counter = counter;
     }
+
+    // The dry signal as late as the wet one (DryDelayLine); the delay changes only with a queued
+    // store, between the frame's runs, so frame by frame and piece by piece agree.
+    void DelayDry(float& dl, float& dr) { rec->dry.Step(rec->dry.write, DryDelay(), dl, dr); }
+    void DelayDryPiece(float* dl, float* dr, int32_t n, bool heard)
+    {
+        rec->dry.Piece(rec->dry.write, DryDelay(), dl, dr, n, heard);
+    }
+    uint32_t DryDelay() const { return static_cast<uint32_t>(rec->dryDelay); }
 
     void Wet(float& l, float& r)
     {
@@ -196,8 +208,16 @@ void CFx011Dsp::UpdatePointTarget(int32_t sampleOffset)
 {
     const float point = ClampInFloat(ZModOffset(1, 70.0f, 0.1f) + m_fPoint + 1.0f, 1.0f, 8.0f);
     // 1 to 8 samples at 48 kHz, in proportion at other rates.
-    const float tau = point * (2.0833333e-5f * GetSampleRate());
-    QueueEffectSmootherTarget(kSmoothPoint, ClampInFloat(tau, 0.0f, kLongestTau), sampleOffset, kSmootherBias);
+    const float tau = ClampInFloat(point * (2.0833333e-5f * GetSampleRate()), 0.0f, kLongestTau);
+    QueueEffectSmootherTarget(kSmoothPoint, tau, sampleOffset, kSmootherBias);
+    // The wet path lags the input by the high shelf's frame plus tau, its emphasis symmetric
+    // about that tap; the dry path of the mix follows in whole frames, the nearest to where tau
+    // comes to rest. A fraction left over (tau at 44.1 kHz, or an Emphatic Point between the
+    // 48 kHz steps) leaves at most half a frame between the two: a shallow dip near the top of
+    // the band at Dry/Wet 50 %, instead of the comb of the undelayed dry signal. A fractional dry
+    // delay would have to low-pass the dry signal as the wet path's interpolation does, and
+    // Dry/Wet 0 would no longer pass the input unchanged.
+    QueueIntStore(sampleOffset, &Rec()->dryDelay, static_cast<int32_t>(tau + 1.5f));
 }
 
 void CFx011Dsp::UpdateDepthTarget(int32_t sampleOffset)
@@ -225,6 +245,8 @@ void CFx011Dsp::DeriveFromRate(float rate)
         UpdateDelay(index, StoredPhysical(index), 0);
 }
 
+int32_t CFx011Dsp::GetWetDelay() const { return Rec()->dryDelay; }
+
 // ---- State -----------------------------------------------------------------------------------
 
 void CFx011Dsp::ClearRecordState()
@@ -232,6 +254,7 @@ void CFx011Dsp::ClearRecordState()
     std::memset(ExciterRing(), 0, kExciterEntries * 4 * sizeof(float));
     std::memset(EnhancerRing(), 0, kEnhancerEntries * 2 * sizeof(float));
     Rec()->preEq.ClearHistory();
+    Rec()->dry.Clear();
 }
 
 template class CR4417FxEffect<CFx011Dsp, Fx011Record>;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxEffect.h"
+#include "dsp/common/DryDelay.h"
 #include "dsp/common/PreEqControl.h"
 
 // The effect's record at the start of the StateBlock's effect area.
@@ -20,6 +21,10 @@ struct Fx011Record
     int32_t delayIntoRight;    // samples: the left signal fed into the right channel
     int32_t delayIntoLeft;     // samples: the right signal fed into the left channel
     uint32_t counter;          // ring counter, -1 per frame
+    // The dry path of the mix: delayed by the wet path's whole frames at rest (the high shelf's
+    // frame plus the exciter delay tau, rounded), set with tau's target.
+    int32_t dryDelay;
+    DryDelayLine<128> dry;
 };
 
 class CFx011Dsp : public CR4417FxEffect<CFx011Dsp, Fx011Record>
@@ -54,6 +59,7 @@ public:
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
     const Fx011Record& Record() const { return GetRecord(); }
+    int32_t GetWetDelay() const override;
 
 private:
     friend Skeleton;

@@ -1,6 +1,7 @@
-// Effects whose wet path lags their input (a lookahead, an oversampling filter) delay the dry
-// path of their mix by as much, so that Dry/Wet below 100 % adds the two in step instead of
-// comb-filtering them; Dry/Wet 0 then passes the input exactly that late.
+// Effects whose wet path lags their input (a lookahead, an oversampling filter, the Exciter's
+// emphasis around its delayed tap) delay the dry path of their mix by as much, so that Dry/Wet
+// below 100 % adds the two in step instead of comb-filtering them; Dry/Wet 0 then passes the
+// input exactly that late.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@
 namespace
 {
 // Settings without gain reduction for a small impulse: each effect's defaults, and the
-// Compressor's lookahead off (only the oversampling delay left) and at its longest.
+// Compressor's lookahead off (only the oversampling delay left) and at its longest; the Exciter
+// at its default blend and at blend 0, where its wet path is the plain delayed tap.
 struct Row
 {
     int type;
@@ -31,6 +33,8 @@ const Row kRows[] = {
     {2, "Compressor, lookahead off", {{39, 0.0f}}},
     {2, "Compressor, attack 500 ms (longest lookahead)", {{37, 1.0f}}},
     {4, "Mastering Limiter", {}},
+    {7, "Exciter/Enhancer", {}},
+    {7, "Exciter/Enhancer, blend 0", {{32, 0.5f}}},
 };
 
 constexpr float kImpulse = 1e-3f;
@@ -67,7 +71,10 @@ std::vector<float> Response(const Row& row, float rate, float dryWet, int32_t* w
 // up to 20 kHz (or 0.45 of the rate): within 0.5 dB, where a dry path out of step would cancel
 // into notches (-8 dB for the Dyna Compressor, -30 to -48 dB for the others). The Mastering
 // Limiter and the Dyna Compressor pass flat at both ends, so their mix is flat; the Compressor's
-// wet path rolls off towards Nyquist through its oversampling filters.
+// wet path rolls off towards Nyquist through its oversampling filters. The Exciter's wet delay is
+// whole at 48 kHz and its multiples; at 44.1 kHz the dry path's nearest whole frame leaves a
+// quarter frame, about -0.5 dB near 14 kHz at the default blend (an undelayed dry path: -14 to
+// -58 dB).
 TEST(DelayedWetMix, HalfDryWetAddsTheTwoPathsInStep)
 {
     for (const Row& row : kRows)
