@@ -4,6 +4,9 @@
 // drew to build/screens.
 #include <png.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,11 +31,55 @@ inline VstIntPtr VSTCALLBACK SkinHost(AEffect*, VstInt32 opcode, VstInt32, VstIn
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
+// Every screenshot is also held to the picture recorded for its name: a change meant to keep
+// the panels' looks (a restructuring) must leave each pixel as it was. NUVQ_SCREEN_PRINT=1 prints
+// the table's lines for the pictures drawn instead, to record a change of look on purpose.
+struct ScreenHash {
+    const char* name;
+    uint64_t hash;
+};
+inline constexpr ScreenHash kScreenHashes[] = {
+#include "tests/editor/panels/ScreenHashes.inc"
+};
+
+// FNV-1a over the visible pixels, row by row (the stride's padding left out).
+inline uint64_t PixelHash(const uint8_t* bits, int width, int height, int stride)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 4; ++x) {
+            hash ^= bits[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x)];
+            hash *= 1099511628211ull;
+        }
+    return hash;
+}
+
+inline void CheckScreenHash(const std::string& path, const uint8_t* bits, int width, int height, int stride)
+{
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+        name.resize(name.size() - 4);
+    const uint64_t hash = PixelHash(bits, width, height, stride);
+    const char* print = std::getenv("NUVQ_SCREEN_PRINT");
+    if (print != nullptr && print[0] == '1') {
+        std::printf("SCREENHASH {\"%s\", 0x%016llxull},\n", name.c_str(), static_cast<unsigned long long>(hash));
+        return;
+    }
+    for (const ScreenHash& recorded : kScreenHashes)
+        if (name == recorded.name) {
+            EXPECT_EQ(hash, recorded.hash) << name << ": the picture differs from the one recorded";
+            return;
+        }
+    ADD_FAILURE() << name << ": no picture recorded under this name";
+}
+
 inline bool WritePng(const std::string& path, COrvBmp& bitmap)
 {
     uint8_t* bits = bitmap.Lock();
     if (bits == nullptr)
         return false;
+    CheckScreenHash(path, bits, bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetStride());
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(bitmap.GetWidth());
