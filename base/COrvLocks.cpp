@@ -1,8 +1,8 @@
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 
 #include <atomic>
 
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 
 TEST(COrvMutex, IsRecursiveForItsOwnerAndExcludesOthers)
 {
