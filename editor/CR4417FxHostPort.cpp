@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 #include "toolkit/OrvThreadRules.h"
 #include "toolkit/window/COrvVstEditor.h"
 #include "vst/AudioEffectClasses.h"

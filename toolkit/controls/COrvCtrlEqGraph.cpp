@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 

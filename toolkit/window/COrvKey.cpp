@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
-#include "toolkit/OrvSystemCalls.h"
-#include "toolkit/OrvTrace.h"
+#include "base/COrvLocks.h"
+#include "base/OrvModule.h"
+#include "base/OrvSystemCalls.h"
+#include "base/OrvTrace.h"
 #include "toolkit/window/OrvUiThread.h"
 
 COrvKey* g_pOrvKey = nullptr;

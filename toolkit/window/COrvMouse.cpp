@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "toolkit/OrvSystemCalls.h"
+#include "base/OrvSystemCalls.h"
 #include "toolkit/window/OrvUiThread.h"
 
 COrvMouse* g_pOrvMouse = nullptr;

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
+#include "base/COrvLocks.h"
+#include "base/OrvModule.h"
 #include "toolkit/OrvThreadRules.h"
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/drawing/OrvGdiplus.h"

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "toolkit/OrvThreadRules.h"
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvKey.h"
 #include "toolkit/window/COrvMouse.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "toolkit/OrvSystemCalls.h"
+#include "base/OrvSystemCalls.h"
 #include "toolkit/window/COrvVstEditor.h"
 
 class TickingEditor : public COrvVstEditor
