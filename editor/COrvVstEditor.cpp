@@ -1,4 +1,4 @@
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 
 #include <shellapi.h>
 
@@ -7,6 +7,7 @@
 #include "base/COrvLocks.h"
 #include "base/OrvModule.h"
 #include "toolkit/OrvThreadRules.h"
+#include "toolkit/controls/COrvCtrlKnob.h"
 #include "base/OrvTrace.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
@@ -14,8 +15,6 @@
 #include "toolkit/window/COrvMouse.h"
 #include "toolkit/window/COrvWindowLayer.h"
 #include "toolkit/window/OrvUiThread.h"
-
-std::atomic<int32_t> OrvKnobMode{2};
 
 namespace {
 // Guarded by the UI lock: editors are made and deleted on the host's UI thread.
