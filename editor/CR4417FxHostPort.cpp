@@ -5,7 +5,7 @@
 
 #include "base/COrvLocks.h"
 #include "toolkit/OrvThreadRules.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 #include "vst/AudioEffectClasses.h"
 
 namespace {

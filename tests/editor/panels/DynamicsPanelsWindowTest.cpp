@@ -17,7 +17,7 @@
 #include "tests/editor/panels/DynamicsPanelCases.h"
 #include "base/COrvLocks.h"
 #include "base/OrvModule.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 #include "toolkit/window/EditorTestSupport.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "base/OrvModule.h"
 #include "base/OrvSystemCalls.h"
 #include "toolkit/modal/COrvPopupMenu.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 #include "toolkit/window/EditorTestSupport.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "base/COrvLocks.h"
 #include "toolkit/controls/COrvCtrlAmtKnob.h"
 #include "toolkit/controls/COrvCtrlKnob.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "base/OrvSystemCalls.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 
 class TickingEditor : public COrvVstEditor
 {
