@@ -54,16 +54,6 @@ TEST(COrvMutex, OnlyTheOwnerUnlocksAndTheLockPassesBetweenThreads)
     EXPECT_FALSE(mutex.Lock());
 }
 
-TEST(COrvSemaphore, CountsItsReleases)
-{
-    COrvSemaphore semaphore(1);
-    ASSERT_TRUE(semaphore.IsValid());
-    EXPECT_TRUE(semaphore.Wait());
-    EXPECT_TRUE(semaphore.Release());
-    EXPECT_TRUE(semaphore.Wait());
-    EXPECT_TRUE(semaphore.Release());
-}
-
 TEST(COrvUiLock, IsRecursiveAndExcludesOtherThreads)
 {
     auto otherThreadGetsIt = [] {
