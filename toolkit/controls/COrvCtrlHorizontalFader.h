@@ -54,10 +54,8 @@ public:
     void Draw(COrvDrawContext* context) override;
     void SetValue(int32_t value, bool redraw) override;
 
-    const Layout& GetLayout() const { return m_layout; }
     // Pixels from the cap x offset to the cap's left edge.
     int32_t GetCapPosition() const { return m_nCapPosition; }
-    bool IsDragging() const { return m_bDragging; }
 
 protected:
     void UpdateCapPosition();
