@@ -327,23 +327,21 @@ void COrvWindow::OnSize(int width, int height)
         m_pBaseLayer->SetSize(width, height, true);
 }
 
-bool COrvWindow::ScreenToClient(OrvPoint& point) const
+namespace {
+// A point mapped between the window's client area and the screen; unchanged on failure.
+bool MapPoint(HWND window, OrvPoint& point, BOOL(WINAPI* map)(HWND, LPPOINT))
 {
     POINT p{point.x, point.y};
-    if (m_hWnd == nullptr || !::ScreenToClient(m_hWnd, &p))
+    if (window == nullptr || !map(window, &p))
         return false;
     OrvSetPoint(point, p.x, p.y);
     return true;
 }
+}  // namespace
 
-bool COrvWindow::ClientToScreen(OrvPoint& point) const
-{
-    POINT p{point.x, point.y};
-    if (m_hWnd == nullptr || !::ClientToScreen(m_hWnd, &p))
-        return false;
-    OrvSetPoint(point, p.x, p.y);
-    return true;
-}
+bool COrvWindow::ScreenToClient(OrvPoint& point) const { return MapPoint(m_hWnd, point, &::ScreenToClient); }
+
+bool COrvWindow::ClientToScreen(OrvPoint& point) const { return MapPoint(m_hWnd, point, &::ClientToScreen); }
 
 // ---- Keyboard ----------------------------------------------------------------------------------
 
