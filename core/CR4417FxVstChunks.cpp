@@ -14,7 +14,7 @@
 #include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 
 namespace
 {

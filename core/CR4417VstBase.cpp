@@ -7,7 +7,7 @@
 #include <new>
 
 #include "editor/CPVNInstallerInfo.h"
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "core/InstanceMutex.h"
-#include "toolkit/OrvWideText.h"
+#include "base/OrvWideText.h"
 #include "vst/AudioEffectClasses.h"
 
 class COrvFile;
@@ -88,7 +88,7 @@ public:
     // The editor's program list and menus call these on the UI thread, the constructor calls
     // LoadDefaultBank. File transfers hold no lock; the chunk inside is taken and applied under
     // the instance mutex (getChunk / SetChunk take it), as the remembered names are. Paths are
-    // UTF-8 (toolkit/OrvWideText.h).
+    // UTF-8 (base/OrvWideText.h).
     virtual bool WriteFxData(COrvFile& file, bool isPreset);
     virtual bool SaveFxFile(const char* path, bool isPreset, bool remember);
     virtual bool SaveDefaultBank();

@@ -10,8 +10,8 @@
 #include "core/CR4417VstBase.h"
 #include "core/FxFile.h"
 #include "core/ProgramData.h"
-#include "toolkit/COrvFile.h"
-#include "toolkit/OrvOsServices.h"
+#include "base/COrvFile.h"
+#include "base/OrvOsServices.h"
 
 namespace
 {

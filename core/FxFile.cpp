@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "toolkit/OrvOsServices.h"
+#include "base/OrvOsServices.h"
 
 int32_t FxReadBE32(const uint8_t* bytes)
 {

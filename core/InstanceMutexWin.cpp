@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 
 namespace
 {

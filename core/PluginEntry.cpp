@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "core/PluginMain.h"
-#include "toolkit/OrvModule.h"
+#include "base/OrvModule.h"
 
 extern "C" __declspec(dllexport) AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 {

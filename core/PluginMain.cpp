@@ -1,7 +1,7 @@
 #include "core/PluginMain.h"
 
 #include "core/CR4417FxVst.h"
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 
 namespace
 {

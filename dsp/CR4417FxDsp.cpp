@@ -9,7 +9,7 @@
 #include "dsp/common/Power.h"
 #include "dsp/common/RelaxedWord.h"
 #include "dsp/common/ValueFormat.h"
-#include "toolkit/OrvMemory.h"
+#include "base/OrvMemory.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <deque>
 #include <mutex>
 
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 #include "toolkit/OrvThreadRules.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 #include "vst/AudioEffectClasses.h"
 
 namespace {

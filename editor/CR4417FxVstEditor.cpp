@@ -10,9 +10,9 @@
 #include "editor/popups/CR4417FxGlobalSettingsLayer.h"
 #include "editor/popups/CR4417FxZModLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 #include "toolkit/OrvThreadRules.h"
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "toolkit/modal/COrvClipboard.h"
 
 #include <cstdio>

@@ -12,8 +12,8 @@
 #include "editor/popups/CR4417FxProgListLayer.h"
 #include "editor/popups/CR4417FxZModLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvTrace.h"
+#include "base/COrvLocks.h"
+#include "base/OrvTrace.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 
 namespace

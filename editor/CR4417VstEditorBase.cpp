@@ -1,6 +1,6 @@
 #include "editor/CR4417VstEditorBase.h"
 
-#include "toolkit/OrvOsServices.h"
+#include "base/OrvOsServices.h"
 
 CR4417VstEditorBase::CR4417VstEditorBase(AudioEffect* effect) : CR4417EditorFrame(effect)
 {

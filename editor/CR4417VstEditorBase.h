@@ -17,7 +17,7 @@
 // (window, layers, idle thread); in the native core build the bare VST editor interface, so that
 // the core and its tests stay free of <windows.h> while the notifications stay the same code.
 #ifdef _WIN32
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 using CR4417EditorFrame = COrvVstEditor;
 #else
 #include "vst/AEffEditor.h"

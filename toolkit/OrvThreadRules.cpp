@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 
 namespace {
 bool AbortFromEnvironment()

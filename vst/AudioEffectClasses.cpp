@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "vst/HostCallGate.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 
 float IntPower(float x, int n)
 {

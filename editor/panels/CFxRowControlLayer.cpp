@@ -9,8 +9,8 @@
 #include "dsp/common/Curves.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvTrace.h"
+#include "base/COrvLocks.h"
+#include "base/OrvTrace.h"
 #include "toolkit/controls/OrvControlCommon.h"
 
 using namespace nuvq::skins;

@@ -6,7 +6,7 @@
 #include "core/CR4417FxVst.h"
 #include "editor/CR4417FxInstanceLock.h"
 #include "editor/CR4417FxVstEditor.h"
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 
 using namespace nuvq::skins;

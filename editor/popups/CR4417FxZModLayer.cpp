@@ -8,7 +8,7 @@
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 
 using namespace nuvq::skins;

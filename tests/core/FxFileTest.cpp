@@ -23,7 +23,7 @@
 
 #include "MemoryFile.h"
 #include "UnitPlugin.h"
-#include "toolkit/COrvFile.h"
+#include "base/COrvFile.h"
 
 using namespace nuvq_test;
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "ChunkFixture.h"
-#include "toolkit/COrvFile.h"
+#include "base/COrvFile.h"
 
 namespace nuvq_test
 {

@@ -8,7 +8,7 @@
 
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "tests/editor/EditorHostFixture.h"
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 #include "toolkit/window/EditorTestSupport.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "tests/editor/PluginLibraryTestSupport.h"
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 #include "toolkit/window/EditorTestSupport.h"
 
 // Base: ::testing::Test, or TestWithParam<...> for a table of cases.

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "toolkit/OrvModule.h"
+#include "base/OrvModule.h"
 
 class CPluginLibrary
 {

@@ -15,7 +15,7 @@
 #include "core/UnitPlugin.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/skins/SharedBitmapTable.h"
-#include "toolkit/OrvModule.h"
+#include "base/OrvModule.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/window/EditorTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "editor/skins/BitmapIds.h"
-#include "toolkit/OrvModule.h"
+#include "base/OrvModule.h"
 #include "toolkit/drawing/DrawingTestSupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "vst/AudioEffectClasses.h"
 
 namespace

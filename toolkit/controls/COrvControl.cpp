@@ -242,33 +242,30 @@ void COrvControl::OnKeyFocusKilled(COrvKeyFocus*)
     OnKeyFocusKilled();
 }
 
-bool COrvControl::OnKeyFocusKeyDown(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
+bool COrvControl::RouteKey(ListenerKeyForm heard, OwnKeyForm own, KeyCode code, int flags, ModifierKeys modifiers)
 {
     // A control greyed while it kept the focus (through a drag elsewhere) takes no key, nor
     // does its listener hear one through it.
     if (!m_bEnabled)
         return false;
-    if (m_pListener != nullptr && m_pListener->OnControlKeyDown(this, code, flags, modifiers))
+    if (m_pListener != nullptr && (m_pListener->*heard)(this, code, flags, modifiers))
         return true;
-    return OnKeyDown(code, flags, modifiers);
+    return (this->*own)(code, flags, modifiers);
+}
+
+bool COrvControl::OnKeyFocusKeyDown(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
+{
+    return RouteKey(&COrvControlListener::OnControlKeyDown, &COrvControl::OnKeyDown, code, flags, modifiers);
 }
 
 bool COrvControl::OnKeyFocusKeyRepeat(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
 {
-    if (!m_bEnabled)
-        return false;
-    if (m_pListener != nullptr && m_pListener->OnControlKeyRepeat(this, code, flags, modifiers))
-        return true;
-    return OnKeyRepeat(code, flags, modifiers);
+    return RouteKey(&COrvControlListener::OnControlKeyRepeat, &COrvControl::OnKeyRepeat, code, flags, modifiers);
 }
 
 bool COrvControl::OnKeyFocusKeyUp(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
 {
-    if (!m_bEnabled)
-        return false;
-    if (m_pListener != nullptr && m_pListener->OnControlKeyUp(this, code, flags, modifiers))
-        return true;
-    return OnKeyUp(code, flags, modifiers);
+    return RouteKey(&COrvControlListener::OnControlKeyUp, &COrvControl::OnKeyUp, code, flags, modifiers);
 }
 
 bool COrvControl::OnKeyFocusChar(COrvKeyFocus*, int character, LPARAM lParam)

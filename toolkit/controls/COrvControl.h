@@ -129,6 +129,13 @@ public:
     COrvControl(const COrvControl&) = delete;
     COrvControl& operator=(const COrvControl&) = delete;
 
+private:
+    using ListenerKeyForm = bool (COrvControlListener::*)(COrvControl*, KeyCode, int, ModifierKeys);
+    using OwnKeyForm = bool (COrvControl::*)(KeyCode, int, ModifierKeys);
+    // A key event of the focus: nothing while disabled, else offered to the listener, then to
+    // the control's own handler.
+    bool RouteKey(ListenerKeyForm heard, OwnKeyForm own, KeyCode code, int flags, ModifierKeys modifiers);
+
 protected:
     // Screen point to this control's coordinates through its layer.
     bool ScreenToControl(int& x, int& y) const;

@@ -4,10 +4,6 @@
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvBmp.h"
 
-namespace {
-const uint32_t kPressedBit = 0x80000000u;
-}  // namespace
-
 COrvCtrlButton::~COrvCtrlButton()
 {
     OrvDestroyOnDelete(*this);
@@ -15,13 +11,11 @@ COrvCtrlButton::~COrvCtrlButton()
 
 bool COrvCtrlButton::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
-    if (layout == nullptr || !OrvBitmapPresent(layout->strip) || layout->count < 1 || layout->count > INT32_MAX / 2)
+    if (layout == nullptr || layout->count < 1 || layout->count > INT32_MAX / 2)
         return false;
     Layout copy = *layout;
-    copy.width = OrvSizeOr(copy.width, copy.strip->GetWidth(), 1);
-    copy.height = OrvSizeOr(copy.height, copy.strip->GetHeight(), 2 * copy.count);
     OrvRect rect{};
-    if (!OrvStripRect(rect, copy.x, copy.y, copy.width, copy.height))
+    if (!OrvSizeStrip(copy.strip, copy.x, copy.y, copy.width, copy.height, 1, 2 * copy.count, rect))
         return false;
     m_layout = copy;
     m_nPressed = 0;
@@ -33,16 +27,11 @@ bool COrvCtrlButton::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys 
 {
     if (OrvListenerTookPress(this, mouse, x, y, modifiers))
         return true;
-    m_nPressed = kPressedBit;
+    m_nPressed = kOrvPressedBit;
     m_bDirty = true;
     OrvTakeCapture(this);
     ApplyCursor();
     return true;
-}
-
-bool COrvCtrlButton::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    return OnLButtonDown(mouse, x, y, modifiers);
 }
 
 bool COrvCtrlButton::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
@@ -52,7 +41,7 @@ bool COrvCtrlButton::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys mo
     if (!OrvHoldsCapture(this))
         return true;
     const bool inside = x >= 0 && x < OrvRectWidth(m_rect) && y >= 0 && y < OrvRectHeight(m_rect);
-    const uint32_t pressed = inside ? kPressedBit : 0;
+    const uint32_t pressed = inside ? kOrvPressedBit : 0;
     if (pressed != m_nPressed) {
         m_nPressed = pressed;
         m_bDirty = true;

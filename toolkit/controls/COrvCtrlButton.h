@@ -4,10 +4,10 @@
 // COrvControl.
 #include <cstdint>
 
-#include "toolkit/controls/COrvControl.h"
+#include "toolkit/controls/COrvPressControl.h"
 #include "toolkit/controls/OrvStripControls.h"
 
-class COrvCtrlButton : public COrvControl
+class COrvCtrlButton : public COrvPressControl
 {
 public:
     // width 0 = strip width, height 0 = strip height / (2 x state count); count = states.
@@ -22,7 +22,6 @@ public:
     bool Create(const Layout* layout, ControlKind tag, int32_t index);
 
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnCaptureLost(COrvMouse* mouse) override;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "toolkit/OrvSystemCalls.h"
+#include "base/OrvSystemCalls.h"
 #include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/controls/COrvCtrlKnob.h"
 #include "toolkit/drawing/COrvBmp.h"

@@ -79,7 +79,6 @@ public:
     void OnEditCommit(COrvEditTextEngine* engine) override;
     void OnEditCancel(COrvEditTextEngine*) override { CancelEdit(); }
 
-    bool IsEditable() const { return m_bEditable; }
     bool IsEditing() const { return m_bEditing; }
     COrvEditTextEngine& GetEngine() { return m_engine; }
 

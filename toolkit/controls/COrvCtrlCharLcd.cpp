@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
-#include "toolkit/OrvTrace.h"
+#include "base/COrvLocks.h"
+#include "base/OrvModule.h"
+#include "base/OrvTrace.h"
 #include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/window/OrvUiThread.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
@@ -53,7 +53,7 @@ bool COrvCtrlEqGraph::Create(const Layout* layout, ControlKind tag, int32_t inde
     m_layout = *layout;
     m_nBands = layout->bandCount;
     for (Band& band : m_bands)
-        band = Band{1000.0f, 0.3f, 0.0f, FilterCoefs{1.0f, 0.0f, 0.0f, 0.0f, 0.0f}};
+        band = Band{1000.0f, 0.3f, 0.0f, Coefs{1.0f, 0.0f, 0.0f, 0.0f, 0.0f}};
     m_fLogMin = std::log10(layout->frequencyMin);
     m_fLogMax = std::log10(layout->frequencyMax);
     m_fSampleRate = 44100.0f;
@@ -108,7 +108,7 @@ float COrvCtrlEqGraph::ResponseDb(float frequency) const
     const float w = kTwoPi * frequency / m_fSampleRate;
     float db = 0.0f;
     for (int i = 0; i < m_nBands; ++i) {
-        const FilterCoefs& c = m_bands[i].coefs;
+        const Coefs& c = m_bands[i].coefs;
         // The section computes y = b x + a1 y[n-1] + a2 y[n-2]: its denominator is 1 - a1 z^-1 - a2 z^-2.
         db += 10.0f * std::log10(SquaredMagnitude(c.b0, c.b1, c.b2, w) / SquaredMagnitude(1.0f, -c.a1, -c.a2, w));
     }
@@ -178,7 +178,7 @@ void COrvCtrlEqGraph::SetData(void* data, bool redraw)
             band.gain = d->values[0];
             break;
         case Data::kCoefs:
-            band.coefs = FilterCoefs{d->values[0], d->values[1], d->values[2], d->values[3], d->values[4]};
+            band.coefs = Coefs{d->values[0], d->values[1], d->values[2], d->values[3], d->values[4]};
             break;
         case Data::kSampleRate:
             // A rate that is not a positive number would put every column past half of it.

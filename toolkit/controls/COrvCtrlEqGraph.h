@@ -5,7 +5,6 @@
 // receives the user's changes as GraphChange records; the graph reads no effect state itself.
 #include <cstdint>
 
-#include "dsp/common/FilterCoefs.h"
 #include "toolkit/controls/COrvCtrlGraph.h"
 
 class COrvCtrlEqGraph : public COrvCtrlGraph
@@ -27,14 +26,20 @@ public:
         uint32_t handleFill, handlePen;
     };
 
+    // A biquad section y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] + a1 y[n-1] + a2 y[n-2]: a1 and a2
+    // are the negated denominator coefficients, as the effect engine keeps them.
+    struct Coefs
+    {
+        float b0, b1, b2, a1, a2;
+    };
+
     struct Band
     {
         float frequency;
         // The owner's normalised Q 0..1.
         float q;
         float gain;
-        // a1 and a2 as FilterCoefs keeps them: the negated denominator coefficients.
-        FilterCoefs coefs;
+        Coefs coefs;
     };
 
     // SetData record: type, band index, then the values the type takes.
@@ -45,7 +50,7 @@ public:
             kFrequency = 0,   // values[0] Hz
             kQ = 1,           // values[0] normalised Q
             kGain = 2,        // values[0] dB
-            kCoefs = 3,       // values[0..4] b0, b1, b2, a1, a2 (FilterCoefs order and signs)
+            kCoefs = 3,       // values[0..4] b0, b1, b2, a1, a2 (Coefs order and signs)
             kSampleRate = 4,  // values[0] Hz, positive and finite
             kSelect = 5,      // no value
         };

@@ -4,7 +4,7 @@
 // capture loss that ends it.
 #include <cstdint>
 
-#include "toolkit/controls/COrvControl.h"
+#include "toolkit/controls/COrvPressControl.h"
 
 // Passed to OnControlDataChanged; valid during the call only.
 struct GraphChange
@@ -21,15 +21,11 @@ struct GraphChange
     float value2;
 };
 
-class COrvCtrlGraph : public COrvControl
+class COrvCtrlGraph : public COrvPressControl
 {
 public:
     bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnCaptureLost(COrvMouse* mouse) override;
-    bool OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override
-    {
-        return OnLButtonDown(mouse, x, y, modifiers);
-    }
 
     // The handle being dragged; -1 while no drag runs. Owners prefer it to a search by point.
     int32_t GetDraggedIndex() const { return m_nDragged; }

@@ -95,11 +95,6 @@ bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, Modi
     return true;
 }
 
-bool COrvCtrlHorizontalFader::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    return OnLButtonDown(mouse, x, y, modifiers);
-}
-
 bool COrvCtrlHorizontalFader::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     if (OrvListenerTookMove(this, mouse, x, y, modifiers))

@@ -6,9 +6,9 @@
 // Threads as COrvControl.
 #include <cstdint>
 
-#include "toolkit/controls/COrvControl.h"
+#include "toolkit/controls/COrvPressControl.h"
 
-class COrvCtrlHorizontalFader : public COrvControl
+class COrvCtrlHorizontalFader : public COrvPressControl
 {
 public:
     // Fields in the order the panels fill them.
@@ -46,7 +46,6 @@ public:
     bool Create(const Layout* layout, ControlKind tag, int32_t index);
 
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnCaptureLost(COrvMouse* mouse) override;
     bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
@@ -54,10 +53,8 @@ public:
     void Draw(COrvDrawContext* context) override;
     void SetValue(int32_t value, bool redraw) override;
 
-    const Layout& GetLayout() const { return m_layout; }
     // Pixels from the cap x offset to the cap's left edge.
     int32_t GetCapPosition() const { return m_nCapPosition; }
-    bool IsDragging() const { return m_bDragging; }
 
 protected:
     void UpdateCapPosition();

@@ -16,14 +16,12 @@ COrvCtrlHorizontalVuMeter::~COrvCtrlHorizontalVuMeter()
 bool COrvCtrlHorizontalVuMeter::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
     // Drawing divides by max - min.
-    if (layout == nullptr || !OrvBitmapPresent(layout->bar) || !std::isfinite(layout->min) ||
-        !std::isfinite(layout->max) || !(layout->max > layout->min))
+    if (layout == nullptr || !std::isfinite(layout->min) || !std::isfinite(layout->max) ||
+        !(layout->max > layout->min))
         return false;
     Layout copy = *layout;
-    copy.width = OrvSizeOr(copy.width, copy.bar->GetWidth(), 1);
-    copy.height = OrvSizeOr(copy.height, copy.bar->GetHeight(), 1);
     OrvRect rect{};
-    if (!OrvStripRect(rect, copy.x, copy.y, copy.width, copy.height))
+    if (!OrvSizeStrip(copy.bar, copy.x, copy.y, copy.width, copy.height, 1, 1, rect))
         return false;
     m_layout = copy;
     m_fMin = copy.min;
@@ -106,11 +104,6 @@ bool COrvCtrlHorizontalVuMeter::OnLButtonDown(COrvMouse* mouse, int x, int y, Mo
     if (m_pListener != nullptr)
         m_pListener->OnControlBeginEdit(this);
     return true;
-}
-
-bool COrvCtrlHorizontalVuMeter::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    return OnLButtonDown(mouse, x, y, modifiers);
 }
 
 bool COrvCtrlHorizontalVuMeter::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)

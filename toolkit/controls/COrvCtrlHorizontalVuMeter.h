@@ -5,9 +5,9 @@
 // an edit for the listener. Threads as COrvControl.
 #include <cstdint>
 
-#include "toolkit/controls/COrvControl.h"
+#include "toolkit/controls/COrvPressControl.h"
 
-class COrvCtrlHorizontalVuMeter : public COrvControl
+class COrvCtrlHorizontalVuMeter : public COrvPressControl
 {
 public:
     // Fields in the order the panels fill them.
@@ -37,7 +37,6 @@ public:
     bool Create(const Layout* layout, ControlKind tag, int32_t index);
 
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void Draw(COrvDrawContext* context) override;
     // Falls by the release, drops an expired peak, then updates.

@@ -5,8 +5,9 @@
 #include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
-#include "toolkit/window/COrvVstEditor.h"
 #include "toolkit/window/COrvWindowLayer.h"
+
+std::atomic<int32_t> OrvKnobMode{2};
 
 namespace {
 // The circular scale in radians: its start (246 degrees, counter-clockwise from the positive x

@@ -5,10 +5,15 @@
 // the press, values while dragging, end edit when the capture ends. The knob handles no keys.
 //
 // Threads: as every control (COrvControl.h): UI thread or an editor's idle thread, UI lock held.
+#include <atomic>
 #include <cstdint>
 
 #include "toolkit/controls/COrvControl.h"
 #include "toolkit/controls/OrvControlCommon.h"
+
+// The knob drag mode the host set last (0 circular, 1 relative circular, 2 linear), for every
+// open editor; the editor window stores what the host asks for.
+extern std::atomic<int32_t> OrvKnobMode;
 
 class COrvCtrlKnob : public COrvControl
 {

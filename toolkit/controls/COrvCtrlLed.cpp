@@ -17,13 +17,11 @@ COrvCtrlLed::~COrvCtrlLed()
 
 bool COrvCtrlLed::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
-    if (layout == nullptr || !OrvBitmapPresent(layout->strip) || layout->frameCount < 1)
+    if (layout == nullptr || layout->frameCount < 1)
         return false;
     Layout copy = *layout;
-    copy.width = OrvSizeOr(copy.width, copy.strip->GetWidth(), 1);
-    copy.height = OrvSizeOr(copy.height, copy.strip->GetHeight(), copy.frameCount);
     OrvRect rect{};
-    if (!OrvStripRect(rect, copy.x, copy.y, copy.width, copy.height))
+    if (!OrvSizeStrip(copy.strip, copy.x, copy.y, copy.width, copy.height, 1, copy.frameCount, rect))
         return false;
     m_layout = copy;
     m_nMin = 0;
@@ -43,11 +41,6 @@ bool COrvCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys mod
         m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
     }
     return true;
-}
-
-bool COrvCtrlLed::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    return OnLButtonDown(mouse, x, y, modifiers);
 }
 
 void COrvCtrlLed::ReportRelease()
@@ -70,11 +63,6 @@ bool COrvCtrlLed::OnCaptureLost(COrvMouse*)
 {
     ReportRelease();
     return true;
-}
-
-bool COrvCtrlLed::OnRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    return OrvTellRButtonDown(this, mouse, x, y, modifiers);
 }
 
 bool COrvCtrlLed::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)

@@ -4,9 +4,9 @@
 // its parameter and sets the value back. Threads as COrvControl.
 #include <cstdint>
 
-#include "toolkit/controls/COrvControl.h"
+#include "toolkit/controls/COrvPressControl.h"
 
-class COrvCtrlLed : public COrvControl
+class COrvCtrlLed : public COrvSwitchingControl
 {
 public:
     // Fields in the order the panels fill them.
@@ -33,9 +33,7 @@ public:
     bool Create(const Layout* layout, ControlKind tag, int32_t index);
 
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnCaptureLost(COrvMouse* mouse) override;
     void Destroy() override;

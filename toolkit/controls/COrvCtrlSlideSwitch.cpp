@@ -12,13 +12,12 @@ COrvCtrlSlideSwitch::~COrvCtrlSlideSwitch()
 
 bool COrvCtrlSlideSwitch::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
-    if (layout == nullptr || !OrvBitmapPresent(layout->strip) || layout->count < 1)
+    if (layout == nullptr || layout->count < 1)
         return false;
     Layout copy = *layout;
-    copy.width = OrvSizeOr(copy.width, copy.strip->GetWidth(), m_bHorizontal ? copy.count : 1);
-    copy.height = OrvSizeOr(copy.height, copy.strip->GetHeight(), m_bHorizontal ? 1 : copy.count);
     OrvRect rect{};
-    if (!OrvStripRect(rect, copy.x, copy.y, copy.width, copy.height))
+    if (!OrvSizeStrip(copy.strip, copy.x, copy.y, copy.width, copy.height, m_bHorizontal ? copy.count : 1,
+            m_bHorizontal ? 1 : copy.count, rect))
         return false;
     m_layout = copy;
     m_nMin = 0;
@@ -60,11 +59,6 @@ bool COrvCtrlSlideSwitch::OnLButtonDown(COrvMouse* mouse, int x, int y, Modifier
     return true;
 }
 
-bool COrvCtrlSlideSwitch::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    return OnLButtonDown(mouse, x, y, modifiers);
-}
-
 bool COrvCtrlSlideSwitch::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     if (OrvListenerTookMove(this, mouse, x, y, modifiers))
@@ -87,11 +81,6 @@ bool COrvCtrlSlideSwitch::OnCaptureLost(COrvMouse*)
     if (m_pListener != nullptr)
         m_pListener->OnControlEndEdit(this);
     return true;
-}
-
-bool COrvCtrlSlideSwitch::OnRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    return OrvTellRButtonDown(this, mouse, x, y, modifiers);
 }
 
 void COrvCtrlSlideSwitch::Destroy()

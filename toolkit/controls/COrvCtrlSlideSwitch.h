@@ -6,10 +6,10 @@
 // Threads as COrvControl.
 #include <cstdint>
 
-#include "toolkit/controls/COrvControl.h"
+#include "toolkit/controls/COrvPressControl.h"
 #include "toolkit/controls/OrvStripControls.h"
 
-class COrvCtrlSlideSwitch : public COrvControl
+class COrvCtrlSlideSwitch : public COrvSwitchingControl
 {
 public:
     // Vertical: width 0 = strip width, height 0 = strip height / positions. Horizontal: width 0 =
@@ -25,10 +25,8 @@ public:
     bool Create(const Layout* layout, ControlKind tag, int32_t index);
 
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnCaptureLost(COrvMouse* mouse) override;
-    bool OnRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void Destroy() override;
     void Draw(COrvDrawContext* context) override;

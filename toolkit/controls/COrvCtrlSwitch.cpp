@@ -4,10 +4,6 @@
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvBmp.h"
 
-namespace {
-const uint32_t kPressedBit = 0x80000000u;
-}  // namespace
-
 COrvCtrlSwitch::~COrvCtrlSwitch()
 {
     OrvDestroyOnDelete(*this);
@@ -15,13 +11,12 @@ COrvCtrlSwitch::~COrvCtrlSwitch()
 
 bool COrvCtrlSwitch::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
-    if (layout == nullptr || !OrvBitmapPresent(layout->strip) || layout->count < 1 || layout->count > INT32_MAX / 2)
+    if (layout == nullptr || layout->count < 1 || layout->count > INT32_MAX / 2)
         return false;
     const int32_t frames = 2 * layout->count;
-    const int32_t width = OrvSizeOr(layout->width, layout->strip->GetWidth(), 1);
-    const int32_t height = OrvSizeOr(layout->height, layout->strip->GetHeight(), frames);
+    int32_t width = layout->width, height = layout->height;
     OrvRect rect{};
-    if (!OrvStripRect(rect, layout->x, layout->y, width, height))
+    if (!OrvSizeStrip(layout->strip, layout->x, layout->y, width, height, 1, frames, rect))
         return false;
     m_pStrip = layout->strip;
     m_pBackground = layout->background;
@@ -49,18 +44,13 @@ bool COrvCtrlSwitch::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys 
         KillKeyFocus(nullptr);
     OrvTakeCapture(this);
     ApplyCursor();
-    m_nPressed = kPressedBit;
+    m_nPressed = kOrvPressedBit;
     m_bDirty = true;
     if (m_pListener != nullptr) {
         m_pListener->OnControlBeginEdit(this);
-        m_pListener->OnControlValueChanged(this, int32_t(uint32_t(m_nValue) | kPressedBit));
+        m_pListener->OnControlValueChanged(this, int32_t(uint32_t(m_nValue) | kOrvPressedBit));
     }
     return true;
-}
-
-bool COrvCtrlSwitch::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    return OnLButtonDown(mouse, x, y, modifiers);
 }
 
 bool COrvCtrlSwitch::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
@@ -82,11 +72,6 @@ bool COrvCtrlSwitch::OnCaptureLost(COrvMouse*)
     return true;
 }
 
-bool COrvCtrlSwitch::OnRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    return OrvTellRButtonDown(this, mouse, x, y, modifiers);
-}
-
 bool COrvCtrlSwitch::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     // Told, not offered: the answer changes nothing.
@@ -97,7 +82,7 @@ bool COrvCtrlSwitch::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys mo
 bool COrvCtrlSwitch::OnChar(int character)
 {
     if (m_bSpaceBar && character == ' ' && !OrvHoldsCapture(this) && m_pListener != nullptr)
-        m_pListener->OnControlValueChanged(this, int32_t(uint32_t(m_nValue) | kPressedBit));
+        m_pListener->OnControlValueChanged(this, int32_t(uint32_t(m_nValue) | kOrvPressedBit));
     return false;
 }
 
@@ -127,7 +112,7 @@ void COrvCtrlSwitch::Draw(COrvDrawContext* context)
 
 void COrvCtrlSwitch::SetValue(int32_t value, bool redraw)
 {
-    const uint32_t pressed = value < 0 ? kPressedBit : 0;
+    const uint32_t pressed = value < 0 ? kOrvPressedBit : 0;
     if (pressed != m_nPressed) {
         m_nPressed = pressed;
         if (redraw)

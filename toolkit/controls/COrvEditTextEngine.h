@@ -73,8 +73,6 @@ public:
     bool HasSelection() const { return m_nSelEnd > m_nSelStart; }
     bool IsCaretShown() const { return m_nBlink >= kBlinkPeriod / 2; }
     size_t GetCapacity() const { return m_nCapacity; }
-    int GetGlyphWidth() const { return m_nGlyphWidth; }
-    int GetGlyphHeight() const { return m_nGlyphHeight; }
 
     COrvEditTextEngine(const COrvEditTextEngine&) = delete;
     COrvEditTextEngine& operator=(const COrvEditTextEngine&) = delete;

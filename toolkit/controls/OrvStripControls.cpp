@@ -24,6 +24,16 @@ bool OrvStripRect(OrvRect& rect, int32_t x, int32_t y, int32_t width, int32_t he
     return true;
 }
 
+bool OrvSizeStrip(const COrvBmp* strip, int32_t x, int32_t y, int32_t& width, int32_t& height, int32_t across,
+    int32_t down, OrvRect& rect)
+{
+    if (!OrvBitmapPresent(strip))
+        return false;
+    width = OrvSizeOr(width, strip->GetWidth(), across);
+    height = OrvSizeOr(height, strip->GetHeight(), down);
+    return OrvStripRect(rect, x, y, width, height);
+}
+
 void OrvDrawStripFrame(COrvDrawContext* context, const OrvRect& rect, COrvBmp* strip, int32_t frame, bool sideBySide,
     bool enabled, float disabledAlpha)
 {

@@ -10,6 +10,9 @@ class COrvBmp;
 class COrvControl;
 class COrvDrawContext;
 
+// Bit 31 of a switch's or button's state: the pressed look (a value reported with it set is a press).
+constexpr uint32_t kOrvPressedBit = 0x80000000u;
+
 // Fields in the order the panels fill them.
 struct OrvStripLayout
 {
@@ -31,6 +34,11 @@ bool OrvBitmapPresent(const COrvBmp* bitmap);
 int32_t OrvSizeOr(int32_t given, int32_t whole, int32_t count);
 // The rectangle at (x, y) of width x height; false, leaving rect alone, unless both are positive.
 bool OrvStripRect(OrvRect& rect, int32_t x, int32_t y, int32_t width, int32_t height);
+// The sizing every strip control's Create runs: false without a drawable strip or when the size
+// comes out empty (rect then untouched). A width or height of 0 becomes the strip's width over
+// `across` or its height over `down` frames (both at least 1); rect is the control at (x, y).
+bool OrvSizeStrip(const COrvBmp* strip, int32_t x, int32_t y, int32_t& width, int32_t& height, int32_t across,
+    int32_t down, OrvRect& rect);
 
 // Frame `frame` of a strip drawn over rect, the frames rect's height apart (stacked) or its width
 // apart (side by side): opaque when enabled, at `disabledAlpha` otherwise. Nothing for a missing

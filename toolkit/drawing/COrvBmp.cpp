@@ -26,12 +26,6 @@ COrvBmp::~COrvBmp()
     DeleteCriticalSection(&m_lockGuard);
 }
 
-void COrvBmp::Record(GpStatus status)
-{
-    if (status != Gdiplus::Ok)
-        m_lastStatus = status;
-}
-
 bool COrvBmp::Create(int width, int height)
 {
     Release();
@@ -40,7 +34,6 @@ bool COrvBmp::Create(int width, int height)
     Gdiplus::GpBitmap* bitmap = nullptr;
     const GpStatus status =
         gdip::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap);
-    Record(status);
     if (status != Gdiplus::Ok || bitmap == nullptr)
         return false;
     m_pBitmap = bitmap;
@@ -81,7 +74,6 @@ uint8_t* COrvBmp::Lock()
         Gdiplus::BitmapData data{};
         const GpStatus status = gdip::GdipBitmapLockBits(m_pBitmap, &whole,
             Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data);
-        Record(status);
         if (status != Gdiplus::Ok || data.Scan0 == nullptr)
             return nullptr;
         m_lockData = data;
@@ -96,7 +88,7 @@ void COrvBmp::Unlock()
     if (m_nLockCount < 1)
         return;
     if (--m_nLockCount == 0) {
-        Record(gdip::GdipBitmapUnlockBits(m_pBitmap, &m_lockData));
+        gdip::GdipBitmapUnlockBits(m_pBitmap, &m_lockData);
         m_lockData = Gdiplus::BitmapData{};
     }
 }

@@ -61,8 +61,6 @@ public:
 
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
-    // Status of the last GDI+ call on this bitmap that failed (Gdiplus::Ok when none did).
-    GpStatus GetLastStatus() const { return m_lastStatus; }
 
     // Largest PNG file LoadPNGFromFile reads: far above any skin image, far below what a hostile
     // file could make us allocate.
@@ -79,13 +77,11 @@ public:
 private:
     bool DecodePng(const uint8_t* data, size_t size);
     bool ConvertDib(const uint8_t* dib, size_t size);
-    void Record(GpStatus status);
 
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nLockCount = 0;
     Gdiplus::GpBitmap* m_pBitmap = nullptr;
-    GpStatus m_lastStatus = Gdiplus::Ok;
     Gdiplus::BitmapData m_lockData{};
     HBITMAP m_hWin32Bitmap = nullptr;
     CRITICAL_SECTION m_lockGuard;

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "toolkit/COrvFile.h"
-#include "toolkit/OrvModule.h"
-#include "toolkit/OrvTrace.h"
+#include "base/COrvFile.h"
+#include "base/OrvModule.h"
+#include "base/OrvTrace.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/OrvBmpDecode.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/drawing/COrvDrawContext.h"
 
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/OrvDrawMath.h"
 

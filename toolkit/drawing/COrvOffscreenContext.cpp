@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/OrvDrawMath.h"
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dsp/common/DspMath.h"
 #include "toolkit/OrvGeometry.h"
 
 // A channel value widened to 16 bits as c * 256 + 255: 0 still weighs a little and 255 is 65535.
@@ -36,10 +35,13 @@ inline uint32_t OrvOpacityA16(uint32_t s, float unitOpacity)
     return OrvWiden(static_cast<uint32_t>(static_cast<float>(s >> 24) * unitOpacity));
 }
 
+// An opacity held to 0..1; NaN reads as 0 (every comparison with NaN is false).
+inline float OrvClampOpacity(float opacity) { return opacity > 0.0f ? (opacity < 1.0f ? opacity : 1.0f) : 0.0f; }
+
 // The arithmetic is defined for opacities 0..1 only: larger values are clamped, NaN reads as 0.
 inline uint32_t OrvBlendPixelOpacity(uint32_t s, uint32_t d, float opacity)
 {
-    return OrvBlendPixelA16(s, d, OrvOpacityA16(s, ClampToUnit(opacity)));
+    return OrvBlendPixelA16(s, d, OrvOpacityA16(s, OrvClampOpacity(opacity)));
 }
 
 // One row: count pixels of src blended over dst.
@@ -53,7 +55,7 @@ inline void OrvBlendRow(const uint32_t* src, uint32_t* dst, int count)
 // lanes), the rest one by one; the same result as OrvBlendPixelOpacity pixel by pixel.
 inline void OrvBlendRowOpacity(const uint32_t* src, uint32_t* dst, int count, float opacity)
 {
-    const float unit = ClampToUnit(opacity);
+    const float unit = OrvClampOpacity(opacity);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         const uint32_t s0 = src[i], s1 = src[i + 1], s2 = src[i + 2], s3 = src[i + 3];

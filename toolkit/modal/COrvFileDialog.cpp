@@ -7,10 +7,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvSystemCalls.h"
-#include "toolkit/OrvTrace.h"
-#include "toolkit/OrvWideText.h"
+#include "base/COrvLocks.h"
+#include "base/OrvSystemCalls.h"
+#include "base/OrvTrace.h"
+#include "base/OrvWideText.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 // closed calls come after the loop, with the lock held as the caller held it.
 //
 // Paths: the dialog runs on the wide (UTF-16) functions; this class takes and gives UTF-8
-// (toolkit/OrvWideText.h), so a folder whose name lies outside the ANSI code page comes back
+// (base/OrvWideText.h), so a folder whose name lies outside the ANSI code page comes back
 // whole. Every buffer handed to the dialog holds 260 UTF-16 units and stays terminated; a
 // proposed name or a requested path that does not fit is refused, never cut.
 //

@@ -1,8 +1,8 @@
 #include "toolkit/modal/COrvPopupMenu.h"
 
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvSystemCalls.h"
-#include "toolkit/OrvTrace.h"
+#include "base/COrvLocks.h"
+#include "base/OrvSystemCalls.h"
+#include "base/OrvTrace.h"
 #include "toolkit/window/COrvMouse.h"
 
 COrvPopupMenu::~COrvPopupMenu() { Destroy(); }

@@ -1,7 +1,7 @@
 #include "toolkit/modal/OrvMessageBox.h"
 
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvSystemCalls.h"
+#include "base/COrvLocks.h"
+#include "base/OrvSystemCalls.h"
 
 namespace
 {

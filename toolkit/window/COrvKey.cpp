@@ -2,10 +2,11 @@
 
 #include <new>
 
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
-#include "toolkit/OrvSystemCalls.h"
-#include "toolkit/OrvTrace.h"
+#include "base/COrvLocks.h"
+#include "base/OrvModule.h"
+#include "base/OrvSystemCalls.h"
+#include "base/OrvTrace.h"
+#include "toolkit/window/OrvSharedObject.h"
 #include "toolkit/window/OrvUiThread.h"
 
 COrvKey* g_pOrvKey = nullptr;
@@ -234,24 +235,10 @@ LRESULT COrvKeyFocus::OnCharMessage(UINT, WPARAM wParam, LPARAM lParam)
 
 bool COrvKey::Create()
 {
-    if (g_pOrvKey == nullptr) {
-        g_pOrvKey = new (std::nothrow) COrvKey();
-        if (g_pOrvKey == nullptr)
-            return false;
-    }
-    ++g_keyUsers;
-    return true;
+    return OrvAcquireShared(g_pOrvKey, g_keyUsers, [] { return new (std::nothrow) COrvKey(); });
 }
 
-void COrvKey::Release()
-{
-    if (g_keyUsers <= 0)
-        return;
-    if (--g_keyUsers == 0) {
-        delete g_pOrvKey;
-        g_pOrvKey = nullptr;
-    }
-}
+void COrvKey::Release() { OrvReleaseShared(g_pOrvKey, g_keyUsers); }
 
 void COrvKey::SetFocus(COrvKeyListener* listener, HWND window)
 {

@@ -2,7 +2,8 @@
 
 #include <new>
 
-#include "toolkit/OrvSystemCalls.h"
+#include "base/OrvSystemCalls.h"
+#include "toolkit/window/OrvSharedObject.h"
 #include "toolkit/window/OrvUiThread.h"
 
 COrvMouse* g_pOrvMouse = nullptr;
@@ -33,25 +34,15 @@ void LoadCursorTable()
 
 bool COrvMouse::Create()
 {
-    if (g_pOrvMouse == nullptr) {
-        g_pOrvMouse = new (std::nothrow) COrvMouse();
-        if (g_pOrvMouse == nullptr)
-            return false;
-        LoadCursorTable();
-    }
-    ++g_mouseUsers;
-    return true;
+    return OrvAcquireShared(g_pOrvMouse, g_mouseUsers, [] {
+        COrvMouse* mouse = new (std::nothrow) COrvMouse();
+        if (mouse != nullptr)
+            LoadCursorTable();
+        return mouse;
+    });
 }
 
-void COrvMouse::Release()
-{
-    if (g_mouseUsers <= 0)
-        return;
-    if (--g_mouseUsers == 0) {
-        delete g_pOrvMouse;
-        g_pOrvMouse = nullptr;
-    }
-}
+void COrvMouse::Release() { OrvReleaseShared(g_pOrvMouse, g_mouseUsers); }
 
 COrvMouseListener* COrvMouse::TakeCapture()
 {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "toolkit/OrvThreadRules.h"
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvKey.h"
 #include "toolkit/window/COrvMouse.h"
@@ -58,26 +58,29 @@ bool COrvWindow::FromScreen(LocalForm dispatch, COrvMouse* mouse, int x, int y, 
     return RouteToLayers(dispatch, mouse, client.x, client.y, modifiers);
 }
 
-#define ORV_WINDOW_MOUSE_FORMS(Event)                                                               \
-    bool COrvWindow::On##Event(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)              \
-    {                                                                                               \
-        return RouteToLayers(&COrvWindowLayer::Dispatch##Event, mouse, x, y, modifiers);            \
-    }                                                                                               \
-    bool COrvWindow::OnScreen##Event(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)        \
-    {                                                                                               \
-        return FromScreen(&COrvWindowLayer::Dispatch##Event, mouse, x, y, modifiers);               \
-    }
-ORV_WINDOW_MOUSE_FORMS(LButtonDown)
-ORV_WINDOW_MOUSE_FORMS(LButtonDblClk)
-ORV_WINDOW_MOUSE_FORMS(LButtonUp)
-ORV_WINDOW_MOUSE_FORMS(RButtonDown)
-ORV_WINDOW_MOUSE_FORMS(RButtonDblClk)
-ORV_WINDOW_MOUSE_FORMS(RButtonUp)
-ORV_WINDOW_MOUSE_FORMS(MButtonDown)
-ORV_WINDOW_MOUSE_FORMS(MButtonDblClk)
-ORV_WINDOW_MOUSE_FORMS(MButtonUp)
-ORV_WINDOW_MOUSE_FORMS(MouseMove)
-#undef ORV_WINDOW_MOUSE_FORMS
+// Local forms go to the layers from the top down; screen forms first record the event and turn
+// the desktop point into client coordinates.
+bool COrvWindow::OnLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchLButtonDown, m, x, y, k); }
+bool COrvWindow::OnLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchLButtonDblClk, m, x, y, k); }
+bool COrvWindow::OnLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchLButtonUp, m, x, y, k); }
+bool COrvWindow::OnRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchRButtonDown, m, x, y, k); }
+bool COrvWindow::OnRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchRButtonDblClk, m, x, y, k); }
+bool COrvWindow::OnRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchRButtonUp, m, x, y, k); }
+bool COrvWindow::OnMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchMButtonDown, m, x, y, k); }
+bool COrvWindow::OnMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchMButtonDblClk, m, x, y, k); }
+bool COrvWindow::OnMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchMButtonUp, m, x, y, k); }
+bool COrvWindow::OnMouseMove(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchMouseMove, m, x, y, k); }
+
+bool COrvWindow::OnScreenLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonDown, m, x, y, k); }
+bool COrvWindow::OnScreenLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonDblClk, m, x, y, k); }
+bool COrvWindow::OnScreenLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonUp, m, x, y, k); }
+bool COrvWindow::OnScreenRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonDown, m, x, y, k); }
+bool COrvWindow::OnScreenRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonDblClk, m, x, y, k); }
+bool COrvWindow::OnScreenRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonUp, m, x, y, k); }
+bool COrvWindow::OnScreenMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonDown, m, x, y, k); }
+bool COrvWindow::OnScreenMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonDblClk, m, x, y, k); }
+bool COrvWindow::OnScreenMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonUp, m, x, y, k); }
+bool COrvWindow::OnScreenMouseMove(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMouseMove, m, x, y, k); }
 
 bool COrvWindow::OnMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers)
 {
@@ -324,23 +327,21 @@ void COrvWindow::OnSize(int width, int height)
         m_pBaseLayer->SetSize(width, height, true);
 }
 
-bool COrvWindow::ScreenToClient(OrvPoint& point) const
+namespace {
+// A point mapped between the window's client area and the screen; unchanged on failure.
+bool MapPoint(HWND window, OrvPoint& point, BOOL(WINAPI* map)(HWND, LPPOINT))
 {
     POINT p{point.x, point.y};
-    if (m_hWnd == nullptr || !::ScreenToClient(m_hWnd, &p))
+    if (window == nullptr || !map(window, &p))
         return false;
     OrvSetPoint(point, p.x, p.y);
     return true;
 }
+}  // namespace
 
-bool COrvWindow::ClientToScreen(OrvPoint& point) const
-{
-    POINT p{point.x, point.y};
-    if (m_hWnd == nullptr || !::ClientToScreen(m_hWnd, &p))
-        return false;
-    OrvSetPoint(point, p.x, p.y);
-    return true;
-}
+bool COrvWindow::ScreenToClient(OrvPoint& point) const { return MapPoint(m_hWnd, point, &::ScreenToClient); }
+
+bool COrvWindow::ClientToScreen(OrvPoint& point) const { return MapPoint(m_hWnd, point, &::ClientToScreen); }
 
 // ---- Keyboard ----------------------------------------------------------------------------------
 

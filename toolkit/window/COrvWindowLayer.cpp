@@ -290,26 +290,29 @@ bool COrvWindowLayer::FromScreen(bool (COrvWindowLayer::*dispatch)(COrvMouse*, i
     return (this->*dispatch)(mouse, point.x, point.y, modifiers);
 }
 
-#define ORV_LAYER_MOUSE_FORMS(Event)                                                                \
-    bool COrvWindowLayer::Dispatch##Event(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)    \
-    {                                                                                               \
-        return Dispatch(&COrvMouseListener::On##Event, mouse, x, y, modifiers);                     \
-    }                                                                                               \
-    bool COrvWindowLayer::OnScreen##Event(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)    \
-    {                                                                                               \
-        return FromScreen(&COrvWindowLayer::Dispatch##Event, mouse, x, y, modifiers);               \
-    }
-ORV_LAYER_MOUSE_FORMS(LButtonDown)
-ORV_LAYER_MOUSE_FORMS(LButtonDblClk)
-ORV_LAYER_MOUSE_FORMS(LButtonUp)
-ORV_LAYER_MOUSE_FORMS(RButtonDown)
-ORV_LAYER_MOUSE_FORMS(RButtonDblClk)
-ORV_LAYER_MOUSE_FORMS(RButtonUp)
-ORV_LAYER_MOUSE_FORMS(MButtonDown)
-ORV_LAYER_MOUSE_FORMS(MButtonDblClk)
-ORV_LAYER_MOUSE_FORMS(MButtonUp)
-ORV_LAYER_MOUSE_FORMS(MouseMove)
-#undef ORV_LAYER_MOUSE_FORMS
+// Local forms: the controls under the pointer first, then the layer itself. Screen forms: the
+// same after the desktop point is turned into layer coordinates.
+bool COrvWindowLayer::DispatchLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnLButtonDown, m, x, y, k); }
+bool COrvWindowLayer::DispatchLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnLButtonDblClk, m, x, y, k); }
+bool COrvWindowLayer::DispatchLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnLButtonUp, m, x, y, k); }
+bool COrvWindowLayer::DispatchRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnRButtonDown, m, x, y, k); }
+bool COrvWindowLayer::DispatchRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnRButtonDblClk, m, x, y, k); }
+bool COrvWindowLayer::DispatchRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnRButtonUp, m, x, y, k); }
+bool COrvWindowLayer::DispatchMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnMButtonDown, m, x, y, k); }
+bool COrvWindowLayer::DispatchMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnMButtonDblClk, m, x, y, k); }
+bool COrvWindowLayer::DispatchMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnMButtonUp, m, x, y, k); }
+bool COrvWindowLayer::DispatchMouseMove(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnMouseMove, m, x, y, k); }
+
+bool COrvWindowLayer::OnScreenLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonDown, m, x, y, k); }
+bool COrvWindowLayer::OnScreenLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonDblClk, m, x, y, k); }
+bool COrvWindowLayer::OnScreenLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonUp, m, x, y, k); }
+bool COrvWindowLayer::OnScreenRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonDown, m, x, y, k); }
+bool COrvWindowLayer::OnScreenRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonDblClk, m, x, y, k); }
+bool COrvWindowLayer::OnScreenRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonUp, m, x, y, k); }
+bool COrvWindowLayer::OnScreenMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonDown, m, x, y, k); }
+bool COrvWindowLayer::OnScreenMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonDblClk, m, x, y, k); }
+bool COrvWindowLayer::OnScreenMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonUp, m, x, y, k); }
+bool COrvWindowLayer::OnScreenMouseMove(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMouseMove, m, x, y, k); }
 
 bool COrvWindowLayer::DispatchMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers)
 {

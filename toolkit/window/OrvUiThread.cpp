@@ -1,6 +1,6 @@
 #include "toolkit/window/OrvUiThread.h"
 
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 
 bool OrvIsWindowThread(HWND window)
 {

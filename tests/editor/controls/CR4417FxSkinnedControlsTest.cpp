@@ -10,7 +10,7 @@
 #include "editor/controls/CR4417FxCtrlSlideSwitch.h"
 #include "tests/toolkit/controls/ControlTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 
 namespace {
 

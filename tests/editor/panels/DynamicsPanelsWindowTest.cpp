@@ -15,9 +15,9 @@
 #include "editor/panels/CFxRowControlLayer.h"
 #include "tests/editor/EditorHostFixture.h"
 #include "tests/editor/panels/DynamicsPanelCases.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "base/COrvLocks.h"
+#include "base/OrvModule.h"
+#include "editor/COrvVstEditor.h"
 #include "toolkit/window/EditorTestSupport.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "tests/editor/EditorHostFixture.h"
 #include "tests/editor/panels/PanelTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
+#include "base/COrvLocks.h"
+#include "base/OrvModule.h"
 
 #include <mutex>
 #include <utility>

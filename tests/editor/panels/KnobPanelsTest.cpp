@@ -25,7 +25,7 @@
 #include "editor/panels/ControlLayerFactory.h"
 #include "tests/editor/panels/PanelTestSupport.h"
 #include "tests/editor/EditorHostFixture.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 
 // The nothrow allocations of this program can be made to fail: the countdown reaching zero
 // refuses that allocation (and only that one).

@@ -25,11 +25,11 @@
 #include "tests/editor/panels/PanelTestSupport.h"
 #include "tests/toolkit/modal/ModalTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
-#include "toolkit/COrvFile.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
-#include "toolkit/OrvSystemCalls.h"
-#include "toolkit/OrvWideText.h"
+#include "base/COrvFile.h"
+#include "base/COrvLocks.h"
+#include "base/OrvModule.h"
+#include "base/OrvSystemCalls.h"
+#include "base/OrvWideText.h"
 #include "toolkit/window/COrvMouse.h"
 
 namespace

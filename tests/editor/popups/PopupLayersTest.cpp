@@ -24,11 +24,11 @@
 #include "tests/editor/PluginLibraryTestSupport.h"
 #include "tests/editor/panels/PanelTestSupport.h"
 #include "tests/toolkit/drawing/DrawingTestSupport.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
-#include "toolkit/OrvSystemCalls.h"
+#include "base/COrvLocks.h"
+#include "base/OrvModule.h"
+#include "base/OrvSystemCalls.h"
 #include "toolkit/modal/COrvPopupMenu.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 #include "toolkit/window/EditorTestSupport.h"
 
 namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/common/FilterCoefs.h"
 #include "tests/toolkit/controls/GraphTestSupport.h"
 #include "toolkit/controls/COrvCtrlAmtKnob.h"
 #include "toolkit/controls/COrvCtrlButton.h"

@@ -4,8 +4,8 @@
 
 #include "tests/toolkit/controls/ControlTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvSystemCalls.h"
+#include "base/COrvLocks.h"
+#include "base/OrvSystemCalls.h"
 #include "toolkit/controls/COrvCtrlCharEditText.h"
 
 namespace {

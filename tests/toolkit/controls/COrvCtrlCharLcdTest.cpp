@@ -9,7 +9,7 @@
 
 #include "tests/toolkit/controls/ControlTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 #include "toolkit/controls/COrvCtrlCharLcd.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "tests/toolkit/controls/ControlTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 #include "toolkit/controls/COrvCtrlAmtKnob.h"
 #include "toolkit/controls/COrvCtrlKnob.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 
 namespace {
 

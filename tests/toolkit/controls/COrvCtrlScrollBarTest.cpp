@@ -1,7 +1,7 @@
 #include "toolkit/controls/COrvCtrlScrollBar.h"
 
 #include "tests/toolkit/controls/ControlTestSupport.h"
-#include "toolkit/OrvSystemCalls.h"
+#include "base/OrvSystemCalls.h"
 
 namespace {
 using Events = std::vector<RecordingListener::Event>;

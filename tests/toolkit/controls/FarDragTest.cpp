@@ -12,7 +12,7 @@
 #include "toolkit/controls/COrvCtrlHorizontalFader.h"
 #include "toolkit/controls/COrvCtrlKnob.h"
 #include "toolkit/controls/COrvCtrlScrollBar.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/OrvModule.h"
-#include "toolkit/OrvTrace.h"
+#include "base/OrvModule.h"
+#include "base/OrvTrace.h"
 #include "toolkit/drawing/DrawingTestSupport.h"
 #include "toolkit/drawing/OrvBmpDecode.h"
 #include "toolkit/drawing/PngFixtures.h"

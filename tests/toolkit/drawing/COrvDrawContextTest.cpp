@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/ProcessMemory.h"
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/drawing/DrawingTestSupport.h"

@@ -15,10 +15,10 @@
 #include "ModalTestSupport.h"
 #include "core/CR4417FxVst.h"
 #include "core/UnitPlugin.h"
-#include "toolkit/COrvFile.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvSystemCalls.h"
-#include "toolkit/OrvWideText.h"
+#include "base/COrvFile.h"
+#include "base/COrvLocks.h"
+#include "base/OrvSystemCalls.h"
+#include "base/OrvWideText.h"
 #include "toolkit/modal/COrvFileDialog.h"
 
 namespace

@@ -11,8 +11,8 @@
 #include "core/UnitPlugin.h"
 #include "dsp/EffectParams.h"
 #include "editor/CR4417FxVstEditor.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvSystemCalls.h"
+#include "base/COrvLocks.h"
+#include "base/OrvSystemCalls.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 
 namespace

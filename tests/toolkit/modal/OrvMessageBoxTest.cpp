@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ModalTestSupport.h"
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvSystemCalls.h"
+#include "base/COrvLocks.h"
+#include "base/OrvSystemCalls.h"
 #include "toolkit/modal/OrvMessageBox.h"
 
 namespace

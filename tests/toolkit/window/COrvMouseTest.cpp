@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "toolkit/OrvSystemCalls.h"
+#include "base/OrvSystemCalls.h"
 #include "toolkit/window/COrvMouse.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/toolkit/window/EditorTestSupport.h"
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 #include "toolkit/controls/COrvControl.h"
 #include "toolkit/window/COrvMouse.h"
 #include "toolkit/window/COrvWindowLayer.h"

@@ -15,7 +15,7 @@
 #include "editor/CR4417FxVstEditor.h"
 #include "tests/core/UnitPlugin.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "toolkit/OrvSystemCalls.h"
-#include "toolkit/window/COrvVstEditor.h"
+#include "base/OrvSystemCalls.h"
+#include "editor/COrvVstEditor.h"
 
 class TickingEditor : public COrvVstEditor
 {

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "../core/AppDataSteering.h"
-#include "toolkit/OrvOsServices.h"
-#include "toolkit/OrvSystemCalls.h"
+#include "base/OrvOsServices.h"
+#include "base/OrvSystemCalls.h"
 
 using nuvq_test::AppDataSteering;
 

@@ -19,7 +19,7 @@ constexpr int32_t kFileModeWriteBinary = kFileModeWrite | kFileModeBinary;  // 1
 // text needs room for 4 bytes.
 void OrvFileModeString(int32_t mode, char* text);
 
-// Paths are UTF-8 (toolkit/OrvWideText.h); on Windows they reach the wide system calls.
+// Paths are UTF-8 (base/OrvWideText.h); on Windows they reach the wide system calls.
 
 // The size of the file at path, from its directory entry (no wildcard lookup: the path names one
 // entry). False for a directory and when nothing is there.

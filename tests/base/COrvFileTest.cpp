@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "toolkit/COrvFile.h"
+#include "base/COrvFile.h"
 
 namespace
 {

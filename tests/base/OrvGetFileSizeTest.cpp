@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "toolkit/COrvFile.h"
+#include "base/COrvFile.h"
 
 namespace
 {

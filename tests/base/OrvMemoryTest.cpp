@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "toolkit/OrvMemory.h"
+#include "base/OrvMemory.h"
 
 TEST(OrvAlignedMalloc, AnswersAlignedBlocksAboveTheirDistanceWord)
 {

@@ -1,4 +1,4 @@
-#include "toolkit/OrvTrace.h"
+#include "base/OrvTrace.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "toolkit/OrvSystemCalls.h"
+#include "base/OrvSystemCalls.h"
 
 namespace {
 const OrvSystemCalls kRealCalls = {&GetAsyncKeyState, &GetKeyState, &TrackPopupMenu,

@@ -113,7 +113,3 @@ private:
     std::atomic<bool> m_bEndCaptureDue{false};
     std::atomic<uint32_t> m_nFullPresents{0};
 };
-
-// The knob drag mode the host set last (0 circular, 1 relative circular, 2 linear), for every
-// open editor.
-extern std::atomic<int32_t> OrvKnobMode;

@@ -1,4 +1,4 @@
-#include "toolkit/OrvWideText.h"
+#include "base/OrvWideText.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
-#include "toolkit/COrvFile.h"
+#include "base/COrvFile.h"
 
 #include <cstring>
 
 #if defined(_WIN32)
 #include <windows.h>
 
-#include "toolkit/OrvWideText.h"
+#include "base/OrvWideText.h"
 #else
 #include <sys/stat.h>
 #endif

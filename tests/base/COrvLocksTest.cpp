@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "toolkit/COrvLocks.h"
+#include "base/COrvLocks.h"
 
 TEST(COrvMutex, IsRecursiveForItsOwnerAndExcludesOthers)
 {
@@ -52,16 +52,6 @@ TEST(COrvMutex, OnlyTheOwnerUnlocksAndTheLockPassesBetweenThreads)
     EXPECT_EQ(stage.load(), 2);
     EXPECT_TRUE(mutex.Close());
     EXPECT_FALSE(mutex.Lock());
-}
-
-TEST(COrvSemaphore, CountsItsReleases)
-{
-    COrvSemaphore semaphore(1);
-    ASSERT_TRUE(semaphore.IsValid());
-    EXPECT_TRUE(semaphore.Wait());
-    EXPECT_TRUE(semaphore.Release());
-    EXPECT_TRUE(semaphore.Wait());
-    EXPECT_TRUE(semaphore.Release());
 }
 
 TEST(COrvUiLock, IsRecursiveAndExcludesOtherThreads)

@@ -1,4 +1,4 @@
-#include "toolkit/OrvOsServices.h"
+#include "base/OrvOsServices.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <direct.h>
 #include <shlobj.h>
 
-#include "toolkit/OrvSystemCalls.h"
+#include "base/OrvSystemCalls.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +22,7 @@
 #include <cpuid.h>
 #endif
 
-#include "toolkit/OrvWideText.h"
+#include "base/OrvWideText.h"
 
 namespace
 {

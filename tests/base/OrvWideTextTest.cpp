@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "toolkit/COrvFile.h"
-#include "toolkit/OrvOsServices.h"
-#include "toolkit/OrvWideText.h"
+#include "base/COrvFile.h"
+#include "base/OrvOsServices.h"
+#include "base/OrvWideText.h"
 
 namespace
 {

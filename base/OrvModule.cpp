@@ -1,4 +1,4 @@
-#include "toolkit/OrvModule.h"
+#include "base/OrvModule.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "toolkit/OrvMemory.h"
+#include "base/OrvMemory.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,21 +1,20 @@
-#include "toolkit/window/COrvVstEditor.h"
+#include "editor/COrvVstEditor.h"
 
 #include <shellapi.h>
 
 #include <cstdio>
 
-#include "toolkit/COrvLocks.h"
-#include "toolkit/OrvModule.h"
+#include "base/COrvLocks.h"
+#include "base/OrvModule.h"
 #include "toolkit/OrvThreadRules.h"
-#include "toolkit/OrvTrace.h"
+#include "toolkit/controls/COrvCtrlKnob.h"
+#include "base/OrvTrace.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/drawing/OrvGdiplus.h"
 #include "toolkit/window/COrvMouse.h"
 #include "toolkit/window/COrvWindowLayer.h"
 #include "toolkit/window/OrvUiThread.h"
-
-std::atomic<int32_t> OrvKnobMode{2};
 
 namespace {
 // Guarded by the UI lock: editors are made and deleted on the host's UI thread.
@@ -334,22 +333,17 @@ LRESULT COrvVstEditor::RouteMouseMessage(MouseForm screenForm, MouseKind kind, W
     return 0;
 }
 
-#define ORV_EDITOR_MOUSE_MESSAGE(Event, Kind)                                                       \
-    LRESULT COrvVstEditor::On##Event##Message(WPARAM wParam, LPARAM lParam)                         \
-    {                                                                                               \
-        return RouteMouseMessage(&COrvMouseListener::OnScreen##Event, MouseKind::Kind, wParam, lParam); \
-    }
-ORV_EDITOR_MOUSE_MESSAGE(LButtonDown, Down)
-ORV_EDITOR_MOUSE_MESSAGE(LButtonDblClk, Down)
-ORV_EDITOR_MOUSE_MESSAGE(LButtonUp, Up)
-ORV_EDITOR_MOUSE_MESSAGE(RButtonDown, Down)
-ORV_EDITOR_MOUSE_MESSAGE(RButtonDblClk, Down)
-ORV_EDITOR_MOUSE_MESSAGE(RButtonUp, Up)
-ORV_EDITOR_MOUSE_MESSAGE(MButtonDown, Down)
-ORV_EDITOR_MOUSE_MESSAGE(MButtonDblClk, Down)
-ORV_EDITOR_MOUSE_MESSAGE(MButtonUp, Up)
-ORV_EDITOR_MOUSE_MESSAGE(MouseMove, Move)
-#undef ORV_EDITOR_MOUSE_MESSAGE
+// Each message goes to the screen form of its event; a double click counts as a press.
+LRESULT COrvVstEditor::OnLButtonDownMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenLButtonDown, MouseKind::Down, w, l); }
+LRESULT COrvVstEditor::OnLButtonDblClkMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenLButtonDblClk, MouseKind::Down, w, l); }
+LRESULT COrvVstEditor::OnLButtonUpMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenLButtonUp, MouseKind::Up, w, l); }
+LRESULT COrvVstEditor::OnRButtonDownMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenRButtonDown, MouseKind::Down, w, l); }
+LRESULT COrvVstEditor::OnRButtonDblClkMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenRButtonDblClk, MouseKind::Down, w, l); }
+LRESULT COrvVstEditor::OnRButtonUpMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenRButtonUp, MouseKind::Up, w, l); }
+LRESULT COrvVstEditor::OnMButtonDownMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenMButtonDown, MouseKind::Down, w, l); }
+LRESULT COrvVstEditor::OnMButtonDblClkMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenMButtonDblClk, MouseKind::Down, w, l); }
+LRESULT COrvVstEditor::OnMButtonUpMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenMButtonUp, MouseKind::Up, w, l); }
+LRESULT COrvVstEditor::OnMouseMoveMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenMouseMove, MouseKind::Move, w, l); }
 
 LRESULT CALLBACK COrvVstEditor::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -1,7 +1,6 @@
 #pragma once
-// The plug-in's locks. COrvMutex (per plug-in instance), COrvSemaphore (per process, for the
-// editors' idle work) and COrvUiLock (per process, for everything of the UI) give real
-// exclusion; COrvCriticalSection exists for the toolkit's entry points and gives none.
+// The plug-in's locks: COrvMutex (per plug-in instance) and COrvUiLock (per process, for
+// everything of the UI), with the modal scope that lets go of the UI lock around modal loops.
 
 #include <windows.h>
 
@@ -34,36 +33,6 @@ private:
     // Owner and recursion depth, written only by the owner while it holds the lock.
     volatile DWORD m_dwOwner = 0;
     LONG m_nDepth = 0;
-};
-
-class COrvSemaphore
-{
-public:
-    explicit COrvSemaphore(LONG initialCount);
-    virtual ~COrvSemaphore();
-
-    bool Wait();
-    bool Release();
-    bool IsValid() const { return m_hSemaphore != nullptr; }
-
-    COrvSemaphore(const COrvSemaphore&) = delete;
-    COrvSemaphore& operator=(const COrvSemaphore&) = delete;
-
-private:
-    HANDLE m_hSemaphore = nullptr;
-};
-
-class COrvCriticalSection
-{
-public:
-    COrvCriticalSection();
-    virtual ~COrvCriticalSection();
-
-    COrvCriticalSection(const COrvCriticalSection&) = delete;
-    COrvCriticalSection& operator=(const COrvCriticalSection&) = delete;
-
-private:
-    CRITICAL_SECTION m_cs;
 };
 
 // The UI lock: one process-wide recursive lock over the whole object graph of every editor

@@ -3,7 +3,7 @@
 // creation, the millisecond tick and the byte order of file fields. Any thread. The native
 // build (tests and fuzzing on the build machine) knows no shell folders: there the folder
 // queries answer false, so nothing reaches a real folder. Paths are UTF-8; on Windows they reach
-// the wide (UTF-16) system calls (toolkit/OrvWideText.h).
+// the wide (UTF-16) system calls (base/OrvWideText.h).
 
 #include <cstddef>
 #include <cstdint>
