@@ -547,9 +547,6 @@ inline uint32_t NonFiniteMixLanes(Float4 y, Float4 dry)
     return n;
 }
 
-// Frames per piece of SettledRun: its three buffers of both channels fit in 1.5 KiB of stack.
-constexpr int32_t kSettledPiece = 64;
-
 // Frames [begin, end) of the frame while every smoother rests on its fixed point, piece by
 // piece in three passes: the input side (guard, input gain, input meters, clip) four frames of a
 // channel at a time, the stage frame by frame on the buffered values (or on the whole piece at

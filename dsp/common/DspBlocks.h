@@ -175,3 +175,10 @@ struct PreEqShelves
         Store4(y1, hy);
     }
 };
+
+namespace dspframe
+{
+// Frames per piece of the frame's settled run: its three buffers of both channels fit in 1.5 KiB
+// of stack. A block that the run steps piece by piece (the dry line) sizes itself by it.
+constexpr int32_t kSettledPiece = 64;
+}  // namespace dspframe

@@ -9,12 +9,12 @@
 #include <iterator>
 
 #include "dsp/common/Curves.h"
-#include "dsp/common/DryWetLaw.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "dsp/common/Smoother.h"
-#include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/families/DryWetLaw.h"
 
 const float CFx013Dsp::kFormantHz[kNumVowels][kNumFormants] = {
     {715.21466f, 1190.9943f, 2701.9136f, 3915.6165f},  // A

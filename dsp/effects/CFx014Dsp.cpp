@@ -9,13 +9,13 @@
 #include <iterator>
 
 #include "dsp/common/Curves.h"
-#include "dsp/common/DryWetLaw.h"
 #include "dsp/common/DspMath.h"
-#include "dsp/common/LfoRateGroup.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "dsp/common/Smoother.h"
-#include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/families/DryWetLaw.h"
+#include "dsp/families/LfoRateGroup.h"
 
 namespace
 {

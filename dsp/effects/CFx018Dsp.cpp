@@ -7,11 +7,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "dsp/common/DryWetLaw.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "dsp/common/Smoother.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/families/DryWetLaw.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "dsp/common/LfoEffect.h"
+#include "dsp/families/LfoEffect.h"
 
 // The running state at the start of the effect area; the delay line follows it. Left and right
 // copies always hold the same value; the channels differ only through the phase offset.

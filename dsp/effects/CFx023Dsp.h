@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "dsp/common/LfoEffect.h"
+#include "dsp/families/LfoEffect.h"
 
 // The running state at the start of the effect area; the history ring follows it. Left and
 // right copies always hold the same value.

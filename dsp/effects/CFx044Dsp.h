@@ -3,7 +3,7 @@
 // mode each channel's repeat feeds its own delay; in Cross mode it feeds the other one (a
 // ping-pong). A low-pass and a high-pass damp the repeats, Spread pans the two repeats between
 // their own and the opposite side, and the times can follow a tempo as a count of note lengths.
-// Its dry/wet law (dsp/common/DryWetLaw.h) keeps the dry signal at full level up to the middle.
+// Its dry/wet law (dsp/families/DryWetLaw.h) keeps the dry signal at full level up to the middle.
 //
 // Threading: as CR4417FxDsp. Parameters, tempo, rate and state changes run under the instance
 // mutex; processing allocates nothing and calls no host callback.
@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/common/TempoDelayEffect.h"
+#include "dsp/families/TempoDelayEffect.h"
 
 // The running state in the effect area; the line follows at CFx044Dsp::kLineOffset. Every pair
 // is {left, right} and 8-byte aligned, so a pair is one load.

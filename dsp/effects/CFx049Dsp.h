@@ -3,7 +3,7 @@
 // right) whose times are counts of note lengths at a tempo, the effect's own or the host's. The
 // centre tap is fed back through a low-pass and a high-pass; the three taps are mixed into the
 // two sides with their own levels and a spread control. Its dry/wet law
-// (dsp/common/DryWetLaw.h) keeps the dry signal at full level up to the middle.
+// (dsp/families/DryWetLaw.h) keeps the dry signal at full level up to the middle.
 //
 // Threading: as CR4417FxDsp. Parameters, tempo, rate and state changes run under the instance
 // mutex; processing allocates nothing and calls no host callback.
@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/common/TempoDelayEffect.h"
+#include "dsp/families/TempoDelayEffect.h"
 
 // The running state in the effect area; the line follows at CFx049Dsp::kLineOffset.
 struct alignas(16) Fx049Record

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/common/SettledStageEffect.h"
+#include "dsp/families/SettledStageEffect.h"
 
 // The running state at the start of the effect area. Four-lane groups hold one value per SIMD
 // lane; voices 1-3 use lanes 0-2 and lane 3 is computed but never read.

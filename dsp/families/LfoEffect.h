@@ -22,11 +22,11 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxEffect.h"
-#include "dsp/common/BipolarMix.h"
 #include "dsp/common/DspMath.h"
-#include "dsp/common/LfoRateGroup.h"
 #include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/families/BipolarMix.h"
+#include "dsp/families/LfoRateGroup.h"
 
 template <class Derived, class Record>
 class CLfoEffect : public CR4417FxEffect<Derived, Record>

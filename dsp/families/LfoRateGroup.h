@@ -5,7 +5,7 @@
 //
 // An effect numbers the five group parameters consecutively from its LFO Freq index, lists the
 // five rows below in its own parameter table from LFO Freq on (LFO Freq names the rate ZMod slot
-// as its target) and derives from CLfoEffect (dsp/common/LfoEffect.h), which hands the group's
+// as its target) and derives from CLfoEffect (dsp/families/LfoEffect.h), which hands the group's
 // values to Set, queues the phase increment after every change (of the group, the rate slot, the
 // host tempo, the sample rate) and serves the texts no row can say.
 // All members run on the thread holding the instance mutex; nothing here touches audio state.

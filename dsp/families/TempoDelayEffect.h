@@ -21,11 +21,11 @@
 #include <cstdint>
 
 #include "dsp/common/DelayDamping.h"
-#include "dsp/common/DryWetLawDelay.h"
 #include "dsp/common/DspText.h"
 #include "dsp/common/Float4.h"
 #include "dsp/common/TempoDelay.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/families/DryWetLawDelay.h"
 
 // The shared rows. The tempo and over-state rows have no name: the editor shows them as the
 // tempo display and the OVER lamp.
