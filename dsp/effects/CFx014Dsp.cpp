@@ -492,7 +492,7 @@ void CFx014Dsp::UpdateDamping(int32_t sampleOffset)
     {
         // Corners are held below 0.49 fs (no change from 40.9 kHz up).
         const float corner = ClampInFloat(m_fHighDamp, 0.0f, 0.49f * fs);
-        h = static_cast<float>(1.0 - std::exp(static_cast<double>(-6.2831855f * corner / fs)));
+        h = static_cast<float>(1.0 - OnePolePole(corner, fs));
     }
     State& s = *Rec();
     QueueFloatStore(sampleOffset, &s.damping[0], h);

@@ -33,7 +33,6 @@ static_assert(CFxReverbDsp::kMemoryOffset + kMemoryFloats * sizeof(float) <= kSt
 // depend on the rate; the comb signs alternate.
 constexpr float kCombSign[kNumReverbLanes] = {1.0f, -1.0f, 1.0f, -1.0f};
 constexpr float kReferenceRate = 48000.0f;
-constexpr float kTwoPi = 6.2831855f;
 // High Damp's corner is held at 1 Hz or more: at 0 Hz the damping coefficient would be exactly 1,
 // and comb 1's state, no longer fed, would hold whatever it had as a permanent DC offset. At 1 Hz
 // the coefficient is exp(-2 pi / fs), just below 1 (0.99987 at 48 kHz), and the state decays.
@@ -441,7 +440,7 @@ void CFxReverbDsp::UpdateDamping(int32_t sampleOffset)
     if (!(m_fHighDamp > 20000.0f))
     {
         const float corner = m_fHighDamp > kLowestDampCorner ? m_fHighDamp : kLowestDampCorner;
-        g = static_cast<float>(std::exp(static_cast<double>(corner * -kTwoPi / GetSampleRate())));
+        g = static_cast<float>(OnePolePole(corner, GetSampleRate()));
     }
     const float longest = static_cast<float>(s.combLength[0]);
     QueueFloatStore(sampleOffset, &s.combDamping[0], g);

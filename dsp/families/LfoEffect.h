@@ -129,8 +129,7 @@ inline float HighDampPole(float hz, float sampleRate, float noRate)
 {
     if (hz > kHighDampThruHz)
         return 0.0f;
-    return sampleRate > 0.0f ? static_cast<float>(std::exp(static_cast<double>(hz * -6.2831855f / sampleRate)))
-                             : noRate;
+    return sampleRate > 0.0f ? static_cast<float>(OnePolePole(hz, sampleRate)) : noRate;
 }
 
 template <class Derived, class Record>
