@@ -118,15 +118,6 @@ CFx020Dsp::CFx020Dsp(StateBlock* block, int32_t queueCapacity) : CLfoSweepEffect
 
 float* CFx020Dsp::Line() const { return EffectMemory<float>(kLineOffset); }
 
-void CFx020Dsp::ResetDerived()
-{
-    ResetOwnValues();
-    ResetLfo();
-    m_fDepth = kOwnParams[kDepth - kFirstEffectParam].defaultValue * 0.01f;
-    m_fDelayKnob = kOwnParams[kDelayTime - kFirstEffectParam].defaultValue;
-    m_fHighDamp = kOwnParams[kHighDamp - kFirstEffectParam].defaultValue;
-}
-
 void CFx020Dsp::ClearRecordState()
 {
     std::memset(Line(), 0, kLineFrames * 2 * sizeof(float));
@@ -157,19 +148,10 @@ void CFx020Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         return;
     switch (index)
     {
-    case kDelayTime:
-        m_fDelayKnob = x;
-        UpdateDelayTime(sampleOffset);
-        break;
-    case kDepth:
-        m_fDepth = x * 0.01f;
-        UpdateDepth(sampleOffset);
-        break;
+    case kDelayTime: UpdateDelayTime(sampleOffset); break;
+    case kDepth: UpdateDepth(sampleOffset); break;
     case kFeedback: QueueFloatStoreBoth(sampleOffset, Rec()->feedback, x * 0.01f * kFeedbackScale); break;
-    case kHighDamp:
-        m_fHighDamp = x;
-        UpdateHighDamp(sampleOffset);
-        break;
+    case kHighDamp: UpdateHighDamp(sampleOffset); break;
     default: break;
     }
 }
@@ -189,18 +171,18 @@ void CFx020Dsp::FormatOwnParam(int32_t index, float x, float value, char* text)
 
 void CFx020Dsp::UpdateDelayTime(int32_t sampleOffset)
 {
-    QueueFloatStoreBoth(sampleOffset, Rec()->baseDelay, DelayTimeCurve(m_fDelayKnob) * GetSampleRate() * 0.001f);
+    QueueFloatStoreBoth(sampleOffset, Rec()->baseDelay, DelayTimeCurve(StoredPhysical(kDelayTime)) * GetSampleRate() * 0.001f);
 }
 
 void CFx020Dsp::UpdateDepth(int32_t sampleOffset)
 {
     // Full depth is 10 ms.
-    QueueFloatStoreBoth(sampleOffset, Rec()->depth, LfoDepthCurve(m_fDepth) * 0.01f * GetSampleRate());
+    QueueFloatStoreBoth(sampleOffset, Rec()->depth, LfoDepthCurve(StoredPhysical(kDepth) * 0.01f) * 0.01f * GetSampleRate());
 }
 
 void CFx020Dsp::UpdateHighDamp(int32_t sampleOffset)
 {
-    const float k = HighDampPole(m_fHighDamp, GetSampleRate(), 0.0f);
+    const float k = HighDampPole(StoredPhysical(kHighDamp), GetSampleRate(), 0.0f);
     QueueFloatStoreBoth(sampleOffset, Rec()->damping, k);
     // The low-pass delays the loop's lowest frequencies by k / (1 - k) samples more; k stays
     // below 1 (the corner is at least 20 Hz).

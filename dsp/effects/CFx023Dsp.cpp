@@ -222,15 +222,6 @@ CFx023Dsp::CFx023Dsp(StateBlock* block, int32_t queueCapacity) : CLfoSweepEffect
 
 PhaserRingEntry* CFx023Dsp::Ring() const { return EffectMemory<PhaserRingEntry>(kRingOffset); }
 
-void CFx023Dsp::ResetDerived()
-{
-    ResetOwnValues();
-    ResetLfo();
-    m_fDepth = OwnValue(kDepth);
-    m_fResonance = kOwnParams[kResonance - kFirstEffectParam].defaultValue * 0.01f * kResonanceScale;
-    m_fHighDamp = kOwnParams[kHighDamp - kFirstEffectParam].defaultValue;
-}
-
 void CFx023Dsp::InitRecord() { Rec()->allpassStep = 1; }
 
 void CFx023Dsp::ClearRecordState()
@@ -262,19 +253,9 @@ void CFx023Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
     switch (index)
     {
     case kManual: QueueFloatStore(sampleOffset, &Rec()->manual, OwnValue(index)); break;
-    case kDepth:
-        // The normalised value: the ZMod offset is a fraction of the whole range.
-        m_fDepth = OwnValue(index);
-        UpdateDepth(sampleOffset);
-        break;
+    case kDepth: UpdateDepth(sampleOffset); break;
     case kResonance:
-        m_fResonance = x * 0.01f * kResonanceScale;
-        UpdateFeedback(sampleOffset);
-        break;
-    case kHighDamp:
-        m_fHighDamp = x;
-        UpdateFeedback(sampleOffset);
-        break;
+    case kHighDamp: UpdateFeedback(sampleOffset); break;
     default: break;
     }
 }
@@ -292,14 +273,14 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 // ---- Derived values -------------------------------------------------------------------------
 void CFx023Dsp::UpdateDepth(int32_t sampleOffset)
 {
-    const float e = ClampToUnit(ZModOffset(kDepthSlot, 100.0f, 0.01f) + m_fDepth);
+    const float e = ClampToUnit(ZModOffset(kDepthSlot, 100.0f, 0.01f) + OwnValue(kDepth));
     // Twice the Flanger's depth curve: 2/7 at 0.4, 6/7 at 0.8 and 2 at 1 (the doubling is exact).
     QueueEffectSmootherTarget(kDepthSmoother, 2.0f * LfoDepthCurve(e), sampleOffset);
 }
 
 void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
 {
-    const float k = HighDampPole(m_fHighDamp, GetSampleRate(), 1.0f);
+    const float k = HighDampPole(StoredPhysical(kHighDamp), GetSampleRate(), 1.0f);
     // A corner whose coefficient is 1 (High Damp 0) has no pass band: the feedback is blocked.
     // A low-pass at k = 1 would instead hold whatever state it had for ever and feed it back as
     // a DC offset, so the path is cut through the gain and the low-pass follows the chain.
@@ -307,7 +288,7 @@ void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
     PhaserState& s = *Rec();
     QueueFloatStoreBoth(sampleOffset, s.damping, blocked ? 0.0f : k);
     QueueFloatStoreBoth(sampleOffset, s.resonance,
-                        blocked ? 0.0f : ClampInFloat(m_fResonance, -kMaxLoopGain, kMaxLoopGain));
+                        blocked ? 0.0f : ClampInFloat(StoredPhysical(kResonance) * 0.01f * kResonanceScale, -kMaxLoopGain, kMaxLoopGain));
 }
 
 template class CR4417FxEffect<CFx023Dsp, PhaserState>;

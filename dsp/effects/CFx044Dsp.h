@@ -71,7 +71,7 @@ public:
     bool IsCross() const { return m_bCross; }
     bool IsTempoSync() const { return m_bTempoSync; }
     int32_t GetDelayTimeMs(int channel) const;
-    int32_t GetBaseNote() const { return m_nNote; }  // note index 2-9
+    int32_t GetBaseNote() const { return StoredStep(kBaseNote); } // note index 2-9
     int32_t GetTimes(int channel) const;
     float GetFeedback(int channel) const;  // -1..1, before ZMod
     // A synchronised delay was cut to the line ("OVER!!"); either channel for IsOver.
@@ -100,14 +100,8 @@ private:
     void UpdateDelayLength(int channel, int32_t sampleOffset, float hostTempo);
     void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);
     void UpdateFeedbackTarget(int channel, int32_t sampleOffset);
-    // A stepped row of one channel (delay time or times) and that channel's length.
-    void SetChannelStep(int32_t (&steps)[2], int channel, float step, int32_t sampleOffset);
 
-    float m_afFeedback[2];
-    int32_t m_anDelayMs[2];
     bool m_bCross;
     bool m_bTempoSync;
-    int32_t m_nNote;
-    int32_t m_anTimes[2];
     bool m_abOver[2];
 };

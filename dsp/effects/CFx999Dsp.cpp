@@ -263,9 +263,6 @@ CFx999Dsp::CFx999Dsp(StateBlock* block, int32_t queueCapacity) : SettledStageEff
 void CFx999Dsp::ResetDerived()
 {
     ResetOwnValues();
-    m_fHighDamp = kOwnParams[kHighDamp - kFirstEffectParam].defaultValue;
-    m_fStereo = kOwnParams[kStereo - kFirstEffectParam].defaultValue * 0.1f;
-    m_fIntensity = kOwnParams[kIntensity - kFirstEffectParam].defaultValue * 0.1f;
 }
 
 // The LFO phases restart at 0, 1/3 and 2/3 of a cycle; the increments stay zero until
@@ -301,14 +298,14 @@ void CFx999Dsp::DeriveFromRate(float rate)
 void CFx999Dsp::UpdateHighDamp(int32_t sampleOffset)
 {
     float k = 0.0f;
-    if (m_fHighDamp <= kMaxHighDamp)
+    if (GetHighDamp() <= kMaxHighDamp)
     {
         const float rate = GetSampleRate();
         // The corner stays below Nyquist (no change from 40.8 kHz up).
         const float lowest = kOwnParams[kHighDamp - kFirstEffectParam].minimum;
         float top = ClampCorner(kMaxHighDamp, rate);
         top = top > lowest ? top : lowest;
-        const float e = ClampInFloat(m_fHighDamp + ZModOffset(0, kZModDepths[0]), lowest, top);
+        const float e = ClampInFloat(GetHighDamp() + ZModOffset(0, kZModDepths[0]), lowest, top);
         const double c = std::exp(static_cast<double>(e) * -static_cast<double>(kTwoPi) / static_cast<double>(rate));
         k = ClampInFloat(static_cast<float>(c), 0.0f, 0.99999994f);
     }
@@ -318,12 +315,13 @@ void CFx999Dsp::UpdateHighDamp(int32_t sampleOffset)
 void CFx999Dsp::UpdateStereo(int32_t sampleOffset)
 {
     // Up to 1/12 of a cycle (30 degrees) at Stereo 10.
-    QueueEffectSmootherTarget(kOffsetSmoother, m_fStereo * m_fStereo * 0.16666667f * 2147483648.0f, sampleOffset);
+    const float stereo = GetStereo();
+    QueueEffectSmootherTarget(kOffsetSmoother, stereo * stereo * 0.16666667f * 2147483648.0f, sampleOffset);
 }
 
 void CFx999Dsp::UpdateIntensity(int32_t sampleOffset)
 {
-    const float e = ClampToUnit(m_fIntensity + ZModOffset(1, kZModDepths[1], 0.1f));
+    const float e = ClampToUnit(GetIntensity() + ZModOffset(1, kZModDepths[1], 0.1f));
     // 1.6 ms to 6.4 ms; held to the ring above 295 kHz.
     const float D = ClampInFloat((e * 0.375f + 0.125f) * 0.0128f * GetSampleRate(), 0.0f, kMaxDepth);
     QueueEffectSmootherTarget(kDepthSmoother, D, sampleOffset);
@@ -331,22 +329,13 @@ void CFx999Dsp::UpdateIntensity(int32_t sampleOffset)
 
 // ---- Parameters -----------------------------------------------------------------------------
 
-void CFx999Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
+void CFx999Dsp::OnOwnParam(int32_t index, float, int32_t sampleOffset)
 {
     switch (index)
     {
-    case kHighDamp:
-        m_fHighDamp = x;
-        UpdateHighDamp(sampleOffset);
-        break;
-    case kStereo:
-        m_fStereo = x * 0.1f;
-        UpdateStereo(sampleOffset);
-        break;
-    case kIntensity:
-        m_fIntensity = x * 0.1f;
-        UpdateIntensity(sampleOffset);
-        break;
+    case kHighDamp: UpdateHighDamp(sampleOffset); break;
+    case kStereo: UpdateStereo(sampleOffset); break;
+    case kIntensity: UpdateIntensity(sampleOffset); break;
     default: break;
     }
 }

@@ -324,8 +324,6 @@ CFxReverbDsp::CFxReverbDsp(StateBlock* block, int32_t queueCapacity, ReverbKind 
 void CFxReverbDsp::ResetDerived()
 {
     ResetOwnValues();
-    m_fReverbTime = m_voicing.params[kReverbTime - kFirstEffectParam].defaultValue;
-    m_fHighDamp = m_voicing.params[kHighDamp - kFirstEffectParam].defaultValue;
     m_fPreDelay = m_voicing.params[kPreDelay - kFirstEffectParam].defaultValue;
     m_fLowGain = 0.0f;
     m_fHighGain = 0.0f;
@@ -421,7 +419,7 @@ void CFxReverbDsp::UpdateShelfPrewarps()
 void CFxReverbDsp::UpdateFeedback(int32_t sampleOffset)
 {
     ReverbRecord& s = *Rec();
-    const float r = 1.0f / m_fReverbTime;
+    const float r = 1.0f / StoredPhysical(kReverbTime);
     for (int k = 0; k < kNumReverbLanes; ++k)
     {
         const float t = static_cast<float>(m_voicing.combLength[k] - 1) / kReferenceRate;
@@ -437,9 +435,10 @@ void CFxReverbDsp::UpdateDamping(int32_t sampleOffset)
     if (s.combLength[0] <= 0)
         return;
     float g = 0.0f;
-    if (!(m_fHighDamp > 20000.0f))
+    const float highDamp = StoredPhysical(kHighDamp);
+    if (!(highDamp > 20000.0f))
     {
-        const float corner = m_fHighDamp > kLowestDampCorner ? m_fHighDamp : kLowestDampCorner;
+        const float corner = highDamp > kLowestDampCorner ? highDamp : kLowestDampCorner;
         g = static_cast<float>(OnePolePole(corner, GetSampleRate()));
     }
     const float longest = static_cast<float>(s.combLength[0]);
@@ -481,14 +480,8 @@ void CFxReverbDsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
 {
     switch (index)
     {
-    case kReverbTime:
-        m_fReverbTime = x;
-        UpdateFeedback(sampleOffset);
-        break;
-    case kHighDamp:
-        m_fHighDamp = x;
-        UpdateDamping(sampleOffset);
-        break;
+    case kReverbTime: UpdateFeedback(sampleOffset); break;
+    case kHighDamp: UpdateDamping(sampleOffset); break;
     case kPreDelay:
         m_fPreDelay = x;
         UpdatePreDelay(sampleOffset);

@@ -156,8 +156,6 @@ private:
     void UpdateShelfPrewarps();
 
     const ReverbVoicing& m_voicing;
-    float m_fReverbTime;       // s
-    float m_fHighDamp;         // Hz
     float m_fPreDelay;         // ms
     float m_fLowGain;          // dB
     float m_fHighGain;         // dB

@@ -5,8 +5,8 @@
 // kLfoFreq index, names the ZMod slot that moves the rate as kRateSlot (and in LFO Freq's row),
 // chooses the text of that slot's amount as kFormatRateOffset, and keeps `uint32_t
 // phaseIncrement` in its record. Its OnOwnParam hands the group's indexes to OnLfoParam, its
-// FormatOwnParam (if it has one) to FormatLfoParam, its ResetDerived calls ResetLfo and its DeriveFromRate
-// UpdateLfoRate(0, tempo).
+// FormatOwnParam (if it has one) to FormatLfoParam, its ResetDerived (if it has one: this class's
+// resets the own values and the LFO) calls ResetLfo and its DeriveFromRate UpdateLfoRate(0, tempo).
 //
 // CLfoSweepEffect<Derived, Record>: what the Flanger and the Phaser share on top: the LFO's
 // Waveform, Shape and L-R Phase (the record's triangle[2], shape[2] and phaseOffset), the
@@ -91,6 +91,13 @@ protected:
     }
 
     void ResetLfo() { m_Lfo.Reset(FreqRow().defaultValue); }
+
+    // Every own value and the LFO back to their defaults.
+    void ResetDerived()
+    {
+        this->ResetOwnValues();
+        ResetLfo();
+    }
 
     void UpdateLfoRate(int32_t sampleOffset, float hostBpm)
     {
