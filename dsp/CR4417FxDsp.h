@@ -86,6 +86,14 @@ public:
         QueueFloatStore(sampleOffset, &target[1], value);
     }
     void FlushEventQueue();
+    // Stores that must land together at `sampleOffset` (a filter section's coefficients): when
+    // `count` more would not fit, the queue is flushed first, so that a full queue never applies
+    // a part of them ahead of the rest.
+    void ReserveEvents(int32_t count, int32_t sampleOffset)
+    {
+        if (sampleOffset > 0 && m_nEventCount + count > m_nQueueCapacity)
+            FlushEventQueue();
+    }
     int32_t GetQueuedEventCount() const { return m_nEventCount - m_nNextEvent; }
 
     static StateBlock* AllocStateBlock();

@@ -511,21 +511,21 @@ void CFx006Dsp::UpdateCabinet()
         r.cabA1[s] = sections[s].a1;
         r.cabA2[s] = sections[s].a2;
     }
-    SelectCabinetAlternatives();
+    SelectCabinetAlternatives(0);
 }
 
-void CFx006Dsp::SelectCabinetAlternatives()
+void CFx006Dsp::SelectCabinetAlternatives(int32_t sampleOffset)
 {
     CFx006Record& r = *Rec();
     const int mode = m_bHiGain ? 1 : 0;
     for (int s = 2; s < 4; ++s)
     {
         const FilterCoefs& c = m_aCabinetAlt[(s - 2) * 2 + mode];
-        r.cabB0[s] = c.b0;
-        r.cabB1[s] = c.b1;
-        r.cabB2[s] = c.b2;
-        r.cabA1[s] = c.a1;
-        r.cabA2[s] = c.a2;
+        QueueFloatStore(sampleOffset, &r.cabB0[s], c.b0);
+        QueueFloatStore(sampleOffset, &r.cabB1[s], c.b1);
+        QueueFloatStore(sampleOffset, &r.cabB2[s], c.b2);
+        QueueFloatStore(sampleOffset, &r.cabA1[s], c.a1);
+        QueueFloatStore(sampleOffset, &r.cabA2[s], c.a2);
     }
 }
 
@@ -563,10 +563,12 @@ void CFx006Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
         UpdateSweep(sampleOffset);
         break;
     case kDriveMode:
+        // The two cabinet sections, the drive gain and the shaper's scale land together.
         m_bHiGain = p != 0.0f;
-        SelectCabinetAlternatives();
+        ReserveEvents(kMostQueuedStores, sampleOffset);
+        SelectCabinetAlternatives(sampleOffset);
         UpdateDriveGain(sampleOffset);
-        r.shaperScale = m_bHiGain ? kShaperScaleHiGain : kShaperScaleOverdrive;
+        QueueFloatStore(sampleOffset, &r.shaperScale, m_bHiGain ? kShaperScaleHiGain : kShaperScaleOverdrive);
         break;
     case kDrive:
         m_fDrive = p * 0.01f;

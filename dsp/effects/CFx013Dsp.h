@@ -31,6 +31,7 @@ struct alignas(16) TalkModState
 class CFx013Dsp final : public CLfoEffect<CFx013Dsp, TalkModState>
 {
 public:
+    static constexpr int32_t kMostQueuedStores = 24;  // the largest change: every voice's coefficients
     enum OwnParam : int32_t
     {
         kSweepMode = kFirstEffectParam,
