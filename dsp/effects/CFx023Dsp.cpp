@@ -119,7 +119,7 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         depth = SmoothStep(depth, cm.fxCoef[kDepthSmoother], cm.fxIncrement[kDepthSmoother], B);
         // The fine bias: near the ends of the sweep a section lifts the rounding of its history
         // by up to 1 / (1 + a) = 2^10, which on the common bias's steps holds a tone at -120 dBFS.
-        const Float4 bias = _mm_set1_ps(kFineStateBias);
+        const Float4 bias = Splat4(kFineStateBias);
 
         // Entry R, written `step` samples ago, is read whole before entry W is written: with a
         // step of 4 they are the same entry.
@@ -144,20 +144,20 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
 
         const Float4 v = NextWave();
         const Float4 s = LoadLowPair(st.shape);
-        const Float4 one = _mm_set1_ps(1.0f);
-        const Float4 limit = _mm_set1_ps(kMaxCoefficient);
-        Float4 a = _mm_mul_ps(_mm_mul_ps(v, _mm_add_ps(one, _mm_mul_ps(s, _mm_sub_ps(one, v)))), _mm_set1_ps(depth));
-        a = Clamp4(_mm_sub_ps(a, _mm_set1_ps(st.manual)), _mm_sub_ps(_mm_setzero_ps(), limit), limit);
+        const Float4 one = Splat4(1.0f);
+        const Float4 limit = Splat4(kMaxCoefficient);
+        Float4 a = v * (one + s * (one - v)) * Splat4(depth);
+        a = Clamp4(a - Splat4(st.manual), Splat4(0.0f) - limit, limit);
 
         // The one-pole low-pass as (1 - k) x + k y: the chain output enters by one product.
         const Float4 k = LoadLowPair(st.damping);
-        damped = Flush4(_mm_add_ps(_mm_mul_ps(source, _mm_sub_ps(one, k)), _mm_mul_ps(damped, k)), bias);
+        damped = Flush4(source * (one - k) + damped * k, bias);
         // The DC blocker y = (1 - a) (x - m), m := m + a (x - m) (LoopDcBlocker.h), with its
         // product by the resonance r taken apart, c + r y = (c - r' m) + r' x with r' = (1 - a) r,
         // so that the path from the chain output round to the chain input is no longer than
         // without it.
         const Float4 fed = LoadLowPair(st.resonance) * dcKeep;
-        const Float4 u = Clamp4((PackPair(l, r) - fed * mean) + fed * damped, _mm_set1_ps(-1.0f), one);
+        const Float4 u = Clamp4((PackPair(l, r) - fed * mean) + fed * damped, Splat4(-1.0f), one);
         // Flushed as (bias + m) - bias whatever its sign: near zero the steps then differ by a
         // factor of two between the signs, which a mean does not mind, for two operations less.
         mean = FlushNonNegative4(mean + (damped - mean) * dcRate, bias);
@@ -169,7 +169,7 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         Float4 in = u;
         for (int i = 1; i <= 4; ++i)
         {
-            in = _mm_add_ps(_mm_mul_ps(a, in), _mm_sub_ps(past[i - 1], _mm_mul_ps(a, past[i])));
+            in = a * in + (past[i - 1] - a * past[i]);
             stored[i] = Flush4(in, bias);
         }
         for (int i = 0; i < 5; ++i)

@@ -78,7 +78,7 @@ struct TempoDelaySmoothers : DryWetLawDelayMix
 
     void Step()
     {
-        smoothers = SmootherStep4For<SmootherBias::kFlushed>(smoothers, LoadAligned4(cm.fxCoef),
+        smoothers = SmootherStepFor<SmootherBias::kFlushed>(smoothers, LoadAligned4(cm.fxCoef),
                                                              LoadAligned4(cm.fxIncrement), B);
     }
 
