@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/EffectParams.h"
 #include "dsp/StateBlock.h"
@@ -85,6 +86,14 @@ public:
         QueueFloatStore(sampleOffset, &target[1], value);
     }
     void FlushEventQueue();
+    // Stores that must land together at `sampleOffset` (a filter section's coefficients): when
+    // `count` more would not fit, the queue is flushed first, so that a full queue never applies
+    // a part of them ahead of the rest.
+    void ReserveEvents(int32_t count, int32_t sampleOffset)
+    {
+        if (sampleOffset > 0 && m_nEventCount + count > m_nQueueCapacity)
+            FlushEventQueue();
+    }
     int32_t GetQueuedEventCount() const { return m_nEventCount - m_nNextEvent; }
 
     static StateBlock* AllocStateBlock();
@@ -301,65 +310,41 @@ inline float PeakOf(float magnitude, float peak)
     return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(magnitude), _mm_set_ss(peak)));
 }
 
+// A stage flag's value (or whether the stage declares a member); false when the stage does not
+// declare it.
+#define NUVQ_STAGE_FLAG(Name, declared, valueOf)                                                   \
+    template <class Stage, class = void>                                                           \
+    struct Name : std::false_type                                                                  \
+    {                                                                                              \
+    };                                                                                             \
+    template <class Stage>                                                                         \
+    struct Name<Stage, std::void_t<decltype(declared)>> : std::bool_constant<valueOf>              \
+    {                                                                                              \
+    }
+
 // A stage that works ahead over chunks of frames (a detector, say) sets `static constexpr int32_t
 // kChunk` and supplies `void BeginChunk(const float* inL, const float* inR, int32_t n,
 // const Smoothers& sm)`, called with the host inputs of the next n <= kChunk frames before any of
 // them is processed (and before any output of them is written, so aliased buffers are safe).
-template <class Stage, class = void>
-struct HasChunks
-{
-    static constexpr bool value = false;
-};
-template <class Stage>
-struct HasChunks<Stage, decltype(void(Stage::kChunk))>
-{
-    static constexpr bool value = true;
-};
+NUVQ_STAGE_FLAG(HasChunks, Stage::kChunk, true);
 
 // A stage whose step is one long chain of latency sets `static constexpr bool kFrameByFrame =
 // true`: the settled frame then runs around it frame by frame, where the frame's work fills the
 // chain's idle cycles, instead of in separate passes (SettledRun).
-template <class Stage, class = void>
-struct FrameByFrame
-{
-    static constexpr bool value = false;
-};
-template <class Stage>
-struct FrameByFrame<Stage, decltype(void(Stage::kFrameByFrame))>
-{
-    static constexpr bool value = Stage::kFrameByFrame;
-};
+NUVQ_STAGE_FLAG(FrameByFrame, Stage::kFrameByFrame, Stage::kFrameByFrame);
 
 // A stage with its own mix whose sum is wet x m + dryGain x dry, with a dry gain that holds for
 // the whole run, sets `static constexpr bool kSteadyDryGain` true (for the stage forms where it
 // holds) and supplies `float DryGain() const`. The frame's bulk output pass then forms that sum
 // itself, four frames at a time: it is the frame's own mix with dryGain for 1 - m, the same two
 // products added (addition and multiplication commute bit for bit).
-template <class Stage, class = void>
-struct HasSteadyDryGain
-{
-    static constexpr bool value = false;
-};
-template <class Stage>
-struct HasSteadyDryGain<Stage, decltype(void(Stage::kSteadyDryGain))>
-{
-    static constexpr bool value = Stage::kSteadyDryGain;
-};
+NUVQ_STAGE_FLAG(HasSteadyDryGain, Stage::kSteadyDryGain, Stage::kSteadyDryGain);
 
 // A stage whose step is cheaper on lanes of frames sets `static constexpr bool kWholePieces =
 // true` and supplies `void WetPiece(float* l, float* r, int32_t n)`: the settled run then hands it
 // each piece's n stage inputs at once, to be replaced by its outputs in place. The buffers are
 // 16-byte aligned and hold whole groups of four frames, zeros past n.
-template <class Stage, class = void>
-struct WholePieces
-{
-    static constexpr bool value = false;
-};
-template <class Stage>
-struct WholePieces<Stage, decltype(void(Stage::kWholePieces))>
-{
-    static constexpr bool value = Stage::kWholePieces;
-};
+NUVQ_STAGE_FLAG(WholePieces, Stage::kWholePieces, Stage::kWholePieces);
 
 // A stage whose wet path lags its input sets `static constexpr bool kDelayedDry = true` and
 // supplies `void DelayDry(float& dl, float& dr)` (one frame) and `void DelayDryPiece(float* dl,
@@ -368,26 +353,31 @@ struct WholePieces<Stage, decltype(void(Stage::kWholePieces))>
 // late as the wet one (DryDelay.h), so that Dry/Wet below 100 % does not comb-filter. `heard` is
 // false while the settled mix gives the dry signal no share (Dry/Wet 100 %): its product with 0
 // is then the same whatever is handed back, and the stage need not read the line.
-template <class Stage, class = void>
-struct HasDryDelay
-{
-    static constexpr bool value = false;
-};
-template <class Stage>
-struct HasDryDelay<Stage, decltype(void(Stage::kDelayedDry))>
-{
-    static constexpr bool value = Stage::kDelayedDry;
-};
+NUVQ_STAGE_FLAG(HasDryDelay, Stage::kDelayedDry, Stage::kDelayedDry);
 
-template <class Stage, class = void>
-struct HasOwnMix
-{
-    static constexpr bool value = false;
-};
+// A stage that forms its own dry/wet sum sets `static constexpr bool kOwnMix = true` (see RunFrame).
+NUVQ_STAGE_FLAG(HasOwnMix, Stage::kOwnMix, Stage::kOwnMix);
+
+// Whether a stage declares a member the frame calls only under a flag.
+NUVQ_STAGE_FLAG(DeclaresBeginChunk, &Stage::BeginChunk, true);
+NUVQ_STAGE_FLAG(DeclaresWetPiece, &Stage::WetPiece, true);
+NUVQ_STAGE_FLAG(DeclaresDelayDry, &Stage::DelayDry, true);
+NUVQ_STAGE_FLAG(DeclaresMix, &Stage::Mix, true);
+#undef NUVQ_STAGE_FLAG
+
+// A stage's members and flags agree: the frame calls BeginChunk, WetPiece, DelayDry and Mix only
+// under their flags, so a member declared without its flag would be left out without a word (a
+// stage with a Mix but no kOwnMix would silently get the frame's own mix), and a flag without its
+// member, or a steady dry gain without an own mix, is a stage that does not say what it means.
 template <class Stage>
-struct HasOwnMix<Stage, decltype(void(Stage::kOwnMix))>
+struct StageFlagsAgree
 {
-    static constexpr bool value = Stage::kOwnMix;
+    static constexpr bool kChunks = DeclaresBeginChunk<Stage>::value == HasChunks<Stage>::value;
+    static constexpr bool kPieces = DeclaresWetPiece<Stage>::value == WholePieces<Stage>::value;
+    static constexpr bool kDryDelay = DeclaresDelayDry<Stage>::value == HasDryDelay<Stage>::value;
+    static constexpr bool kMix = DeclaresMix<Stage>::value == HasOwnMix<Stage>::value;
+    static constexpr bool kSteadyDry = !HasSteadyDryGain<Stage>::value || HasOwnMix<Stage>::value;
+    static constexpr bool value = kChunks && kPieces && kDryDelay && kMix && kSteadyDry;
 };
 }  // namespace dspframe
 
@@ -547,9 +537,6 @@ inline uint32_t NonFiniteMixLanes(Float4 y, Float4 dry)
     return n;
 }
 
-// Frames per piece of SettledRun: its three buffers of both channels fit in 1.5 KiB of stack.
-constexpr int32_t kSettledPiece = 64;
-
 // Frames [begin, end) of the frame while every smoother rests on its fixed point, piece by
 // piece in three passes: the input side (guard, input gain, input meters, clip) four frames of a
 // channel at a time, the stage frame by frame on the buffered values (or on the whole piece at
@@ -662,6 +649,12 @@ inline bool AllSettled(const Smoothers& sm, float B)
 template <bool kReplacing, class Stage>
 void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stage& stage)
 {
+    using Flags = dspframe::StageFlagsAgree<Stage>;
+    static_assert(Flags::kChunks, "a stage declares BeginChunk exactly when it sets kChunk");
+    static_assert(Flags::kPieces, "a stage declares WetPiece exactly when it sets kWholePieces");
+    static_assert(Flags::kDryDelay, "a stage declares DelayDry exactly when it sets kDelayedDry");
+    static_assert(Flags::kMix, "a stage declares Mix exactly when it sets kOwnMix");
+    static_assert(Flags::kSteadyDry, "a stage sets kSteadyDryGain only with kOwnMix");
     StateBlockCommon& cm = m_pBlock->common;
     const float B = m_pBlock->constants.bias[0];
     const float* inL = inputs[0];

@@ -25,8 +25,23 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "dsp/CR4417FxDsp.h"
+
+// The most stores that one change of a parameter or of the tempo queues in an effect. An effect
+// whose changes need more than the plug-in's queue holds declares it (public)
+// `static constexpr int32_t kMostQueuedStores`, and its queue holds that many: a change queued at
+// an offset then lands whole on its frame instead of partly ahead of it.
+template <class Derived, class = void>
+struct MostQueuedStores : std::integral_constant<int32_t, 0>
+{
+};
+template <class Derived>
+struct MostQueuedStores<Derived, std::void_t<decltype(Derived::kMostQueuedStores)>>
+    : std::integral_constant<int32_t, Derived::kMostQueuedStores>
+{
+};
 
 template <class Derived, class Record>
 class CR4417FxEffect : public CR4417FxDsp
@@ -36,7 +51,7 @@ public:
 
     // An effect whose rows depend on the instance passes its own table.
     CR4417FxEffect(StateBlock* block, int32_t queueCapacity, const EffectTable& table = Derived::kTable)
-        : CR4417FxDsp(block, queueCapacity)
+        : CR4417FxDsp(block, QueueCapacity(queueCapacity))
     {
         SetEffectTable(table);
     }
@@ -85,5 +100,12 @@ protected:
     void ClearRecordState() {}
 
 private:
+    // Read where the constructor is instantiated: Derived is complete only there.
+    static int32_t QueueCapacity(int32_t given)
+    {
+        constexpr int32_t most = MostQueuedStores<Derived>::value;
+        return given > most ? given : most;
+    }
+
     Derived& Self() { return static_cast<Derived&>(*this); }
 };

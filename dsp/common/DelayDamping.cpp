@@ -6,7 +6,7 @@ namespace
 {
 constexpr float kCornerLimit = 0.49f;
 
-// exp(f x -2 pi / fs): the product and quotient in single precision, the exponential in double.
+// The one-pole pole of a corner held to [0, 0.49 fs].
 double Pole(float hz, float sampleRate)
 {
     // No rate yet: no filtering (a = 1, b = 0) rather than 0 / 0.
@@ -16,7 +16,7 @@ double Pole(float hz, float sampleRate)
     // NaN reads as the top corner too, and nothing goes below 0 Hz: the poles stay in [0, 1).
     float f = hz < top ? hz : top;
     f = f > 0.0f ? f : 0.0f;
-    return std::exp(static_cast<double>(f * -6.2831855f / sampleRate));
+    return OnePolePole(f, sampleRate);
 }
 }  // namespace
 

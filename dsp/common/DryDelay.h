@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dsp/CR4417FxDsp.h"
+#include "dsp/common/DspBlocks.h"
 #include "dsp/common/Float4.h"
 
 template <uint32_t kFrames>

@@ -30,6 +30,13 @@ inline float FactorAtRate(double factorAt48k, float sampleRate)
     return static_cast<float>(std::pow(factorAt48k, 48000.0 / static_cast<double>(sampleRate)));
 }
 
+// The pole e^(-2 pi hz / rate) of a one-pole filter with its corner at `hz`: the product and the
+// quotient in single precision, the exponential in double.
+inline double OnePolePole(float hz, float sampleRate)
+{
+    return std::exp(static_cast<double>(hz * -6.2831855f / sampleRate));
+}
+
 // The linear gain of a level in decibels, 10^(dB / 20), the power taken in double precision.
 inline float DecibelsToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db * 0.05f))); }
 
@@ -175,3 +182,10 @@ struct PreEqShelves
         Store4(y1, hy);
     }
 };
+
+namespace dspframe
+{
+// Frames per piece of the frame's settled run: its three buffers of both channels fit in 1.5 KiB
+// of stack. A block that the run steps piece by piece (the dry line) sizes itself by it.
+constexpr int32_t kSettledPiece = 64;
+}  // namespace dspframe

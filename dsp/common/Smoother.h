@@ -22,21 +22,14 @@ inline float SmootherIncrementFor(SmootherBias bias, float coef, float target, f
     return bias == SmootherBias::kSubtracted ? a + B : a;
 }
 
-template <SmootherBias kBias>
-inline float SmootherStepFor(float current, float coef, float increment, float B)
+// One smoother's step (float), or four smoothers' at once, lane by lane (Float4).
+template <SmootherBias kBias, class T>
+inline T SmootherStepFor(T current, T coef, T increment, T B)
 {
     if constexpr (kBias == SmootherBias::kSubtracted)
         return current * coef + increment - B;
-    else
+    else if constexpr (sizeof(T) == sizeof(float))
         return Flush(current * coef + increment, B);
-}
-
-// The same step on four smoothers at once, lane by lane.
-template <SmootherBias kBias>
-inline Float4 SmootherStep4For(Float4 current, Float4 coef, Float4 increment, Float4 B)
-{
-    if constexpr (kBias == SmootherBias::kSubtracted)
-        return current * coef + increment - B;
     else
         return Flush4(current * coef + increment, B);
 }

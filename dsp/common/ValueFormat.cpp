@@ -49,146 +49,58 @@ FixedParts SplitFixed(float sum, int scale)
     return {static_cast<int>(s), static_cast<int>(fracAll % scale)};
 }
 
-constexpr float kRound1 = 0.05f;
-constexpr float kRound2 = 0.005f;
-constexpr float kRound3 = 0.0005f;
+// The rounding term and the fraction's scale for 0..3 decimals.
+constexpr float kRound[4] = {0.5f, 0.05f, 0.005f, 0.0005f};
+constexpr int kScale[4] = {1, 10, 100, 1000};
+
+// sign, the whole part of `sum` padded to `width` columns, '.', `decimals` fraction digits and
+// `suffix`. The sum already holds the rounding term.
+void WriteFixed(char* text, const char* sign, float sum, int width, int decimals, const char* suffix = "")
+{
+    const FixedParts p = SplitFixed(sum, kScale[decimals]);
+    std::snprintf(text, kDspTextSize, "%s%*d.%0*d%s", sign, width, p.whole, decimals, p.frac, suffix);
+}
+
+// A value of 0 or more, rounded to `decimals`.
+void FormatUnsigned(float value, int width, int decimals, char* text)
+{
+    WriteFixed(text, "", NanToZero(value) + kRound[decimals], width, decimals);
+}
+
+// The magnitude rounded to `decimals` behind '-' for a negative value; otherwise behind
+// `positive`, or, for an exact 0, behind `zero` when that is given.
+void FormatSigned(float value, int width, int decimals, const char* positive, const char* zero, char* text)
+{
+    const float v = NanToZero(value);
+    if (zero && v == 0.0f)
+        std::snprintf(text, kDspTextSize, "%s%*d.%0*d", zero, width, 0, decimals, 0);
+    else if (v >= 0.0f)
+        WriteFixed(text, positive, v + kRound[decimals], width, decimals);
+    else
+        WriteFixed(text, "-", kRound[decimals] - v, width, decimals);
+}
 }  // namespace
 
-void FormatFix2d1(float value, char* text)
-{
-    const FixedParts p = SplitFixed(NanToZero(value) + kRound1, 10);
-    std::snprintf(text, kDspTextSize, "%2d.%01d", p.whole, p.frac);
-}
+void FormatFix2d1(float value, char* text) { FormatUnsigned(value, 2, 1, text); }
+void FormatFix2d2(float value, char* text) { FormatUnsigned(value, 2, 2, text); }
+void FormatFix2d3(float value, char* text) { FormatUnsigned(value, 2, 3, text); }
+void FormatFix3d1(float value, char* text) { FormatUnsigned(value, 3, 1, text); }
+void FormatFix3d2(float value, char* text) { FormatUnsigned(value, 3, 2, text); }
 
-void FormatFix2d2(float value, char* text)
-{
-    const FixedParts p = SplitFixed(NanToZero(value) + kRound2, 100);
-    std::snprintf(text, kDspTextSize, "%2d.%02d", p.whole, p.frac);
-}
-
-void FormatFix2d3(float value, char* text)
-{
-    const FixedParts p = SplitFixed(NanToZero(value) + kRound3, 1000);
-    std::snprintf(text, kDspTextSize, "%2d.%03d", p.whole, p.frac);
-}
-
-void FormatFix3d1(float value, char* text)
-{
-    const FixedParts p = SplitFixed(NanToZero(value) + kRound1, 10);
-    std::snprintf(text, kDspTextSize, "%3d.%01d", p.whole, p.frac);
-}
-
-void FormatFix3d2(float value, char* text)
-{
-    const FixedParts p = SplitFixed(NanToZero(value) + kRound2, 100);
-    std::snprintf(text, kDspTextSize, "%3d.%02d", p.whole, p.frac);
-}
-
-void FormatSign2d1(float value, char* text)
-{
-    const float v = NanToZero(value);
-    if (v == 0.0f)
-    {
-        std::snprintf(text, kDspTextSize, " %2d.0", 0);
-    }
-    else if (v > 0.0f)
-    {
-        const FixedParts p = SplitFixed(v + kRound1, 10);
-        std::snprintf(text, kDspTextSize, "+%2d.%01d", p.whole, p.frac);
-    }
-    else
-    {
-        const FixedParts p = SplitFixed(kRound1 - v, 10);
-        std::snprintf(text, kDspTextSize, "-%2d.%01d", p.whole, p.frac);
-    }
-}
-
-void FormatSign2d2(float value, char* text)
-{
-    const float v = NanToZero(value);
-    if (v == 0.0f)
-    {
-        std::snprintf(text, kDspTextSize, " %2d.00", 0);
-    }
-    else if (v > 0.0f)
-    {
-        const FixedParts p = SplitFixed(v + kRound2, 100);
-        std::snprintf(text, kDspTextSize, "+%2d.%02d", p.whole, p.frac);
-    }
-    else
-    {
-        const FixedParts p = SplitFixed(kRound2 - v, 100);
-        std::snprintf(text, kDspTextSize, "-%2d.%02d", p.whole, p.frac);
-    }
-}
-
-void FormatSign2d3(float value, char* text)
-{
-    const float v = NanToZero(value);
-    if (v == 0.0f)
-    {
-        std::snprintf(text, kDspTextSize, " %2d.000", 0);
-    }
-    else if (v > 0.0f)
-    {
-        const FixedParts p = SplitFixed(v + kRound3, 1000);
-        std::snprintf(text, kDspTextSize, "+%2d.%03d", p.whole, p.frac);
-    }
-    else
-    {
-        const FixedParts p = SplitFixed(kRound3 - v, 1000);
-        std::snprintf(text, kDspTextSize, "-%2d.%03d", p.whole, p.frac);
-    }
-}
-
-void FormatSign3d1(float value, char* text)
-{
-    const float v = NanToZero(value);
-    if (v == 0.0f)
-    {
-        std::snprintf(text, kDspTextSize, " %3d.0", 0);
-    }
-    else if (v > 0.0f)
-    {
-        const FixedParts p = SplitFixed(v + kRound1, 10);
-        std::snprintf(text, kDspTextSize, "+%3d.%01d", p.whole, p.frac);
-    }
-    else
-    {
-        const FixedParts p = SplitFixed(kRound1 - v, 10);
-        std::snprintf(text, kDspTextSize, "-%3d.%01d", p.whole, p.frac);
-    }
-}
-
-void FormatSign3(float value, char* text)
-{
-    const float v = NanToZero(value);
-    if (v >= 0.0f)
-    {
-        const FixedParts p = SplitFixed(v + kRound3, 1000);
-        std::snprintf(text, kDspTextSize, "%d.%03d", p.whole, p.frac);
-    }
-    else
-    {
-        const FixedParts p = SplitFixed(kRound3 - v, 1000);
-        std::snprintf(text, kDspTextSize, "-%d.%03d", p.whole, p.frac);
-    }
-}
+void FormatSign2d1(float value, char* text) { FormatSigned(value, 2, 1, "+", " ", text); }
+void FormatSign2d2(float value, char* text) { FormatSigned(value, 2, 2, "+", " ", text); }
+void FormatSign2d3(float value, char* text) { FormatSigned(value, 2, 3, "+", " ", text); }
+void FormatSign3d1(float value, char* text) { FormatSigned(value, 3, 1, "+", " ", text); }
+void FormatSign3(float value, char* text) { FormatSigned(value, 0, 3, "", nullptr, text); }
 
 void FormatHz(float value, char* text)
 {
     const float v = NanToZero(value);
-    const float s = v + kRound2;
+    const float s = v + kRound[2];
     if (v > 999.995f)
-    {
-        const FixedParts p = SplitFixed(s * 0.001f, 100);
-        std::snprintf(text, kDspTextSize, "%2d.%02dk", p.whole, p.frac);
-    }
+        WriteFixed(text, "", s * 0.001f, 2, 2, "k");
     else
-    {
-        const FixedParts p = SplitFixed(s, 100);
-        std::snprintf(text, kDspTextSize, "%3d.%02d", p.whole, p.frac);
-    }
+        WriteFixed(text, "", s, 3, 2);
 }
 
 void FormatHzThru(float value, char* text)
@@ -205,24 +117,13 @@ void FormatAutoRange(float value, char* text)
     // "10.000" rather than "10.00".
     const float v = NanToZero(value);
     if (v < 10.0f)
-    {
-        const FixedParts p = SplitFixed(v + kRound3, 1000);
-        std::snprintf(text, kDspTextSize, "%d.%03d", p.whole, p.frac);
-    }
+        FormatUnsigned(v, 0, 3, text);
     else if (v < 100.0f)
-    {
-        const FixedParts p = SplitFixed(v + kRound2, 100);
-        std::snprintf(text, kDspTextSize, "%2d.%02d", p.whole, p.frac);
-    }
+        FormatUnsigned(v, 2, 2, text);
     else if (v < 1000.0f)
-    {
-        const FixedParts p = SplitFixed(v + kRound1, 10);
-        std::snprintf(text, kDspTextSize, "%3d.%d", p.whole, p.frac);
-    }
+        FormatUnsigned(v, 3, 1, text);
     else
-    {
         std::snprintf(text, kDspTextSize, "%4d", TruncToInt(v + 0.5f));
-    }
 }
 
 void FormatRatio(float value, char* text)
@@ -235,15 +136,9 @@ void FormatRatio(float value, char* text)
     }
     const float q = 1.0f / slope;
     if (q < 10.0f)
-    {
-        const FixedParts p = SplitFixed(q + kRound3, 1000);
-        std::snprintf(text, kDspTextSize, "%1d.%03d:1", p.whole, p.frac);
-    }
+        WriteFixed(text, "", q + kRound[3], 1, 3, ":1");
     else
-    {
-        const FixedParts p = SplitFixed(q + kRound2, 100);
-        std::snprintf(text, kDspTextSize, "%2d.%02d:1", p.whole, p.frac);
-    }
+        WriteFixed(text, "", q + kRound[2], 2, 2, ":1");
 }
 
 void FormatInteger(int32_t n, char* text)

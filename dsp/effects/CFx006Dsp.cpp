@@ -126,20 +126,20 @@ struct Sections
         }
         for (int i = n; i < 4; ++i)
             b0[i] = 0.0f;
-        b1 = _mm_loadu_ps(t[1]);
-        b2 = _mm_loadu_ps(t[2]);
-        a1 = _mm_loadu_ps(t[3]);
-        a2 = _mm_loadu_ps(t[4]);
-        a1Up = _mm_loadu_ps(t[5]);
-        a2Up = _mm_loadu_ps(t[6]);
+        b1 = Load4(t[1]);
+        b2 = Load4(t[2]);
+        a1 = Load4(t[3]);
+        a2 = Load4(t[4]);
+        a1Up = Load4(t[5]);
+        a2Up = Load4(t[6]);
     }
 
     // x1, x2: the sections' input histories; y1, y2: their output histories.
     Float4 Partials(Float4 x1, Float4 x2, Float4 y1, Float4 y2) const
     {
-        Float4 p = _mm_add_ps(_mm_mul_ps(b1, x1), _mm_mul_ps(b2, x2));
-        p = _mm_add_ps(p, _mm_mul_ps(a1, y1));
-        return _mm_add_ps(p, _mm_mul_ps(a2, y2));
+        Float4 p = b1 * x1 + b2 * x2;
+        p = p + a1 * y1;
+        return p + a2 * y2;
     }
 
     // At most three sections whose output is the next one's input, so that one history serves
@@ -147,9 +147,9 @@ struct Sections
     // outputs lie and moved down one lane to their sections.
     Float4 PartialsShared(Float4 z1, Float4 z2) const
     {
-        Float4 feedback = _mm_add_ps(_mm_mul_ps(a1Up, z1), _mm_mul_ps(a2Up, z2));
+        Float4 feedback = a1Up * z1 + a2Up * z2;
         feedback = _mm_shuffle_ps(feedback, feedback, _MM_SHUFFLE(0, 3, 2, 1));
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(b1, z1), _mm_mul_ps(b2, z2)), feedback);
+        return b1 * z1 + b2 * z2 + feedback;
     }
 };
 }  // namespace
@@ -212,12 +212,12 @@ struct Fx006Stage
         shaperScale = r.shaperScale;
         prevClip = r.prevClip;
         eq.Load(r.eqB0, r.eqB1, r.eqB2, r.eqA1, r.eqA2, 3);
-        eqZ1 = _mm_loadu_ps(r.eqZ1);
-        eqZ2 = _mm_loadu_ps(r.eqZ2);
+        eqZ1 = Load4(r.eqZ1);
+        eqZ2 = Load4(r.eqZ2);
         directGain = r.directGain;
         cab.Load(r.cabB0, r.cabB1, r.cabB2, r.cabA1, r.cabA2, 4);
-        cabX1 = _mm_loadu_ps(r.cabX1);
-        cabX2 = _mm_loadu_ps(r.cabX2);
+        cabX1 = Load4(r.cabX1);
+        cabX2 = Load4(r.cabX2);
         cabY1 = r.cabY1[3];
         cabY2 = r.cabY2[3];
         // The mask is -1 or 0, so selecting by it is choosing between the two signals.
@@ -232,12 +232,12 @@ struct Fx006Stage
             cm.fxCurrent[i] = sm[i];
         r.ringCounter = counter;
         r.prevClip = prevClip;
-        _mm_storeu_ps(r.eqZ1, eqZ1);
-        _mm_storeu_ps(r.eqZ2, eqZ2);
-        _mm_storeu_ps(r.cabX1, cabX1);
-        _mm_storeu_ps(r.cabX2, cabX2);
-        _mm_storeu_ps(r.cabY1, NextLanes(cabX1, cabY1));
-        _mm_storeu_ps(r.cabY2, NextLanes(cabX2, cabY2));
+        Store4(r.eqZ1, eqZ1);
+        Store4(r.eqZ2, eqZ2);
+        Store4(r.cabX1, cabX1);
+        Store4(r.cabX2, cabX2);
+        Store4(r.cabY1, NextLanes(cabX1, cabY1));
+        Store4(r.cabY2, NextLanes(cabX2, cabY2));
     }
 
     void Wet(float& l, float& r)
@@ -293,7 +293,7 @@ struct Fx006Stage
         const float e1 = Flush(eq.b0[1] * e0 + eqP[1], kFineStateBias);
         const float e2 = Flush(eq.b0[2] * e1 + eqP[2], kFineStateBias);
         eqZ2 = eqZ1;
-        eqZ1 = _mm_setr_ps(s, e0, e1, e2);
+        eqZ1 = Float4{s, e0, e1, e2};
 
         const float mix = e2 + n * directGain * (1.0f - 0.75f * sOn);
 
@@ -305,7 +305,7 @@ struct Fx006Stage
         const float c2 = Flush(cab.b0[2] * c1 + cabP[2], kFineStateBias);
         const float c3 = Flush(cab.b0[3] * c2 + cabP[3], kFineStateBias);
         cabX2 = cabX1;
-        cabX1 = _mm_setr_ps(mix, c0, c1, c2);
+        cabX1 = Float4{mix, c0, c1, c2};
         cabY2 = cabY1;
         cabY1 = c3;
 
@@ -511,21 +511,21 @@ void CFx006Dsp::UpdateCabinet()
         r.cabA1[s] = sections[s].a1;
         r.cabA2[s] = sections[s].a2;
     }
-    SelectCabinetAlternatives();
+    SelectCabinetAlternatives(0);
 }
 
-void CFx006Dsp::SelectCabinetAlternatives()
+void CFx006Dsp::SelectCabinetAlternatives(int32_t sampleOffset)
 {
     CFx006Record& r = *Rec();
     const int mode = m_bHiGain ? 1 : 0;
     for (int s = 2; s < 4; ++s)
     {
         const FilterCoefs& c = m_aCabinetAlt[(s - 2) * 2 + mode];
-        r.cabB0[s] = c.b0;
-        r.cabB1[s] = c.b1;
-        r.cabB2[s] = c.b2;
-        r.cabA1[s] = c.a1;
-        r.cabA2[s] = c.a2;
+        QueueFloatStore(sampleOffset, &r.cabB0[s], c.b0);
+        QueueFloatStore(sampleOffset, &r.cabB1[s], c.b1);
+        QueueFloatStore(sampleOffset, &r.cabB2[s], c.b2);
+        QueueFloatStore(sampleOffset, &r.cabA1[s], c.a1);
+        QueueFloatStore(sampleOffset, &r.cabA2[s], c.a2);
     }
 }
 
@@ -563,10 +563,12 @@ void CFx006Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
         UpdateSweep(sampleOffset);
         break;
     case kDriveMode:
+        // The two cabinet sections, the drive gain and the shaper's scale land together.
         m_bHiGain = p != 0.0f;
-        SelectCabinetAlternatives();
+        ReserveEvents(kMostQueuedStores, sampleOffset);
+        SelectCabinetAlternatives(sampleOffset);
         UpdateDriveGain(sampleOffset);
-        r.shaperScale = m_bHiGain ? kShaperScaleHiGain : kShaperScaleOverdrive;
+        QueueFloatStore(sampleOffset, &r.shaperScale, m_bHiGain ? kShaperScaleHiGain : kShaperScaleOverdrive);
         break;
     case kDrive:
         m_fDrive = p * 0.01f;

@@ -51,6 +51,7 @@ struct CFx006Record
 class CFx006Dsp : public CR4417FxEffect<CFx006Dsp, CFx006Record>
 {
 public:
+    static constexpr int32_t kMostQueuedStores = 12;  // the largest change: the drive mode's cabinet, gain and scale
     enum OwnParam : int32_t
     {
         kWah = kFirstEffectParam,
@@ -109,7 +110,7 @@ private:
     void UpdateBandShape(int32_t band, int32_t sampleOffset);
     void UpdateBandCoefs(int32_t band, int32_t sampleOffset);
     void UpdateCabinet();
-    void SelectCabinetAlternatives();
+    void SelectCabinetAlternatives(int32_t sampleOffset);
 
     // The cabinet sections 2 and 3 of both drive modes: {5000 Hz Overdrive, 5000 Hz Hi-Gain,
     // 11800 Hz Overdrive, 11800 Hz Hi-Gain}.

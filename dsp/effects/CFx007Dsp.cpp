@@ -86,32 +86,32 @@ struct CFx007Dsp::Stage
     explicit Stage(CFx007Dsp& fx) : rec(fx.Rec())
     {
         for (int n = 0; n <= kNumEqBands; ++n)
-            h[n] = _mm_load_ps(rec->history[n]);
+            h[n] = LoadAligned4(rec->history[n]);
     }
 
     void Save() const
     {
         for (int n = 0; n <= kNumEqBands; ++n)
-            _mm_store_ps(rec->history[n], h[n]);
+            StoreAligned4(rec->history[n], h[n]);
     }
 
     void Wet(float& l, float& r)
     {
         // {l, r, l, r} x {trim, trim, 0, 0}: l and r are clipped finite values, so lanes 2 and 3
         // become exact zeros.
-        Float4 x = _mm_mul_ps(_mm_unpacklo_ps(_mm_set1_ps(l), _mm_set1_ps(r)), _mm_load_ps(rec->trim));
+        Float4 x = _mm_unpacklo_ps(Splat4(l), Splat4(r)) * LoadAligned4(rec->trim);
         Float4 xFlushed = x;
         for (int n = 0; n < kNumEqBands; ++n)
         {
-            const Float4 p = _mm_mul_ps(_mm_load_ps(rec->process.b1b2[n]), h[n]);
-            const Float4 q = _mm_mul_ps(_mm_load_ps(rec->process.a1a2[n]), h[n + 1]);
-            const Float4 pq = _mm_add_ps(p, q);
-            const Float4 past = _mm_add_ps(pq, _mm_movehl_ps(pq, pq));
-            const Float4 y = _mm_add_ps(_mm_mul_ps(_mm_load_ps(rec->process.b0[n]), x), past);
+            const Float4 p = LoadAligned4(rec->process.b1b2[n]) * h[n];
+            const Float4 q = LoadAligned4(rec->process.a1a2[n]) * h[n + 1];
+            const Float4 pq = p + q;
+            const Float4 past = pq + _mm_movehl_ps(pq, pq);
+            const Float4 y = LoadAligned4(rec->process.b0[n]) * x + past;
             h[n] = _mm_movelh_ps(xFlushed, h[n]);
             x = y;
             // The fine bias: a band's gain of up to +18 dB raises what the bands before it hold.
-            xFlushed = Flush4(y, _mm_set1_ps(kFineStateBias));
+            xFlushed = Flush4(y, Splat4(kFineStateBias));
         }
         h[kNumEqBands] = _mm_movelh_ps(xFlushed, h[kNumEqBands]);
         l = _mm_cvtss_f32(xFlushed);

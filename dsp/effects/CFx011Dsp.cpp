@@ -99,7 +99,7 @@ struct CFx011Dsp::Stage
         // e: the high shelves' outputs, {e left, e right, e left, e right}.
         const Float4 e = HighPair(rec->preEq.Step4(in * Load4(rec->trim), eqX1, eqY1));
 
-        smooth = SmootherStep4For<kSmootherBias>(smooth, Load4(cm->fxCoef), Load4(cm->fxIncrement), B4);
+        smooth = SmootherStepFor<kSmootherBias>(smooth, Load4(cm->fxCoef), Load4(cm->fxIncrement), B4);
         const float g = smooth[kSmoothDepth];
         const float tau = smooth[kSmoothPoint];
         const float blend = smooth[kSmoothBlend];

@@ -11,7 +11,7 @@
 
 #include "dsp/CR4417FxEffect.h"
 #include "dsp/common/DryDelay.h"
-#include "dsp/common/PreEqControl.h"
+#include "dsp/families/PreEqControl.h"
 
 // The effect's record at the start of the StateBlock's effect area.
 struct Fx011Record

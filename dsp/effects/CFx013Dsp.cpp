@@ -9,12 +9,12 @@
 #include <iterator>
 
 #include "dsp/common/Curves.h"
-#include "dsp/common/DryWetLaw.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "dsp/common/Smoother.h"
-#include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/families/DryWetLaw.h"
 
 const float CFx013Dsp::kFormantHz[kNumVowels][kNumFormants] = {
     {715.21466f, 1190.9943f, 2701.9136f, 3915.6165f},  // A
@@ -92,7 +92,7 @@ inline Float4 StepSmoothers(Float4 v, const StateBlockCommon& cm, Float4 bias)
     static_assert(kPositionSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
     static_assert(kPositionBias == SmootherBias::kSubtracted && kDrySmoother.bias == SmootherBias::kSubtracted,
                   "both smoothers subtract the bias in their step");
-    return _mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, LoadLowPair(cm.fxCoef)), LoadLowPair(cm.fxIncrement)), bias);
+    return v * LoadLowPair(cm.fxCoef) + LoadLowPair(cm.fxIncrement) - bias;
 }
 }  // namespace
 
@@ -126,8 +126,8 @@ struct CFx013Dsp::Stage
     {
         for (int v = 0; v < 3; ++v)
         {
-            f[v] = _mm_load_ps(st.f[v]);
-            q[v] = _mm_load_ps(st.q[v]);
+            f[v] = LoadAligned4(st.f[v]);
+            q[v] = LoadAligned4(st.q[v]);
         }
         increment = st.phaseIncrement;
         sweep = st.sweep[0] != 0;
@@ -145,20 +145,18 @@ struct CFx013Dsp::Stage
         const float top = t > 0.0f ? t : 0.0f;
         const float bottom = -t > 0.0f ? -t : 0.0f;
         const float center = 1.0f - (t < 0.0f ? -t : t);
-        const Float4 wTop = _mm_set1_ps(top), wCenter = _mm_set1_ps(center), wBottom = _mm_set1_ps(bottom);
-        const Float4 fv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(wTop, f[kTop]), _mm_mul_ps(wCenter, f[kCenter])),
-                                     _mm_mul_ps(wBottom, f[kBottom]));
-        const Float4 qv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(wTop, q[kTop]), _mm_mul_ps(wCenter, q[kCenter])),
-                                     _mm_mul_ps(wBottom, q[kBottom]));
+        const Float4 wTop = Splat4(top), wCenter = Splat4(center), wBottom = Splat4(bottom);
+        const Float4 fv = wTop * f[kTop] + wCenter * f[kCenter] + wBottom * f[kBottom];
+        const Float4 qv = wTop * q[kTop] + wCenter * q[kCenter] + wBottom * q[kBottom];
 
         // The state-variable band-passes, their states held to [-1, 1]. They flush with the fine
         // bias: on the common bias's steps of 2^-30 a narrow band's rounding feeds a tone that
         // its small damping never ends.
-        const Float4 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
-        const Float4 fine = _mm_set1_ps(kFineStateBias);
-        const Float4 drive = _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(m), lowPass), _mm_mul_ps(qv, bandPass));
-        bandPass = Clamp4(Flush4(_mm_add_ps(_mm_mul_ps(drive, fv), bandPass), fine), minusOne, one);
-        lowPass = Clamp4(Flush4(_mm_add_ps(_mm_mul_ps(bandPass, fv), lowPass), fine), minusOne, one);
+        const Float4 one = Splat4(1.0f), minusOne = Splat4(-1.0f);
+        const Float4 fine = Splat4(kFineStateBias);
+        const Float4 drive = Splat4(m) - lowPass - qv * bandPass;
+        bandPass = Clamp4(Flush4(drive * fv + bandPass, fine), minusOne, one);
+        lowPass = Clamp4(Flush4(bandPass * fv + lowPass, fine), minusOne, one);
 
         // ((bp2 + bp1) + bp3) + bp4
         const Float4 b = bandPass;
@@ -186,7 +184,7 @@ bool CFx013Dsp::SmoothersSettled() const
             return false;
     const float B = Bias();
     const Float4 v = LoadLowPair(cm.fxCurrent);
-    const Float4 next = StepSmoothers(v, cm, _mm_setr_ps(B, B, 0.0f, 0.0f));
+    const Float4 next = StepSmoothers(v, cm, Float4{B, B, 0.0f, 0.0f});
     return (_mm_movemask_ps(_mm_cmpeq_ps(v, next)) & 3) == 3;
 }
 
@@ -209,17 +207,17 @@ __attribute__((flatten)) void CFx013Dsp::RunStage(float** inputs, float** output
     const float B = Bias();
     Stage<kSmoothing> stage{s,
                             cm,
-                            _mm_setr_ps(B, B, 0.0f, 0.0f),
+                            Float4{B, B, 0.0f, 0.0f},
                             LoadLowPair(cm.fxCurrent),
-                            _mm_load_ps(s.bandPass),
-                            _mm_load_ps(s.lowPass),
+                            LoadAligned4(s.bandPass),
+                            LoadAligned4(s.lowPass),
                             s.phase,
                             {},
                             {}};
     RunFrame<kReplacing>(inputs, outputs, frames, stage);
     StoreLowPair(cm.fxCurrent, stage.smoothers);
-    _mm_store_ps(s.bandPass, stage.bandPass);
-    _mm_store_ps(s.lowPass, stage.lowPass);
+    StoreAligned4(s.bandPass, stage.bandPass);
+    StoreAligned4(s.lowPass, stage.lowPass);
     s.phase = stage.phase;
 }
 

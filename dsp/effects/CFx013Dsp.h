@@ -5,7 +5,7 @@
 // coefficients of neighbouring voices. The position comes from a triangle LFO (free or
 // tempo-synchronised), from the Manual Voice Control, or from ZMod slot 0. The four band-pass
 // outputs are summed and added equally to both channels; the dry/wet balance follows the law of
-// dsp/common/DryWetLaw.h.
+// dsp/families/DryWetLaw.h.
 //
 // Threading: as CR4417FxDsp. Parameter, tempo, rate and state operations run under the instance
 // mutex; values reach the audio loop through the event queue. Process / ProcessReplacing run on
@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "dsp/common/LfoEffect.h"
+#include "dsp/families/LfoEffect.h"
 
 // The running state at the start of the effect area. Formants 1-4 are the four lanes of each
 // group of four.
@@ -31,6 +31,7 @@ struct alignas(16) TalkModState
 class CFx013Dsp final : public CLfoEffect<CFx013Dsp, TalkModState>
 {
 public:
+    static constexpr int32_t kMostQueuedStores = 24;  // the largest change: every voice's coefficients
     enum OwnParam : int32_t
     {
         kSweepMode = kFirstEffectParam,

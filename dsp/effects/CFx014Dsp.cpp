@@ -9,13 +9,13 @@
 #include <iterator>
 
 #include "dsp/common/Curves.h"
-#include "dsp/common/DryWetLaw.h"
 #include "dsp/common/DspMath.h"
-#include "dsp/common/LfoRateGroup.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "dsp/common/Smoother.h"
-#include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/families/DryWetLaw.h"
+#include "dsp/families/LfoRateGroup.h"
 
 namespace
 {
@@ -72,8 +72,8 @@ inline Float4 ClippedInput(__m128i raw, Float4 gain)
     const __m128i magnitude = _mm_and_si128(raw, _mm_set1_epi32(0x7FFFFFFF));
     const __m128i keep = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x2FFFFFFF)),
                                        _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
-    const Float4 x = _mm_mul_ps(gain, _mm_castsi128_ps(_mm_and_si128(raw, keep)));
-    return _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f));
+    const Float4 x = gain * _mm_castsi128_ps(_mm_and_si128(raw, keep));
+    return Min4(Max4(x, Splat4(-1.0f)), Splat4(1.0f));
 }
 
 // {level (effect smoother 0), dry gain (1), 0, 0}: one step current x c + increment - B.
@@ -82,9 +82,9 @@ inline Float4 StepSmoothers(Float4 v, const StateBlockCommon& cm, Float4 bias)
     static_assert(kLevelSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
     static_assert(kLevelBias == SmootherBias::kSubtracted && kDrySmoother.bias == SmootherBias::kSubtracted,
                   "both smoothers subtract the bias in their step");
-    const Float4 c = _mm_setr_ps(cm.fxCoef[0], cm.fxCoef[1], 0.0f, 0.0f);
-    const Float4 a = _mm_setr_ps(cm.fxIncrement[0], cm.fxIncrement[1], 0.0f, 0.0f);
-    return _mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, c), a), bias);
+    const Float4 c = Float4{cm.fxCoef[0], cm.fxCoef[1], 0.0f, 0.0f};
+    const Float4 a = Float4{cm.fxIncrement[0], cm.fxIncrement[1], 0.0f, 0.0f};
+    return v * c + a - bias;
 }
 }  // namespace
 
@@ -157,7 +157,7 @@ struct CFx014Dsp::Stage
         const float depthTerm = st.depthTerm;
         const float preLowPass = st.preLowPass;
         const uint32_t increment = st.lfoIncrement;
-        const Float4 damping = _mm_load_ps(st.damping);
+        const Float4 damping = LoadAligned4(st.damping);
         // The input-gain smoother is stepped as the frame steps it, snap to its target included
         // (a plain step would stall short of the target, by an amount that depends on where the
         // chunk began); a settled one (a step leaves it unchanged) stays as it is for the chunk.
@@ -170,24 +170,24 @@ struct CFx014Dsp::Stage
         // With depth 0 the LFO's terms are exact zeros (tri x 2^31 x 0 and tri x 2 x 0 of a finite
         // tri): the step and the coefficient are those of tri = 0.
         const bool modulated = depthTerm != 0.0f;
-        const Float4 fixedStep = _mm_min_ps(_mm_set1_ps(baseStep), _mm_set1_ps(kLargestStep));
-        const Float4 fixedK = _mm_min_ps(_mm_set1_ps(preLowPass), _mm_set1_ps(1.0f));
+        const Float4 fixedStep = Min4(Splat4(baseStep), Splat4(kLargestStep));
+        const Float4 fixedK = Min4(Splat4(preLowPass), Splat4(1.0f));
         int32_t j = 0;
         for (; j + 4 <= n; j += 4)
         {
-            Float4 gains = _mm_set1_ps(g);
+            Float4 gains = Splat4(g);
             if (!gainSettled)
             {
                 const float g0 = dspframe::StepTowards(g, sm.cIn, sm.aIn, B, sm.tIn);
                 const float g1 = dspframe::StepTowards(g0, sm.cIn, sm.aIn, B, sm.tIn);
                 const float g2 = dspframe::StepTowards(g1, sm.cIn, sm.aIn, B, sm.tIn);
                 g = dspframe::StepTowards(g2, sm.cIn, sm.aIn, B, sm.tIn);
-                gains = _mm_setr_ps(g0, g1, g2, g);
+                gains = Float4{g0, g1, g2, g};
             }
             const Float4 xl = ClippedInput(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inL + j)), gains);
             const Float4 xr = ClippedInput(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inR + j)), gains);
-            _mm_store_ps(chunk.input + 2 * j, _mm_unpacklo_ps(xl, xr));
-            _mm_store_ps(chunk.input + 2 * j + 4, _mm_unpackhi_ps(xl, xr));
+            StoreAligned4(chunk.input + 2 * j, _mm_unpacklo_ps(xl, xr));
+            StoreAligned4(chunk.input + 2 * j + 4, _mm_unpackhi_ps(xl, xr));
 
             // The LFO's triangle, the sampler's quarter steps and the input lanes' coefficient of
             // the four frames. Without depth the LFO moves neither, and both stay as they are.
@@ -195,13 +195,10 @@ struct CFx014Dsp::Stage
             if (modulated)
             {
                 const __m128i p = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(ph)), phaseSteps);
-                const Float4 tri = _mm_mul_ps(Abs4(_mm_cvtepi32_ps(p)), _mm_set1_ps(0x1p-31f));
-                step = _mm_add_ps(_mm_set1_ps(baseStep),
-                                  _mm_mul_ps(_mm_mul_ps(tri, _mm_set1_ps(2147483648.0f)), _mm_set1_ps(depthTerm)));
-                step = _mm_min_ps(step, _mm_set1_ps(kLargestStep));
-                k = _mm_min_ps(_mm_add_ps(_mm_set1_ps(preLowPass),
-                                          _mm_mul_ps(_mm_mul_ps(tri, _mm_set1_ps(2.0f)), _mm_set1_ps(depthTerm))),
-                               _mm_set1_ps(1.0f));
+                const Float4 tri = Abs4(_mm_cvtepi32_ps(p)) * Splat4(0x1p-31f);
+                step = Splat4(baseStep) + tri * Splat4(2147483648.0f) * Splat4(depthTerm);
+                step = Min4(step, Splat4(kLargestStep));
+                k = Min4(Splat4(preLowPass) + tri * Splat4(2.0f) * Splat4(depthTerm), Splat4(1.0f));
             }
             ph += 4u * increment;
             // The clock after each of the four frames: running sums of the four increments.
@@ -221,8 +218,8 @@ struct CFx014Dsp::Stage
         for (; j < n; ++j)
         {
             g = dspframe::StepTowards(g, sm.cIn, sm.aIn, B, sm.tIn);
-            const Float4 x = ClippedInput(
-                _mm_castps_si128(_mm_unpacklo_ps(_mm_load_ss(inL + j), _mm_load_ss(inR + j))), _mm_set1_ps(g));
+            const Float4 x =
+                ClippedInput(_mm_castps_si128(_mm_unpacklo_ps(_mm_load_ss(inL + j), _mm_load_ss(inR + j))), Splat4(g));
             _mm_storel_pi(reinterpret_cast<__m64*>(chunk.input + 2 * j), x);
 
             ph += increment;
@@ -237,7 +234,7 @@ struct CFx014Dsp::Stage
             // The LFO opens the anti-alias filter as it raises the rate.
             float k = preLowPass + tri * 2.0f * depthTerm;
             k = k < 1.0f ? k : 1.0f;
-            chunk.coef[j] = _mm_shuffle_ps(_mm_set1_ps(k), damping, _MM_SHUFFLE(1, 0, 0, 0));
+            chunk.coef[j] = _mm_shuffle_ps(Splat4(k), damping, _MM_SHUFFLE(1, 0, 0, 0));
         }
         phase = ph;
         accumulator = acc;
@@ -249,9 +246,9 @@ struct CFx014Dsp::Stage
     void Advance(int32_t j)
     {
         // The fine bias: Output Level and the output gain raise what the filters hold.
-        const Float4 bias = _mm_set1_ps(kFineStateBias);
-        Float4 x = _mm_setzero_ps();
-        Float4 c = _mm_setzero_ps();
+        const Float4 bias = Splat4(kFineStateBias);
+        Float4 x = Splat4(0.0f);
+        Float4 c = Splat4(0.0f);
         if constexpr (kInput)
         {
             x = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(chunk.input + 2 * j)));
@@ -283,20 +280,16 @@ struct CFx014Dsp::Stage
         {
             // Bit reduction of the filtered input: a sample of +1.0 gives 2^31, one past the
             // int32 range, and is held at the largest value below it instead of wrapping to -1.0.
-            Float4 v = _mm_mul_ps(a2, _mm_set1_ps(2147483648.0f));
-            v = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-2147483648.0f)), _mm_set1_ps(kBelowTwoPow31));
+            Float4 v = a2 * Splat4(2147483648.0f);
+            v = Min4(Max4(v, Splat4(-2147483648.0f)), Splat4(kBelowTwoPow31));
             const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(st.mask));
-            const Float4 q =
-                _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_cvttps_epi32(v), mask)), _mm_set1_ps(0x1p-31f));
+            const Float4 q = _mm_cvtepi32_ps(_mm_and_si128(_mm_cvttps_epi32(v), mask)) * Splat4(0x1p-31f);
             chunk.heldBefore[j + 1] =
                 Select(_mm_castsi128_ps(_mm_set1_epi32(chunk.take[j])), q, chunk.heldBefore[j]);
         }
     }
 
-    static Float4 OnePole(Float4 y, Float4 x, Float4 c, Float4 bias)
-    {
-        return Flush4(_mm_add_ps(y, _mm_mul_ps(c, _mm_sub_ps(x, y))), bias);
-    }
+    static Float4 OnePole(Float4 y, Float4 x, Float4 c, Float4 bias) { return Flush4(y + c * (x - y), bias); }
 
     // Per lane: mask all bits set ? a : b.
     static Float4 Select(Float4 m, Float4 a, Float4 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
@@ -328,8 +321,8 @@ bool CFx014Dsp::SmoothersSettled() const
             m_pEvents[e].target == &cm.fxIncrement[kDrySmoother.slot])
             return false;
     const float B = Bias();
-    const Float4 v = _mm_setr_ps(cm.fxCurrent[0], cm.fxCurrent[1], 0.0f, 0.0f);
-    const Float4 next = StepSmoothers(v, cm, _mm_setr_ps(B, B, 0.0f, 0.0f));
+    const Float4 v = Float4{cm.fxCurrent[0], cm.fxCurrent[1], 0.0f, 0.0f};
+    const Float4 next = StepSmoothers(v, cm, Float4{B, B, 0.0f, 0.0f});
     return _mm_movemask_ps(_mm_cmpeq_ps(v, next)) == 0xF;
 }
 
@@ -349,29 +342,29 @@ __attribute__((flatten)) void CFx014Dsp::RunStage(float** inputs, float** output
     StateBlockCommon& cm = m_pBlock->common;
     const float B = Bias();
     typename Stage<kSmoothing>::Chunk chunk;
-    chunk.heldBefore[0] = _mm_load_ps(s.held);
+    chunk.heldBefore[0] = LoadAligned4(s.held);
     Stage<kSmoothing> stage{s,
                             cm,
                             chunk,
                             B,
-                            _mm_setr_ps(B, B, 0.0f, 0.0f),
-                            _mm_setr_ps(cm.fxCurrent[kLevelSmoother], cm.fxCurrent[kDrySmoother.slot], 0.0f, 0.0f),
-                            _mm_load_ps(s.stage[0]),
-                            _mm_load_ps(s.stage[1]),
-                            _mm_load_ps(s.stage[2]),
+                            Float4{B, B, 0.0f, 0.0f},
+                            Float4{cm.fxCurrent[kLevelSmoother], cm.fxCurrent[kDrySmoother.slot], 0.0f, 0.0f},
+                            LoadAligned4(s.stage[0]),
+                            LoadAligned4(s.stage[1]),
+                            LoadAligned4(s.stage[2]),
                             s.lfoPhase,
                             s.accumulator,
                             0,
                             0};
     RunFrame<kReplacing>(inputs, outputs, frames, stage);
     alignas(16) float smoothed[4];
-    _mm_store_ps(smoothed, stage.smoothers);
+    StoreAligned4(smoothed, stage.smoothers);
     cm.fxCurrent[kLevelSmoother] = smoothed[0];
     cm.fxCurrent[kDrySmoother.slot] = smoothed[1];
-    _mm_store_ps(s.stage[0], stage.a0);
-    _mm_store_ps(s.stage[1], stage.a1);
-    _mm_store_ps(s.stage[2], stage.a2);
-    _mm_store_ps(s.held, chunk.heldBefore[stage.count]);
+    StoreAligned4(s.stage[0], stage.a0);
+    StoreAligned4(s.stage[1], stage.a1);
+    StoreAligned4(s.stage[2], stage.a2);
+    StoreAligned4(s.held, chunk.heldBefore[stage.count]);
     s.lfoPhase = stage.phase;
     s.accumulator = stage.accumulator;
 }
@@ -492,7 +485,7 @@ void CFx014Dsp::UpdateDamping(int32_t sampleOffset)
     {
         // Corners are held below 0.49 fs (no change from 40.9 kHz up).
         const float corner = ClampInFloat(m_fHighDamp, 0.0f, 0.49f * fs);
-        h = static_cast<float>(1.0 - std::exp(static_cast<double>(-6.2831855f * corner / fs)));
+        h = static_cast<float>(1.0 - OnePolePole(corner, fs));
     }
     State& s = *Rec();
     QueueFloatStore(sampleOffset, &s.damping[0], h);

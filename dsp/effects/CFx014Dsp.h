@@ -2,7 +2,7 @@
 // Decimator: a low-grade sampler. Each channel passes an optional anti-alias low-pass, is sampled
 // and held at a lower sample rate that a triangle LFO can raise, is cut to 4-24 bits and smoothed
 // by a "High Damp" low-pass. The Output Level scales the wet signal; the dry/wet balance follows
-// the law of dsp/common/DryWetLaw.h. ZMod slots: sample rate, output level, LFO rate, LFO depth.
+// the law of dsp/families/DryWetLaw.h. ZMod slots: sample rate, output level, LFO rate, LFO depth.
 //
 // Threading: as CR4417FxDsp. Parameter, rate and state operations run under the instance mutex;
 // Process / ProcessReplacing run on the audio thread, allocate nothing and call no host callback.

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "dsp/common/DryWetLaw.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "dsp/common/Smoother.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/families/DryWetLaw.h"
 
 namespace
 {
@@ -165,7 +165,7 @@ struct CFx018Dsp::Stage : DryWetLawDelayMix
     void Wet(float& l, float& r)
     {
         if constexpr (kSmoothing)
-            smoothers = SmootherStep4For<kEffectSmootherBias>(smoothers, LoadLowPair(cm.fxCoef),
+            smoothers = SmootherStepFor<kEffectSmootherBias>(smoothers, LoadLowPair(cm.fxCoef),
                                                               LoadLowPair(cm.fxIncrement), B);
         const float feedbackGain = smoothers[0];
 
@@ -179,10 +179,9 @@ struct CFx018Dsp::Stage : DryWetLawDelayMix
         phase += st.phaseIncrement[0];
         // 0 <= D < kLineLength - 1: the base delay is clamped to its ring and the depth to 480,
         // so the conversion is defined and both reads lie behind the write.
-        const Float4 D = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(PhaseTriangle(phase)), _mm_load_ps(st.depth)),
-                                    _mm_load_ps(st.baseDelay));
+        const Float4 D = Splat4(PhaseTriangle(phase)) * LoadAligned4(st.depth) + LoadAligned4(st.baseDelay);
         const __m128i n = _mm_cvttps_epi32(D);
-        const Float4 f = _mm_sub_ps(D, _mm_cvtepi32_ps(n));
+        const Float4 f = D - _mm_cvtepi32_ps(n);
         const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(kLineMask));
         // Tap k reads a := line[j] and b := line[j - 1] (j := (write index - n) AND mask), as the
         // pair {b, a} from line + j - 1; at j = 0 the mirror stands in for line[mask].
@@ -195,17 +194,17 @@ struct CFx018Dsp::Stage : DryWetLawDelayMix
         const Float4 pairs23 = _mm_movelh_ps(LoadLowPair(p2), LoadLowPair(p3));
         const Float4 b = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
         const Float4 a = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
-        const Float4 tap = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
+        const Float4 tap = a + (b - a) * f;
         feedbackSample = _mm_cvtss_f32(tap);
         ++writeIndex;
 
         // {t1 gL1, t1 gR1, t2 gL2, t2 gR2} and the same for taps 3 and 4; lanes 0 and 1 then
         // gather ((tap 1 + tap 2) + tap 3) + tap 4 for left and right.
-        const Float4 p12 = _mm_mul_ps(_mm_unpacklo_ps(tap, tap), _mm_load_ps(st.gain));
-        const Float4 p34 = _mm_mul_ps(_mm_unpackhi_ps(tap, tap), _mm_load_ps(st.gain + 4));
-        Float4 s = _mm_add_ps(p12, _mm_movehl_ps(p12, p12));
-        s = _mm_add_ps(s, p34);
-        s = _mm_add_ps(s, _mm_movehl_ps(p34, p34));
+        const Float4 p12 = _mm_unpacklo_ps(tap, tap) * LoadAligned4(st.gain);
+        const Float4 p34 = _mm_unpackhi_ps(tap, tap) * LoadAligned4(st.gain + 4);
+        Float4 s = p12 + _mm_movehl_ps(p12, p12);
+        s = s + p34;
+        s = s + _mm_movehl_ps(p34, p34);
         l = _mm_cvtss_f32(s);
         r = _mm_cvtss_f32(_mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1)));
     }

@@ -2,14 +2,14 @@
 // Multitap Chorus/Delay: the stereo input summed to mono feeds one delay line, read by four taps
 // whose delays a common triangle LFO sweeps; each tap is panned into the output and tap 1 is fed
 // back into the line. Short delays with depth make a four-voice chorus, long ones a four-tap echo.
-// Its dry/wet law (dsp/common/DryWetLaw.h) keeps the dry signal at full level up to the middle.
+// Its dry/wet law (dsp/families/DryWetLaw.h) keeps the dry signal at full level up to the middle.
 //
 // Threading: as CR4417FxDsp. Parameters, rate and state changes run under the instance mutex;
 // processing allocates nothing and calls no host callback.
 
 #include <cstdint>
 
-#include "dsp/common/DryWetLawDelay.h"
+#include "dsp/families/DryWetLawDelay.h"
 
 // The running state in the effect area; the line follows at CFx018Dsp::kLineOffset. The four
 // taps share one LFO: their increments are written together and their phases cleared together,

@@ -79,30 +79,30 @@ struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
     {
         const Float4 w = NextWave();
         const Float4 s = LoadLowPair(st.shape);
-        const Float4 bent = _mm_mul_ps(w, _mm_sub_ps(_mm_add_ps(_mm_mul_ps(s, w), _mm_set1_ps(1.0f)), s));
+        const Float4 bent = w * (s * w + Splat4(1.0f) - s);
         // Held to the line (rates above 192 kHz) and to 0; NaN lands on the bound, so the
         // conversion below is always defined.
-        const Float4 d = Clamp4(_mm_add_ps(_mm_mul_ps(bent, LoadLowPair(st.depth)), LoadLowPair(st.baseDelay)),
-                                    _mm_setzero_ps(), _mm_set1_ps(kMaxDelay));
+        const Float4 d =
+            Clamp4(bent * LoadLowPair(st.depth) + LoadLowPair(st.baseDelay), Splat4(0.0f), Splat4(kMaxDelay));
 
         // The fine bias: the feedback loop would otherwise hold a value that its gain raises.
-        const Float4 bias = _mm_set1_ps(kFineStateBias);
+        const Float4 bias = Splat4(kFineStateBias);
         // The feedback low-pass runs on the previous sample's delayed output. What is written now
         // returns after d + 1 samples, its lowest frequencies later still by the low-pass's
         // delay; the gain of that round is held below 1 by its length.
-        damped = Flush4(_mm_add_ps(delayed, _mm_mul_ps(_mm_sub_ps(damped, delayed), LoadLowPair(st.damping))), bias);
+        damped = Flush4(delayed + (damped - delayed) * LoadLowPair(st.damping), bias);
         const Float4 most = Splat4(1.0f) - (d + Splat4(st.loopExtra)) * Splat4(st.loopLoss);
         const Float4 gain = Clamp4(LoadLowPair(st.feedback), Splat4(0.0f) - most, most);
-        const Float4 u = _mm_add_ps(PackPair(l, r), _mm_mul_ps(damped, gain));
+        const Float4 u = PackPair(l, r) + damped * gain;
         StoreLowPair(line + 2 * (writeIndex & kLineMask),
-                    Flush4(Clamp4(u, _mm_set1_ps(-1.0f), _mm_set1_ps(kFeedbackCeiling)), bias));
+                     Flush4(Clamp4(u, Splat4(-1.0f), Splat4(kFeedbackCeiling)), bias));
         const __m128i n = _mm_cvttps_epi32(d);
-        const Float4 f = _mm_sub_ps(d, _mm_cvtepi32_ps(n));
+        const Float4 f = d - _mm_cvtepi32_ps(n);
         const uint32_t jl = writeIndex + static_cast<uint32_t>(_mm_cvtsi128_si32(n));
         const uint32_t jr = writeIndex + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(n, 4)));
         const Float4 a = PackPair(line[2 * (jl & kLineMask)], line[2 * (jr & kLineMask) + 1]);
         const Float4 b = PackPair(line[2 * ((jl + 1u) & kLineMask)], line[2 * ((jr + 1u) & kLineMask) + 1]);
-        delayed = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
+        delayed = a + (b - a) * f;
         --writeIndex;
         l = Lane0(delayed);
         r = Lane1(delayed);
@@ -117,15 +117,6 @@ CFx020Dsp::CFx020Dsp(StateBlock* block, int32_t queueCapacity) : CLfoSweepEffect
 }
 
 float* CFx020Dsp::Line() const { return EffectMemory<float>(kLineOffset); }
-
-void CFx020Dsp::ResetDerived()
-{
-    ResetOwnValues();
-    ResetLfo();
-    m_fDepth = kOwnParams[kDepth - kFirstEffectParam].defaultValue * 0.01f;
-    m_fDelayKnob = kOwnParams[kDelayTime - kFirstEffectParam].defaultValue;
-    m_fHighDamp = kOwnParams[kHighDamp - kFirstEffectParam].defaultValue;
-}
 
 void CFx020Dsp::ClearRecordState()
 {
@@ -157,19 +148,10 @@ void CFx020Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         return;
     switch (index)
     {
-    case kDelayTime:
-        m_fDelayKnob = x;
-        UpdateDelayTime(sampleOffset);
-        break;
-    case kDepth:
-        m_fDepth = x * 0.01f;
-        UpdateDepth(sampleOffset);
-        break;
+    case kDelayTime: UpdateDelayTime(sampleOffset); break;
+    case kDepth: UpdateDepth(sampleOffset); break;
     case kFeedback: QueueFloatStoreBoth(sampleOffset, Rec()->feedback, x * 0.01f * kFeedbackScale); break;
-    case kHighDamp:
-        m_fHighDamp = x;
-        UpdateHighDamp(sampleOffset);
-        break;
+    case kHighDamp: UpdateHighDamp(sampleOffset); break;
     default: break;
     }
 }
@@ -189,18 +171,18 @@ void CFx020Dsp::FormatOwnParam(int32_t index, float x, float value, char* text)
 
 void CFx020Dsp::UpdateDelayTime(int32_t sampleOffset)
 {
-    QueueFloatStoreBoth(sampleOffset, Rec()->baseDelay, DelayTimeCurve(m_fDelayKnob) * GetSampleRate() * 0.001f);
+    QueueFloatStoreBoth(sampleOffset, Rec()->baseDelay, DelayTimeCurve(StoredPhysical(kDelayTime)) * GetSampleRate() * 0.001f);
 }
 
 void CFx020Dsp::UpdateDepth(int32_t sampleOffset)
 {
     // Full depth is 10 ms.
-    QueueFloatStoreBoth(sampleOffset, Rec()->depth, LfoDepthCurve(m_fDepth) * 0.01f * GetSampleRate());
+    QueueFloatStoreBoth(sampleOffset, Rec()->depth, LfoDepthCurve(StoredPhysical(kDepth) * 0.01f) * 0.01f * GetSampleRate());
 }
 
 void CFx020Dsp::UpdateHighDamp(int32_t sampleOffset)
 {
-    const float k = HighDampPole(m_fHighDamp, GetSampleRate(), 0.0f);
+    const float k = HighDampPole(StoredPhysical(kHighDamp), GetSampleRate(), 0.0f);
     QueueFloatStoreBoth(sampleOffset, Rec()->damping, k);
     // The low-pass delays the loop's lowest frequencies by k / (1 - k) samples more; k stays
     // below 1 (the corner is at least 20 Hz).

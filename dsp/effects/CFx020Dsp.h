@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "dsp/common/LfoEffect.h"
+#include "dsp/families/LfoEffect.h"
 
 // The running state at the start of the effect area; the delay line follows it. Left and right
 // copies always hold the same value; the channels differ only through the phase offset.
@@ -79,7 +79,6 @@ private:
     void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
     void FormatOwnParam(int32_t index, float physical, float value, char* text) override;
 
-    void ResetDerived();
     void DeriveFromRate(float rate);
     void ClearRecordState();
 
@@ -89,7 +88,4 @@ private:
     void UpdateDepth(int32_t sampleOffset);
     void UpdateHighDamp(int32_t sampleOffset);
 
-    float m_fDepth;      // fraction 0 .. 1
-    float m_fDelayKnob;  // physical Delay Time value 0 .. 140
-    float m_fHighDamp;   // Hz
 };

@@ -119,7 +119,7 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         depth = SmoothStep(depth, cm.fxCoef[kDepthSmoother], cm.fxIncrement[kDepthSmoother], B);
         // The fine bias: near the ends of the sweep a section lifts the rounding of its history
         // by up to 1 / (1 + a) = 2^10, which on the common bias's steps holds a tone at -120 dBFS.
-        const Float4 bias = _mm_set1_ps(kFineStateBias);
+        const Float4 bias = Splat4(kFineStateBias);
 
         // Entry R, written `step` samples ago, is read whole before entry W is written: with a
         // step of 4 they are the same entry.
@@ -144,20 +144,20 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
 
         const Float4 v = NextWave();
         const Float4 s = LoadLowPair(st.shape);
-        const Float4 one = _mm_set1_ps(1.0f);
-        const Float4 limit = _mm_set1_ps(kMaxCoefficient);
-        Float4 a = _mm_mul_ps(_mm_mul_ps(v, _mm_add_ps(one, _mm_mul_ps(s, _mm_sub_ps(one, v)))), _mm_set1_ps(depth));
-        a = Clamp4(_mm_sub_ps(a, _mm_set1_ps(st.manual)), _mm_sub_ps(_mm_setzero_ps(), limit), limit);
+        const Float4 one = Splat4(1.0f);
+        const Float4 limit = Splat4(kMaxCoefficient);
+        Float4 a = v * (one + s * (one - v)) * Splat4(depth);
+        a = Clamp4(a - Splat4(st.manual), Splat4(0.0f) - limit, limit);
 
         // The one-pole low-pass as (1 - k) x + k y: the chain output enters by one product.
         const Float4 k = LoadLowPair(st.damping);
-        damped = Flush4(_mm_add_ps(_mm_mul_ps(source, _mm_sub_ps(one, k)), _mm_mul_ps(damped, k)), bias);
+        damped = Flush4(source * (one - k) + damped * k, bias);
         // The DC blocker y = (1 - a) (x - m), m := m + a (x - m) (LoopDcBlocker.h), with its
         // product by the resonance r taken apart, c + r y = (c - r' m) + r' x with r' = (1 - a) r,
         // so that the path from the chain output round to the chain input is no longer than
         // without it.
         const Float4 fed = LoadLowPair(st.resonance) * dcKeep;
-        const Float4 u = Clamp4((PackPair(l, r) - fed * mean) + fed * damped, _mm_set1_ps(-1.0f), one);
+        const Float4 u = Clamp4((PackPair(l, r) - fed * mean) + fed * damped, Splat4(-1.0f), one);
         // Flushed as (bias + m) - bias whatever its sign: near zero the steps then differ by a
         // factor of two between the signs, which a mean does not mind, for two operations less.
         mean = FlushNonNegative4(mean + (damped - mean) * dcRate, bias);
@@ -169,7 +169,7 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         Float4 in = u;
         for (int i = 1; i <= 4; ++i)
         {
-            in = _mm_add_ps(_mm_mul_ps(a, in), _mm_sub_ps(past[i - 1], _mm_mul_ps(a, past[i])));
+            in = a * in + (past[i - 1] - a * past[i]);
             stored[i] = Flush4(in, bias);
         }
         for (int i = 0; i < 5; ++i)
@@ -222,15 +222,6 @@ CFx023Dsp::CFx023Dsp(StateBlock* block, int32_t queueCapacity) : CLfoSweepEffect
 
 PhaserRingEntry* CFx023Dsp::Ring() const { return EffectMemory<PhaserRingEntry>(kRingOffset); }
 
-void CFx023Dsp::ResetDerived()
-{
-    ResetOwnValues();
-    ResetLfo();
-    m_fDepth = OwnValue(kDepth);
-    m_fResonance = kOwnParams[kResonance - kFirstEffectParam].defaultValue * 0.01f * kResonanceScale;
-    m_fHighDamp = kOwnParams[kHighDamp - kFirstEffectParam].defaultValue;
-}
-
 void CFx023Dsp::InitRecord() { Rec()->allpassStep = 1; }
 
 void CFx023Dsp::ClearRecordState()
@@ -262,19 +253,9 @@ void CFx023Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
     switch (index)
     {
     case kManual: QueueFloatStore(sampleOffset, &Rec()->manual, OwnValue(index)); break;
-    case kDepth:
-        // The normalised value: the ZMod offset is a fraction of the whole range.
-        m_fDepth = OwnValue(index);
-        UpdateDepth(sampleOffset);
-        break;
+    case kDepth: UpdateDepth(sampleOffset); break;
     case kResonance:
-        m_fResonance = x * 0.01f * kResonanceScale;
-        UpdateFeedback(sampleOffset);
-        break;
-    case kHighDamp:
-        m_fHighDamp = x;
-        UpdateFeedback(sampleOffset);
-        break;
+    case kHighDamp: UpdateFeedback(sampleOffset); break;
     default: break;
     }
 }
@@ -292,14 +273,14 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 // ---- Derived values -------------------------------------------------------------------------
 void CFx023Dsp::UpdateDepth(int32_t sampleOffset)
 {
-    const float e = ClampToUnit(ZModOffset(kDepthSlot, 100.0f, 0.01f) + m_fDepth);
+    const float e = ClampToUnit(ZModOffset(kDepthSlot, 100.0f, 0.01f) + OwnValue(kDepth));
     // Twice the Flanger's depth curve: 2/7 at 0.4, 6/7 at 0.8 and 2 at 1 (the doubling is exact).
     QueueEffectSmootherTarget(kDepthSmoother, 2.0f * LfoDepthCurve(e), sampleOffset);
 }
 
 void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
 {
-    const float k = HighDampPole(m_fHighDamp, GetSampleRate(), 1.0f);
+    const float k = HighDampPole(StoredPhysical(kHighDamp), GetSampleRate(), 1.0f);
     // A corner whose coefficient is 1 (High Damp 0) has no pass band: the feedback is blocked.
     // A low-pass at k = 1 would instead hold whatever state it had for ever and feed it back as
     // a DC offset, so the path is cut through the gain and the low-pass follows the chain.
@@ -307,7 +288,7 @@ void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
     PhaserState& s = *Rec();
     QueueFloatStoreBoth(sampleOffset, s.damping, blocked ? 0.0f : k);
     QueueFloatStoreBoth(sampleOffset, s.resonance,
-                        blocked ? 0.0f : ClampInFloat(m_fResonance, -kMaxLoopGain, kMaxLoopGain));
+                        blocked ? 0.0f : ClampInFloat(StoredPhysical(kResonance) * 0.01f * kResonanceScale, -kMaxLoopGain, kMaxLoopGain));
 }
 
 template class CR4417FxEffect<CFx023Dsp, PhaserState>;

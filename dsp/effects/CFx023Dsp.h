@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "dsp/common/LfoEffect.h"
+#include "dsp/families/LfoEffect.h"
 
 // The running state at the start of the effect area; the history ring follows it. Left and
 // right copies always hold the same value.
@@ -97,7 +97,6 @@ private:
     void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
 
     void InitRecord();
-    void ResetDerived();
     void DeriveFromRate(float rate);
     void ClearRecordState();
 
@@ -106,7 +105,4 @@ private:
     void UpdateDepth(int32_t sampleOffset);
     void UpdateFeedback(int32_t sampleOffset);
 
-    float m_fDepth;      // normalised Depth 0 .. 1
-    float m_fResonance;  // signed feedback fraction
-    float m_fHighDamp;   // Hz
 };

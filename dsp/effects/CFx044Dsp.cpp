@@ -134,16 +134,9 @@ CFx044Dsp::CFx044Dsp(StateBlock* block, int32_t queueCapacity) : TempoDelayEffec
 void CFx044Dsp::ResetDerived()
 {
     ResetSharedRows();
-    for (int c = 0; c < 2; ++c)
-    {
-        m_afFeedback[c] = Row(kLeftFeedback + c).defaultValue * 0.01f;
-        m_anDelayMs[c] = static_cast<int32_t>(Row(kLeftDelayTime + c).defaultValue);
-        m_anTimes[c] = static_cast<int32_t>(Row(kLeftTimes + c).defaultValue);
-        m_abOver[c] = false;
-    }
+    m_abOver[0] = m_abOver[1] = false;
     m_bCross = false;
     m_bTempoSync = false;
-    m_nNote = static_cast<int32_t>(Row(kBaseNote).defaultValue);
 }
 
 // The initial image is every field zero (routing Cross, no lengths or coefficients) until
@@ -174,14 +167,14 @@ void CFx044Dsp::UpdateDelayLength(int channel, int32_t sampleOffset, float hostT
     if (m_bTempoSync)
     {
         const TempoDelayLength t =
-            NoteDelayLength(FollowedBpm(hostTempo), m_nNote, m_anTimes[channel], GetSampleRate(), kLongestDelay);
+            NoteDelayLength(FollowedBpm(hostTempo), GetBaseNote(), GetTimes(channel), GetSampleRate(), kLongestDelay);
         n = t.samples;
         m_abOver[channel] = t.over;
     }
     else
     {
         // Above 192 kHz the longest time no longer fits the line: held at the line.
-        n = MillisecondDelayLength(m_anDelayMs[channel], GetSampleRate(), kLongestDelay);
+        n = MillisecondDelayLength(GetDelayTimeMs(channel), GetSampleRate(), kLongestDelay);
     }
     QueueIntStore(sampleOffset, &St()->length[channel], static_cast<int32_t>(n));
 }
@@ -194,7 +187,7 @@ void CFx044Dsp::UpdateDelayLengths(int32_t sampleOffset, float hostTempo)
 
 void CFx044Dsp::UpdateFeedbackTarget(int channel, int32_t sampleOffset)
 {
-    QueueZModTarget(kFeedbackSmoother[channel], channel, m_afFeedback[channel], -1.0f, 1.0f, kFeedbackLimit,
+    QueueZModTarget(kFeedbackSmoother[channel], channel, GetFeedback(channel), -1.0f, 1.0f, kFeedbackLimit,
                     sampleOffset);
 }
 
@@ -213,31 +206,19 @@ void CFx044Dsp::OnDelayParam(int32_t index, float x, int32_t sampleOffset)
         break;
     }
     case kLeftDelayTime:
-    case kRightDelayTime: SetChannelStep(m_anDelayMs, index - kLeftDelayTime, x, sampleOffset); break;
+    case kRightDelayTime: UpdateDelayLength(index - kLeftDelayTime, sampleOffset, hostTempo); break;
     case kLeftFeedback:
-    case kRightFeedback:
-        m_afFeedback[index - kLeftFeedback] = x * 0.01f;
-        UpdateFeedbackTarget(index - kLeftFeedback, sampleOffset);
-        break;
+    case kRightFeedback: UpdateFeedbackTarget(index - kLeftFeedback, sampleOffset); break;
     case kSpread: QueueStereoStore(sampleOffset, s.spread, (x + 50.0f) * 0.01f); break;
     case kTempoSync:
         m_bTempoSync = x != 0.0f;
         UpdateDelayLengths(sampleOffset, hostTempo);
         break;
-    case kBaseNote:
-        m_nNote = static_cast<int32_t>(x);
-        UpdateDelayLengths(sampleOffset, hostTempo);
-        break;
+    case kBaseNote: UpdateDelayLengths(sampleOffset, hostTempo); break;
     case kLeftTimes:
-    case kRightTimes: SetChannelStep(m_anTimes, index - kLeftTimes, x, sampleOffset); break;
+    case kRightTimes: UpdateDelayLength(index - kLeftTimes, sampleOffset, hostTempo); break;
     default: break;
     }
-}
-
-void CFx044Dsp::SetChannelStep(int32_t (&steps)[2], int channel, float step, int32_t sampleOffset)
-{
-    steps[channel] = static_cast<int32_t>(step);
-    UpdateDelayLength(channel, sampleOffset, HostTempo());
 }
 
 void CFx044Dsp::FormatDelayParam(int32_t index, float, float value, char* text)
@@ -248,9 +229,9 @@ void CFx044Dsp::FormatDelayParam(int32_t index, float, float value, char* text)
 
 // ---- Accessors ------------------------------------------------------------------------------
 
-int32_t CFx044Dsp::GetDelayTimeMs(int channel) const { return m_anDelayMs[Channel(channel)]; }
-int32_t CFx044Dsp::GetTimes(int channel) const { return m_anTimes[Channel(channel)]; }
-float CFx044Dsp::GetFeedback(int channel) const { return m_afFeedback[Channel(channel)]; }
+int32_t CFx044Dsp::GetDelayTimeMs(int channel) const { return StoredStep(kLeftDelayTime + Channel(channel)); }
+int32_t CFx044Dsp::GetTimes(int channel) const { return StoredStep(kLeftTimes + Channel(channel)); }
+float CFx044Dsp::GetFeedback(int channel) const { return StoredPhysical(kLeftFeedback + Channel(channel)) * 0.01f; }
 bool CFx044Dsp::IsDelayOver(int channel) const { return m_abOver[Channel(channel)]; }
 uint32_t CFx044Dsp::GetDelayLength(int channel) const
 {

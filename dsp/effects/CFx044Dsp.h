@@ -3,7 +3,7 @@
 // mode each channel's repeat feeds its own delay; in Cross mode it feeds the other one (a
 // ping-pong). A low-pass and a high-pass damp the repeats, Spread pans the two repeats between
 // their own and the opposite side, and the times can follow a tempo as a count of note lengths.
-// Its dry/wet law (dsp/common/DryWetLaw.h) keeps the dry signal at full level up to the middle.
+// Its dry/wet law (dsp/families/DryWetLaw.h) keeps the dry signal at full level up to the middle.
 //
 // Threading: as CR4417FxDsp. Parameters, tempo, rate and state changes run under the instance
 // mutex; processing allocates nothing and calls no host callback.
@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/common/TempoDelayEffect.h"
+#include "dsp/families/TempoDelayEffect.h"
 
 // The running state in the effect area; the line follows at CFx044Dsp::kLineOffset. Every pair
 // is {left, right} and 8-byte aligned, so a pair is one load.
@@ -71,7 +71,7 @@ public:
     bool IsCross() const { return m_bCross; }
     bool IsTempoSync() const { return m_bTempoSync; }
     int32_t GetDelayTimeMs(int channel) const;
-    int32_t GetBaseNote() const { return m_nNote; }  // note index 2-9
+    int32_t GetBaseNote() const { return StoredStep(kBaseNote); } // note index 2-9
     int32_t GetTimes(int channel) const;
     float GetFeedback(int channel) const;  // -1..1, before ZMod
     // A synchronised delay was cut to the line ("OVER!!"); either channel for IsOver.
@@ -100,14 +100,8 @@ private:
     void UpdateDelayLength(int channel, int32_t sampleOffset, float hostTempo);
     void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);
     void UpdateFeedbackTarget(int channel, int32_t sampleOffset);
-    // A stepped row of one channel (delay time or times) and that channel's length.
-    void SetChannelStep(int32_t (&steps)[2], int channel, float step, int32_t sampleOffset);
 
-    float m_afFeedback[2];
-    int32_t m_anDelayMs[2];
     bool m_bCross;
     bool m_bTempoSync;
-    int32_t m_nNote;
-    int32_t m_anTimes[2];
     bool m_abOver[2];
 };

@@ -131,13 +131,8 @@ CFx049Dsp::CFx049Dsp(StateBlock* block, int32_t queueCapacity) : TempoDelayEffec
 void CFx049Dsp::ResetDerived()
 {
     ResetSharedRows();
-    for (int k = 0; k < kNumTaps; ++k)
-    {
-        m_anNote[k] = static_cast<int32_t>(Row(kLeftNote + kTapRows * k + kTapNote).defaultValue);
-        m_anTimes[k] = static_cast<int32_t>(Row(kLeftNote + kTapRows * k + kTapTimes).defaultValue);
-        m_abOver[k] = false;
-    }
-    m_fFeedback = Row(kFeedback).defaultValue * 0.01f;
+    for (bool& over : m_abOver)
+        over = false;
 }
 
 // The initial image is every field zero until SetSampleRate and the parameters that the plug-in
@@ -166,7 +161,7 @@ void CFx049Dsp::UpdateDelayLengths(int32_t, float hostTempo)
     const float bpm = FollowedBpm(hostTempo);
     for (int k = 0; k < kNumTaps; ++k)
     {
-        const TempoDelayLength t = NoteDelayLength(bpm, m_anNote[k], m_anTimes[k], GetSampleRate(), kLongestDelay);
+        const TempoDelayLength t = NoteDelayLength(bpm, GetBaseNote(k), GetTimes(k), GetSampleRate(), kLongestDelay);
         s.length[k] = static_cast<int32_t>(t.samples);
         m_abOver[k] = t.over;
     }
@@ -174,7 +169,7 @@ void CFx049Dsp::UpdateDelayLengths(int32_t, float hostTempo)
 
 void CFx049Dsp::UpdateFeedbackTarget(int32_t sampleOffset)
 {
-    QueueZModTarget(kFeedbackSmoother, 0, m_fFeedback, -1.0f, 1.0f, kFeedbackLimit, sampleOffset);
+    QueueZModTarget(kFeedbackSmoother, 0, GetFeedback(), -1.0f, 1.0f, kFeedbackLimit, sampleOffset);
 }
 
 // ---- Parameters -----------------------------------------------------------------------------
@@ -186,24 +181,14 @@ void CFx049Dsp::OnDelayParam(int32_t index, float x, int32_t sampleOffset)
     State& s = *St();
     if (IsTapRow(index))
     {
-        const int tap = TapOf(index);
-        switch (TapRowOf(index))
-        {
-        case kTapNote:
-            m_anNote[tap] = static_cast<int32_t>(x);
+        if (TapRowOf(index) == kTapLevel)
+            QueueFloatStore(sampleOffset, &s.level[TapOf(index)], x * 0.02f);
+        else
             UpdateDelayLengths(sampleOffset, HostTempo());
-            break;
-        case kTapTimes:
-            m_anTimes[tap] = static_cast<int32_t>(x);
-            UpdateDelayLengths(sampleOffset, HostTempo());
-            break;
-        case kTapLevel: QueueFloatStore(sampleOffset, &s.level[tap], x * 0.02f); break;
-        }
         return;
     }
     if (index == kFeedback)
     {
-        m_fFeedback = x * 0.01f;
         UpdateFeedbackTarget(sampleOffset);
     }
     else if (index == kSpread)
@@ -216,8 +201,8 @@ void CFx049Dsp::OnDelayParam(int32_t index, float x, int32_t sampleOffset)
 
 // ---- Accessors ------------------------------------------------------------------------------
 
-int32_t CFx049Dsp::GetBaseNote(int tap) const { return m_anNote[ClampTap(tap)]; }
-int32_t CFx049Dsp::GetTimes(int tap) const { return m_anTimes[ClampTap(tap)]; }
+int32_t CFx049Dsp::GetBaseNote(int tap) const { return StoredStep(kLeftNote + kTapRows * ClampTap(tap) + kTapNote); }
+int32_t CFx049Dsp::GetTimes(int tap) const { return StoredStep(kLeftNote + kTapRows * ClampTap(tap) + kTapTimes); }
 bool CFx049Dsp::IsTapOver(int tap) const { return m_abOver[ClampTap(tap)]; }
 uint32_t CFx049Dsp::GetTapLength(int tap) const { return static_cast<uint32_t>(St()->length[ClampTap(tap)]); }
 float CFx049Dsp::GetTapLevel(int tap) const { return St()->level[ClampTap(tap)]; }

@@ -3,7 +3,7 @@
 // right) whose times are counts of note lengths at a tempo, the effect's own or the host's. The
 // centre tap is fed back through a low-pass and a high-pass; the three taps are mixed into the
 // two sides with their own levels and a spread control. Its dry/wet law
-// (dsp/common/DryWetLaw.h) keeps the dry signal at full level up to the middle.
+// (dsp/families/DryWetLaw.h) keeps the dry signal at full level up to the middle.
 //
 // Threading: as CR4417FxDsp. Parameters, tempo, rate and state changes run under the instance
 // mutex; processing allocates nothing and calls no host callback.
@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/common/TempoDelayEffect.h"
+#include "dsp/families/TempoDelayEffect.h"
 
 // The running state in the effect area; the line follows at CFx049Dsp::kLineOffset.
 struct alignas(16) Fx049Record
@@ -75,7 +75,7 @@ public:
     // For the editor and the tests. A tap index is held to 0-2.
     int32_t GetBaseNote(int tap) const;  // note index 2-9
     int32_t GetTimes(int tap) const;
-    float GetFeedback() const { return m_fFeedback; }  // -1..1, before ZMod
+    float GetFeedback() const { return StoredPhysical(kFeedback) * 0.01f; } // -1..1, before ZMod
     // A tap was cut to the line ("OVER!!"); any tap for IsOver.
     bool IsTapOver(int tap) const;
     bool IsOver() const { return m_abOver[0] || m_abOver[1] || m_abOver[2]; }
@@ -103,8 +103,5 @@ private:
     void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);
     void UpdateFeedbackTarget(int32_t sampleOffset);
 
-    float m_fFeedback;
-    int32_t m_anNote[kNumTaps];
-    int32_t m_anTimes[kNumTaps];
     bool m_abOver[kNumTaps];
 };

@@ -142,16 +142,11 @@ struct CFx091Dsp::Stage
 CFx091Dsp::CFx091Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
     SetZModAmountUnits(kZModGainUnits);
-    ResetOwnValues(true);
     ResetDerived();
 }
 
-void CFx091Dsp::ResetDerived()
-{
-    m_fGainAdjust = kOwnParams[kGainAdjust - kFirstEffectParam].defaultValue;
-    m_fAttackMs = kOwnParams[kAttack - kFirstEffectParam].defaultValue;
-    m_fReleaseMs = kOwnParams[kRelease - kFirstEffectParam].defaultValue;
-}
+// The offsets' defaults lie past their range on purpose: they read as its top.
+void CFx091Dsp::ResetDerived() { ResetOwnValues(true); }
 
 float CFx091Dsp::BandGain(int channel, int band) const
 {
@@ -183,23 +178,14 @@ void CFx091Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
             QueueFloatStore(sampleOffset, &lanes[b], x);
         break;
     }
-    case kAttack:
-        m_fAttackMs = e;
-        UpdateAttack(sampleOffset);
-        break;
-    case kRelease:
-        m_fReleaseMs = e;
-        UpdateRelease(sampleOffset);
-        break;
+    case kAttack: UpdateAttack(sampleOffset); break;
+    case kRelease: UpdateRelease(sampleOffset); break;
     case kLowOffset:
     case kMidOffset:
     case kHighOffset:
         QueueFloatStore(sampleOffset, &rec->offset[index - kLowOffset], DecibelsToGain(e));
         break;
-    case kGainAdjust:
-        m_fGainAdjust = e;
-        UpdateGainAdjust(sampleOffset);
-        break;
+    case kGainAdjust: UpdateGainAdjust(sampleOffset); break;
     default:
         break;
     }
@@ -230,7 +216,7 @@ void CFx091Dsp::FormatOwnParam(int32_t index, float e, float, char* text)
 
 void CFx091Dsp::UpdateAttack(int32_t sampleOffset)
 {
-    const float c = AttackReleaseCoef(m_fAttackMs, GetSampleRate());
+    const float c = AttackReleaseCoef(StoredPhysical(kAttack), GetSampleRate());
     Fx091Record* rec = Rec();
     for (int b = 0; b < kNumBands; ++b)
         QueueFloatStore(sampleOffset, &rec->attack[b], c);
@@ -240,7 +226,7 @@ void CFx091Dsp::UpdateRelease(int32_t sampleOffset)
 {
     // Negative: the release term subtracts max(e x release, 0), which is positive for a falling
     // level (e < 0).
-    const float c = -AttackReleaseCoef(m_fReleaseMs, GetSampleRate());
+    const float c = -AttackReleaseCoef(StoredPhysical(kRelease), GetSampleRate());
     Fx091Record* rec = Rec();
     for (int b = 0; b < kNumBands; ++b)
         QueueFloatStore(sampleOffset, &rec->release[b], c);
@@ -248,7 +234,7 @@ void CFx091Dsp::UpdateRelease(int32_t sampleOffset)
 
 void CFx091Dsp::UpdateGainAdjust(int32_t sampleOffset)
 {
-    const float g = ZModGainDb(m_fGainAdjust, ZModOffset(0, kZModGainDepthDb));
+    const float g = ZModGainDb(StoredPhysical(kGainAdjust), ZModOffset(0, kZModGainDepthDb));
     const float linear = g == kZModGainFloorDb ? 0.0f : DecibelsToGain(g);
     QueueEffectSmootherTarget(0, linear, sampleOffset);
 }

@@ -78,7 +78,4 @@ private:
     void CalcBandPass(int band, float f, float q);
     void UpdateBands();
 
-    float m_fGainAdjust = 5.0f;  // dB, without the ZMod offset
-    float m_fAttackMs = 1.35f;
-    float m_fReleaseMs = 123.0f;
 };

@@ -280,7 +280,7 @@ struct CFx200Dsp::Stage
             // SanitizeInput and ClipUnit on both lanes: magnitudes below 2^-31 and non-finite
             // inputs read as 0; the gained input, finite then, is clipped to [-1, 1].
             g = dspframe::StepTowards(g, c, a, B[0], t);
-            const Float4 raw = _mm_setr_ps(inL[j], inR[j], 0.0f, 0.0f);
+            const Float4 raw = Float4{inL[j], inR[j], 0.0f, 0.0f};
             const Int4 magnitude = (Int4)raw & 0x7FFFFFFF;
             const Int4 keep = (magnitude > 0x2FFFFFFF) & (magnitude < 0x7F800000);
             const Float4 x = ClipUnit4(Splat4(g) * (Float4)((Int4)raw & keep));
@@ -341,16 +341,16 @@ struct CFx200Dsp::Stage
 
         // The output-gain smoother advances once per frame; the ring holds the gained input.
         outGain = outGain * smootherCoef + smootherIncrement - bias[0];
-        _mm_store_ps(ring + 4 * (counter & kRingMask), Splat4(outGain) * _mm_setr_ps(left, right, left, right));
+        StoreAligned4(ring + 4 * (counter & kRingMask), Splat4(outGain) * Float4{left, right, left, right});
         const uint32_t lag = counter - static_cast<uint32_t>(r.lookaheadLength);
         ++counter;
 
         // Polyphase interpolation of the four delayed frames (newest first) to the two phase
         // pairs of both channels, each sub-sample scaled by its gain.
-        const Float4 f0 = _mm_load_ps(ring + 4 * ((lag - 0u) & kRingMask));
-        const Float4 f1 = _mm_load_ps(ring + 4 * ((lag - 1u) & kRingMask));
-        const Float4 f2 = _mm_load_ps(ring + 4 * ((lag - 2u) & kRingMask));
-        const Float4 f3 = _mm_load_ps(ring + 4 * ((lag - 3u) & kRingMask));
+        const Float4 f0 = LoadAligned4(ring + 4 * ((lag - 0u) & kRingMask));
+        const Float4 f1 = LoadAligned4(ring + 4 * ((lag - 1u) & kRingMask));
+        const Float4 f2 = LoadAligned4(ring + 4 * ((lag - 2u) & kRingMask));
+        const Float4 f3 = LoadAligned4(ring + 4 * ((lag - 3u) & kRingMask));
         const Float4 upA = (kPhaseA[0] * f0 + kPhaseA[1] * f1 + kPhaseA[2] * f2 + kPhaseA[3] * f3) * gainA;
         const Float4 upB = (kPhaseB[0] * f0 + kPhaseB[1] * f1 + kPhaseB[2] * f2 + kPhaseB[3] * f3) * gainB;
 

@@ -62,6 +62,7 @@ struct alignas(16) CFx200Record
 class CFx200Dsp : public CR4417FxEffect<CFx200Dsp, CFx200Record>
 {
 public:
+    static constexpr int32_t kMostQueuedStores = 10;  // the largest change: the side-chain filter's coefficients
     // The lookahead ring behind the record: frames of {left, right, left, right} (the pair twice,
     // so that one vector load serves both interpolator phase pairs), addressed with a mask.
     static constexpr uint32_t kRingFrames = 2048;

@@ -88,8 +88,8 @@ namespace
 // state keeps every bit.
 inline Float4 ZeroBelowFloor(Float4 y)
 {
-    const Float4 mag = _mm_andnot_ps(_mm_set1_ps(-0.0f), y);
-    return _mm_and_ps(y, _mm_cmpge_ps(mag, _mm_set1_ps(0x1p-64f)));
+    const Float4 mag = _mm_andnot_ps(Splat4(-0.0f), y);
+    return _mm_and_ps(y, _mm_cmpge_ps(mag, Splat4(0x1p-64f)));
 }
 
 // The running values the stage takes from the smoothers, held to their ranges (NaN to 0): the
@@ -104,8 +104,8 @@ struct SmoothedValues
 
 inline SmoothedValues Derive(Float4 smoothers)
 {
-    const Float4 v = _mm_min_ps(_mm_max_ps(smoothers, _mm_setzero_ps()),
-                                _mm_setr_ps(0.99999994f, CFx999Dsp::kMaxDepth, kMaxPhaseOffset, 0.0f));
+    const Float4 v =
+        Min4(Max4(smoothers, Splat4(0.0f)), Float4{0.99999994f, CFx999Dsp::kMaxDepth, kMaxPhaseOffset, 0.0f});
     return {_mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)), _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)),
             _mm_set1_epi32(_mm_cvttss_si32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2))))};
 }
@@ -113,7 +113,7 @@ inline SmoothedValues Derive(Float4 smoothers)
 // One step of effect smoothers 0-3.
 inline Float4 StepSmoothers(Float4 current, const StateBlockCommon& cm, Float4 B)
 {
-    return SmootherStep4For<SmootherBias::kSubtracted>(current, Load4(cm.fxCoef), Load4(cm.fxIncrement), B);
+    return SmootherStepFor<SmootherBias::kSubtracted>(current, Load4(cm.fxCoef), Load4(cm.fxIncrement), B);
 }
 
 // The weighted parabola of a phase without its constant: with x the phase read as a signed
@@ -124,9 +124,9 @@ inline Float4 StepSmoothers(Float4 current, const StateBlockCommon& cm, Float4 B
 inline Float4 WeightedParabola(__m128i phase, Float4 coef)
 {
     const Float4 x = _mm_cvtepi32_ps(phase);
-    const Float4 mag = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
-    const Float4 t = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(mag, _mm_set1_ps(0x1p-31f)), _mm_set1_ps(1.0f)), x);
-    return _mm_mul_ps(t, coef);
+    const Float4 mag = _mm_andnot_ps(Splat4(-0.0f), x);
+    const Float4 t = (mag * Splat4(0x1p-31f) - Splat4(1.0f)) * x;
+    return t * coef;
 }
 }  // namespace
 
@@ -154,18 +154,17 @@ struct CFx999Dsp::Stage
         : st(*fx.St()),
           cm(fx.m_pBlock->common),
           line(fx.Line()),
-          B(_mm_set1_ps(fx.Bias())),
-          smoothers(_mm_loadu_ps(cm.fxCurrent)),
+          B(Splat4(fx.Bias())),
+          smoothers(Load4(cm.fxCurrent)),
           used(Derive(smoothers)),
           fastPhase(_mm_load_si128(reinterpret_cast<const __m128i*>(st.fastPhase))),
           slowPhase(_mm_load_si128(reinterpret_cast<const __m128i*>(st.slowPhase))),
           fastIncrement(_mm_load_si128(reinterpret_cast<const __m128i*>(st.fastIncrement))),
           slowIncrement(_mm_load_si128(reinterpret_cast<const __m128i*>(st.slowIncrement))),
-          fastCoef(_mm_mul_ps(_mm_load_ps(st.fastWeight), _mm_set1_ps(0x1p-30f))),
-          slowCoef(_mm_mul_ps(_mm_load_ps(st.slowWeight), _mm_set1_ps(0x1p-30f))),
-          centre(_mm_add_ps(_mm_mul_ps(_mm_load_ps(st.fastWeight), _mm_set1_ps(0.5f)),
-                            _mm_mul_ps(_mm_load_ps(st.slowWeight), _mm_set1_ps(0.5f)))),
-          damped(_mm_setr_ps(st.damped[0], st.damped[1], 0.0f, 0.0f)),
+          fastCoef(LoadAligned4(st.fastWeight) * Splat4(0x1p-30f)),
+          slowCoef(LoadAligned4(st.slowWeight) * Splat4(0x1p-30f)),
+          centre(LoadAligned4(st.fastWeight) * Splat4(0.5f) + LoadAligned4(st.slowWeight) * Splat4(0.5f)),
+          damped(Float4{st.damped[0], st.damped[1], 0.0f, 0.0f}),
           writeIndex(st.writeIndex)
     {
     }
@@ -174,7 +173,7 @@ struct CFx999Dsp::Stage
     {
         // Effect smoother 3 belongs to no one here: only lanes 0-2 go back.
         alignas(16) float smoothed[4];
-        _mm_store_ps(smoothed, smoothers);
+        StoreAligned4(smoothed, smoothers);
         cm.fxCurrent[kDampingSmoother] = smoothed[0];
         cm.fxCurrent[kDepthSmoother] = smoothed[1];
         cm.fxCurrent[kOffsetSmoother] = smoothed[2];
@@ -202,21 +201,18 @@ struct CFx999Dsp::Stage
         // Phases wrap as unsigned 32-bit; the conversion reads them as signed.
         fastPhase = _mm_add_epi32(fastPhase, fastIncrement);
         slowPhase = _mm_add_epi32(slowPhase, slowIncrement);
-        const Float4 dl = _mm_mul_ps(
-            _mm_add_ps(_mm_add_ps(WeightedParabola(slowPhase, slowCoef), centre),
-                       WeightedParabola(fastPhase, fastCoef)),
-            used.D);
-        const Float4 dr = _mm_mul_ps(
-            _mm_add_ps(_mm_add_ps(WeightedParabola(_mm_add_epi32(slowPhase, used.offset), slowCoef), centre),
-                       WeightedParabola(_mm_add_epi32(fastPhase, used.offset), fastCoef)),
-            used.D);
+        const Float4 dl =
+            (WeightedParabola(slowPhase, slowCoef) + centre + WeightedParabola(fastPhase, fastCoef)) * used.D;
+        const Float4 dr = (WeightedParabola(_mm_add_epi32(slowPhase, used.offset), slowCoef) + centre +
+                           WeightedParabola(_mm_add_epi32(fastPhase, used.offset), fastCoef)) *
+                          used.D;
 
         // d <= 1.0833 x kMaxDepth: m + 1 lies inside the ring. A delay rounded a hair below 0
         // truncates to 0 and reads the newest frame.
         const __m128i ml = _mm_cvttps_epi32(dl);
         const __m128i mr = _mm_cvttps_epi32(dr);
-        const Float4 fl = _mm_sub_ps(dl, _mm_cvtepi32_ps(ml));
-        const Float4 fr = _mm_sub_ps(dr, _mm_cvtepi32_ps(mr));
+        const Float4 fl = dl - _mm_cvtepi32_ps(ml);
+        const Float4 fr = dr - _mm_cvtepi32_ps(mr);
         // Byte offsets of frames (n + m) AND mask.
         const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(kLineMask));
         const __m128i nv = _mm_set1_epi32(static_cast<int32_t>(n));
@@ -228,24 +224,24 @@ struct CFx999Dsp::Stage
         // Each load is {L[j], R[j], L[j + 1], R[j + 1]}: a left voice uses lanes 0 and 2, a
         // right voice lanes 1 and 3.
         const char* base = reinterpret_cast<const char*>(line);
-        const Float4 q0 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[0]));
-        const Float4 q1 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[1]));
-        const Float4 q2 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[2]));
-        const Float4 p0 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[4]));
-        const Float4 p1 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[5]));
-        const Float4 p2 = _mm_loadu_ps(reinterpret_cast<const float*>(base + at[6]));
+        const Float4 q0 = Load4(reinterpret_cast<const float*>(base + at[0]));
+        const Float4 q1 = Load4(reinterpret_cast<const float*>(base + at[1]));
+        const Float4 q2 = Load4(reinterpret_cast<const float*>(base + at[2]));
+        const Float4 p0 = Load4(reinterpret_cast<const float*>(base + at[4]));
+        const Float4 p1 = Load4(reinterpret_cast<const float*>(base + at[5]));
+        const Float4 p2 = Load4(reinterpret_cast<const float*>(base + at[6]));
         const Float4 al = _mm_movelh_ps(_mm_unpacklo_ps(q0, q1), q2);
         const Float4 bl = _mm_movelh_ps(_mm_unpackhi_ps(q0, q1), _mm_movehl_ps(q2, q2));
         const Float4 ar = _mm_shuffle_ps(_mm_unpacklo_ps(p0, p1), p2, _MM_SHUFFLE(3, 1, 3, 2));
         const Float4 br = _mm_shuffle_ps(_mm_unpackhi_ps(p0, p1), p2, _MM_SHUFFLE(3, 3, 3, 2));
-        const Float4 vl = _mm_add_ps(al, _mm_mul_ps(_mm_sub_ps(bl, al), fl));
-        const Float4 vr = _mm_add_ps(ar, _mm_mul_ps(_mm_sub_ps(br, ar), fr));
+        const Float4 vl = al + (bl - al) * fl;
+        const Float4 vr = ar + (br - ar) * fr;
 
         // Lanes 0 and 1: (voice 1 + voice 2) + voice 3 of left and right.
         const Float4 lo = _mm_unpacklo_ps(vl, vr);
-        const Float4 s = _mm_add_ps(_mm_add_ps(lo, _mm_movehl_ps(lo, lo)), _mm_unpackhi_ps(vl, vr));
+        const Float4 s = lo + _mm_movehl_ps(lo, lo) + _mm_unpackhi_ps(vl, vr);
 
-        damped = ZeroBelowFloor(_mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(damped, s), used.k)));
+        damped = ZeroBelowFloor(s + (damped - s) * used.k);
         l = _mm_cvtss_f32(damped);
         r = _mm_cvtss_f32(_mm_shuffle_ps(damped, damped, _MM_SHUFFLE(1, 1, 1, 1)));
         --writeIndex;
@@ -263,9 +259,6 @@ CFx999Dsp::CFx999Dsp(StateBlock* block, int32_t queueCapacity) : SettledStageEff
 void CFx999Dsp::ResetDerived()
 {
     ResetOwnValues();
-    m_fHighDamp = kOwnParams[kHighDamp - kFirstEffectParam].defaultValue;
-    m_fStereo = kOwnParams[kStereo - kFirstEffectParam].defaultValue * 0.1f;
-    m_fIntensity = kOwnParams[kIntensity - kFirstEffectParam].defaultValue * 0.1f;
 }
 
 // The LFO phases restart at 0, 1/3 and 2/3 of a cycle; the increments stay zero until
@@ -301,14 +294,14 @@ void CFx999Dsp::DeriveFromRate(float rate)
 void CFx999Dsp::UpdateHighDamp(int32_t sampleOffset)
 {
     float k = 0.0f;
-    if (m_fHighDamp <= kMaxHighDamp)
+    if (GetHighDamp() <= kMaxHighDamp)
     {
         const float rate = GetSampleRate();
         // The corner stays below Nyquist (no change from 40.8 kHz up).
         const float lowest = kOwnParams[kHighDamp - kFirstEffectParam].minimum;
         float top = ClampCorner(kMaxHighDamp, rate);
         top = top > lowest ? top : lowest;
-        const float e = ClampInFloat(m_fHighDamp + ZModOffset(0, kZModDepths[0]), lowest, top);
+        const float e = ClampInFloat(GetHighDamp() + ZModOffset(0, kZModDepths[0]), lowest, top);
         const double c = std::exp(static_cast<double>(e) * -static_cast<double>(kTwoPi) / static_cast<double>(rate));
         k = ClampInFloat(static_cast<float>(c), 0.0f, 0.99999994f);
     }
@@ -318,12 +311,13 @@ void CFx999Dsp::UpdateHighDamp(int32_t sampleOffset)
 void CFx999Dsp::UpdateStereo(int32_t sampleOffset)
 {
     // Up to 1/12 of a cycle (30 degrees) at Stereo 10.
-    QueueEffectSmootherTarget(kOffsetSmoother, m_fStereo * m_fStereo * 0.16666667f * 2147483648.0f, sampleOffset);
+    const float stereo = GetStereo();
+    QueueEffectSmootherTarget(kOffsetSmoother, stereo * stereo * 0.16666667f * 2147483648.0f, sampleOffset);
 }
 
 void CFx999Dsp::UpdateIntensity(int32_t sampleOffset)
 {
-    const float e = ClampToUnit(m_fIntensity + ZModOffset(1, kZModDepths[1], 0.1f));
+    const float e = ClampToUnit(GetIntensity() + ZModOffset(1, kZModDepths[1], 0.1f));
     // 1.6 ms to 6.4 ms; held to the ring above 295 kHz.
     const float D = ClampInFloat((e * 0.375f + 0.125f) * 0.0128f * GetSampleRate(), 0.0f, kMaxDepth);
     QueueEffectSmootherTarget(kDepthSmoother, D, sampleOffset);
@@ -331,22 +325,13 @@ void CFx999Dsp::UpdateIntensity(int32_t sampleOffset)
 
 // ---- Parameters -----------------------------------------------------------------------------
 
-void CFx999Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
+void CFx999Dsp::OnOwnParam(int32_t index, float, int32_t sampleOffset)
 {
     switch (index)
     {
-    case kHighDamp:
-        m_fHighDamp = x;
-        UpdateHighDamp(sampleOffset);
-        break;
-    case kStereo:
-        m_fStereo = x * 0.1f;
-        UpdateStereo(sampleOffset);
-        break;
-    case kIntensity:
-        m_fIntensity = x * 0.1f;
-        UpdateIntensity(sampleOffset);
-        break;
+    case kHighDamp: UpdateHighDamp(sampleOffset); break;
+    case kStereo: UpdateStereo(sampleOffset); break;
+    case kIntensity: UpdateIntensity(sampleOffset); break;
     default: break;
     }
 }

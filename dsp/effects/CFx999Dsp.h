@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/common/SettledStageEffect.h"
+#include "dsp/families/SettledStageEffect.h"
 
 // The running state at the start of the effect area. Four-lane groups hold one value per SIMD
 // lane; voices 1-3 use lanes 0-2 and lane 3 is computed but never read.
@@ -59,9 +59,9 @@ public:
     CFx999Dsp(StateBlock* block, int32_t queueCapacity);
 
     // Physical values of the own parameters, before ZMod.
-    float GetHighDamp() const { return m_fHighDamp; }  // Hz; above 20000 no damping
-    float GetStereo() const { return m_fStereo; }      // 0..1
-    float GetIntensity() const { return m_fIntensity; }  // 0..1
+    float GetHighDamp() const { return StoredPhysical(kHighDamp); }          // Hz; above 20000 no damping
+    float GetStereo() const { return StoredPhysical(kStereo) * 0.1f; }       // 0..1
+    float GetIntensity() const { return StoredPhysical(kIntensity) * 0.1f; } // 0..1
     // Running values: the smoothed damping coefficient, modulation depth D (samples) and
     // right-channel phase offset (phase units, 2^32 a cycle); the LFO increments per sample
     // (phase units, the same for every voice); the low-pass state of channel 0 or 1.
@@ -91,7 +91,4 @@ private:
     void UpdateStereo(int32_t sampleOffset);
     void UpdateIntensity(int32_t sampleOffset);
 
-    float m_fHighDamp;
-    float m_fStereo;
-    float m_fIntensity;
 };

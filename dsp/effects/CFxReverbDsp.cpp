@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/common/DryWetLaw.h"
 #include "dsp/common/DspBlocks.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/Smoother.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/families/DryWetLaw.h"
 
 namespace
 {
@@ -33,7 +33,6 @@ static_assert(CFxReverbDsp::kMemoryOffset + kMemoryFloats * sizeof(float) <= kSt
 // depend on the rate; the comb signs alternate.
 constexpr float kCombSign[kNumReverbLanes] = {1.0f, -1.0f, 1.0f, -1.0f};
 constexpr float kReferenceRate = 48000.0f;
-constexpr float kTwoPi = 6.2831855f;
 // High Damp's corner is held at 1 Hz or more: at 0 Hz the damping coefficient would be exactly 1,
 // and comb 1's state, no longer fed, would hold whatever it had as a permanent DC offset. At 1 Hz
 // the coefficient is exp(-2 pi / fs), just below 1 (0.99987 at 48 kHz), and the state decays.
@@ -168,19 +167,19 @@ float ReverbEqualiser::Step(float u)
 {
     // Lane inputs {u, section 1's last output, section 2's, section 3's}. Every lane sums in the
     // order b0 x + b1 x' + b2 x'' + a1 y' + a2 y''; a first-order lane adds exact zeros.
-    const Float4 y1v = _mm_load_ps(y1);
-    const Float4 x1v = _mm_load_ps(x1);
+    const Float4 y1v = LoadAligned4(y1);
+    const Float4 x1v = LoadAligned4(x1);
     const Float4 x =
         _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y1v), 4)), _mm_set_ss(u));
-    Float4 y = _mm_add_ps(_mm_mul_ps(_mm_load_ps(b0), x), _mm_mul_ps(_mm_load_ps(b1), x1v));
-    y = _mm_add_ps(y, _mm_mul_ps(_mm_load_ps(b2), _mm_load_ps(x2)));
-    y = _mm_add_ps(y, _mm_mul_ps(_mm_load_ps(a1), y1v));
-    y = _mm_add_ps(y, _mm_mul_ps(_mm_load_ps(a2), _mm_load_ps(y2)));
-    y = Flush4(y, _mm_set1_ps(kFineStateBias));
-    _mm_store_ps(x2, x1v);
-    _mm_store_ps(x1, x);
-    _mm_store_ps(y2, y1v);
-    _mm_store_ps(y1, y);
+    Float4 y = LoadAligned4(b0) * x + LoadAligned4(b1) * x1v;
+    y = y + LoadAligned4(b2) * LoadAligned4(x2);
+    y = y + LoadAligned4(a1) * y1v;
+    y = y + LoadAligned4(a2) * LoadAligned4(y2);
+    y = Flush4(y, Splat4(kFineStateBias));
+    StoreAligned4(x2, x1v);
+    StoreAligned4(x1, x);
+    StoreAligned4(y2, y1v);
+    StoreAligned4(y1, y);
     return _mm_cvtss_f32(_mm_shuffle_ps(y, y, _MM_SHUFFLE(3, 3, 3, 3)));
 }
 
@@ -258,42 +257,38 @@ struct CFxReverbDsp::Stage
 
         // The four all-passes: each lane reads its own length back, in one frame per sample.
         const Float4 in = _mm_move_ss(allPassIn, _mm_set_ss(pre));
-        const Float4 t = _mm_setr_ps(allPass[4 * ((i + allPassLength[0]) & kAllPassMask) + 0],
-                                     allPass[4 * ((i + allPassLength[1]) & kAllPassMask) + 1],
-                                     allPass[4 * ((i + allPassLength[2]) & kAllPassMask) + 2],
-                                     allPass[4 * ((i + allPassLength[3]) & kAllPassMask) + 3]);
-        const Float4 a = _mm_load_ps(st.allPassGain);
-        const Float4 v = Flush4(_mm_add_ps(in, _mm_mul_ps(a, t)), B);
-        _mm_store_ps(allPass + 4 * (i & kAllPassMask), v);
-        const Float4 out = _mm_sub_ps(t, _mm_mul_ps(a, v));
+        const Float4 t = Float4{allPass[4 * ((i + allPassLength[0]) & kAllPassMask) + 0],
+                                allPass[4 * ((i + allPassLength[1]) & kAllPassMask) + 1],
+                                allPass[4 * ((i + allPassLength[2]) & kAllPassMask) + 2],
+                                allPass[4 * ((i + allPassLength[3]) & kAllPassMask) + 3]};
+        const Float4 a = LoadAligned4(st.allPassGain);
+        const Float4 v = Flush4(in + a * t, B);
+        StoreAligned4(allPass + 4 * (i & kAllPassMask), v);
+        const Float4 out = t - a * v;
 
         // The combs, fed by the second diffuser. The sum is clipped to [-1, 1] with NaN mapped to
         // 0 first, so nothing non-finite can circulate.
         const Float4 feed = _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1));
-        const Float4 back = _mm_setr_ps(comb[4 * ((i + combLength[0]) & kCombMask) + 0],
-                                        comb[4 * ((i + combLength[1]) & kCombMask) + 1],
-                                        comb[4 * ((i + combLength[2]) & kCombMask) + 2],
-                                        comb[4 * ((i + combLength[3]) & kCombMask) + 3]);
-        Float4 c = _mm_add_ps(_mm_mul_ps(back, _mm_load_ps(st.combFeedback)), feed);
+        const Float4 back =
+            Float4{comb[4 * ((i + combLength[0]) & kCombMask) + 0], comb[4 * ((i + combLength[1]) & kCombMask) + 1],
+                   comb[4 * ((i + combLength[2]) & kCombMask) + 2], comb[4 * ((i + combLength[3]) & kCombMask) + 3]};
+        Float4 c = back * LoadAligned4(st.combFeedback) + feed;
         c = _mm_and_ps(c, _mm_cmpeq_ps(c, c));
-        c = _mm_min_ps(_mm_max_ps(c, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f));
+        c = Min4(Max4(c, Splat4(-1.0f)), Splat4(1.0f));
         // A one-pole low-pass of -c: with no damping the comb stores -c.
-        combState = Flush4(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(c, combState), _mm_load_ps(st.combDamping)), c),
-                               _mm_set1_ps(kFineStateBias));
-        _mm_store_ps(comb + 4 * (i & kCombMask), combState);
+        combState = Flush4((c + combState) * LoadAligned4(st.combDamping) - c, Splat4(kFineStateBias));
+        StoreAligned4(comb + 4 * (i & kCombMask), combState);
 
         // The taps, read after the writes: {A1, B1, A2, B2} and {A3, B3, A4, B4}, summed in the
         // order tap 1 + tap 2 + tap 3 + tap 4 for both sides at once.
-        const Float4 t12 = _mm_setr_ps(
-            comb[4 * ((i + tapA[0]) & kCombMask) + 0], comb[4 * ((i + tapB[0]) & kCombMask) + 0],
-            comb[4 * ((i + tapA[1]) & kCombMask) + 1], comb[4 * ((i + tapB[1]) & kCombMask) + 1]);
-        const Float4 t34 = _mm_setr_ps(
-            comb[4 * ((i + tapA[2]) & kCombMask) + 2], comb[4 * ((i + tapB[2]) & kCombMask) + 2],
-            comb[4 * ((i + tapA[3]) & kCombMask) + 3], comb[4 * ((i + tapB[3]) & kCombMask) + 3]);
-        Float4 s = _mm_add_ps(t12, _mm_movehl_ps(t12, t12));
-        s = _mm_add_ps(s, t34);
-        s = _mm_add_ps(s, _mm_movehl_ps(t34, t34));
-        s = _mm_mul_ps(s, _mm_set1_ps(0.5f));
+        const Float4 t12 = Float4{comb[4 * ((i + tapA[0]) & kCombMask) + 0], comb[4 * ((i + tapB[0]) & kCombMask) + 0],
+                                  comb[4 * ((i + tapA[1]) & kCombMask) + 1], comb[4 * ((i + tapB[1]) & kCombMask) + 1]};
+        const Float4 t34 = Float4{comb[4 * ((i + tapA[2]) & kCombMask) + 2], comb[4 * ((i + tapB[2]) & kCombMask) + 2],
+                                  comb[4 * ((i + tapA[3]) & kCombMask) + 3], comb[4 * ((i + tapB[3]) & kCombMask) + 3]};
+        Float4 s = t12 + _mm_movehl_ps(t12, t12);
+        s = s + t34;
+        s = s + _mm_movehl_ps(t34, t34);
+        s = s * Splat4(0.5f);
 
         // Next sample's lane inputs: {-, out_1, A, B}.
         allPassIn = _mm_shuffle_ps(out, s, _MM_SHUFFLE(1, 0, 0, 0));
@@ -325,8 +320,6 @@ CFxReverbDsp::CFxReverbDsp(StateBlock* block, int32_t queueCapacity, ReverbKind 
 void CFxReverbDsp::ResetDerived()
 {
     ResetOwnValues();
-    m_fReverbTime = m_voicing.params[kReverbTime - kFirstEffectParam].defaultValue;
-    m_fHighDamp = m_voicing.params[kHighDamp - kFirstEffectParam].defaultValue;
     m_fPreDelay = m_voicing.params[kPreDelay - kFirstEffectParam].defaultValue;
     m_fLowGain = 0.0f;
     m_fHighGain = 0.0f;
@@ -422,7 +415,7 @@ void CFxReverbDsp::UpdateShelfPrewarps()
 void CFxReverbDsp::UpdateFeedback(int32_t sampleOffset)
 {
     ReverbRecord& s = *Rec();
-    const float r = 1.0f / m_fReverbTime;
+    const float r = 1.0f / StoredPhysical(kReverbTime);
     for (int k = 0; k < kNumReverbLanes; ++k)
     {
         const float t = static_cast<float>(m_voicing.combLength[k] - 1) / kReferenceRate;
@@ -438,10 +431,11 @@ void CFxReverbDsp::UpdateDamping(int32_t sampleOffset)
     if (s.combLength[0] <= 0)
         return;
     float g = 0.0f;
-    if (!(m_fHighDamp > 20000.0f))
+    const float highDamp = StoredPhysical(kHighDamp);
+    if (!(highDamp > 20000.0f))
     {
-        const float corner = m_fHighDamp > kLowestDampCorner ? m_fHighDamp : kLowestDampCorner;
-        g = static_cast<float>(std::exp(static_cast<double>(corner * -kTwoPi / GetSampleRate())));
+        const float corner = highDamp > kLowestDampCorner ? highDamp : kLowestDampCorner;
+        g = static_cast<float>(OnePolePole(corner, GetSampleRate()));
     }
     const float longest = static_cast<float>(s.combLength[0]);
     QueueFloatStore(sampleOffset, &s.combDamping[0], g);
@@ -482,14 +476,8 @@ void CFxReverbDsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
 {
     switch (index)
     {
-    case kReverbTime:
-        m_fReverbTime = x;
-        UpdateFeedback(sampleOffset);
-        break;
-    case kHighDamp:
-        m_fHighDamp = x;
-        UpdateDamping(sampleOffset);
-        break;
+    case kReverbTime: UpdateFeedback(sampleOffset); break;
+    case kHighDamp: UpdateDamping(sampleOffset); break;
     case kPreDelay:
         m_fPreDelay = x;
         UpdatePreDelay(sampleOffset);

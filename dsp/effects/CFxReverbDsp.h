@@ -7,7 +7,7 @@
 // all-pass give the left output, another four the right. The four effects run this one engine
 // and differ only in data (ReverbVoicing): delay lengths, all-pass gains, the voicing sections,
 // and the Reverb Time and High Damp ranges and defaults. They have no ZMod targets, and use the
-// dry/wet law of dsp/common/DryWetLaw.h with the dry gain on effect smoother 0.
+// dry/wet law of dsp/families/DryWetLaw.h with the dry gain on effect smoother 0.
 //
 // Threading: as CR4417FxDsp. Parameters, rate and state changes run under the instance mutex;
 // processing allocates nothing and calls no host callback.
@@ -156,8 +156,6 @@ private:
     void UpdateShelfPrewarps();
 
     const ReverbVoicing& m_voicing;
-    float m_fReverbTime;       // s
-    float m_fHighDamp;         // Hz
     float m_fPreDelay;         // ms
     float m_fLowGain;          // dB
     float m_fHighGain;         // dB

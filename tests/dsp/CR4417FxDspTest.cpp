@@ -290,3 +290,68 @@ TEST(DspBase, CommonTexts)
         EXPECT_STREQ(text, d.text) << d.index << " at " << d.value;
     }
 }
+
+namespace stageflags
+{
+struct Plain
+{
+    void Wet(float&, float&) {}
+};
+struct MixOnly : Plain
+{
+    void Mix(float, float, float, float, float, float&, float&) const {}
+};
+struct OwnMix : MixOnly
+{
+    static constexpr bool kOwnMix = true;
+};
+struct OwnMixFlagOnly : Plain
+{
+    static constexpr bool kOwnMix = true;
+};
+struct SteadyDryGainOnly : Plain
+{
+    static constexpr bool kSteadyDryGain = true;
+    float DryGain() const { return 1.0f; }
+};
+struct SteadyOwnMix : OwnMix
+{
+    static constexpr bool kSteadyDryGain = true;
+    float DryGain() const { return 1.0f; }
+};
+struct DelayDryOnly : Plain
+{
+    void DelayDry(float&, float&) {}
+};
+struct WetPieceOnly : Plain
+{
+    void WetPiece(float*, float*, int32_t) {}
+};
+struct ChunkOnly : Plain
+{
+    static constexpr int32_t kChunk = 64;
+};
+struct Chunked : ChunkOnly
+{
+    void BeginChunk(const float*, const float*, int32_t, const dspframe::Smoothers&) {}
+};
+}  // namespace stageflags
+
+// The frame calls a stage's Mix, DelayDry, WetPiece and BeginChunk only under their flags: a stage
+// whose members and flags disagree is refused where the frame runs it (static_assert), rather than
+// silently run with the frame's own mix or without its dry delay.
+TEST(DspBase, AStageMemberAndItsFlagComeTogether)
+{
+    using dspframe::StageFlagsAgree;
+    using namespace stageflags;
+    EXPECT_TRUE(StageFlagsAgree<Plain>::value);
+    EXPECT_TRUE(StageFlagsAgree<OwnMix>::value);
+    EXPECT_TRUE(StageFlagsAgree<SteadyOwnMix>::value);
+    EXPECT_TRUE(StageFlagsAgree<Chunked>::value);
+    EXPECT_FALSE(StageFlagsAgree<MixOnly>::kMix);
+    EXPECT_FALSE(StageFlagsAgree<OwnMixFlagOnly>::kMix);
+    EXPECT_FALSE(StageFlagsAgree<SteadyDryGainOnly>::kSteadyDry);
+    EXPECT_FALSE(StageFlagsAgree<DelayDryOnly>::kDryDelay);
+    EXPECT_FALSE(StageFlagsAgree<WetPieceOnly>::kPieces);
+    EXPECT_FALSE(StageFlagsAgree<ChunkOnly>::kChunks);
+}

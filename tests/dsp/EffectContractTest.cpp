@@ -231,7 +231,10 @@ long FirstDifference(const StereoBuffer& a, const StereoBuffer& b)
 }
 
 // Where an effect does not yet keep the invariance rows, and why: the parameters whose change
-// needs more stores than the queue holds. A row skips exactly these cases and says so in its
+// needs more stores than the queue holds. An effect may size its queue for its largest change
+// (kMostQueuedStores); these three do not yet, because their golden renders hold the sound of a
+// change applied ahead of its frame (the 4 Band EQ also stores a band's coefficients at once, so
+// that its display copy stays the set in use). A row skips exactly these cases and says so in its
 // output; any other difference fails.
 enum class Row
 {
@@ -261,13 +264,6 @@ const KnownLimitation kKnownLimitations[] = {
     {"Exciter/Enhancer", Row::kQueuedChange, 38, 39, kQueueFull},
     // The pre-equaliser's shelves.
     {"DynaCompressor", Row::kQueuedChange, 36, 37, kQueueFull},
-    // The side-chain filter's frequency (with the side chain on).
-    {"Compressor", Row::kQueuedChange, 43, 43, kQueueFull},
-    // A voice's eight coefficients; every voice for Formant Shift and Resonance.
-    {"Talking Modulator", Row::kQueuedChange, 39, 43, kQueueFull},
-    // The drive mode (its cabinet voicing) and the two mid bands.
-    {"OverDrive/Hi.Gain + Wah", Row::kQueuedChange, 35, 35, kQueueFull},
-    {"OverDrive/Hi.Gain + Wah", Row::kQueuedChange, 41, 46, kQueueFull},
 };
 const KnownLimitation* LimitationOf(const EffectTypeInfo& info, Row row, int32_t parameter)
 {

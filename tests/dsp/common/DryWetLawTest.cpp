@@ -4,7 +4,7 @@
 // Dry/Wet 0 passing the input unchanged at every rate (the check that the dry smoother's
 // increment matches its step).
 
-#include "dsp/common/DryWetLaw.h"
+#include "dsp/families/DryWetLaw.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "DspTestSupport.h"
-#include "dsp/common/BipolarMix.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx013Dsp.h"
 #include "dsp/effects/CFx014Dsp.h"
 #include "dsp/effects/CFx018Dsp.h"
 #include "dsp/effects/CFx020Dsp.h"
 #include "dsp/effects/CFx023Dsp.h"
-#include "dsp/effects/CFxReverbDsp.h"
 #include "dsp/effects/CFx044Dsp.h"
 #include "dsp/effects/CFx049Dsp.h"
+#include "dsp/effects/CFxReverbDsp.h"
+#include "dsp/families/BipolarMix.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "dsp/common/LfoRateGroup.h"
+#include "dsp/families/LfoRateGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "dsp/common/BipolarMix.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/families/BipolarMix.h"
 
 namespace
 {

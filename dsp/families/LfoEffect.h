@@ -5,8 +5,8 @@
 // kLfoFreq index, names the ZMod slot that moves the rate as kRateSlot (and in LFO Freq's row),
 // chooses the text of that slot's amount as kFormatRateOffset, and keeps `uint32_t
 // phaseIncrement` in its record. Its OnOwnParam hands the group's indexes to OnLfoParam, its
-// FormatOwnParam (if it has one) to FormatLfoParam, its ResetDerived calls ResetLfo and its DeriveFromRate
-// UpdateLfoRate(0, tempo).
+// FormatOwnParam (if it has one) to FormatLfoParam, its ResetDerived (if it has one: this class's
+// resets the own values and the LFO) calls ResetLfo and its DeriveFromRate UpdateLfoRate(0, tempo).
 //
 // CLfoSweepEffect<Derived, Record>: what the Flanger and the Phaser share on top: the LFO's
 // Waveform, Shape and L-R Phase (the record's triangle[2], shape[2] and phaseOffset), the
@@ -22,11 +22,11 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxEffect.h"
-#include "dsp/common/BipolarMix.h"
 #include "dsp/common/DspMath.h"
-#include "dsp/common/LfoRateGroup.h"
 #include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/families/BipolarMix.h"
+#include "dsp/families/LfoRateGroup.h"
 
 template <class Derived, class Record>
 class CLfoEffect : public CR4417FxEffect<Derived, Record>
@@ -92,6 +92,13 @@ protected:
 
     void ResetLfo() { m_Lfo.Reset(FreqRow().defaultValue); }
 
+    // Every own value and the LFO back to their defaults.
+    void ResetDerived()
+    {
+        this->ResetOwnValues();
+        ResetLfo();
+    }
+
     void UpdateLfoRate(int32_t sampleOffset, float hostBpm)
     {
         const StateBlockCommon& cm = this->m_pBlock->common;
@@ -129,8 +136,7 @@ inline float HighDampPole(float hz, float sampleRate, float noRate)
 {
     if (hz > kHighDampThruHz)
         return 0.0f;
-    return sampleRate > 0.0f ? static_cast<float>(std::exp(static_cast<double>(hz * -6.2831855f / sampleRate)))
-                             : noRate;
+    return sampleRate > 0.0f ? static_cast<float>(OnePolePole(hz, sampleRate)) : noRate;
 }
 
 template <class Derived, class Record>

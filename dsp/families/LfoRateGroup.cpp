@@ -1,4 +1,4 @@
-#include "dsp/common/LfoRateGroup.h"
+#include "dsp/families/LfoRateGroup.h"
 
 #include "dsp/common/Curves.h"
 #include "dsp/common/DspMath.h"

@@ -15,12 +15,10 @@
 #include <cstdint>
 
 #include "dsp/CR4417FxDsp.h"
+#include "dsp/families/DryWetLaw.h"
 
-struct BipolarMixGains
-{
-    float wet;
-    float dry;
-};
+// The wet and dry gains, as those of the plain law.
+using BipolarMixGains = DryWetGains;
 
 // The gains at b, clamped to [-1, 1] (NaN reads as 0, dry alone).
 BipolarMixGains BipolarMixLaw(float b);

@@ -5,7 +5,7 @@
 //
 // An effect numbers the five group parameters consecutively from its LFO Freq index, lists the
 // five rows below in its own parameter table from LFO Freq on (LFO Freq names the rate ZMod slot
-// as its target) and derives from CLfoEffect (dsp/common/LfoEffect.h), which hands the group's
+// as its target) and derives from CLfoEffect (dsp/families/LfoEffect.h), which hands the group's
 // values to Set, queues the phase increment after every change (of the group, the rate slot, the
 // host tempo, the sample rate) and serves the texts no row can say.
 // All members run on the thread holding the instance mutex; nothing here touches audio state.
@@ -114,10 +114,9 @@ inline float LfoWave(float p, int32_t triangleMask)
 // integer-vector select measured 4 % slower in the Phaser's loop.
 inline Float4 LfoWave4(__m128i phase, __m128i triangleMask)
 {
-    const Float4 p = _mm_mul_ps(_mm_cvtepi32_ps(phase), _mm_set1_ps(0x1p-31f));
+    const Float4 p = _mm_cvtepi32_ps(phase) * Splat4(0x1p-31f);
     const Float4 a = Abs4(p);
-    const Float4 sine =
-        _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(a, _mm_set1_ps(1.0f)), p), _mm_set1_ps(2.0f)), _mm_set1_ps(0.5f));
+    const Float4 sine = (a - Splat4(1.0f)) * p * Splat4(2.0f) + Splat4(0.5f);
     const __m128 m = _mm_castsi128_ps(triangleMask);
     return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, sine));
 }

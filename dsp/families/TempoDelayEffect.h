@@ -21,11 +21,11 @@
 #include <cstdint>
 
 #include "dsp/common/DelayDamping.h"
-#include "dsp/common/DryWetLawDelay.h"
 #include "dsp/common/DspText.h"
 #include "dsp/common/Float4.h"
 #include "dsp/common/TempoDelay.h"
 #include "dsp/common/ValueFormat.h"
+#include "dsp/families/DryWetLawDelay.h"
 
 // The shared rows. The tempo and over-state rows have no name: the editor shows them as the
 // tempo display and the OVER lamp.
@@ -78,7 +78,7 @@ struct TempoDelaySmoothers : DryWetLawDelayMix
 
     void Step()
     {
-        smoothers = SmootherStep4For<SmootherBias::kFlushed>(smoothers, LoadAligned4(cm.fxCoef),
+        smoothers = SmootherStepFor<SmootherBias::kFlushed>(smoothers, LoadAligned4(cm.fxCoef),
                                                              LoadAligned4(cm.fxIncrement), B);
     }
 
@@ -105,10 +105,10 @@ public:
     }
 
     // For the editor and the tests.
-    float GetTempo() const { return m_fTempo; }  // the own tempo parameter; below 20 the host's
-    float GetInputTrim() const { return m_fTrim; }
-    float GetHighDamp() const { return m_fHighDamp; }  // Hz
-    float GetLowDamp() const { return m_fLowDamp; }    // Hz
+    float GetTempo() const { return this->StoredPhysical(Derived::kTempo); } // below 20 the host's
+    float GetInputTrim() const { return this->StoredPhysical(Derived::kInputTrim) * 0.01f; }
+    float GetHighDamp() const { return this->StoredPhysical(Derived::kHighDamp); } // Hz
+    float GetLowDamp() const { return this->StoredPhysical(Derived::kLowDamp); }   // Hz
     float GetLowPassCoef() const { return this->Rec()->lowPassCoef[0]; }    // a
     float GetHighPassCoef() const { return this->Rec()->highPassCoef[0]; }  // b
     float GetSpreadFactor() const { return this->Rec()->spread[0]; }        // s
@@ -118,19 +118,15 @@ protected:
 
     static const EffectParamDesc& Row(int32_t index) { return Derived::kTable.rows[index - kFirstEffectParam]; }
 
+    // A stepped own row's stored step.
+    int32_t StoredStep(int32_t index) const { return static_cast<int32_t>(this->StoredPhysical(index)); }
+
     // The tempo the lengths follow, with the host's tempo as it is after the queued stores.
-    float FollowedBpm(float hostTempo) const { return FollowedTempo(m_fTempo, hostTempo); }
+    float FollowedBpm(float hostTempo) const { return FollowedTempo(GetTempo(), hostTempo); }
     float HostTempo() const { return this->m_pBlock->common.tempo; }
 
-    // The shared rows' physical values back to their defaults (after the own values).
-    void ResetSharedRows()
-    {
-        this->ResetOwnValues();
-        m_fTempo = Row(Derived::kTempo).defaultValue;
-        m_fTrim = Row(Derived::kInputTrim).defaultValue * 0.01f;
-        m_fHighDamp = Row(Derived::kHighDamp).defaultValue;
-        m_fLowDamp = Row(Derived::kLowDamp).defaultValue;
-    }
+    // Every own value back to its default.
+    void ResetSharedRows() { this->ResetOwnValues(); }
 
     // Everything of the shared rows that follows the rate.
     void DeriveSharedFromRate()
@@ -143,25 +139,13 @@ protected:
     void OnOwnParam(int32_t index, float x, int32_t sampleOffset) override
     {
         if (index == Derived::kTempo)
-        {
-            m_fTempo = x;
             Self().UpdateDelayLengths(sampleOffset, HostTempo());
-        }
         else if (index == Derived::kHighDamp)
-        {
-            m_fHighDamp = x;
             UpdateLowPass(sampleOffset);
-        }
         else if (index == Derived::kLowDamp)
-        {
-            m_fLowDamp = x;
             UpdateHighPass(sampleOffset);
-        }
         else if (index == Derived::kInputTrim)
-        {
-            m_fTrim = x * 0.01f;
             UpdateInputLevelTarget(sampleOffset);
-        }
         else if (index != Derived::kOverState)  // the over state is shown, not set
         {
             Self().OnDelayParam(index, x, sampleOffset);
@@ -188,23 +172,19 @@ private:
 
     void UpdateInputLevelTarget(int32_t sampleOffset)
     {
-        this->QueueZModTarget(kLevelSmoother, Derived::kInputLevelZModSlot, m_fTrim, 0.0f, 1.0f, 1.0f, sampleOffset);
+        this->QueueZModTarget(kLevelSmoother, Derived::kInputLevelZModSlot, GetInputTrim(), 0.0f, 1.0f, 1.0f,
+                              sampleOffset);
     }
     void UpdateLowPass(int32_t sampleOffset)
     {
-        const float a = DampLowPassCoef(m_fHighDamp, this->GetSampleRate());
+        const float a = DampLowPassCoef(GetHighDamp(), this->GetSampleRate());
         for (int c = 0; c < Derived::kDampChannels; ++c)
             this->QueueFloatStore(sampleOffset, &this->Rec()->lowPassCoef[c], a);
     }
     void UpdateHighPass(int32_t sampleOffset)
     {
-        const float b = DampHighPassCoef(m_fLowDamp, this->GetSampleRate());
+        const float b = DampHighPassCoef(GetLowDamp(), this->GetSampleRate());
         for (int c = 0; c < Derived::kDampChannels; ++c)
             this->QueueFloatStore(sampleOffset, &this->Rec()->highPassCoef[c], b);
     }
-
-    float m_fTempo = 0.0f;
-    float m_fTrim = 0.0f;
-    float m_fHighDamp = 0.0f;
-    float m_fLowDamp = 0.0f;
 };

@@ -1,4 +1,4 @@
-#include "dsp/common/BipolarMix.h"
+#include "dsp/families/BipolarMix.h"
 
 #include <cmath>
 

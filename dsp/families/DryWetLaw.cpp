@@ -1,4 +1,4 @@
-#include "dsp/common/DryWetLaw.h"
+#include "dsp/families/DryWetLaw.h"
 
 #include "dsp/common/DspMath.h"
 

@@ -12,9 +12,9 @@
 
 #include <cstdint>
 
-#include "dsp/common/DryWetLaw.h"
 #include "dsp/common/Float4.h"
-#include "dsp/common/SettledStageEffect.h"
+#include "dsp/families/DryWetLaw.h"
+#include "dsp/families/SettledStageEffect.h"
 
 // The own-mix half of a law delay's stage: the law's sum with the dry gain from lane 1 of the
 // effect smoothers the stage steps.
