@@ -237,4 +237,3 @@ TEST(DynaCompressor, SilenceLeavesNoDenormalState)
 }
 
 TEST(DynaCompressor, ShelvesStayStableAtEveryRate) { ExpectPreEqShelvesStableAtEveryRate<CFx002Dsp>(36); }
-

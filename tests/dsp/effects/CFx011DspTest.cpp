@@ -306,4 +306,3 @@ TEST(ExciterEnhancer, SilenceLeavesNoDenormalState)
 }
 
 TEST(ExciterEnhancer, ShelvesStayStableAtEveryRate) { ExpectPreEqShelvesStableAtEveryRate<CFx011Dsp>(38); }
-

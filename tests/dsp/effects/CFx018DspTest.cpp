@@ -379,4 +379,3 @@ TEST(MultitapChorusDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
         }
     }
 }
-

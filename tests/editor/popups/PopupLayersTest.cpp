@@ -266,7 +266,8 @@ TEST_F(PopupTest, AGateSourcePickedAndTheAmountDraggedMakeANoteTurnTheOutputWet)
     Mouse(WM_LBUTTONDOWN, knob, MK_LBUTTON | MK_CONTROL);
     Mouse(WM_LBUTTONUP, knob, MK_CONTROL);
     Pass();
-    EXPECT_FLOAT_EQ(m_plugin->getParameter(kParamDryWetZModAmount), m_plugin->GetSavedProgram().param[kParamDryWetZModAmount]);
+    EXPECT_FLOAT_EQ(m_plugin->getParameter(kParamDryWetZModAmount),
+                    m_plugin->GetSavedProgram().param[kParamDryWetZModAmount]);
 }
 
 // A CC source shows the name of its controller, and follows a new assignment.
