@@ -440,14 +440,7 @@ TEST(TalkingModulator, CoefficientsStayInTheirClampAndTheOutputClean)
                 EXPECT_TRUE(s.f[v][i] >= 0.0f && s.f[v][i] <= 1.5f) << v << " " << i << ": " << s.f[v][i];
                 EXPECT_TRUE(s.q[v][i] >= 0.0f && s.q[v][i] <= 2.0f) << v << " " << i << ": " << s.q[v][i];
             }
-        std::mt19937 rng(corner);
-        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-        StereoBuffer in(4096), out(4096);
-        for (size_t i = 0; i < 4096; ++i)
-        {
-            in.left[i] = noise(rng);
-            in.right[i] = noise(rng);
-        }
+        StereoBuffer in = response::StereoNoise(4096, corner), out(4096);
         in.left[100] = std::numeric_limits<float>::quiet_NaN();
         in.right[200] = std::numeric_limits<float>::infinity();
         for (int b = 0; b < 8; ++b)

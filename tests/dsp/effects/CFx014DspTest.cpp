@@ -471,14 +471,7 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
             dsp->SetParameter(17 + 4 * slot, corner & 2 ? hi : lo, 0);
             dsp->SetParameter(18 + 4 * slot, corner & 4 ? hi : lo, 0);
         }
-        std::mt19937 rng(corner);
-        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-        StereoBuffer in(4096), out(4096);
-        for (size_t i = 0; i < 4096; ++i)
-        {
-            in.left[i] = noise(rng);
-            in.right[i] = noise(rng);
-        }
+        StereoBuffer in = response::StereoNoise(4096, corner), out(4096);
         in.left[100] = std::numeric_limits<float>::quiet_NaN();
         in.right[200] = std::numeric_limits<float>::infinity();
         in.left[300] = -std::numeric_limits<float>::infinity();
@@ -495,14 +488,7 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
     dsp->SetParameter(kParamDryWet, 1.0f, 0);
     dsp->SetParameter(33, 0.0f, 0);
     dsp->SetParameter(34, 0.0f, 0);
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    StereoBuffer in(4800), out(4800);
-    for (size_t i = 0; i < 4800; ++i)
-    {
-        in.left[i] = noise(rng);
-        in.right[i] = noise(rng);
-    }
+    StereoBuffer in = response::StereoNoise(4800, 3), out(4800);
     ProcessStereoBlock(*dsp, in, out);
     StereoBuffer silence(4800);
     for (int b = 0; b < 20; ++b)
