@@ -8,6 +8,7 @@
 
 #include "core/CR4417FxVst.h"
 #include "support/CountingNew.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -21,23 +22,35 @@ VstIntPtr VSTCALLBACK FakeHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, v
         return reinterpret_cast<VstIntPtr>(&g_timeInfo);
     return 0;
 }
+
+// A plug-in at 48 kHz, resumed, whose host plays at 120 BPM.
+class AudioRoad : public ::testing::Test
+{
+protected:
+    AudioRoad() : plugin(HostAt120())
+    {
+        plugin.setSampleRate(48000.0f);
+        plugin.resume();
+    }
+    static audioMasterCallback HostAt120()
+    {
+        g_timeInfo.tempo = 120.0;
+        g_timeInfo.flags = kVstTempoValid;
+        return FakeHost;
+    }
+    CR4417FxVst plugin;
+};
 }  // namespace
 
-TEST(AudioRoad, BlocksAndEffectChangesAllocateNothing)
+TEST_F(AudioRoad, BlocksAndEffectChangesAllocateNothing)
 {
-    g_timeInfo.tempo = 120.0;
-    g_timeInfo.flags = kVstTempoValid;
-    CR4417FxVst plugin(FakeHost);
-    plugin.setSampleRate(48000.0f);
-    plugin.resume();
-
     std::vector<float> l(4096, 0.25f), r(4096, -0.25f);
     float* channels[2] = {l.data(), r.data()};
     const long before = AllocationCount().load();
     for (int round = 0; round < 40; ++round)
     {
         // Effect changes and tempo changes happen between blocks, as a host's automation does.
-        plugin.setParameter(15, static_cast<float>(round % 20) / 19.0f);
+        plugin.setParameter(kParamFxType, static_cast<float>(round % 20) / 19.0f);
         g_timeInfo.tempo = 90.0 + round;
         for (VstInt32 frames : {1, 17, 256, 4096})
         {
@@ -51,15 +64,11 @@ TEST(AudioRoad, BlocksAndEffectChangesAllocateNothing)
 
 // MIDI arrives on the audio thread too: gates, controllers, a reset and program changes (which
 // change the program and its effect in place) allocate nothing either.
-TEST(AudioRoad, MidiEventsAllocateNothing)
+TEST_F(AudioRoad, MidiEventsAllocateNothing)
 {
-    g_timeInfo.tempo = 120.0;
-    g_timeInfo.flags = kVstTempoValid;
-    CR4417FxVst plugin(FakeHost);
-    plugin.setSampleRate(48000.0f);
-    plugin.resume();
     for (VstInt32 slot = 0; slot < 5; ++slot)
-        plugin.setParameter(slot == 0 ? 4 : 12 + 4 * slot, static_cast<float>(1 + 2 * slot) / 12.0f);
+        plugin.setParameter(slot == 0 ? kParamDryWetZModSource : ZModSourceParam(slot - 1),
+                            static_cast<float>(1 + 2 * slot) / 12.0f);
 
     const unsigned char bytes[][3] = {{0x90, 60, 100}, {0xB0, 64, 127}, {0x80, 60, 0},  {0xB0, 1, 99},
                                       {0xD0, 50, 0},   {0xE0, 3, 90},   {0xB0, 121, 0}, {0xC0, 0, 0}};

@@ -24,19 +24,6 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::unique_ptr<VstTestHost> LoadPluginAs(const std::string& product)
-{
-    auto host = std::make_unique<VstTestHost>();
-    host->SetProductString(product);
-    if (LoadInto(*host) != VstTestHost::LoadStatus::Ok)
-        return nullptr;
-    host->Open();
-    host->SetSampleRate(kRate);
-    host->SetBlockSize(kBlock);
-    host->Resume();
-    return host;
-}
-
 // Every value of every record finite and in [0, 1], every name terminated within its field.
 ::testing::AssertionResult BankIsSafe(const Bytes& bank)
 {
@@ -265,7 +252,7 @@ TEST_F(ChunkTest, ProgramRoundTripReplacesOnlyTheEditBufferAndMarksItModified)
     }
 
     // A program chunk carries the ZMod values as "no modulation"; the edit buffer keeps its own.
-    host_->SetParameter(18, 0.9f);
+    host_->SetParameter(ZModValueParam(0), 0.9f);
     EXPECT_EQ(GetFloat(ProgramChunk(), kProgramParamsAt + 18 * 4), 0.5f);
     EXPECT_EQ(GetFloat(BankChunk(), kBankEditAt + kProgramParamsAt + 18 * 4), 0.9f);
 }
@@ -290,8 +277,8 @@ TEST_F(ChunkTest, ValuesPutOnTheEffectsGridAreNoEdit)
 
     Bytes bank = BankChunk();
     EXPECT_EQ(GetLE32(bank, kBankModifiedAt), 0u);
-    EXPECT_FLOAT_EQ(host_->GetParameter(16), 8.0f / 12.0f);
-    EXPECT_EQ(host_->GetParameter(24), 0.0f);
+    EXPECT_FLOAT_EQ(host_->GetParameter(ZModSourceParam(0)), 8.0f / 12.0f);
+    EXPECT_EQ(host_->GetParameter(ZModSourceParam(2)), 0.0f);
     EXPECT_EQ(Bytes(bank.begin() + kBankSavedAt, bank.end()),
               Bytes(bank.begin() + kBankEditAt, bank.begin() + kBankEditAt + kProgramSize));
 
@@ -413,7 +400,7 @@ TEST_F(ChunkTest, HostileBanksAreRefusedWholeOrMadeSafe)
     const Bytes good = BankBytes(sample);
 
     // Refused: whatever was loaded before stays, the modified flag included.
-    host_->SetParameter(1, 0.123f);
+    host_->SetParameter(kParamDryWet, 0.123f);
     ASSERT_TRUE(Modified());
     const Bytes before = BankChunk();
     struct Refused
@@ -482,14 +469,14 @@ TEST_F(ChunkTest, HostileBanksAreRefusedWholeOrMadeSafe)
 
 TEST_F(ChunkTest, VintraCellClearsTheModifiedFlagOnlyForAcceptedChunks)
 {
-    host_ = LoadPluginAs("VintraCell");
+    host_ = LoadPlugin(kRate, true, "VintraCell");
     ASSERT_NE(host_, nullptr);
     Bank sample = SampleBank();
     sample.modified = 1;
     ASSERT_EQ(host_->SetChunk(BankBytes(sample), false), 1);
     EXPECT_FALSE(Modified());
 
-    host_->SetParameter(1, 0.321f);
+    host_->SetParameter(kParamDryWet, 0.321f);
     ASSERT_TRUE(Modified());
     Bytes bad = BankBytes(sample);
     PutLE32(bad, kBankEditAt + kProgramVersionAt, 0);
@@ -550,7 +537,7 @@ TEST_F(ChunkTest, ProgramCallsOfTheDispatcher)
 
     // Copying into another program stores the edit buffer with "no modulation" and leaves the
     // saved copy; copying into the current one makes the edit buffer the saved state.
-    host_->SetParameter(22, 0.9f);
+    host_->SetParameter(ZModValueParam(1), 0.9f);
     const Bytes savedBefore = record(BankChunk(), kBankSavedAt);
     ASSERT_EQ(host_->Dispatch(effCopyProgram, 9), 1);
     bank = BankChunk();

@@ -16,6 +16,8 @@
 #include <windows.h>
 
 #include "VstTestHost.h"
+#include "dsp/EffectParams.h"
+#include "tests/support/PerfClock.h"
 
 namespace
 {
@@ -24,17 +26,7 @@ constexpr int kRepetitions = 15;
 constexpr double kSecondsPerRepetition = 0.2;
 constexpr VstInt32 kMaxBlock = 4096;
 
-double Now()
-{
-    static const double ticksPerSecond = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / ticksPerSecond;
-}
+double Now() { return NowSeconds(); }
 
 struct Buffers
 {
@@ -143,7 +135,7 @@ int main(int argc, char** argv)
     std::printf("%-26s %18s\n", "effect", "median ns/frame");
     for (int type = 0; type < 20; ++type)
     {
-        host.SetParameter(15, static_cast<float>(type) / 19.0f);
+        host.SetParameter(kParamFxType, static_cast<float>(type) / 19.0f);
         // Past the two 20 ms fades of the change and the bypass release.
         TimeBlocks(effect, buffers, 256, static_cast<long>(kRate / 2 / 256));
         long blocks = 16;

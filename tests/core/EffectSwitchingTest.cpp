@@ -22,6 +22,7 @@
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/StateBlock.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ constexpr int32_t kPhaser = 11;
 float TypeValue(int32_t type) { return static_cast<float>(type) / 19.0f; }
 int32_t CodeOf(int32_t type) { return CR4417FxVst::GetEffectCodeAt(type); }
 
-float BypassTarget(CR4417FxDsp* dsp) { return dsp->GetParameter(0); }
+float BypassTarget(CR4417FxDsp* dsp) { return dsp->GetParameter(kParamBypass); }
 
 // Which effect objects ran a block: a processing object's input peak starts from what is stored
 // and only ever rises to a magnitude, so a negative sentinel survives only where nothing ran.
@@ -158,13 +159,13 @@ TEST_F(EffectSwitching, NoEffectToFlangerPlaysOldThenNewBypassedThenTheProgramsB
         ASSERT_EQ(plugin->GetCurrentDsp(), oldFx);
         ASSERT_EQ(plugin->GetPreviousDsp(), nullptr);
 
-        plugin->setParameter(15, TypeValue(kFlanger));
+        plugin->setParameter(kParamFxType, TypeValue(kFlanger));
         // The incoming effect is ready at once, on the block the outgoing one does not use.
         EXPECT_EQ(plugin->GetCurrentDsp(), newFx);
         EXPECT_EQ(plugin->GetPreviousDsp(), oldFx);
         EXPECT_NE(newFx->GetStateBlock(), oldFx->GetStateBlock());
         EXPECT_EQ(plugin->GetEditBuffer().effectCode, CodeOf(kFlanger));
-        EXPECT_FLOAT_EQ(plugin->getParameter(15), TypeValue(kFlanger));
+        EXPECT_FLOAT_EQ(plugin->getParameter(kParamFxType), TypeValue(kFlanger));
         EXPECT_EQ(BypassTarget(oldFx), 1.0f);
         EXPECT_EQ(BypassTarget(newFx), 1.0f);
 
@@ -205,15 +206,15 @@ TEST_F(EffectSwitching, BypassSetDuringTheFadeWaitsForItsEnd)
     {
         auto plugin = Make(44100.0f);
         CR4417FxDsp* fx = plugin->GetDsp(kFlanger);
-        plugin->setParameter(15, TypeValue(kFlanger));
+        plugin->setParameter(kParamFxType, TypeValue(kFlanger));
         RunFrames(*plugin, m_audio, 1200, 16);  // into the fade-in
-        plugin->setParameter(0, 1.0f - last);
-        plugin->setParameter(0, last);
-        EXPECT_EQ(plugin->getParameter(0), last);
+        plugin->setParameter(kParamBypass, 1.0f - last);
+        plugin->setParameter(kParamBypass, last);
+        EXPECT_EQ(plugin->getParameter(kParamBypass), last);
         EXPECT_EQ(BypassTarget(fx), 1.0f);
         RunFrames(*plugin, m_audio, 560, 16);  // to 1760, the end of the fade-in
         EXPECT_EQ(BypassTarget(fx), last);
-        plugin->setParameter(0, 1.0f - last);  // no longer forced: reaches the effect
+        plugin->setParameter(kParamBypass, 1.0f - last);  // no longer forced: reaches the effect
         EXPECT_EQ(BypassTarget(fx), 1.0f - last);
     }
 }
@@ -226,14 +227,14 @@ TEST_F(EffectSwitching, ReChoosingTheCurrentEffectClearsItAtTheEndOfTheFadeOut)
 {
     auto plugin = Make(44100.0f);
     CR4417FxDsp* fx = plugin->GetDsp(kFlanger);
-    plugin->setParameter(15, TypeValue(kFlanger));
+    plugin->setParameter(kParamFxType, TypeValue(kFlanger));
     RunFrames(*plugin, m_audio, 2000, 16);
     ASSERT_EQ(plugin->GetPreviousDsp(), nullptr);
     StateBlock* const block = fx->GetStateBlock();
-    plugin->setParameter(1, 0.3f);
-    ASSERT_EQ(fx->GetParameter(1), 0.3f);
+    plugin->setParameter(kParamDryWet, 0.3f);
+    ASSERT_EQ(fx->GetParameter(kParamDryWet), 0.3f);
 
-    plugin->setParameter(15, TypeValue(kFlanger));
+    plugin->setParameter(kParamFxType, TypeValue(kFlanger));
     EXPECT_EQ(plugin->GetPreviousDsp(), nullptr);
     EXPECT_LE(plugin->GetFadeCount(), -880);
 
@@ -244,17 +245,17 @@ TEST_F(EffectSwitching, ReChoosingTheCurrentEffectClearsItAtTheEndOfTheFadeOut)
     EXPECT_EQ(fx->GetStateBlock(), block);
     EXPECT_EQ(BypassTarget(fx), 1.0f);
 
-    plugin->setParameter(1, 0.6f);  // stored now, passed on when the fade-out ends
-    EXPECT_EQ(plugin->getParameter(1), 0.6f);
+    plugin->setParameter(kParamDryWet, 0.6f);  // stored now, passed on when the fade-out ends
+    EXPECT_EQ(plugin->getParameter(kParamDryWet), 0.6f);
     RunFrames(*plugin, m_audio, 864, 16);
     EXPECT_EQ(plugin->GetPreviousDsp(), fx);
-    EXPECT_EQ(fx->GetParameter(1), 0.3f);
+    EXPECT_EQ(fx->GetParameter(kParamDryWet), 0.3f);
 
     m_audio.Run(*plugin, 16, 864);  // the block that ends the fade-out, with a non-zero input
     const StateBlockCommon& cm = block->common;
     EXPECT_EQ(plugin->GetPreviousDsp(), nullptr);
     EXPECT_EQ(fx->GetStateBlock(), block);
-    EXPECT_EQ(fx->GetParameter(1), 0.6f);
+    EXPECT_EQ(fx->GetParameter(kParamDryWet), 0.6f);
     // Cleared: meters zero although the block just played, smoothers restarted from bypass.
     EXPECT_EQ(cm.inputPeak[0], 0.0f);
     EXPECT_EQ(cm.outputPeak[0], 0.0f);
@@ -263,7 +264,7 @@ TEST_F(EffectSwitching, ReChoosingTheCurrentEffectClearsItAtTheEndOfTheFadeOut)
     EXPECT_EQ(BypassTarget(fx), 1.0f);
 
     // The block index did not move, so the next effect gets the other block.
-    plugin->setParameter(15, TypeValue(kPhaser));
+    plugin->setParameter(kParamFxType, TypeValue(kPhaser));
     EXPECT_NE(plugin->GetDsp(kPhaser)->GetStateBlock(), block);
 }
 
@@ -277,12 +278,12 @@ TEST_F(EffectSwitching, ASecondChangeDuringTheFadeOutReusesTheIncomingBlock)
     CR4417FxDsp* z = plugin->GetDsp(kPhaser);
     StateBlock* const blockOfX = x->GetStateBlock();
 
-    plugin->setParameter(15, TypeValue(kFlanger));
+    plugin->setParameter(kParamFxType, TypeValue(kFlanger));
     StateBlock* const blockOfY = y->GetStateBlock();
     ASSERT_NE(blockOfY, blockOfX);
     RunFrames(*plugin, m_audio, 480, 16);
 
-    plugin->setParameter(15, TypeValue(kPhaser));
+    plugin->setParameter(kParamFxType, TypeValue(kPhaser));
     EXPECT_EQ(plugin->GetPreviousDsp(), x);
     EXPECT_EQ(plugin->GetCurrentDsp(), z);
     EXPECT_EQ(z->GetStateBlock(), blockOfY);
@@ -338,7 +339,7 @@ TEST_F(EffectSwitching, AChangeRequestedInsideABlockHappensAtItsEndAndTheLastReq
                 if (row.editor)
                     plugin->ChangeEffect(CodeOf(type), true);
                 else
-                    plugin->setParameter(15, TypeValue(type));
+                    plugin->setParameter(kParamFxType, TypeValue(type));
                 EXPECT_EQ(plugin->GetCurrentDsp(), noFx);
                 EXPECT_EQ(plugin->GetPreviousDsp(), nullptr);
                 EXPECT_EQ(plugin->GetEditBuffer().effectCode, CodeOf(kNoEffect));
@@ -388,13 +389,13 @@ TEST_F(EffectSwitching, ACodeNotInTheTableKeepsTheCurrentEffect)
 
     auto plugin = Make(44100.0f);
     CR4417FxDsp* flanger = plugin->GetDsp(kFlanger);
-    plugin->setParameter(15, TypeValue(kFlanger));
+    plugin->setParameter(kParamFxType, TypeValue(kFlanger));
     RunFrames(*plugin, m_audio, 2000, 16);
 
     // Idle, and during the fade-out of another change: the effect current before it stays.
     plugin->ChangeEffect(bogus, false);
     EXPECT_EQ(plugin->GetCurrentDsp(), flanger);
-    plugin->setParameter(15, TypeValue(kPhaser));
+    plugin->setParameter(kParamFxType, TypeValue(kPhaser));
     plugin->ChangeEffect(bogus, false);
     EXPECT_EQ(plugin->GetCurrentDsp(), flanger);
     EXPECT_EQ(plugin->GetPreviousDsp(), flanger);
@@ -404,7 +405,7 @@ TEST_F(EffectSwitching, ACodeNotInTheTableKeepsTheCurrentEffect)
     EXPECT_EQ(BypassTarget(flanger), 0.0f);
 
     EXPECT_EQ(plugin->GetEditBuffer().effectCode, bogus);
-    EXPECT_EQ(plugin->getParameter(15), 0.0f);
+    EXPECT_EQ(plugin->getParameter(kParamFxType), 0.0f);
     char display[kDspTextSize];
     for (VstInt32 index : {10, 15})
     {
@@ -412,11 +413,11 @@ TEST_F(EffectSwitching, ACodeNotInTheTableKeepsTheCurrentEffect)
         plugin->getParameterDisplay(index, display);
         EXPECT_STREQ(display, "") << index;
     }
-    plugin->getParameterDisplay(14, display);
+    plugin->getParameterDisplay(kParamProcessorType, display);
     EXPECT_STREQ(display, "Generic PPC");
 
     // Any real type differs from the recorded code, so parameter 15 changes again.
-    plugin->setParameter(15, TypeValue(kFlanger));
+    plugin->setParameter(kParamFxType, TypeValue(kFlanger));
     EXPECT_EQ(plugin->GetEditBuffer().effectCode, CodeOf(kFlanger));
     EXPECT_EQ(plugin->GetPreviousDsp(), flanger);
 }
@@ -431,7 +432,7 @@ TEST_F(EffectSwitching, TheHostTempoReachesTheNewEffectAfterAChangeEvenAt19Bpm)
     EXPECT_EQ(plugin->GetCurrentDsp()->GetStateBlock()->common.tempo, 19.0f);
 
     CR4417FxDsp* flanger = plugin->GetDsp(kFlanger);
-    plugin->setParameter(15, TypeValue(kFlanger));
+    plugin->setParameter(kParamFxType, TypeValue(kFlanger));
     EXPECT_EQ(flanger->GetStateBlock()->common.tempo, 120.0f) << "a fresh block's tempo";
     m_audio.Run(*plugin, 16);
     EXPECT_EQ(flanger->GetStateBlock()->common.tempo, 19.0f);
@@ -461,15 +462,15 @@ TEST_F(EffectSwitching, ARateChangeDuringTheFadeInStillReleasesTheBypass)
 {
     auto plugin = Make(96000.0f);
     CR4417FxDsp* fx = plugin->GetDsp(kFlanger);
-    plugin->setParameter(15, TypeValue(kFlanger));
+    plugin->setParameter(kParamFxType, TypeValue(kFlanger));
     RunFrames(*plugin, m_audio, 1920 + 1008, 16);  // past the 96 kHz fade-out and 44.1 kHz's N
     ASSERT_EQ(plugin->GetPreviousDsp(), nullptr);
     ASSERT_EQ(BypassTarget(fx), 1.0f);
     plugin->setSampleRate(44100.0f);
     RunFrames(*plugin, m_audio, 2000, 16);
     EXPECT_EQ(BypassTarget(fx), 0.0f);
-    plugin->setParameter(0, 1.0f);
-    plugin->setParameter(0, 0.0f);
+    plugin->setParameter(kParamBypass, 1.0f);
+    plugin->setParameter(kParamBypass, 0.0f);
     EXPECT_EQ(BypassTarget(fx), 0.0f);
 }
 
@@ -478,7 +479,7 @@ TEST_F(EffectSwitching, AnAbsurdSampleRateStillGivesABoundedFade)
 {
     auto plugin = std::make_unique<CR4417FxVst>(FakeHost);
     plugin->setSampleRate(3.0e38f);
-    plugin->setParameter(15, TypeValue(kFlanger));
+    plugin->setParameter(kParamFxType, TypeValue(kFlanger));
     const int32_t n = plugin->GetFadeCount();
     EXPECT_GT(n, 0);
     EXPECT_LE(n, 1 << 24);
@@ -491,10 +492,10 @@ TEST_F(EffectSwitching, RevertRestoresTheSavedValueAndKeepsTheModifiedFlag)
 {
     auto plugin = Make(44100.0f);
     const float saved = plugin->GetSavedProgram().param[1];
-    plugin->setParameter(1, 0.3f);
+    plugin->setParameter(kParamDryWet, 0.3f);
     ASSERT_TRUE(plugin->IsModified());
     plugin->RevertParameter(1);
-    EXPECT_EQ(plugin->getParameter(1), saved);
+    EXPECT_EQ(plugin->getParameter(kParamDryWet), saved);
     EXPECT_TRUE(plugin->IsModified());
 }
 
@@ -511,7 +512,7 @@ TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocate
         auto plugin = Make(48000.0f);
         if (programBypass)
         {
-            plugin->setParameter(0, 1.0f);
+            plugin->setParameter(kParamBypass, 1.0f);
             RunFrames(*plugin, m_audio, 4800, 480);
         }
         int32_t nextType = 1;
@@ -520,7 +521,7 @@ TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocate
             if (!changeInBlock)
                 return;
             changeInBlock = false;
-            plugin->setParameter(15, TypeValue(nextType));
+            plugin->setParameter(kParamFxType, TypeValue(nextType));
             nextType = (nextType + 7) % 20;
         };
 
@@ -535,9 +536,9 @@ TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocate
             const VstInt32 frames = kBlocks[step % 8];
             if (step % 5 == 0)
             {
-                plugin->setParameter(15, TypeValue(nextType));
+                plugin->setParameter(kParamFxType, TypeValue(nextType));
                 if (programBypass)
-                    plugin->setParameter(0, 1.0f);
+                    plugin->setParameter(kParamBypass, 1.0f);
                 nextType = (nextType + 7) % 20;
             }
             changeInBlock = step % 11 == 3;
@@ -566,7 +567,7 @@ TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocate
             // bypass is set again before the next block, while the incoming effect is still
             // forced into bypass.
             if (programBypass)
-                plugin->setParameter(0, 1.0f);
+                plugin->setParameter(kParamBypass, 1.0f);
         }
         const long allocations = AllocationCount().load() - before;
         g_inBlock = nullptr;

@@ -8,7 +8,6 @@ using namespace nuvq_test;
 
 namespace
 {
-constexpr VstInt32 kParamFxType = 15;
 constexpr int kMultiBandLimiter = 3;
 }  // namespace
 

@@ -278,9 +278,9 @@ TEST(MidiProgramChange, SelectsTheProgramOnEveryChannel)
     // Program 5 gets dry/wet 0.25 and program 7 the Flanger (type 10), copied from the edit buffer.
     host->SetParameter(kParamDryWet, 0.25f);
     ASSERT_EQ(host->Dispatch(effCopyProgram, 5), 1);
-    host->SetParameter(15, 10.0f / 19.0f);
+    host->SetParameter(kParamFxType, 10.0f / 19.0f);
     ASSERT_EQ(host->Dispatch(effCopyProgram, 7), 1);
-    host->SetParameter(15, 0.0f);
+    host->SetParameter(kParamFxType, 0.0f);
     host->SetParameter(kParamDryWet, 1.0f);
     Settle(*host, 0.1);
     host->ClearRecords();
@@ -372,7 +372,7 @@ TEST(MidiDryWet, GateMovesTheNoEffectMix)
         host->SetParameter(kParamInputGain, GainStepValue(54));
         host->SetParameter(kParamOutputGain, GainStepValue(30));
         Route(*host, 0, kGate1);
-        host->SetParameter(5, c.amount);
+        host->SetParameter(kParamDryWetZModAmount, c.amount);
         host->SendMidi({NoteOn(60)});
         if (!c.noteHeld)
             host->SendMidi({NoteOff(60)});

@@ -21,27 +21,6 @@ namespace
 {
 constexpr float kNoPreset = -1.0f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr VstInt32 kParamCommit = 9;
-constexpr VstInt32 kParamMidiChannel = 11;
-constexpr VstInt32 kParamFxType = 15;
-
-// A resumed instance whose host calls itself `product`.
-std::unique_ptr<VstTestHost> LoadOn(const char* product)
-{
-    auto host = std::make_unique<VstTestHost>();
-    host->SetProductString(product);
-    const VstTestHost::LoadStatus status = LoadInto(*host);
-    if (status != VstTestHost::LoadStatus::Ok)
-    {
-        ADD_FAILURE() << "cannot load " << kPluginUnderTest << ": " << VstTestHost::ToString(status);
-        return nullptr;
-    }
-    host->Open();
-    host->SetSampleRate(kRate);
-    host->SetBlockSize(kBlock);
-    host->Resume();
-    return host;
-}
 
 // The bank as the host would save it: the modified flag and the saved copy are in it.
 BankChunk Bank(VstTestHost& host)
@@ -80,8 +59,8 @@ TEST(ParameterStore, SpecialIndexesThresholdsAndHostOnlyParameters)
         {"a plain parameter", false, 1, kNoPreset, 0.3f, 0.3f, true},
         {"12 elsewhere", false, 12, kNoPreset, 0.7f, 0.0f, false},
         {"12 on VintraCell", true, 12, kNoPreset, 0.7f, 0.0f, false},
-        {"commit elsewhere", false, kParamCommit, kNoPreset, 1.0f, 0.0f, false},
-        {"commit on VintraCell", true, kParamCommit, kNoPreset, 1.0f, 0.0f, false},
+        {"commit elsewhere", false, kParamCommitProgram, kNoPreset, 1.0f, 0.0f, false},
+        {"commit on VintraCell", true, kParamCommitProgram, kNoPreset, 1.0f, 0.0f, false},
         {"MIDI channel elsewhere", false, kParamMidiChannel, kNoPreset, 1.0f, 0.0f, false},
         {"channel 16", true, kParamMidiChannel, kNoPreset, 1.0f, 1.0f, false},
         {"channel 8", true, kParamMidiChannel, kNoPreset, 0.5f, 0.5f, false},
@@ -101,7 +80,7 @@ TEST(ParameterStore, SpecialIndexesThresholdsAndHostOnlyParameters)
     for (const StoreRow& row : rows)
     {
         SCOPED_TRACE(row.what);
-        auto host = LoadOn(row.vintraCell ? "VintraCell" : "NUV-Q Test Host");
+        auto host = LoadPlugin(kRate, true, row.vintraCell ? "VintraCell" : "NUV-Q Test Host");
         ASSERT_NE(host, nullptr);
         if (row.preset != kNoPreset)
             host->SetParameter(row.index, row.preset);
@@ -132,15 +111,15 @@ TEST(ParameterStore, NaNIsRefusedOnEveryParameterAndInfinitiesClamp)
     for (const char* product : {"VintraCell", "NUV-Q Test Host"})
     {
         SCOPED_TRACE(product);
-        auto host = LoadOn(product);
+        auto host = LoadPlugin(kRate, true, product);
         ASSERT_NE(host, nullptr);
         // A Flanger program with every value away from 0, edited, then played until the effect
         // change has run its course.
         host->SetParameter(kParamFxType, TypeValue(10));
         for (VstInt32 i = 0; i < 64; ++i)
-            if (i != kParamFxType && i != kParamCommit)
+            if (i != kParamFxType && i != kParamCommitProgram)
                 host->SetParameter(i, 0.25f + static_cast<float>(i % 7) * 0.1f);
-        host->SetParameter(0, 1.0f);
+        host->SetParameter(kParamBypass, 1.0f);
         Settle(*host, 0.2);
         const std::vector<uint8_t> bank = host->GetChunk(false);
         float before[64];
@@ -194,22 +173,22 @@ TEST(ParameterStore, VintraCellCommitAndChannelAreTheHostsAlone)
     for (bool vintraCell : {false, true})
     {
         SCOPED_TRACE(vintraCell ? "VintraCell" : "another host");
-        auto host = LoadOn(vintraCell ? "VintraCell" : "NUV-Q Test Host");
+        auto host = LoadPlugin(kRate, true, vintraCell ? "VintraCell" : "NUV-Q Test Host");
         ASSERT_NE(host, nullptr);
         const float stored = Bank(*host).savedProgram.param[1];
-        host->SetParameter(1, 0.3f);
-        host->SetParameter(kParamCommit, 1.0f);
+        host->SetParameter(kParamDryWet, 0.3f);
+        host->SetParameter(kParamCommitProgram, 1.0f);
         BankChunk bank = Bank(*host);
         EXPECT_EQ(bank.modified, 1);
         EXPECT_EQ(bank.savedProgram.param[1], vintraCell ? 0.3f : stored);
 
         host->SetParameter(kParamMidiChannel, 1.0f);
-        host->SetParameter(1, 0.45f);
+        host->SetParameter(kParamDryWet, 0.45f);
         host->Suspend();
         host->Resume();
         bank = Bank(*host);
         EXPECT_EQ(bank.savedProgram.param[1], vintraCell ? 0.3f : stored) << "a resume commits nothing";
-        EXPECT_EQ(host->GetParameter(1), 0.45f);
+        EXPECT_EQ(host->GetParameter(kParamDryWet), 0.45f);
         EXPECT_EQ(host->GetParameter(kParamMidiChannel), vintraCell ? 1.0f : 0.0f);
         host->Dispatch(effSetProgram, 0, 5);
         EXPECT_EQ(host->GetParameter(kParamMidiChannel), vintraCell ? 1.0f : 0.0f);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VstTestHost.h"
+#include "dsp/EffectParams.h"
 
 #if !defined(NUVQ_DLL_PATH)
 #if defined(_WIN32)
@@ -33,12 +34,6 @@ inline VstTestHost::LoadStatus LoadInto(VstTestHost& host) { return host.LoadEnt
 constexpr double kRate = 48000.0;
 constexpr VstInt32 kBlock = 256;
 constexpr double kPi = 3.14159265358979323846;
-
-// Plug-in parameter indexes the tests use.
-constexpr VstInt32 kParamBypass = 0;
-constexpr VstInt32 kParamDryWet = 1;
-constexpr VstInt32 kParamInputGain = 2;
-constexpr VstInt32 kParamOutputGain = 3;
 
 // The normalised value that selects gain step `step` of the 55.
 inline float GainStepValue(int step) { return static_cast<float>(step) / 54.0f; }
@@ -68,11 +63,13 @@ inline Stereo Sines(size_t frames, float amplitude, size_t phase = 0)
     return s;
 }
 
-// A fresh instance, optionally at a sample rate and resumed. Null (with a recorded failure)
-// when the DLL does not load.
-inline std::unique_ptr<VstTestHost> LoadPlugin(double rate = kRate, bool resume = true)
+// A fresh instance, optionally at a sample rate and resumed, and with a host that calls itself
+// `product`. Null (with a recorded failure) when the DLL does not load.
+inline std::unique_ptr<VstTestHost> LoadPlugin(double rate = kRate, bool resume = true, const char* product = nullptr)
 {
     auto host = std::make_unique<VstTestHost>();
+    if (product != nullptr)
+        host->SetProductString(product);
     const VstTestHost::LoadStatus status = LoadInto(*host);
     if (status != VstTestHost::LoadStatus::Ok)
     {

@@ -15,6 +15,7 @@
 
 #include "UnitPlugin.h"
 #include "dsp/CR4417FxDsp.h"
+#include "dsp/EffectParams.h"
 
 using namespace nuvq_test;
 
@@ -349,7 +350,7 @@ TEST_F(ProgramUpgradeTest, StoringAndWriteMode)
     plugin_->m_bProgramWriteMode = false;
     plugin_->SetProgram(3);
     plugin_->SetParameter(7, 0.875f, 0);
-    plugin_->SetParameter(18, 0.75f, 0);
+    plugin_->SetParameter(ZModValueParam(0), 0.75f, 0);
     ASSERT_TRUE(plugin_->IsModified());
     plugin_->m_bProgramWriteMode = true;
     ASSERT_TRUE(plugin_->StoreProgram(10));

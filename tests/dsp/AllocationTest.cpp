@@ -8,6 +8,7 @@
 #include "DspTestSupport.h"
 #include "support/CountingNew.h"
 #include "core/EffectTypeTable.h"
+#include "dsp/EffectParams.h"
 
 TEST(AudioRoad, ProcessingAllocatesNothing)
 {
@@ -25,7 +26,7 @@ TEST(AudioRoad, ProcessingAllocatesNothing)
                 dsp->Process(in.Channels(), out.Channels(), frames);
                 dsp->ResetEventQueue();
                 // Queued stores are part of the road too: Dry/Wet and an own parameter.
-                dsp->SetParameter(1, 0.5f, b * 3);
+                dsp->SetParameter(kParamDryWet, 0.5f, b * 3);
                 dsp->SetParameter(kFirstEffectParam + b % 8, (b % 5) * 0.25f, b);
             }
         EXPECT_EQ(AllocationCount().load() - before, 0) << info.longName;

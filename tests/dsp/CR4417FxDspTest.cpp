@@ -7,6 +7,7 @@
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx000Dsp.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -48,10 +49,10 @@ TEST(DspBase, SmoothingCoefficientDecaysByTwoToTheMinus23In25ms)
 TEST(DspBase, RateChangeLeavesTheEffectAsAFreshOneAtThatRate)
 {
     auto moved = MakeEffect<CFx000Dsp>(44100.0f);
-    moved->SetParameter(2, 0.9f, 0);
+    moved->SetParameter(kParamInputGain, 0.9f, 0);
     moved->SetSampleRate(96000.0f);
     auto fresh = MakeEffect<CFx000Dsp>(96000.0f);
-    fresh->SetParameter(2, 0.9f, 0);
+    fresh->SetParameter(kParamInputGain, 0.9f, 0);
     const StateBlockCommon& a = moved->GetStateBlock()->common;
     const StateBlockCommon& b = fresh->GetStateBlock()->common;
     EXPECT_EQ(std::memcmp(a.coef, b.coef, sizeof a.coef), 0);
@@ -84,10 +85,10 @@ TEST(DspBase, SettledFrameFollowsGainsMixClipAndBypass)
     {
         SCOPED_TRACE(c.name);
         auto dsp = MakeEffect<CFx000Dsp>(kRate);
-        dsp->SetParameter(0, c.bypass, 0);
-        dsp->SetParameter(1, c.dryWet, 0);
-        dsp->SetParameter(2, StepToValue(c.inputStep, kNumGainSteps, 0), 0);
-        dsp->SetParameter(3, StepToValue(c.outputStep, kNumGainSteps, 0), 0);
+        dsp->SetParameter(kParamBypass, c.bypass, 0);
+        dsp->SetParameter(kParamDryWet, c.dryWet, 0);
+        dsp->SetParameter(kParamInputGain, StepToValue(c.inputStep, kNumGainSteps, 0), 0);
+        dsp->SetParameter(kParamOutputGain, StepToValue(c.outputStep, kNumGainSteps, 0), 0);
         RunConstant(*dsp, c.x, c.x, kSettle);
         StereoBuffer in(64, c.x), out(64);
         ProcessStereoBlock(*dsp, in, out);
@@ -105,10 +106,10 @@ TEST(DspBase, SettledSmoothersRestExactlyOnTheirTargets)
         for (int step : {1, 30, 42, 54})
         {
             auto dsp = MakeEffect<CFx000Dsp>(rate);
-            dsp->SetParameter(0, 1.0f, 0);
-            dsp->SetParameter(1, 0.3f, 0);
-            dsp->SetParameter(2, StepToValue(step, kNumGainSteps, 0), 0);
-            dsp->SetParameter(3, StepToValue(54 - step, kNumGainSteps, 0), 0);
+            dsp->SetParameter(kParamBypass, 1.0f, 0);
+            dsp->SetParameter(kParamDryWet, 0.3f, 0);
+            dsp->SetParameter(kParamInputGain, StepToValue(step, kNumGainSteps, 0), 0);
+            dsp->SetParameter(kParamOutputGain, StepToValue(54 - step, kNumGainSteps, 0), 0);
             RunConstant(*dsp, 0.5f, -0.5f, static_cast<size_t>(rate));
             const StateBlockCommon& cm = dsp->GetStateBlock()->common;
             for (int s = 0; s < 4; ++s)
@@ -119,7 +120,7 @@ TEST(DspBase, SettledSmoothersRestExactlyOnTheirTargets)
 TEST(DspBase, TinyAndNonFiniteInputsReadAsZeroWithoutTouchingTheHostBuffer)
 {
     auto dsp = MakeEffect<CFx000Dsp>(kRate);
-    dsp->SetParameter(0, 1.0f, 0);  // bypass: the output is the (sanitised) input itself
+    dsp->SetParameter(kParamBypass, 1.0f, 0);  // bypass: the output is the (sanitised) input itself
     RunConstant(*dsp, 0.0f, 0.0f, kSettle);
     const float samples[] = {1e-10f, -4.6e-10f, std::numeric_limits<float>::denorm_min(),
                              std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -147,7 +148,7 @@ TEST(DspBase, TinyAndNonFiniteInputsReadAsZeroWithoutTouchingTheHostBuffer)
 TEST(DspBase, NonFiniteInputNeverReachesTheOutput)
 {
     auto dsp = MakeEffect<CFx000Dsp>(kRate);
-    dsp->SetParameter(1, 0.5f, 0);
+    dsp->SetParameter(kParamDryWet, 0.5f, 0);
     StereoBuffer in(256, std::numeric_limits<float>::quiet_NaN()), out(256);
     in.right.assign(256, std::numeric_limits<float>::infinity());
     for (int b = 0; b < 50; ++b)
@@ -162,8 +163,8 @@ TEST(DspBase, InPlaceAndSharedInputsGiveTheSameOutput)
     auto inPlace = MakeEffect<CFx000Dsp>(kRate);
     for (auto* d : {reference.get(), inPlace.get()})
     {
-        d->SetParameter(1, 0.6f, 0);
-        d->SetParameter(2, 0.9f, 0);
+        d->SetParameter(kParamDryWet, 0.6f, 0);
+        d->SetParameter(kParamInputGain, 0.9f, 0);
     }
     StereoBuffer in(512), out(512);
     for (size_t i = 0; i < 512; ++i)
@@ -222,30 +223,30 @@ TEST(DspBase, PeaksHoldUntilReadAndClearAfterReading)
 TEST(DspBase, ZModSourcesAreQuantisedAndDrivenByTheirValues)
 {
     BaseDsp dsp(nullptr, 4);
-    EXPECT_EQ(dsp.SetParameter(4, 0.5f, 0), 0.5f);
+    EXPECT_EQ(dsp.SetParameter(kParamDryWetZModSource, 0.5f, 0), 0.5f);
     EXPECT_EQ(dsp.GetStateBlock()->common.dryWetZModSource, 6);
-    EXPECT_NEAR(dsp.SetParameter(4, 0.55f, 0), 0.583333f, 1e-6f);
+    EXPECT_NEAR(dsp.SetParameter(kParamDryWetZModSource, 0.55f, 0), 0.583333f, 1e-6f);
     EXPECT_EQ(dsp.GetStateBlock()->common.dryWetZModSource, 7);
-    EXPECT_NEAR(dsp.SetParameter(24, 0.55f, 0), 0.583333f, 1e-6f);
+    EXPECT_NEAR(dsp.SetParameter(ZModSourceParam(2), 0.55f, 0), 0.583333f, 1e-6f);
     EXPECT_EQ(dsp.GetStateBlock()->common.zmodSource[2], 7);
 
     // Value 0.75 with the source set gives bipolar +0.5; with the source Off, 0.
-    dsp.SetParameter(6, 0.75f, 0);
+    dsp.SetParameter(kParamDryWetZModValue, 0.75f, 0);
     EXPECT_EQ(dsp.GetStateBlock()->common.dryWetZModBipolar, 0.5f);
     char text[kDspTextSize];
-    dsp.GetParameterDisplay(6, text, 0.0f);
+    dsp.GetParameterDisplay(kParamDryWetZModValue, text, 0.0f);
     EXPECT_STREQ(text, "+  0.5");
-    dsp.SetParameter(4, 0.0f, 0);
-    dsp.GetParameterDisplay(6, text, 0.75f);
+    dsp.SetParameter(kParamDryWetZModSource, 0.0f, 0);
+    dsp.GetParameterDisplay(kParamDryWetZModValue, text, 0.75f);
     EXPECT_STREQ(text, "   0.0");
 
     // The mix follows dry/wet + (amount x 2 - 1) x bipolar, clamped.
-    dsp.SetParameter(1, 0.5f, 0);
-    dsp.SetParameter(4, 1.0f, 0);   // CC4
-    dsp.SetParameter(5, 1.0f, 0);   // amount +100 %
-    dsp.SetParameter(6, 1.0f, 0);   // bipolar +1
+    dsp.SetParameter(kParamDryWet, 0.5f, 0);
+    dsp.SetParameter(kParamDryWetZModSource, 1.0f, 0);   // CC4
+    dsp.SetParameter(kParamDryWetZModAmount, 1.0f, 0);   // amount +100 %
+    dsp.SetParameter(kParamDryWetZModValue, 1.0f, 0);   // bipolar +1
     EXPECT_EQ(dsp.GetStateBlock()->common.target[kSmoothMix], 1.0f);
-    dsp.SetParameter(6, 0.25f, 0);  // bipolar -0.5
+    dsp.SetParameter(kParamDryWetZModValue, 0.25f, 0);  // bipolar -0.5
     EXPECT_EQ(dsp.GetStateBlock()->common.target[kSmoothMix], 0.0f);
 }
 

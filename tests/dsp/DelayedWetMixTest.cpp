@@ -14,6 +14,7 @@
 
 #include "DspTestSupport.h"
 #include "core/EffectTypeTable.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -54,7 +55,7 @@ std::unique_ptr<CR4417FxDsp> Create(const Row& row, float rate)
 std::vector<float> Response(const Row& row, float rate, float dryWet, int32_t* wetDelay = nullptr)
 {
     auto dsp = Create(row, rate);
-    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(kParamDryWet, dryWet, 0);
     RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 2.0f), 512);
     if (wetDelay != nullptr)
         *wetDelay = dsp->GetWetDelay();

@@ -1,9 +1,9 @@
 // What every one of the twenty effects owes, whatever it does: a sane parameter table, finite and
 // bounded output at every rate and block size, a stage that never yields a non-finite sample for
-// the frame to mask, output that does not depend on how the host cuts the stream into blocks or
-// where in a block a change falls, Process adding what ProcessReplacing writes, Dry/Wet 0
-// passing the input, a rate change that leaves it exactly as a fresh effect at that rate, and
-// silence that leaves no offset behind.
+// the frame to mask, non-finite input that reads as silence, output that does not depend on how
+// the host cuts the stream into blocks or where in a block a change falls, Process adding what
+// ProcessReplacing writes, Dry/Wet 0 passing the input, a rate change that leaves it exactly as a
+// fresh effect at that rate, and silence that leaves no offset behind.
 
 #include <gtest/gtest.h>
 
@@ -335,6 +335,12 @@ const SilenceProgram* SilenceProgramOf(int32_t type)
     return nullptr;
 }
 
+void ApplySilenceProgram(CR4417FxDsp& dsp, int32_t type)
+{
+    for (const auto& p : SilenceProgramOf(type)->params)
+        dsp.SetParameter(p.first, p.second, 0);
+}
+
 class EffectContract : public ::testing::TestWithParam<int>
 {
 protected:
@@ -415,6 +421,76 @@ TEST_P(EffectContract, StageYieldsNoNonFiniteSampleUnderHostileUse)
             }
 }
 
+// Non-finite input samples read as silence: hostile input in host blocks of 17 and 1024 gives, to
+// the bit, what the same input with zeros in place of its NaN and infinities gives, with the
+// defaults, a random program and the effect's silence program; a non-finite sample that stuck in
+// a state would show in every frame after it.
+TEST_P(EffectContract, NonFiniteInputReadsAsSilence)
+{
+    for (unsigned program = 0; program < 3; ++program)
+        for (int32_t block : {17, 1024})
+        {
+            const auto prepare = [&] {
+                auto dsp = Create(Info(), 48000.0f);
+                if (program == 1)
+                    ApplyRandomProgram(*dsp, 41);
+                if (program == 2)
+                    ApplySilenceProgram(*dsp, Info().type);
+                return dsp;
+            };
+            auto hit = prepare();
+            auto twin = prepare();
+            std::mt19937 rng(program * 31u + static_cast<unsigned>(block));
+            const size_t n = static_cast<size_t>(block);
+            StereoBuffer in(n), zeroed(n), outHit(n), outTwin(n);
+            for (size_t done = 0; done < 24000; done += n)
+            {
+                FillHostile(in, done, rng);
+                for (size_t i = 0; i < n; ++i)
+                {
+                    zeroed.left[i] = std::isfinite(in.left[i]) ? in.left[i] : 0.0f;
+                    zeroed.right[i] = std::isfinite(in.right[i]) ? in.right[i] : 0.0f;
+                }
+                ProcessStereoBlock(*hit, in, outHit);
+                ProcessStereoBlock(*twin, zeroed, outTwin);
+                const long frame = FirstDifference(outHit, outTwin);
+                ASSERT_EQ(frame, -1) << Info().longName << ", block " << block << ", program " << program
+                                     << ": first frame that differs from the zeroed input, from frame " << done;
+            }
+        }
+}
+
+// Values a host could never send (NaN, an infinity, -1e30), straight to every parameter but the
+// bypass and as the tempo, while the effect plays the defaults, a random program or its silence
+// program: the output stays within full scale.
+TEST_P(EffectContract, ValuesAHostCouldNeverSendKeepTheOutputBounded)
+{
+    StereoBuffer in(4096), out(4096);
+    for (size_t i = 0; i < 4096; ++i)
+        in.left[i] = in.right[i] = static_cast<float>(i % 7) * 0.2f - 0.6f;
+    for (unsigned program = 0; program < 3; ++program)
+        for (float v : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f})
+        {
+            auto dsp = Create(Info(), 48000.0f);
+            if (program == 1)
+                ApplyRandomProgram(*dsp, 61);
+            if (program == 2)
+                ApplySilenceProgram(*dsp, Info().type);
+            ProcessStereoBlock(*dsp, in, out);
+            for (int32_t i = 1; i < kNumParams; ++i)
+                dsp->SetParameter(i, v, 0);
+            dsp->SetTempo(v, 0);
+            for (int b = 0; b < 8; ++b)
+            {
+                ProcessStereoBlock(*dsp, in, out);
+                for (size_t i = 0; i < 4096; ++i)
+                    ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f)
+                        << Info().longName << ", program " << program << ", value " << v << ", frame "
+                        << 4096 * b + static_cast<int>(i) << ": " << out.left[i] << ", " << out.right[i];
+            }
+        }
+}
+
 // The host cuts the stream as it likes: blocks of 1, 17, 256, 4096, and blocks longer than any
 // effect's fixed history (processed in pieces), give the same output to the bit, with a change
 // queued for a frame that falls inside a block (in a later piece of the longest ones).
@@ -423,17 +499,23 @@ TEST_P(EffectContract, OutputDoesNotDependOnTheBlockSize)
     constexpr size_t kFrames = 65536 + 3000;
     constexpr size_t kChangeAt = 40000;
     StereoBuffer signal = TestSignal(kFrames, 5);
-    for (unsigned program = 0; program < 3; ++program)
+    for (unsigned program = 0; program < 4; ++program)
     {
-        // The change: Dry/Wet for the defaults, an effect parameter for the random programs.
-        const int32_t change = program == 0 ? 1 : 32 + static_cast<int32_t>(program) * 3;
+        // The change: Dry/Wet for the defaults, an effect parameter for the random programs and
+        // the effect's silence program (its highest gains and slowest filters).
+        const int32_t change = program == 0 ? 1 : program == 3 ? 33 : 32 + static_cast<int32_t>(program) * 3;
         const auto render = [&](size_t block) {
             auto dsp = Create(Info(), 48000.0f);
-            if (program)
+            if (program == 1 || program == 2)
                 ApplyRandomProgram(*dsp, 100 + program);
+            if (program == 3)
+                ApplySilenceProgram(*dsp, Info().type);
             return RunInBlocks(*dsp, signal, block, change, 0.3f, kChangeAt);
         };
-        if (const KnownLimitation* k = LimitationOf(Info(), Row::kBlockSize, change))
+        const KnownLimitation* k = LimitationOf(Info(), Row::kBlockSize, change);
+        if (k == nullptr && program == 3)
+            k = LimitationOf(Info(), Row::kQueuedChange, change);  // it lands off its frame, so on the cut
+        if (k != nullptr)
         {
             std::printf("[ KNOWN    ] %s, parameter %d, depends on the block size: %s\n", Info().longName, change,
                         k->why);
@@ -442,8 +524,8 @@ TEST_P(EffectContract, OutputDoesNotDependOnTheBlockSize)
         const StereoBuffer reference = render(1);
         for (size_t block : {size_t{17}, size_t{256}, size_t{4096}, size_t{16385}, size_t{65536}})
             EXPECT_EQ(FirstDifference(render(block), reference), -1)
-                << Info().longName << ", block " << block << (program ? ", random program" : ", defaults")
-                << ", parameter " << change << " changed: first frame that differs from blocks of 1";
+                << Info().longName << ", block " << block << ", program " << program << ", parameter " << change
+                << " changed: first frame that differs from blocks of 1";
     }
 }
 
@@ -546,9 +628,9 @@ TEST_P(EffectContract, DryWetZeroPassesTheInputUnchanged)
                     dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
             }
             char atMiddle[kDspTextSize];
-            dsp->GetParameterDisplay(1, atMiddle, 0.5f);
+            dsp->GetParameterDisplay(kParamDryWet, atMiddle, 0.5f);
             const float neutral = std::strncmp(atMiddle, "100:", 4) == 0 ? 0.5f : 0.0f;
-            dsp->SetParameter(1, neutral, 0);
+            dsp->SetParameter(kParamDryWet, neutral, 0);
             const size_t n = static_cast<size_t>(rate);
             StereoBuffer in(n), out(n);
             ProcessStereoBlock(*dsp, in, out);  // one second of silence: the smoothers arrive
@@ -717,12 +799,22 @@ TEST_P(EffectContract, LoopsFallSilentAfterTheInputStops)
         }
 }
 
+// A rate change after playing leaves the effect exactly as a fresh one at that rate: nothing it
+// played and nothing derived from the old rate stays behind.
 TEST_P(EffectContract, RateChangeEqualsAFreshEffectAtThatRate)
 {
     for (float rate : {8000.0f, 96000.0f, 192000.0f})
     {
         auto moved = Create(Info(), 44100.0f);
         ApplyRandomProgram(*moved, 11);
+        // What it played before leaves nothing behind.
+        std::mt19937 played(7);
+        StereoBuffer before(512), ignored(512);
+        for (size_t done = 0; done < 16384; done += 512)
+        {
+            FillSignal(before, done, played);
+            ProcessStereoBlock(*moved, before, ignored);
+        }
         moved->SetSampleRate(rate);
         moved->ClearState();
         auto fresh = Create(Info(), rate);

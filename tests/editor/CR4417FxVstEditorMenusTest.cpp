@@ -261,7 +261,7 @@ TEST_F(EditorMenuTest, AProgramChangeDuringAMenuMakesItsPickDoNothing)
         {"effect", 6, [](CR4417FxVstEditor* e) { e->ShowEffectMenu(60, 2); }},
         {"program", 99, [](CR4417FxVstEditor* e) { e->ShowProgramMenu(10, 19); }},
     };
-    m_plugin->setParameter(1, 0.123f);
+    m_plugin->setParameter(kParamDryWet, 0.123f);
     m_plugin->setProgramName(const_cast<char*>("On the clipboard"));
     OnUiThread([&] { ASSERT_TRUE(m_editor->CopyProgram()); });
     for (const auto& row : rows)
@@ -411,8 +411,8 @@ TEST_F(EditorMenuTest, AProgramCopiedInOneInstanceIsPastedWholeInAnother)
 
     // A program unlike the other instance's: another effect, moved parameters, its own name.
     m_plugin->setParameter(kParamFxType, StepToValue(7, kNumTypes, 0));
-    m_plugin->setParameter(1, 0.25f);
-    m_plugin->setParameter(20, 0.75f);
+    m_plugin->setParameter(kParamDryWet, 0.25f);
+    m_plugin->setParameter(ZModSourceParam(1), 0.75f);
     m_plugin->setProgramName(const_cast<char*>("Across"));
     const Bytes copied = ChunkOf(*m_plugin, true);
     ASSERT_NE(ChunkOf(*m_other.plugin, true), copied);
@@ -493,14 +493,7 @@ protected:
         const DWORD uiThread = GetCurrentThreadId();
         HWND found = nullptr;
         {
-            nuvq_test::CModalDriver driver([&] {
-                found = nuvq_test::WaitForModalWindow("#32768", nullptr, uiThread);
-                for (int i = 0; i < downs; ++i)
-                    nuvq_test::PostKey(found, VK_DOWN);
-                if (meanwhile)
-                    meanwhile();
-                nuvq_test::PostKey(found, VK_RETURN);
-            });
+            nuvq_test::CModalDriver driver(nuvq_test::PickFromMenu(uiThread, downs, found, meanwhile));
             OnUiThread(show);
         }
         ASSERT_NE(found, nullptr) << "the menu window never showed";

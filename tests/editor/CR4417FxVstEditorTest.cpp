@@ -11,6 +11,7 @@
 #include "core/UnitPlugin.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -104,12 +105,13 @@ TEST_F(EditorNotifications, CoreChangesAreAppliedOnceByTheIdlePass)
         uint32_t kinds;  // raised at least
         uint64_t params;
     } cases[] = {
-        {"parameter", [](CLockablePlugin& p) { p.setParameter(5, 0.25f); }, Editor::kChangedParams, uint64_t{1} << 5},
-        {"bypass", [](CLockablePlugin& p) { p.setParameter(0, 1.0f); }, Editor::kChangedParams, uint64_t{1}},
+        {"parameter", [](CLockablePlugin& p) { p.setParameter(kParamDryWetZModAmount, 0.25f); },
+         Editor::kChangedParams, uint64_t{1} << kParamDryWetZModAmount},
+        {"bypass", [](CLockablePlugin& p) { p.setParameter(kParamBypass, 1.0f); }, Editor::kChangedParams, uint64_t{1}},
         {"program", [](CLockablePlugin& p) { p.setProgram(3); }, Editor::kChangedProgram, 0},
         {"program name", [](CLockablePlugin& p) { p.SetEditBufferName("Name"); }, Editor::kChangedProgramName, 0},
         {"sample rate", [](CLockablePlugin& p) { p.setSampleRate(96000.0f); }, Editor::kChangedSampleRate, 0},
-        {"effect", [](CLockablePlugin& p) { p.setParameter(15, StepToValue(kFlanger, kNumEffectTypes, 0)); },
+        {"effect", [](CLockablePlugin& p) { p.setParameter(kParamFxType, StepToValue(kFlanger, kNumEffectTypes, 0)); },
          Editor::kChangedEffect | Editor::kChangedLayers, 0},
         {"focus on click", [](CLockablePlugin& p) { p.SetGlobalParam(8, 1); },
          Editor::kChangedGlobals | Editor::kChangedFocusOnClick, 0},
@@ -134,9 +136,9 @@ TEST_F(EditorNotifications, PendingValuesAreTheLatest)
     plugin_.setProgram(3);
     plugin_.setProgram(7);
     plugin_.setSampleRate(44100.0f);
-    plugin_.setParameter(15, StepToValue(kFlanger, kNumEffectTypes, 0));
+    plugin_.setParameter(kParamFxType, StepToValue(kFlanger, kNumEffectTypes, 0));
     plugin_.SetGlobalParam(8, 1);
-    plugin_.setParameter(20, 0.5f);  // a change of the edit buffer after the program load
+    plugin_.setParameter(ZModSourceParam(1), 0.5f);  // a change of the edit buffer after the program load
     const Editor::CChanges changes = editor_->TakeChanges();
     EXPECT_EQ(changes.program, 7);
     EXPECT_EQ(changes.sampleRate, 44100.0f);

@@ -10,6 +10,7 @@
 #include "tests/editor/EditorHostFixture.h"
 #include "base/COrvLocks.h"
 #include "toolkit/window/EditorTestSupport.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -34,10 +35,10 @@ TEST_F(EditorWindowTest, TheFirstPassAfterOpeningShowsThePanelOfTheEffectInForce
     EXPECT_EQ(m_editor->GetLayer(m_editor->GetLayerCount() - 1), panel) << "the panel is on top of the window";
 
     // A parameter change from the host reaches the panel's control on the next pass.
-    m_plugin->setParameter(1, 0.0f);
+    m_plugin->setParameter(kParamDryWet, 0.0f);
     Pass();
     const int32_t dryWetAtZero = panel->GetDryWetKnob()->GetValue();
-    m_plugin->setParameter(1, 1.0f);
+    m_plugin->setParameter(kParamDryWet, 1.0f);
     Pass();
     EXPECT_GT(panel->GetDryWetKnob()->GetValue(), dryWetAtZero);
 

@@ -13,7 +13,9 @@
 #include "editor/CR4417FxVstEditor.h"
 #include "tests/editor/PluginLibraryTestSupport.h"
 #include "base/COrvLocks.h"
+#include "tests/support/HostRecorder.h"
 #include "toolkit/window/EditorTestSupport.h"
+#include "dsp/EffectParams.h"
 
 // Base: ::testing::Test, or TestWithParam<...> for a table of cases.
 template <class Base = ::testing::Test>
@@ -52,7 +54,7 @@ protected:
         m_editor->OnIdle();
     }
     // The effect type the host picks through parameter 15.
-    void ChangeEffect(int32_t type) { m_plugin->setParameter(15, StepToValue(type, kNumEffectTypes, 0)); }
+    void ChangeEffect(int32_t type) { m_plugin->setParameter(kParamFxType, StepToValue(type, kNumEffectTypes, 0)); }
 
     CPluginLibrary m_library;
     std::unique_ptr<CR4417FxVst> m_plugin;
@@ -61,3 +63,24 @@ protected:
 };
 
 using EditorHostFixture = EditorHostFixtureOf<>;
+
+// The same with a plug-in whose host records what it hears of edits (RecordingHost); the editor
+// is closed and the record emptied after each test.
+template <class Base = ::testing::Test>
+class RecordedEditorFixtureOf : public EditorHostFixtureOf<Base>
+{
+protected:
+    std::unique_ptr<CR4417FxVst> NewPlugin() override
+    {
+        return EditorHostFixtureOf<Base>::NewPlugin(nuvq_test::RecordingHost);
+    }
+    void TearDown() override
+    {
+        if (this->m_editor != nullptr)
+            this->m_editor->close();
+        EditorHostFixtureOf<Base>::TearDown();
+        nuvq_test::TakeHostCalls();
+    }
+};
+
+using RecordedEditorFixture = RecordedEditorFixtureOf<>;

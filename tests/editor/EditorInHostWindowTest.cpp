@@ -22,6 +22,7 @@
 #include "editor/skins/SharedBitmapTable.h"
 #include "support/ProcessMemory.h"
 #include "toolkit/drawing/DrawingTestSupport.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -78,21 +79,21 @@ TEST_F(EditorInHostWindow, EveryEffectChangeFromTheHostOrMidiSwitchesThePanelWit
     constexpr int otherProgram = 5;
     const auto bank = [] {
         auto probe = nuvq_test::MakePlugin();
-        probe->setParameter(15, StepToValue(kFlanger + 4, kNumEffectTypes, 0));
+        probe->setParameter(kParamFxType, StepToValue(kFlanger + 4, kNumEffectTypes, 0));
         probe->StoreProgram(otherProgram);
         probe->setProgram(0);
         return nuvq_test::ChunkOf(*probe, false);
     }();
     auto flangerPreset = [] {
         auto probe = nuvq_test::MakePlugin();
-        probe->setParameter(15, StepToValue(kFlanger, kNumEffectTypes, 0));
+        probe->setParameter(kParamFxType, StepToValue(kFlanger, kNumEffectTypes, 0));
         return nuvq_test::ChunkOf(*probe, true);
     }();
     ASSERT_FALSE(flangerPreset.empty());
     const Case cases[] = {
         {"effSetProgram", [&](CR4417FxVst& p) { p.setProgram(otherProgram); }},
         {"the effect-type parameter",
-            [](CR4417FxVst& p) { p.setParameter(15, StepToValue(kFlanger + 2, kNumEffectTypes, 0)); }},
+            [](CR4417FxVst& p) { p.setParameter(kParamFxType, StepToValue(kFlanger + 2, kNumEffectTypes, 0)); }},
         {"a preset chunk",
             [&](CR4417FxVst& p) {
                 p.setChunk(flangerPreset.data(), static_cast<VstInt32>(flangerPreset.size()), true);
@@ -236,10 +237,10 @@ TEST_F(EditorInHostWindow, CtrlClickOnBypassRevertsAndOnTheLogoOpensNothingOnEve
         CR4417FxControlLayer* panel = m_editor->GetControlLayer();
         ASSERT_NE(panel, nullptr);
         const float stored = m_plugin->GetParameter(m_plugin->getProgram(), 0);
-        m_plugin->setParameter(0, stored > 0.5f ? 0.0f : 1.0f);
+        m_plugin->setParameter(kParamBypass, stored > 0.5f ? 0.0f : 1.0f);
         COrvUiLock hold;
         EXPECT_TRUE(panel->OnControlLButtonDown(panel->GetBypassLed(), g_pOrvMouse, 0, 0, kModifierCtrl));
-        EXPECT_FLOAT_EQ(m_plugin->getParameter(0), stored) << "Bypass goes back to the stored program";
+        EXPECT_FLOAT_EQ(m_plugin->getParameter(kParamBypass), stored) << "Bypass goes back to the stored program";
         EXPECT_TRUE(panel->OnControlLButtonDown(panel->GetLogo(), g_pOrvMouse, 0, 0, kModifierCtrl))
             << "consumed: the logo's own press (the main menu) does not follow";
     }

@@ -15,6 +15,7 @@
 #include "tests/editor/PluginLibraryTestSupport.h"
 #include "base/COrvLocks.h"
 #include "base/OrvSystemCalls.h"
+#include "tests/support/MenuFake.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 #include "toolkit/modal/ModalTestSupport.h"
 #include "toolkit/window/EditorTestSupport.h"
@@ -28,17 +29,10 @@ inline std::string ItemText(const COrvPopupMenu* menu, int position)
     return nuvq_test::ItemText(menu->GetHandle(), position);
 }
 
-// The replaced trackPopupMenu: runs what the test gives it inside the menu's modal scope, then
-// answers the item id (position + 1; 0 for no choice).
+// The menu fake's choice: runs inside the menu's modal scope and answers a position (-1: none).
 inline std::function<int32_t(HMENU)>& TrackAnswer()
 {
-    static std::function<int32_t(HMENU)> answer;
-    return answer;
-}
-
-inline BOOL WINAPI FakeTrack(HMENU menu, UINT, int, int, int, HWND, const RECT*)
-{
-    return TrackAnswer() ? TrackAnswer()(menu) + 1 : 0;
+    return nuvq_test::Menus().choose;
 }
 
 // Plug-ins of the test, each with its editor open in a host window of its own.
@@ -58,7 +52,7 @@ protected:
         Open(m_main, nuvq_test::MakePlugin());
         m_plugin = m_main.plugin.get();
         m_editor = m_main.editor;
-        OrvSystem().trackPopupMenu = FakeTrack;
+        nuvq_test::InstallMenuFake();
     }
     void TearDown() override
     {

@@ -17,36 +17,12 @@
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "tests/editor/EditorHostFixture.h"
 #include "toolkit/OrvThreadRules.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
-struct Call
-{
-    VstInt32 opcode;
-    VstInt32 index;
-    bool operator==(const Call& o) const { return opcode == o.opcode && index == o.index; }
-};
-std::ostream& operator<<(std::ostream& out, const Call& c) { return out << c.opcode << "(" << c.index << ")"; }
-
-std::mutex g_callsLock;
-std::vector<Call> g_calls;
-
-VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float)
-{
-    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) {
-        std::lock_guard<std::mutex> hold(g_callsLock);
-        g_calls.push_back({opcode, index});
-    }
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-std::vector<Call> TakeCalls()
-{
-    std::lock_guard<std::mutex> hold(g_callsLock);
-    std::vector<Call> calls;
-    calls.swap(g_calls);
-    return calls;
-}
+using Call = nuvq_test::HostCall;
+using nuvq_test::TakeHostCalls;
 
 // A broken rule is counted instead of ending the process, for the scope.
 class CountedBreaks
@@ -60,18 +36,7 @@ private:
     uint32_t m_before;
 };
 
-class ThreadRules : public EditorHostFixture
-{
-protected:
-    std::unique_ptr<CR4417FxVst> NewPlugin() override { return EditorHostFixture::NewPlugin(RecordingHost); }
-    void TearDown() override
-    {
-        if (m_editor != nullptr)
-            m_editor->close();
-        EditorHostFixture::TearDown();
-        TakeCalls();
-    }
-};
+using ThreadRules = RecordedEditorFixture;
 
 TEST_F(ThreadRules, PanelsAndPopupsAreBuiltDrawnAndPresentedWithoutTheInstanceLock)
 {
@@ -108,22 +73,22 @@ TEST_F(ThreadRules, PanelsAndPopupsAreBuiltDrawnAndPresentedWithoutTheInstanceLo
 
 TEST_F(ThreadRules, HostCallsMadeUnderTheUiLockArriveInOrderOnceItIsLetGo)
 {
-    TakeCalls();
+    TakeHostCalls();
     {
         COrvUiLock hold;
-        m_plugin->beginEdit(1);
-        m_plugin->setParameterAutomated(1, 0.25f);
-        m_plugin->setParameterAutomated(1, 0.5f);
-        m_plugin->beginEdit(1);  // already open: the host hears one begin
-        m_plugin->endEdit(1);
-        m_plugin->endEdit(1);    // not open any more
-        m_plugin->endEdit(7);    // never begun
-        EXPECT_TRUE(TakeCalls().empty()) << "nothing reaches the host while the UI lock is held";
+        m_plugin->beginEdit(kParamDryWet);
+        m_plugin->setParameterAutomated(kParamDryWet, 0.25f);
+        m_plugin->setParameterAutomated(kParamDryWet, 0.5f);
+        m_plugin->beginEdit(kParamDryWet);  // already open: the host hears one begin
+        m_plugin->endEdit(kParamDryWet);
+        m_plugin->endEdit(kParamDryWet);  // not open any more
+        m_plugin->endEdit(7);             // never begun
+        EXPECT_TRUE(TakeHostCalls().empty()) << "nothing reaches the host while the UI lock is held";
         EXPECT_EQ(CR4417FxHostPort::PendingCount(), 3) << "the drag's automations merge into the latest";
-        EXPECT_FLOAT_EQ(m_plugin->getParameter(1), 0.5f) << "the plug-in takes the value at once";
+        EXPECT_FLOAT_EQ(m_plugin->getParameter(kParamDryWet), 0.5f) << "the plug-in takes the value at once";
     }
-    EXPECT_EQ(TakeCalls(), (std::vector<Call>{{audioMasterBeginEdit, 1}, {audioMasterAutomate, 1},
-                               {audioMasterEndEdit, 1}}));
+    EXPECT_EQ(TakeHostCalls(), (std::vector<Call>{{audioMasterBeginEdit, kParamDryWet},
+                                   {audioMasterAutomate, kParamDryWet}, {audioMasterEndEdit, kParamDryWet}}));
     EXPECT_EQ(m_editor->GetHostPort().GetOpenGestures(), 0u);
 }
 
@@ -143,16 +108,16 @@ TEST_F(ThreadRules, ClosingTheEditorEndsTheGesturesItLeftOpen)
 {
     ASSERT_TRUE(m_editor->open(m_host));
     Pass();
-    TakeCalls();
+    TakeHostCalls();
     {
         COrvUiLock hold;
-        m_plugin->beginEdit(2);
+        m_plugin->beginEdit(kParamInputGain);
         m_plugin->beginEdit(40);
     }
     m_editor->close();
-    const std::vector<Call> calls = TakeCalls();
-    EXPECT_EQ(calls, (std::vector<Call>{{audioMasterBeginEdit, 2}, {audioMasterBeginEdit, 40},
-                         {audioMasterEndEdit, 2}, {audioMasterEndEdit, 40}}));
+    const std::vector<Call> calls = TakeHostCalls();
+    EXPECT_EQ(calls, (std::vector<Call>{{audioMasterBeginEdit, kParamInputGain}, {audioMasterBeginEdit, 40},
+                         {audioMasterEndEdit, kParamInputGain}, {audioMasterEndEdit, 40}}));
 }
 
 TEST_F(ThreadRules, ACloseFromAnotherThreadLeavesTheWindowNoEditor)

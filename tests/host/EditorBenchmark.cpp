@@ -30,7 +30,9 @@
 
 #include "HostEditorWindow.h"
 #include "VstTestHost.h"
+#include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
+#include "tests/support/PerfClock.h"
 
 namespace
 {
@@ -38,23 +40,12 @@ constexpr double kRate = 48000.0;
 constexpr VstInt32 kBlock = 256;
 constexpr double kBlockSeconds = kBlock / kRate;
 constexpr int kEffectTypes = 20;
-constexpr VstInt32 kEffectTypeParam = 15;
 constexpr DWORD kEffectChangeMs = 100;
 constexpr DWORD kProgramChangeMs = 500;
 constexpr DWORD kPointerActionMs = 750;
 constexpr DWORD kMenuShownMs = 150;  // how long the closer lets a menu stay open
 
-double Now()
-{
-    static const double ticksPerSecond = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / ticksPerSecond;
-}
+double Now() { return NowSeconds(); }
 
 // Block durations of one phase, in a store sized before the audio starts: the audio thread only
 // writes into it.
@@ -173,7 +164,7 @@ private:
         DWORD sinceProgram = 0;
         while (WaitForSingleObject(m_stop, kEffectChangeMs) == WAIT_TIMEOUT) {
             type = (type + 1) % kEffectTypes;
-            m_effect->setParameter(m_effect, kEffectTypeParam, static_cast<float>(type) / (kEffectTypes - 1));
+            m_effect->setParameter(m_effect, kParamFxType, static_cast<float>(type) / (kEffectTypes - 1));
             ++m_effectChanges;
             sinceProgram += kEffectChangeMs;
             if (m_programs && sinceProgram >= kProgramChangeMs) {

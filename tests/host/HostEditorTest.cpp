@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "HostEditorFixture.h"
 #include "HostEditorWindow.h"
 #include "VstTestHost.h"
+#include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
 #include "editor/skins/PanelLayouts.h"
 #include "toolkit/modal/ModalTestSupport.h"
@@ -35,26 +37,13 @@ const ControlRow& Row(const char (&kind)[5], int index)
 int CentreX(const ControlRow& row) { return row.x + row.width / 2; }
 int CentreY(const ControlRow& row) { return row.y + row.height / 2; }
 
-class HostEditor : public ::testing::Test
+class HostEditor : public HostEditorFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_host.Load(NUVQ_DLL_PATH), VstTestHost::LoadStatus::Ok) << m_host.LastError();
-        m_host.Open();
-        m_host.SetSampleRate(48000.0);
-        m_host.SetBlockSize(256);
-        m_host.Resume();
-        m_window = std::make_unique<HostEditorWindow>(m_host);
-        ASSERT_TRUE(m_window->Open()) << m_window->Error();
-        ASSERT_TRUE(m_window->WaitForPanel(m_shown));
+        HostEditorFixture::SetUp();
         m_host.ClearRecords();
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        m_host.Suspend();
-        m_host.Close();
     }
     // What the window shows once its idle thread has drawn a change in the rectangle.
     bool WaitForChange(int left, int top, int right, int bottom)
@@ -71,10 +60,6 @@ protected:
         for (int i = 0; i < blocks; ++i)
             m_host.ProcessReplacing(inL.data(), inR.data(), outL.data(), outR.data(), 256);
     }
-
-    VstTestHost m_host;
-    std::unique_ptr<HostEditorWindow> m_window;
-    HostEditorWindow::Capture m_shown;
 };
 
 TEST_F(HostEditor, TheEditorAnswersItsRectangleAndOpensInTheHostWindow)
@@ -91,7 +76,7 @@ TEST_F(HostEditor, TheEditorAnswersItsRectangleAndOpensInTheHostWindow)
 TEST_F(HostEditor, DraggingDryWetAutomatesParameterOneBetweenBeginAndEndEdit)
 {
     const ControlRow& knob = Row("cknb", 0);
-    const float before = m_host.GetParameter(1);
+    const float before = m_host.GetParameter(kParamDryWet);
     const int x = CentreX(knob), y = CentreY(knob);
     // Down or up, whichever side has room.
     const int direction = before > 0.5f ? 1 : -1;
@@ -100,7 +85,7 @@ TEST_F(HostEditor, DraggingDryWetAutomatesParameterOneBetweenBeginAndEndEdit)
         m_window->Post(WM_MOUSEMOVE, x, y + direction * 3 * step, MK_LBUTTON);
     m_window->Post(WM_LBUTTONUP, x, y + direction * 30);
 
-    const float after = m_host.GetParameter(1);
+    const float after = m_host.GetParameter(kParamDryWet);
     EXPECT_GT(std::fabs(after - before), 0.1f);
     EXPECT_EQ(after < before, direction > 0) << "dragging down lowers the knob";
     const std::vector<VstTestHost::CallbackRecord> calls = m_host.Sequence();
@@ -131,7 +116,7 @@ TEST_F(HostEditor, PressesOnTheFadersAndTheBypassLedChangeTheirParameters)
     const ControlRow& in = Row("chfd", 0);
     const ControlRow& out = Row("chfd", 1);
     const ControlRow& led = Row("cled", 0);
-    const float bypass = m_host.GetParameter(0);
+    const float bypass = m_host.GetParameter(kParamBypass);
     // A press beside the cap jumps the fader there: its right end is the top of its range.
     const Case cases[] = {
         {in, in.x + in.width - 2, 2, 1.0f},
@@ -194,12 +179,7 @@ bool PickFromMainMenu(HostEditorWindow& window, int downs)
     const DWORD ui = GetCurrentThreadId();
     HWND found = nullptr;
     {
-        nuvq_test::CModalDriver driver([&] {
-            found = nuvq_test::WaitForModalWindow("#32768", nullptr, ui);
-            for (int i = 0; i < downs; ++i)
-                nuvq_test::PostKey(found, VK_DOWN);
-            nuvq_test::PostKey(found, VK_RETURN);
-        });
+        nuvq_test::CModalDriver driver(nuvq_test::PickFromMenu(ui, downs, found));
         window.Post(WM_LBUTTONDOWN, CentreX(logo), CentreY(logo), MK_LBUTTON);
         window.Post(WM_LBUTTONUP, CentreX(logo), CentreY(logo));
     }
@@ -213,7 +193,7 @@ bool PickFromMainMenu(HostEditorWindow& window, int downs)
 // and the pop-up stays.
 TEST_F(HostEditor, PopUpsOverTheDynaCompressorTakeEveryEventOnTheirBackground)
 {
-    m_host.SetParameter(15, StepToValue(1, 20, 0));
+    m_host.SetParameter(kParamFxType, StepToValue(1, 20, 0));
     ASSERT_TRUE(WaitForChange(140, 0, 384, 80)) << "the Dyna Compressor's panel";
     // With a program on the clipboard every main-menu item is enabled: Copy is the first.
     ASSERT_TRUE(PickFromMainMenu(*m_window, 1));

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "HostEditorFixture.h"
 #include "HostEditorWindow.h"
 #include "VstTestHost.h"
+#include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
 
 namespace
@@ -24,7 +26,6 @@ using nuvq::skins::ControlRow;
 using nuvq::skins::Tag;
 
 constexpr int kNumEffectTypes = 20;
-constexpr VstInt32 kParamFxType = 15;
 
 float TypeValue(int type) { return static_cast<float>(type) / static_cast<float>(kNumEffectTypes - 1); }
 
@@ -120,20 +121,14 @@ int CountOf(const std::vector<VstTestHost::CallbackRecord>& calls, VstInt32 opco
     return n;
 }
 
-class HostGesture : public ::testing::Test
+class HostGesture : public HostEditorFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_host.Load(NUVQ_DLL_PATH), VstTestHost::LoadStatus::Ok) << m_host.LastError();
-        m_host.Open();
-        m_host.SetSampleRate(48000.0);
-        m_host.SetBlockSize(256);
-        m_host.Resume();
-        m_window = std::make_unique<HostEditorWindow>(m_host);
-        ASSERT_TRUE(m_window->Open()) << m_window->Error();
-        HostEditorWindow::Capture shown;
-        ASSERT_TRUE(m_window->WaitForPanel(shown));
+        HostEditorFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_other = CreateWindowExA(0, "STATIC", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_other, nullptr);
     }
@@ -142,9 +137,7 @@ protected:
         if (GetCapture() != nullptr)
             ReleaseCapture();
         DestroyWindow(m_other);
-        m_window.reset();
-        m_host.Suspend();
-        m_host.Close();
+        HostEditorFixture::TearDown();
     }
 
     // The panel of type shown (the idle thread builds it within a few ticks).
@@ -248,8 +241,6 @@ protected:
         Settle(settle);
     }
 
-    VstTestHost m_host;
-    std::unique_ptr<HostEditorWindow> m_window;
     HWND m_other = nullptr;
     std::vector<uint8_t> m_chunk;
     std::vector<float> m_loaded;

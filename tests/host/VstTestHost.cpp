@@ -376,25 +376,19 @@ std::vector<VstTestHost::Automation> VstTestHost::Automations() const
     return automations;
 }
 
-std::vector<VstInt32> VstTestHost::BeginEdits() const
+std::vector<VstInt32> VstTestHost::IndicesOf(VstInt32 opcode) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<VstInt32> indices;
     for (const CallbackRecord& record : sequence_)
-        if (record.opcode == audioMasterBeginEdit)
+        if (record.opcode == opcode)
             indices.push_back(record.index);
     return indices;
 }
 
-std::vector<VstInt32> VstTestHost::EndEdits() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<VstInt32> indices;
-    for (const CallbackRecord& record : sequence_)
-        if (record.opcode == audioMasterEndEdit)
-            indices.push_back(record.index);
-    return indices;
-}
+std::vector<VstInt32> VstTestHost::BeginEdits() const { return IndicesOf(audioMasterBeginEdit); }
+
+std::vector<VstInt32> VstTestHost::EndEdits() const { return IndicesOf(audioMasterEndEdit); }
 
 std::vector<std::string> VstTestHost::CanDoQueries() const
 {

@@ -105,6 +105,7 @@ public:
     int GetTimeCalls() const { return CallCount(audioMasterGetTime); }
     std::vector<CallbackRecord> Sequence() const;  // Automate, Begin/EndEdit, UpdateDisplay, WantMidi
     std::vector<Automation> Automations() const;
+    std::vector<VstInt32> IndicesOf(VstInt32 opcode) const;  // the parameters of the recorded calls of opcode
     std::vector<VstInt32> BeginEdits() const;
     std::vector<VstInt32> EndEdits() const;
     std::vector<std::string> CanDoQueries() const;

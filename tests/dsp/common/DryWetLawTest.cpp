@@ -26,6 +26,7 @@
 #include "dsp/effects/CFx049Dsp.h"
 #include "dsp/effects/CFxReverbDsp.h"
 #include "dsp/families/BipolarMix.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -85,7 +86,7 @@ template <class Probe>
 DryWetGains MeasureProbe(float dryWet)
 {
     auto dsp = MakeEffect<Probe>(48000.0f);
-    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(kParamDryWet, dryWet, 0);
     RunConstant(*dsp, 0.5f, 0.5f, 48000);
     StereoBuffer in(16, 0.5f), out(16);
     ProcessStereoBlock(*dsp, in, out);
@@ -97,7 +98,7 @@ DryWetGains MeasureProbe(float dryWet)
 DryWetGains MeasureMultitap(float dryWet)
 {
     auto dsp = MakeEffect<CFx018Dsp>(48000.0f);
-    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(kParamDryWet, dryWet, 0);
     dsp->SetParameter(33, 0.0f, 0);
     dsp->SetParameter(34, 0.0f, 0);
     dsp->SetParameter(36, 0.0f, 0);
@@ -116,7 +117,7 @@ DryWetGains MeasureMultitap(float dryWet)
 // later, is compared with the same effect's wet-only response (Dry/Wet 1).
 StereoBuffer ReverbImpulse(CR4417FxDsp& dsp, float dryWet)
 {
-    dsp.SetParameter(1, dryWet, 0);
+    dsp.SetParameter(kParamDryWet, dryWet, 0);
     RunConstant(dsp, 0.0f, 0.0f, 48000);
     StereoBuffer in(8192), out(8192);
     in.left[0] = in.right[0] = 0.5f;
@@ -145,7 +146,7 @@ DryWetGains MeasureReverb(float dryWet)
 DryWetGains MeasureStereoCross(float dryWet)
 {
     auto dsp = MakeEffect<CFx044Dsp>(48000.0f);
-    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(kParamDryWet, dryWet, 0);
     dsp->SetParameter(33, 1.0f / 680.0f, 0);
     dsp->SetParameter(35, 0.5f, 0);
     RunConstant(*dsp, 0.0f, 0.0f, 48000);
@@ -161,7 +162,7 @@ DryWetGains MeasureStereoCross(float dryWet)
 DryWetGains MeasureLcr(float dryWet)
 {
     auto dsp = MakeEffect<CFx049Dsp>(48000.0f);
-    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(kParamDryWet, dryWet, 0);
     dsp->SetParameter(40, 0.0f, 0);
     dsp->SetParameter(42, 1.0f, 0);
     RunConstant(*dsp, 0.0f, 0.0f, 48000);
@@ -176,7 +177,7 @@ DryWetGains MeasureLcr(float dryWet)
 DryWetGains MeasureDecimator(float dryWet)
 {
     auto dsp = MakeEffect<CFx014Dsp>(48000.0f);
-    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(kParamDryWet, dryWet, 0);
     dsp->SetParameter(32, 0.0f, 0);
     dsp->SetParameter(33, 1.0f, 0);
     dsp->SetParameter(34, 1.0f, 0);
@@ -194,8 +195,8 @@ DryWetGains MeasureTalkingModulator(float dryWet)
 {
     auto make = [](float value) {
         auto dsp = MakeEffect<CFx013Dsp>(48000.0f);
-        dsp->SetParameter(16, 0.0f, 0);
-        dsp->SetParameter(1, value, 0);
+        dsp->SetParameter(ZModSourceParam(0), 0.0f, 0);
+        dsp->SetParameter(kParamDryWet, value, 0);
         RunConstant(*dsp, 0.0f, 0.0f, 48000);
         return dsp;
     };
@@ -284,10 +285,10 @@ TEST(DryWetLaw, PositionFollowsItsZModAndIsClamped)
     };
     for (const auto& row : rows)
     {
-        dsp->SetParameter(4, row.source, 0);
-        dsp->SetParameter(5, row.amount, 0);
-        dsp->SetParameter(6, row.value, 0);
-        dsp->SetParameter(1, row.dryWet, 0);
+        dsp->SetParameter(kParamDryWetZModSource, row.source, 0);
+        dsp->SetParameter(kParamDryWetZModAmount, row.amount, 0);
+        dsp->SetParameter(kParamDryWetZModValue, row.value, 0);
+        dsp->SetParameter(kParamDryWet, row.dryWet, 0);
         EXPECT_NEAR(DryWetPosition(cm), row.w, 1e-6f) << "Dry/Wet " << row.dryWet;
         EXPECT_NEAR(cm.target[kSmoothMix], DryWetLawGains(row.w).wet, 1e-6f);
     }
@@ -325,7 +326,7 @@ TEST(DryWetLaw, SmallDryWetAfterALoadRisesToTheWetGainAtEveryRate)
                 const float wet = user.bipolar ? BipolarMixLaw(position).wet : DryWetLawGains(position).wet;
                 ASSERT_NEAR(wet, 1.5f * position, 1e-6f);
                 auto dsp = user.make(rate);
-                dsp->SetParameter(1, user.bipolar ? 0.5f + 0.5f * position : position, 0);
+                dsp->SetParameter(kParamDryWet, user.bipolar ? 0.5f + 0.5f * position : position, 0);
                 RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 2.0f), 512);
                 EXPECT_NEAR(dsp->GetStateBlock()->common.current[kSmoothMix], wet, 1e-5f);
                 if (user.make == Make<FlushedProbe> || user.make == Make<SubtractedProbe>)
@@ -344,7 +345,7 @@ TEST(DryWetLaw, DryWetZeroPassesTheInputUnchangedAtEveryRate)
         {
             SCOPED_TRACE(std::string(user.name) + " at " + std::to_string(rate) + " Hz");
             auto dsp = user.make(rate);
-            dsp->SetParameter(1, 0.0f, 0);
+            dsp->SetParameter(kParamDryWet, 0.0f, 0);
             std::mt19937 rng(5);
             std::uniform_real_distribution<float> noise(0.05f, 0.9f);
             StereoBuffer in(512), out(512);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "Spectrum.h"
 
 // Each section is run on a unit impulse with the engine's difference equation
 //     y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2
@@ -41,12 +42,9 @@ std::vector<float> Cascade(const FilterCoefs& first, const FilterCoefs& second)
     return h;
 }
 
-// |H| at frequency f measured from the impulse response.
-double Magnitude(const std::vector<float>& h, double f, double fs) { return std::abs(DftAt(h, f, fs)); }
-
-double MagnitudeDb(const std::vector<float>& h, double f, double fs) { return 20.0 * std::log10(Magnitude(h, f, fs)); }
-
-double Db(double linear) { return 20.0 * std::log10(linear); }
+using spectrum::Db;
+using spectrum::Magnitude;
+using spectrum::MagnitudeDb;
 
 // The analog frequency that the bilinear transform with k = tan(w / 2) maps to f, and back.
 double Warp(double f, double fs) { return std::tan(kPiD * f / fs); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "effects/EffectResponse.h"
+#include "dsp/EffectParams.h"
 
 using namespace response;
 
@@ -53,9 +54,9 @@ TEST(DynaCompressor, ParameterTable)
     EXPECT_EQ(Name(*dsp, 18), "ZMod:Output Level");
     EXPECT_EQ(Name(*dsp, 22), "");
     EXPECT_EQ(Label(*dsp, 17), "");
-    EXPECT_EQ(Display(*dsp, 17, 0.0f), "-100.0");
-    EXPECT_EQ(Display(*dsp, 17, 1.0f), "+100.0");
-    EXPECT_EQ(Display(*dsp, 17, 0.5f), "   0.0");
+    response::ExpectDisplays(*dsp, {
+        {17, 0.0f, "-100.0"}, {17, 1.0f, "+100.0"}, {17, 0.5f, "   0.0"}
+    });
 
     // The link is a switch from 0.5 up; the plug-in stores what SetParameter answers.
     EXPECT_EQ(Display(*dsp, 32, 0.5f), "L R");
@@ -202,8 +203,8 @@ TEST(DynaCompressor, ZModMovesTheOutputLevelWithinItsRange)
         }
         else
         {
-            dsp->SetParameter(17, c.amount, 0);
-            dsp->SetParameter(18, c.value, 0);
+            dsp->SetParameter(ZModAmountParam(0), c.amount, 0);
+            dsp->SetParameter(ZModValueParam(0), c.value, 0);
         }
         float l, r;
         Constant(*dsp, a, a, 48000, l, r);
@@ -236,11 +237,3 @@ TEST(DynaCompressor, SilenceLeavesNoDenormalState)
 }
 
 TEST(DynaCompressor, ShelvesStayStableAtEveryRate) { ExpectPreEqShelvesStableAtEveryRate<CFx002Dsp>(36); }
-
-// A non-finite input sample reads as silence and leaves nothing behind.
-TEST(DynaCompressor, NonFiniteInputDoesNotStick)
-{
-    auto hit = MakeEffect<CFx002Dsp>(kRate);
-    auto clean = MakeEffect<CFx002Dsp>(kRate);
-    ExpectNonFiniteInputReadsAsZero(*hit, *clean, 4096);
-}

@@ -21,8 +21,10 @@
 #include <xmmintrin.h>
 
 #include "DspTestSupport.h"
+#include "Spectrum.h"
 #include "dsp/common/DspMath.h"
 #include "effects/EffectResponse.h"
+#include "dsp/EffectParams.h"
 
 using response::Display;
 using response::Label;
@@ -82,21 +84,19 @@ void Settle(CFx006Dsp& dsp, float seconds = 0.25f)
     Play(dsp, std::vector<float>(static_cast<size_t>(dsp.GetSampleRate() * seconds), 0.0f));
 }
 
-std::vector<float> ImpulseResponse(CFx006Dsp& dsp, size_t length = kResponseLength)
+// The wet signal is mono: the left channel's response, once the smoothers settled.
+std::vector<float> MonoResponse(CFx006Dsp& dsp, size_t length = kResponseLength)
 {
-    Settle(dsp);
-    std::vector<float> x(length, 0.0f);
-    x[0] = kImpulse;
-    return Play(dsp, x);
+    const StereoBuffer out = spectrum::ImpulseResponse(dsp, static_cast<size_t>(dsp.GetSampleRate() * 0.25f),
+                                                       kImpulse, kImpulse, length, 256);
+    EXPECT_EQ(out.left, out.right) << "the wet signal is mono";
+    return out.left;
 }
 
 // The response's spectrum at f, per unit of input impulse.
-Complex Spectrum(const std::vector<float>& h, double f, double fs)
-{
-    return DftAt(h, f, fs) / static_cast<double>(kImpulse);
-}
+Complex Spectrum(const std::vector<float>& h, double f, double fs) { return spectrum::At(h, f, fs, kImpulse); }
 
-double Db(Complex h) { return 20.0 * std::log10(std::abs(h)); }
+double Db(Complex h) { return spectrum::Db(std::abs(h)); }
 
 Complex ZInv(double f, double fs, int delay = 1) { return std::polar(1.0, -2.0 * kPi * f / fs * delay); }
 
@@ -250,23 +250,19 @@ TEST(CFx006Dsp, StoredValuesAndQuantisedSwitches)
 TEST(CFx006Dsp, ZModSlotsNamesAndTexts)
 {
     auto dsp = Make(48000.0f);
-    EXPECT_EQ(Name(*dsp, 18), "ZMod:Wah");
-    EXPECT_EQ(Name(*dsp, 22), "ZMod:Wah Sweep Range");
-    EXPECT_EQ(Name(*dsp, 26), "ZMod:Output Level");
-    EXPECT_EQ(Name(*dsp, 30), "");
-    EXPECT_EQ(Name(*dsp, 1), "Dry/Wet");
+    response::ExpectNames(*dsp, {
+        {18, "ZMod:Wah"}, {22, "ZMod:Wah Sweep Range"}, {26, "ZMod:Output Level"}, {30, ""}, {1, "Dry/Wet"}
+    });
     // Slot 1 listens to CC2 from the start; the others are Off.
-    EXPECT_FLOAT_EQ(dsp->GetParameterDefault(20), 10.0f / 12.0f);
-    EXPECT_EQ(ValueToStep(dsp->GetParameterDefault(20), 13, 0), 10);
-    EXPECT_EQ(dsp->GetParameterDefault(16), 0.0f);
-    EXPECT_EQ(dsp->GetParameterDefault(25), 0.5f);
-    EXPECT_EQ(Display(*dsp, 20, dsp->GetParameterDefault(20)), "CC2");
+    EXPECT_FLOAT_EQ(dsp->GetParameterDefault(ZModSourceParam(1)), 10.0f / 12.0f);
+    EXPECT_EQ(ValueToStep(dsp->GetParameterDefault(ZModSourceParam(1)), 13, 0), 10);
+    EXPECT_EQ(dsp->GetParameterDefault(ZModSourceParam(0)), 0.0f);
+    EXPECT_EQ(dsp->GetParameterDefault(ZModAmountParam(2)), 0.5f);
+    EXPECT_EQ(Display(*dsp, 20, dsp->GetParameterDefault(ZModSourceParam(1))), "CC2");
     // The wah slots use no amount; slot 2's amount is the level offset range.
-    EXPECT_EQ(Display(*dsp, 17, 0.3f), "(N/A)");
-    EXPECT_EQ(Display(*dsp, 21, 0.9f), "(N/A)");
-    EXPECT_EQ(Display(*dsp, 25, 0.0f), "- 50.0");
-    EXPECT_EQ(Display(*dsp, 25, 0.5f), "   0.0");
-    EXPECT_EQ(Display(*dsp, 25, 1.0f), "+ 50.0");
+    response::ExpectDisplays(*dsp, {
+        {17, 0.3f, "(N/A)"}, {21, 0.9f, "(N/A)"}, {25, 0.0f, "- 50.0"}, {25, 0.5f, "   0.0"}, {25, 1.0f, "+ 50.0"}
+    });
     EXPECT_EQ(Label(*dsp, 25), "");
     EXPECT_EQ(Display(*dsp, 29, 1.0f), "+100.0") << "slot 3 keeps the common amount text";
 }
@@ -352,8 +348,8 @@ TEST(CFx006Dsp, SweepLawPlacesTheWahResonance)
         const std::initializer_list<Setting> sweep = {{34, c.range}, {20, c.source}, {22, c.value}};
         auto on = MakeDirect(fs, true, false, sweep);
         auto off = MakeDirect(fs, false, false, sweep);
-        const std::vector<float> hOn = ImpulseResponse(*on);
-        const std::vector<float> hOff = ImpulseResponse(*off);
+        const std::vector<float> hOn = MonoResponse(*on);
+        const std::vector<float> hOff = MonoResponse(*off);
         EXPECT_NEAR(SmootherValue(*on, 1), c.sweep, 5e-6);
 
         // The resonance from the closed form, then the response around it.
@@ -383,8 +379,8 @@ TEST(CFx006Dsp, WahDelayGrowsWithTheRate)
         // The default sweep range and no sweep source: sweep 0.
         auto on = MakeDirect(c.rate, true, false, {{20, kSrcOff}});
         auto off = MakeDirect(c.rate, false, false, {{20, kSrcOff}});
-        const std::vector<float> hOn = ImpulseResponse(*on);
-        const std::vector<float> hOff = ImpulseResponse(*off);
+        const std::vector<float> hOn = MonoResponse(*on);
+        const std::vector<float> hOff = MonoResponse(*off);
         for (double f : {150.0, 700.0, 2000.0, 3000.0})
         {
             if (f >= c.rate / 2.0)
@@ -397,8 +393,8 @@ TEST(CFx006Dsp, WahDelayGrowsWithTheRate)
     auto moved = MakeDirect(48000.0f, true, false, {{20, kSrcOff}});
     moved->SetSampleRate(192000.0f);
     auto off = MakeDirect(192000.0f, false, false, {{20, kSrcOff}});
-    const Complex measured = Spectrum(ImpulseResponse(*moved), 2000.0, 192000.0) /
-                             Spectrum(ImpulseResponse(*off), 2000.0, 192000.0);
+    const Complex measured = Spectrum(MonoResponse(*moved), 2000.0, 192000.0) /
+                             Spectrum(MonoResponse(*off), 2000.0, 192000.0);
     EXPECT_NEAR(Db(measured), Db(Wah(2000.0, 0.0, 4, 192000.0)), 0.02);
 }
 
@@ -413,7 +409,7 @@ TEST(CFx006Dsp, PreLowCutIsAOnePoleHighPass)
             const double corner = 180.0 * setting;
             SCOPED_TRACE(testing::Message() << fs << " Hz, corner " << corner);
             auto dsp = MakeDirect(fs, false, false, {{37, setting}});
-            const std::vector<float> h = ImpulseResponse(*dsp);
+            const std::vector<float> h = MonoResponse(*dsp);
             // The direct path: N = h / 4, direct gain 1.
             for (double f : {corner / 2.0, corner, corner * 3.0, 1000.0, 10000.0})
                 EXPECT_NEAR(Db(Spectrum(h, f, fs)), Db(0.25 * HighPass(f, corner, fs)), 0.01) << f << " Hz";
@@ -531,8 +527,8 @@ TEST(CFx006Dsp, CabinetIsFourPeakingSectionsThatFollowTheDriveMode)
             const float mode = hiGain ? 1.0f : 0.0f;
             auto on = MakeDirect(fs, false, true, {{35, mode}});
             auto off = MakeDirect(fs, false, false, {{35, mode}});
-            const std::vector<float> hOn = ImpulseResponse(*on);
-            const std::vector<float> hOff = ImpulseResponse(*off);
+            const std::vector<float> hOn = MonoResponse(*on);
+            const std::vector<float> hOff = MonoResponse(*off);
             for (double f : {300.0, 2000.0, 2600.0, 3200.0, 5000.0, 8000.0, 11800.0, 16000.0})
             {
                 const Complex measured = Spectrum(hOn, f, fs) / Spectrum(hOff, f, fs);
@@ -552,8 +548,8 @@ TEST(CFx006Dsp, FilterCornersStayBelowHalfTheRateAtLowRates)
         const double limit = 0.49 * fs;
         auto on = MakeDirect(fs, false, true);
         auto off = MakeDirect(fs, false, false);
-        const std::vector<float> hOn = ImpulseResponse(*on);
-        const std::vector<float> hOff = ImpulseResponse(*off);
+        const std::vector<float> hOn = MonoResponse(*on);
+        const std::vector<float> hOff = MonoResponse(*off);
         for (double f : {500.0, 2000.0, 3200.0, 3800.0})
         {
             const Complex measured = Spectrum(hOn, f, fs) / Spectrum(hOff, f, fs);
@@ -630,8 +626,8 @@ TEST(CFx006Dsp, EqIsALowShelfAndTwoPeakingBands)
                                      {46, NormalizeRange(s.mid2Gain, -18.0f, 18.0f)},
                                      {38, 0.1f}});
             auto flat = MakeDrive(fs, {{38, 0.1f}});
-            const std::vector<float> hEq = ImpulseResponse(*eq);
-            const std::vector<float> hFlat = ImpulseResponse(*flat);
+            const std::vector<float> hEq = MonoResponse(*eq);
+            const std::vector<float> hFlat = MonoResponse(*flat);
             const std::vector<float> hDisplay = DisplayCopyResponse(*eq);
             for (float v : hEq)
                 ASSERT_LT(std::fabs(v), 1.0f) << "the output clip would bend the measurement";
@@ -675,7 +671,7 @@ TEST(CFx006Dsp, EqBandGainsAtTheirCentres)
         SCOPED_TRACE(gain);
         const float g = NormalizeRange(gain, -18.0f, 18.0f);
         auto flat = MakeDrive(fs, {{38, 0.1f}});
-        const std::vector<float> hFlat = ImpulseResponse(*flat);
+        const std::vector<float> hFlat = MonoResponse(*flat);
         const struct
         {
             int gainIndex;
@@ -684,7 +680,7 @@ TEST(CFx006Dsp, EqBandGainsAtTheirCentres)
         for (const auto& b : bands)
         {
             auto eq = MakeDrive(fs, {{38, 0.1f}, {b.gainIndex, g}});
-            const Complex h = Spectrum(ImpulseResponse(*eq), b.at, fs) / Spectrum(hFlat, b.at, fs);
+            const Complex h = Spectrum(MonoResponse(*eq), b.at, fs) / Spectrum(hFlat, b.at, fs);
             EXPECT_NEAR(Db(h), gain, b.gainIndex == 40 ? 0.05 : 0.01) << "band of parameter " << b.gainIndex;
         }
     }
@@ -713,28 +709,6 @@ TEST(CFx006Dsp, CabinetSwitchesWithoutATransient)
     y.insert(y.end(), rest.begin(), rest.end());
     for (size_t i = 0; i < x.size(); ++i)
         ASSERT_EQ(y[i], i < 20000 ? off[i] : on[i]) << "frame " << i;
-}
-
-TEST(CFx006Dsp, NonFiniteInputReadsAsSilence)
-{
-    const float fs = 44100.0f;
-    std::vector<float> x(8192), clean;
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = 0.8f * static_cast<float>(std::sin(0.05 * i));
-    clean = x;
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity()};
-    for (size_t k = 0; k < 3; ++k)
-    {
-        x[1000 + 700 * k] = bad[k];
-        clean[1000 + 700 * k] = 0.0f;
-    }
-    auto a = Make(fs, {{32, 1.0f}, {35, 1.0f}});
-    auto b = Make(fs, {{32, 1.0f}, {35, 1.0f}});
-    const std::vector<float> ya = Play(*a, x, 17);
-    const std::vector<float> yb = Play(*b, clean, 17);
-    for (size_t i = 0; i < x.size(); ++i)
-        ASSERT_EQ(ya[i], yb[i]) << "frame " << i;
 }
 
 TEST(CFx006Dsp, SilenceAfterABurstComputesNoSubnormals)

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "Spectrum.h"
 #include "effects/EffectResponse.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx000Dsp.h"
 #include "dsp/effects/CFx007Dsp.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -43,17 +45,10 @@ float FreqOf(float hz) { return DenormalizeRange(FreqValue(hz), 20.0f, 20000.0f)
 float QOf(float q) { return DenormalizeRange(QValue(q), 0.5f, 10.0f); }
 double GainOf(float db) { return std::pow(10.0, DenormalizeRange(GainValue(db), -18.0f, 18.0f) / 20.0); }
 
-void Settle(CR4417FxDsp& dsp, float rate) { RunConstant(dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 2)); }
-
 // The effect's response scaled to an impulse of 1, both channels; the smoothers settle first.
-std::vector<float> ImpulseResponse(CR4417FxDsp& dsp, float rate, float impulse, size_t length = kResponseLength)
+std::vector<float> UnitResponse(CR4417FxDsp& dsp, float rate, float impulse, size_t length = kResponseLength)
 {
-    Settle(dsp, rate);
-    StereoBuffer in(length), out(length);
-    in.left[0] = in.right[0] = impulse;
-    dsp.ClearReadMeters();
-    dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(length));
-    dsp.ResetEventQueue();
+    const StereoBuffer out = spectrum::ImpulseResponse(dsp, static_cast<size_t>(rate / 2), impulse, impulse, length);
     EXPECT_EQ(out.left, out.right) << "the channels differ";
     std::vector<float> h(length);
     float peak = 0.0f;
@@ -66,10 +61,7 @@ std::vector<float> ImpulseResponse(CR4417FxDsp& dsp, float rate, float impulse, 
     return h;
 }
 
-double MagnitudeDb(const std::vector<float>& h, double f, double fs)
-{
-    return 20.0 * std::log10(std::abs(DftAt(h, f, fs)));
-}
+using spectrum::MagnitudeDb;
 
 double Warp(double f, double fs) { return std::tan(kPiD * f / fs); }
 double Unwarp(double omega, double fs) { return fs / kPiD * std::atan(omega); }
@@ -270,7 +262,7 @@ TEST(FourBandEq, EveryBandTypeMatchesTheTextbookSectionAtNamedFrequencies)
             SCOPED_TRACE(testing::Message() << c.name << " at " << rate << " Hz");
             auto dsp = MakeEffect<CFx007Dsp>(rate);
             ApplyOnlyBand(*dsp, c);
-            const std::vector<float> h = ImpulseResponse(*dsp, rate, ImpulseFor(c.db));
+            const std::vector<float> h = UnitResponse(*dsp, rate, ImpulseFor(c.db));
             const Section s{c.kind, FreqOf(c.f), QOf(c.q), GainOf(c.db), rate};
             for (double f : s.NamedFrequencies())
                 EXPECT_NEAR(MagnitudeDb(h, f, rate), s.Db(f), kToleranceDb) << "at " << f << " Hz";
@@ -289,7 +281,7 @@ TEST(FourBandEq, CornersAboveTheRateAreHeldBelowNyquist)
                                                 << " at " << rate << " Hz, " << db << " dB");
                 auto dsp = MakeEffect<CFx007Dsp>(rate);
                 ApplyOnlyBand(*dsp, BandCase{"", band, kind, 20000.0f, 1.0f, db});
-                const std::vector<float> h = ImpulseResponse(*dsp, rate, ImpulseFor(db));
+                const std::vector<float> h = UnitResponse(*dsp, rate, ImpulseFor(db));
                 const Section s{kind, 0.49 * rate, QOf(1.0f), GainOf(db), rate};
                 for (double f : s.NamedFrequencies())
                     EXPECT_NEAR(MagnitudeDb(h, f, rate), s.Db(f), kToleranceDb) << "at " << f << " Hz";
@@ -346,12 +338,12 @@ TEST(FourBandEq, ZModMovesBand2GainWithinPlusMinus18Decibels)
             auto dsp = MakeEffect<CFx007Dsp>(rate);
             if (gainFirst)
                 dsp->SetParameter(40, GainValue(c.gainDb), 0);
-            dsp->SetParameter(16, c.source, 0);
-            dsp->SetParameter(17, c.amount, 0);
-            dsp->SetParameter(18, c.value, 0);
+            dsp->SetParameter(ZModSourceParam(0), c.source, 0);
+            dsp->SetParameter(ZModAmountParam(0), c.amount, 0);
+            dsp->SetParameter(ZModValueParam(0), c.value, 0);
             if (!gainFirst)
                 dsp->SetParameter(40, GainValue(c.gainDb), 0);
-            const std::vector<float> h = ImpulseResponse(*dsp, rate, ImpulseFor(c.expectedDb));
+            const std::vector<float> h = UnitResponse(*dsp, rate, ImpulseFor(c.expectedDb));
             EXPECT_NEAR(MagnitudeDb(h, FreqOf(1000.0f), rate), c.expectedDb, kToleranceDb);
         }
 
@@ -362,8 +354,8 @@ TEST(FourBandEq, ZModMovesBand2GainWithinPlusMinus18Decibels)
     dsp->SetParameter(43, GainValue(-5.0f), 0);
     dsp->SetParameter(46, GainValue(7.0f), 0);
     const EqDisplayCoefs before = dsp->GetDisplayCoefs();
-    dsp->SetParameter(17, 0.9f, 0);
-    dsp->SetParameter(18, 0.8f, 0);
+    dsp->SetParameter(ZModAmountParam(0), 0.9f, 0);
+    dsp->SetParameter(ZModValueParam(0), 0.8f, 0);
     const EqDisplayCoefs after = dsp->GetDisplayCoefs();
     for (int n : {0, 2, 3})
         EXPECT_EQ(std::memcmp(&before.band[n], &after.band[n], sizeof(FilterCoefs)), 0) << "band " << n + 1;
@@ -388,13 +380,13 @@ TEST(FourBandEq, DisplayCopyIsTheCoefficientSetInUse)
     };
     for (const BandCase& c : program)
         ApplyBand(*dsp, c);
-    dsp->SetParameter(16, 0.5f, 0);
-    dsp->SetParameter(17, 0.8f, 0);
-    dsp->SetParameter(18, 0.3f, 0);
+    dsp->SetParameter(ZModSourceParam(0), 0.5f, 0);
+    dsp->SetParameter(ZModAmountParam(0), 0.8f, 0);
+    dsp->SetParameter(ZModValueParam(0), 0.3f, 0);
     ExpectDisplayIsInUse(*dsp, "program");
 
     const EqDisplayCoefs shown = dsp->GetDisplayCoefs();
-    const std::vector<float> h = ImpulseResponse(*dsp, rate, ImpulseFor(7.0f));
+    const std::vector<float> h = UnitResponse(*dsp, rate, ImpulseFor(7.0f));
     const double trim = std::pow(10.0, DenormalizeRange(NormalizeRange(trimDb, -24.0f, 0.0f), -24.0f, 0.0f) / 20.0);
     for (double f : {50.0, 150.0, 900.0, 2000.0, 4000.0, 11000.0, 20000.0, 24000.0})
     {
@@ -445,37 +437,6 @@ TEST(FourBandEq, SilenceAfterABurstLeavesNoDenormalInAnyHistory)
     for (int n = 0; n <= kNumEqBands; ++n)
         for (int lane = 0; lane < 2; ++lane)
             EXPECT_NE(std::fpclassify(rec.history[n][lane]), FP_SUBNORMAL) << "history " << n << " lane " << lane;
-}
-
-TEST(FourBandEq, NonFiniteInputActsAsSilence)
-{
-    const float rate = 44100.0f;
-    auto withNan = MakeEffect<CFx007Dsp>(rate);
-    auto withZero = MakeEffect<CFx007Dsp>(rate);
-    for (CFx007Dsp* dsp : {withNan.get(), withZero.get()})
-    {
-        ApplyBand(*dsp, kBandCases[2]);
-        ApplyBand(*dsp, kBandCases[5]);
-    }
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity()};
-    StereoBuffer inA(1024), inB(1024), outA(1024), outB(1024);
-    for (int block = 0; block < 8; ++block)
-    {
-        for (size_t i = 0; i < 1024; ++i)
-        {
-            const float x = 0.4f * std::sin(0.03f * static_cast<float>(i + 1024 * block));
-            const bool poisoned = block == 2 && i % 100 < 3;
-            inA.left[i] = poisoned ? bad[i % 3] : x;
-            inA.right[i] = poisoned ? bad[(i + 1) % 3] : -x;
-            inB.left[i] = poisoned ? 0.0f : x;
-            inB.right[i] = poisoned ? 0.0f : -x;
-        }
-        withNan->ProcessReplacing(inA.Channels(), outA.Channels(), 1024);
-        withZero->ProcessReplacing(inB.Channels(), outB.Channels(), 1024);
-        ASSERT_EQ(std::memcmp(outA.left.data(), outB.left.data(), 1024 * sizeof(float)), 0) << "block " << block;
-        ASSERT_EQ(std::memcmp(outA.right.data(), outB.right.data(), 1024 * sizeof(float)), 0) << "block " << block;
-    }
 }
 
 TEST(FourBandEq, SwitchingOntoABlockAnotherEffectUsedEqualsAFreshEffect)

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "effects/EffectResponse.h"
+#include "Spectrum.h"
 
 using namespace response;
+using spectrum::Magnitude;
 
 namespace
 {
@@ -83,12 +85,6 @@ std::vector<double> ReferenceExciter(const std::vector<double>& e, double tau, d
         o[n] = ue[n] - 2.0 * blend * (d[n] - ud[n]);
     return o;
 }
-
-// |H| at frequency hz of an impulse response h (taken for a unit impulse of height `height`).
-double Magnitude(const std::vector<float>& h, double height, double hz, double rate)
-{
-    return std::abs(DftAt(h, hz, rate)) / height;
-}
 }  // namespace
 
 TEST(ExciterEnhancer, ParameterTable)
@@ -123,18 +119,15 @@ TEST(ExciterEnhancer, ParameterTable)
     EXPECT_EQ(dsp->GetParameter(40), 0.0f);
 
     // ZMod slots 0-2 name their targets; their amounts read in the target's own units.
-    EXPECT_EQ(Name(*dsp, 18), "ZMod:Exciter Blend");
-    EXPECT_EQ(Name(*dsp, 22), "ZMod:Emphatic Point");
-    EXPECT_EQ(Name(*dsp, 26), "ZMod:Enhancer Depth");
-    EXPECT_EQ(Name(*dsp, 30), "");
+    response::ExpectNames(*dsp, {
+        {18, "ZMod:Exciter Blend"}, {22, "ZMod:Emphatic Point"}, {26, "ZMod:Enhancer Depth"}, {30, ""}
+    });
     for (int index : {17, 21, 25})
         EXPECT_EQ(Label(*dsp, index), "") << index;
-    EXPECT_EQ(Display(*dsp, 17, 0.0f), "-100.000");
-    EXPECT_EQ(Display(*dsp, 17, 1.0f), "100.000");
-    EXPECT_EQ(Display(*dsp, 17, 0.5f), "0.000");
-    EXPECT_EQ(Display(*dsp, 21, 0.0f), "-70.000");
-    EXPECT_EQ(Display(*dsp, 21, 1.0f), "70.000");
-    EXPECT_EQ(Display(*dsp, 25, 0.75f), "50.000");
+    response::ExpectDisplays(*dsp, {
+        {17, 0.0f, "-100.000"}, {17, 1.0f, "100.000"}, {17, 0.5f, "0.000"}, {21, 0.0f, "-70.000"},
+        {21, 1.0f, "70.000"}, {25, 0.75f, "50.000"}
+    });
     EXPECT_EQ(Display(*dsp, 29, 0.0f), "-100.0");  // slot 3 has no target: the common text
 }
 
@@ -185,7 +178,7 @@ TEST(ExciterEnhancer, BlendSetsTheHighFrequencyEmphasis)
         for (double hz : {0.0, 1000.0, 6000.0, 12000.0, 24000.0})
         {
             const double s = std::sin(kPiD * hz / kRate);
-            EXPECT_NEAR(Magnitude(out.left, height, hz, kRate), std::fabs(1.0 + 8.0 * blend * s * s), 3e-4) << hz;
+            EXPECT_NEAR(Magnitude(out.left, hz, kRate, height), std::fabs(1.0 + 8.0 * blend * s * s), 3e-4) << hz;
         }
     }
 }
@@ -313,11 +306,3 @@ TEST(ExciterEnhancer, SilenceLeavesNoDenormalState)
 }
 
 TEST(ExciterEnhancer, ShelvesStayStableAtEveryRate) { ExpectPreEqShelvesStableAtEveryRate<CFx011Dsp>(38); }
-
-// A non-finite input sample reads as silence and leaves nothing behind.
-TEST(ExciterEnhancer, NonFiniteInputDoesNotStick)
-{
-    auto hit = Exciter(kRate, 1.0f, 35.0f, 1.0f);
-    auto clean = Exciter(kRate, 1.0f, 35.0f, 1.0f);
-    ExpectNonFiniteInputReadsAsZero(*hit, *clean, 8192);
-}

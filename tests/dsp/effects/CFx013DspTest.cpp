@@ -19,6 +19,8 @@
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
 #include "effects/ModulationMeasure.h"
+#include "Spectrum.h"
+#include "dsp/EffectParams.h"
 
 using modmeasure::Display;
 using modmeasure::Label;
@@ -45,31 +47,20 @@ enum Vowel
 std::unique_ptr<CFx013Dsp> MakeWetEffect(float rate = kRate)
 {
     auto dsp = MakeEffect<CFx013Dsp>(rate);
-    dsp->SetParameter(16, 0.0f, 0);
-    dsp->SetParameter(1, 1.0f, 0);
+    dsp->SetParameter(ZModSourceParam(0), 0.0f, 0);
+    dsp->SetParameter(kParamDryWet, 1.0f, 0);
     return dsp;
 }
 
 std::vector<float> ImpulseResponseOf(CFx013Dsp& dsp, size_t length = 8192)
 {
-    std::vector<float> left, right;
-    modmeasure::ImpulseResponse(dsp, static_cast<size_t>(kRate / 2), kImpulse, length, left, right);
-    EXPECT_EQ(left, right);
-    return left;
+    const StereoBuffer ir = spectrum::ImpulseResponse(dsp, static_cast<size_t>(kRate / 2), kImpulse, kImpulse, length);
+    EXPECT_EQ(ir.left, ir.right);
+    return ir.left;
 }
 
-// |sum h[n] e^(-j w n)| / the impulse, the phasor turned by one complex product per sample.
-double Magnitude(const std::vector<float>& h, double hz)
-{
-    const std::complex<double> turn = std::polar(1.0, -2.0 * modmeasure::kPi * hz / kRate);
-    std::complex<double> phasor = 1.0, sum = 0.0;
-    for (float x : h)
-    {
-        sum += static_cast<double>(x) * phasor;
-        phasor *= turn;
-    }
-    return std::abs(sum) / kImpulse;
-}
+// |sum h[n] e^(-j w n)| / the impulse.
+double Magnitude(const std::vector<float>& h, double hz) { return spectrum::Magnitude(h, hz, kRate, kImpulse); }
 
 // The frequency of the largest magnitude between lo and hi: a search in 200 steps, then in 200
 // finer ones around the best.
@@ -159,31 +150,26 @@ TEST(TalkingModulator, ParameterTable)
         {44, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
         {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
     });
-    const struct
-    {
-        int index;
-        float value;
-        const char* text;
-    } displays[] = {{33, 0.25f, " 25.0"}, {39, 0.6f, "E"}, {41, 0.45f, "U"}, {34, LfoKnobValue(100.0f), " 2.000"},
-                    // The note the effect uses: Base Note's step is truncated, 0.13 x 8 = 1.04.
-                    {37, 0.13f, "1/8T"}, {38, 0.5f, "      9"}, {36, TempoValue(120.0f), "120.0"}};
-    for (const auto& d : displays)
-        EXPECT_EQ(Display(dsp, d.index, d.value), d.text) << d.index << " at " << d.value;
+    response::ExpectDisplays(dsp, {
+        {33, 0.25f, " 25.0"}, {39, 0.6f, "E"}, {41, 0.45f, "U"}, {34, LfoKnobValue(100.0f), " 2.000"},
+        // The note the effect uses: Base Note's step is truncated, 0.13 x 8 = 1.04.
+        {37, 0.13f, "1/8T"}, {38, 0.5f, "      9"}, {36, TempoValue(120.0f), "120.0"}
+    });
 
     // The common parameters it reshapes: slot 0 (the position, on CC3 in new programs) and
     // slot 1 (the LFO rate).
-    EXPECT_NEAR(dsp.GetParameterDefault(16), 11.0f / 12.0f, 1e-6f);
-    EXPECT_EQ(Name(dsp, 18), "ZMod:Sweep Mode");
-    EXPECT_EQ(Name(dsp, 22), "ZMod:LFO Frequency");
-    EXPECT_EQ(Name(dsp, 26), "");
+    EXPECT_NEAR(dsp.GetParameterDefault(ZModSourceParam(0)), 11.0f / 12.0f, 1e-6f);
+    response::ExpectNames(dsp, {
+        {18, "ZMod:Sweep Mode"}, {22, "ZMod:LFO Frequency"}, {26, ""}
+    });
     EXPECT_EQ(Label(dsp, 21), "Hz");
-    EXPECT_EQ(Display(dsp, 17, 0.3f), "(N/A)");
-    EXPECT_EQ(Display(dsp, 21, 0.0f), "- 20.0");
-    EXPECT_EQ(Display(dsp, 21, NormalizeRange(25.0f, -115.0f, 115.0f)), "+  1.0");
-    dsp.SetParameter(16, 0.0f, 0);
-    dsp.SetParameter(18, 0.75f, 0);
+    response::ExpectDisplays(dsp, {
+        {17, 0.3f, "(N/A)"}, {21, 0.0f, "- 20.0"}, {21, NormalizeRange(25.0f, -115.0f, 115.0f), "+  1.0"}
+    });
+    dsp.SetParameter(ZModSourceParam(0), 0.0f, 0);
+    dsp.SetParameter(ZModValueParam(0), 0.75f, 0);
     EXPECT_EQ(Display(dsp, 18, 0.75f), "   0.0");  // source Off
-    dsp.SetParameter(16, 11.0f / 12.0f, 0);
+    dsp.SetParameter(ZModSourceParam(0), 11.0f / 12.0f, 0);
     EXPECT_EQ(Display(dsp, 18, 0.75f), "+  0.8");
 
     // What the plug-in stores: switches and steps quantised; NaN refused.
@@ -307,9 +293,9 @@ TEST(TalkingModulator, LfoPeriodMatchesTheRateText)
         dsp->SetTempo(row.hostBpm, 0);
         if (row.rateAmount != 0.5f)
         {
-            dsp->SetParameter(20, 1.0f, 0);
-            dsp->SetParameter(21, row.rateAmount, 0);
-            dsp->SetParameter(22, 1.0f, 0);
+            dsp->SetParameter(ZModSourceParam(1), 1.0f, 0);
+            dsp->SetParameter(ZModAmountParam(1), row.rateAmount, 0);
+            dsp->SetParameter(ZModValueParam(1), 1.0f, 0);
         }
         std::string offset = row.rateAmount != 0.5f ? Display(*dsp, 21, row.rateAmount) : "0";
         offset.erase(std::remove(offset.begin(), offset.end(), ' '), offset.end());
@@ -372,13 +358,13 @@ TEST(TalkingModulator, ZModSlot0SetsThePositionAndOffLeavesIt)
     auto dsp = MakeWetEffect();
     dsp->SetParameter(33, 0.0f, 0);
     expectSame(response(*dsp), bottom, "Manual 0");
-    dsp->SetParameter(18, 1.0f, 0);
+    dsp->SetParameter(ZModValueParam(0), 1.0f, 0);
     expectSame(response(*dsp), bottom, "a value while the source is Off moves nothing");
-    dsp->SetParameter(16, 11.0f / 12.0f, 0);
+    dsp->SetParameter(ZModSourceParam(0), 11.0f / 12.0f, 0);
     expectSame(response(*dsp), top, "source CC3 at 1: Top");
-    dsp->SetParameter(18, 0.25f, 0);
+    dsp->SetParameter(ZModValueParam(0), 0.25f, 0);
     expectSame(response(*dsp), quarter, "CC3 at 0.25");
-    dsp->SetParameter(16, 0.0f, 0);
+    dsp->SetParameter(ZModSourceParam(0), 0.0f, 0);
     expectSame(response(*dsp), quarter, "source Off keeps the last position");
     dsp->SetParameter(33, 0.5f, 0);
     expectSame(response(*dsp), center, "the Manual Voice Control moves it again");
@@ -431,7 +417,7 @@ TEST(TalkingModulator, CoefficientsStayInTheirClampAndTheOutputClean)
         const float rate = corner & 8 ? 192000.0f : 8000.0f;
         auto fx = MakeEffect<CFx013Dsp>(rate);
         const float lo = 0.0f, hi = 1.0f;
-        fx->SetParameter(1, corner & 1 ? hi : 0.3f, 0);
+        fx->SetParameter(kParamDryWet, corner & 1 ? hi : 0.3f, 0);
         fx->SetParameter(32, corner & 2 ? hi : lo, 0);
         fx->SetParameter(33, corner & 4 ? hi : lo, 0);
         fx->SetParameter(34, hi, 0);
@@ -443,9 +429,9 @@ TEST(TalkingModulator, CoefficientsStayInTheirClampAndTheOutputClean)
         fx->SetParameter(41, corner & 4 ? hi : 0.75f, 0);
         fx->SetParameter(42, corner & 1 ? hi : lo, 0);
         fx->SetParameter(43, corner & 2 ? hi : lo, 0);
-        fx->SetParameter(20, 1.0f, 0);
-        fx->SetParameter(21, corner & 4 ? hi : lo, 0);
-        fx->SetParameter(22, hi, 0);
+        fx->SetParameter(ZModSourceParam(1), 1.0f, 0);
+        fx->SetParameter(ZModAmountParam(1), corner & 4 ? hi : lo, 0);
+        fx->SetParameter(ZModValueParam(1), hi, 0);
         fx->SetTempo(corner & 4 ? 999.0f : 0.0f, 0);
         const TalkModState& s = fx->State();
         for (int v = 0; v < 3; ++v)
@@ -454,14 +440,7 @@ TEST(TalkingModulator, CoefficientsStayInTheirClampAndTheOutputClean)
                 EXPECT_TRUE(s.f[v][i] >= 0.0f && s.f[v][i] <= 1.5f) << v << " " << i << ": " << s.f[v][i];
                 EXPECT_TRUE(s.q[v][i] >= 0.0f && s.q[v][i] <= 2.0f) << v << " " << i << ": " << s.q[v][i];
             }
-        std::mt19937 rng(corner);
-        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-        StereoBuffer in(4096), out(4096);
-        for (size_t i = 0; i < 4096; ++i)
-        {
-            in.left[i] = noise(rng);
-            in.right[i] = noise(rng);
-        }
+        StereoBuffer in = response::StereoNoise(4096, corner), out(4096);
         in.left[100] = std::numeric_limits<float>::quiet_NaN();
         in.right[200] = std::numeric_limits<float>::infinity();
         for (int b = 0; b < 8; ++b)
@@ -490,7 +469,7 @@ TEST(TalkingModulator, CoefficientsStayInTheirClampAndTheOutputClean)
 TEST(TalkingModulator, RateChangeAfterPlayingEqualsAFreshEffect)
 {
     auto setUp = [](CFx013Dsp& dsp) {
-        dsp.SetParameter(1, 0.6f, 0);
+        dsp.SetParameter(kParamDryWet, 0.6f, 0);
         dsp.SetParameter(33, 0.3f, 0);
         dsp.SetParameter(42, 0.7f, 0);
         dsp.SetParameter(43, 0.2f, 0);

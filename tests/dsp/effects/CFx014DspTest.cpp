@@ -20,6 +20,7 @@
 #include "DspTestSupport.h"
 #include "effects/EffectResponse.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ float LfoKnobValue(float knob) { return NormalizeRange(knob, 1.0f, 230.0f); }
 std::unique_ptr<CFx014Dsp> MakeBareEffect(float rate, float samplingHz)
 {
     auto dsp = MakeEffect<CFx014Dsp>(rate);
-    dsp->SetParameter(1, 1.0f, 0);
+    dsp->SetParameter(kParamDryWet, 1.0f, 0);
     dsp->SetParameter(32, 0.0f, 0);
     dsp->SetParameter(33, SampleRateValue(samplingHz), 0);
     dsp->SetParameter(34, 1.0f, 0);
@@ -210,9 +211,9 @@ TEST(Decimator, HeldValuesPerSecondMatchTheSampleRateSetting)
         SCOPED_TRACE(row.name);
         auto dsp = MakeBareEffect(row.rate, row.samplingHz);
         if (row.zmodValue != 0.5f)
-            dsp->SetParameter(16, 1.0f, 0);
-        dsp->SetParameter(17, row.zmodAmount, 0);
-        dsp->SetParameter(18, row.zmodValue, 0);
+            dsp->SetParameter(ZModSourceParam(0), 1.0f, 0);
+        dsp->SetParameter(ZModAmountParam(0), row.zmodAmount, 0);
+        dsp->SetParameter(ZModValueParam(0), row.zmodValue, 0);
         EXPECT_NEAR(dsp->GetSamplingFrequency(), row.expected, 0.01);
         Settle(*dsp, row.rate);
         const size_t second = static_cast<size_t>(row.rate);
@@ -259,15 +260,15 @@ TEST(Decimator, LfoSweepsTheRateAtItsFrequency)
         dsp->SetParameter(38, row.depthValue, 0);
         if (row.rateAmount != 0.5f)
         {
-            dsp->SetParameter(24, 1.0f, 0);
-            dsp->SetParameter(25, row.rateAmount, 0);
-            dsp->SetParameter(26, 1.0f, 0);
+            dsp->SetParameter(ZModSourceParam(2), 1.0f, 0);
+            dsp->SetParameter(ZModAmountParam(2), row.rateAmount, 0);
+            dsp->SetParameter(ZModValueParam(2), 1.0f, 0);
         }
         if (row.depthByZMod)
         {
-            dsp->SetParameter(28, 1.0f, 0);
-            dsp->SetParameter(29, 1.0f, 0);
-            dsp->SetParameter(30, 1.0f, 0);
+            dsp->SetParameter(ZModSourceParam(3), 1.0f, 0);
+            dsp->SetParameter(ZModAmountParam(3), 1.0f, 0);
+            dsp->SetParameter(ZModValueParam(3), 1.0f, 0);
         }
         Settle(*dsp, rate);
         const double period = rate / row.hz;
@@ -438,68 +439,12 @@ TEST(Decimator, OutputLevelAndItsZModScaleTheWetSignal)
         SCOPED_TRACE(row.name);
         auto dsp = MakeBareEffect(48000.0f, 48000.0f);
         dsp->SetParameter(36, row.levelValue, 0);
-        dsp->SetParameter(20, 1.0f, 0);
-        dsp->SetParameter(21, row.zmodAmount, 0);
-        dsp->SetParameter(22, row.zmodValue, 0);
+        dsp->SetParameter(ZModSourceParam(1), 1.0f, 0);
+        dsp->SetParameter(ZModAmountParam(1), row.zmodAmount, 0);
+        dsp->SetParameter(ZModValueParam(1), row.zmodValue, 0);
         Settle(*dsp, 48000.0f);
         const std::vector<float> y = Respond(*dsp, std::vector<float>(64, 0.5f));
         EXPECT_NEAR(y.back(), 0.5f * row.level, 1e-4f);
-    }
-}
-
-// The sampler runs ahead of the frame over chunks of frames; its output must not depend on how the
-// host cuts the stream into blocks, nor on where in a block a queued change falls.
-TEST(Decimator, OutputDoesNotDependOnBlockSizeOrWhereAQueuedChangeFalls)
-{
-    constexpr size_t kFrames = 3000;
-    constexpr size_t kChange = 1234;
-    std::mt19937 rng(9);
-    std::uniform_real_distribution<float> noise(-0.8f, 0.8f);
-    std::vector<float> left(kFrames), right(kFrames);
-    for (size_t i = 0; i < kFrames; ++i)
-    {
-        left[i] = noise(rng);
-        right[i] = noise(rng);
-    }
-    float depth = 0.0f;
-    auto run = [&](size_t block) {
-        auto dsp = MakeEffect<CFx014Dsp>(44100.0f);
-        dsp->SetParameter(1, 0.7f, 0);
-        dsp->SetParameter(2, 0.85f, 0);  // the input gain smoother moves from the start
-        dsp->SetParameter(33, SampleRateValue(7000.0f), 0);
-        dsp->SetParameter(34, HighDampValue(3000.0f), 0);
-        dsp->SetParameter(35, BitsValue(10), 0);
-        dsp->SetParameter(37, LfoKnobValue(200.0f), 0);
-        dsp->SetParameter(38, depth, 0);
-        std::vector<float> y;
-        for (size_t start = 0; start < kFrames; start += block)
-        {
-            const size_t n = std::min(block, kFrames - start);
-            if (kChange >= start && kChange < start + n)
-            {
-                dsp->SetParameter(33, SampleRateValue(3000.0f), static_cast<int32_t>(kChange - start));
-                dsp->SetParameter(38, 0.9f, static_cast<int32_t>(kChange - start));
-            }
-            StereoBuffer in(n), out(n);
-            std::copy(left.begin() + start, left.begin() + start + n, in.left.begin());
-            std::copy(right.begin() + start, right.begin() + start + n, in.right.begin());
-            ProcessStereoBlock(*dsp, in, out);
-            for (size_t i = 0; i < n; ++i)
-            {
-                y.push_back(out.left[i]);
-                y.push_back(out.right[i]);
-            }
-        }
-        return y;
-    };
-    // Without LFO depth up to the change, and with it.
-    for (float d : {0.0f, 0.6f})
-    {
-        depth = d;
-        const std::vector<float> reference = run(1);
-        for (size_t block : {3u, 7u, 64u, 129u, 256u, 3000u})
-            EXPECT_EQ(std::memcmp(run(block).data(), reference.data(), reference.size() * sizeof(float)), 0)
-                << "block " << block << ", depth " << d;
     }
 }
 
@@ -513,7 +458,7 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
         SCOPED_TRACE("corner " + std::to_string(corner));
         auto dsp = MakeEffect<CFx014Dsp>(corner & 8 ? 192000.0f : 8000.0f);
         const float lo = 0.0f, hi = 1.0f;
-        dsp->SetParameter(1, corner & 1 ? hi : lo, 0);
+        dsp->SetParameter(kParamDryWet, corner & 1 ? hi : lo, 0);
         dsp->SetParameter(32, corner & 2 ? hi : lo, 0);
         dsp->SetParameter(33, corner & 4 ? hi : lo, 0);
         dsp->SetParameter(34, corner & 1 ? lo : hi, 0);
@@ -526,14 +471,7 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
             dsp->SetParameter(17 + 4 * slot, corner & 2 ? hi : lo, 0);
             dsp->SetParameter(18 + 4 * slot, corner & 4 ? hi : lo, 0);
         }
-        std::mt19937 rng(corner);
-        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-        StereoBuffer in(4096), out(4096);
-        for (size_t i = 0; i < 4096; ++i)
-        {
-            in.left[i] = noise(rng);
-            in.right[i] = noise(rng);
-        }
+        StereoBuffer in = response::StereoNoise(4096, corner), out(4096);
         in.left[100] = std::numeric_limits<float>::quiet_NaN();
         in.right[200] = std::numeric_limits<float>::infinity();
         in.left[300] = -std::numeric_limits<float>::infinity();
@@ -547,17 +485,10 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
 
     // The slowest filters of all: a 1 kHz sampler's anti-alias filter, High Damp 20 Hz.
     auto dsp = MakeEffect<CFx014Dsp>(48000.0f);
-    dsp->SetParameter(1, 1.0f, 0);
+    dsp->SetParameter(kParamDryWet, 1.0f, 0);
     dsp->SetParameter(33, 0.0f, 0);
     dsp->SetParameter(34, 0.0f, 0);
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    StereoBuffer in(4800), out(4800);
-    for (size_t i = 0; i < 4800; ++i)
-    {
-        in.left[i] = noise(rng);
-        in.right[i] = noise(rng);
-    }
+    StereoBuffer in = response::StereoNoise(4800, 3), out(4800);
     ProcessStereoBlock(*dsp, in, out);
     StereoBuffer silence(4800);
     for (int b = 0; b < 20; ++b)

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "Spectrum.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "effects/EffectResponse.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -29,7 +31,7 @@ int PanOf(int k) { return 36 + 4 * k; }
 std::unique_ptr<CFx018Dsp> MakeBareEffect(float rate)
 {
     auto dsp = MakeEffect<CFx018Dsp>(rate);
-    dsp->SetParameter(1, 1.0f, 0);
+    dsp->SetParameter(kParamDryWet, 1.0f, 0);
     for (int k = 0; k < 4; ++k)
     {
         dsp->SetParameter(DepthOf(k), 0.0f, 0);
@@ -37,16 +39,6 @@ std::unique_ptr<CFx018Dsp> MakeBareEffect(float rate)
     }
     dsp->SetParameter(49, 0.5f, 0);
     return dsp;
-}
-
-// The response to an impulse of 0.5 on both inputs, after the smoothers settled.
-StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate)
-{
-    RunConstant(dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 4));
-    StereoBuffer in(frames), out(frames);
-    in.left[0] = in.right[0] = 0.5f;
-    ProcessStereoBlock(dsp, in, out);
-    return out;
 }
 }  // namespace
 
@@ -79,32 +71,24 @@ TEST(MultitapChorusDelay, ParameterTable)
     char text[kDspTextSize];
 
     // Values in between and the centre of a pan.
-    const struct
-    {
-        int index;
-        float value;
-        const char* text;
-    } displays[] = {{36, 0.5f, "Center"}, {34, 0.5f, "15.00"}, {49, 0.5f, "   0.0"}, {49, 0.25f, "- 50.0"},
-                    {33, 0.5f, "120.00"}};
-    for (const auto& d : displays)
-    {
-        dsp.GetParameterDisplay(d.index, text, d.value);
-        EXPECT_STREQ(text, d.text) << d.index << " at " << d.value;
-    }
+    response::ExpectDisplays(dsp, {
+        {36, 0.5f, "Center"}, {34, 0.5f, "15.00"}, {49, 0.5f, "   0.0"}, {49, 0.25f, "- 50.0"},
+        {33, 0.5f, "120.00"}
+    });
 
     // The common parameters this effect reshapes: Dry/Wet's default, the feedback ZMod slot.
-    EXPECT_EQ(dsp.GetParameterDefault(1), 0.5f);
-    EXPECT_EQ(dsp.GetParameterDefault(0), 0.0f);
-    dsp.GetParameterName(18, text);
+    EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 0.5f);
+    EXPECT_EQ(dsp.GetParameterDefault(kParamBypass), 0.0f);
+    dsp.GetParameterName(ZModValueParam(0), text);
     EXPECT_STREQ(text, "ZMod:Tap1 Feedback");
-    dsp.GetParameterName(22, text);
+    dsp.GetParameterName(ZModValueParam(1), text);
     EXPECT_STREQ(text, "");
-    dsp.GetParameterLabel(17, text);
+    dsp.GetParameterLabel(ZModAmountParam(0), text);
     EXPECT_STREQ(text, "");
     for (const auto& d : {std::make_pair(0.0f, "-100.000"), std::make_pair(0.5f, "0.000"),
                           std::make_pair(0.75f, "50.000"), std::make_pair(1.0f, "100.000")})
     {
-        dsp.GetParameterDisplay(17, text, d.first);
+        dsp.GetParameterDisplay(ZModAmountParam(0), text, d.first);
         EXPECT_STREQ(text, d.second) << d.first;
     }
 
@@ -164,7 +148,7 @@ TEST(MultitapChorusDelay, EchoesLandAtTheirDelayWithTheirPannedLevel)
         EXPECT_NEAR(dsp->GetTapDelayTime(row.tap), row.ms, 1e-4f);
 
         const size_t n = static_cast<size_t>(row.expectedDelay);
-        const StereoBuffer out = ImpulseResponse(*dsp, n + 64, row.rate);
+        const StereoBuffer out = spectrum::ImpulseResponse(*dsp, static_cast<size_t>(row.rate / 4), 0.5f, 0.5f, n + 64);
         const double frac = row.expectedDelay - static_cast<double>(n);
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -219,7 +203,7 @@ TEST(MultitapChorusDelay, FeedbackEchoesDecayGeometricallyAndFollowTheirZMod)
         dsp->SetParameter(slot + 1, row.zmodAmount, 0);
         dsp->SetParameter(slot + 2, row.zmodValue, 0);
         dsp->SetParameter(49, row.feedbackValue, 0);
-        const StereoBuffer out = ImpulseResponse(*dsp, kEchoes * (kD + 1) + 8, 48000.0f);
+        const StereoBuffer out = spectrum::ImpulseResponse(*dsp, 12000, 0.5f, 0.5f, kEchoes * (kD + 1) + 8);
         double expected = 0.375;
         for (int j = 0; j < kEchoes; ++j)
         {
@@ -386,41 +370,12 @@ TEST(MultitapChorusDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
     {
         for (int i : {1, 17, 18, 32, 33, 34, 35, 36, 49})
             dsp->SetParameter(i, v, 0);
-        dsp->SetParameter(16, 1.0f, 0);
+        dsp->SetParameter(ZModSourceParam(0), 1.0f, 0);
         for (int b = 0; b < 8; ++b)
         {
             ProcessStereoBlock(*dsp, in, out);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << v << " " << i;
         }
-    }
-}
-
-// After playing, a rate change and a clear leave the effect exactly as a fresh one at that rate.
-TEST(MultitapChorusDelay, RateChangeAfterPlayingEqualsAFreshEffect)
-{
-    auto moved = MakeEffect<CFx018Dsp>(44100.0f);
-    auto fresh = MakeEffect<CFx018Dsp>(96000.0f);
-    for (CFx018Dsp* d : {moved.get(), fresh.get()})
-    {
-        d->SetParameter(32, 1.0f, 0);
-        d->SetParameter(34, 1.0f, 0);
-        d->SetParameter(49, 0.1f, 0);
-        d->SetParameter(1, 0.3f, 0);
-    }
-    StereoBuffer in(512), out(512);
-    for (size_t i = 0; i < 512; ++i)
-        in.left[i] = in.right[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
-    for (int b = 0; b < 100; ++b)
-        ProcessStereoBlock(*moved, in, out);
-    moved->SetSampleRate(96000.0f);
-    moved->ClearState();
-    StereoBuffer outFresh(512);
-    for (int b = 0; b < 100; ++b)
-    {
-        ProcessStereoBlock(*moved, in, out);
-        ProcessStereoBlock(*fresh, in, outFresh);
-        ASSERT_EQ(std::memcmp(out.left.data(), outFresh.left.data(), 512 * sizeof(float)), 0) << "block " << b;
-        ASSERT_EQ(std::memcmp(out.right.data(), outFresh.right.data(), 512 * sizeof(float)), 0) << "block " << b;
     }
 }

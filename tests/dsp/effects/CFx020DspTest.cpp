@@ -9,9 +9,11 @@
 #include <string>
 
 #include "DspTestSupport.h"
+#include "Spectrum.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx020Dsp.h"
 #include "effects/ModulationMeasure.h"
+#include "dsp/EffectParams.h"
 
 using namespace modmeasure;
 
@@ -28,7 +30,7 @@ std::unique_ptr<CFx020Dsp> StaticDelay(float ms, float dryWet, float rate = kRat
     dsp->SetParameter(CFx020Dsp::kDelayTime, DelayKnobValue(ms), 0);
     dsp->SetParameter(CFx020Dsp::kDepth, 0.0f, 0);
     dsp->SetParameter(CFx020Dsp::kFeedback, 0.5f, 0);
-    dsp->SetParameter(1, dryWet, 0);
+    dsp->SetParameter(kParamDryWet, dryWet, 0);
     return dsp;
 }
 
@@ -71,7 +73,7 @@ std::unique_ptr<CFx020Dsp> SweepingFlanger()
     auto dsp = MakeEffect<CFx020Dsp>(kRate);
     dsp->SetParameter(CFx020Dsp::kDepth, 1.0f, 0);
     dsp->SetParameter(CFx020Dsp::kFeedback, 0.5f, 0);
-    dsp->SetParameter(1, 1.0f, 0);
+    dsp->SetParameter(kParamDryWet, 1.0f, 0);
     return dsp;
 }
 
@@ -106,18 +108,11 @@ TEST(Flanger, ParameterTable)
     }
 
     // Texts across the ranges.
-    EXPECT_EQ(Display(*dsp, 32, DelayKnobValue(1.0f)), "1.000");
-    EXPECT_EQ(Display(*dsp, 32, 1.0f), "50.00");
-    EXPECT_EQ(Display(*dsp, 33, 0.49f), "Triangle");
-    EXPECT_EQ(Display(*dsp, 33, 0.5f), "Sine");
-    EXPECT_EQ(Display(*dsp, 36, 0.0f), " 0.020");
-    EXPECT_EQ(Display(*dsp, 36, 1.0f), "20.000");
-    EXPECT_EQ(Display(*dsp, 38, 1.0f), "400.0");
-    EXPECT_EQ(Display(*dsp, 39, 0.0f), "1/16");
-    EXPECT_EQ(Display(*dsp, 39, 1.0f), "1/1");
-    EXPECT_EQ(Display(*dsp, 40, 1.0f), "     16");
-    EXPECT_EQ(Display(*dsp, 42, 0.0f), "-100.0");
-    EXPECT_EQ(Display(*dsp, 43, NormalizeRange(10000.0f, 20.0f, 20001.0f)), "10.00k");
+    response::ExpectDisplays(*dsp, {
+        {32, DelayKnobValue(1.0f), "1.000"}, {32, 1.0f, "50.00"}, {33, 0.49f, "Triangle"}, {33, 0.5f, "Sine"},
+        {36, 0.0f, " 0.020"}, {36, 1.0f, "20.000"}, {38, 1.0f, "400.0"}, {39, 0.0f, "1/16"}, {39, 1.0f, "1/1"},
+        {40, 1.0f, "     16"}, {42, 0.0f, "-100.0"}, {43, NormalizeRange(10000.0f, 20.0f, 20001.0f), "10.00k"}
+    });
 
     // Stepped parameters return their quantised values.
     EXPECT_EQ(dsp->SetParameter(33, 0.7f, 0), 1.0f);
@@ -126,15 +121,15 @@ TEST(Flanger, ParameterTable)
     EXPECT_FLOAT_EQ(dsp->SetParameter(40, 0.2f, 0), NormalizeRange(4.0f, 1.0f, 16.0f));
 
     // The common parameters this effect reshapes: a bipolar Dry/Wet and the LFO-rate ZMod slot.
-    EXPECT_FLOAT_EQ(dsp->GetParameterDefault(1), 0.25f);
-    EXPECT_EQ(Display(*dsp, 1, 0.25f), "050:-050");
-    EXPECT_EQ(Display(*dsp, 1, 0.5f), "100: 000");
-    EXPECT_EQ(Display(*dsp, 1, 1.0f), "000:+100");
+    EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kParamDryWet), 0.25f);
+    response::ExpectDisplays(*dsp, {
+        {1, 0.25f, "050:-050"}, {1, 0.5f, "100: 000"}, {1, 1.0f, "000:+100"}
+    });
     EXPECT_EQ(Name(*dsp, 18), "ZMod:LFO Freq");
     EXPECT_EQ(Label(*dsp, 17), "Hz");
-    EXPECT_EQ(Display(*dsp, 17, 1.0f), "+ 20.0");
-    EXPECT_EQ(Display(*dsp, 17, 140.0f / 230.0f), "+  1.0");
-    EXPECT_EQ(Display(*dsp, 17, 0.5f), "   0.0");
+    response::ExpectDisplays(*dsp, {
+        {17, 1.0f, "+ 20.0"}, {17, 140.0f / 230.0f, "+  1.0"}, {17, 0.5f, "   0.0"}
+    });
     EXPECT_EQ(Name(*dsp, 22), "");
 }
 
@@ -174,9 +169,9 @@ TEST(Flanger, ZModSlot0MovesTheFreeRateWithinItsRange)
     // Knob 2 Hz, slot 0 fully up at the amount whose text reads +1.0 Hz: 3 Hz.
     auto dsp = SweepingFlanger();
     dsp->SetParameter(CFx020Dsp::kLfoFreq, 99.0f / 229.0f, 0);
-    dsp->SetParameter(16, StepToValue(9, kNumZModSources, 0), 0);  // CC1
-    dsp->SetParameter(17, 140.0f / 230.0f, 0);
-    dsp->SetParameter(18, 1.0f, 0);
+    dsp->SetParameter(ZModSourceParam(0), StepToValue(9, kNumZModSources, 0), 0);  // CC1
+    dsp->SetParameter(ZModAmountParam(0), 140.0f / 230.0f, 0);
+    dsp->SetParameter(ZModValueParam(0), 1.0f, 0);
     const DelayTrack track = TrackDelays(*dsp, 60000);
     EXPECT_NEAR(MeanPeriod(UpwardCrossings(track.left)), kRate / 3.0, 16.0);
 
@@ -185,9 +180,9 @@ TEST(Flanger, ZModSlot0MovesTheFreeRateWithinItsRange)
     {
         auto moved = MakeEffect<CFx020Dsp>(kRate);
         moved->SetParameter(CFx020Dsp::kLfoFreq, up ? 1.0f : 0.0f, 0);
-        moved->SetParameter(16, StepToValue(9, kNumZModSources, 0), 0);
-        moved->SetParameter(17, 1.0f, 0);
-        moved->SetParameter(18, up ? 1.0f : 0.0f, 0);
+        moved->SetParameter(ZModSourceParam(0), StepToValue(9, kNumZModSources, 0), 0);
+        moved->SetParameter(ZModAmountParam(0), 1.0f, 0);
+        moved->SetParameter(ZModValueParam(0), up ? 1.0f : 0.0f, 0);
         auto end = MakeEffect<CFx020Dsp>(kRate);
         end->SetParameter(CFx020Dsp::kLfoFreq, up ? 1.0f : 0.0f, 0);
         EXPECT_EQ(moved->State().phaseIncrement, end->State().phaseIncrement) << (up ? "up" : "down");
@@ -223,16 +218,16 @@ TEST(Flanger, DepthZeroGivesTheCombOfTheStaticDelay)
 {
     {
         auto dsp = StaticDelay(1.0f, 0.75f);  // 48 samples; +50: dry 0.75, wet 0.75
-        std::vector<float> l, r;
-        ImpulseResponse(*dsp, 48000, 0.5f, 4096, l, r);
+        const StereoBuffer ir = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 4096);
+        const std::vector<float>& l = ir.left, &r = ir.right;
         for (double f : {250.0, 500.0, 1000.0, 1500.0, 2500.0, 3333.0})
         {
             const std::complex<double> model = 0.75 * (1.0 + std::polar(1.0, -2.0 * kPi * f / kRate * 48.0));
-            EXPECT_LT(std::abs(ResponseAt(l, f, kRate, 0.5) - model), 1e-4) << f << " Hz";
-            EXPECT_LT(std::abs(ResponseAt(r, f, kRate, 0.5) - model), 1e-4) << f << " Hz";
+            EXPECT_LT(std::abs(spectrum::At(l, f, kRate, 0.5) - model), 1e-4) << f << " Hz";
+            EXPECT_LT(std::abs(spectrum::At(r, f, kRate, 0.5) - model), 1e-4) << f << " Hz";
         }
-        EXPECT_LT(std::abs(ResponseAt(l, 500.0, kRate, 0.5)), 1e-4);
-        EXPECT_NEAR(std::abs(ResponseAt(l, 1000.0, kRate, 0.5)), 1.5, 1e-4);
+        EXPECT_LT(std::abs(spectrum::At(l, 500.0, kRate, 0.5)), 1e-4);
+        EXPECT_NEAR(std::abs(spectrum::At(l, 1000.0, kRate, 0.5)), 1.5, 1e-4);
     }
     const struct
     {
@@ -244,8 +239,8 @@ TEST(Flanger, DepthZeroGivesTheCombOfTheStaticDelay)
         auto dsp = StaticDelay(1.0f, 1.0f);
         dsp->SetParameter(CFx020Dsp::kFeedback, loop.feedback, 0);
         dsp->SetParameter(CFx020Dsp::kHighDamp, NormalizeRange(loop.highDamp, 20.0f, 20001.0f), 0);
-        std::vector<float> l, r;
-        ImpulseResponse(*dsp, 48000, 0.5f, 65536, l, r);
+        const StereoBuffer ir = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 65536);
+        const std::vector<float>& l = ir.left;
         const double k = loop.highDamp > 20000.0f ? 0.0 : std::exp(-2.0 * kPi * loop.highDamp / kRate);
         // The loop's gain is held to 1 - (its delay: 48 + 1 samples, and the low-pass's k / (1 - k))
         // x the loss per sample of a decay of 8 dB a second; only the last loop reaches the hold.
@@ -256,7 +251,7 @@ TEST(Flanger, DepthZeroGivesTheCombOfTheStaticDelay)
             const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / kRate);
             const std::complex<double> lowPass = (1.0 - k) / (1.0 - k * z1);
             const std::complex<double> model = std::pow(z1, 48) / (1.0 - g * lowPass * std::pow(z1, 49));
-            EXPECT_LT(std::abs(ResponseAt(l, f, kRate, 0.5) - model), 2e-4)
+            EXPECT_LT(std::abs(spectrum::At(l, f, kRate, 0.5) - model), 2e-4)
                 << "feedback " << g << ", damping " << k << ", " << f << " Hz";
         }
     }
@@ -265,8 +260,8 @@ TEST(Flanger, DepthZeroGivesTheCombOfTheStaticDelay)
 TEST(Flanger, DelayTimeZeroAndDepthZeroPassTheDelayInputAtOnce)
 {
     auto dsp = StaticDelay(0.0f, 1.0f);
-    std::vector<float> l, r;
-    ImpulseResponse(*dsp, 48000, 0.5f, 16, l, r);
+    const StereoBuffer ir = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 16);
+    const std::vector<float>& l = ir.left;
     EXPECT_NEAR(l[0], 0.5f, 1e-5f);
     for (size_t i = 1; i < l.size(); ++i)
         EXPECT_EQ(l[i], 0.0f) << i;
@@ -290,8 +285,8 @@ TEST(Flanger, BipolarDryWetLaw)
     {
         const float value = NormalizeRange(row.percent, -100.0f, 100.0f);
         auto dsp = StaticDelay(1.0f, value);
-        std::vector<float> l, r;
-        ImpulseResponse(*dsp, 48000, 0.5f, 64, l, r);
+        const StereoBuffer ir = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 64);
+        const std::vector<float>& l = ir.left, &r = ir.right;
         EXPECT_NEAR(l[0] / 0.5f, row.dry, 2e-5f) << row.percent;
         EXPECT_NEAR(l[48] / 0.5f, row.wet, 2e-5f) << row.percent;
         EXPECT_NEAR(r[48] / 0.5f, row.wet, 2e-5f) << row.percent;
@@ -304,8 +299,9 @@ TEST(Flanger, DelaysAreHeldToTheLineAtVeryHighRates)
 {
     const float rate = 768000.0f;  // 50 ms would be 38,400 samples
     auto dsp = StaticDelay(50.0f, 1.0f, rate);
-    std::vector<float> l, r;
-    ImpulseResponse(*dsp, static_cast<size_t>(rate), 0.5f, CFx020Dsp::kLineFrames, l, r);
+    const StereoBuffer ir =
+        spectrum::ImpulseResponse(*dsp, static_cast<size_t>(rate), 0.5f, 0.5f, CFx020Dsp::kLineFrames);
+    const std::vector<float>& l = ir.left;
     size_t peak = 0;
     for (size_t i = 0; i < l.size(); ++i)
     {
@@ -328,8 +324,8 @@ TEST(Flanger, ClearStateRestartsTheLfoAndEmptiesTheLine)
     dsp->ClearState();
     EXPECT_EQ(dsp->State().phase, 0u);
     EXPECT_EQ(dsp->State().writeIndex, writeIndex);
-    std::vector<float> l, r;
-    ImpulseResponse(*dsp, 0, 0.0f, 2000, l, r);
+    const StereoBuffer ir = spectrum::ImpulseResponse(*dsp, 0, 0.0f, 0.0f, 2000);
+    const std::vector<float>& l = ir.left;
     for (float v : l)
         EXPECT_EQ(v, 0.0f);
 }

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "DspTestSupport.h"
+#include "Spectrum.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx023Dsp.h"
 #include "effects/ModulationMeasure.h"
+#include "dsp/EffectParams.h"
 
 using namespace modmeasure;
 
@@ -24,7 +26,7 @@ float HighDampValue(float hz) { return NormalizeRange(hz, 0.0f, 20001.0f); }
 std::unique_ptr<CFx023Dsp> WetPhaser(float rate = kRate)
 {
     auto dsp = MakeEffect<CFx023Dsp>(rate);
-    dsp->SetParameter(1, 1.0f, 0);
+    dsp->SetParameter(kParamDryWet, 1.0f, 0);
     dsp->SetParameter(CFx023Dsp::kResonance, 0.5f, 0);
     return dsp;
 }
@@ -149,19 +151,17 @@ TEST(Phaser, ParameterTable)
         EXPECT_EQ(dsp->GetParameter(i), 0.0f);
     }
 
-    EXPECT_EQ(Display(*dsp, 32, 0.5f), "Sine");
-    EXPECT_EQ(Display(*dsp, 34, 0.0f), "-180.0");
-    EXPECT_EQ(Display(*dsp, 40, 1.0f), "100.0");
-    EXPECT_EQ(Display(*dsp, 42, 0.0f), "-100.0");
-    EXPECT_EQ(Display(*dsp, 43, 0.0f), "  0.00");
-    EXPECT_EQ(Display(*dsp, 43, HighDampValue(1500.0f)), " 1.50k");
+    response::ExpectDisplays(*dsp, {
+        {32, 0.5f, "Sine"}, {34, 0.0f, "-180.0"}, {40, 1.0f, "100.0"}, {42, 0.0f, "-100.0"}, {43, 0.0f, "  0.00"},
+        {43, HighDampValue(1500.0f), " 1.50k"}
+    });
     EXPECT_EQ(dsp->SetParameter(32, 0.5f, 0), 1.0f);
     EXPECT_EQ(dsp->SetParameter(36, 0.49f, 0), 0.0f);
     EXPECT_FLOAT_EQ(dsp->SetParameter(38, 0.99f, 0), 1.0f);  // 1/1
     EXPECT_FLOAT_EQ(dsp->SetParameter(39, 0.1f, 0), NormalizeRange(2.0f, 1.0f, 16.0f));
 
     // Bipolar Dry/Wet; ZMod slot 0 moves the rate, slot 1 the depth.
-    EXPECT_FLOAT_EQ(dsp->GetParameterDefault(1), 0.75f);
+    EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kParamDryWet), 0.75f);
     EXPECT_EQ(Display(*dsp, 1, 0.75f), "050:+050");
     EXPECT_EQ(Name(*dsp, 18), "ZMod:LFO Freq");
     EXPECT_EQ(Label(*dsp, 17), "Hz");
@@ -189,16 +189,16 @@ TEST(Phaser, DepthZeroResonanceZeroIsTheAllPassCascade)
             auto dsp = WetPhaser(r.rate);
             dsp->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
             dsp->SetParameter(CFx023Dsp::kManual, manual, 0);
-            std::vector<float> left, right;
-            ImpulseResponse(*dsp, static_cast<size_t>(r.rate), 0.5f, 8192, left, right);
+            const StereoBuffer ir = spectrum::ImpulseResponse(*dsp, static_cast<size_t>(r.rate), 0.5f, 0.5f, 8192);
+            const std::vector<float>& left = ir.left, &right = ir.right;
             const double a = -static_cast<double>(manual);
             for (double f : {100.0, 1000.0, 5000.0, 10000.0, 0.2 * r.rate})
             {
                 const std::complex<double> zk = std::polar(1.0, -2.0 * kPi * f / r.rate * r.step);
                 const std::complex<double> model = zk * std::pow((a + zk) / (1.0 + a * zk), 4);
-                EXPECT_LT(std::abs(ResponseAt(left, f, r.rate, 0.5) - model), 1e-4)
+                EXPECT_LT(std::abs(spectrum::At(left, f, r.rate, 0.5) - model), 1e-4)
                     << r.rate << " Hz rate, manual " << manual << ", " << f << " Hz";
-                EXPECT_LT(std::abs(ResponseAt(right, f, r.rate, 0.5) - model), 1e-4);
+                EXPECT_LT(std::abs(spectrum::At(right, f, r.rate, 0.5) - model), 1e-4);
             }
         }
 }
@@ -287,9 +287,9 @@ TEST(Phaser, ZModSlotsMoveTheRateAndTheDepth)
         // Depth 0 moved fully up by slot 1 is Depth 100; Depth 50 moved by -50 % is Depth 0.
         auto moved = MakeEffect<CFx023Dsp>(kRate);
         moved->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
-        moved->SetParameter(20, cc1, 0);
-        moved->SetParameter(21, 1.0f, 0);
-        moved->SetParameter(22, 1.0f, 0);
+        moved->SetParameter(ZModSourceParam(1), cc1, 0);
+        moved->SetParameter(ZModAmountParam(1), 1.0f, 0);
+        moved->SetParameter(ZModValueParam(1), 1.0f, 0);
         auto full = MakeEffect<CFx023Dsp>(kRate);
         full->SetParameter(CFx023Dsp::kDepth, 1.0f, 0);
         EXPECT_TRUE(SameOutput(*moved, *full));
@@ -297,9 +297,9 @@ TEST(Phaser, ZModSlotsMoveTheRateAndTheDepth)
     {
         auto moved = MakeEffect<CFx023Dsp>(kRate);
         moved->SetParameter(CFx023Dsp::kDepth, 0.5f, 0);
-        moved->SetParameter(20, cc1, 0);
-        moved->SetParameter(21, 0.25f, 0);
-        moved->SetParameter(22, 1.0f, 0);
+        moved->SetParameter(ZModSourceParam(1), cc1, 0);
+        moved->SetParameter(ZModAmountParam(1), 0.25f, 0);
+        moved->SetParameter(ZModValueParam(1), 1.0f, 0);
         auto none = MakeEffect<CFx023Dsp>(kRate);
         none->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
         EXPECT_TRUE(SameOutput(*moved, *none));
@@ -308,9 +308,9 @@ TEST(Phaser, ZModSlotsMoveTheRateAndTheDepth)
         // Knob 2 Hz moved by +1 Hz (the amount whose text reads 1.000) sweeps at 3 Hz.
         auto dsp = SweepingPhaser();
         dsp->SetParameter(CFx023Dsp::kLfoFreq, 99.0f / 229.0f, 0);
-        dsp->SetParameter(16, cc1, 0);
-        dsp->SetParameter(17, 140.0f / 230.0f, 0);
-        dsp->SetParameter(18, 1.0f, 0);
+        dsp->SetParameter(ZModSourceParam(0), cc1, 0);
+        dsp->SetParameter(ZModAmountParam(0), 140.0f / 230.0f, 0);
+        dsp->SetParameter(ZModValueParam(0), 1.0f, 0);
         EXPECT_EQ(Display(*dsp, 17, 140.0f / 230.0f), "1.000");
         const PhaseTrack track = TrackProbePhase(*dsp, 60000);
         EXPECT_NEAR(MeanPeriod(UpwardCrossings(track.left)), kRate / 3.0, 16.0);

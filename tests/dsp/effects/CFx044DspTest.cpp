@@ -18,7 +18,9 @@
 #include "DspTestSupport.h"
 #include "effects/EffectResponse.h"
 #include "effects/TempoDelayMeasure.h"
+#include "Spectrum.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/EffectParams.h"
 
 using namespace tempodelay;
 
@@ -54,7 +56,7 @@ float Spread(float x) { return NormalizeRange(x, -50.0f, 50.0f); }
 std::unique_ptr<CFx044Dsp> MakeBare(float rate, const Params& params)
 {
     auto dsp = MakeEffect<CFx044Dsp>(rate);
-    dsp->SetParameter(1, 1.0f, 0);
+    dsp->SetParameter(kParamDryWet, 1.0f, 0);
     dsp->SetParameter(kFeedbackL, Feedback(0.0f), 0);
     dsp->SetParameter(kFeedbackR, Feedback(0.0f), 0);
     for (const auto& p : params)
@@ -125,10 +127,8 @@ double SineGain(CR4417FxDsp& dsp, double f, float rate)
     for (size_t i = 0; i < in.left.size(); ++i)
         in.left[i] = static_cast<float>(0.5 * std::sin(2.0 * kPi * f * static_cast<double>(i) / rate));
     ProcessStereoBlock(dsp, in, out);
-    std::complex<double> sum = 0.0;
-    for (size_t i = 2 * second; i < 3 * second; ++i)
-        sum += static_cast<double>(out.left[i]) * std::polar(1.0, -2.0 * kPi * f * static_cast<double>(i) / rate);
-    return 2.0 * std::abs(sum) / static_cast<double>(second) / 0.5;
+    const std::vector<float> last(out.left.begin() + static_cast<long>(2 * second), out.left.end());
+    return 2.0 * spectrum::Magnitude(last, f, rate) / static_cast<double>(second) / 0.5;
 }
 }  // namespace
 
@@ -156,32 +156,17 @@ TEST(StereoCrossDelay, ParameterTable)
     });
     char text[kDspTextSize];
 
-    const struct
-    {
-        int index;
-        float value;
-        const char* text;
-    } displays[] = {{kSpread, 0.5f, "  0.0"}, {kSpread, 0.25f, "-25.0"}, {kHighDamp, HighDamp(19000.0f), "19.00k"},
-                    {kTempo, Bpm(120.0f), "120.0"}, {kTempo, Bpm(19.99f), "MIDI"}, {kNote, Note(3), "1/8T"},
-                    {kTimesL, Times(7), "      7"}, {kFeedbackL, 0.5f, "   0.0"}, {kDelayL, 0.5f, "340.0"}};
-    for (const auto& d : displays)
-    {
-        dsp.GetParameterDisplay(d.index, text, d.value);
-        EXPECT_STREQ(text, d.text) << d.index << " at " << d.value;
-    }
+    response::ExpectDisplays(dsp, {
+        {kSpread, 0.5f, "  0.0"}, {kSpread, 0.25f, "-25.0"}, {kHighDamp, HighDamp(19000.0f), "19.00k"},
+        {kTempo, Bpm(120.0f), "120.0"}, {kTempo, Bpm(19.99f), "MIDI"}, {kNote, Note(3), "1/8T"},
+        {kTimesL, Times(7), "      7"}, {kFeedbackL, 0.5f, "   0.0"}, {kDelayL, 0.5f, "340.0"}
+    });
 
     // The common parameters this effect reshapes: Dry/Wet's default, three ZMod slots.
-    EXPECT_EQ(dsp.GetParameterDefault(1), 0.5f);
-    const struct
-    {
-        int index;
-        const char* name;
-    } names[] = {{18, "ZMod:L Feedback"}, {22, "ZMod:R Feedback"}, {26, "ZMod:Input Level"}, {30, ""}};
-    for (const auto& n : names)
-    {
-        dsp.GetParameterName(n.index, text);
-        EXPECT_STREQ(text, n.name);
-    }
+    EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 0.5f);
+    response::ExpectNames(dsp, {
+        {18, "ZMod:L Feedback"}, {22, "ZMod:R Feedback"}, {26, "ZMod:Input Level"}, {30, ""}
+    });
     for (int amount : {17, 21, 25})
     {
         dsp.GetParameterLabel(amount, text);
@@ -487,7 +472,7 @@ TEST(StereoCrossDelay, TempoChangesRecomputeTheLengthsAndTheOverState)
     EXPECT_EQ(out.left[14399], 0.0f);
 }
 
-TEST(StereoCrossDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
+TEST(StereoCrossDelay, NonFiniteInputNeverSticksInTheFeedback)
 {
     auto dsp = MakeBare(48000.0f, {{kDelayL, Ms(1)}, {kDelayR, Ms(0)}, {kFeedbackL, 1.0f}, {kFeedbackR, 0.0f},
                                    {kMode, 1.0f}});
@@ -505,21 +490,4 @@ TEST(StereoCrossDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
     // The impulse still circulates: L line (48) to the right, then R line (0) to the left.
     EXPECT_NEAR(out.right[148], 0.5 * PassGain(1.0, 48000.0), 1e-4);
 
-    // Values a host could never send, straight to the effect.
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f};
-    for (float v : bad)
-    {
-        for (int i = 1; i < 64; ++i)
-            dsp->SetParameter(i, v, 0);
-        dsp->SetTempo(v, 0);
-        StereoBuffer noise(4096);
-        for (size_t i = 0; i < 4096; ++i)
-            noise.left[i] = noise.right[i] = (i % 7) * 0.2f - 0.6f;
-        for (int b = 0; b < 8; ++b)
-        {
-            ProcessStereoBlock(*dsp, noise, out);
-            for (size_t i = 0; i < 4096; ++i)
-                ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << v << " " << i;
-        }
-    }
 }

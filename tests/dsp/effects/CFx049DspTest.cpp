@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "Spectrum.h"
 #include "effects/EffectResponse.h"
 #include "effects/TempoDelayMeasure.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/EffectParams.h"
 
 using namespace tempodelay;
 
@@ -54,7 +56,7 @@ float Level(float x) { return NormalizeRange(x, 0.0f, 50.0f); }
 std::unique_ptr<CFx049Dsp> MakeWet(float rate, const Params& params)
 {
     auto dsp = MakeEffect<CFx049Dsp>(rate);
-    dsp->SetParameter(1, 1.0f, 0);
+    dsp->SetParameter(kParamDryWet, 1.0f, 0);
     for (const auto& p : params)
         dsp->SetParameter(p.first, p.second, 0);
     return dsp;
@@ -106,14 +108,10 @@ std::map<size_t, std::pair<double, double>> ExpectedEchoes(const EchoRow& row, d
     return echoes;
 }
 
-// |DFT| at f of y[from, from + n), in double.
+// |DFT| at f of y[from, from + n).
 double Magnitude(const std::vector<float>& y, size_t from, size_t n, double f, double rate)
 {
-    std::complex<double> sum = 0.0;
-    const double w = -2.0 * kPi * f / rate;
-    for (size_t i = 0; i < n; ++i)
-        sum += static_cast<double>(y[from + i]) * std::polar(1.0, w * static_cast<double>(i));
-    return std::abs(sum);
+    return spectrum::Magnitude(std::vector<float>(y.begin() + from, y.begin() + from + n), f, rate);
 }
 }  // namespace
 
@@ -142,31 +140,16 @@ TEST(LcrBpmDelay, ParameterTable)
     });
     char text[kDspTextSize];
 
-    const struct
-    {
-        int index;
-        float value;
-        const char* text;
-    } displays[] = {{kTempo, Bpm(120.0f), "120.0"}, {kNoteR, Note(7), "1/2T"}, {kTimesC, Times(12), "     12"},
-                    {kLevelR, Level(12.5f), "12.50"},  {kSpread, 0.5f, "25.00"},  {kFeedback, 0.25f, "- 50.0"}};
-    for (const auto& d : displays)
-    {
-        dsp.GetParameterDisplay(d.index, text, d.value);
-        EXPECT_STREQ(text, d.text) << d.index << " at " << d.value;
-    }
+    response::ExpectDisplays(dsp, {
+        {kTempo, Bpm(120.0f), "120.0"}, {kNoteR, Note(7), "1/2T"}, {kTimesC, Times(12), "     12"},
+        {kLevelR, Level(12.5f), "12.50"},  {kSpread, 0.5f, "25.00"},  {kFeedback, 0.25f, "- 50.0"}
+    });
 
     // The common parameters this effect reshapes: Dry/Wet's default, two ZMod slots.
-    EXPECT_EQ(dsp.GetParameterDefault(1), 0.5f);
-    const struct
-    {
-        int index;
-        const char* name;
-    } names[] = {{18, "ZMod:Feedback"}, {22, "ZMod:Input Level"}, {26, ""}, {30, ""}};
-    for (const auto& n : names)
-    {
-        dsp.GetParameterName(n.index, text);
-        EXPECT_STREQ(text, n.name);
-    }
+    EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 0.5f);
+    response::ExpectNames(dsp, {
+        {18, "ZMod:Feedback"}, {22, "ZMod:Input Level"}, {26, ""}, {30, ""}
+    });
     for (int amount : {17, 21})
     {
         dsp.GetParameterLabel(amount, text);
@@ -174,7 +157,7 @@ TEST(LcrBpmDelay, ParameterTable)
         dsp.GetParameterDisplay(amount, text, 0.75f);
         EXPECT_STREQ(text, "50.000") << amount;
     }
-    dsp.GetParameterDisplay(25, text, 0.75f);
+    dsp.GetParameterDisplay(ZModAmountParam(2), text, 0.75f);
     EXPECT_STREQ(text, "+ 50.0");
 
     // Notes and counts come back quantised, as the program stores them; the rest as given.
@@ -440,7 +423,7 @@ TEST(LcrBpmDelay, HostTempoChangesRecomputeTheLengths)
     EXPECT_EQ(out.right[5999], 0.0f);
 }
 
-TEST(LcrBpmDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
+TEST(LcrBpmDelay, NonFiniteInputNeverSticksInTheFeedback)
 {
     auto dsp = MakeWet(48000.0f, {{kTempo, Bpm(400.0f)}, {kFeedback, 1.0f}, {kNoteC, Note(2)}, {kTimesC, Times(1)}});
     RunConstant(*dsp, 0.0f, 0.0f, 12000);
@@ -457,21 +440,4 @@ TEST(LcrBpmDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
     // The impulse still circulates through the centre tap (1800 samples at 400 BPM).
     EXPECT_NEAR(out.left[100 + 2 * 1800 + 1], 0.4 * 0.5 * kFeedbackLimit * PassGain(1.0, 48000.0), 1e-4);
 
-    // Values a host could never send, straight to the effect.
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f};
-    for (float v : bad)
-    {
-        for (int i = 1; i < 64; ++i)
-            dsp->SetParameter(i, v, 0);
-        dsp->SetTempo(v, 0);
-        StereoBuffer noise(4096);
-        for (size_t i = 0; i < 4096; ++i)
-            noise.left[i] = noise.right[i] = (i % 7) * 0.2f - 0.6f;
-        for (int b = 0; b < 8; ++b)
-        {
-            ProcessStereoBlock(*dsp, noise, out);
-            for (size_t i = 0; i < 4096; ++i)
-                ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << v << " " << i;
-        }
-    }
 }

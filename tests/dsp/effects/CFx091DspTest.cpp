@@ -16,6 +16,8 @@
 
 #include "dsp/common/DspMath.h"
 #include "effects/EffectResponse.h"
+#include "Spectrum.h"
+#include "dsp/EffectParams.h"
 
 using namespace response;
 
@@ -134,10 +136,7 @@ TEST(MultiBandLimiter, BandCentresFollowTheUnwarpedBandPass)
         for (double f : {30.0, 60.0, 140.0, 300.0, 700.0, 1120.0, 2000.0, 4000.0, rc.topCentre, 12000.0, 16000.0,
                          20000.0})
         {
-            std::complex<double> measured = 0.0;
-            const double w = 2.0 * kPi * f / rc.rate;
-            for (size_t i = 0; i < n; ++i)
-                measured += static_cast<double>(h.left[i]) * std::polar(1.0, -w * static_cast<double>(i));
+            const std::complex<double> measured = spectrum::At(h.left, f, rc.rate);
             const std::complex<double> expected =
                 bandPass(f, centres[0]) + bandPass(f, centres[1]) + bandPass(f, centres[2]);
             EXPECT_LT(std::abs(measured - expected), 0.004)
@@ -202,9 +201,9 @@ TEST(MultiBandLimiter, ZModMovesTheGainAdjust)
         auto dsp = MakeEffect<CFx091Dsp>(rate);
         dsp->SetParameter(CFx091Dsp::kThreshold, ThresholdValue(0.0f), 0);
         dsp->SetParameter(CFx091Dsp::kGainAdjust, GainAdjustValue(0.0f), 0);
-        dsp->SetParameter(17, amount, 0);
-        dsp->SetParameter(18, value, 0);
-        dsp->SetParameter(16, amount == 0.5f ? 0.0f : 1.0f / 12.0f, 0);  // source Off or Gate 1
+        dsp->SetParameter(ZModAmountParam(0), amount, 0);
+        dsp->SetParameter(ZModValueParam(0), value, 0);
+        dsp->SetParameter(ZModSourceParam(0), amount == 0.5f ? 0.0f : 1.0f / 12.0f, 0);  // source Off or Gate 1
         const StereoBuffer out = RunSignal(*dsp, 24000, sine);
         return RmsOver(out.left, 14400, 24000);
     };

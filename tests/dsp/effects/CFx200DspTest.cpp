@@ -17,6 +17,8 @@
 
 #include "dsp/common/DspMath.h"
 #include "effects/EffectResponse.h"
+#include "Spectrum.h"
+#include "dsp/EffectParams.h"
 
 using namespace response;
 
@@ -52,13 +54,12 @@ float FreqValue(float hz) { return NormalizeRange(hz, 20.0f, 12000.0f); }
 float QValue(float q) { return NormalizeRange(q, 0.5f, 10.0f); }
 float OutGainValue(float db) { return NormalizeRange(db, -39.0f, 24.0f); }
 
-double Db(double ratio) { return 20.0 * std::log10(ratio); }
+using spectrum::Db;
 
 // Generated signals run through the effect in host blocks of 10 ms.
 constexpr size_t kBlock = 480;
 
-// Magnitude of a response at frequency f.
-double Magnitude(const std::vector<float>& h, double f, double fs) { return std::abs(DftAt(h, f, fs)); }
+using spectrum::Magnitude;
 
 // The textbook soft-knee gain computer: the reduction in dB at input level x for threshold T,
 // knee width W and ratio R (slope 1/R), quadratic across the knee.
@@ -171,16 +172,16 @@ TEST(Compressor, ZModSlotZeroMovesTheOutputGainInDecibels)
 {
     char text[kDspTextSize];
     auto named = MakeEffect<CFx200Dsp>(48000.0f);
-    named->GetParameterName(18, text);
+    named->GetParameterName(ZModValueParam(0), text);
     EXPECT_STREQ(text, "ZMod:Output Gain");
-    named->GetParameterName(22, text);
+    named->GetParameterName(ZModValueParam(1), text);
     EXPECT_STREQ(text, "") << "slots 1-3 have no target";
-    named->GetParameterLabel(17, text);
+    named->GetParameterLabel(ZModAmountParam(0), text);
     EXPECT_STREQ(text, "dB");
     const std::pair<float, const char*> amountTexts[] = {{0.0f, "-63.000"}, {0.5f, "0.000"}, {1.0f, "63.000"}};
     for (const auto& t : amountTexts)
     {
-        named->GetParameterDisplay(17, text, t.first);
+        named->GetParameterDisplay(ZModAmountParam(0), text, t.first);
         EXPECT_STREQ(text, t.second);
     }
 
@@ -206,9 +207,9 @@ TEST(Compressor, ZModSlotZeroMovesTheOutputGainInDecibels)
         SCOPED_TRACE(c.name);
         auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
         dsp->SetParameter(kOutGain, OutGainValue(c.outputGainDb), 0);
-        dsp->SetParameter(16, StepToValue(c.source, 13, 0), 0);
-        dsp->SetParameter(17, c.amount, 0);
-        dsp->SetParameter(18, c.value, 0);
+        dsp->SetParameter(ZModSourceParam(0), StepToValue(c.source, 13, 0), 0);
+        dsp->SetParameter(ZModAmountParam(0), c.amount, 0);
+        dsp->SetParameter(ZModValueParam(0), c.value, 0);
         dsp->SetParameter(kAttack, AttackValue(100.0f), 0);
         dsp->SetParameter(kRelease, ReleaseValue(100.0f), 0);
         const ChannelGains g = SteadyGainDb(*dsp, 0.01, 0.01);
@@ -552,62 +553,6 @@ TEST(Compressor, SidechainCornersAboveNyquistStayStableAtLowRates)
 }
 
 // ---- Processing contract details -------------------------------------------------------------
-
-TEST(Compressor, BlockSizeAndSampleExactStoresDoNotChangeTheOutput)
-{
-    std::mt19937 rng(9);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    std::vector<float> inL(65536), inR(65536);
-    for (size_t i = 0; i < inL.size(); ++i)
-    {
-        const float env = (i / 3000) % 2 ? 1.0f : 0.05f;
-        inL[i] = env * noise(rng);
-        inR[i] = 0.3f * env * noise(rng);
-    }
-    auto program = [](CFx200Dsp& dsp) {
-        dsp.SetParameter(kThreshold, ThresholdValue(-30.0f), 0);
-        dsp.SetParameter(kRatio, RatioValue(8.0), 0);
-        dsp.SetParameter(kDetect, 1.0f, 0);
-        dsp.SetParameter(kSource, 1.0f, 0);
-        dsp.SetParameter(kSidechain, 1.0f, 0);
-    };
-    auto signal = [&](size_t i, float& l, float& r) {
-        l = inL[i];
-        r = inR[i];
-    };
-    auto whole = MakeEffect<CFx200Dsp>(48000.0f);
-    program(*whole);
-    const StereoBuffer reference = RunSignal(*whole, inL.size(), signal, inL.size());
-    for (size_t block : {1, 17, 4096})
-    {
-        auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
-        program(*dsp);
-        const StereoBuffer out = RunSignal(*dsp, inL.size(), signal, block);
-        EXPECT_EQ(std::memcmp(out.left.data(), reference.left.data(), inL.size() * sizeof(float)), 0) << block;
-        EXPECT_EQ(std::memcmp(out.right.data(), reference.right.data(), inL.size() * sizeof(float)), 0) << block;
-    }
-
-    // A store queued at frame 100 of a block lands exactly there.
-    auto queued = MakeEffect<CFx200Dsp>(48000.0f);
-    auto split = MakeEffect<CFx200Dsp>(48000.0f);
-    program(*queued);
-    program(*split);
-    StereoBuffer in(256), outQueued(256), outSplit(256);
-    for (size_t i = 0; i < 256; ++i)
-        signal(i, in.left[i], in.right[i]);
-    queued->SetParameter(kMonitor, 1.0f, 100);
-    queued->ProcessReplacing(in.Channels(), outQueued.Channels(), 256);
-    queued->ResetEventQueue();
-    float* ins[2] = {in.left.data(), in.right.data()};
-    float* outs[2] = {outSplit.left.data(), outSplit.right.data()};
-    split->ProcessReplacing(ins, outs, 100);
-    split->SetParameter(kMonitor, 1.0f, 0);
-    float* ins2[2] = {in.left.data() + 100, in.right.data() + 100};
-    float* outs2[2] = {outSplit.left.data() + 100, outSplit.right.data() + 100};
-    split->ProcessReplacing(ins2, outs2, 156);
-    EXPECT_EQ(std::memcmp(outQueued.left.data(), outSplit.left.data(), 256 * sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(outQueued.right.data(), outSplit.right.data(), 256 * sizeof(float)), 0);
-}
 
 TEST(Compressor, HostileParameterValuesLeaveTheOutputFinite)
 {

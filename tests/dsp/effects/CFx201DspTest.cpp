@@ -16,6 +16,7 @@
 
 #include "dsp/common/DspMath.h"
 #include "effects/EffectResponse.h"
+#include "dsp/EffectParams.h"
 
 using namespace response;
 
@@ -122,7 +123,7 @@ TEST(MasteringLimiter, OutputNeverExceedsTheCeiling)
             dsp->SetParameter(kThreshold, threshold, 0);
             dsp->SetParameter(kCeiling, ceiling, 0);
             dsp->SetParameter(kRelease, release, 0);
-            dsp->SetParameter(2, StepToValue(step, kNumGainSteps, 0), 0);
+            dsp->SetParameter(kParamInputGain, StepToValue(step, kNumGainSteps, 0), 0);
 
             StereoBuffer warm = HotNoise(static_cast<size_t>(rate) / 2, static_cast<unsigned>(program));
             RunSignal(*dsp, warm, 256);

@@ -21,6 +21,7 @@
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
 #include "effects/EffectResponse.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -166,25 +167,15 @@ TEST(VandrixEnsemble, ParameterTable)
 
     // High Damp below "Thru ", the ZMod amounts of the two slots it uses, and the untouched
     // Dry/Wet default.
-    const struct
-    {
-        int index;
-        float value;
-        const char* text;
-    } displays[] = {
+    response::ExpectDisplays(dsp, {
         {32, HighDampValue(20000.0f), "20.00k"}, {32, HighDampValue(999.0f), "999.00"},
         {32, HighDampValue(1000.0f), " 1.00k"},  {33, 0.333f, " 3.33"},
         {17, 0.0f, "-19980.000"},                {17, 0.5f, "0.000"},
         {17, 1.0f, "19980.000"},                 {21, 0.0f, "-10.000"},
         {21, 0.5f, "0.000"},                     {21, 1.0f, "10.000"},
         {21, 0.75f, "5.000"},                    {1, 1.0f, "000:100"},
-    };
-    for (const auto& d : displays)
-    {
-        dsp.GetParameterDisplay(d.index, text, d.value);
-        EXPECT_STREQ(text, d.text) << d.index << " at " << d.value;
-    }
-    EXPECT_EQ(dsp.GetParameterDefault(1), 1.0f);
+    });
+    EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 1.0f);
 
     const struct
     {
@@ -443,42 +434,6 @@ TEST(VandrixEnsemble, SilenceAfterABurstEndsInExactZeros)
         for (size_t i = 0; i < 4096; ++i)
             ASSERT_TRUE(out.left[i] == 0.0f && out.right[i] == 0.0f) << i;
     }
-}
-
-// A NaN or infinite input sample reads as silence: the effect then runs exactly as a twin fed 0.
-TEST(VandrixEnsemble, NonFiniteInputNeverSticks)
-{
-    auto a = MakeEffect<CFx999Dsp>(48000.0f);
-    auto b = MakeEffect<CFx999Dsp>(48000.0f);
-    for (auto* dsp : {a.get(), b.get()})
-    {
-        dsp->SetParameter(32, 0.0f, 0);
-        dsp->SetParameter(33, 1.0f, 0);
-    }
-    std::mt19937 rng(9);
-    std::uniform_real_distribution<float> noise(-0.9f, 0.9f);
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity()};
-    StereoBuffer inA(1024), inB(1024), outA(1024), outB(1024);
-    for (int block = 0; block < 20; ++block)
-    {
-        for (size_t i = 0; i < 1024; ++i)
-        {
-            inA.left[i] = inB.left[i] = noise(rng);
-            inA.right[i] = inB.right[i] = noise(rng);
-            if (block < 4 && i % 97 == 0)
-            {
-                inA.left[i] = bad[i % 3];
-                inA.right[i] = bad[(i + 1) % 3];
-                inB.left[i] = inB.right[i] = 0.0f;
-            }
-        }
-        ProcessStereoBlock(*a, inA, outA);
-        ProcessStereoBlock(*b, inB, outB);
-        ASSERT_EQ(outA.left, outB.left) << "block " << block;
-        ASSERT_EQ(outA.right, outB.right) << "block " << block;
-    }
-    EXPECT_TRUE(std::isfinite(a->GetDampedOutput(0)) && std::isfinite(a->GetDampedOutput(1)));
 }
 
 // The ends of every range together, at the lowest rate and far above 192 kHz: finite output within

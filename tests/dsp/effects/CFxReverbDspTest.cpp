@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "Spectrum.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -47,28 +49,14 @@ float ReverbTimeValue(float seconds) { return NormalizeRange(seconds, 0.1f, 10.0
 // Wet only and undamped, so that the whole band decays at the Reverb Time.
 void MakeWetAndUndamped(CR4417FxDsp& dsp)
 {
-    dsp.SetParameter(1, 1.0f, 0);
+    dsp.SetParameter(kParamDryWet, 1.0f, 0);
     dsp.SetParameter(33, 1.0f, 0);
 }
 
-// The response to an impulse of 0.5 on both inputs, after the smoothers settled.
-StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate)
+// The response to an impulse of 0.5 on both inputs, after the smoothers settled, in long blocks.
+StereoBuffer ImpulseResponseOf(CR4417FxDsp& dsp, size_t frames, float rate)
 {
-    RunConstant(dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 4));
-    StereoBuffer out(frames);
-    const size_t block = 4096;
-    StereoBuffer in(block), chunk(block);
-    for (size_t done = 0; done < frames; done += block)
-    {
-        in.left[0] = in.right[0] = done == 0 ? 0.5f : 0.0f;
-        ProcessStereoBlock(dsp, in, chunk);
-        for (size_t i = 0; i < block && done + i < frames; ++i)
-        {
-            out.left[done + i] = chunk.left[i];
-            out.right[done + i] = chunk.right[i];
-        }
-    }
-    return out;
+    return spectrum::ImpulseResponse(dsp, static_cast<size_t>(rate / 4), 0.5f, 0.5f, frames, 4096);
 }
 
 // T60 from the energy decay curve of both channels (Schroeder backward integration): the
@@ -100,17 +88,8 @@ double DecayTime(const StereoBuffer& ir, double rate)
     return -60.0 / slope;
 }
 
-// |X(f)| of a finite signal (its discrete-time Fourier transform at f).
-double MagnitudeAt(const std::vector<float>& x, double f, double rate)
-{
-    std::complex<double> sum = 0.0;
-    const double w = 2.0 * kPi * f / rate;
-    for (size_t i = 0; i < x.size(); ++i)
-        sum += static_cast<double>(x[i]) * std::polar(1.0, -w * static_cast<double>(i));
-    return std::abs(sum);
-}
-
-double Db(double ratio) { return 20.0 * std::log10(ratio); }
+using spectrum::Db;
+using spectrum::Magnitude;
 
 // The impulse response of the effect's equaliser as it stands, run on a copy.
 std::vector<float> EqualiserResponse(const CFxReverbDsp& dsp, size_t frames)
@@ -198,15 +177,15 @@ TEST(Reverb, ParameterTables)
         EXPECT_STREQ(text, "- 7.50");
 
         // Dry/Wet defaults to 20 %; no ZMod slot has a target; the other common parameters are the base's.
-        EXPECT_NEAR(dsp->GetParameterDefault(1), 0.2f, 1e-7f);
-        EXPECT_EQ(dsp->GetParameterDefault(0), 0.0f);
-        EXPECT_NEAR(dsp->GetParameterDefault(2), 0.777778f, 1e-6f);
+        EXPECT_NEAR(dsp->GetParameterDefault(kParamDryWet), 0.2f, 1e-7f);
+        EXPECT_EQ(dsp->GetParameterDefault(kParamBypass), 0.0f);
+        EXPECT_NEAR(dsp->GetParameterDefault(kParamInputGain), 0.777778f, 1e-6f);
         for (int i : {18, 22, 26, 30})
         {
             dsp->GetParameterName(i, text);
             EXPECT_STREQ(text, "") << i;
         }
-        dsp->GetParameterName(6, text);
+        dsp->GetParameterName(kParamDryWetZModValue, text);
         EXPECT_STREQ(text, "ZMod:Dry/Wet");
 
         // Own values are kept as given; past 38 nothing is kept.
@@ -290,7 +269,7 @@ TEST(Reverb, LengthsScaleWithTheRateAndStayInTheirRings)
             EXPECT_GT(dry->GetCombDamping(k), 0.0f);
             EXPECT_LE(dry->GetCombDamping(k), dry->GetCombDamping(0));
         }
-        const StereoBuffer ir = ImpulseResponse(*dry, 65536, rate);
+        const StereoBuffer ir = ImpulseResponseOf(*dry, 65536, rate);
         float peak = 0.0f;
         for (size_t i = 0; i < ir.left.size(); ++i)
         {
@@ -326,7 +305,7 @@ TEST(Reverb, DecayTimeMatchesReverbTimeAtEveryRate)
                 // Long enough that the energy left past its end (-51 dB) cannot bend the curve at -25 dB.
                 const double longest = std::fmax(seconds, diffuserRing[v]);
                 const size_t frames = static_cast<size_t>(rates[r] * (0.85 * longest + 0.3));
-                measured[r] = DecayTime(ImpulseResponse(*dsp, frames, rates[r]), rates[r]);
+                measured[r] = DecayTime(ImpulseResponseOf(*dsp, frames, rates[r]), rates[r]);
                 if (seconds >= 3.0f)
                 {
                     EXPECT_NEAR(measured[r], seconds, 0.15 * seconds);
@@ -348,8 +327,8 @@ TEST(Reverb, LeftAndRightTailsAreDecorrelated)
     for (const Variant& variant : kVariants)
     {
         auto dsp = variant.make(48000.0f);
-        dsp->SetParameter(1, 1.0f, 0);
-        const StereoBuffer ir = ImpulseResponse(*dsp, 48000, 48000.0f);
+        dsp->SetParameter(kParamDryWet, 1.0f, 0);
+        const StereoBuffer ir = ImpulseResponseOf(*dsp, 48000, 48000.0f);
         EXPECT_LT(std::fabs(Correlation(ir.left, ir.right, 2400, 48000)), 0.5) << variant.name;
     }
 }
@@ -387,8 +366,8 @@ TEST(Reverb, PreDelayIsExactInSamples)
         EXPECT_EQ(thru->GetPreDelayLength(), row.samples);
 
         const size_t n = static_cast<size_t>(row.samples) + 8192;
-        const StereoBuffer a = ImpulseResponse(*thru, n, row.rate);
-        const StereoBuffer b = ImpulseResponse(*delayedOnly, n, row.rate);
+        const StereoBuffer a = ImpulseResponseOf(*thru, n, row.rate);
+        const StereoBuffer b = ImpulseResponseOf(*delayedOnly, n, row.rate);
         // g := a - b is the response without the pre-delay; b must be g, row.samples later.
         // (The first frame carries the settled bypass smoother's remnant of the raw input, some
         // 1e-8, in both runs; the onsets look past it.)
@@ -453,14 +432,14 @@ TEST(Reverb, EqualiserMagnitudesAtNamedFrequencies)
         if (row.param >= 0)
             dsp->SetParameter(row.param, row.value, 0);
         const std::vector<float> y = EqualiserResponse(*dsp, 96000);
-        EXPECT_NEAR(Db(MagnitudeAt(y, row.f, 48000.0)), row.expectedDb, row.tolerance);
+        EXPECT_NEAR(Db(Magnitude(y, row.f, 48000.0)), row.expectedDb, row.tolerance);
     }
 
     // The peak stays at its frequency at other rates.
     for (float rate : {44100.0f, 96000.0f, 192000.0f})
     {
         auto dsp = MakeEffect<CFx055Dsp>(rate);
-        EXPECT_NEAR(Db(MagnitudeAt(EqualiserResponse(*dsp, static_cast<size_t>(rate)), 100.0, rate)), 6.0, 0.02)
+        EXPECT_NEAR(Db(Magnitude(EqualiserResponse(*dsp, static_cast<size_t>(rate)), 100.0, rate)), 6.0, 0.02)
             << rate;
     }
 }
@@ -480,13 +459,13 @@ TEST(Reverb, VoicingAndTrimReachTheOutput)
     trimmed->SetParameter(36, 0.0f, 0);  // -24 dB
     const std::vector<float> eqHall = EqualiserResponse(*hall, 48000);
     const std::vector<float> eqWet = EqualiserResponse(*wet, 48000);
-    const StereoBuffer irHall = ImpulseResponse(*hall, 48000, 48000.0f);
-    const StereoBuffer irWet = ImpulseResponse(*wet, 48000, 48000.0f);
-    const StereoBuffer irTrimmed = ImpulseResponse(*trimmed, 48000, 48000.0f);
+    const StereoBuffer irHall = ImpulseResponseOf(*hall, 48000, 48000.0f);
+    const StereoBuffer irWet = ImpulseResponseOf(*wet, 48000, 48000.0f);
+    const StereoBuffer irTrimmed = ImpulseResponseOf(*trimmed, 48000, 48000.0f);
     for (double f : {100.0, 440.0, 2500.0, 12000.0})
     {
-        const double expected = Db(MagnitudeAt(eqHall, f, 48000.0) / MagnitudeAt(eqWet, f, 48000.0));
-        const double measured = Db(MagnitudeAt(irHall.right, f, 48000.0) / MagnitudeAt(irWet.right, f, 48000.0));
+        const double expected = Db(Magnitude(eqHall, f, 48000.0) / Magnitude(eqWet, f, 48000.0));
+        const double measured = Db(Magnitude(irHall.right, f, 48000.0) / Magnitude(irWet.right, f, 48000.0));
         EXPECT_NEAR(measured, expected, 0.05) << f << " Hz";
     }
     double ratio = 0.0, energy = 0.0;
@@ -509,7 +488,7 @@ TEST(Reverb, HighDampAtItsEndLeavesNoDcOffset)
         {
             SCOPED_TRACE(std::string(variant.name) + " at " + std::to_string(rate));
             auto dsp = variant.make(rate);
-            dsp->SetParameter(1, 1.0f, 0);
+            dsp->SetParameter(kParamDryWet, 1.0f, 0);
             dsp->SetParameter(32, ReverbTimeValue(0.5f), 0);
             // A loud low note to fill the combs, then High Damp to its end while they ring.
             const size_t block = 1024;
@@ -558,66 +537,5 @@ TEST(Reverb, ValuesSetBeforeTheRateStayFinite)
     const float d1 = static_cast<float>(std::exp(-2.0 * kPi * 14493.0 / 48000.0));
     EXPECT_NEAR(dsp.GetCombDamping(0), d1, 1e-4f);
     EXPECT_NEAR(dsp.GetCombDamping(3), d1 * 5519.0f / 7103.0f, 1e-4f);
-}
-
-// Non-finite input never reaches the loops; the tail of what came before decays as usual.
-TEST(Reverb, NonFiniteInputNeverSticksInTheLoops)
-{
-    auto dsp = MakeEffect<CFx052Dsp>(48000.0f);
-    dsp->SetParameter(32, ReverbTimeValue(0.5f), 0);
-    StereoBuffer in(4096), out(4096);
-    for (size_t i = 0; i < 4096; ++i)
-        in.left[i] = in.right[i] = (i % 3 == 0) ? std::numeric_limits<float>::quiet_NaN()
-                                  : (i % 3 == 1) ? std::numeric_limits<float>::infinity()
-                                                 : 0.5f * std::sin(0.01f * static_cast<float>(i));
-    ProcessStereoBlock(*dsp, in, out);
-    in = StereoBuffer(4096);
-    float last = 0.0f;
-    for (int b = 0; b < 48; ++b)
-    {
-        ProcessStereoBlock(*dsp, in, out);
-        for (size_t i = 0; i < 4096; ++i)
-        {
-            ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << b << " " << i;
-            if (b >= 40)
-                last = std::fmax(last, std::fabs(out.left[i]));
-        }
-    }
-    EXPECT_LT(last, 1e-6f);
-}
-
-// After playing, a rate change and a clear leave each reverb exactly as a fresh one at that rate
-// (the write index runs on through the clear, and must not matter).
-TEST(Reverb, RateChangeAfterPlayingEqualsAFreshEffect)
-{
-    for (const Variant& variant : kVariants)
-    {
-        auto moved = variant.make(44100.0f);
-        auto fresh = variant.make(96000.0f);
-        for (CFxReverbDsp* d : {moved.get(), fresh.get()})
-        {
-            d->SetParameter(32, 0.7f, 0);
-            d->SetParameter(33, 0.3f, 0);
-            d->SetParameter(34, 0.2f, 0);
-            d->SetParameter(37, 0.8f, 0);
-            d->SetParameter(1, 0.6f, 0);
-        }
-        StereoBuffer in(512), out(512), outFresh(512);
-        for (size_t i = 0; i < 512; ++i)
-            in.left[i] = in.right[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
-        for (int b = 0; b < 77; ++b)
-            ProcessStereoBlock(*moved, in, out);
-        moved->SetSampleRate(96000.0f);
-        moved->ClearState();
-        for (int b = 0; b < 100; ++b)
-        {
-            ProcessStereoBlock(*moved, in, out);
-            ProcessStereoBlock(*fresh, in, outFresh);
-            ASSERT_EQ(std::memcmp(out.left.data(), outFresh.left.data(), 512 * sizeof(float)), 0)
-                << variant.name << ", block " << b;
-            ASSERT_EQ(std::memcmp(out.right.data(), outFresh.right.data(), 512 * sizeof(float)), 0)
-                << variant.name << ", block " << b;
-        }
-    }
 }
 

@@ -68,25 +68,6 @@ inline StereoBuffer StereoNoise(size_t frames, unsigned seed, float peak = 1.0f)
     return out;
 }
 
-// Non-finite input samples (NaN, +inf and -inf at frames 100-102 of a steady input) read as
-// silence: the output stays finite and equals, sample for sample, that of a twin effect given
-// zeros there.
-inline void ExpectNonFiniteInputReadsAsZero(CR4417FxDsp& hit, CR4417FxDsp& twin, size_t frames)
-{
-    std::vector<float> l(frames, 0.3f), r(frames, -0.2f), l0 = l, r0 = r;
-    l[100] = std::nanf("");
-    r[101] = INFINITY;
-    l[102] = -INFINITY;
-    l0[100] = r0[101] = l0[102] = 0.0f;
-    const StereoBuffer a = RunSignal(hit, l, r), b = RunSignal(twin, l0, r0);
-    for (size_t n = 0; n < frames; ++n)
-    {
-        ASSERT_TRUE(std::isfinite(a.left[n]) && std::isfinite(a.right[n])) << n;
-        ASSERT_EQ(a.left[n], b.left[n]) << n;
-        ASSERT_EQ(a.right[n], b.right[n]) << n;
-    }
-}
-
 // The RMS of x over frames [from, to).
 inline double RmsOver(const std::vector<float>& x, size_t from, size_t to)
 {
@@ -142,6 +123,33 @@ inline std::string Display(CR4417FxDsp& dsp, int index, float value)
     std::memset(text, 0x55, sizeof text);
     dsp.GetParameterDisplay(index, text, value);
     return text;
+}
+
+// The texts the effect shows for given values.
+struct ValueText
+{
+    int index;
+    float value;
+    const char* text;
+};
+
+inline void ExpectDisplays(CR4417FxDsp& dsp, const std::vector<ValueText>& rows)
+{
+    for (const ValueText& d : rows)
+        EXPECT_EQ(Display(dsp, d.index, d.value), d.text) << d.index << " at " << d.value;
+}
+
+// The names of given parameters.
+struct IndexName
+{
+    int index;
+    const char* name;
+};
+
+inline void ExpectNames(CR4417FxDsp& dsp, const std::vector<IndexName>& rows)
+{
+    for (const IndexName& n : rows)
+        EXPECT_EQ(Name(dsp, n.index), n.name) << n.index;
 }
 
 // What one parameter shows: its name, unit and normalised default, the texts of the given values

@@ -68,31 +68,6 @@ inline double AngleDistance(double a, double b)
     double d = std::fmod(std::fabs(a - b), 360.0);
     return d > 180.0 ? 360.0 - d : d;
 }
-
-// sum h[n] e^(-j w n) / scale at frequency f.
-inline std::complex<double> ResponseAt(const std::vector<float>& h, double f, double rate, double scale)
-{
-    std::complex<double> sum = 0.0;
-    const double w = 2.0 * kPi * f / rate;
-    for (size_t n = 0; n < h.size(); ++n)
-        sum += static_cast<double>(h[n]) * std::polar(1.0, -w * static_cast<double>(n));
-    return sum / scale;
-}
-
-// The impulse response of both channels: `settle` frames of silence first (the smoothers
-// arrive), then an impulse of `amplitude` and `length` frames.
-inline void ImpulseResponse(CR4417FxDsp& dsp, size_t settle, float amplitude, size_t length, std::vector<float>& left,
-                            std::vector<float>& right)
-{
-    StereoBuffer silence(settle), out(settle);
-    if (settle > 0)
-        ProcessStereoBlock(dsp, silence, out);
-    StereoBuffer in(length), resp(length);
-    in.left[0] = in.right[0] = amplitude;
-    ProcessStereoBlock(dsp, in, resp);
-    left = resp.left;
-    right = resp.right;
-}
 }  // namespace modmeasure
 
 namespace modmeasure

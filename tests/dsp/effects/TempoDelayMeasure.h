@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "Spectrum.h"
 #include "dsp/common/DspMath.h"
 
 namespace tempodelay
@@ -47,11 +48,6 @@ inline Params WithZMod(Params params, int slot, float amount, float value)
 // The response to an impulse on each input, after the smoothers settled.
 inline StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate, float left, float right)
 {
-    RunConstant(dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 4));
-    StereoBuffer in(frames), out(frames);
-    in.left[0] = left;
-    in.right[0] = right;
-    ProcessStereoBlock(dsp, in, out);
-    return out;
+    return spectrum::ImpulseResponse(dsp, static_cast<size_t>(rate / 4), left, right, frames);
 }
 }  // namespace tempodelay

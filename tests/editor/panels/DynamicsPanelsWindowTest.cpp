@@ -24,38 +24,12 @@ namespace {
 
 using namespace nuvq::dynamicstest;
 
-struct HostCall
-{
-    VstInt32 opcode;
-    VstInt32 index;
-    bool operator==(const HostCall& o) const { return opcode == o.opcode && index == o.index; }
-};
-std::ostream& operator<<(std::ostream& out, const HostCall& c) { return out << c.opcode << "(" << c.index << ")"; }
+using nuvq_test::HostCall;
+std::vector<HostCall> TakeCalls() { return nuvq_test::TakeHostCalls(); }
 
-std::mutex g_callsLock;
-std::vector<HostCall> g_calls;
-
-VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float)
-{
-    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) {
-        std::lock_guard<std::mutex> hold(g_callsLock);
-        g_calls.push_back({opcode, index});
-    }
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-std::vector<HostCall> TakeCalls()
-{
-    std::lock_guard<std::mutex> hold(g_callsLock);
-    std::vector<HostCall> calls;
-    calls.swap(g_calls);
-    return calls;
-}
-
-class DynamicsPanelWindow : public EditorHostFixtureOf<::testing::TestWithParam<PanelCase>>
+class DynamicsPanelWindow : public RecordedEditorFixtureOf<::testing::TestWithParam<PanelCase>>
 {
 protected:
-    std::unique_ptr<CR4417FxVst> NewPlugin() override { return EditorHostFixtureOf::NewPlugin(RecordingHost); }
     void SetUp() override
     {
         EditorHostFixtureOf::SetUp();
@@ -68,13 +42,6 @@ protected:
             Pass();
         m_panel = dynamic_cast<CFxRowControlLayer*>(m_editor->GetControlLayer());
         ASSERT_NE(m_panel, nullptr) << GetParam().name;
-    }
-    void TearDown() override
-    {
-        if (m_editor != nullptr)
-            m_editor->close();
-        EditorHostFixtureOf::TearDown();
-        TakeCalls();
     }
     void Send(UINT message, int x, int y, WPARAM keys = 0)
     {

@@ -758,31 +758,11 @@ TEST_F(MultitapPanel, ScreenshotsOfEverySkin)
 
 // ---- Real drags through the editor window --------------------------------------------------------
 
-// What the host hears of edits: {opcode, parameter}.
-std::mutex g_hostMutex;
-std::vector<std::pair<int32_t, int32_t>> g_hostCalls;
-
-VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float)
-{
-    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) {
-        std::lock_guard<std::mutex> hold(g_hostMutex);
-        g_hostCalls.emplace_back(opcode, index);
-    }
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 // The editor in a host window, its images from the plug-in library as in a host; mouse messages
 // go to the editor's window as the system delivers them.
-class GraphDragTest : public EditorHostFixture
+class GraphDragTest : public RecordedEditorFixture
 {
 protected:
-    std::unique_ptr<CR4417FxVst> NewPlugin() override { return EditorHostFixture::NewPlugin(RecordingHost); }
-    void TearDown() override
-    {
-        if (m_editor != nullptr)
-            m_editor->close();
-        EditorHostFixture::TearDown();
-    }
     template <class Panel>
     Panel* Open(int32_t type)
     {
@@ -790,8 +770,7 @@ protected:
         EXPECT_TRUE(m_editor->open(m_host));
         Pass();
         EXPECT_EQ(m_editor->GetPanelCode(), CR4417FxVst::GetEffectCodeAt(type));
-        std::lock_guard<std::mutex> hold(g_hostMutex);
-        g_hostCalls.clear();
+        nuvq_test::TakeHostCalls();
         return static_cast<Panel*>(m_editor->GetControlLayer());
     }
     // Press at (x, y) of the window, move a pixel at a time by (dx, dy), release.
@@ -810,25 +789,12 @@ protected:
     // parameters, and nothing else heard.
     void ExpectOneGesture(std::initializer_list<int32_t> params)
     {
-        std::vector<std::pair<int32_t, int32_t>> calls;
-        {
-            std::lock_guard<std::mutex> hold(g_hostMutex);
-            calls = g_hostCalls;
-        }
-        for (int32_t p : params) {
-            std::vector<int32_t> seen;
-            for (const auto& c : calls)
-                if (c.second == p)
-                    seen.push_back(c.first);
-            ASSERT_GE(seen.size(), 3u) << "parameter " << p;
-            EXPECT_EQ(seen.front(), audioMasterBeginEdit) << "parameter " << p;
-            EXPECT_EQ(seen.back(), audioMasterEndEdit) << "parameter " << p;
-            for (size_t i = 1; i + 1 < seen.size(); ++i)
-                EXPECT_EQ(seen[i], audioMasterAutomate) << "parameter " << p << " call " << i;
-        }
-        for (const auto& c : calls)
-            EXPECT_TRUE(std::find(params.begin(), params.end(), c.second) != params.end())
-                << "parameter " << c.second << " was not dragged";
+        const std::vector<nuvq_test::HostCall> calls = nuvq_test::TakeHostCalls();
+        for (int32_t p : params)
+            EXPECT_EQ(nuvq_test::GestureOf(calls, p), "BAE") << "parameter " << p;
+        for (const nuvq_test::HostCall& c : calls)
+            EXPECT_TRUE(std::find(params.begin(), params.end(), c.index) != params.end())
+                << "parameter " << c.index << " was not dragged";
     }
 
 };

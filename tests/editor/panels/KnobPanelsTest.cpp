@@ -478,25 +478,9 @@ TEST_F(RowPanelTest, ScreenshotOfEveryPanelInEverySkin)
 
 // ---- One drag per panel through the editor opened in a host window --------------------------------
 
-struct HostCall
-{
-    VstInt32 opcode;
-    VstInt32 index;
-    float value;
-};
-std::mutex g_hostMutex;
-std::vector<HostCall> g_hostCalls;
+using nuvq_test::HostCall;
 
-VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float value)
-{
-    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) {
-        std::lock_guard<std::mutex> hold(g_hostMutex);
-        g_hostCalls.push_back({opcode, index, value});
-    }
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-class RowPanelDragTest : public EditorHostFixture
+class RowPanelDragTest : public RecordedEditorFixture
 {
 protected:
     void SetUp() override
@@ -507,16 +491,8 @@ protected:
     }
     void TearDown() override
     {
-        m_editor->close();
-        EditorHostFixture::TearDown();
+        RecordedEditorFixture::TearDown();
         OrvKnobMode.store(m_previousKnobMode);
-    }
-    std::unique_ptr<CR4417FxVst> NewPlugin() override
-    {
-        auto plugin = std::make_unique<CR4417FxVst>(RecordingHost);
-        plugin->setSampleRate(48000.0f);
-        plugin->resume();
-        return plugin;
     }
     void Send(UINT message, int x, int y, WPARAM keys)
     {
@@ -561,10 +537,7 @@ TEST_F(RowPanelDragTest, ADragOnEachPanelMovesItsParameterBetweenOneBeginAndOneE
         Pass();
         ASSERT_EQ(control->GetValue(), d.startPosition);
 
-        {
-            std::lock_guard<std::mutex> hold(g_hostMutex);
-            g_hostCalls.clear();
-        }
+        nuvq_test::TakeHostCalls();
         const OrvRect rect = control->GetRect();
         const int x = (rect.left + rect.right) / 2;
         const int y = (rect.top + rect.bottom) / 2;
@@ -575,21 +548,12 @@ TEST_F(RowPanelDragTest, ADragOnEachPanelMovesItsParameterBetweenOneBeginAndOneE
         PumpMessages();
 
         EXPECT_NEAR(m_plugin->getParameter(param), d.end, 0.00001f);
-        std::lock_guard<std::mutex> hold(g_hostMutex);
-        ASSERT_GE(g_hostCalls.size(), 3u);
-        EXPECT_EQ(g_hostCalls.front().opcode, audioMasterBeginEdit);
-        EXPECT_EQ(g_hostCalls.back().opcode, audioMasterEndEdit);
-        int begins = 0, ends = 0;
-        for (const HostCall& call : g_hostCalls) {
+        const std::vector<HostCall> calls = nuvq_test::TakeHostCalls();
+        float last = -1.0f;
+        EXPECT_EQ(nuvq_test::GestureOf(calls, param, &last), "BAE");
+        for (const HostCall& call : calls)
             EXPECT_EQ(call.index, param);
-            begins += call.opcode == audioMasterBeginEdit ? 1 : 0;
-            ends += call.opcode == audioMasterEndEdit ? 1 : 0;
-        }
-        EXPECT_EQ(begins, 1);
-        EXPECT_EQ(ends, 1);
-        const HostCall& last = g_hostCalls[g_hostCalls.size() - 2];
-        EXPECT_EQ(last.opcode, audioMasterAutomate);
-        EXPECT_NEAR(last.value, d.end, 0.00001f) << "the host is told the value the drag ended on";
+        EXPECT_NEAR(last, d.end, 0.00001f) << "the host is told the value the drag ended on";
     }
 }
 

@@ -24,6 +24,7 @@
 #include "base/OrvModule.h"
 #include "base/OrvSystemCalls.h"
 #include "tests/editor/EditorHostFixture.h"
+#include "tests/support/MenuFake.h"
 #include "tests/toolkit/modal/ModalTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
 
@@ -35,86 +36,16 @@ constexpr int32_t kPhaser = 11;
 constexpr int32_t kCrossDelay = 14;
 constexpr int32_t kLcrDelay = 15;
 
-// What the host heard of the editing gestures: 'B' begin, 'A' automate, 'E' end.
-struct HostEvent
-{
-    char what;
-    int32_t index;
-    float value;
-};
-std::mutex g_hostMutex;
-std::vector<HostEvent> g_hostEvents;
-
-VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt)
-{
-    const char what = opcode == audioMasterAutomate ? 'A'
-                      : opcode == audioMasterBeginEdit ? 'B'
-                      : opcode == audioMasterEndEdit  ? 'E'
-                                                      : 0;
-    if (what != 0) {
-        std::lock_guard<std::mutex> hold(g_hostMutex);
-        g_hostEvents.push_back({what, index, opt});
-    }
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 // The gesture letters the host heard, with the automated values of one parameter.
 std::string Gesture(int32_t param, float* last = nullptr)
 {
-    std::lock_guard<std::mutex> hold(g_hostMutex);
-    std::string s;
-    for (const HostEvent& e : g_hostEvents) {
-        if (e.index != param)
-            continue;
-        if (s.empty() || s.back() != e.what || e.what != 'A')
-            s += e.what;
-        if (e.what == 'A' && last != nullptr)
-            *last = e.value;
-    }
-    return s;
+    return nuvq_test::GestureOf(nuvq_test::HostCallsHeard(), param, last);
 }
-void ForgetHost()
-{
-    std::lock_guard<std::mutex> hold(g_hostMutex);
-    g_hostEvents.clear();
-}
+void ForgetHost() { nuvq_test::TakeHostCalls(); }
 
-// The replaceable menu call: reads the items and check marks of the menu it is given and
-// answers a chosen id; `during` runs while the menu is "open".
-struct FakeMenu
-{
-    std::vector<std::string> texts;
-    std::vector<int> checked;
-    UINT answer = 0;
-    std::function<void()> during;
-};
-FakeMenu* g_fake = nullptr;
-
-BOOL WINAPI FakeTrack(HMENU menu, UINT, int, int, int, HWND, const RECT*)
-{
-    g_fake->texts.clear();
-    g_fake->checked.clear();
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        char text[32] = {};
-        MENUITEMINFOA info{};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_STATE | MIIM_STRING;
-        info.dwTypeData = text;
-        info.cch = sizeof text;
-        GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
-        g_fake->texts.push_back(text);
-        if (info.fState & MFS_CHECKED)
-            g_fake->checked.push_back(i);
-    }
-    if (g_fake->during)
-        g_fake->during();
-    return static_cast<BOOL>(g_fake->answer);
-}
-
-class TempoPanelsWindowTest : public EditorHostFixture
+class TempoPanelsWindowTest : public RecordedEditorFixture
 {
 protected:
-    std::unique_ptr<CR4417FxVst> NewPlugin() override { return EditorHostFixture::NewPlugin(RecordingHost); }
     void SetUp() override
     {
         EditorHostFixture::SetUp();
@@ -125,10 +56,7 @@ protected:
     void TearDown() override
     {
         OrvSystemCallsRestore();
-        g_fake = nullptr;
-        if (m_editor != nullptr)
-            m_editor->close();
-        EditorHostFixture::TearDown();
+        RecordedEditorFixture::TearDown();
     }
     CFxRowControlLayer* Open(int32_t type)
     {
@@ -234,9 +162,7 @@ TEST_F(TempoPanelsWindowTest, AClickOnABaseNoteLcdAndAPickFromItsRealMenuSetTheN
 
 TEST_F(TempoPanelsWindowTest, EveryLcdMenuChecksTheValueShownAndSetsEveryItem)
 {
-    FakeMenu fake;
-    g_fake = &fake;
-    OrvSystem().trackPopupMenu = FakeTrack;
+    nuvq_test::MenuFake& fake = nuvq_test::InstallMenuFake();
     const char* const notes[] = {"1/16 ", "1/8T ", "1/8  ", "1/4T ", "1/4  ", "1/2T ", "1/2  ", "1/1  "};
     const struct
     {
@@ -255,7 +181,7 @@ TEST_F(TempoPanelsWindowTest, EveryLcdMenuChecksTheValueShownAndSetsEveryItem)
             m_plugin->setParameter(l.param, StepToValue(k, l.items, 0));
             Pass();
             const int pick = (k + 3) % l.items;
-            fake.answer = static_cast<UINT>(pick + 1);
+            fake.pick = pick;
             ForgetHost();
             Click(panel->GetLcd(l.lcd)->GetRect());
             ASSERT_EQ(fake.texts.size(), static_cast<size_t>(l.items));
@@ -268,7 +194,7 @@ TEST_F(TempoPanelsWindowTest, EveryLcdMenuChecksTheValueShownAndSetsEveryItem)
             EXPECT_EQ(Gesture(l.param), "BAE");
         }
         // Nothing picked: nothing changes, nothing reaches the host.
-        fake.answer = 0;
+        fake.pick = -1;
         const float before = m_plugin->getParameter(l.param);
         ForgetHost();
         Click(panel->GetLcd(l.lcd)->GetRect());
@@ -318,10 +244,8 @@ TEST_F(TempoPanelsWindowTest, AMenuOpenWhenTheEffectChangesPicksNothingAndItsPan
     // dropped too: it belongs to the effect that went.
     panel = Open(kFlanger);
     ASSERT_NE(panel, nullptr);
-    FakeMenu fake;
-    g_fake = &fake;
-    OrvSystem().trackPopupMenu = FakeTrack;
-    fake.answer = 5;
+    nuvq_test::MenuFake& fake = nuvq_test::InstallMenuFake();
+    fake.pick = 4;
     fake.during = [&] { m_plugin->setParameter(kParamFxType, StepToValue(kPhaser, kNumEffectTypes, 0)); };
     ForgetHost();
     Click(panel->GetLcd(0)->GetRect());
@@ -352,10 +276,8 @@ TEST_F(TempoPanelsWindowTest, APickMadeAcrossAProgramChangeIsDropped)
         ASSERT_TRUE(m_plugin->StoreProgram(otherProgram));
         ASSERT_TRUE(m_plugin->StoreProgram(current));
         Pass();
-        FakeMenu fake;
-        g_fake = &fake;
-        OrvSystem().trackPopupMenu = FakeTrack;
-        fake.answer = 5;
+        nuvq_test::MenuFake& fake = nuvq_test::InstallMenuFake();
+        fake.pick = 4;
         fake.during = [&] { m_plugin->setProgram(otherProgram); };
         ForgetHost();
         Click(panel->GetLcd(l.lcd)->GetRect());

@@ -16,6 +16,7 @@
 #include "tests/editor/panels/PanelTestSupport.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -87,7 +88,7 @@ TEST_F(AboutLayerTest, ShowsTheInstallerAndPluginVersionsInEverySkin)
     for (int32_t skin = 0; skin < nuvq::skins::kNumSkins; ++skin)
     {
         SCOPED_TRACE(skin);
-        m_plugin->setParameter(13, (static_cast<float>(skin) + 0.5f) / nuvq::skins::kNumSkins);
+        m_plugin->setParameter(kParamBackground, (static_cast<float>(skin) + 0.5f) / nuvq::skins::kNumSkins);
         COrvUiLock hold;
         CR4417FxAboutLayer layer(m_plugin, nuvq::skins::SharedBitmaps(), &installer);
         ASSERT_TRUE(layer.Create(nullptr));

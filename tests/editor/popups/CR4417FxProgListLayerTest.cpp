@@ -31,6 +31,7 @@
 #include "base/OrvSystemCalls.h"
 #include "base/OrvWideText.h"
 #include "toolkit/window/COrvMouse.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -391,7 +392,7 @@ TEST_F(ProgListTest, BankAndProgramFilesSavedInAFolderOutsideTheAnsiCodePageLoad
     m_plugin->setProgram(4);
     m_plugin->SetEditBufferName("Bank Marker");
     m_plugin->CopyProgram(4);
-    m_plugin->setParameter(1, 0.25f);
+    m_plugin->setParameter(kParamDryWet, 0.25f);
     m_plugin->SetEditBufferName("Prog Marker");
 
     FileButton(Layer::kButtonSaveBank, Path("bank.fxb"));
@@ -549,7 +550,7 @@ TEST_F(ProgListTest, ScreenshotsOfTheThreeModesInEverySkin)
     const char* modes[] = {"browse", "write", "file"};
     for (int32_t skin = 0; skin < nuvq::skins::kNumSkins; ++skin)
     {
-        m_plugin->setParameter(13, (static_cast<float>(skin) + 0.5f) / nuvq::skins::kNumSkins);
+        m_plugin->setParameter(kParamBackground, (static_cast<float>(skin) + 0.5f) / nuvq::skins::kNumSkins);
         for (int32_t mode = Layer::kModeBrowse; mode <= Layer::kModeFile; ++mode)
         {
             Layer* list = Show(mode);

@@ -23,6 +23,7 @@
 #include "editor/skins/SharedBitmapTable.h"
 #include "tests/editor/PluginLibraryTestSupport.h"
 #include "tests/editor/panels/PanelTestSupport.h"
+#include "tests/support/MenuFake.h"
 #include "tests/toolkit/drawing/DrawingTestSupport.h"
 #include "base/COrvLocks.h"
 #include "base/OrvModule.h"
@@ -30,6 +31,7 @@
 #include "toolkit/modal/COrvPopupMenu.h"
 #include "editor/COrvVstEditor.h"
 #include "toolkit/window/EditorTestSupport.h"
+#include "dsp/EffectParams.h"
 
 namespace
 {
@@ -69,27 +71,8 @@ VstIntPtr VSTCALLBACK CountingHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPt
     }
 }
 
-// The menu answer: a position, or -1 for none; and what to do while the menu runs.
-struct FakeMenu
-{
-    int32_t pick = -1;
-    int calls = 0;
-    HMENU menu = nullptr;
-    POINT at{0, 0};
-    void (*during)() = nullptr;
-};
-FakeMenu g_menu;
+nuvq_test::MenuFake& g_menu = nuvq_test::Menus();
 int g_messageBoxes = 0;
-
-BOOL WINAPI FakeTrack(HMENU menu, UINT, int x, int y, int, HWND, const RECT*)
-{
-    ++g_menu.calls;
-    g_menu.menu = menu;
-    g_menu.at = POINT{x, y};
-    if (g_menu.during != nullptr)
-        g_menu.during();
-    return g_menu.pick + 1;
-}
 
 int WINAPI FakeMessageBox(HWND, const char*, const char*, UINT)
 {
@@ -145,9 +128,8 @@ protected:
         ASSERT_NE(m_editor, nullptr);
         m_host = MakeHostWindow();
         ASSERT_NE(m_host, nullptr);
-        g_menu = FakeMenu{};
+        nuvq_test::InstallMenuFake();
         g_messageBoxes = 0;
-        OrvSystem().trackPopupMenu = &FakeTrack;
         OrvSystem().messageBoxA = &FakeMessageBox;
         OrvKnobMode.store(2);  // linear drags: up raises the value
         ASSERT_TRUE(m_editor->open(m_host));
@@ -192,7 +174,7 @@ protected:
         const OrvRect& at = m_editor->GetZModLayer()->GetRect();
         return CentreOf(FxLayoutRow(kZModRows, kind, 0), at.left, at.top);
     }
-    void ChangeEffect(int32_t type) { m_plugin->setParameter(15, StepToValue(type, kNumEffectTypes, 0)); }
+    void ChangeEffect(int32_t type) { m_plugin->setParameter(kParamFxType, StepToValue(type, kNumEffectTypes, 0)); }
     void Note(uint8_t status, uint8_t velocity)
     {
         VstMidiEvent note{};
@@ -243,7 +225,7 @@ TEST_F(PopupTest, AGateSourcePickedAndTheAmountDraggedMakeANoteTurnTheOutputWet)
 {
     Start(true);
     ChangeEffect(kOverdrive);
-    m_plugin->setParameter(1, 0.0f);  // all dry
+    m_plugin->setParameter(kParamDryWet, 0.0f);  // all dry
     ASSERT_LT(Difference(), 1e-3) << "the dry sine passes";
     Pass();  // the panel of the new effect
     ASSERT_NO_FATAL_FAILURE(OpenZMod());
@@ -252,7 +234,8 @@ TEST_F(PopupTest, AGateSourcePickedAndTheAmountDraggedMakeANoteTurnTheOutputWet)
 
     Click(ZModControl("clcd"));
     ASSERT_EQ(g_menu.calls, 1);
-    EXPECT_EQ(ValueToStep(m_plugin->getParameter(4), kNumZModSources, 0), 0) << "no pick: the source stays Off";
+    EXPECT_EQ(ValueToStep(m_plugin->getParameter(kParamDryWetZModSource), kNumZModSources, 0), 0)
+        << "no pick: the source stays Off";
     g_menu.pick = kSourceGate1;
     Click(ZModControl("clcd"));
     ASSERT_EQ(g_menu.calls, 2);
@@ -261,7 +244,7 @@ TEST_F(PopupTest, AGateSourcePickedAndTheAmountDraggedMakeANoteTurnTheOutputWet)
     ClientToScreen(m_editor->GetHandle(), &display);
     EXPECT_EQ(g_menu.at.x, display.x) << "the menu opens at the display";
     EXPECT_EQ(g_menu.at.y, display.y);
-    EXPECT_EQ(ValueToStep(m_plugin->getParameter(4), kNumZModSources, 0), kSourceGate1);
+    EXPECT_EQ(ValueToStep(m_plugin->getParameter(kParamDryWetZModSource), kNumZModSources, 0), kSourceGate1);
     EXPECT_EQ(std::string(layer->GetDisplay()->GetText()).substr(0, 6), "Gate 1") << "the display follows";
 
     // A drag of the amount knob to its top: full modulation upward.
@@ -270,7 +253,7 @@ TEST_F(PopupTest, AGateSourcePickedAndTheAmountDraggedMakeANoteTurnTheOutputWet)
     Mouse(WM_MOUSEMOVE, POINT{knob.x, knob.y - 80}, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, POINT{knob.x, knob.y - 80});
     Pass();
-    EXPECT_FLOAT_EQ(m_plugin->getParameter(5), 1.0f);
+    EXPECT_FLOAT_EQ(m_plugin->getParameter(kParamDryWetZModAmount), 1.0f);
     EXPECT_EQ(layer->GetKnob()->GetValue(), 1000);
 
     EXPECT_LT(Difference(), 1e-3) << "no note: the gate is shut, the output stays dry";
@@ -283,14 +266,15 @@ TEST_F(PopupTest, AGateSourcePickedAndTheAmountDraggedMakeANoteTurnTheOutputWet)
     Mouse(WM_LBUTTONDOWN, knob, MK_LBUTTON | MK_CONTROL);
     Mouse(WM_LBUTTONUP, knob, MK_CONTROL);
     Pass();
-    EXPECT_FLOAT_EQ(m_plugin->getParameter(5), m_plugin->GetSavedProgram().param[5]);
+    EXPECT_FLOAT_EQ(m_plugin->getParameter(kParamDryWetZModAmount),
+                    m_plugin->GetSavedProgram().param[kParamDryWetZModAmount]);
 }
 
 // A CC source shows the name of its controller, and follows a new assignment.
 TEST_F(PopupTest, TheSourceDisplayOfACcSourceFollowsItsController)
 {
     Start(true);
-    m_plugin->SetParameter(4, 1.0f, 0);  // source 12: CC4
+    m_plugin->SetParameter(kParamDryWetZModSource, 1.0f, 0);  // source 12: CC4
     ASSERT_NO_FATAL_FAILURE(OpenZMod());
     Pass();
     const COrvCtrlCharLcd* display = m_editor->GetZModLayer()->GetDisplay();
@@ -310,12 +294,12 @@ TEST_F(PopupTest, ASlotWithoutAmountShowsNoKnob)
     CR4417FxZModLayer* layer = m_editor->GetZModLayer();
     ASSERT_NE(layer, nullptr);
     EXPECT_FALSE(layer->GetKnob()->IsVisible());
-    const float amount = m_plugin->getParameter(5);
+    const float amount = m_plugin->getParameter(kParamDryWetZModAmount);
     const POINT knob = ZModControl("knob");
     Mouse(WM_LBUTTONDOWN, knob, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, POINT{knob.x, knob.y - 80}, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, POINT{knob.x, knob.y - 80});
-    EXPECT_EQ(m_plugin->getParameter(5), amount);
+    EXPECT_EQ(m_plugin->getParameter(kParamDryWetZModAmount), amount);
     m_editor->SetZModParams(4, 5, 6);
     EXPECT_TRUE(layer->GetKnob()->IsVisible()) << "retargeted to a slot with amount";
 }
@@ -343,12 +327,13 @@ TEST_F(PopupTest, APickIsDroppedWhenTheLayerWasClosedOrRetargetedMeanwhile)
     };
     for (const auto& row : rows)
     {
-        m_plugin->SetParameter(4, 0.0f, 0);
+        m_plugin->SetParameter(kParamDryWetZModSource, 0.0f, 0);
         ASSERT_NO_FATAL_FAILURE(OpenZMod());
         g_menu.pick = 3;
         g_menu.during = row.during;
         Click(ZModControl("clcd"));
-        EXPECT_EQ(ValueToStep(m_plugin->getParameter(4), kNumZModSources, 0), row.applied ? 3 : 0) << row.what;
+        EXPECT_EQ(ValueToStep(m_plugin->getParameter(kParamDryWetZModSource), kNumZModSources, 0), row.applied ? 3 : 0)
+            << row.what;
     }
     g_menu.during = nullptr;
     EXPECT_EQ(m_editor->GetHandle(), nullptr);
@@ -489,7 +474,7 @@ TEST_F(PopupTest, ScreenshotsOfBothPopupsInEverySkin)
     Start(true, nuvq::paneltest::SkinHost);
     for (int32_t skin = 0; skin < nuvq::skins::kNumSkins; ++skin)
     {
-        m_plugin->setParameter(13, (static_cast<float>(skin) + 0.5f) / nuvq::skins::kNumSkins);
+        m_plugin->setParameter(kParamBackground, (static_cast<float>(skin) + 0.5f) / nuvq::skins::kNumSkins);
         m_editor->close();
         ASSERT_TRUE(m_editor->open(m_host));
         Pass();

@@ -5,31 +5,18 @@
 namespace {
 using Events = std::vector<RecordingListener::Event>;
 
-class ButtonTest : public ControlTest
+class ButtonTest : public StripControlTest<COrvCtrlButton>
 {
 protected:
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        ASSERT_TRUE(MakeIndexedStrip(m_strip, 20, 10, 4));
-        m_layout = COrvCtrlButton::Layout{60, 40, 0, 0, &m_strip, nullptr, 0, 0, 2, 0};
-    }
-    int FrameShown()
-    {
-        m_button.Update(false, false);
-        return FrameIndexOf(PixelOfLayer(65, 45));
-    }
-    COrvBmp m_strip;
-    COrvCtrlButton::Layout m_layout{};
-    COrvCtrlButton m_button;
+    void SetUp() override { UseStrip(20, 10, 4, {60, 40, 0, 0, &m_strip, nullptr, 0, 0, 2, 0}, 65, 45); }
 };
 
 TEST_F(ButtonTest, ClicksOnlyWhenReleasedOverIt)
 {
-    ASSERT_TRUE(m_button.Create(&m_layout, 'butn', 0));
-    EXPECT_EQ(m_button.GetLayout().height, 10) << "the size found is written into the copy";
-    Place(m_button);
-    m_button.SetValue(1, true);
+    ASSERT_TRUE(m_control.Create(&m_layout, 'butn', 0));
+    EXPECT_EQ(m_control.GetLayout().height, 10) << "the size found is written into the copy";
+    Place(m_control);
+    m_control.SetValue(1, true);
     struct Point { int x, y; };
     const struct { const char* what; std::vector<Point> moves; int frameBeforeRelease; Events reports; } cases[] = {
         {"press and release", {}, 3, {{"value", 1}}},
@@ -39,37 +26,37 @@ TEST_F(ButtonTest, ClicksOnlyWhenReleasedOverIt)
     };
     for (const auto& c : cases) {
         m_listener.events.clear();
-        EXPECT_TRUE(m_button.OnLButtonDown(g_pOrvMouse, 5, 5, 0)) << c.what;
+        EXPECT_TRUE(m_control.OnLButtonDown(g_pOrvMouse, 5, 5, 0)) << c.what;
         EXPECT_TRUE(m_listener.events.empty()) << "nothing on the press: " << c.what;
         for (const Point& p : c.moves)
-            EXPECT_TRUE(m_button.OnMouseMove(g_pOrvMouse, p.x, p.y, 0));
+            EXPECT_TRUE(m_control.OnMouseMove(g_pOrvMouse, p.x, p.y, 0));
         EXPECT_EQ(FrameShown(), c.frameBeforeRelease) << c.what;
         const Point end = c.moves.empty() ? Point{5, 5} : c.moves.back();
-        EXPECT_TRUE(m_button.OnLButtonUp(g_pOrvMouse, end.x, end.y, 0)) << c.what;
+        EXPECT_TRUE(m_control.OnLButtonUp(g_pOrvMouse, end.x, end.y, 0)) << c.what;
         EXPECT_EQ(m_listener.events, c.reports) << c.what;
         EXPECT_EQ(FrameShown(), 2) << c.what;
         EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
     }
-    EXPECT_FALSE(m_button.OnLButtonUp(g_pOrvMouse, 5, 5, 0)) << "a release without the capture";
+    EXPECT_FALSE(m_control.OnLButtonUp(g_pOrvMouse, 5, 5, 0)) << "a release without the capture";
 }
 
 TEST_F(ButtonTest, ACaptureLostOnTheWayClicksNothing)
 {
-    ASSERT_TRUE(m_button.Create(&m_layout, 'butn', 0));
-    Place(m_button);
-    m_button.OnLButtonDown(g_pOrvMouse, 5, 5, 0);
+    ASSERT_TRUE(m_control.Create(&m_layout, 'butn', 0));
+    Place(m_control);
+    m_control.OnLButtonDown(g_pOrvMouse, 5, 5, 0);
     g_pOrvMouse->ReleaseCapture();
-    EXPECT_FALSE(m_button.IsPressed());
-    EXPECT_FALSE(m_button.OnLButtonUp(g_pOrvMouse, 5, 5, 0));
+    EXPECT_FALSE(m_control.IsPressed());
+    EXPECT_FALSE(m_control.OnLButtonUp(g_pOrvMouse, 5, 5, 0));
     EXPECT_TRUE(m_listener.events.empty());
 }
 
 TEST_F(ButtonTest, ValuesClampToItsStates)
 {
-    ASSERT_TRUE(m_button.Create(&m_layout, 'butn', 0));
+    ASSERT_TRUE(m_control.Create(&m_layout, 'butn', 0));
     for (int32_t v : {-3, 0, 1, 9, INT32_MIN, INT32_MAX}) {
-        m_button.SetValue(v, true);
-        EXPECT_EQ(m_button.GetValue(), v < 0 ? 0 : (v > 1 ? 1 : v)) << v;
+        m_control.SetValue(v, true);
+        EXPECT_EQ(m_control.GetValue(), v < 0 ? 0 : (v > 1 ? 1 : v)) << v;
     }
 }
 
@@ -79,14 +66,14 @@ TEST_F(ButtonTest, CreationRefusesABadLayout)
     const struct { const char* what; COrvBmp* strip; int32_t states; int32_t width; } cases[] = {
         {"no strip", nullptr, 1, 0}, {"empty strip", &empty, 1, 0}, {"no states", &m_strip, 0, 0},
         {"negative states", &m_strip, -7, 0}, {"negative width", &m_strip, 1, -4}};
-    EXPECT_FALSE(m_button.Create(nullptr, 'butn', 0));
+    EXPECT_FALSE(m_control.Create(nullptr, 'butn', 0));
     for (const auto& c : cases) {
         COrvCtrlButton::Layout layout = m_layout;
         layout.strip = c.strip;
         layout.count = c.states;
         layout.width = c.width;
-        EXPECT_FALSE(m_button.Create(&layout, 'butn', 0)) << c.what;
-        EXPECT_FALSE(m_button.IsCreated()) << c.what;
+        EXPECT_FALSE(m_control.Create(&layout, 'butn', 0)) << c.what;
+        EXPECT_FALSE(m_control.IsCreated()) << c.what;
     }
 }
 }  // namespace

@@ -6,37 +6,24 @@ namespace {
 using Events = std::vector<RecordingListener::Event>;
 const int32_t kPressed = INT32_MIN;
 
-class LedTest : public ControlTest
+class LedTest : public StripControlTest<COrvCtrlLed>
 {
 protected:
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        ASSERT_TRUE(MakeIndexedStrip(m_strip, 9, 9, 2));
-        m_layout = COrvCtrlLed::Layout{20, 30, 0, 0, &m_strip, nullptr, 0, 0, 77, 2};
-    }
-    int FrameShown()
-    {
-        m_led.Update(false, false);
-        return FrameIndexOf(PixelOfLayer(24, 34));
-    }
-    COrvBmp m_strip;
-    COrvCtrlLed::Layout m_layout{};
-    COrvCtrlLed m_led;
+    void SetUp() override { UseStrip(9, 9, 2, {20, 30, 0, 0, &m_strip, nullptr, 0, 0, 77, 2}, 24, 34); }
 };
 
 TEST_F(LedTest, ClickReportsThePressBitWhileDownAndThePlainValueOnceOnRelease)
 {
-    ASSERT_TRUE(m_led.Create(&m_layout, 'led ', 3));
-    Place(m_led);
+    ASSERT_TRUE(m_control.Create(&m_layout, 'led ', 3));
+    Place(m_control);
     for (int32_t value : {0, 1}) {
-        m_led.SetValue(value, true);
+        m_control.SetValue(value, true);
         m_listener.events.clear();
-        EXPECT_TRUE(m_led.OnLButtonDown(g_pOrvMouse, 4, 4, 0));
-        EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), &m_led);
+        EXPECT_TRUE(m_control.OnLButtonDown(g_pOrvMouse, 4, 4, 0));
+        EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), &m_control);
         EXPECT_EQ(m_listener.events, (Events{{"begin", 0}, {"value", value | kPressed}}));
         m_listener.events.clear();
-        EXPECT_TRUE(m_led.OnLButtonUp(g_pOrvMouse, 4, 4, 0));
+        EXPECT_TRUE(m_control.OnLButtonUp(g_pOrvMouse, 4, 4, 0));
         EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
         // The release ends the press through the capture loss it causes: value and end once.
         EXPECT_EQ(m_listener.events, (Events{{"value", value}, {"end", 0}}));
@@ -45,38 +32,38 @@ TEST_F(LedTest, ClickReportsThePressBitWhileDownAndThePlainValueOnceOnRelease)
 
 TEST_F(LedTest, ShowsItsValueAsTheFrameClampedToTheStrip)
 {
-    ASSERT_TRUE(m_led.Create(&m_layout, 'led ', 0));
-    EXPECT_EQ(OrvRectWidth(m_led.GetRect()), 9);
-    EXPECT_EQ(OrvRectHeight(m_led.GetRect()), 9);
-    Place(m_led);
+    ASSERT_TRUE(m_control.Create(&m_layout, 'led ', 0));
+    EXPECT_EQ(OrvRectWidth(m_control.GetRect()), 9);
+    EXPECT_EQ(OrvRectHeight(m_control.GetRect()), 9);
+    Place(m_control);
     const struct { int32_t set; int32_t value; int frame; } cases[] = {{1, 1, 1}, {0, 0, 0}, {7, 1, 1}, {-5, 0, 0}};
     for (const auto& c : cases) {
-        m_led.SetValue(c.set, true);
-        EXPECT_EQ(m_led.GetValue(), c.value) << c.set;
+        m_control.SetValue(c.set, true);
+        EXPECT_EQ(m_control.GetValue(), c.value) << c.set;
         EXPECT_EQ(FrameShown(), c.frame) << c.set;
     }
 }
 
 TEST_F(LedTest, PropertiesReadAndWriteTheLayoutCopyOnlyInsideTheirIndexes)
 {
-    ASSERT_TRUE(m_led.Create(&m_layout, 'led ', 0));
+    ASSERT_TRUE(m_control.Create(&m_layout, 'led ', 0));
     const int32_t expected[COrvCtrlLed::kPropertyCount] = {20, 30, 9, 9, 0, 0, 0, 0, 77, 2};
     for (int32_t i = 0; i < COrvCtrlLed::kPropertyCount; ++i)
-        EXPECT_EQ(m_led.GetProperty(i), expected[i]) << i;
+        EXPECT_EQ(m_control.GetProperty(i), expected[i]) << i;
     for (int32_t outside : {-1, 10, INT32_MIN, INT32_MAX}) {
-        EXPECT_EQ(m_led.GetProperty(outside), 0) << outside;
-        m_led.SetProperty(outside, 123, nullptr);
+        EXPECT_EQ(m_control.GetProperty(outside), 0) << outside;
+        m_control.SetProperty(outside, 123, nullptr);
     }
     for (int32_t i = 0; i < COrvCtrlLed::kPropertyCount; ++i)
-        EXPECT_EQ(m_led.GetProperty(i), expected[i]) << i;
-    m_led.SetProperty(8, -4, nullptr);
-    m_led.SetProperty(9, 5, nullptr);
-    EXPECT_EQ(m_led.GetProperty(8), -4);
-    EXPECT_EQ(m_led.GetLayout().frameCount, 5);
+        EXPECT_EQ(m_control.GetProperty(i), expected[i]) << i;
+    m_control.SetProperty(8, -4, nullptr);
+    m_control.SetProperty(9, 5, nullptr);
+    EXPECT_EQ(m_control.GetProperty(8), -4);
+    EXPECT_EQ(m_control.GetLayout().frameCount, 5);
     // The range and the rectangle stay as created.
-    EXPECT_EQ(m_led.GetMax(), 1);
-    m_led.SetProperty(0, 100, nullptr);
-    EXPECT_EQ(m_led.GetRect().left, 20);
+    EXPECT_EQ(m_control.GetMax(), 1);
+    m_control.SetProperty(0, 100, nullptr);
+    EXPECT_EQ(m_control.GetRect().left, 20);
 }
 
 TEST_F(LedTest, AMissingStripDrawsNothing)
@@ -84,15 +71,15 @@ TEST_F(LedTest, AMissingStripDrawsNothing)
     COrvBmp background;
     ASSERT_TRUE(background.Create(kLayerWidth, kLayerHeight));
     FillBitmap(background, FrameColor(40));
-    ASSERT_TRUE(m_led.Create(&m_layout, 'led ', 0));
-    Place(m_led);
-    m_led.SetProperty(4, 0, nullptr);
-    m_led.SetProperty(5, 0, &background);
-    m_led.SetDirty(true);
+    ASSERT_TRUE(m_control.Create(&m_layout, 'led ', 0));
+    Place(m_control);
+    m_control.SetProperty(4, 0, nullptr);
+    m_control.SetProperty(5, 0, &background);
+    m_control.SetDirty(true);
     EXPECT_EQ(FrameShown(), 40);
-    m_led.SetProperty(5, 0, nullptr);
-    m_led.SetDirty(true);
-    m_led.Update(false, false);
+    m_control.SetProperty(5, 0, nullptr);
+    m_control.SetDirty(true);
+    m_control.Update(false, false);
     EXPECT_EQ(PixelOfLayer(24, 34), 0u);
 }
 
@@ -102,13 +89,13 @@ TEST_F(LedTest, CreationRefusesABadLayout)
     const struct { const char* what; COrvBmp* strip; int32_t frames; } cases[] = {
         {"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no frames", &m_strip, 0},
         {"negative frames", &m_strip, -2}, {"more frames than rows", &m_strip, 19}};
-    EXPECT_FALSE(m_led.Create(nullptr, 'led ', 0));
+    EXPECT_FALSE(m_control.Create(nullptr, 'led ', 0));
     for (const auto& c : cases) {
         COrvCtrlLed::Layout layout = m_layout;
         layout.strip = c.strip;
         layout.frameCount = c.frames;
-        EXPECT_FALSE(m_led.Create(&layout, 'led ', 0)) << c.what;
-        EXPECT_FALSE(m_led.IsCreated()) << c.what;
+        EXPECT_FALSE(m_control.Create(&layout, 'led ', 0)) << c.what;
+        EXPECT_FALSE(m_control.IsCreated()) << c.what;
     }
 }
 }  // namespace

@@ -137,3 +137,30 @@ protected:
     COrvWindowLayer m_layer;
     RecordingListener m_listener;
 };
+
+// One control of class Control drawn from an indexed strip of `frames` frames of w x h, at the place
+// its layout gives; FrameShown() draws it and reads the frame index at the probe point.
+template <class Control>
+class StripControlTest : public ControlTest
+{
+protected:
+    void UseStrip(int w, int h, int frames, const typename Control::Layout& layout, int probeX, int probeY)
+    {
+        ControlTest::SetUp();
+        ASSERT_TRUE(MakeIndexedStrip(m_strip, w, h, frames));
+        m_layout = layout;
+        m_probeX = probeX;
+        m_probeY = probeY;
+    }
+    int FrameShown()
+    {
+        m_control.Update(false, false);
+        return FrameIndexOf(PixelOfLayer(m_probeX, m_probeY));
+    }
+
+    COrvBmp m_strip;
+    typename Control::Layout m_layout{};
+    Control m_control;
+    int m_probeX = 0;
+    int m_probeY = 0;
+};

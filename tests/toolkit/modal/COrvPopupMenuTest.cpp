@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ModalTestSupport.h"
+#include "support/MenuFake.h"
 #include "core/CR4417FxVst.h"
 #include "core/UnitPlugin.h"
 #include "dsp/EffectParams.h"
@@ -22,27 +23,8 @@ using nuvq_test::CModalDriver;
 using nuvq_test::ItemInfo;
 using nuvq_test::ItemText;
 
-// What the seam saw of the one call the menu made, and what it answers.
-struct TrackSeen
-{
-    int calls;
-    UINT flags;
-    POINT at;
-    HWND owner;
-    int uiLockHolds;
-    int modalDepth;
-};
-TrackSeen g_seen;
-BOOL g_answer;
-COrvPopupMenu* g_cancelDuringTrack;
-
-BOOL WINAPI FakeTrack(HMENU, UINT flags, int x, int y, int, HWND owner, const RECT*)
-{
-    g_seen = {g_seen.calls + 1, flags, {x, y}, owner, COrvUiLock::HeldByThisThread(), OrvModalDepth()};
-    if (g_cancelDuringTrack)
-        g_cancelDuringTrack->Cancel();
-    return g_answer;
-}
+// What the seam saw of the calls the menu made, and what it answers.
+nuvq_test::MenuFake& g_seen = nuvq_test::Menus();
 
 class COrvPopupMenuTest : public ::testing::Test
 {
@@ -57,9 +39,7 @@ protected:
             const std::string text = "Item " + std::to_string(i);
             ASSERT_TRUE(m_menu.InsertItem(i, i + 1, text.c_str(), 0));
         }
-        g_seen = {};
-        g_answer = 0;
-        g_cancelDuringTrack = nullptr;
+        g_seen = nuvq_test::MenuFake{};
     }
     void TearDown() override
     {
@@ -143,7 +123,7 @@ TEST_F(COrvPopupMenuTest, BarBreaksStartColumnsAndKeepTheItem)
 
 TEST_F(COrvPopupMenuTest, TrackMapsIdsAndRunsOutsideTheUiLock)
 {
-    OrvSystem().trackPopupMenu = &FakeTrack;
+    nuvq_test::InstallMenuFake();
     POINT origin = {0, 0};
     ClientToScreen(m_window, &origin);
     const struct
@@ -154,7 +134,7 @@ TEST_F(COrvPopupMenuTest, TrackMapsIdsAndRunsOutsideTheUiLock)
     COrvUiLock held;  // as in a window procedure
     for (const auto& row : rows)
     {
-        g_answer = row.answer;
+        g_seen.pick = row.answer - 1;
         EXPECT_EQ(m_menu.Track(10, 20, m_window), row.pick) << "id " << row.answer;
     }
     EXPECT_EQ(g_seen.calls, 4);
@@ -175,12 +155,12 @@ TEST_F(COrvPopupMenuTest, TrackMapsIdsAndRunsOutsideTheUiLock)
 
 TEST_F(COrvPopupMenuTest, ACancelDuringTheLoopOverridesThePick)
 {
-    OrvSystem().trackPopupMenu = &FakeTrack;
-    g_answer = 3;
-    g_cancelDuringTrack = &m_menu;
+    nuvq_test::InstallMenuFake();
+    g_seen.pick = 2;
+    g_seen.during = [this] { m_menu.Cancel(); };
     EXPECT_EQ(m_menu.Track(0, 0, m_window), -1);
     EXPECT_TRUE(m_menu.IsCancelled());
-    g_cancelDuringTrack = nullptr;
+    g_seen.during = nullptr;
     EXPECT_EQ(m_menu.Track(0, 0, m_window), 2) << "a cancel before a Track does not carry into it";
     EXPECT_FALSE(m_menu.IsCancelled());
     MSG stale;
@@ -201,7 +181,7 @@ int CountMenus()
 
 TEST_F(COrvPopupMenuTest, MenusAreReleasedByDestroyAndByTheDestructor)
 {
-    OrvSystem().trackPopupMenu = &FakeTrack;
+    nuvq_test::InstallMenuFake();
     const int before = CountMenus();
     ASSERT_GT(before, 0) << "the probe sees the fixture's menu";
     for (int cycle = 0; cycle < 20; ++cycle)

@@ -112,6 +112,22 @@ private:
     std::thread m_thread;
 };
 
+// What a CModalDriver does to pick from the menu the test's thread is about to run (its modal
+// loop on uiThread): waits for the menu window (into `found`), presses DOWN `downs` times, runs
+// `meanwhile` and presses RETURN.
+inline std::function<void()> PickFromMenu(DWORD uiThread, int downs, HWND& found,
+                                          std::function<void()> meanwhile = nullptr)
+{
+    return [uiThread, downs, &found, meanwhile] {
+        found = WaitForModalWindow("#32768", nullptr, uiThread);
+        for (int i = 0; i < downs; ++i)
+            PostKey(found, VK_DOWN);
+        if (meanwhile)
+            meanwhile();
+        PostKey(found, VK_RETURN);
+    };
+}
+
 // The names a file dialog lists now, without extensions (the shell may hide them).
 inline std::set<std::string> ListedNames(HWND dialog)
 {

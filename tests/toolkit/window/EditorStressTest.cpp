@@ -16,6 +16,7 @@
 #include "tests/core/UnitPlugin.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
 #include "base/COrvLocks.h"
+#include "dsp/EffectParams.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(EditorStress, AudioUiAndIdleThreadsRunTogetherWithoutDeadlockOrHostCallsFro
 
     nuvq_test::AudioLoop audio(plugin, 0.1f, [&plugin](int n) {
         if (n % 16 == 0)
-            plugin.setParameter(15, static_cast<float>((n / 16) % 20) / 19.0f);
+            plugin.setParameter(kParamFxType, static_cast<float>((n / 16) % 20) / 19.0f);
         if (n % 24 == 0)
             nuvq_test::SendProgramChange(plugin, n / 24);
     });
