@@ -5,10 +5,10 @@
 
 #include <limits>
 
+#include "core/CR4417FxEditorMailbox.h"
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/StateBlock.h"
-#include "editor/CR4417FxVstEditor.h"
 
 namespace
 {
@@ -29,6 +29,8 @@ constexpr float kUntouched = 7.0f;
 
 struct TempoPlugin
 {
+    // What the core tells an editor, in place of the editor's own mailbox.
+    CR4417FxEditorMailbox changes;
     CR4417FxVst plugin{TempoHost};
     float buffer[2][64] = {};
 
@@ -38,17 +40,14 @@ struct TempoPlugin
         g_tempoTime = VstTimeInfo{};
         g_tempoTime.tempo = tempo;
         g_tempoTime.flags = kVstTempoValid;
+        plugin.SetEditorMailbox(&changes);
         plugin.setSampleRate(48000.0f);
         plugin.resume();
     }
     ~TempoPlugin() { plugin.suspend(); }
 
     float& Word() { return plugin.GetCurrentDsp()->GetStateBlock()->common.tempo; }
-    bool TakeEditorFlag()
-    {
-        auto* editor = static_cast<CR4417FxVstEditor*>(plugin.getEditor());
-        return (editor->TakeChanges().kinds & CR4417FxVstEditor::kChangedTempo) != 0;
-    }
+    bool TakeEditorFlag() { return (changes.TakeChanges().kinds & CR4417FxEditorMailbox::kChangedTempo) != 0; }
     void Block()
     {
         float* channels[2] = {buffer[0], buffer[1]};
