@@ -103,6 +103,23 @@ TEST(HostTempo, EachValidChangeIsPassedOnce)
     }
 }
 
+// The notifications go to the mailbox of the editor attached; once another editor (or none) is
+// set, the old mailbox hears nothing more, so an editor that is gone is never written.
+TEST(HostTempo, TheNotificationLeavesWithItsEditor)
+{
+    TempoPlugin t(133.0);
+    g_tempoTime.tempo = 90.0;
+    t.Block();
+    ASSERT_TRUE(t.TakeEditorFlag()) << "attached: the change is told";
+    AEffEditor* own = t.plugin.getEditor();
+    t.plugin.setEditor(nullptr);
+    g_tempoTime.tempo = 100.0;
+    t.Block();
+    EXPECT_FLOAT_EQ(t.Word(), 100.0f) << "the effect still gets the tempo";
+    EXPECT_FALSE(t.TakeEditorFlag());
+    delete own;
+}
+
 // The incoming effect starts from the common defaults (120 BPM), so the unchanged host tempo is
 // passed again, 19 BPM included; so is it when the same effect is applied again.
 TEST(HostTempo, PassedAgainAfterAnEffectChange)
