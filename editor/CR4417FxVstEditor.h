@@ -91,10 +91,9 @@ public:
     // Tracks menu at (x, y) as the tracking menu, inside the menu's modal scope. -1 when nothing
     // was chosen, and also when the pick no longer refers to what it was made on: the window
     // closed, or the program, the effect or the whole state changed while the menu was open.
-    // The pop-up layers track the ZMod source and CC menus through it.
+    // The pop-up layers track the ZMod source and CC menus through it. What it compares across
+    // its loop is the mailbox's GetStateSerial.
     int32_t TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y);
-    // What TrackMenu compares across its loop: GetStateSerial (program, effect and chunk
-    // changes counted).
     COrvPopupMenu* GetMainMenu() const { return m_pMainMenu; }
     COrvPopupMenu* GetEffectMenu() const { return m_pEffectMenu; }
     COrvPopupMenu* GetProgramMenu() const { return m_pProgramMenu; }
