@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/CR4417FxEditorMailbox.h"
+#include "core/EditorFactory.h"
 #include "dsp/CR4417FxDsp.h"
-#include "editor/CR4417FxVstEditor.h"
 
 namespace
 {
@@ -96,9 +97,8 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     SetProgram(0);
     m_pCurDsp->ResetMeters();
 
-    CR4417FxVstEditor* newEditor = new CR4417FxVstEditor(this);
-    (void)newEditor;  // attached itself through setEditor
-    SetFlag(effFlagsHasEditor, CR4417FxVstEditor::kEditorCanOpen);
+    // The editor attaches itself: setEditor, which advertises it, and its mailbox.
+    NewFxEditor(this);
 }
 
 CR4417FxVst::~CR4417FxVst()
@@ -114,7 +114,12 @@ CR4417FxVst::~CR4417FxVst()
     DestroyEffects();
 }
 
-CR4417FxVstEditor* CR4417FxVst::FxEditor() const { return static_cast<CR4417FxVstEditor*>(editor); }
+void CR4417FxVst::setEditor(AEffEditor* newEditor)
+{
+    if (newEditor != editor)
+        m_pEditorMailbox = nullptr;
+    CR4417VstBase::setEditor(newEditor);
+}
 
 // ---- Audio road ------------------------------------------------------------------------------
 
@@ -189,7 +194,7 @@ void CR4417FxVst::UpdateHostTempo()
     m_fHostTempo = tempo;
     m_bResendTempo = false;
     m_pCurDsp->SetTempo(tempo, 0);
-    if (CR4417FxVstEditor* e = FxEditor())
+    if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnTempoChanged();
 }
 
@@ -221,7 +226,7 @@ void CR4417FxVst::Suspend() { m_pCurDsp->ResetMeters(); }
 void CR4417FxVst::SetSampleRate(float rate)
 {
     m_pCurDsp->SetSampleRate(rate);
-    if (CR4417FxVstEditor* e = FxEditor())
+    if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnSampleRateChanged(rate);
 }
 

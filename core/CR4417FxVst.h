@@ -11,7 +11,7 @@
 #include "core/ProgramData.h"
 
 class CR4417FxDsp;
-class CR4417FxVstEditor;
+class CR4417FxEditorMailbox;
 struct StateBlock;
 
 class CR4417FxVst : public CR4417VstBase
@@ -19,6 +19,13 @@ class CR4417FxVst : public CR4417VstBase
 public:
     explicit CR4417FxVst(audioMasterCallback audioMaster);
     ~CR4417FxVst() override;
+
+    // ---- The editor (construction and destruction, host's thread) ----
+    // The editor attaches itself with setEditor and then names the mailbox that the core's
+    // notifications write (the editor object itself); setEditor with another editor drops the
+    // mailbox, so that no notification reaches an editor that is gone.
+    void setEditor(AEffEditor* newEditor) override;
+    void SetEditorMailbox(CR4417FxEditorMailbox* mailbox) { m_pEditorMailbox = mailbox; }
 
     // ---- Host calls answered from the current effect (any host thread, instance mutex taken) ----
     void getParameterLabel(VstInt32 index, char* label) override;
@@ -107,7 +114,7 @@ public:
                                     VstInt32 frames);
 
 private:
-    CR4417FxVstEditor* FxEditor() const;
+    CR4417FxEditorMailbox* FxEditor() const { return m_pEditorMailbox; }
     void CreateEffects();
     void DestroyEffects();
     void ApplyParametersToEffect(bool useDefaults, bool reinit);
@@ -173,4 +180,6 @@ private:
 
     ProcessFunction m_pfnProcess;
     ProcessFunction m_pfnProcessReplacing;
+    // What the notifications write: the attached editor, or null.
+    CR4417FxEditorMailbox* m_pEditorMailbox = nullptr;
 };

@@ -9,11 +9,11 @@
 #include <memory>
 #include <new>
 
+#include "core/CR4417FxEditorMailbox.h"
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
-#include "editor/CR4417FxVstEditor.h"
 #include "base/OrvTrace.h"
 
 namespace
@@ -175,7 +175,7 @@ bool CR4417FxVst::CheckAllParam(BankChunk& bank)
 VstInt32 CR4417FxVst::SetChunk(void* data, VstInt32 byteSize, bool isPreset)
 {
     CInstanceLock lock(m_pMutex);
-    CR4417FxVstEditor* e = FxEditor();
+    CR4417FxEditorMailbox* e = FxEditor();
     if (e)
         e->OnSetChunkBegin(isPreset);
 

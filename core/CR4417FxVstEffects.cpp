@@ -6,10 +6,10 @@
 #include <cstring>
 #include <new>
 
+#include "core/CR4417FxEditorMailbox.h"
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/common/DspMath.h"
-#include "editor/CR4417FxVstEditor.h"
 
 namespace
 {
@@ -132,7 +132,7 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
     m_EditBuffer.effectCode = code;
     m_EditBuffer.param[kParamFxType] = type >= 0 ? StepToValue(type, kNumEffectTypes, 0) : 0.0f;
 
-    if (CR4417FxVstEditor* e = FxEditor())
+    if (CR4417FxEditorMailbox* e = FxEditor())
     {
         e->ChangeControlLayer(code, false);
         e->OnSampleRateChanged(getSampleRate());
@@ -233,6 +233,6 @@ void CR4417FxVst::ApplyEditBuffer()
     m_bPushingEditBuffer = false;
     for (int32_t j = kGlobalFirstCCAssign; j <= kGlobalFocusOnClick; ++j)
         SetGlobalParam(j, GetGlobalParam(j));
-    if (CR4417FxVstEditor* e = FxEditor())
+    if (CR4417FxEditorMailbox* e = FxEditor())
         e->RefreshLayers(false);
 }

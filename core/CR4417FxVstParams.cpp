@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/CR4417FxEditorMailbox.h"
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/common/DspMath.h"
-#include "editor/CR4417FxVstEditor.h"
 
 namespace
 {
@@ -29,7 +29,7 @@ void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffse
     if (value > 1.0f)
         value = 1.0f;
 
-    CR4417FxVstEditor* e = FxEditor();
+    CR4417FxEditorMailbox* e = FxEditor();
     switch (index)
     {
     case kParamBypass:
@@ -79,7 +79,7 @@ void CR4417FxVst::SetBypass(float value, VstInt32 sampleOffset)
 {
     const float v = value >= 0.5f ? 1.0f : 0.0f;
     m_pCurDsp->SetParameter(kParamBypass, m_fForcedBypass > 0.0f ? 1.0f : v, sampleOffset);
-    if (CR4417FxVstEditor* e = FxEditor())
+    if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnParameterChanged(kParamBypass, v);
     m_EditBuffer.param[kParamBypass] = v;
 }
@@ -88,7 +88,7 @@ void CR4417FxVst::SetBackground(float value)
 {
     const float v = NormalizeRange(static_cast<float>(ValueToStepTrunc(value, kBackgroundSteps, 0)), 0.0f, 5.0f);
     m_EditBuffer.param[kParamBackground] = v;
-    if (CR4417FxVstEditor* e = FxEditor())
+    if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnParameterChanged(kParamBackground, v);
 }
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/CR4417FxEditorMailbox.h"
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
-#include "editor/CR4417FxVstEditor.h"
 
 namespace
 {
@@ -25,7 +25,7 @@ void CR4417FxVst::SetModified(bool modified)
     const bool changed = m_bModified != modified;
     m_bModified = modified;
     if (changed)
-        if (CR4417FxVstEditor* e = FxEditor())
+        if (CR4417FxEditorMailbox* e = FxEditor())
             e->OnModifiedChanged(modified);
 }
 
@@ -44,7 +44,7 @@ void CR4417FxVst::SetProgram(VstInt32 index)
         m_SavedProgram = m_EditBuffer;
         SetModified(false);
         ApplyEditBuffer();
-        if (CR4417FxVstEditor* e = FxEditor())
+        if (CR4417FxEditorMailbox* e = FxEditor())
             e->OnProgramChanged(index);
     }
     RequestDisplayUpdate(false);
@@ -57,7 +57,7 @@ void CR4417FxVst::SetEditBufferName(const char* name)
     CInstanceLock lock(m_pMutex);
     std::memset(m_EditBuffer.name, 0, sizeof m_EditBuffer.name);
     std::memcpy(m_EditBuffer.name, name, strnlen(name, sizeof m_EditBuffer.name - 1));
-    if (CR4417FxVstEditor* e = FxEditor())
+    if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnProgramNameChanged();
 }
 
@@ -99,7 +99,7 @@ bool CR4417FxVst::StoreProgram(VstInt32 index)
     curProgram = index;
     m_Bank.currentProgram = index;
     CommitEditBuffer();
-    if (CR4417FxVstEditor* e = FxEditor())
+    if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnProgramChanged(index);
     SetModified(false);
     m_bDisplayUpdatePending = true;
@@ -154,7 +154,7 @@ int32_t CR4417FxVst::GetGlobalParam(int32_t index)
 void CR4417FxVst::SetGlobalParam(int32_t index, int32_t value)
 {
     CInstanceLock lock(m_pMutex);
-    CR4417FxVstEditor* e = FxEditor();
+    CR4417FxEditorMailbox* e = FxEditor();
     if (index >= kGlobalFirstCCAssign && index <= kGlobalLastCCAssign)
     {
         AssignZModCC(index - kGlobalFirstCCAssign, value);
@@ -184,14 +184,14 @@ void CR4417FxVst::AssignZModCC(int32_t slot, int32_t byte)
     }
     NoteCCAssignment(slot, assigned);
     m_Bank.global.ccAssign[slot] = assigned;
-    if (CR4417FxVstEditor* e = FxEditor())
+    if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnGlobalParamChanged(slot, assigned);
 }
 
 void CR4417FxVst::SetFocusOnClick(int32_t value)
 {
     m_Bank.global.focusOnClick = value != 0 ? 1 : 0;
-    if (CR4417FxVstEditor* e = FxEditor())
+    if (CR4417FxEditorMailbox* e = FxEditor())
     {
         e->OnGlobalParamChanged(kGlobalFocusOnClick, m_Bank.global.focusOnClick);
         e->OnFocusOnClickChanged(m_Bank.global.focusOnClick != 0);

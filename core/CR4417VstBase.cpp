@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "editor/CPVNInstallerInfo.h"
+#include "core/CPVNInstallerInfo.h"
 #include "base/OrvTrace.h"
 
 namespace

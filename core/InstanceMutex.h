@@ -1,6 +1,6 @@
 #pragma once
 // The instance mutex behind an interface, so that no header of the plug-in core needs a system
-// header: the DLL's implementation is a critical section (toolkit/COrvLocks), the native build's
+// header: the DLL's implementation is a critical section (base/COrvLocks), the native build's
 // a std::recursive_mutex. Either is recursive for its owning thread and exclusive between
 // threads; Unlock answers false for a thread that does not own it.
 

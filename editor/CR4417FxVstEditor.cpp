@@ -2,8 +2,6 @@
 
 #include "core/CR4417FxVst.h"
 #include "editor/CR4417FxInstanceLock.h"
-
-#ifdef _WIN32
 #include "editor/panels/CFx000ControlLayer.h"
 #include "editor/panels/ControlLayerFactory.h"
 #include "editor/panels/CR4417FxControlLayer.h"
@@ -17,7 +15,6 @@
 
 #include <cstdio>
 #include <new>
-#endif
 
 namespace
 {
@@ -25,98 +22,31 @@ constexpr int32_t kNoEffectCode = FourCC(' ', ' ', ' ', ' ');
 }  // namespace
 
 CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
-    : CR4417VstEditorBase(effect),
-#ifdef _WIN32
-      m_hostPort(effect),
-#endif
-      m_nPendingPanelCode(kNoEffectCode), m_nPanelCode(kNoEffectCode),
-      m_nPendingEffectCode(kNoEffectCode), m_nPendingGuiEffect(kNoEffectCode)
+    : CR4417VstEditorBase(effect), m_hostPort(effect), m_nPendingPanelCode(kNoEffectCode),
+      m_nPanelCode(kNoEffectCode), m_nPendingGuiEffect(kNoEffectCode)
 {
-#ifdef _WIN32
     OrvSetDrawingCheck(&CheckNoInstanceLock);
     SetEditorRect(OrvRect{0, 0, kWidth, kHeight});
     m_nProgramFormat = COrvClipboard().RegisterFormat("TFXP");
-#else
-    m_Rect = ERect{0, 0, kHeight, kWidth};
-#endif
     if (effect)
+    {
         effect->setEditor(this);
+        effect->SetEditorMailbox(this);
+    }
 }
 
 CR4417FxVstEditor::~CR4417FxVstEditor()
 {
-#ifdef _WIN32
     // Closed here, not by the toolkit's destructor: closing destroys this class's layers and
     // releases the skin table, both before the toolkit releases GDI+.
     close();
     FreeParkedProgList();
-#endif
 }
 
-// ---- Notifications ----------------------------------------------------------------------------
-
-void CR4417FxVstEditor::OnModifiedChanged(bool modified)
-{
-    m_bPendingModified.store(modified, std::memory_order_relaxed);
-    RaiseChange(kChangedModified);
-}
-
-void CR4417FxVstEditor::OnSetChunkBegin(bool)
-{
-    // A drag running now would write over what the chunk loads.
-    EndDragSoon();
-}
-
-void CR4417FxVstEditor::OnSetChunkEnd(bool)
-{
-    m_nStateSerial.fetch_add(1, std::memory_order_relaxed);
-    RaiseChange(kChangedLayers);
-}
-
-void CR4417FxVstEditor::OnProgramChanged(int32_t program)
-{
-    m_nStateSerial.fetch_add(1, std::memory_order_relaxed);
-    EndDragSoon();
-    CR4417VstEditorBase::OnProgramChanged(program);
-}
-
-void CR4417FxVstEditor::OnGlobalParamChanged(int32_t, int32_t) { RaiseChange(kChangedGlobals); }
-
-void CR4417FxVstEditor::OnFocusOnClickChanged(bool enabled)
-{
-    m_bPendingFocusOnClick.store(enabled, std::memory_order_relaxed);
-    RaiseChange(kChangedFocusOnClick);
-}
-
-void CR4417FxVstEditor::OnSampleRateChanged(float rate)
-{
-    m_fPendingSampleRate.store(rate, std::memory_order_relaxed);
-    RaiseChange(kChangedSampleRate);
-}
-
-void CR4417FxVstEditor::OnTempoChanged() { RaiseChange(kChangedTempo); }
-
-void CR4417FxVstEditor::ChangeControlLayer(int32_t effectCode, bool)
-{
-    m_nPendingEffectCode.store(effectCode, std::memory_order_relaxed);
-    m_nStateSerial.fetch_add(1, std::memory_order_relaxed);
-    // The dragged control's parameter means something else in the new effect.
-    EndDragSoon();
-    RaiseChange(kChangedEffect);
-}
-
-void CR4417FxVstEditor::RefreshLayers(bool) { RaiseChange(kChangedLayers); }
-
-void CR4417FxVstEditor::EndDragSoon()
-{
-#ifdef _WIN32
-    EndCaptureSoon();
-#endif
-}
+void CR4417FxVstEditor::EndDragSoon() { EndCaptureSoon(); }
 
 // ---- UI thread --------------------------------------------------------------------------------
 
-#ifdef _WIN32
 // The skin table is held only while the window is open, so that hosts which create and delete
 // instances without showing them (plug-in scans) decode no image. The toolkit's editor holds a
 // GDI+ session from its constructor to its destructor, around this acquire and release. Neither
@@ -188,19 +118,6 @@ void CR4417FxVstEditor::DestroyLayers()
     DestroyControlLayer();
     CR4417VstEditorBase::DestroyLayers();
 }
-#else
-bool CR4417FxVstEditor::getRect(ERect** rect)
-{
-    *rect = &m_Rect;
-    return true;
-}
-
-bool CR4417FxVstEditor::open(void*) { return false; }
-
-void CR4417FxVstEditor::close() { systemWindow = nullptr; }
-
-void CR4417FxVstEditor::idle() { OnIdle(); }
-#endif
 
 void CR4417FxVstEditor::OnIdle()
 {
@@ -216,10 +133,8 @@ void CR4417FxVstEditor::OnIdle()
         const CR4417FxInstanceLock instance(plugin, CR4417FxInstanceLock::kTry);
         if (plugin != nullptr && !instance.IsLocked())
             return;  // skipped: the time since the last pass counts in the next one
-#ifdef _WIN32
         // Before the changes are taken: the effect change raises the panel switch of this pass.
         ApplyPendingGuiEffect();
-#endif
         changes = TakeChanges();
         if (plugin != nullptr) {
             if (m_bPanelOfCurrentEffectDue)
@@ -231,13 +146,11 @@ void CR4417FxVstEditor::OnIdle()
     CR4417VstEditorBase::OnIdle();
     if (changes.kinds & kChangedEffect)
         m_nPendingPanelCode = changes.effectCode;
-#ifdef _WIN32
     // A menu tracked over the old state picks nothing; the ZMod pop-up belongs to the old panel.
     if (changes.kinds & (kChangedEffect | kChangedProgram | kChangedLayers))
         CancelTrackingMenu();
     if (changes.kinds & kChangedEffect)
         m_bZModWanted = false;
-#endif
     if (m_bPanelOfCurrentEffectDue && plugin != nullptr)
     {
         m_nPendingPanelCode = currentEffect;
@@ -248,32 +161,21 @@ void CR4417FxVstEditor::OnIdle()
         CreateControlLayer();
         m_nPendingPanelCode = kNoEffectCode;
     }
-#ifdef _WIN32
     if (IsWindowReady() && !IsModalLoopRunning())
         SyncPopupLayers();
     ApplyProgListChanges(changes);
-#endif
     ApplyChanges(changes, programName);
-#ifdef _WIN32
     if (IsWindowReady()) {
         IdlePopupLayers(m_nLatestTick - m_nPreviousTick);
         // What the pass changed reaches the screen now, composed once.
         FlushDirtyRects();
     }
-#endif
 }
 
-#ifdef _WIN32
 bool CR4417FxVstEditor::IsWindowReady() const { return GetHandle() != nullptr; }
 
 bool CR4417FxVstEditor::IsModalLoopRunning() { return OrvModalDepth() > 0; }
-#else
-bool CR4417FxVstEditor::IsWindowReady() const { return false; }
 
-bool CR4417FxVstEditor::IsModalLoopRunning() { return false; }
-#endif
-
-#ifdef _WIN32
 void CR4417FxVstEditor::CreateControlLayer()
 {
     DestroyControlLayer();
@@ -401,22 +303,4 @@ void CR4417FxVstEditor::ApplyChanges(const CChanges& changes, const char* progra
     if (changes.kinds & kChangedLayers)
         panel->RequestRefresh(true);
     panel->OnIdle(m_nLatestTick - m_nPreviousTick);
-}
-#else
-void CR4417FxVstEditor::CreateControlLayer() { m_nPanelCode = m_nPendingPanelCode; }
-
-void CR4417FxVstEditor::ApplyChanges(const CChanges&, const char*) {}
-#endif
-
-CR4417FxVstEditor::CChanges CR4417FxVstEditor::TakeChanges()
-{
-    CChanges changes;
-    changes.kinds = TakeChangeKinds();
-    changes.params = TakeChangedParams();
-    changes.program = GetPendingProgram();
-    changes.effectCode = m_nPendingEffectCode.load(std::memory_order_relaxed);
-    changes.sampleRate = m_fPendingSampleRate.load(std::memory_order_relaxed);
-    changes.modified = m_bPendingModified.load(std::memory_order_relaxed);
-    changes.focusOnClick = m_bPendingFocusOnClick.load(std::memory_order_relaxed);
-    return changes;
 }

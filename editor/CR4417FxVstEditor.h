@@ -1,18 +1,17 @@
 #pragma once
 // CR4417FxVstEditor: the plug-in's editor object, a 384 x 80 window. It receives every
-// notification of the plug-in core and turns them, on its idle pass, into updates of what is
-// visible. Notifications may come from the audio thread (an effect change applied at the end of
-// a block, a MIDI program change, a tempo change), so they only set flags and pending values.
+// notification of the plug-in core in its mailbox (CR4417FxEditorMailbox) and turns them, on its
+// idle pass, into updates of what is visible. Notifications may come from the audio thread (an
+// effect change applied at the end of a block, a MIDI program change, a tempo change), so they
+// only set flags and pending values.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "editor/CR4417VstEditorBase.h"
-#ifdef _WIN32
 #include "editor/CR4417FxHostPort.h"
-#endif
+#include "editor/CR4417VstEditorBase.h"
 
 class CR4417FxVst;
 class CR4417FxControlLayer;
@@ -27,54 +26,12 @@ class CR4417FxVstEditor : public CR4417VstEditorBase
 public:
     static constexpr int16_t kWidth = 384;
     static constexpr int16_t kHeight = 80;
-    // Whether the plug-in advertises its editor (effFlagsHasEditor); hosts then ask for its
-    // rectangle and open it instead of their generic parameter view.
-    static constexpr bool kEditorCanOpen = true;
 
-    enum : uint32_t
-    {
-        kChangedEffect = 1u << 8,
-        kChangedSampleRate = 1u << 9,
-        kChangedLayers = 1u << 10,  // everything visible is to be read again
-        kChangedModified = 1u << 11,
-        kChangedGlobals = 1u << 12,
-        kChangedFocusOnClick = 1u << 13,
-        kChangedTempo = 1u << 14,
-    };
-
-    // What the notifications raised since the last take, with the latest pending values.
-    struct CChanges
-    {
-        uint32_t kinds;
-        uint64_t params;  // bit i: parameter i
-        int32_t program;
-        int32_t effectCode;
-        float sampleRate;
-        bool modified;
-        bool focusOnClick;
-    };
-
+    // Attaches itself to effect: its editor, and the mailbox of its notifications.
     explicit CR4417FxVstEditor(CR4417FxVst* effect);
     ~CR4417FxVstEditor() override;
 
-    // ---- Notifications from the core: any thread, atomics only ----
-    // They take no lock, allocate nothing, call no host callback and touch no window.
-    virtual void OnModifiedChanged(bool modified);
-    // A drag running now ends before the window's next message (its edit closed), so that it
-    // does not write over what the chunk loads; the chunk's end has everything read again.
-    virtual void OnSetChunkBegin(bool isPreset);
-    virtual void OnSetChunkEnd(bool isPreset);
-    void OnGlobalParamChanged(int32_t index, int32_t value);
-    void OnFocusOnClickChanged(bool enabled);
-    void OnSampleRateChanged(float rate);
-    void OnTempoChanged();
-    // An effect or program change also ends a running drag, as a chunk does.
-    void ChangeControlLayer(int32_t effectCode, bool redraw);
-    void RefreshLayers(bool redraw);
-    void OnProgramChanged(int32_t program) override;
-
     // ---- UI thread (host UI thread or idle pass, UI lock held) ----
-#ifdef _WIN32
     // Open holds the process's skin table (SharedBitmapTable.h) before the window and its layers
     // are built; close releases it after they are gone.
     bool open(void* parent) override;
@@ -134,10 +91,9 @@ public:
     // Tracks menu at (x, y) as the tracking menu, inside the menu's modal scope. -1 when nothing
     // was chosen, and also when the pick no longer refers to what it was made on: the window
     // closed, or the program, the effect or the whole state changed while the menu was open.
-    // The pop-up layers track the ZMod source and CC menus through it.
+    // The pop-up layers track the ZMod source and CC menus through it. What it compares across
+    // its loop is the mailbox's GetStateSerial.
     int32_t TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y);
-    // What TrackMenu compares across its loop: program, effect and chunk changes counted.
-    uint32_t GetStateSerial() const { return m_nStateSerial.load(); }
     COrvPopupMenu* GetMainMenu() const { return m_pMainMenu; }
     COrvPopupMenu* GetEffectMenu() const { return m_pEffectMenu; }
     COrvPopupMenu* GetProgramMenu() const { return m_pProgramMenu; }
@@ -156,22 +112,12 @@ public:
     bool m_bProgListWanted = false;
     bool m_bAboutWanted = false;
     bool m_bGlobalWanted = false;
-#else
-    // The native core build has no window: the editor cannot open, and the host's idle call
-    // runs the idle pass itself.
-    bool getRect(ERect** rect) override;
-    bool open(void* parent) override;
-    void close() override;
-    void idle() override;
-#endif
     // The idle pass. Takes what the notifications raised under a short try-lock of the instance
     // mutex, then builds, draws and presents without it; a pass that finds the mutex busy leaves
     // everything raised, and its elapsed time, for the next. Switches the panel only while no
     // modal loop runs (a handler of the old panel may be on the stack below it). Its host calls
     // wait in the host port for the host's thread.
     void OnIdle() override;
-    // Takes and clears what the notifications raised.
-    CChanges TakeChanges();
     // The effect code of the panel shown, four blanks before the first one is built.
     int32_t GetPanelCode() const { return m_nPanelCode; }
 
@@ -181,8 +127,8 @@ protected:
     virtual void ApplyChanges(const CChanges& changes, const char* programName);
 
 private:
-    // Any thread: EndCaptureSoon on Windows.
-    void EndDragSoon();
+    // Any thread: EndCaptureSoon.
+    void EndDragSoon() override;
     // Builds the panel for m_nPendingPanelCode in the open window, in place of the one shown.
     void CreateControlLayer();
     // A panel from make, created and shown in the window; null (and nothing left of it) when it
@@ -193,7 +139,6 @@ private:
     bool IsWindowReady() const;
     static bool IsModalLoopRunning();
 
-#ifdef _WIN32
     // The drawing check of every editor: drawing with the instance lock held is a broken rule.
     static void CheckNoInstanceLock(const char* where);
     // Window creation and destruction of the five menus.
@@ -257,20 +202,10 @@ private:
     bool m_bZModMenuTextsDue = false;
     bool m_bProgramMenuNameDue = false;
     bool m_bHoldsSkinTable = false;  // host UI thread only, between open and close
-#else
-    ERect m_Rect;
-#endif
     // UI side only (idle pass and window creation, UI lock held).
     int32_t m_nPendingPanelCode;
     int32_t m_nPanelCode;
     bool m_bPanelOfCurrentEffectDue = false;
-    std::atomic<int32_t> m_nPendingEffectCode;
     // The effect chosen in the effect menu (UI thread), applied by the idle pass; blanks: none.
     std::atomic<int32_t> m_nPendingGuiEffect;
-    // Counts what makes a tracked menu's pick obsolete: program changes, effect changes and
-    // chunks applied. Any thread.
-    std::atomic<uint32_t> m_nStateSerial{0};
-    std::atomic<float> m_fPendingSampleRate{0.0f};
-    std::atomic<bool> m_bPendingModified{false};
-    std::atomic<bool> m_bPendingFocusOnClick{false};
 };

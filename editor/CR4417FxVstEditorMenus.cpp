@@ -176,7 +176,7 @@ int32_t CR4417FxVstEditor::TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y)
         return -1;
     // Every program change, effect change and chunk applied counts here (the core notifies
     // each); a pick made across one of them refers to a state that is gone.
-    const uint32_t serial = m_nStateSerial.load();
+    const uint32_t serial = GetStateSerial();
     int32_t originX = 0, originY = 0;
     GetPopupOrigin(&originX, &originY);
     SetTrackingMenu(menu);
@@ -192,7 +192,7 @@ int32_t CR4417FxVstEditor::TrackMenu(COrvPopupMenu* menu, int32_t x, int32_t y)
         m_pRetiredMenu = nullptr;
         return -1;
     }
-    if (choice < 0 || GetHandle() == nullptr || m_nStateSerial.load() != serial)
+    if (choice < 0 || GetHandle() == nullptr || GetStateSerial() != serial)
         return -1;
     return choice;
 }

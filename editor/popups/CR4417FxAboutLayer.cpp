@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/CR4417FxVst.h"
-#include "editor/CPVNInstallerInfo.h"
+#include "core/CPVNInstallerInfo.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/skins/BitmapIds.h"
 #include "toolkit/drawing/COrvBmp.h"

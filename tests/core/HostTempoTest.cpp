@@ -5,10 +5,10 @@
 
 #include <limits>
 
+#include "core/CR4417FxEditorMailbox.h"
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/StateBlock.h"
-#include "editor/CR4417FxVstEditor.h"
 #include "dsp/EffectParams.h"
 
 namespace
@@ -30,6 +30,8 @@ constexpr float kUntouched = 7.0f;
 
 struct TempoPlugin
 {
+    // What the core tells an editor, in place of the editor's own mailbox.
+    CR4417FxEditorMailbox changes;
     CR4417FxVst plugin{TempoHost};
     float buffer[2][64] = {};
 
@@ -39,17 +41,14 @@ struct TempoPlugin
         g_tempoTime = VstTimeInfo{};
         g_tempoTime.tempo = tempo;
         g_tempoTime.flags = kVstTempoValid;
+        plugin.SetEditorMailbox(&changes);
         plugin.setSampleRate(48000.0f);
         plugin.resume();
     }
     ~TempoPlugin() { plugin.suspend(); }
 
     float& Word() { return plugin.GetCurrentDsp()->GetStateBlock()->common.tempo; }
-    bool TakeEditorFlag()
-    {
-        auto* editor = static_cast<CR4417FxVstEditor*>(plugin.getEditor());
-        return (editor->TakeChanges().kinds & CR4417FxVstEditor::kChangedTempo) != 0;
-    }
+    bool TakeEditorFlag() { return (changes.TakeChanges().kinds & CR4417FxEditorMailbox::kChangedTempo) != 0; }
     void Block()
     {
         float* channels[2] = {buffer[0], buffer[1]};
@@ -103,6 +102,23 @@ TEST(HostTempo, EachValidChangeIsPassedOnce)
         EXPECT_EQ(t.TakeEditorFlag(), s.passed);
         EXPECT_FLOAT_EQ(t.plugin.GetHostTempo(), s.hostTempo);
     }
+}
+
+// The notifications go to the mailbox of the editor attached; once another editor (or none) is
+// set, the old mailbox hears nothing more, so an editor that is gone is never written.
+TEST(HostTempo, TheNotificationLeavesWithItsEditor)
+{
+    TempoPlugin t(133.0);
+    g_tempoTime.tempo = 90.0;
+    t.Block();
+    ASSERT_TRUE(t.TakeEditorFlag()) << "attached: the change is told";
+    AEffEditor* own = t.plugin.getEditor();
+    t.plugin.setEditor(nullptr);
+    g_tempoTime.tempo = 100.0;
+    t.Block();
+    EXPECT_FLOAT_EQ(t.Word(), 100.0f) << "the effect still gets the tempo";
+    EXPECT_FALSE(t.TakeEditorFlag());
+    delete own;
 }
 
 // The incoming effect starts from the common defaults (120 BPM), so the unchanged host tempo is

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "editor/CPVNInstallerInfo.h"
+#include "core/CPVNInstallerInfo.h"
 #include "editor/popups/CR4417FxAboutLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "tests/editor/MenuTestSupport.h"

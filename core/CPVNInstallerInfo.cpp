@@ -1,4 +1,4 @@
-#include "editor/CPVNInstallerInfo.h"
+#include "core/CPVNInstallerInfo.h"
 
 #include <cstring>
 #include <mutex>

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "editor/CPVNInstallerInfo.h"
+#include "core/CPVNInstallerInfo.h"
 
 namespace
 {
