@@ -326,10 +326,11 @@ double& SumOf(Fx201GainWindow& w, int i)
     return i < 2 ? w.turned[i] : i < 10 ? w.stride[(i - 2) / 2][(i - 2) % 2] : w.sum;
 }
 
+// Stale sums are not copied either way: the next frame takes them afresh.
 Fx201GainWindow Unpack(const Fx201StoredWindow& stored)
 {
     Fx201GainWindow w{};
-    for (int i = 0; i < Fx201StoredWindow::kSums; ++i)
+    for (int i = 0; i < (stored.stale != 0 ? 0 : Fx201StoredWindow::kSums); ++i)
     {
         const uint32_t* part = stored.sums[i];
         const uint64_t bits = part[0] | static_cast<uint64_t>(part[1]) << 22 | static_cast<uint64_t>(part[2]) << 43;
@@ -342,7 +343,7 @@ Fx201GainWindow Unpack(const Fx201StoredWindow& stored)
 
 void Pack(Fx201GainWindow& w, Fx201StoredWindow& stored)
 {
-    for (int i = 0; i < Fx201StoredWindow::kSums; ++i)
+    for (int i = 0; i < (w.stale != 0 ? 0 : Fx201StoredWindow::kSums); ++i)
     {
         uint64_t bits;
         std::memcpy(&bits, &SumOf(w, i), sizeof bits);
