@@ -48,6 +48,7 @@ struct WindowTurns
     double scale;                          // 1 / 66, the height of the Hann points
     double h0;                             // h[0], the weight of the oldest gain
     double h64;                            // h[64], the weight of the newest gain
+    double tapSum;                         // the sum of the 65 taps
 
     WindowTurns()
     {
@@ -55,6 +56,10 @@ struct WindowTurns
         scale = 1.0 / kTurns;
         h0 = (1.0 - std::cos(w)) * scale;
         h64 = (1.0 - std::cos(65.0 * w)) * scale;
+        const auto h = [&](uint32_t m) { return (1.0 - std::cos(w * (m + 1))) * scale; };
+        tapSum = 0.0;
+        for (uint32_t k = 0; k <= kWindow; ++k)
+            tapSum += k % 4 == 0 ? h(k) : k >= 5 ? h(k - 4) : 0.0;
         for (uint32_t t = 0; t < kTurns + 8; ++t)
         {
             at[t][0] = std::cos(w * (t % kTurns));
@@ -98,26 +103,30 @@ struct CFx201Dsp::Stage
     float* ring;
     float* history;
     float gain;
+    uint32_t heldFor;
     float head;
     uint32_t counter;
     int32_t frame;   // index in the piece
     CFx201GainSmoother window;
 
-    explicit Stage(CFx201Dsp& fx)
+    // sums: the gain window's working sums for the run, apart from the stage (CFx201GainSmoother).
+    Stage(CFx201Dsp& fx, Fx201GainWindow& sums)
         : rec(fx.Rec()),
           ring(fx.AudioRing()),
           history(fx.History()),
           gain(rec->gain),
+          heldFor(rec->heldFor),
           head(rec->runHead),
           counter(rec->counter),
           frame(0),
-          window(rec->smoothing)
+          window(rec->smoothing, sums)
     {
     }
 
     void Save()
     {
         rec->gain = gain;
+        rec->heldFor = heldFor;
         rec->runHead = head;
         rec->counter = counter;
         window.Save();
@@ -130,24 +139,58 @@ struct CFx201Dsp::Stage
         rec->dry.Piece(rec->dry.write, kLookahead, dl, dr, n, heard);
     }
 
-    // The largest peak of the frame's window: the current frame and the 64 before it. At the
-    // start of a run of 64 frames the ring holds the whole previous run, whose tail maxima are
-    // taken once for the run.
-    float WindowMax(float p, uint32_t j)
+    // The largest peak of each frame's window, the frame and the 64 before it, into o[0..n) from
+    // the peaks p[0..n): the end of the previous run of 64 (its maxima from the frame's offset
+    // on, taken once per run) and the start of the frame's own run (up to the frame), four frames
+    // at a time. p holds three readable frames past n, o room for three past n.
+    void WindowMaxima(const float* __restrict p, float* __restrict o, int32_t n)
     {
-        if (j == 0)
+        const Float4 zero = Splat4(0.0f);
+        uint32_t m = counter & kRingMask;
+        int32_t j = 0;
+        while (j < n)
         {
-            float tail = 0.0f;
-            for (int k = static_cast<int>(kWindow) - 1; k >= 0; --k)
+            if (m == 0)
             {
-                tail = rec->peakRing[k] > tail ? rec->peakRing[k] : tail;
-                rec->runTail[k] = tail;
+                TakeRunTails();
+                head = 0.0f;
             }
-            head = 0.0f;
+            const int32_t len = std::min(n - j, static_cast<int32_t>(kWindow - m));
+            std::memcpy(rec->peakRing + m, p + j, static_cast<size_t>(len) * sizeof(float));
+            // The run's maxima so far: within four frames by two shifted maxima, then the carry.
+            alignas(16) float last[4];
+            Float4 carry = Splat4(head);
+            for (int32_t k = 0; k < len; k += 4)
+            {
+                Float4 v = Load4(p + j + k);
+                v = Max4(v, __builtin_shufflevector(zero, v, 3, 4, 5, 6));
+                v = Max4(v, __builtin_shufflevector(zero, v, 2, 3, 4, 5));
+                v = Max4(v, carry);
+                StoreAligned4(last, v);
+                carry = __builtin_shufflevector(v, v, 3, 3, 3, 3);
+                Store4(o + j + k, Max4(v, Load4(rec->runTail + m + k)));
+            }
+            head = last[(len - 1) & 3];
+            j += len;
+            m = (m + static_cast<uint32_t>(len)) & kRingMask;
         }
-        head = p > head ? p : head;
-        rec->peakRing[j] = p;
-        return rec->runTail[j] > head ? rec->runTail[j] : head;
+    }
+
+    // runTail[k] := the largest of peakRing[k..63], four offsets at a time from the end (the peaks
+    // are 0 or more, so 0 is the empty maximum).
+    void TakeRunTails()
+    {
+        const Float4 zero = Splat4(0.0f);
+        Float4 carry = zero;
+        for (int k = static_cast<int>(kWindow) - 4; k >= 0; k -= 4)
+        {
+            Float4 v = LoadAligned4(rec->peakRing + k);
+            v = Max4(v, __builtin_shufflevector(v, zero, 1, 2, 3, 4));
+            v = Max4(v, __builtin_shufflevector(v, zero, 2, 3, 4, 4));
+            v = Max4(v, carry);
+            StoreAligned4(rec->runTail + k, v);
+            carry = __builtin_shufflevector(v, v, 0, 0, 0, 0);
+        }
     }
 
     // One frame, while the common smoothers move: a piece of one.
@@ -159,38 +202,96 @@ struct CFx201Dsp::Stage
         r = right[0];
     }
 
+    // The release: a falling target gain is taken at once, a rising one approached through the
+    // pole, g = min(q + (g' - q) x pole, q), g' the previous frame's gain. No anti-denormal step:
+    // q is at least 1 (the clipped peaks are at most 1), so from any gain of 0 or more the next is
+    // 0 or about q x (1 - pole) or more, far above the denormal range.
+    static float Released(float previous, float q, float pole)
+    {
+        const float released = q + (previous - q) * pole;
+        return released < q ? released : q;
+    }
+
+    // The step is one chain through the frames, but while the gain holds its value (it rests on
+    // its target, or as close below it as the step's rounding lets it come, and the target
+    // stays), each frame's step starts from the gain the piece began with. Those steps run four
+    // frames at a time into g; returns the number of frames that keep the held gain. The first
+    // frame after them (if any) moves, and its step here is its gain too.
+    int32_t HeldGains(const float* q, float* g, int32_t n, float pole) const
+    {
+        const Float4 p = Splat4(pole), held = Splat4(gain);
+        uint64_t moves = 0;  // frames whose step from the held gain leaves it
+        for (int32_t j = 0; j < n; j += 4)
+        {
+            const Float4 t = LoadAligned4(q + j);
+            const Float4 a = Min4(t + (held - t) * p, t);
+            StoreAligned4(g + j, a);
+            moves |= static_cast<uint64_t>(_mm_movemask_ps(_mm_cmpneq_ps(a, held))) << j;
+        }
+        moves &= n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+        return moves != 0 ? __builtin_ctzll(moves) : n;
+    }
+
+    // The frame's released gain x enters the history; returns the smoothed gain.
+    float Smoothed(float x)
+    {
+        history[kWindow + frame] = x;
+        const float y = window.Next(history + frame, x, counter);
+        ++counter;
+        ++frame;
+        return y;
+    }
+
     // n frames (1 to kSettledPiece) in place. What depends on no earlier frame runs four frames
-    // at a time; the window maximum, the release and the smoothing window frame by frame.
+    // at a time, and so does the release while the gain holds; the window maximum, a moving
+    // release and the smoothing window run frame by frame. While every window of the piece holds
+    // one gain, its smoothed gain is that gain times the taps' sum.
     // l and r hold whole groups of four frames; the lanes past n are worked on and not used.
     void WetPiece(float* l, float* r, int32_t n)
     {
-        alignas(16) float q[dspframe::kSettledPiece];  // peaks, then window maxima, then target gains
+        alignas(16) float peaks[dspframe::kSettledPiece + 4];
+        alignas(16) float q[dspframe::kSettledPiece + 4];  // window maxima, then target gains
+        alignas(16) float g[dspframe::kSettledPiece];  // released gains while the gain holds
         alignas(16) float u[dspframe::kSettledPiece];  // smoothed gains
         const int32_t lanes = (n + 3) & ~3;
         const uint32_t first = counter & kRingMask;
 
         for (int32_t j = 0; j < lanes; j += 4)
-            StoreAligned4(q + j, Max4(Abs4(LoadAligned4(l + j)), Abs4(LoadAligned4(r + j))));
-        for (int32_t j = 0; j < n; ++j)
-            q[j] = WindowMax(q[j], (first + static_cast<uint32_t>(j)) & kRingMask);
+            StoreAligned4(peaks + j, Max4(Abs4(LoadAligned4(l + j)), Abs4(LoadAligned4(r + j))));
+        StoreAligned4(peaks + lanes, Splat4(0.0f));
+        WindowMaxima(peaks, q, n);
         // The window maximum is never taken below the threshold, nor the threshold below the floor.
         const Float4 threshold = Max4(LoadAligned4(rec->threshold), Splat4(kThresholdFloor));
         for (int32_t j = 0; j < lanes; j += 4)
             StoreAligned4(q + j, Splat4(1.0f) / Max4(LoadAligned4(q + j), threshold));
 
-        // A falling target gain is taken at once, a rising one approached through the pole. No
-        // anti-denormal step: q is at least 1 (the clipped peaks are at most 1), so from any gain
-        // of 0 or more the next is 0 or about q x (1 - pole) or more, far above the denormal range.
         const float pole = rec->releasePole;
-        for (int32_t j = 0; j < n; ++j)
+        const int32_t still = HeldGains(q, g, n, pole);
+        if (still == n && heldFor >= kWindow)
         {
-            const float released = q[j] + (gain - q[j]) * pole;
-            gain = released < q[j] ? released : q[j];
-            history[kWindow + frame] = gain;
-            u[j] = window.Next(history + frame, gain, counter);
-            ++counter;
-            ++frame;
+            // Every window of the piece holds 65 equal gains.
+            std::memcpy(history + kWindow + frame, g, static_cast<size_t>(n) * sizeof(float));
+            const Float4 steady = Splat4(CFx201GainSmoother::Constant(gain));
+            for (int32_t j = 0; j < lanes; j += 4)
+                StoreAligned4(u + j, steady);
+            window.Skip(static_cast<uint32_t>(n));
+            counter += static_cast<uint32_t>(n);
+            frame += n;
         }
+        else
+        {
+            // The frames the held gain gives, then the chain from the first that moves on.
+            const int32_t given = std::min(still + 1, n);
+            for (int32_t j = 0; j < given; ++j)
+                u[j] = Smoothed(g[j]);
+            gain = g[given - 1];
+            for (int32_t j = given; j < n; ++j)
+            {
+                gain = Released(gain, q[j], pole);
+                u[j] = Smoothed(gain);
+            }
+        }
+        heldFor = still < n ? 0u : std::min(heldFor + static_cast<uint32_t>(n), kWindow);
         for (int32_t j = n; j < lanes; ++j)
             u[j] = 0.0f;
 
@@ -218,34 +319,87 @@ struct CFx201Dsp::Stage
 
 // ---- Gain window -----------------------------------------------------------------------------
 
-CFx201GainSmoother::CFx201GainSmoother(Fx201GainWindow& stored)
-    : m_stored(stored), m_turned(_mm_load_pd(stored.turned)), m_sum(stored.sum), m_turn(stored.turn)
+namespace
+{
+double& SumOf(Fx201GainWindow& w, int i)
+{
+    return i < 2 ? w.turned[i] : i < 10 ? w.stride[(i - 2) / 2][(i - 2) % 2] : w.sum;
+}
+
+// Stale sums are not copied either way: the next frame takes them afresh.
+Fx201GainWindow Unpack(const Fx201StoredWindow& stored)
+{
+    Fx201GainWindow w{};
+    for (int i = 0; i < (stored.stale != 0 ? 0 : Fx201StoredWindow::kSums); ++i)
+    {
+        const uint32_t* part = stored.sums[i];
+        const uint64_t bits = part[0] | static_cast<uint64_t>(part[1]) << 22 | static_cast<uint64_t>(part[2]) << 43;
+        std::memcpy(&SumOf(w, i), &bits, sizeof bits);
+    }
+    w.turn = stored.turn;
+    w.stale = stored.stale;
+    return w;
+}
+
+void Pack(Fx201GainWindow& w, Fx201StoredWindow& stored)
+{
+    for (int i = 0; i < (w.stale != 0 ? 0 : Fx201StoredWindow::kSums); ++i)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &SumOf(w, i), sizeof bits);
+        stored.sums[i][0] = static_cast<uint32_t>(bits & 0x3FFFFFu);
+        stored.sums[i][1] = static_cast<uint32_t>((bits >> 22) & 0x1FFFFFu);
+        stored.sums[i][2] = static_cast<uint32_t>(bits >> 43);
+    }
+    stored.turn = w.turn;
+    stored.stale = w.stale;
+}
+}  // namespace
+
+CFx201GainSmoother::CFx201GainSmoother(Fx201StoredWindow& stored, Fx201GainWindow& work)
+    : m_stored(stored),
+      m_work(work = Unpack(stored)),
+      m_turned(_mm_load_pd(m_work.turned)),
+      m_sum(m_work.sum),
+      m_turn(m_work.turn),
+      m_stale(m_work.stale != 0)
 {
 }
 
 void CFx201GainSmoother::Save()
 {
-    _mm_store_pd(m_stored.turned, m_turned);
-    m_stored.sum = m_sum;
-    m_stored.turn = m_turn;
+    _mm_store_pd(m_work.turned, m_turned);
+    m_work.sum = m_sum;
+    m_work.turn = m_turn;
+    m_work.stale = m_stale ? 1u : 0u;
+    Pack(m_work, m_stored);
+}
+
+float CFx201GainSmoother::Constant(float gain) { return static_cast<float>(gain * kWindowTurns.tapSum); }
+
+void CFx201GainSmoother::Skip(uint32_t frames)
+{
+    m_turn = (m_turn + frames) % kTurns;
+    m_stale = true;
 }
 
 float CFx201GainSmoother::Next(const float* x, float newest, uint32_t counter)
 {
     const WindowTurns& wt = kWindowTurns;
     const uint32_t t = m_turn;
-    double* residue = m_stored.stride[counter & 3];
+    double* residue = m_work.stride[counter & 3];
     // The sums without the newest gain first: the older gains' share does not wait for the
     // newest, which is the end of the release's chain.
     __m128d turnedOlder, residueOlder;
     double sumOlder;
-    if ((counter & (kExactEvery - 1)) == 0)
+    if (m_stale || (counter & (kExactEvery - 1)) == 0)
     {
-        m_stored.turn = t;
-        TakeExact(m_stored, x, counter);
-        turnedOlder = _mm_load_pd(m_stored.turned);
+        m_stale = false;
+        m_work.turn = t;
+        TakeExact(m_work, x, counter);
+        turnedOlder = _mm_load_pd(m_work.turned);
         residueOlder = _mm_load_pd(residue);
-        sumOlder = m_stored.sum;
+        sumOlder = m_work.sum;
     }
     else
     {
@@ -270,12 +424,12 @@ float CFx201GainSmoother::Next(const float* x, float newest, uint32_t counter)
 
 // Out of line: it runs once in kExactEvery frames, and inlined into the frame loop its sums
 // would crowd the registers the running sums live in.
-__attribute__((noinline)) void CFx201GainSmoother::TakeExact(Fx201GainWindow& stored, const float* x,
+__attribute__((noinline)) void CFx201GainSmoother::TakeExact(Fx201GainWindow& sums, const float* x,
                                                              uint32_t counter)
 {
     // The sums as they stand before the newest gain x[64] enters. x[k] entered on frame
     // t - 64 + k, whose turn is at[(t + 2 + k) mod 66].
-    const auto at = [t = stored.turn](uint32_t k) { return kWindowTurns.at[(t + 2 + k) % kTurns]; };
+    const auto at = [t = sums.turn](uint32_t k) { return kWindowTurns.at[(t + 2 + k) % kTurns]; };
     double s = 0.0, re = 0.0, im = 0.0;
     for (uint32_t k = 4; k < kWindow; ++k)
     {
@@ -283,9 +437,9 @@ __attribute__((noinline)) void CFx201GainSmoother::TakeExact(Fx201GainWindow& st
         re += x[k] * at(k)[0];
         im += x[k] * at(k)[1];
     }
-    stored.sum = s;
-    stored.turned[0] = re;
-    stored.turned[1] = im;
+    sums.sum = s;
+    sums.turned[0] = re;
+    sums.turned[1] = im;
     // The other residues last moved on the three frames before this one, whose windows start
     // that many gains earlier.
     for (uint32_t back = 0; back < 4; ++back)
@@ -296,8 +450,8 @@ __attribute__((noinline)) void CFx201GainSmoother::TakeExact(Fx201GainWindow& st
             sr += x[k] * at(k)[0];
             si += x[k] * at(k)[1];
         }
-        stored.stride[(counter - back) & 3][0] = sr;
-        stored.stride[(counter - back) & 3][1] = si;
+        sums.stride[(counter - back) & 3][0] = sr;
+        sums.stride[(counter - back) & 3][1] = si;
     }
 }
 
@@ -327,7 +481,8 @@ __attribute__((flatten)) void CFx201Dsp::Run(float** inputs, float** outputs, in
         const int32_t n = frames - done < kMaxPiece ? frames - done : kMaxPiece;
         float* in[2] = {inputs[0] + done, inputs[1] + done};
         float* out[2] = {outputs[0] + done, outputs[1] + done};
-        Stage stage(*this);
+        Fx201GainWindow sums;
+        Stage stage(*this, sums);
         RunFrame<kReplacing>(in, out, n, stage);
         stage.Save();
         // The last 64 gains become the earlier gains of the next piece.
@@ -399,7 +554,8 @@ void CFx201Dsp::ClearRecordState()
     std::memset(rec->runTail, 0, sizeof rec->runTail);
     rec->runHead = 0.0f;
     rec->gain = 0.0f;
-    rec->smoothing = Fx201GainWindow{};
+    rec->heldFor = 0;
+    rec->smoothing = Fx201StoredWindow{};
     rec->dry.Clear();
 }
 

@@ -41,31 +41,53 @@ struct alignas(16) Fx201GainWindow
     double stride[4][2];  // per counter residue: the gains x[4q], q = 1..16, at their turns
     double sum;           // x[4..64]
     uint32_t turn;        // the frame's number modulo 66
+    uint32_t stale;       // 1 after skipped frames: the next frame takes the sums afresh
 };
 
-// The audio thread's working copy of a Fx201GainWindow for a run of frames: the sums that move
-// every frame stay in registers.
+// A Fx201GainWindow as the effect area keeps it between runs of frames: each double as three
+// integer words below 2^22, so that no word of the area reads as a float NaN or infinity
+// whatever the sums hold. The copy either way is exact.
+struct Fx201StoredWindow
+{
+    static constexpr int kSums = 11;  // turned[0..1], stride[0..3][0..1], sum
+    uint32_t sums[kSums][3];
+    uint32_t turn;
+    uint32_t stale;
+};
+
+// The audio thread's working copy of the gain window for a run of frames: the sums that move
+// every frame stay in registers, the others in a Fx201GainWindow apart from the working copy, so
+// that its registers never have an address.
 class CFx201GainSmoother
 {
 public:
     static constexpr uint32_t kExactEvery = 16384;
 
-    explicit CFx201GainSmoother(Fx201GainWindow& stored);
+    // Takes up stored into work (and registers); Save hands them back.
+    CFx201GainSmoother(Fx201StoredWindow& stored, Fx201GainWindow& work);
     void Save();
 
     // window[0..64]: the 64 earlier gains and this frame's (newest), oldest first; counter: this
-    // frame's counter, which the sums saw advance one by one since they were last cleared.
+    // frame's counter, which the sums saw advance one by one (or skip, below) since they were
+    // last cleared.
     float Next(const float* window, float newest, uint32_t counter);
 
-private:
-    // Writes into stored the exact sums as they stand before the newest gain enters; through
-    // stored, so that the working copy's registers never have an address.
-    static void TakeExact(Fx201GainWindow& stored, const float* window, uint32_t counter);
+    // The smoothed gain of a window of 65 equal gains: the gain times the taps' sum.
+    static float Constant(float gain);
+    // Passes over `frames` frames whose smoothed gains the caller took elsewhere (Constant); the
+    // next Next takes its sums afresh from its window.
+    void Skip(uint32_t frames);
 
-    Fx201GainWindow& m_stored;
+private:
+    // Writes into sums the exact sums as they stand before the newest gain enters.
+    static void TakeExact(Fx201GainWindow& sums, const float* window, uint32_t counter);
+
+    Fx201StoredWindow& m_stored;
+    Fx201GainWindow& m_work;
     __m128d m_turned;
     double m_sum;
     uint32_t m_turn;
+    bool m_stale;
 };
 
 // The effect's record at the start of the StateBlock's effect area. The audio ring and the gain
@@ -78,11 +100,13 @@ struct alignas(16) Fx201Record
     // The window maximum without a scan: the counter cuts the frames into runs of 64, and the
     // window of a frame at offset j of its run is the end of the previous run (from j on) and the
     // start of its own (up to j).
-    float runTail[64];   // runTail[j]: the largest peak of the previous run from offset j on
+    float runTail[68];   // runTail[j]: the largest peak of the previous run from offset j on
+                         // (the last four pad reads of four frames)
     float runHead;       // the largest peak of the current run so far
-    Fx201GainWindow smoothing;
+    Fx201StoredWindow smoothing;
     float releasePole;   // per-sample pole of a rising gain
     float gain;          // released gain of the previous frame
+    uint32_t heldFor;    // frames in a row up to the last that kept this gain (0 after a move), up to 64
     uint32_t counter;    // +1 per frame; indexes both rings
     DryDelayLine<128> dry;  // the dry path of the mix, delayed by the lookahead as the wet path is
 };

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,114 @@ TEST(MasteringLimiter, OutputNeverExceedsTheCeiling)
         }
 }
 
+// The limiter written out plainly, frame by frame: a scan of the 65 peaks of the window, the
+// release step, the 65 taps over the gain history and the 64-frame audio ring. The common frame
+// around it is settled at unity (0 dB gains, fully wet, no bypass).
+class PlainLimiter
+{
+public:
+    PlainLimiter(float thresholdDb, float ceilingDb, float releaseMs, float rate)
+        : m_threshold(DecibelsToGain(thresholdDb)),
+          m_ceiling(DecibelsToGain(ceilingDb) * 0.99999988f),
+          m_pole(static_cast<float>(TimeConstantPole(releaseMs, rate)))
+    {
+    }
+
+    void Step(float inL, float inR, float& outL, float& outR)
+    {
+        const float l = Clip(inL), r = Clip(inR);
+        std::rotate(m_peaks.begin(), m_peaks.begin() + 1, m_peaks.end());
+        m_peaks.back() = std::max(std::fabs(l), std::fabs(r));
+        const float q = 1.0f / std::max(*std::max_element(m_peaks.begin(), m_peaks.end()), m_threshold);
+        const float released = q + (m_gain - q) * m_pole;
+        m_gain = released < q ? released : q;
+        std::rotate(m_gains.begin(), m_gains.begin() + 1, m_gains.end());
+        m_gains.back() = m_gain;
+        const float u = static_cast<float>(DirectWindow(m_gains.data()));
+        const size_t m = m_frame++ % 64;
+        const float dl = m_left[m], dr = m_right[m];
+        m_left[m] = l;
+        m_right[m] = r;
+        outL = m_ceiling * std::clamp(dl * u, -1.0f, 1.0f);
+        outR = m_ceiling * std::clamp(dr * u, -1.0f, 1.0f);
+    }
+
+private:
+    // The frame's input guard (magnitudes below 2^-31 read as 0) and clip.
+    static float Clip(float x) { return std::fabs(x) < 0x1p-31f ? 0.0f : std::clamp(x, -1.0f, 1.0f); }
+
+    float m_threshold, m_ceiling, m_pole;
+    float m_gain = 0.0f;
+    size_t m_frame = 0;
+    std::vector<float> m_peaks = std::vector<float>(65, 0.0f);
+    std::vector<float> m_gains = std::vector<float>(65, 0.0f);
+    std::vector<float> m_left = std::vector<float>(64, 0.0f), m_right = std::vector<float>(64, 0.0f);
+};
+
+// The effect against the plain limiter on material that holds the gain for long stretches (quiet
+// tones below the threshold, silence), limits hard (loud noise, a loud tone) and releases slowly,
+// in host blocks from 1 frame to more than the longest piece: the same output on every frame,
+// up to the float rounding of the smoothing sums.
+TEST(MasteringLimiter, MatchesThePlainLimiterFrameByFrame)
+{
+    struct Case
+    {
+        float thresholdDb, releaseMs;
+    };
+    const float rate = 48000.0f;
+    const size_t blocks[] = {1, 17, 64, 256, 4096, 20000};
+    for (const Case& c : {Case{0.0f, 1.0f}, Case{-6.0f, 1.0f}, Case{-12.0f, 100.0f}, Case{-30.0f, 0.01f},
+                          Case{-3.0f, 1000.0f}})
+    {
+        SCOPED_TRACE(std::to_string(c.thresholdDb) + " dB, " + std::to_string(c.releaseMs) + " ms");
+        auto dsp = MakeEffect<CFx201Dsp>(rate);
+        dsp->SetParameter(kThreshold, LevelValue(c.thresholdDb), 0);
+        dsp->SetParameter(kCeiling, LevelValue(-1.0f), 0);
+        dsp->SetParameter(kRelease, ReleaseValue(c.releaseMs), 0);
+        PlainLimiter plain(c.thresholdDb, -1.0f, c.releaseMs, rate);
+        // Silence while the common frame settles; the plain limiter sees the same silence.
+        const size_t warm = 24000;
+        RunSignal(*dsp, StereoBuffer(warm), 256);
+        const StateBlockCommon& cm = dsp->GetStateBlock()->common;
+        ASSERT_EQ(cm.current[kSmoothInputGain], 1.0f);
+        ASSERT_EQ(cm.current[kSmoothOutputGain], 1.0f);
+        ASSERT_EQ(cm.current[kSmoothMix], 1.0f);
+        ASSERT_EQ(cm.current[kSmoothBypass], 0.0f);
+        float yl, yr;
+        for (size_t i = 0; i < warm; ++i)
+            plain.Step(0.0f, 0.0f, yl, yr);
+
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        const StereoBuffer in = Generate(150000, [&](size_t i, float& l, float& r) {
+            const double t = static_cast<double>(i);
+            switch (i / 10000 % 5)
+            {
+            case 0: l = r = 0.05f * static_cast<float>(std::sin(0.01 * t)); break;
+            case 1: l = 1.5f * unit(rng), r = 0.5f * unit(rng); break;
+            case 2: l = 0.9f * static_cast<float>(std::sin(0.003 * t)), r = -l; break;
+            case 3: l = r = 0.0f; break;
+            default: l = r = i % 5000 == 0 ? 1.0f : 0.01f; break;
+            }
+        });
+        size_t done = 0;
+        for (size_t b = 0; done < in.left.size(); ++b)
+        {
+            const size_t n = std::min(blocks[b % std::size(blocks)], in.left.size() - done);
+            const std::vector<float> l(in.left.begin() + done, in.left.begin() + done + n);
+            const std::vector<float> r(in.right.begin() + done, in.right.begin() + done + n);
+            const StereoBuffer out = RunSignal(*dsp, l, r, n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                plain.Step(l[i], r[i], yl, yr);
+                ASSERT_NEAR(out.left[i], yl, 1e-6) << "frame " << done + i;
+                ASSERT_NEAR(out.right[i], yr, 1e-6) << "frame " << done + i;
+            }
+            done += n;
+        }
+    }
+}
+
 // The wet path is 64 frames late at every rate; with threshold and ceiling at 0 dB a signal
 // below full scale passes unchanged but for the taps' sum, about -0.017 dB.
 TEST(MasteringLimiter, LatencyIs64FramesAtEveryRate)
@@ -270,7 +379,8 @@ TEST(MasteringLimiter, NoNaNBeforeTheParametersArrive)
 
 // The running sums against the direct 65-tap form on gains as the limiter makes them (1 to 32,
 // falling at once, rising through a pole, held): within a few float steps on every frame, through
-// the counter's wrap and with the working copy saved and taken up again at odd piece lengths.
+// the counter's wrap, with the working copy saved and taken up again at odd piece lengths, and
+// after pieces skipped; a window of equal gains as the direct form weighs it.
 TEST(MasteringLimiter, GainWindowMatchesTheDirectTaps)
 {
     std::mt19937 rng(7);
@@ -290,14 +400,22 @@ TEST(MasteringLimiter, GainWindowMatchesTheDirectTaps)
         gains[i] = g;
     }
 
-    Fx201GainWindow stored{};
+    Fx201StoredWindow stored{};
     uint32_t counter = 0xFFFFFFFFu - 70000u;
     size_t i = 0;
     while (i < frames)
     {
         const size_t piece = std::min<size_t>(1 + i % 5003, frames - i);
-        CFx201GainSmoother smoother(stored);
-        for (size_t end = i + piece; i < end; ++i, ++counter)
+        Fx201GainWindow sums;
+        CFx201GainSmoother smoother(stored, sums);
+        if (piece % 3 == 0)
+        {
+            // A piece whose smoothed gains were taken elsewhere: the sums start afresh after it.
+            smoother.Skip(static_cast<uint32_t>(piece));
+            i += piece;
+            counter += static_cast<uint32_t>(piece);
+        }
+        for (size_t end = i + (piece % 3 == 0 ? 0 : piece); i < end; ++i, ++counter)
         {
             const float* x = gains.data() + i;
             const double direct = DirectWindow(x);
@@ -305,5 +423,11 @@ TEST(MasteringLimiter, GainWindowMatchesTheDirectTaps)
             ASSERT_LT(error, 2e-7) << "frame " << i;
         }
         smoother.Save();
+    }
+
+    for (float gain : {0.0f, 1e-3f, 0.5f, 0.99999994f, 1.0f, 1.4142135f, 2.0f, 31.622776f, 32.0f})
+    {
+        const std::vector<float> window(65, gain);
+        EXPECT_NEAR(CFx201GainSmoother::Constant(gain), DirectWindow(window.data()), 2e-7 * gain) << gain;
     }
 }
