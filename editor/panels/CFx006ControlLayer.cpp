@@ -59,39 +59,30 @@ bool CFx006ControlLayer::OnCreate()
 {
     if (!CFxGraphControlLayer::OnCreate())
         return false;
-    const BackgroundIndex skin = GetBackground();
-    const int32_t look = LookOfSkin(skin);
-    COrvBmp* back = GetBackBitmap(skin);
+    const int32_t look = LookOfSkin(GetBackground());
     if (!PlaceKnobs(kFx006Rows, m_pKnobs, kKnobMax, kFxKnobStyle))
         return false;
-    for (int i = 0; i < kNumAmtKnobs; ++i) {
-        const ControlRow* row = FxRowOf(kFx006Rows, Tag("akno"), i);
-        if (row == nullptr)
+    FxControlTraits amount;
+    amount.max = kAmtKnobMax;
+    amount.style = &kFxAmtKnobStyle;
+    amount.rangeArc = kFxAmountRangeArc[look];
+    amount.amountArc = kFxAmountAmountArc[look];
+    for (int i = 0; i < kNumAmtKnobs; ++i)
+        if (!FxPlaceControl(*this, m_own, m_pAmtKnobs[i], FxRowOf(kFx006Rows, Tag("akno"), i), amount))
             return false;
-        const COrvCtrlAmtKnob::Layout layout{
-            FxKnobLayout(*row, kAmtKnobMax, StripOf(*row), back), 2, 2, kFxAmountRangeArc[look], kFxAmountAmountArc[look]};
-        if (!FxPlaceControl(*this, m_own, m_pAmtKnobs[i], layout, row->kind, i, &kFxAmtKnobStyle))
-            return false;
-    }
-    const ControlRow* row = FxRowOf(kFx006Rows, Tag("slsw"), 0);
-    if (row == nullptr)
+    FxControlTraits drive;
+    drive.style = &kSwitchStyle;
+    if (!FxPlaceControl(*this, m_own, m_pDriveMode, FxRowOf(kFx006Rows, Tag("slsw"), 0), drive))
         return false;
-    OrvStripLayout switchLayout = FxSwitchLayout(*row, StripOf(*row), back);
-    switchLayout.width = row->width;
-    if (!FxPlaceControl(*this, m_own, m_pDriveMode, switchLayout, row->kind, 0, &kSwitchStyle))
-        return false;
-    // A click picks a position; moving while pressed changes nothing.
-    m_pDriveMode->m_bDragEnabled = false;
     for (int i = 0; i < kNumLeds; ++i) {
-        row = FxRowOf(kFx006Rows, Tag("led "), i);
-        if (row == nullptr ||
-            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, StripOf(*row), back), row->kind, i,
-                &kLedStyles[i]))
+        FxControlTraits led;
+        led.style = &kLedStyles[i];
+        if (!FxPlaceControl(*this, m_own, m_pLeds[i], FxRowOf(kFx006Rows, Tag("led "), i), led))
             return false;
     }
-    row = FxRowOf(kFx006Rows, Tag("eqgr"), 0);
-    if (row == nullptr ||
-        !FxPlaceControl(*this, m_own, m_pGraph, FxEqGraphLayout(*row, back, kGraphColours[look]), row->kind, 0, nullptr))
+    FxControlTraits graph;
+    graph.colours = kGraphColours[look];
+    if (!FxPlaceControl(*this, m_own, m_pGraph, FxRowOf(kFx006Rows, Tag("eqgr"), 0), graph))
         return false;
     FxGraphSampleRate(m_pGraph.get(), m_pEffect);
     m_nLastGraphBand = 0;

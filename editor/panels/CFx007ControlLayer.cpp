@@ -31,17 +31,17 @@ enum Role : int32_t
 int32_t BandParam(int32_t band, Role role) { return CFx007Dsp::kBand1Freq + CFx007Dsp::kBandStride * band + role; }
 const EffectParamDesc& Row(int32_t param) { return CFx007Dsp::kTable.rows[param - kFirstEffectParam]; }
 
-// The Freq knob is logarithmic over the band frequency's range.
+// The Freq knob follows the band frequency row's log taper.
 float FreqOfKnob(int32_t position)
 {
     const EffectParamDesc& row = Row(CFx007Dsp::kBand1Freq);
     const float t = StepToValue(position, kKnobMax[1] + 1, 0);
-    return std::pow(10.0f, DenormalizeRange(t, std::log10(row.minimum), std::log10(row.maximum)));
+    return std::pow(10.0f, DenormalizeRange(t, std::log10(row.taperLo), std::log10(row.taperHi)));
 }
 int32_t KnobOfFreq(float hz)
 {
     const EffectParamDesc& row = Row(CFx007Dsp::kBand1Freq);
-    const float t = NormalizeRange(std::log10(hz), std::log10(row.minimum), std::log10(row.maximum));
+    const float t = NormalizeRange(std::log10(hz), std::log10(row.taperLo), std::log10(row.taperHi));
     return ValueToStep(t, kKnobMax[1] + 1, 0);
 }
 
@@ -63,28 +63,22 @@ bool CFx007ControlLayer::OnCreate()
 {
     if (!CFxGraphControlLayer::OnCreate())
         return false;
-    const BackgroundIndex skin = GetBackground();
-    COrvBmp* back = GetBackBitmap(skin);
     if (!PlaceKnobs(kFx007Rows, m_pKnobs, kKnobMax, kFxKnobStyle))
         return false;
-    const ControlRow* row = FxRowOf(kFx007Rows, Tag("slsw"), 0);
-    if (row == nullptr ||
-        !FxPlaceControl(*this, m_own, m_pTypeSwitch, FxSwitchLayout(*row, StripOf(*row), back), row->kind, 0,
-            &kSwitchStyle))
+    FxControlTraits type;
+    type.style = &kSwitchStyle;
+    if (!FxPlaceControl(*this, m_own, m_pTypeSwitch, FxRowOf(kFx007Rows, Tag("slsw"), 0), type))
         return false;
-    // A click picks a side; moving while pressed changes nothing.
-    m_pTypeSwitch->m_bDragEnabled = false;
+    FxControlTraits led;
+    led.style = &kLedStyle;
     for (int i = 0; i < kNumBands; ++i) {
-        row = FxRowOf(kFx007Rows, Tag("led "), i);
-        if (row == nullptr ||
-            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, StripOf(*row), back), row->kind, i, &kLedStyle))
+        if (!FxPlaceControl(*this, m_own, m_pLeds[i], FxRowOf(kFx007Rows, Tag("led "), i), led))
             return false;
         m_pLeds[i]->m_fDisabledAlpha = 0.5f;
     }
-    row = FxRowOf(kFx007Rows, Tag("eqgr"), 0);
-    if (row == nullptr ||
-        !FxPlaceControl(*this, m_own, m_pGraph, FxEqGraphLayout(*row, back, kGraphColours[LookOfSkin(skin)]), row->kind, 0,
-            nullptr))
+    FxControlTraits graph;
+    graph.colours = kGraphColours[LookOfSkin(GetBackground())];
+    if (!FxPlaceControl(*this, m_own, m_pGraph, FxRowOf(kFx007Rows, Tag("eqgr"), 0), graph))
         return false;
     FxGraphSampleRate(m_pGraph.get(), m_pEffect);
     m_nSelectedBand = 0;

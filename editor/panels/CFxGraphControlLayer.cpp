@@ -7,11 +7,6 @@ CFxGraphControlLayer::CFxGraphControlLayer(CR4417FxVst* effect, int32_t effectCo
     m_nFirstBackground = firstBackground;
 }
 
-COrvBmp* CFxGraphControlLayer::StripOf(const nuvq::skins::ControlRow& row)
-{
-    return Bitmap(nuvq::skins::kStripIds[static_cast<int>(row.strip)][GetBackground()]);
-}
-
 bool CFxGraphControlLayer::OnDestroy()
 {
     // A drag cut short by the panel's end still closes its edits for the host.

@@ -38,17 +38,12 @@ protected:
     // Frees the own controls once they are destroyed and out of the layer.
     virtual void FreeOwnControls() = 0;
 
-    // The strip of a row in the skin in force.
-    COrvBmp* StripOf(const nuvq::skins::ControlRow& row);
     // The knobs 0..N-1 of the panel's rows, each 0..max[i], in one style.
     template <int R, int N>
     bool PlaceKnobs(const nuvq::skins::ControlRow (&rows)[R], std::unique_ptr<CR4417FxCtrlKnob> (&slots)[N],
         const int32_t (&max)[N], const ControlStyle& style)
     {
-        const nuvq::skins::BackgroundIndex skin = GetBackground();
-        return FxPlaceKnobs(*this, m_own, rows, slots, max,
-            Bitmap(nuvq::skins::kStripIds[static_cast<int>(nuvq::skins::StripSet::kKnob)][skin]), GetBackBitmap(skin),
-            style);
+        return FxPlaceKnobs(*this, m_own, rows, slots, max, style);
     }
 
     CFxOwnControls m_own;

@@ -134,9 +134,13 @@ public:
     // Whether the program name is being typed.
     bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
     bool IsRefreshPending() const { return m_bRefreshPending; }
+    // The first of the panel's six skin backgrounds: the key of its layout rows.
+    int32_t GetFirstBackground() const { return m_nFirstBackground; }
+
+    // The process's image of an id, or null.
+    COrvBmp* Bitmap(int32_t id) const;
 
 protected:
-    COrvBmp* Bitmap(int32_t id) const;
     // The standard controls in member order, null where none was created.
     int StandardControls(COrvControl* (&controls)[12]) const;
     void SetText(int i, const char* text, bool redraw);
