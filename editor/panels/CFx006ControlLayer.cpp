@@ -26,9 +26,6 @@ constexpr uint32_t kGraphColours[kNumLooks][5] = {
 // Frequency, Q (none for the low shelf) and gain parameters of each band.
 constexpr int32_t kBandParams[CFx006ControlLayer::kNumBands][3] = {{P::kLowCutoff, -1, P::kLowGain},
     {P::kMid1Cutoff, P::kMid1Q, P::kMid1Gain}, {P::kMid2Cutoff, P::kMid2Q, P::kMid2Gain}};
-constexpr int32_t kKnobParams[CFx006ControlLayer::kNumKnobs] = {P::kPreLowCut, P::kDrive, P::kDirectMix};
-constexpr int32_t kAmtKnobParams[CFx006ControlLayer::kNumAmtKnobs] = {P::kOutputLevel, P::kSweepRange};
-constexpr int32_t kLedParams[CFx006ControlLayer::kNumLeds] = {P::kWah, P::kCabinet};
 // The Output Level knob's ring is ZMod slot 2's, the sweep knob's slot 1's.
 constexpr int kOutputSlot = 2;
 constexpr int kSweepSlot = 1;
@@ -45,7 +42,7 @@ int32_t KnobOfSweep(float value) { return ValueToStep(1.0f - 2.0f * (value < 0.5
 }  // namespace
 
 CFx006ControlLayer::CFx006ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx006BackMainLeft)
+    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx006BackMainLeft, kFx006Rows)
 {
 }
 
@@ -91,29 +88,7 @@ bool CFx006ControlLayer::OnCreate()
 
 void CFx006ControlLayer::FreeOwnControls()
 {
-    m_pGraph.reset();
-    for (auto& led : m_pLeds)
-        led.reset();
-    m_pDriveMode.reset();
-    for (auto& knob : m_pAmtKnobs)
-        knob.reset();
-    for (auto& knob : m_pKnobs)
-        knob.reset();
-}
-
-int32_t CFx006ControlLayer::GetControlParam(ControlKind kind, int32_t index)
-{
-    if (kind == Tag("knob"))
-        return index >= 0 && index < kNumKnobs ? kKnobParams[index] : -1;
-    if (kind == Tag("akno"))
-        return index >= 0 && index < kNumAmtKnobs ? kAmtKnobParams[index] : -1;
-    if (kind == Tag("slsw"))
-        return index == 0 ? P::kDriveMode : -1;
-    if (kind == Tag("led "))
-        return index >= 0 && index < kNumLeds ? kLedParams[index] : -1;
-    if (kind == Tag("eqgr"))
-        return -1;
-    return CFxGraphControlLayer::GetControlParam(kind, index);
+    FxFreeAll(m_pGraph, m_pLeds, m_pDriveMode, m_pAmtKnobs, m_pKnobs);
 }
 
 void CFx006ControlLayer::RefreshOwnState()

@@ -49,7 +49,7 @@ int32_t KnobOfFreq(float hz)
 }  // namespace
 
 CFx007ControlLayer::CFx007ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx007BackMainLeft)
+    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx007BackMainLeft, kFx007Rows)
 {
 }
 
@@ -88,24 +88,18 @@ bool CFx007ControlLayer::OnCreate()
 
 void CFx007ControlLayer::FreeOwnControls()
 {
-    m_pGraph.reset();
-    for (auto& led : m_pLeds)
-        led.reset();
-    m_pTypeSwitch.reset();
-    for (auto& knob : m_pKnobs)
-        knob.reset();
+    FxFreeAll(m_pGraph, m_pLeds, m_pTypeSwitch, m_pKnobs);
 }
 
-int32_t CFx007ControlLayer::GetControlParam(ControlKind kind, int32_t index)
+int32_t CFx007ControlLayer::SelectedParam(const ControlRow& row) const
 {
-    if (kind == Tag("knob")) {
-        if (index == 0)
-            return CFx007Dsp::kTrim;
-        return index >= 1 && index < kNumKnobs ? BandParam(m_nSelectedBand, Role(index - 1)) : -1;
-    }
-    if (kind == Tag("slsw"))
-        return index == 0 ? (m_nSelectedBand == 3 ? CFx007Dsp::kBand4Type : CFx007Dsp::kBand1Type) : -1;
-    return CFxGraphControlLayer::GetControlParam(kind, index);
+    // The Type switch moves band 1's type, and band 4's while band 4 is selected (bands 2 and 3
+    // are peaking only); the band knobs move the selected band's frequency, Q and gain.
+    if (row.kind == Tag("slsw"))
+        return m_nSelectedBand == 3 ? static_cast<int32_t>(CFx007Dsp::kBand4Type) : row.param;
+    if (row.kind == Tag("knob") && row.param >= CFx007Dsp::kBand1Freq)
+        return row.param + CFx007Dsp::kBandStride * m_nSelectedBand;
+    return row.param;
 }
 
 void CFx007ControlLayer::RefreshOwnState()

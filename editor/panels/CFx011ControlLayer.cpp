@@ -15,12 +15,7 @@ constexpr FxOwnControl kOwn[] = {
     FxAmountKnob(2, 245),
 };
 
-constexpr FxPanelTable kTable =
-    MakePanelTable("CFx011ControlLayer", kFx011BackMainLeft, kFx011Rows, kOwn, kFxAmountRangeArc, kFxAmountAmountArc);
-
 }  // namespace
 
-CFx011ControlLayer::CFx011ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
-{
-}
+const FxPanelTable kFx011PanelTable =
+    MakePanelTable("CFx011ControlLayer", kFx011BackMainLeft, kFx011Rows, kOwn, kFxAmountRangeArc, kFxAmountAmountArc);

@@ -18,7 +18,6 @@ constexpr FxOwnControl kOwn[] = {
     FxAmountKnob(1, 105),
 };
 constexpr FxTempoSwap kSwaps[] = {{Tag("akno"), 1, CFx013Dsp::kTempoSync, CFx013Dsp::kLfoTimes, true}};
-constexpr FxPanelTable kTable = MakePanelTable("CFx013ControlLayer", kFx013BackMainLeft, kFx013Rows, kOwn, kSwaps, false);
 // The manual sweep follows ZMod slot 0 without an amount.
 constexpr int kVoiceSlot = 0;
 constexpr int32_t kVoiceZModX = 149;
@@ -26,10 +25,8 @@ constexpr int32_t kKnobSteps = 1001;
 
 }  // namespace
 
-CFx013ControlLayer::CFx013ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
-{
-}
+const FxPanelTable kFx013PanelTable =
+    MakePanelTable("CFx013ControlLayer", kFx013BackMainLeft, kFx013Rows, kOwn, kSwaps, false);
 
 void CFx013ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {

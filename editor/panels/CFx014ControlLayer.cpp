@@ -13,12 +13,7 @@ constexpr FxOwnControl kOwn[] = {
     FxAmountKnob(3, 173),
 };
 
-constexpr FxPanelTable kTable =
-    MakePanelTable("CFx014ControlLayer", kFx014BackMainLeft, kFx014Rows, kOwn, kFxAmountRangeArc, kFxAmountAmountArc);
-
 }  // namespace
 
-CFx014ControlLayer::CFx014ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
-{
-}
+const FxPanelTable kFx014PanelTable =
+    MakePanelTable("CFx014ControlLayer", kFx014BackMainLeft, kFx014Rows, kOwn, kFxAmountRangeArc, kFxAmountAmountArc);

@@ -38,7 +38,7 @@ void SetView(COrvCtrlMTap* view, int32_t type, int32_t tap, float value1, float 
 }  // namespace
 
 CFx018ControlLayer::CFx018ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx018BackMainLeft)
+    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx018BackMainLeft, kFx018Rows)
 {
 }
 
@@ -76,26 +76,14 @@ bool CFx018ControlLayer::OnCreate()
 
 void CFx018ControlLayer::FreeOwnControls()
 {
-    m_pTapView.reset();
-    for (auto& led : m_pLeds)
-        led.reset();
-    m_pFeedback.reset();
-    for (auto& knob : m_pKnobs)
-        knob.reset();
+    FxFreeAll(m_pTapView, m_pLeds, m_pFeedback, m_pKnobs);
 }
 
-int32_t CFx018ControlLayer::GetControlParam(ControlKind kind, int32_t index)
+int32_t CFx018ControlLayer::SelectedParam(const ControlRow& row) const
 {
-    if (kind == Tag("knob")) {
-        if (index == 4)
-            return P::kLfoFreq;
-        return index >= 0 && index < 4 ? TapParam(m_nSelectedTap, kTapOffset[index]) : -1;
-    }
-    if (kind == Tag("akno"))
-        return index == 0 ? P::kFeedback : -1;
-    if (kind == Tag("led ") || kind == Tag("mtap"))
-        return -1;
-    return CFxGraphControlLayer::GetControlParam(kind, index);
+    // The tap knobs move the selected tap's row; the LFO rate and feedback are the effect's.
+    const bool tapRow = row.param >= P::kTap1DelayTime && row.param <= P::kTap1Pan;
+    return tapRow ? row.param + P::kTapRows * m_nSelectedTap : row.param;
 }
 
 void CFx018ControlLayer::RefreshOwnState()

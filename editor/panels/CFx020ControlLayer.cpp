@@ -12,11 +12,8 @@ constexpr FxOwnControl kOwn[] = {
     FxAmountKnob(0, 149),
 };
 constexpr FxTempoSwap kSwaps[] = {{Tag("akno"), 0, CFx020Dsp::kTempoSync, CFx020Dsp::kLfoTimes, true}};
-constexpr FxPanelTable kTable = MakePanelTable("CFx020ControlLayer", kFx020BackMainLeft, kFx020Rows, kOwn, kSwaps, false);
 
 }  // namespace
 
-CFx020ControlLayer::CFx020ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
-{
-}
+const FxPanelTable kFx020PanelTable =
+    MakePanelTable("CFx020ControlLayer", kFx020BackMainLeft, kFx020Rows, kOwn, kSwaps, false);

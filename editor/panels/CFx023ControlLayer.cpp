@@ -13,11 +13,8 @@ constexpr FxOwnControl kOwn[] = {
     FxAmountKnob(1, 199),
 };
 constexpr FxTempoSwap kSwaps[] = {{Tag("akno"), 0, CFx023Dsp::kTempoSync, CFx023Dsp::kLfoTimes, true}};
-constexpr FxPanelTable kTable = MakePanelTable("CFx023ControlLayer", kFx023BackMainLeft, kFx023Rows, kOwn, kSwaps, false);
 
 }  // namespace
 
-CFx023ControlLayer::CFx023ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
-{
-}
+const FxPanelTable kFx023PanelTable =
+    MakePanelTable("CFx023ControlLayer", kFx023BackMainLeft, kFx023Rows, kOwn, kSwaps, false);

@@ -16,11 +16,8 @@ constexpr FxOwnControl kOwn[] = {
 };
 constexpr FxTempoSwap kSwaps[] = {{Tag("knob"), 0, CFx044Dsp::kTempoSync, CFx044Dsp::kLeftTimes, false},
     {Tag("knob"), 1, CFx044Dsp::kTempoSync, CFx044Dsp::kRightTimes, false}};
-constexpr FxPanelTable kTable = MakePanelTable("CFx044ControlLayer", kFx044BackMainLeft, kFx044Rows, kOwn, kSwaps, true);
 
 }  // namespace
 
-CFx044ControlLayer::CFx044ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
-{
-}
+const FxPanelTable kFx044PanelTable =
+    MakePanelTable("CFx044ControlLayer", kFx044BackMainLeft, kFx044Rows, kOwn, kSwaps, true);

@@ -6,9 +6,9 @@ using namespace nuvq::skins;
 
 namespace {
 
-constexpr ControlStyle kKnob{1, -1, 4, 3, -4, -3, 3, 2};
+constexpr const ControlStyle& kKnob = kFxDynamicsKnobStyle;
 constexpr ControlStyle kLed{1, -1, 3, 3, -2, -1, 2, 0};
-constexpr ControlStyle kSwitch{1, -1, 3, 3, -2, -2, 1, 1};
+constexpr const ControlStyle& kSwitch = kFxDynamicsSmallStyle;
 
 // The sidechain frequency, attack and release follow their rows' log tapers (the frequency's over
 // 20..12001 Hz both ways, so every position comes back); the Q steps 0.005 a position and the
@@ -30,11 +30,7 @@ constexpr FxOwnControl kOwn[] = {
     FxPushSwitch(2, kSwitch),
 };
 
-constexpr FxPanelTable kTable = MakePanelTable("CFx200ControlLayer", kFx200BackMainLeft, kFx200Rows, kOwn, nullptr, nullptr);
-
 }  // namespace
 
-CFx200ControlLayer::CFx200ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
-{
-}
+const FxPanelTable kFx200PanelTable =
+    MakePanelTable("CFx200ControlLayer", kFx200BackMainLeft, kFx200Rows, kOwn, nullptr, nullptr);

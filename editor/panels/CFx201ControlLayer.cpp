@@ -15,11 +15,7 @@ constexpr FxOwnControl kOwn[] = {
     FxKnob(1, 1500),
 };
 
-constexpr FxPanelTable kTable = MakePanelTable("CFx201ControlLayer", kFx201BackMainLeft, kFx201Rows, kOwn, nullptr, nullptr);
-
 }  // namespace
 
-CFx201ControlLayer::CFx201ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
-{
-}
+const FxPanelTable kFx201PanelTable =
+    MakePanelTable("CFx201ControlLayer", kFx201BackMainLeft, kFx201Rows, kOwn, nullptr, nullptr);

@@ -10,12 +10,8 @@ constexpr FxOwnControl kOwn[] = {
 };
 
 // The intensity arcs keep the Main colours in every skin.
-constexpr FxPanelTable kTable =
-    MakePanelTable("CFx999ControlLayer", kFx999BackMainLeft, kFx999Rows, kOwn, kFxMainRangeArc, kFxMainAmountArc);
 
 }  // namespace
 
-CFx999ControlLayer::CFx999ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kTable)
-{
-}
+const FxPanelTable kFx999PanelTable =
+    MakePanelTable("CFx999ControlLayer", kFx999BackMainLeft, kFx999Rows, kOwn, kFxMainRangeArc, kFxMainAmountArc);

@@ -179,15 +179,7 @@ bool CR4417FxControlLayer::OnDestroy()
     const int n = StandardControls(controls);
     for (int i = 0; i < n; ++i)
         controls[i]->Destroy();
-    m_pDryWet.reset();
-    m_pInGain.reset();
-    m_pOutGain.reset();
-    m_pBypass.reset();
-    for (auto& meter : m_pMeters)
-        meter.reset();
-    for (auto& text : m_pTexts)
-        text.reset();
-    m_pLogo.reset();
+    FxFreeAll(m_pDryWet, m_pInGain, m_pOutGain, m_pBypass, m_pMeters, m_pTexts, m_pLogo);
     return true;
 }
 

@@ -99,22 +99,9 @@ COrvControl* MakeOfKind(CR4417FxControlLayer& panel, const ControlRow& row, cons
     }
     if (IsKind(row, "lcd ")) {
         static constexpr Failures kFailures{"Out of memory for a char LCD.", "Failed to create a char LCD."};
-        COrvCtrlCharLcd::Layout lcd{};
-        lcd.x = row.x;
-        lcd.y = row.y;
-        lcd.width = row.width;
-        lcd.height = row.height;
-        lcd.glyphStrip = strip;
-        lcd.background = back;
-        lcd.backgroundX = row.x;
-        lcd.backgroundY = row.y;
-        lcd.length = kLcdCells;
-        lcd.lineCount = 1;
-        lcd.min = 0;
-        lcd.max = 100;
-        lcd.coarseStep = lcd.fineStep = 1;
-        lcd.floatMin = 0.0f;
-        lcd.floatMax = 1.0f;
+        // One line of cells; a drag of 0..100 in steps of 1 over the value's 0..1.
+        const COrvCtrlCharLcd::Layout lcd{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, kLcdCells, 1,
+            0, 100, 1, 1, 0.0f, 1.0f};
         // An LCD keeps its own look: no focus frame.
         return Make<COrvCtrlCharLcd>(lcd, row, kFailures, failure);
     }
