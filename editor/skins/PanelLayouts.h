@@ -131,34 +131,36 @@ struct ControlRow
     // Named construction: Row("knob", 0).At(x, y).Size(w, h).Frames(n).Moves(param)...
     constexpr ControlRow At(int16_t left, int16_t top) const
     {
-        return With(&ControlRow::x, left).With(&ControlRow::y, top);
+        ControlRow r = *this;
+        r.x = left;
+        r.y = top;
+        return r;
     }
     constexpr ControlRow Size(int16_t w, int16_t h) const
     {
-        return With(&ControlRow::width, w).With(&ControlRow::height, h);
+        ControlRow r = *this;
+        r.width = w;
+        r.height = h;
+        return r;
     }
-    constexpr ControlRow Frames(int16_t n) const { return With(&ControlRow::frames, n); }
-    constexpr ControlRow Moves(int32_t parameter) const
-    {
-        return With(&ControlRow::param, static_cast<int8_t>(parameter));
-    }
-    constexpr ControlRow Strip(StripSet set) const { return With(&ControlRow::strip, set); }
-    constexpr ControlRow Image(int16_t id) const { return Strip(StripSet::kFixed).With(&ControlRow::bitmap, id); }
     constexpr ControlRow Label(const char* text, LabelAt at) const
     {
-        return With(&ControlRow::label, text).With(&ControlRow::labelAt, at);
+        ControlRow r = *this;
+        r.label = text;
+        r.labelAt = at;
+        return r;
     }
-    constexpr ControlRow Scaled(Scale marks) const { return With(&ControlRow::scale, marks); }
-    constexpr ControlRow States(const char* words) const { return With(&ControlRow::states, words); }
-
-private:
-    template <class T>
-    constexpr ControlRow With(T ControlRow::*field, T value) const
+    constexpr ControlRow Image(int16_t id) const
     {
-        ControlRow row = *this;
-        row.*field = value;
-        return row;
+        ControlRow r = Strip(StripSet::kFixed);
+        r.bitmap = id;
+        return r;
     }
+    constexpr ControlRow Frames(int16_t n) const { ControlRow r = *this; r.frames = n; return r; }
+    constexpr ControlRow Moves(int32_t p) const { ControlRow r = *this; r.param = static_cast<int8_t>(p); return r; }
+    constexpr ControlRow Strip(StripSet set) const { ControlRow r = *this; r.strip = set; return r; }
+    constexpr ControlRow Scaled(Scale marks) const { ControlRow r = *this; r.scale = marks; return r; }
+    constexpr ControlRow States(const char* words) const { ControlRow r = *this; r.states = words; return r; }
 };
 
 // A row of a kind and index with nothing else set: no parameter, picture, label or marks.
