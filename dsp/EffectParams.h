@@ -92,6 +92,21 @@ enum class ParamText : uint8_t
     kStepTexts,  // stepTexts[step - minimum]; for a switch [0] off, [1] on
 };
 
+// How a panel's knob spreads the row's value over its turn. The effect never reads it.
+enum class ParamTaper : uint8_t
+{
+    kLinear,
+    kLog,  // positions evenly spaced in log10 between taperLo and taperHi, in the row's unit
+};
+
+// What a stepped row's value names, where a panel shows it as more than its text.
+enum class ParamHint : uint8_t
+{
+    kNone,
+    kNoteName,  // a base note, picked from a menu of note names
+    kCount,     // a count, picked from a menu of whole numbers
+};
+
 // One own parameter of an effect. Rows of the older form {name, unit, minimum, maximum, default}
 // are continuous with a custom text.
 struct EffectParamDesc
@@ -105,6 +120,9 @@ struct EffectParamDesc
     ParamText text = ParamText::kCustom;
     const char* const* stepTexts = nullptr;
     int8_t zmodSlot = -1;  // the ZMod slot whose target this row is, or -1
+    ParamTaper taper = ParamTaper::kLinear;
+    float taperLo = 0.0f, taperHi = 0.0f;  // kLog: the ends of the knob's scale
+    ParamHint hint = ParamHint::kNone;
 
     // Number of steps of a stepped row (2 for a switch, 0 for a continuous one).
     constexpr int32_t Steps() const
@@ -138,6 +156,20 @@ constexpr EffectParamDesc Stepped(const char* name, const char* unit, int32_t fi
             text,
             stepTexts,
             -1};
+}
+
+// A row whose knob is logarithmic between lo and hi, and a row with a display hint.
+constexpr EffectParamDesc LogTaper(EffectParamDesc row, float lo, float hi)
+{
+    row.taper = ParamTaper::kLog;
+    row.taperLo = lo;
+    row.taperHi = hi;
+    return row;
+}
+constexpr EffectParamDesc Hinted(EffectParamDesc row, ParamHint hint)
+{
+    row.hint = hint;
+    return row;
 }
 
 // What an effect describes of itself: its own rows (parameters 32..) and the names of its ZMod

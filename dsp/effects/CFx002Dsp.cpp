@@ -15,7 +15,7 @@ namespace
 constexpr EffectParamDesc kOwnParams[] = {
     Switch("Envelope L/R Link", kLinkTexts),
     Continuous("Sensitivity", "", 1.0f, 100.0f, 50.0f, ParamText::kFix3d1),
-    Continuous("Attack", "ms", 0.1f, 500.0f, 2.1f, ParamText::kAutoRange),
+    LogTaper(Continuous("Attack", "ms", 0.1f, 500.0f, 2.1f, ParamText::kAutoRange), 1.0f, 500.0f),
     Continuous("Pre EQ Trim", "dB", -24.0f, 0.0f, 0.0f, ParamText::kSign2d2),
     Continuous("Pre EQ Low Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),
     Continuous("Pre EQ High Gain", "dB", -15.0f, 15.0f, 0.0f, ParamText::kSign2d2),

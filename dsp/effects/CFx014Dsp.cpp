@@ -23,8 +23,10 @@ const char* const kPreLpfTexts[] = {"Off", "On"};
 
 constexpr EffectParamDesc kOwnParams[] = {
     Switch("Pre LPF", kPreLpfTexts, true),
-    Continuous("Sample Rate", "kHz", 1000.0f, 48000.0f, 12000.0f, ParamText::kCustom, CFx014Dsp::kSlotSamplingFreq),
-    Continuous("High Damp", "Hz", 20.0f, 20001.0f, 4161.0f),
+    LogTaper(Continuous("Sample Rate", "kHz", 1000.0f, 48000.0f, 12000.0f, ParamText::kCustom,
+                        CFx014Dsp::kSlotSamplingFreq),
+             1000.0f, 48010.0f),
+    LogTaper(Continuous("High Damp", "Hz", 20.0f, 20001.0f, 4161.0f), 20.0f, 20001.0f),
     Stepped("Resolution", "bit", 4, 24, 24, ParamText::kInteger),
     Continuous("Output Level", "", 0.0f, 100.0f, 100.0f, ParamText::kFix3d1, CFx014Dsp::kSlotLevel),
     LfoFreqRow(10.0f, CFx014Dsp::kSlotLfoFreq),

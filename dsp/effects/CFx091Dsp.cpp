@@ -18,8 +18,8 @@ namespace
 constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Ratio", "", 0.0f, 131.0f, 25.0f),
     Continuous("Threshold", "dB", -40.0f, 0.0f, -25.0f, ParamText::kSign2d2),
-    Continuous("Attack", "ms", 0.1f, 500.0f, 1.35f, ParamText::kAutoRange),
-    Continuous("Release", "ms", 1.0f, 5000.0f, 123.0f, ParamText::kAutoRange),
+    LogTaper(Continuous("Attack", "ms", 0.1f, 500.0f, 1.35f, ParamText::kAutoRange), 0.1f, 500.0f),
+    LogTaper(Continuous("Release", "ms", 1.0f, 5000.0f, 123.0f, ParamText::kAutoRange), 1.0f, 5000.0f),
     Continuous("Low Offset", "dB", -40.0f, 0.0f, 100.0f, ParamText::kSign2d2),
     Continuous("Mid Offset", "dB", -40.0f, 0.0f, 100.0f, ParamText::kSign2d2),
     Continuous("High Offset", "dB", -40.0f, 0.0f, 100.0f, ParamText::kSign2d2),

@@ -17,7 +17,7 @@ namespace
 constexpr EffectParamDesc kOwnParams[] = {
     Continuous("Threshold", "dB", -30.0f, 0.0f, 0.0f, ParamText::kSign2d2),
     Continuous("Output Ceiling", "dB", -30.0f, 0.0f, 0.0f, ParamText::kSign2d2),
-    Continuous("Release", "ms", 0.01f, 1000.0f, 1.0f),
+    LogTaper(Continuous("Release", "ms", 0.01f, 1000.0f, 1.0f), 0.01f, 1000.0f),
 };
 static_assert(std::size(kOwnParams) == CFx201Dsp::kRelease - kFirstEffectParam + 1, "one row per own parameter");
 }  // namespace

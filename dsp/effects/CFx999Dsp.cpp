@@ -14,7 +14,7 @@
 namespace
 {
 constexpr EffectParamDesc kOwnParams[] = {
-    Continuous("High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, ParamText::kHzThru, 0),
+    LogTaper(Continuous("High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, ParamText::kHzThru, 0), 20.0f, 20001.0f),
     Continuous("Stereo", "", 0.0f, 10.0f, 5.0f, ParamText::kFix2d2),
     Continuous("Intensity", "", 0.0f, 10.0f, 5.0f, ParamText::kFix2d2, 1),
 };

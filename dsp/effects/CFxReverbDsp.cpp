@@ -42,8 +42,9 @@ constexpr std::array<EffectParamDesc, kNumReverbParams> ReverbParams(float timeD
                                                                      float dampDefault)
 {
     return {{
-        Continuous("Reverb Time", "s", 0.1f, 10.0f, timeDefault, ParamText::kFix2d3),
-        Continuous("High Damp", "Hz", dampMinimum, 20001.0f, dampDefault, ParamText::kHzThru),
+        LogTaper(Continuous("Reverb Time", "s", 0.1f, 10.0f, timeDefault, ParamText::kFix2d3), 0.1f, 10.0f),
+        LogTaper(Continuous("High Damp", "Hz", dampMinimum, 20001.0f, dampDefault, ParamText::kHzThru), 20.0f,
+                 20001.0f),
         Continuous("Pre Delay", "ms", 0.0f, 200.0f, 60.0f, ParamText::kFix3d1),
         Continuous("Pre Delay Thru", "%", 0.0f, 100.0f, 20.0f, ParamText::kFix3d1),
         Continuous("Pre EQ Trim", "dB", -24.0f, 0.0f, 0.0f, ParamText::kSign2d2),

@@ -127,7 +127,7 @@ constexpr EffectParamDesc LfoPhaseRow(float defaultDegrees)
 constexpr float kHighDampThruHz = 20000.0f;
 constexpr EffectParamDesc HighDampRow(float minimumHz)
 {
-    return Continuous("High Damp", "Hz", minimumHz, 20001.0f, 20001.0f, ParamText::kHzThru);
+    return LogTaper(Continuous("High Damp", "Hz", minimumHz, 20001.0f, 20001.0f, ParamText::kHzThru), 20.0f, 20001.0f);
 }
 
 // The pole k of the feedback low-pass y := x + (y - x) k at a High Damp corner: 0 (pass-through)

@@ -30,9 +30,11 @@ constexpr EffectParamDesc kLfoTempoRow = Continuous("", "", 19.0f, 400.0f, 19.0f
 // The note texts of LfoRateGroup::Display, or step texts of the effect's own.
 constexpr EffectParamDesc LfoBaseNoteRow(const char* const* stepTexts = nullptr)
 {
-    return Stepped("Base Note", "", 2, 9, 6, stepTexts ? ParamText::kStepTexts : ParamText::kCustom, stepTexts);
+    return Hinted(Stepped("Base Note", "", 2, 9, 6, stepTexts ? ParamText::kStepTexts : ParamText::kCustom, stepTexts),
+                  ParamHint::kNoteName);
 }
-constexpr EffectParamDesc kLfoTimesRow = Stepped("LFO Times", "", 1, 16, 1, ParamText::kInteger);
+constexpr EffectParamDesc kLfoTimesRow =
+    Hinted(Stepped("LFO Times", "", 1, 16, 1, ParamText::kInteger), ParamHint::kCount);
 
 // The free rate range in hertz.
 constexpr float kLfoMinRateHz = 0.02f;

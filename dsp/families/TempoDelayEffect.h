@@ -33,11 +33,11 @@ constexpr EffectParamDesc TempoRow() { return Continuous("", "", 19.0f, 400.0f, 
 constexpr EffectParamDesc OverStateRow() { return Continuous("", "", 0.0f, 1.0f, 0.0f); }
 constexpr EffectParamDesc BaseNoteRow(const char* name, int32_t note)
 {
-    return Stepped(name, "", 2, 9, note, ParamText::kCustom);
+    return Hinted(Stepped(name, "", 2, 9, note, ParamText::kCustom), ParamHint::kNoteName);
 }
 constexpr EffectParamDesc TimesRow(const char* name, int32_t times)
 {
-    return Stepped(name, "", 1, 16, times, ParamText::kInteger);
+    return Hinted(Stepped(name, "", 1, 16, times, ParamText::kInteger), ParamHint::kCount);
 }
 constexpr EffectParamDesc FeedbackRow(const char* name, float percent, int8_t zmodSlot)
 {
@@ -45,9 +45,12 @@ constexpr EffectParamDesc FeedbackRow(const char* name, float percent, int8_t zm
 }
 constexpr EffectParamDesc HighDampRow()
 {
-    return Continuous("High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, ParamText::kHzThru);
+    return LogTaper(Continuous("High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, ParamText::kHzThru), 20.0f, 20001.0f);
 }
-constexpr EffectParamDesc LowDampRow() { return Continuous("Low Damp", "Hz", 1.0f, 5300.0f, 1.0f, ParamText::kHz); }
+constexpr EffectParamDesc LowDampRow()
+{
+    return LogTaper(Continuous("Low Damp", "Hz", 1.0f, 5300.0f, 1.0f, ParamText::kHz), 1.0f, 5300.0f);
+}
 constexpr EffectParamDesc InputTrimRow(int8_t zmodSlot)
 {
     return Continuous("Input Trim", "", 0.0f, 100.0f, 100.0f, ParamText::kFix3d1, zmodSlot);

@@ -26,9 +26,6 @@ constexpr uint32_t kGraphColours[kNumLooks][5] = {
 // Frequency, Q (none for the low shelf) and gain parameters of each band.
 constexpr int32_t kBandParams[CFx006ControlLayer::kNumBands][3] = {{P::kLowCutoff, -1, P::kLowGain},
     {P::kMid1Cutoff, P::kMid1Q, P::kMid1Gain}, {P::kMid2Cutoff, P::kMid2Q, P::kMid2Gain}};
-constexpr int32_t kKnobParams[CFx006ControlLayer::kNumKnobs] = {P::kPreLowCut, P::kDrive, P::kDirectMix};
-constexpr int32_t kAmtKnobParams[CFx006ControlLayer::kNumAmtKnobs] = {P::kOutputLevel, P::kSweepRange};
-constexpr int32_t kLedParams[CFx006ControlLayer::kNumLeds] = {P::kWah, P::kCabinet};
 // The Output Level knob's ring is ZMod slot 2's, the sweep knob's slot 1's.
 constexpr int kOutputSlot = 2;
 constexpr int kSweepSlot = 1;
@@ -45,7 +42,7 @@ int32_t KnobOfSweep(float value) { return ValueToStep(1.0f - 2.0f * (value < 0.5
 }  // namespace
 
 CFx006ControlLayer::CFx006ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx006BackMainLeft)
+    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx006BackMainLeft, kFx006Rows)
 {
 }
 
@@ -59,39 +56,30 @@ bool CFx006ControlLayer::OnCreate()
 {
     if (!CFxGraphControlLayer::OnCreate())
         return false;
-    const BackgroundIndex skin = GetBackground();
-    const int32_t look = LookOfSkin(skin);
-    COrvBmp* back = GetBackBitmap(skin);
+    const int32_t look = LookOfSkin(GetBackground());
     if (!PlaceKnobs(kFx006Rows, m_pKnobs, kKnobMax, kFxKnobStyle))
         return false;
-    for (int i = 0; i < kNumAmtKnobs; ++i) {
-        const ControlRow* row = FxRowOf(kFx006Rows, Tag("akno"), i);
-        if (row == nullptr)
+    FxControlTraits amount;
+    amount.max = kAmtKnobMax;
+    amount.style = &kFxAmtKnobStyle;
+    amount.rangeArc = kFxAmountRangeArc[look];
+    amount.amountArc = kFxAmountAmountArc[look];
+    for (int i = 0; i < kNumAmtKnobs; ++i)
+        if (!FxPlaceControl(*this, m_own, m_pAmtKnobs[i], FxRowOf(kFx006Rows, Tag("akno"), i), amount))
             return false;
-        const COrvCtrlAmtKnob::Layout layout{
-            FxKnobLayout(*row, kAmtKnobMax, StripOf(*row), back), 2, 2, kFxAmountRangeArc[look], kFxAmountAmountArc[look]};
-        if (!FxPlaceControl(*this, m_own, m_pAmtKnobs[i], layout, row->kind, i, &kFxAmtKnobStyle))
-            return false;
-    }
-    const ControlRow* row = FxRowOf(kFx006Rows, Tag("slsw"), 0);
-    if (row == nullptr)
+    FxControlTraits drive;
+    drive.style = &kSwitchStyle;
+    if (!FxPlaceControl(*this, m_own, m_pDriveMode, FxRowOf(kFx006Rows, Tag("slsw"), 0), drive))
         return false;
-    OrvStripLayout switchLayout = FxSwitchLayout(*row, StripOf(*row), back);
-    switchLayout.width = row->width;
-    if (!FxPlaceControl(*this, m_own, m_pDriveMode, switchLayout, row->kind, 0, &kSwitchStyle))
-        return false;
-    // A click picks a position; moving while pressed changes nothing.
-    m_pDriveMode->m_bDragEnabled = false;
     for (int i = 0; i < kNumLeds; ++i) {
-        row = FxRowOf(kFx006Rows, Tag("led "), i);
-        if (row == nullptr ||
-            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, StripOf(*row), back), row->kind, i,
-                &kLedStyles[i]))
+        FxControlTraits led;
+        led.style = &kLedStyles[i];
+        if (!FxPlaceControl(*this, m_own, m_pLeds[i], FxRowOf(kFx006Rows, Tag("led "), i), led))
             return false;
     }
-    row = FxRowOf(kFx006Rows, Tag("eqgr"), 0);
-    if (row == nullptr ||
-        !FxPlaceControl(*this, m_own, m_pGraph, FxEqGraphLayout(*row, back, kGraphColours[look]), row->kind, 0, nullptr))
+    FxControlTraits graph;
+    graph.colours = kGraphColours[look];
+    if (!FxPlaceControl(*this, m_own, m_pGraph, FxRowOf(kFx006Rows, Tag("eqgr"), 0), graph))
         return false;
     FxGraphSampleRate(m_pGraph.get(), m_pEffect);
     m_nLastGraphBand = 0;
@@ -100,29 +88,7 @@ bool CFx006ControlLayer::OnCreate()
 
 void CFx006ControlLayer::FreeOwnControls()
 {
-    m_pGraph.reset();
-    for (auto& led : m_pLeds)
-        led.reset();
-    m_pDriveMode.reset();
-    for (auto& knob : m_pAmtKnobs)
-        knob.reset();
-    for (auto& knob : m_pKnobs)
-        knob.reset();
-}
-
-int32_t CFx006ControlLayer::GetControlParam(ControlKind kind, int32_t index)
-{
-    if (kind == Tag("knob"))
-        return index >= 0 && index < kNumKnobs ? kKnobParams[index] : -1;
-    if (kind == Tag("akno"))
-        return index >= 0 && index < kNumAmtKnobs ? kAmtKnobParams[index] : -1;
-    if (kind == Tag("slsw"))
-        return index == 0 ? P::kDriveMode : -1;
-    if (kind == Tag("led "))
-        return index >= 0 && index < kNumLeds ? kLedParams[index] : -1;
-    if (kind == Tag("eqgr"))
-        return -1;
-    return CFxGraphControlLayer::GetControlParam(kind, index);
+    FxFreeAll(m_pGraph, m_pLeds, m_pDriveMode, m_pAmtKnobs, m_pKnobs);
 }
 
 void CFx006ControlLayer::RefreshOwnState()

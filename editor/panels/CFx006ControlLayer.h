@@ -26,7 +26,6 @@ public:
     ~CFx006ControlLayer() override;
 
     bool OnCreate() override;
-    int32_t GetControlParam(ControlKind kind, int32_t index) override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     // The graph draws at the effect's rate, read from the plug-in.
     void OnSampleRateChanged(float rate) override;

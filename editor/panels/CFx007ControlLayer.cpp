@@ -31,17 +31,17 @@ enum Role : int32_t
 int32_t BandParam(int32_t band, Role role) { return CFx007Dsp::kBand1Freq + CFx007Dsp::kBandStride * band + role; }
 const EffectParamDesc& Row(int32_t param) { return CFx007Dsp::kTable.rows[param - kFirstEffectParam]; }
 
-// The Freq knob is logarithmic over the band frequency's range.
+// The Freq knob follows the band frequency row's log taper.
 float FreqOfKnob(int32_t position)
 {
     const EffectParamDesc& row = Row(CFx007Dsp::kBand1Freq);
     const float t = StepToValue(position, kKnobMax[1] + 1, 0);
-    return std::pow(10.0f, DenormalizeRange(t, std::log10(row.minimum), std::log10(row.maximum)));
+    return std::pow(10.0f, DenormalizeRange(t, std::log10(row.taperLo), std::log10(row.taperHi)));
 }
 int32_t KnobOfFreq(float hz)
 {
     const EffectParamDesc& row = Row(CFx007Dsp::kBand1Freq);
-    const float t = NormalizeRange(std::log10(hz), std::log10(row.minimum), std::log10(row.maximum));
+    const float t = NormalizeRange(std::log10(hz), std::log10(row.taperLo), std::log10(row.taperHi));
     return ValueToStep(t, kKnobMax[1] + 1, 0);
 }
 
@@ -49,7 +49,7 @@ int32_t KnobOfFreq(float hz)
 }  // namespace
 
 CFx007ControlLayer::CFx007ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx007BackMainLeft)
+    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx007BackMainLeft, kFx007Rows)
 {
 }
 
@@ -63,28 +63,22 @@ bool CFx007ControlLayer::OnCreate()
 {
     if (!CFxGraphControlLayer::OnCreate())
         return false;
-    const BackgroundIndex skin = GetBackground();
-    COrvBmp* back = GetBackBitmap(skin);
     if (!PlaceKnobs(kFx007Rows, m_pKnobs, kKnobMax, kFxKnobStyle))
         return false;
-    const ControlRow* row = FxRowOf(kFx007Rows, Tag("slsw"), 0);
-    if (row == nullptr ||
-        !FxPlaceControl(*this, m_own, m_pTypeSwitch, FxSwitchLayout(*row, StripOf(*row), back), row->kind, 0,
-            &kSwitchStyle))
+    FxControlTraits type;
+    type.style = &kSwitchStyle;
+    if (!FxPlaceControl(*this, m_own, m_pTypeSwitch, FxRowOf(kFx007Rows, Tag("slsw"), 0), type))
         return false;
-    // A click picks a side; moving while pressed changes nothing.
-    m_pTypeSwitch->m_bDragEnabled = false;
+    FxControlTraits led;
+    led.style = &kLedStyle;
     for (int i = 0; i < kNumBands; ++i) {
-        row = FxRowOf(kFx007Rows, Tag("led "), i);
-        if (row == nullptr ||
-            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, StripOf(*row), back), row->kind, i, &kLedStyle))
+        if (!FxPlaceControl(*this, m_own, m_pLeds[i], FxRowOf(kFx007Rows, Tag("led "), i), led))
             return false;
         m_pLeds[i]->m_fDisabledAlpha = 0.5f;
     }
-    row = FxRowOf(kFx007Rows, Tag("eqgr"), 0);
-    if (row == nullptr ||
-        !FxPlaceControl(*this, m_own, m_pGraph, FxEqGraphLayout(*row, back, kGraphColours[LookOfSkin(skin)]), row->kind, 0,
-            nullptr))
+    FxControlTraits graph;
+    graph.colours = kGraphColours[LookOfSkin(GetBackground())];
+    if (!FxPlaceControl(*this, m_own, m_pGraph, FxRowOf(kFx007Rows, Tag("eqgr"), 0), graph))
         return false;
     FxGraphSampleRate(m_pGraph.get(), m_pEffect);
     m_nSelectedBand = 0;
@@ -94,24 +88,18 @@ bool CFx007ControlLayer::OnCreate()
 
 void CFx007ControlLayer::FreeOwnControls()
 {
-    m_pGraph.reset();
-    for (auto& led : m_pLeds)
-        led.reset();
-    m_pTypeSwitch.reset();
-    for (auto& knob : m_pKnobs)
-        knob.reset();
+    FxFreeAll(m_pGraph, m_pLeds, m_pTypeSwitch, m_pKnobs);
 }
 
-int32_t CFx007ControlLayer::GetControlParam(ControlKind kind, int32_t index)
+int32_t CFx007ControlLayer::SelectedParam(const ControlRow& row) const
 {
-    if (kind == Tag("knob")) {
-        if (index == 0)
-            return CFx007Dsp::kTrim;
-        return index >= 1 && index < kNumKnobs ? BandParam(m_nSelectedBand, Role(index - 1)) : -1;
-    }
-    if (kind == Tag("slsw"))
-        return index == 0 ? (m_nSelectedBand == 3 ? CFx007Dsp::kBand4Type : CFx007Dsp::kBand1Type) : -1;
-    return CFxGraphControlLayer::GetControlParam(kind, index);
+    // The Type switch moves band 1's type, and band 4's while band 4 is selected (bands 2 and 3
+    // are peaking only); the band knobs move the selected band's frequency, Q and gain.
+    if (row.kind == Tag("slsw"))
+        return m_nSelectedBand == 3 ? static_cast<int32_t>(CFx007Dsp::kBand4Type) : row.param;
+    if (row.kind == Tag("knob") && row.param >= CFx007Dsp::kBand1Freq)
+        return row.param + CFx007Dsp::kBandStride * m_nSelectedBand;
+    return row.param;
 }
 
 void CFx007ControlLayer::RefreshOwnState()

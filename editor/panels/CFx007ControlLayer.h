@@ -24,7 +24,6 @@ public:
     ~CFx007ControlLayer() override;
 
     bool OnCreate() override;
-    int32_t GetControlParam(ControlKind kind, int32_t index) override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     // The graph draws at the effect's rate, read from the plug-in.
     void OnSampleRateChanged(float rate) override;
@@ -42,6 +41,7 @@ public:
 
 private:
     COrvControl* GetGraphControl() const override { return m_pGraph.get(); }
+    int32_t SelectedParam(const nuvq::skins::ControlRow& row) const override;
     void RefreshOwnState() override;
     void FreeOwnControls() override;
     // The display coefficients of the four bands into the graph.

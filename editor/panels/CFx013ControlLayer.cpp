@@ -11,15 +11,13 @@ using namespace nuvq::skins;
 // The vowel knobs step one of their five vowels (a quarter turn) per key; Formant Shift by 5
 // and Resonance by 10, both by 1 with Shift.
 constexpr FxOwnControl kOwn[] = {
-    {Tag("knob"), 0, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 250, 250, kFxKnobStyle},
-    {Tag("knob"), 1, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 250, 250, kFxKnobStyle},
-    {Tag("knob"), 2, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 250, 250, kFxKnobStyle},
-    {Tag("knob"), 3, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 5, 1, kFxKnobStyle},
-    {Tag("knob"), 4, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 10, 1, kFxKnobStyle},
-    {Tag("akno"), 1, FxCurve::kFromRow, 1000, 0.0f, 0.0f, 10, 1, kFxAmtKnobStyle, 105},
+    FxKnob(0, 1000, kFxKnobStyle, 250, 250),
+    FxKnob(1, 1000, kFxKnobStyle, 250, 250),
+    FxKnob(2, 1000, kFxKnobStyle, 250, 250),
+    FxKnob(3, 1000, kFxKnobStyle, 5, 1),
+    FxAmountKnob(1, 105),
 };
 constexpr FxTempoSwap kSwaps[] = {{Tag("akno"), 1, CFx013Dsp::kTempoSync, CFx013Dsp::kLfoTimes, true}};
-constexpr FxPanelSpec kSpec = MakePanelSpec("CFx013ControlLayer", kFx013BackMainLeft, kFx013Rows, kOwn, kSwaps, false);
 // The manual sweep follows ZMod slot 0 without an amount.
 constexpr int kVoiceSlot = 0;
 constexpr int32_t kVoiceZModX = 149;
@@ -27,10 +25,8 @@ constexpr int32_t kKnobSteps = 1001;
 
 }  // namespace
 
-CFx013ControlLayer::CFx013ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxRowControlLayer(effect, effectCode, bitmaps, kSpec)
-{
-}
+const FxPanelTable kFx013PanelTable =
+    MakePanelTable("CFx013ControlLayer", kFx013BackMainLeft, kFx013Rows, kOwn, kSwaps, false);
 
 void CFx013ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {

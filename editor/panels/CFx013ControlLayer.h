@@ -7,10 +7,16 @@
 // amount knob. Threads as CR4417FxControlLayer.
 #include "editor/panels/CFxRowControlLayer.h"
 
+// Its rows and what the panel says of its controls.
+extern const FxPanelTable kFx013PanelTable;
+
 class CFx013ControlLayer : public CFxRowControlLayer
 {
 public:
-    CFx013ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
+    CFx013ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
+        : CFxRowControlLayer(effect, effectCode, bitmaps, kFx013PanelTable)
+    {
+    }
 
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;

@@ -38,7 +38,7 @@ void SetView(COrvCtrlMTap* view, int32_t type, int32_t tap, float value1, float 
 }  // namespace
 
 CFx018ControlLayer::CFx018ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx018BackMainLeft)
+    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx018BackMainLeft, kFx018Rows)
 {
 }
 
@@ -52,54 +52,38 @@ bool CFx018ControlLayer::OnCreate()
 {
     if (!CFxGraphControlLayer::OnCreate())
         return false;
-    const BackgroundIndex skin = GetBackground();
-    const int32_t look = LookOfSkin(skin);
-    COrvBmp* back = GetBackBitmap(skin);
+    const int32_t look = LookOfSkin(GetBackground());
     if (!PlaceKnobs(kFx018Rows, m_pKnobs, kKnobMax, kFxKnobStyle))
         return false;
-    const ControlRow* row = FxRowOf(kFx018Rows, Tag("akno"), 0);
-    if (row == nullptr)
+    FxControlTraits feedback;
+    feedback.max = kFeedbackMax;
+    feedback.style = &kFxAmtKnobStyle;
+    feedback.rangeArc = kFxAmountRangeArc[look];
+    feedback.amountArc = kFxAmountAmountArc[look];
+    if (!FxPlaceControl(*this, m_own, m_pFeedback, FxRowOf(kFx018Rows, Tag("akno"), 0), feedback))
         return false;
-    const COrvCtrlAmtKnob::Layout amount{
-        FxKnobLayout(*row, kFeedbackMax, StripOf(*row), back), 2, 2, kFxAmountRangeArc[look], kFxAmountAmountArc[look]};
-    if (!FxPlaceControl(*this, m_own, m_pFeedback, amount, row->kind, 0, &kFxAmtKnobStyle))
-        return false;
-    for (int i = 0; i < kNumTaps; ++i) {
-        row = FxRowOf(kFx018Rows, Tag("led "), i);
-        if (row == nullptr ||
-            !FxPlaceControl(*this, m_own, m_pLeds[i], FxLedLayout(*row, StripOf(*row), back), row->kind, i, &kLedStyle))
+    FxControlTraits led;
+    led.style = &kLedStyle;
+    for (int i = 0; i < kNumTaps; ++i)
+        if (!FxPlaceControl(*this, m_own, m_pLeds[i], FxRowOf(kFx018Rows, Tag("led "), i), led))
             return false;
-    }
-    row = FxRowOf(kFx018Rows, Tag("mtap"), 0);
-    if (row == nullptr)
-        return false;
-    const COrvCtrlMTap::Layout view{row->x, row->y, row->width, row->height, back, row->x, row->y, row->frames, 57.0f,
-        54.0f, 17.0f, 51.0f, 5.0f, 8.0f, 0xFFAFEDFCu, kSelectedPen[look], 0u, kMarkerPen[look], 1.0f};
-    return FxPlaceControl(*this, m_own, m_pTapView, view, row->kind, 0, nullptr);
+    // The tap view's selected and marker pens.
+    const uint32_t pens[2] = {kSelectedPen[look], kMarkerPen[look]};
+    FxControlTraits view;
+    view.colours = pens;
+    return FxPlaceControl(*this, m_own, m_pTapView, FxRowOf(kFx018Rows, Tag("mtap"), 0), view);
 }
 
 void CFx018ControlLayer::FreeOwnControls()
 {
-    m_pTapView.reset();
-    for (auto& led : m_pLeds)
-        led.reset();
-    m_pFeedback.reset();
-    for (auto& knob : m_pKnobs)
-        knob.reset();
+    FxFreeAll(m_pTapView, m_pLeds, m_pFeedback, m_pKnobs);
 }
 
-int32_t CFx018ControlLayer::GetControlParam(ControlKind kind, int32_t index)
+int32_t CFx018ControlLayer::SelectedParam(const ControlRow& row) const
 {
-    if (kind == Tag("knob")) {
-        if (index == 4)
-            return P::kLfoFreq;
-        return index >= 0 && index < 4 ? TapParam(m_nSelectedTap, kTapOffset[index]) : -1;
-    }
-    if (kind == Tag("akno"))
-        return index == 0 ? P::kFeedback : -1;
-    if (kind == Tag("led ") || kind == Tag("mtap"))
-        return -1;
-    return CFxGraphControlLayer::GetControlParam(kind, index);
+    // The tap knobs move the selected tap's row; the LFO rate and feedback are the effect's.
+    const bool tapRow = row.param >= P::kTap1DelayTime && row.param <= P::kTap1Pan;
+    return tapRow ? row.param + P::kTapRows * m_nSelectedTap : row.param;
 }
 
 void CFx018ControlLayer::RefreshOwnState()

@@ -21,7 +21,6 @@ public:
     ~CFx018ControlLayer() override;
 
     bool OnCreate() override;
-    int32_t GetControlParam(ControlKind kind, int32_t index) override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
 
     void OnControlValueChanged(COrvControl* control, int32_t value) override;
@@ -44,6 +43,7 @@ public:
 
 private:
     COrvControl* GetGraphControl() const override { return m_pTapView.get(); }
+    int32_t SelectedParam(const nuvq::skins::ControlRow& row) const override;
     void RefreshOwnState() override;
     void FreeOwnControls() override;
     void UpdateFeedbackRing(bool redraw);

@@ -4,8 +4,14 @@
 // LED and the base-note LCD with its menu. Threads as CR4417FxControlLayer.
 #include "editor/panels/CFxRowControlLayer.h"
 
+// Its rows and what the panel says of its controls.
+extern const FxPanelTable kFx023PanelTable;
+
 class CFx023ControlLayer : public CFxRowControlLayer
 {
 public:
-    CFx023ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
+    CFx023ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
+        : CFxRowControlLayer(effect, effectCode, bitmaps, kFx023PanelTable)
+    {
+    }
 };

@@ -5,8 +5,14 @@
 // reverts the parameter of the control pressed. Threads as CR4417FxControlLayer.
 #include "editor/panels/CFxRowControlLayer.h"
 
+// Its rows and what the panel says of its controls.
+extern const FxPanelTable kFx044PanelTable;
+
 class CFx044ControlLayer : public CFxRowControlLayer
 {
 public:
-    CFx044ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
+    CFx044ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
+        : CFxRowControlLayer(effect, effectCode, bitmaps, kFx044PanelTable)
+    {
+    }
 };

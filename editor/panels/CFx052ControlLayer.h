@@ -11,7 +11,7 @@ public:
     CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
 
 protected:
-    CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelSpec& spec);
+    CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelTable& table);
 };
 
 class CFx053ControlLayer : public CFx052ControlLayer

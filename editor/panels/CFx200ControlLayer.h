@@ -5,8 +5,14 @@
 // Threads as CR4417FxControlLayer.
 #include "editor/panels/CFxRowControlLayer.h"
 
+// Its rows and what the panel says of its controls.
+extern const FxPanelTable kFx200PanelTable;
+
 class CFx200ControlLayer : public CFxRowControlLayer
 {
 public:
-    CFx200ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
+    CFx200ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
+        : CFxRowControlLayer(effect, effectCode, bitmaps, kFx200PanelTable)
+    {
+    }
 };

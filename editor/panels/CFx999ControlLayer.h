@@ -4,8 +4,14 @@
 // CR4417FxControlLayer.
 #include "editor/panels/CFxRowControlLayer.h"
 
+// Its rows and what the panel says of its controls.
+extern const FxPanelTable kFx999PanelTable;
+
 class CFx999ControlLayer : public CFxRowControlLayer
 {
 public:
-    CFx999ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
+    CFx999ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
+        : CFxRowControlLayer(effect, effectCode, bitmaps, kFx999PanelTable)
+    {
+    }
 };

@@ -1,15 +1,18 @@
 #include "editor/panels/CFxGraphControlLayer.h"
 
 CFxGraphControlLayer::CFxGraphControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
-    int32_t firstBackground)
-    : CR4417FxControlLayer(effect, effectCode, bitmaps)
+    int32_t firstBackground, const nuvq::skins::ControlRow* rows, int32_t rowCount)
+    : CR4417FxControlLayer(effect, effectCode, bitmaps), m_pRows(rows), m_nRowCount(rowCount)
 {
     m_nFirstBackground = firstBackground;
 }
 
-COrvBmp* CFxGraphControlLayer::StripOf(const nuvq::skins::ControlRow& row)
+int32_t CFxGraphControlLayer::GetControlParam(ControlKind kind, int32_t index)
 {
-    return Bitmap(nuvq::skins::kStripIds[static_cast<int>(row.strip)][GetBackground()]);
+    for (int32_t r = 0; r < m_nRowCount; ++r)
+        if (m_pRows[r].IsControl() && m_pRows[r].kind == kind && m_pRows[r].index == index)
+            return m_pRows[r].param < 0 ? -1 : SelectedParam(m_pRows[r]);
+    return CR4417FxControlLayer::GetControlParam(kind, index);
 }
 
 bool CFxGraphControlLayer::OnDestroy()

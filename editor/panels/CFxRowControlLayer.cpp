@@ -9,6 +9,7 @@
 #include "dsp/common/Curves.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
+#include "editor/panels/FxControlFactory.h"
 #include "base/COrvLocks.h"
 #include "base/OrvTrace.h"
 #include "toolkit/controls/OrvControlCommon.h"
@@ -18,11 +19,8 @@ using namespace nuvq::skins;
 namespace {
 
 constexpr int32_t kDefaultKnobMax = 1000;
-constexpr int32_t kLcdCells = 4;
 // The note menu's first item is note index 2 (1/16).
 constexpr int32_t kFirstMenuNote = 2;
-// Frequency knobs of a range starting at 0 Hz run their logarithmic scale from here.
-constexpr double kLogFloorHz = 20.0;
 
 constexpr ControlStyle kSlideSwitchStyle{1, -1, 3, 3, -3, -1, 1, 1};
 
@@ -33,51 +31,16 @@ FxOwnControl DefaultOwn(const ControlRow& row)
         : row.kind == Tag("akno")                      ? kFxAmtKnobStyle
         : row.kind == Tag("slsw")                      ? kSlideSwitchStyle
                                                        : kFxLedStyle;
-    return {row.kind, row.index, FxCurve::kFromRow, kDefaultKnobMax, 0.0f, 0.0f, 10, 1, style};
-}
-
-struct Failures
-{
-    const char* noMemory;
-    const char* notCreated;
-};
-constexpr Failures kKnobFailures{"Out of memory for a knob.", "Failed to create a knob."};
-constexpr Failures kAmtKnobFailures{"Out of memory for a amount knob.", "Failed to create a amount knob."};
-constexpr Failures kLedFailures{"Out of memory for a LED.", "Failed to create a LED."};
-constexpr Failures kSwitchFailures{"Out of memory for a switch.", "Failed to create a switch."};
-constexpr Failures kSlideFailures{"Out of memory for a slide switch.", "Failed to create a slide switch."};
-constexpr Failures kLcdFailures{"Out of memory for a char LCD.", "Failed to create a char LCD."};
-
-// One control allocated and created from layout, or null with the failing step's message; a
-// control that fails to build is deleted here, before any layer knows it.
-template <class Control, class Layout>
-Control* MakeControl(const Layout& layout, const ControlRow& row, const Failures& failures, const char** failure)
-{
-    std::unique_ptr<Control> control(new (std::nothrow) Control);
-    if (control && control->Create(&layout, row.kind, row.index))
-        return control.release();
-    *failure = control ? failures.notCreated : failures.noMemory;
-    return nullptr;
-}
-
-// The knob's class sets its picture and keys; the rest is the panel's.
-template <class Knob>
-Knob* Keyed(Knob* knob, const FxOwnControl& own)
-{
-    if (knob == nullptr)
-        return nullptr;
-    knob->m_nCoarseKeyStep = own.coarseKey;
-    knob->m_nFineKeyStep = own.fineKey;
-    return knob;
+    return {row.kind, row.index, FxCurve::kFromRow, kDefaultKnobMax, 10, 1, style};
 }
 
 }  // namespace
 
 CFxRowControlLayer::CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
-    const FxPanelSpec& spec)
-    : CR4417FxControlLayer(effect, effectCode, bitmaps), m_spec(spec)
+    const FxPanelTable& table)
+    : CR4417FxControlLayer(effect, effectCode, bitmaps), m_table(table)
 {
-    m_nFirstBackground = spec.firstBackground;
+    m_nFirstBackground = table.firstBackground;
 }
 
 CFxRowControlLayer::~CFxRowControlLayer()
@@ -116,31 +79,28 @@ bool CFxRowControlLayer::OnCreate()
         failure = "Failed to create a menu.";
     if (failure == nullptr)
         return true;
-    OrvTrace("%s::OnCreate() - %s", m_spec.name, failure);
+    OrvTrace("%s::OnCreate() - %s", m_table.name, failure);
     OnDestroy();
     return false;
 }
 
 bool CFxRowControlLayer::CreateOwnControls()
 {
-    for (int32_t r = 0; r < m_spec.rowCount; ++r) {
-        const ControlRow& row = m_spec.rows[r];
+    for (int32_t r = 0; r < m_table.rowCount; ++r) {
+        const ControlRow& row = m_table.rows[r];
         if (!row.IsControl())
             continue;
         FxOwnControl own = DefaultOwn(row);
-        for (int32_t i = 0; i < m_spec.controlCount; ++i)
-            if (m_spec.controls[i].kind == row.kind && m_spec.controls[i].index == row.index)
-                own = m_spec.controls[i];
+        for (int32_t i = 0; i < m_table.controlCount; ++i)
+            if (m_table.controls[i].kind == row.kind && m_table.controls[i].index == row.index)
+                own = m_table.controls[i];
         const char* failure = "More control rows than a panel holds.";
         COrvControl* control = m_nOwn < kMaxOwnControls ? CreateOwnControl(row, own, &failure) : nullptr;
         if (control == nullptr) {
-            OrvTrace("%s::CreateOwnControls() - %s (index %d)", m_spec.name, failure, static_cast<int>(row.index));
+            OrvTrace("%s::CreateOwnControls() - %s (index %d)", m_table.name, failure, static_cast<int>(row.index));
             return false;
         }
         m_own[m_nOwn++] = Own{&row, own, std::unique_ptr<COrvControl>(control)};
-        AddControl(control, false);
-        control->Show(false);
-        control->SetListener(this);
     }
     return true;
 }
@@ -148,66 +108,27 @@ bool CFxRowControlLayer::CreateOwnControls()
 COrvControl* CFxRowControlLayer::CreateOwnControl(const ControlRow& row, const FxOwnControl& own,
     const char** failure)
 {
-    const BackgroundIndex skin = GetBackground();
-    COrvBmp* back = GetBackBitmap(skin);
-    COrvBmp* strip = Bitmap(kStripIds[static_cast<int>(row.strip)][skin]);
-    const COrvCtrlKnob::Layout knob{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0, 0, own.max, 10, 0};
-    if (row.kind == Tag("knob")) {
-        auto* control = Keyed(MakeControl<CR4417FxCtrlKnob>(knob, row, kKnobFailures, failure), own);
-        ApplyControlStyle(control, own.style);
-        return control;
-    }
+    FxControlTraits traits;
+    traits.max = own.max;
+    traits.coarseKey = own.coarseKey;
+    traits.fineKey = own.fineKey;
+    traits.style = &own.style;
     if (row.kind == Tag("akno")) {
-        if (m_spec.rangeArc == nullptr || m_spec.amountArc == nullptr) {
+        if (m_table.rangeArc == nullptr || m_table.amountArc == nullptr) {
             *failure = "An amount knob on a panel without arc colours.";
             return nullptr;
         }
-        const int look = LookOfSkin(skin);
-        const COrvCtrlAmtKnob::Layout amount{knob, 2, 2, m_spec.rangeArc[look], m_spec.amountArc[look]};
-        auto* control = Keyed(MakeControl<CR4417FxCtrlAmtKnob>(amount, row, kAmtKnobFailures, failure), own);
-        ApplyControlStyle(control, own.style);
-        return control;
-    }
-    COrvControl* control = nullptr;
-    if (row.kind == Tag("led ")) {
-        const COrvCtrlLed::Layout led{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, 0, row.frames};
-        control = MakeControl<CR4417FxCtrlLed>(led, row, kLedFailures, failure);
-        ApplyControlStyle(static_cast<CR4417FxCtrlLed*>(control), own.style);
-    } else if (row.kind == Tag("swit")) {
-        const COrvCtrlSwitch::Layout push{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0};
-        control = MakeControl<CR4417FxCtrlSwitch>(push, row, kSwitchFailures, failure);
-        ApplyControlStyle(static_cast<CR4417FxCtrlSwitch*>(control), own.style);
-    } else if (row.kind == Tag("slsw")) {
-        const COrvCtrlSlideSwitch::Layout sw{row.x, row.y, row.width, 0, strip, back, row.x, row.y, row.frames, 0};
-        auto* slide = MakeControl<CR4417FxCtrlSlideSwitch>(sw, row, kSlideFailures, failure);
-        // A click picks a position; dragging over the switch does not move it.
-        if (slide != nullptr)
-            slide->m_bDragEnabled = false;
-        ApplyControlStyle(slide, own.style);
-        control = slide;
+        const int look = LookOfSkin(GetBackground());
+        traits.rangeArc = m_table.rangeArc[look];
+        traits.amountArc = m_table.amountArc[look];
     } else if (row.kind == Tag("lcd ")) {
-        COrvCtrlCharLcd::Layout lcd{};
-        lcd.x = row.x;
-        lcd.y = row.y;
-        lcd.width = row.width;
-        lcd.height = row.height;
-        lcd.glyphStrip = strip;
-        lcd.background = back;
-        lcd.backgroundX = row.x;
-        lcd.backgroundY = row.y;
-        lcd.length = kLcdCells;
-        lcd.lineCount = 1;
-        lcd.min = 0;
-        lcd.max = 100;
-        lcd.coarseStep = lcd.fineStep = 1;
-        lcd.floatMin = 0.0f;
-        lcd.floatMax = 1.0f;
-        // An LCD keeps its own look: no focus frame.
-        return MakeControl<COrvCtrlCharLcd>(lcd, row, kLcdFailures, failure);
-    } else {
+        traits.style = nullptr;  // an LCD keeps its own look: no focus frame
+    } else if (row.kind != Tag("knob") && row.kind != Tag("led ") && row.kind != Tag("swit") &&
+               row.kind != Tag("slsw")) {
         *failure = "A control of a kind this panel does not build.";
+        return nullptr;
     }
-    return control;
+    return FxMakeControl(*this, row, traits, failure);
 }
 
 // The menus the LCDs open, each with items of id position + 1.
@@ -316,9 +237,9 @@ int32_t CFxRowControlLayer::ZModSlotOf(int32_t param) const
 
 const FxTempoSwap* CFxRowControlLayer::SwapOf(ControlKind kind, int32_t index) const
 {
-    for (int32_t i = 0; i < m_spec.swapCount; ++i)
-        if (m_spec.swaps[i].kind == kind && m_spec.swaps[i].index == index)
-            return &m_spec.swaps[i];
+    for (int32_t i = 0; i < m_table.swapCount; ++i)
+        if (m_table.swaps[i].kind == kind && m_table.swaps[i].index == index)
+            return &m_table.swaps[i];
     return nullptr;
 }
 
@@ -333,20 +254,19 @@ int32_t CFxRowControlLayer::ParamInForce(const Own& own) const
     return swap != nullptr && IsSyncOn(*swap) ? swap->synced : own.row->param;
 }
 
-// A frequency row's scale is logarithmic over its range (from 20 Hz for a range that starts at
-// 0); the value a knob sets is the frequency's place on that same scale's ends, so both ends are
-// exact. A switch row toggles.
+// A row with a log taper: the value a knob sets is its place between the taper's ends, so both
+// ends are exact. A switch row toggles.
 CFxRowControlLayer::Scale CFxRowControlLayer::ScaleOf(const Own& own, int32_t param) const
 {
-    const FxOwnControl& spec = own.spec;
-    if (spec.curve != FxCurve::kFromRow)
-        return {spec.curve, static_cast<double>(spec.lo), static_cast<double>(spec.hi), spec.snapAbove};
+    const FxOwnControl& entry = own.entry;
+    if (entry.curve != FxCurve::kFromRow)
+        return {entry.curve, 0.0, 0.0, 1.0f};
     const EffectParamDesc* desc = Desc(param);
     if (desc != nullptr && desc->kind == ParamKind::kSwitch)
         return {FxCurve::kToggle, 0.0, 0.0, 1.0f};
-    if (desc != nullptr && (desc->text == ParamText::kHz || desc->text == ParamText::kHzThru))
-        return {FxCurve::kLog, desc->minimum > 0.0f ? static_cast<double>(desc->minimum) : kLogFloorHz,
-            static_cast<double>(desc->maximum), 1.0f};
+    if (desc != nullptr && desc->taper == ParamTaper::kLog)
+        return {FxCurve::kLog, static_cast<double>(desc->taperLo), static_cast<double>(desc->taperHi),
+            entry.snapAbove};
     return {FxCurve::kLinear, 0.0, 0.0, 1.0f};
 }
 
@@ -355,11 +275,9 @@ CFxRowControlLayer::Lcd CFxRowControlLayer::LcdOf(int32_t param) const
     const EffectParamDesc* desc = Desc(param);
     if (desc == nullptr || desc->kind != ParamKind::kStepped)
         return Lcd::kNone;
-    if (desc->Steps() == kNoteItems)
-        return Lcd::kNote;
-    if (desc->Steps() == kTimesItems && desc->minimum == 1.0f)
-        return Lcd::kTimes;
-    return Lcd::kNone;
+    return desc->hint == ParamHint::kNoteName ? Lcd::kNote
+        : desc->hint == ParamHint::kCount     ? Lcd::kTimes
+                                              : Lcd::kNone;
 }
 
 float CFxRowControlLayer::PositionToValue(const Scale& scale, int32_t position, int32_t max)
@@ -389,9 +307,9 @@ int32_t CFxRowControlLayer::GetControlParam(ControlKind kind, int32_t index)
     const Own* own = FindOwn(kind, index);
     if (own != nullptr)
         return ParamInForce(*own);
-    for (int32_t r = 0; r < m_spec.rowCount; ++r)
-        if (m_spec.rows[r].IsControl() && m_spec.rows[r].kind == kind && m_spec.rows[r].index == index)
-            return m_spec.rows[r].param;
+    for (int32_t r = 0; r < m_table.rowCount; ++r)
+        if (m_table.rows[r].IsControl() && m_table.rows[r].kind == kind && m_table.rows[r].index == index)
+            return m_table.rows[r].param;
     return CR4417FxControlLayer::GetControlParam(kind, index);
 }
 
@@ -417,7 +335,7 @@ void CFxRowControlLayer::EnableFocusOnClick()
     const bool allowed = HostAllowsFocusOnClick();
     for (int i = 0; i < m_nOwn; ++i)
         m_own[i].control->m_bFocusOnClick =
-            allowed && (m_own[i].row->kind == Tag("lcd ") || m_own[i].spec.style.focusOnClick != 0);
+            allowed && (m_own[i].row->kind == Tag("lcd ") || m_own[i].entry.style.focusOnClick != 0);
 }
 
 void CFxRowControlLayer::DisableFocusOnClick()
@@ -541,7 +459,7 @@ void CFxRowControlLayer::OnControlDataChanged(COrvControl* control, void* data)
         CR4417FxControlLayer::OnControlDataChanged(control, data);
         return;
     }
-    if (m_pEffect == nullptr || data == nullptr || own->spec.curve != FxCurve::kStates)
+    if (m_pEffect == nullptr || data == nullptr || own->entry.curve != FxCurve::kStates)
         return;
     const int32_t last = own->row->frames - 1;
     const int32_t state = OrvClampValue(*static_cast<const int32_t*>(data), 0, last);
@@ -608,7 +526,7 @@ void CFxRowControlLayer::OnControlEndEdit(COrvControl* control)
 bool CFxRowControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
     ModifierKeys modifiers)
 {
-    if (m_spec.revertOnCtrlClick)
+    if (m_table.revertOnCtrlClick)
         return RevertOnCtrlClick(control, mouse, x, y, modifiers);
     return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
 }
@@ -620,7 +538,7 @@ bool CFxRowControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse*
     const int32_t slot = own != nullptr && own->row->kind == Tag("akno") ? ZModSlotOf(own->row->param) : -1;
     if (slot < 0)
         return CR4417FxControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
-    ShowZMod(ZModSourceParam(slot), ZModAmountParam(slot), ZModValueParam(slot), own->spec.zmodX);
+    ShowZMod(ZModSourceParam(slot), ZModAmountParam(slot), ZModValueParam(slot), own->entry.zmodX);
     return true;
 }
 

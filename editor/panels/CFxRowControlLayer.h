@@ -2,11 +2,11 @@
 // A panel whose own controls (knobs, amount knobs, LEDs, push switches, a slide switch, character
 // LCDs) are all built from its layout rows and move the parameter of their row. How a control's
 // position becomes its parameter's value is the panel's table where it says so, and otherwise
-// read from the effect's own parameter row: a switch row is a toggle, a frequency row a
-// logarithmic knob, a stepped row of 8 steps a base note and one of 16 a count, each shown in an
-// LCD that opens its menu on a press. What no row can say the panel gives as data: ranges and
-// curves, key steps, focus styles, arc colours, the knobs that Tempo Sync turns over to a second
-// parameter, and where each amount knob's ZMod pop-up opens.
+// read from the effect's own parameter row: a switch row is a toggle, a row with a log taper a
+// logarithmic knob between the taper's ends, and a row hinted as a base note or a count is shown
+// in an LCD that opens its menu on a press. What no row can say the panel gives as data: knob
+// resolutions, key steps, focus styles, arc colours, the knobs that Tempo Sync turns over to a
+// second parameter, and where each amount knob's ZMod pop-up opens.
 //
 // Threads as CR4417FxControlLayer: control handlers (menus included) on the host's UI thread
 // with the UI lock held, parameter changes, refresh and ticks on the idle pass. A menu is
@@ -28,7 +28,7 @@ enum class FxCurve : uint8_t
 {
     kFromRow,         // as the effect's parameter row says (see above)
     kLinear,          // positions 0..max spread evenly over 0..1
-    kLog,             // positions evenly spaced in log10 between lo and hi, in the parameter's unit
+    kLog,             // the row's log taper (resolved from kFromRow, never in a table)
     kToggle,          // a press flips the switch parameter; lit while it is on
     kToggleInverted,  // as kToggle, lit while it is off
     kStates,          // a press steps to the next of the row's states, wrapping; keys report a state
@@ -42,12 +42,33 @@ struct FxOwnControl
     int8_t index;
     FxCurve curve;
     int32_t max;  // knobs: positions 0..max (switches take their states from the row)
-    float lo, hi;  // kLog: the curve's ends
     int32_t coarseKey, fineKey;  // knobs' key steps
     ControlStyle style;
     int16_t zmodX = 0;         // amount knobs: where a double click opens the ZMod pop-up
-    float snapAbove = 1.0f;    // kLog: a value the knob sets above this becomes 1 (the range's top)
+    float snapAbove = 1.0f;    // a log taper: a value the knob sets above this becomes 1 (the range's top)
 };
+
+// Table entries by what they say: a knob's positions, look and key steps; an amount knob's
+// pop-up place, look, positions and snap; an LED's look and how it shows its switch; a push
+// switch stepping its row's states.
+constexpr FxOwnControl FxKnob(int8_t index, int32_t max, const ControlStyle& style = kFxKnobStyle,
+    int32_t coarseKey = 10, int32_t fineKey = 1)
+{
+    return {nuvq::skins::Tag("knob"), index, FxCurve::kFromRow, max, coarseKey, fineKey, style};
+}
+constexpr FxOwnControl FxAmountKnob(int8_t index, int16_t zmodX, const ControlStyle& style = kFxAmtKnobStyle,
+    int32_t max = 1000, float snapAbove = 1.0f)
+{
+    return {nuvq::skins::Tag("akno"), index, FxCurve::kFromRow, max, 10, 1, style, zmodX, snapAbove};
+}
+constexpr FxOwnControl FxLed(int8_t index, const ControlStyle& style, FxCurve curve = FxCurve::kToggle)
+{
+    return {nuvq::skins::Tag("led "), index, curve, 0, 0, 0, style};
+}
+constexpr FxOwnControl FxPushSwitch(int8_t index, const ControlStyle& style)
+{
+    return {nuvq::skins::Tag("swit"), index, FxCurve::kStates, 0, 0, 0, style};
+}
 
 // A knob that moves `synced` instead of its row's parameter while `sync` is on; `reversed`:
 // turned up it lowers the value (a count that makes the LFO faster).
@@ -60,7 +81,7 @@ struct FxTempoSwap
     bool reversed;
 };
 
-struct FxPanelSpec
+struct FxPanelTable
 {
     const char* name;  // for the trace of a failed creation
     int32_t firstBackground;
@@ -78,7 +99,7 @@ struct FxPanelSpec
 constexpr int kFxMaxOwnControls = 16;
 
 template <int R, int C>
-constexpr FxPanelSpec MakePanelSpec(const char* name, int32_t firstBackground, const nuvq::skins::ControlRow (&rows)[R],
+constexpr FxPanelTable MakePanelTable(const char* name, int32_t firstBackground, const nuvq::skins::ControlRow (&rows)[R],
     const FxOwnControl (&controls)[C], const uint32_t* rangeArc, const uint32_t* amountArc)
 {
     static_assert(C <= kFxMaxOwnControls, "a panel holds at most kFxMaxOwnControls own controls");
@@ -86,7 +107,7 @@ constexpr FxPanelSpec MakePanelSpec(const char* name, int32_t firstBackground, c
 }
 
 template <int R, int C, int S>
-constexpr FxPanelSpec MakePanelSpec(const char* name, int32_t firstBackground, const nuvq::skins::ControlRow (&rows)[R],
+constexpr FxPanelTable MakePanelTable(const char* name, int32_t firstBackground, const nuvq::skins::ControlRow (&rows)[R],
     const FxOwnControl (&controls)[C], const FxTempoSwap (&swaps)[S], bool revertOnCtrlClick)
 {
     static_assert(C <= kFxMaxOwnControls, "a panel holds at most kFxMaxOwnControls own controls");
@@ -101,7 +122,7 @@ public:
     static constexpr int kNoteItems = 8;    // base notes 1/16 .. 1/1 (note indexes 2..9)
     static constexpr int kTimesItems = 16;  // counts 1..16
 
-    CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelSpec& spec);
+    CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelTable& table);
     ~CFxRowControlLayer() override;
 
     bool OnCreate() override;
@@ -126,7 +147,7 @@ public:
 
     // The own control of a kind and index, or null (not created, or none such).
     COrvControl* GetOwnControl(ControlKind kind, int32_t index) const;
-    const FxPanelSpec& GetSpec() const { return m_spec; }
+    const FxPanelTable& GetTable() const { return m_table; }
     // The parts a test looks at; null when absent.
     CR4417FxCtrlKnob* GetKnob(int i) const;
     CR4417FxCtrlAmtKnob* GetAmtKnob(int i) const;
@@ -154,7 +175,7 @@ private:
     struct Own
     {
         const nuvq::skins::ControlRow* row;
-        FxOwnControl spec;
+        FxOwnControl entry;
         std::unique_ptr<COrvControl> control;
     };
     // A curve resolved for one parameter: the table's, or the one its parameter row implies.
@@ -192,7 +213,7 @@ private:
     int32_t PickFromMenu(COrvPopupMenu* menu, int32_t checked, const COrvControl& at);
     void SetFromLcd(COrvControl& lcd, int32_t param);
 
-    const FxPanelSpec& m_spec;
+    const FxPanelTable& m_table;
     Own m_own[kMaxOwnControls] = {};
     int m_nOwn = 0;
     std::unique_ptr<COrvPopupMenu> m_pNoteMenu;

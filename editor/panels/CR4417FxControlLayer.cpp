@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
@@ -9,6 +10,7 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
 #include "editor/CR4417FxVstEditor.h"
+#include "editor/panels/FxControlFactory.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvMouse.h"
@@ -18,7 +20,6 @@ using namespace nuvq::skins;
 
 namespace {
 
-constexpr int32_t kSkinParam = 13;
 constexpr int32_t kKnobSteps = 1001;
 constexpr int32_t kFaderSteps = 16384;
 constexpr int32_t kNameBytes = 32;
@@ -30,12 +31,21 @@ constexpr ControlStyle kKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
 constexpr ControlStyle kFaderStyle{1, -1, 3, 1, -3, 0, -3, -3};
 constexpr ControlStyle kLedStyle{1, -1, 4, 3, -1, -2, 3, 0};
 
-const ControlRow& Row(const char (&kind)[5], int32_t index)
+const ControlRow& CommonRow(const char (&kind)[5], int32_t index)
 {
     for (const ControlRow& row : kCommonRows)
         if (row.kind == Tag(kind) && row.index == index)
             return row;
     return kCommonRows[0];
+}
+
+// The parameter a common control moves, as its row says; -1 for none.
+int32_t CommonRowParam(ControlKind kind, int32_t index)
+{
+    for (const ControlRow& row : kCommonRows)
+        if (row.kind == kind && row.index == index)
+            return row.param;
+    return -1;
 }
 
 template <class Control>
@@ -76,7 +86,7 @@ COrvBmp* CR4417FxControlLayer::Bitmap(int32_t id) const
 
 BackgroundIndex CR4417FxControlLayer::GetBackground()
 {
-    return BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kSkinParam) : 0.0f);
+    return BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kParamBackground) : 0.0f);
 }
 
 COrvBmp* CR4417FxControlLayer::GetBackBitmap(int32_t skin)
@@ -84,16 +94,7 @@ COrvBmp* CR4417FxControlLayer::GetBackBitmap(int32_t skin)
     return skin >= 0 && skin < kNumSkins ? Bitmap(m_nFirstBackground + skin) : nullptr;
 }
 
-int32_t CR4417FxControlLayer::GetControlParam(ControlKind kind, int32_t index)
-{
-    if (kind == Tag("chfd") && (index == 0 || index == 1))
-        return 2 + index;
-    if (kind == Tag("cknb") && index == 0)
-        return 1;
-    if (kind == Tag("cled") && index == 0)
-        return 0;
-    return -1;
-}
+int32_t CR4417FxControlLayer::GetControlParam(ControlKind kind, int32_t index) { return CommonRowParam(kind, index); }
 
 template <class Control>
 void CR4417FxControlLayer::ApplyControlStyle(Control* control, const ControlStyle& style)
@@ -110,111 +111,50 @@ template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalSlid
 
 bool CR4417FxControlLayer::OnCreate()
 {
-    const BackgroundIndex skin = GetBackground();
-    COrvBmp* back = GetBackBitmap(skin);
-    // Each control joins the layer, gets its style, is shown and reports to the panel.
-    auto place = [this](COrvControl& control) {
-        AddControl(&control, false);
-        control.Show(false);
-        control.SetListener(this);
+    const int look = LookOfSkin(GetBackground());
+    const char* failure = nullptr;
+    // Each control from its common row; what no row says is given here.
+    auto make = [&](auto& slot, const char(&kind)[5], int32_t index, const FxControlTraits& traits) {
+        using Control = typename std::remove_reference_t<decltype(slot)>::element_type;
+        slot.reset(static_cast<Control*>(FxMakeControl(*this, CommonRow(kind, index), traits, &failure)));
+        return slot != nullptr;
     };
 
-    const ControlRow& knobRow = Row("cknb", 0);
-    COrvCtrlAmtKnob::Layout knob{{knobRow.x, knobRow.y, 0, 0, Bitmap(kStripIds[int(knobRow.strip)][skin]), back,
-                                     knobRow.x, knobRow.y, knobRow.frames, 0, 0, 1000, 10, 0},
-        2, 2, kFxAmountRangeArc[LookOfSkin(skin)], 0xFFFF0000u};
-    m_pDryWet.reset(new CR4417FxCtrlAmtKnob);
-    if (!m_pDryWet->Create(&knob, knobRow.kind, knobRow.index)) {
-        m_pDryWet.reset();
+    FxControlTraits dryWet;
+    dryWet.coarseKey = dryWet.fineKey = 10;
+    dryWet.style = &kKnobStyle;
+    dryWet.rangeArc = kFxAmountRangeArc[look];
+    dryWet.amountArc = 0xFFFF0000u;
+    if (!make(m_pDryWet, "cknb", 0, dryWet))
         return false;
-    }
-    place(*m_pDryWet);
-    ApplyControlStyle(m_pDryWet.get(), kKnobStyle);
-    m_pDryWet->m_nCoarseKeyStep = m_pDryWet->m_nFineKeyStep = 10;
 
-    std::unique_ptr<CR4417FxCtrlHorizontalFader>* faders[] = {&m_pInGain, &m_pOutGain};
-    for (int i = 0; i < 2; ++i) {
-        const ControlRow& row = Row("chfd", i);
-        COrvCtrlHorizontalFader::Layout fader{row.x, row.y, row.width, row.height, Bitmap(row.bitmap), back, row.x,
-            row.y, 0, 0, 0, 23, 12, 78, 0, 16383, 8192, 297, 16, 0};
-        faders[i]->reset(new CR4417FxCtrlHorizontalFader);
-        if (!(*faders[i])->Create(&fader, row.kind, row.index)) {
-            faders[i]->reset();
-            return false;
-        }
-        place(**faders[i]);
-        ApplyControlStyle(faders[i]->get(), kFaderStyle);
-        (*faders[i])->m_nCoarseKeyStep = 297;
-    }
-
-    const ControlRow& ledRow = Row("cled", 0);
-    COrvCtrlLed::Layout led{ledRow.x, ledRow.y, ledRow.width, 0, Bitmap(kStripIds[int(ledRow.strip)][skin]), back,
-        ledRow.x, ledRow.y, 0, ledRow.frames};
-    m_pBypass.reset(new CR4417FxCtrlLed);
-    if (!m_pBypass->Create(&led, ledRow.kind, ledRow.index)) {
-        m_pBypass.reset();
+    FxControlTraits fader;
+    fader.coarseKey = 297;
+    fader.style = &kFaderStyle;
+    if (!make(m_pInGain, "chfd", 0, fader) || !make(m_pOutGain, "chfd", 1, fader))
         return false;
-    }
-    place(*m_pBypass);
-    ApplyControlStyle(m_pBypass.get(), kLedStyle);
+
+    FxControlTraits bypass;
+    bypass.style = &kLedStyle;
+    if (!make(m_pBypass, "cled", 0, bypass))
+        return false;
     m_pBypass->m_fDisabledAlpha = 0.55f;
 
-    for (int i = 0; i < kNumMeters; ++i) {
-        const ControlRow& row = Row("cvmt", i);
-        COrvCtrlHorizontalVuMeter::Layout meter{row.x, row.y, 0, row.height, Bitmap(row.bitmap), Bitmap(kCmnVuMeterOff),
-            0, 0, 0, -40.0f, 0.0f, 0.0f, 60.0f, 3000};
-        m_pMeters[i].reset(new COrvCtrlHorizontalVuMeter);
-        if (!m_pMeters[i]->Create(&meter, row.kind, row.index)) {
-            m_pMeters[i].reset();
+    for (int i = 0; i < kNumMeters; ++i)
+        if (!make(m_pMeters[i], "cvmt", i, FxControlTraits{}))
             return false;
-        }
-        place(*m_pMeters[i]);
-    }
 
     for (int i = 0; i < 3; ++i) {
-        const ControlRow& row = Row("cedt", i);
-        COrvCtrlCharEditText::Layout text{};
-        text.x = row.x;
-        text.y = row.y;
-        text.width = row.width;
-        text.height = row.height;
-        text.glyphs = Bitmap(kStripIds[int(row.strip)][skin]);
-        text.background = back;
-        text.backgroundX = row.x;
-        text.backgroundY = row.y;
-        text.glyphWidth = 6;
-        text.rows = 1;
-        text.columns = row.frames;
-        text.selectionColor = 0xFF3F3F3Fu;
-        text.caretColor = 0xFFA1D1F7u;
-        text.coarseDragStep = 1.0f;
-        text.fineDragStep = 0.1f;
-        m_pTexts[i].reset(new COrvCtrlCharEditText);
-        if (!m_pTexts[i]->CreateEditable(&text, row.kind, row.index)) {
-            m_pTexts[i].reset();
+        if (!make(m_pTexts[i], "cedt", i, FxControlTraits{}))
             return false;
-        }
-        place(*m_pTexts[i]);
-        m_pTexts[i]->m_nFocusColor = 0;
-        m_pTexts[i]->SetFocusFrameWidth(0);
         // A single click takes the focus only where the host lends it (a double click that
         // starts an edit still takes it).
         m_pTexts[i]->m_bFocusOnClick = HostAllowsFocusOnClick();
-        // Only the program name is edited in place; its selection in inverse video.
+        // Only the program name is edited in place.
         m_pTexts[i]->m_bDoubleClickEdit = i == 1;
-        m_pTexts[i]->GetEngine().SetSelectionStrip(Bitmap(kStripIds[int(StripSet::kFontInvert)][skin]));
     }
 
-    const ControlRow& logoRow = Row("cswi", 0);
-    COrvCtrlSwitch::Layout logo{logoRow.x, logoRow.y, 0, 0, Bitmap(kStripIds[int(logoRow.strip)][skin]), back,
-        logoRow.x, logoRow.y, logoRow.frames, 0};
-    m_pLogo.reset(new CR4417FxCtrlSwitch);
-    if (!m_pLogo->Create(&logo, logoRow.kind, logoRow.index)) {
-        m_pLogo.reset();
-        return false;
-    }
-    place(*m_pLogo);
-    return true;
+    return make(m_pLogo, "cswi", 0, FxControlTraits{});
 }
 
 int CR4417FxControlLayer::StandardControls(COrvControl* (&controls)[12]) const
@@ -239,15 +179,7 @@ bool CR4417FxControlLayer::OnDestroy()
     const int n = StandardControls(controls);
     for (int i = 0; i < n; ++i)
         controls[i]->Destroy();
-    m_pDryWet.reset();
-    m_pInGain.reset();
-    m_pOutGain.reset();
-    m_pBypass.reset();
-    for (auto& meter : m_pMeters)
-        meter.reset();
-    for (auto& text : m_pTexts)
-        text.reset();
-    m_pLogo.reset();
+    FxFreeAll(m_pDryWet, m_pInGain, m_pOutGain, m_pBypass, m_pMeters, m_pTexts, m_pLogo);
     return true;
 }
 
@@ -256,23 +188,23 @@ void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool r
     const float shown = FxShownValue(value);
     COrvControl* control = nullptr;
     switch (index) {
-    case 0:
+    case kParamBypass:
         if ((control = m_pBypass.get()) != nullptr)
             control->SetValue(IsSwitchOn(shown) ? 1 : 0, true);
         break;
-    case 1:
+    case kParamDryWet:
         if ((control = m_pDryWet.get()) != nullptr)
             control->SetValue(ValueToStep(shown, kKnobSteps, 0), true);
         UpdateDryWetRing(false);
         break;
-    case 2:
-    case 3:
-        if ((control = GetGainFader(index - 2)) != nullptr)
+    case kParamInputGain:
+    case kParamOutputGain:
+        if ((control = GetGainFader(index - kParamInputGain)) != nullptr)
             control->SetValue(ValueToStep(shown, kFaderSteps, 0), true);
         break;
-    case 4:
-    case 5:
-    case 6:
+    case kParamDryWetZModSource:
+    case kParamDryWetZModAmount:
+    case kParamDryWetZModValue:
         UpdateDryWetRing(redraw);
         return;
     default:
@@ -483,16 +415,14 @@ void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
     if (m_pEffect == nullptr || control == nullptr)
         return;
     const ControlKind kind = control->m_nTag;
-    if (kind == Tag("cknb") && control->m_nIndex == 0) {
-        m_pEffect->setParameterAutomated(1, StepToValue(value, kKnobSteps, 0));
-        ShowParamHelp(1);
-    } else if (kind == Tag("chfd") && (control->m_nIndex == 0 || control->m_nIndex == 1)) {
-        m_pEffect->setParameterAutomated(2 + control->m_nIndex, StepToValue(value, kFaderSteps, 0));
-        ShowParamHelp(2 + control->m_nIndex);
-    } else if (kind == Tag("cled") && control->m_nIndex == 0 && (static_cast<uint32_t>(value) & 0x80000000u) != 0) {
-        m_pEffect->setParameterAutomated(0, IsSwitchOn(FxShownValue(m_pEffect->getParameter(0))) ? 0.0f : 1.0f);
-        ShowParamHelp(0);
-    } else if (kind == Tag("cswi") && control->m_nIndex == 0 && (static_cast<uint32_t>(value) & 0x80000000u) != 0) {
+    const int32_t param = CommonRowParam(kind, control->m_nIndex);
+    if ((kind == Tag("cknb") || kind == Tag("chfd")) && param >= 0) {
+        m_pEffect->setParameterAutomated(param, StepToValue(value, kind == Tag("cknb") ? kKnobSteps : kFaderSteps, 0));
+        ShowParamHelp(param);
+    } else if (kind == Tag("cled") && param >= 0 && FxIsPress(value)) {
+        m_pEffect->setParameterAutomated(param, IsSwitchOn(FxShownValue(m_pEffect->getParameter(param))) ? 0.0f : 1.0f);
+        ShowParamHelp(param);
+    } else if (kind == Tag("cswi") && control->m_nIndex == 0 && FxIsPress(value)) {
         if (m_pEditor != nullptr)
             m_pEditor->ShowMainMenu(7, 2);
     }
@@ -520,11 +450,11 @@ bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*
         m_pEditor->ShowEffectMenu(rect.left, rect.top);
         return true;
     }
-    const bool revertable = (control->m_nTag == Tag("chfd") && (control->m_nIndex == 0 || control->m_nIndex == 1)) ||
-                            (control->m_nTag == Tag("cknb") && control->m_nIndex == 0);
-    if (!revertable)
+    // The common knob and faders revert; the Bypass LED does not.
+    const int32_t param = CommonRowParam(control->m_nTag, control->m_nIndex);
+    if ((control->m_nTag != Tag("chfd") && control->m_nTag != Tag("cknb")) || param < 0)
         return false;
-    m_pEffect->RevertParameter(GetControlParam(control->m_nTag, control->m_nIndex));
+    m_pEffect->RevertParameter(param);
     return true;
 }
 
@@ -546,8 +476,7 @@ bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMous
 {
     if (control == nullptr || m_pEditor == nullptr || control->m_nTag != Tag("cknb") || control->m_nIndex != 0)
         return false;
-    // The Dry/Wet slot: ZMod source, amount and value are parameters 4, 5 and 6.
-    m_pEditor->SetZModParams(4, 5, 6);
+    m_pEditor->SetZModParams(kParamDryWetZModSource, kParamDryWetZModAmount, kParamDryWetZModValue);
     m_pEditor->ShowZModLayer(40, 0);
     return true;
 }

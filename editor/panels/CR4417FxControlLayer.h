@@ -11,6 +11,7 @@
 // instance mutex itself. A panel whose OnCreate failed is not used; its operations skip the
 // controls that were never created.
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 
 #include "editor/controls/CR4417FxCtrlHorizontalFader.h"
@@ -41,6 +42,10 @@ struct ControlStyle
 inline constexpr ControlStyle kFxKnobStyle{1, -1, 4, 3, -4, -4, 3, 2};
 inline constexpr ControlStyle kFxAmtKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
 inline constexpr ControlStyle kFxLedStyle{1, -1, 3, 3, -2, -2, 1, 0};
+// The dynamics panels' knob frame (a row shorter above) and the small frame some of their LEDs,
+// switches and amount knobs take (a row longer below).
+inline constexpr ControlStyle kFxDynamicsKnobStyle{1, -1, 4, 3, -4, -3, 3, 2};
+inline constexpr ControlStyle kFxDynamicsSmallStyle{1, -1, 3, 3, -2, -2, 1, 1};
 // The amount knobs' arcs by look: a blue range with a light amount on the Main look's light body,
 // dark red and red on the dark looks; and the Main look's arcs in every skin.
 inline constexpr uint32_t kFxAmountRangeArc[nuvq::skins::kNumLooks] = {0xFF003FEFu, 0xFF800000u, 0xFF800000u};
@@ -134,9 +139,13 @@ public:
     // Whether the program name is being typed.
     bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
     bool IsRefreshPending() const { return m_bRefreshPending; }
+    // The first of the panel's six skin backgrounds: the key of its layout rows.
+    int32_t GetFirstBackground() const { return m_nFirstBackground; }
+
+    // The process's image of an id, or null.
+    COrvBmp* Bitmap(int32_t id) const;
 
 protected:
-    COrvBmp* Bitmap(int32_t id) const;
     // The standard controls in member order, null where none was created.
     int StandardControls(COrvControl* (&controls)[12]) const;
     void SetText(int i, const char* text, bool redraw);
@@ -167,6 +176,24 @@ protected:
     bool m_bRefreshPending = false;
     int32_t m_nHoveredParam = -1;
 };
+
+// Frees what control slots and arrays of slots hold.
+template <class Control>
+void FxFree(std::unique_ptr<Control>& slot)
+{
+    slot.reset();
+}
+template <class Control, size_t N>
+void FxFree(std::unique_ptr<Control> (&slots)[N])
+{
+    for (auto& slot : slots)
+        slot.reset();
+}
+template <class... Slots>
+void FxFreeAll(Slots&... slots)
+{
+    (FxFree(slots), ...);
+}
 
 // A parameter value as shown: NaN and infinities 0, held to 0..1.
 float FxShownValue(float value);

@@ -1,6 +1,6 @@
 #pragma once
-// The panel class of each effect code. Codes outside the table get the No Effect panel, built
-// with that code.
+// The panel class of each effect type, indexed as the effect registry. Codes outside the
+// registry get the No Effect panel, built with that code.
 #include <cstdint>
 
 class COrvBmp;

@@ -6,27 +6,6 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
 
-COrvCtrlKnob::Layout FxKnobLayout(const nuvq::skins::ControlRow& row, int32_t max, COrvBmp* strip, COrvBmp* back)
-{
-    return COrvCtrlKnob::Layout{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0, 0, max, 10, 0};
-}
-
-COrvCtrlLed::Layout FxLedLayout(const nuvq::skins::ControlRow& row, COrvBmp* strip, COrvBmp* back)
-{
-    return COrvCtrlLed::Layout{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, 0, row.frames};
-}
-
-OrvStripLayout FxSwitchLayout(const nuvq::skins::ControlRow& row, COrvBmp* strip, COrvBmp* back)
-{
-    return OrvStripLayout{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0};
-}
-
-COrvCtrlEqGraph::Layout FxEqGraphLayout(const nuvq::skins::ControlRow& row, COrvBmp* back, const uint32_t (&colours)[5])
-{
-    return COrvCtrlEqGraph::Layout{row.x, row.y, row.width, row.height, back, row.x, row.y, row.frames, 16.0f, 24000.1f,
-        20.0f, 20000.1f, -20.0f, 20.0f, -18.0f, 18.0f, colours[0], colours[1], colours[2], colours[3], colours[4]};
-}
-
 void FxGraphSampleRate(COrvCtrlEqGraph* graph, CR4417FxVst* plugin)
 {
     if (plugin != nullptr)

@@ -1,17 +1,16 @@
 #pragma once
-// What the panels with controls of their own share: finding a row of their layout, placing a
-// control built from it (created, added, styled, shown, reporting to the panel), the EQ graph's
-// layout and data records, the band help text of the graph panels, and the beginEdit / endEdit
+// What the panels with controls of their own share: finding a row of their layout, placing the
+// control the factory builds from it among the panel's own, the EQ graph's data records, the band help text of the graph panels, and the beginEdit / endEdit
 // pairs of a graph drag, which moves parameters no single control owns.
 // Threads as CR4417FxControlLayer: UI thread or the idle pass, UI lock held.
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <type_traits>
 
 #include "dsp/EffectParams.h"
 #include "dsp/common/FilterCoefs.h"
 #include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/panels/FxControlFactory.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
 
 class CR4417FxVst;
@@ -47,56 +46,36 @@ private:
     int m_nCount = 0;
 };
 
-// Builds a control into `slot` from its layout and joins it to the panel with the given style
-// (graphs take none) and to the panel's own controls. False, with `slot` empty, when it cannot
-// be made.
-template <class Control, class Layout>
+// Builds the control of a row into `slot` by the panels' factory and joins it to the panel's own
+// controls. False, with `slot` empty, when there is no row or the control cannot be made.
+template <class Control>
 bool FxPlaceControl(CR4417FxControlLayer& panel, CFxOwnControls& own, std::unique_ptr<Control>& slot,
-    const Layout& layout, uint32_t kind, int32_t index, const ControlStyle* style)
+    const nuvq::skins::ControlRow* row, const FxControlTraits& traits)
 {
-    slot.reset(new (std::nothrow) Control);
-    if (!slot || !slot->Create(&layout, kind, index)) {
-        slot.reset();
+    const char* failure = nullptr;
+    slot.reset(row != nullptr ? static_cast<Control*>(FxMakeControl(panel, *row, traits, &failure)) : nullptr);
+    if (!slot)
         return false;
-    }
-    panel.AddControl(slot.get(), false);
-    if constexpr (!std::is_base_of<COrvCtrlGraph, Control>::value) {
-        if (style != nullptr)
-            panel.ApplyControlStyle(slot.get(), *style);
-    }
     // Graphs follow the panel's focus setting; other controls as their style says.
-    own.Add(slot.get(), style == nullptr || style->focusOnClick != 0);
-    slot->Show(false);
-    slot->SetListener(&panel);
+    own.Add(slot.get(), traits.style == nullptr || traits.style->focusOnClick != 0);
     return true;
 }
 
-// A knob's layout from its row: 0..max, coarse step 10, over the panel's background.
-COrvCtrlKnob::Layout FxKnobLayout(const nuvq::skins::ControlRow& row, int32_t max, COrvBmp* strip, COrvBmp* back);
-
-// The knobs `kind` 0..N-1 of a panel's rows, each 0..max[i], with one strip and style.
+// The knobs `kind` 0..N-1 of a panel's rows, each 0..max[i], in one style.
 template <int R, int N>
 bool FxPlaceKnobs(CR4417FxControlLayer& panel, CFxOwnControls& own, const nuvq::skins::ControlRow (&rows)[R],
-    std::unique_ptr<CR4417FxCtrlKnob> (&slots)[N], const int32_t (&max)[N], COrvBmp* strip, COrvBmp* back,
-    const ControlStyle& style)
+    std::unique_ptr<CR4417FxCtrlKnob> (&slots)[N], const int32_t (&max)[N], const ControlStyle& style)
 {
     for (int i = 0; i < N; ++i) {
-        const nuvq::skins::ControlRow* row = FxRowOf(rows, nuvq::skins::Tag("knob"), i);
-        if (row == nullptr ||
-            !FxPlaceControl(panel, own, slots[i], FxKnobLayout(*row, max[i], strip, back), row->kind, i, &style))
+        FxControlTraits traits;
+        traits.max = max[i];
+        traits.style = &style;
+        if (!FxPlaceControl(panel, own, slots[i], FxRowOf(rows, nuvq::skins::Tag("knob"), i), traits))
             return false;
     }
     return true;
 }
-// An LED's layout from its row.
-COrvCtrlLed::Layout FxLedLayout(const nuvq::skins::ControlRow& row, COrvBmp* strip, COrvBmp* back);
-// A slide switch's layout from its row, its size from the strip.
-OrvStripLayout FxSwitchLayout(const nuvq::skins::ControlRow& row, COrvBmp* strip, COrvBmp* back);
 
-// The graph panels' EQ graph over its row: a log axis 16 Hz - 24 kHz reporting 20 Hz - 20 kHz, a
-// gain axis of +-20 dB reporting +-18 dB; colours: curve, selected fill and pen, handle fill and
-// pen.
-COrvCtrlEqGraph::Layout FxEqGraphLayout(const nuvq::skins::ControlRow& row, COrvBmp* back, const uint32_t (&colours)[5]);
 // The graph's rate: the plug-in's.
 void FxGraphSampleRate(COrvCtrlEqGraph* graph, CR4417FxVst* plugin);
 // One SetData record to the graph.

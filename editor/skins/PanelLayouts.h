@@ -1,9 +1,27 @@
 #pragma once
-// Where every control of every effect panel and pop-up layer sits, what it moves and what is
-// printed beside it. The panels build their controls from these rows and the artwork generator
-// draws each background from the same rows, so a control and its picture cannot disagree.
+// Where every control of every effect panel and pop-up layer sits, what it moves (by the
+// parameter's index name) and what is printed beside it. The panels build their controls from
+// these rows and the artwork generator draws each background from the same rows, so a control
+// and its picture cannot disagree.
 // Portable: no Windows header.
 
+#include "dsp/EffectParams.h"
+#include "dsp/effects/CFx002Dsp.h"
+#include "dsp/effects/CFx006Dsp.h"
+#include "dsp/effects/CFx007Dsp.h"
+#include "dsp/effects/CFx011Dsp.h"
+#include "dsp/effects/CFx013Dsp.h"
+#include "dsp/effects/CFx014Dsp.h"
+#include "dsp/effects/CFx018Dsp.h"
+#include "dsp/effects/CFx020Dsp.h"
+#include "dsp/effects/CFx023Dsp.h"
+#include "dsp/effects/CFx044Dsp.h"
+#include "dsp/effects/CFx049Dsp.h"
+#include "dsp/effects/CFx091Dsp.h"
+#include "dsp/effects/CFx200Dsp.h"
+#include "dsp/effects/CFx201Dsp.h"
+#include "dsp/effects/CFx999Dsp.h"
+#include "dsp/effects/CFxReverbDsp.h"
 #include "editor/skins/BitmapIds.h"
 
 #include <cstdint>
@@ -109,7 +127,47 @@ struct ControlRow
     const char* states;     // state or position words, '|' between them, highest value first; or null
 
     constexpr bool IsControl() const { return kind != kTagText && kind != kTagWindow; }
+
+    // Named construction: Row("knob", 0).At(x, y).Size(w, h).Frames(n).Moves(param)...
+    constexpr ControlRow At(int16_t left, int16_t top) const
+    {
+        ControlRow r = *this;
+        r.x = left;
+        r.y = top;
+        return r;
+    }
+    constexpr ControlRow Size(int16_t w, int16_t h) const
+    {
+        ControlRow r = *this;
+        r.width = w;
+        r.height = h;
+        return r;
+    }
+    constexpr ControlRow Label(const char* text, LabelAt at) const
+    {
+        ControlRow r = *this;
+        r.label = text;
+        r.labelAt = at;
+        return r;
+    }
+    constexpr ControlRow Image(int16_t id) const
+    {
+        ControlRow r = Strip(StripSet::kFixed);
+        r.bitmap = id;
+        return r;
+    }
+    constexpr ControlRow Frames(int16_t n) const { ControlRow r = *this; r.frames = n; return r; }
+    constexpr ControlRow Moves(int32_t p) const { ControlRow r = *this; r.param = static_cast<int8_t>(p); return r; }
+    constexpr ControlRow Strip(StripSet set) const { ControlRow r = *this; r.strip = set; return r; }
+    constexpr ControlRow Scaled(Scale marks) const { ControlRow r = *this; r.scale = marks; return r; }
+    constexpr ControlRow States(const char* words) const { ControlRow r = *this; r.states = words; return r; }
 };
+
+// A row of a kind and index with nothing else set: no parameter, picture, label or marks.
+constexpr ControlRow Row(const char (&kind)[5], int8_t index)
+{
+    return {Tag(kind), index, 0, 0, 0, 0, 0, -1, StripSet::kNone, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr};
+}
 
 // Knob pictures are 27 x 27; an amount knob adds its arc width (2) around and its margin (2) above
 // and below.
@@ -161,26 +219,22 @@ constexpr int CountControls(const ControlRow (&rows)[N])
 
 // ---- The twelve controls every effect panel shows ------------------------------------------------
 inline constexpr ControlRow kCommonRows[] = {
-    {Tag("cknb"), 0, 8, 41, kAmtKnobSize, kAmtKnobSize, 127, 1, StripSet::kKnob, -1, "Dry/Wet", LabelAt::kBelow,
-     Scale::kLinear, nullptr},
-    {Tag("chfd"), 0, 55, 46, 78, 10, 1, 2, StripSet::kFixed, kCmnHFaderTop, "IN", LabelAt::kLeft, Scale::kNone,
-     nullptr},
-    {Tag("chfd"), 1, 55, 65, 78, 10, 1, 3, StripSet::kFixed, kCmnHFaderTop, "OUT", LabelAt::kLeft, Scale::kNone,
-     nullptr},
-    {Tag("cled"), 0, 97, 4, 34, kLampSize, 2, 0, StripSet::kLed, -1, "Bypass", LabelAt::kRight, Scale::kNone,
-     nullptr},
-    {Tag("cvmt"), 0, 55, 41, 78, 1, 1, -1, StripSet::kFixed, kCmnVuMeter, nullptr, LabelAt::kNone, Scale::kNone,
-     nullptr},
-    {Tag("cvmt"), 1, 55, 42, 78, 1, 1, -1, StripSet::kFixed, kCmnVuMeter, nullptr, LabelAt::kNone, Scale::kNone,
-     nullptr},
-    {Tag("cvmt"), 2, 55, 60, 78, 1, 1, -1, StripSet::kFixed, kCmnVuMeter, nullptr, LabelAt::kNone, Scale::kNone,
-     nullptr},
-    {Tag("cvmt"), 3, 55, 61, 78, 1, 1, -1, StripSet::kFixed, kCmnVuMeter, nullptr, LabelAt::kNone, Scale::kNone,
-     nullptr},
-    {Tag("cedt"), 0, 10, 19, 24, 8, 4, -1, StripSet::kFont, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
-    {Tag("cedt"), 1, 34, 19, 96, 8, 16, -1, StripSet::kFont, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
-    {Tag("cedt"), 2, 10, 27, 120, 8, 20, -1, StripSet::kFont, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
-    {Tag("cswi"), 0, 7, 2, 86, 15, 1, -1, StripSet::kLogo, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
+    Row("cknb", 0).At(8, 41).Size(kAmtKnobSize, kAmtKnobSize).Frames(127).Moves(kParamDryWet).Strip(StripSet::kKnob)
+        .Label("Dry/Wet", LabelAt::kBelow).Scaled(Scale::kLinear),
+    Row("chfd", 0).At(55, 46).Size(78, 10).Frames(1).Moves(kParamInputGain).Image(kCmnHFaderTop)
+        .Label("IN", LabelAt::kLeft),
+    Row("chfd", 1).At(55, 65).Size(78, 10).Frames(1).Moves(kParamOutputGain).Image(kCmnHFaderTop)
+        .Label("OUT", LabelAt::kLeft),
+    Row("cled", 0).At(97, 4).Size(34, kLampSize).Frames(2).Moves(kParamBypass).Strip(StripSet::kLed)
+        .Label("Bypass", LabelAt::kRight),
+    Row("cvmt", 0).At(55, 41).Size(78, 1).Frames(1).Image(kCmnVuMeter),
+    Row("cvmt", 1).At(55, 42).Size(78, 1).Frames(1).Image(kCmnVuMeter),
+    Row("cvmt", 2).At(55, 60).Size(78, 1).Frames(1).Image(kCmnVuMeter),
+    Row("cvmt", 3).At(55, 61).Size(78, 1).Frames(1).Image(kCmnVuMeter),
+    Row("cedt", 0).At(10, 19).Size(24, 8).Frames(4).Strip(StripSet::kFont),
+    Row("cedt", 1).At(34, 19).Size(96, 8).Frames(16).Strip(StripSet::kFont),
+    Row("cedt", 2).At(10, 27).Size(120, 8).Frames(20).Strip(StripSet::kFont),
+    Row("cswi", 0).At(7, 2).Size(86, 15).Frames(1).Strip(StripSet::kLogo),
 };
 static_assert(CountControls(kCommonRows) == 12, "the panel base's twelve standard controls");
 
@@ -190,262 +244,251 @@ inline constexpr ControlRow kFx000Rows[] = {
 };
 
 inline constexpr ControlRow kFx002Rows[] = {
-    Knob(0, 154, 43, 35, "Trim"),
-    Knob(1, 199, 6, 37, "High", Scale::kBipolar),
-    Knob(2, 199, 43, 36, "Low", Scale::kBipolar),
-    Knob(3, 248, 43, 34, "Attack"),
-    Knob(4, 296, 43, 33, "Sensitivity"),
-    AmtKnob(0, 343, 41, 38, "Output"),
-    Led(0, 279, 19, 9, 32, nullptr),
+    Knob(0, 154, 43, CFx002Dsp::kTrim, "Trim"),
+    Knob(1, 199, 6, CFx002Dsp::kHighGain, "High", Scale::kBipolar),
+    Knob(2, 199, 43, CFx002Dsp::kLowGain, "Low", Scale::kBipolar),
+    Knob(3, 248, 43, CFx002Dsp::kAttack, "Attack"),
+    Knob(4, 296, 43, CFx002Dsp::kSensitivity, "Sensitivity"),
+    AmtKnob(0, 343, 41, CFx002Dsp::kOutputLevel, "Output"),
+    Led(0, 279, 19, 9, CFx002Dsp::kLink, nullptr),
     Text(290, 19, 40, "L/R Link"),
     Text(146, 10, 44, "PRE EQ"),
 };
 static_assert(CountControls(kFx002Rows) == 7, "Dyna Compressor: five knobs, an amount knob, an LED");
 
 inline constexpr ControlRow kFx200Rows[] = {
-    Knob(0, 190, 43, 43, "SC Freq"),
-    Knob(1, 227, 43, 44, "SC Q"),
-    Knob(2, 274, 6, 35, "Threshold"),
-    Knob(3, 274, 43, 34, "Ratio"),
-    Knob(4, 311, 6, 37, "Attack"),
-    Knob(5, 311, 43, 38, "Release"),
-    Knob(6, 348, 6, 36, "Knee"),
-    Knob(7, 348, 43, 45, "Output"),
-    Led(0, 140, 44, 44, 40, "Sidechain"),
-    Led(1, 205, 8, 49, 39, "Lookahead"),
-    Led(2, 205, 21, 55, 41, "Trig. Monitor"),
-    {Tag("swit"), 0, 140, 6, 28, 12, 4, 32, StripSet::kEnvSource, -1, "Source", LabelAt::kBelow, Scale::kNone,
-     "L R|R|L|L+R"},
-    {Tag("swit"), 1, 170, 6, 28, 12, 2, 33, StripSet::kEnvDetect, -1, "Detect", LabelAt::kBelow, Scale::kNone,
-     "Peak|RMS"},
-    {Tag("swit"), 2, 153, 57, 34, 12, 4, 42, StripSet::kSidechainType, -1, "SC Filter", LabelAt::kBelow,
-     Scale::kNone, "Notch|HP|BP|LP"},
+    Knob(0, 190, 43, CFx200Dsp::kSidechainFreq, "SC Freq"),
+    Knob(1, 227, 43, CFx200Dsp::kSidechainQ, "SC Q"),
+    Knob(2, 274, 6, CFx200Dsp::kThreshold, "Threshold"),
+    Knob(3, 274, 43, CFx200Dsp::kRatio, "Ratio"),
+    Knob(4, 311, 6, CFx200Dsp::kAttack, "Attack"),
+    Knob(5, 311, 43, CFx200Dsp::kRelease, "Release"),
+    Knob(6, 348, 6, CFx200Dsp::kKneeWidth, "Knee"),
+    Knob(7, 348, 43, CFx200Dsp::kOutputGain, "Output"),
+    Led(0, 140, 44, 44, CFx200Dsp::kSidechain, "Sidechain"),
+    Led(1, 205, 8, 49, CFx200Dsp::kLookahead, "Lookahead"),
+    Led(2, 205, 21, 55, CFx200Dsp::kTriggerMonitor, "Trig. Monitor"),
+    Row("swit", 0).At(140, 6).Size(28, 12).Frames(4).Moves(CFx200Dsp::kEnvelopeSource).Strip(StripSet::kEnvSource)
+        .Label("Source", LabelAt::kBelow).States("L R|R|L|L+R"),
+    Row("swit", 1).At(170, 6).Size(28, 12).Frames(2).Moves(CFx200Dsp::kEnvelopeDetect).Strip(StripSet::kEnvDetect)
+        .Label("Detect", LabelAt::kBelow).States("Peak|RMS"),
+    Row("swit", 2).At(153, 57).Size(34, 12).Frames(4).Moves(CFx200Dsp::kSidechainType).Strip(StripSet::kSidechainType)
+        .Label("SC Filter", LabelAt::kBelow).States("Notch|HP|BP|LP"),
 };
 static_assert(CountControls(kFx200Rows) == 14, "Compressor: eight knobs, three LEDs, three switches");
 
 inline constexpr ControlRow kFx091Rows[] = {
-    Knob(0, 150, 6, 32, "Ratio"),
-    Knob(1, 150, 43, 33, "Threshold"),
-    Knob(2, 191, 6, 34, "Attack"),
-    Knob(3, 191, 43, 35, "Release"),
-    Knob(4, 233, 43, 36, "Low", Scale::kBipolar),
-    Knob(5, 270, 43, 37, "Mid", Scale::kBipolar),
-    Knob(6, 307, 43, 38, "High", Scale::kBipolar),
-    AmtKnob(0, 347, 41, 39, "Gain Adj."),
+    Knob(0, 150, 6, CFx091Dsp::kRatio, "Ratio"),
+    Knob(1, 150, 43, CFx091Dsp::kThreshold, "Threshold"),
+    Knob(2, 191, 6, CFx091Dsp::kAttack, "Attack"),
+    Knob(3, 191, 43, CFx091Dsp::kRelease, "Release"),
+    Knob(4, 233, 43, CFx091Dsp::kLowOffset, "Low", Scale::kBipolar),
+    Knob(5, 270, 43, CFx091Dsp::kMidOffset, "Mid", Scale::kBipolar),
+    Knob(6, 307, 43, CFx091Dsp::kHighOffset, "High", Scale::kBipolar),
+    AmtKnob(0, 347, 41, CFx091Dsp::kGainAdjust, "Gain Adj."),
     Text(233, 30, 101, "BAND OFFSET", LabelAt::kCentre),
 };
 static_assert(CountControls(kFx091Rows) == 8, "Multi Band Limiter: seven knobs and an amount knob");
 
 inline constexpr ControlRow kFx201Rows[] = {
-    Knob(0, 174, 43, 32, "Threshold"),
-    Knob(1, 248, 43, 33, "Ceiling"),
-    Knob(2, 321, 43, 34, "Release"),
+    Knob(0, 174, 43, CFx201Dsp::kThreshold, "Threshold"),
+    Knob(1, 248, 43, CFx201Dsp::kCeiling, "Ceiling"),
+    Knob(2, 321, 43, CFx201Dsp::kRelease, "Release"),
 };
 static_assert(CountControls(kFx201Rows) == 3, "Mastering Limiter: three knobs");
 
 inline constexpr ControlRow kFx006Rows[] = {
-    Knob(0, 146, 43, 37, "Low Cut"),
-    Knob(1, 220, 43, 36, "Drive"),
-    Knob(2, 348, 43, 47, "Direct"),
-    AmtKnob(0, 144, 4, 38, "Output"),
-    AmtKnob(1, 181, 41, 34, "Wah Range"),
-    SlideSwitch(215, 4, 38, 35, "O.Drive|Hi-Gain", StripSet::kSlideSwitchDrive),
-    Led(0, 178, 13, 24, 32, "Wah"),
-    Led(1, 340, 13, 39, 48, "Cabinet"),
-    {Tag("eqgr"), 0, 254, 16, 84, 57, 3, -1, StripSet::kNone, -1, "TONE", LabelAt::kAbove, Scale::kNone, nullptr},
+    Knob(0, 146, 43, CFx006Dsp::kPreLowCut, "Low Cut"),
+    Knob(1, 220, 43, CFx006Dsp::kDrive, "Drive"),
+    Knob(2, 348, 43, CFx006Dsp::kDirectMix, "Direct"),
+    AmtKnob(0, 144, 4, CFx006Dsp::kOutputLevel, "Output"),
+    AmtKnob(1, 181, 41, CFx006Dsp::kSweepRange, "Wah Range"),
+    SlideSwitch(215, 4, 38, CFx006Dsp::kDriveMode, "O.Drive|Hi-Gain", StripSet::kSlideSwitchDrive),
+    Led(0, 178, 13, 24, CFx006Dsp::kWah, "Wah"),
+    Led(1, 340, 13, 39, CFx006Dsp::kCabinet, "Cabinet"),
+    Row("eqgr", 0).At(254, 16).Size(84, 57).Frames(3).Label("TONE", LabelAt::kAbove),
 };
 static_assert(CountControls(kFx006Rows) == 9, "OverDrive + Wah: three knobs, two amount knobs, a switch, two LEDs, a graph");
 
 inline constexpr ControlRow kFx007Rows[] = {
-    Knob(0, 282, 6, 32, "Trim"),
-    Knob(1, 282, 43, 35, "Freq"),
-    Knob(2, 315, 43, 36, "Q"),
-    Knob(3, 348, 43, 37, "Gain", Scale::kBipolar),
-    {Tag("slsw"), 0, 313, 13, 24, 9, 2, 33, StripSet::kSlideSwitchType, -1, "Type", LabelAt::kBelow, Scale::kNone,
-     "Peak|Shelf"},
+    Knob(0, 282, 6, CFx007Dsp::kTrim, "Trim"),
+    Knob(1, 282, 43, CFx007Dsp::kBand1Freq, "Freq"),
+    Knob(2, 315, 43, CFx007Dsp::kBand1Q, "Q"),
+    Knob(3, 348, 43, CFx007Dsp::kBand1Gain, "Gain", Scale::kBipolar),
+    Row("slsw", 0).At(313, 13).Size(24, 9).Frames(2).Moves(CFx007Dsp::kBand1Type).Strip(StripSet::kSlideSwitchType)
+        .Label("Type", LabelAt::kBelow).States("Peak|Shelf"),
     Led(0, 170, 69, 16, -1, "1"),
     Led(1, 198, 69, 16, -1, "2"),
     Led(2, 226, 69, 16, -1, "3"),
     Led(3, 254, 69, 16, -1, "4"),
-    {Tag("eqgr"), 0, 147, 9, 125, 55, 4, -1, StripSet::kNone, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
+    Row("eqgr", 0).At(147, 9).Size(125, 55).Frames(4),
     Text(142, 69, 26, "Band"),
 };
 static_assert(CountControls(kFx007Rows) == 10, "4 Band EQ: four knobs, a switch, four LEDs, a graph");
 
 inline constexpr ControlRow kFx011Rows[] = {
-    Knob(0, 152, 43, 37, "Trim"),
-    Knob(1, 201, 43, 38, "Low", Scale::kBipolar),
-    Knob(2, 201, 6, 39, "High", Scale::kBipolar),
-    Knob(3, 299, 6, 34, "Delay L"),
-    Knob(4, 299, 43, 35, "Delay R"),
-    AmtKnob(0, 248, 41, 32, "Blend"),
-    AmtKnob(1, 248, 4, 33, "Emphasis"),
-    AmtKnob(2, 346, 41, 36, "Depth"),
+    Knob(0, 152, 43, CFx011Dsp::kTrim, "Trim"),
+    Knob(1, 201, 43, CFx011Dsp::kLowGain, "Low", Scale::kBipolar),
+    Knob(2, 201, 6, CFx011Dsp::kHighGain, "High", Scale::kBipolar),
+    Knob(3, 299, 6, CFx011Dsp::kDelayLeft, "Delay L"),
+    Knob(4, 299, 43, CFx011Dsp::kDelayRight, "Delay R"),
+    AmtKnob(0, 248, 41, CFx011Dsp::kBlend, "Blend"),
+    AmtKnob(1, 248, 4, CFx011Dsp::kPoint, "Emphasis"),
+    AmtKnob(2, 346, 41, CFx011Dsp::kDepth, "Depth"),
     Text(146, 10, 44, "EQ"),
     Text(336, 14, 46, "ENHANCE", LabelAt::kCentre),
 };
 static_assert(CountControls(kFx011Rows) == 8, "Exciter/Enhancer: five knobs and three amount knobs");
 
 inline constexpr ControlRow kFx014Rows[] = {
-    Knob(0, 167, 43, 34, "High Damp"),
-    Knob(1, 222, 43, 35, "Resolution"),
-    AmtKnob(0, 220, 4, 33, "Rate"),
-    AmtKnob(1, 330, 41, 36, "Output"),
-    AmtKnob(2, 275, 41, 37, "LFO Freq"),
-    AmtKnob(3, 275, 4, 38, "LFO Depth"),
-    Led(0, 157, 15, 40, 32, "Pre LPF"),
+    Knob(0, 167, 43, CFx014Dsp::kHighDamp, "High Damp"),
+    Knob(1, 222, 43, CFx014Dsp::kResolution, "Resolution"),
+    AmtKnob(0, 220, 4, CFx014Dsp::kSampleRate, "Rate"),
+    AmtKnob(1, 330, 41, CFx014Dsp::kOutputLevel, "Output"),
+    AmtKnob(2, 275, 41, CFx014Dsp::kLfoFreq, "LFO Freq"),
+    AmtKnob(3, 275, 4, CFx014Dsp::kLfoDepth, "LFO Depth"),
+    Led(0, 157, 15, 40, CFx014Dsp::kPreLpf, "Pre LPF"),
 };
 static_assert(CountControls(kFx014Rows) == 7, "Decimator: two knobs, four amount knobs, an LED");
 
 inline constexpr ControlRow kFx013Rows[] = {
-    Knob(0, 348, 43, 39, "Top", Scale::kSteps5),
-    Knob(1, 301, 43, 40, "Center", Scale::kSteps5),
-    Knob(2, 254, 43, 41, "Bottom", Scale::kSteps5),
-    Knob(3, 301, 6, 42, "Formant", Scale::kBipolar),
-    Knob(4, 348, 6, 43, "Resonance"),
-    AmtKnob(0, 252, 4, 33, "Manual"),
-    AmtKnob(1, 206, 41, 34, "LFO Rate"),
-    SlideSwitch(200, 3, 38, 32, "LFO|Manual"),
-    Led(0, 142, 68, 51, 35, "Tempo Sync"),
-    Lcd(0, 149, 47, 37, "Base Note"),
+    Knob(0, 348, 43, CFx013Dsp::kVoiceTop, "Top", Scale::kSteps5),
+    Knob(1, 301, 43, CFx013Dsp::kVoiceCenter, "Center", Scale::kSteps5),
+    Knob(2, 254, 43, CFx013Dsp::kVoiceBottom, "Bottom", Scale::kSteps5),
+    Knob(3, 301, 6, CFx013Dsp::kFormantShift, "Formant", Scale::kBipolar),
+    Knob(4, 348, 6, CFx013Dsp::kResonance, "Resonance"),
+    AmtKnob(0, 252, 4, CFx013Dsp::kManualVoice, "Manual"),
+    AmtKnob(1, 206, 41, CFx013Dsp::kLfoFreq, "LFO Rate"),
+    SlideSwitch(200, 3, 38, CFx013Dsp::kSweepMode, "LFO|Manual"),
+    Led(0, 142, 68, 51, CFx013Dsp::kTempoSync, "Tempo Sync"),
+    Lcd(0, 149, 47, CFx013Dsp::kBaseNote, "Base Note"),
 };
 static_assert(CountControls(kFx013Rows) == 10, "Talking Modulator: five knobs, two amount knobs, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx020Rows[] = {
-    Knob(0, 150, 43, 34, "Shape", Scale::kBipolar),
-    Knob(1, 254, 6, 35, "L-R Phase", Scale::kBipolar),
-    Knob(2, 301, 6, 32, "Delay"),
-    Knob(3, 301, 43, 41, "Depth"),
-    Knob(4, 348, 6, 42, "Feedback", Scale::kBipolar),
-    Knob(5, 348, 43, 43, "High Damp"),
-    AmtKnob(0, 252, 41, 36, "LFO Rate"),
-    SlideSwitch(148, 3, 27, 33, "Sine|Tri"),
-    Led(0, 193, 68, 51, 37, "Tempo Sync"),
-    Lcd(0, 202, 47, 39, "Base Note"),
+    Knob(0, 150, 43, CFx020Dsp::kLfoShape, "Shape", Scale::kBipolar),
+    Knob(1, 254, 6, CFx020Dsp::kLfoPhase, "L-R Phase", Scale::kBipolar),
+    Knob(2, 301, 6, CFx020Dsp::kDelayTime, "Delay"),
+    Knob(3, 301, 43, CFx020Dsp::kDepth, "Depth"),
+    Knob(4, 348, 6, CFx020Dsp::kFeedback, "Feedback", Scale::kBipolar),
+    Knob(5, 348, 43, CFx020Dsp::kHighDamp, "High Damp"),
+    AmtKnob(0, 252, 41, CFx020Dsp::kLfoFreq, "LFO Rate"),
+    SlideSwitch(148, 3, 27, CFx020Dsp::kLfoWaveform, "Sine|Tri"),
+    Led(0, 193, 68, 51, CFx020Dsp::kTempoSync, "Tempo Sync"),
+    Lcd(0, 202, 47, CFx020Dsp::kBaseNote, "Base Note"),
 };
 static_assert(CountControls(kFx020Rows) == 10, "Flanger: six knobs, an amount knob, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx023Rows[] = {
-    Knob(0, 150, 43, 33, "Shape", Scale::kBipolar),
-    Knob(1, 254, 6, 34, "L-R Phase", Scale::kBipolar),
-    Knob(2, 301, 6, 40, "Manual"),
-    Knob(3, 348, 6, 42, "Resonance"),
-    Knob(4, 348, 43, 43, "High Damp"),
-    AmtKnob(0, 252, 41, 35, "LFO Rate"),
-    AmtKnob(1, 299, 41, 41, "Depth"),
-    SlideSwitch(148, 3, 27, 32, "Sine|Tri"),
-    Led(0, 193, 68, 51, 36, "Tempo Sync"),
-    Lcd(0, 202, 47, 38, "Base Note"),
+    Knob(0, 150, 43, CFx023Dsp::kLfoShape, "Shape", Scale::kBipolar),
+    Knob(1, 254, 6, CFx023Dsp::kLfoPhase, "L-R Phase", Scale::kBipolar),
+    Knob(2, 301, 6, CFx023Dsp::kManual, "Manual"),
+    Knob(3, 348, 6, CFx023Dsp::kResonance, "Resonance"),
+    Knob(4, 348, 43, CFx023Dsp::kHighDamp, "High Damp"),
+    AmtKnob(0, 252, 41, CFx023Dsp::kLfoFreq, "LFO Rate"),
+    AmtKnob(1, 299, 41, CFx023Dsp::kDepth, "Depth"),
+    SlideSwitch(148, 3, 27, CFx023Dsp::kLfoWaveform, "Sine|Tri"),
+    Led(0, 193, 68, 51, CFx023Dsp::kTempoSync, "Tempo Sync"),
+    Lcd(0, 202, 47, CFx023Dsp::kBaseNote, "Base Note"),
 };
 static_assert(CountControls(kFx023Rows) == 10, "Phaser: five knobs, two amount knobs, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx999Rows[] = {
-    Knob(0, 174, 43, 32, "High Damp"),
-    Knob(1, 248, 43, 33, "Stereo"),
-    AmtKnob(0, 319, 41, 34, "Intensity"),
+    Knob(0, 174, 43, CFx999Dsp::kHighDamp, "High Damp"),
+    Knob(1, 248, 43, CFx999Dsp::kStereo, "Stereo"),
+    AmtKnob(0, 319, 41, CFx999Dsp::kIntensity, "Intensity"),
 };
 static_assert(CountControls(kFx999Rows) == 3, "Ensemble: two knobs and an amount knob");
 
 inline constexpr ControlRow kFx018Rows[] = {
-    Knob(0, 150, 6, 34, "Depth"),
-    Knob(1, 150, 43, 33, "Time"),
-    Knob(2, 187, 6, 36, "Pan", Scale::kBipolar),
-    Knob(3, 187, 43, 35, "Level"),
-    Knob(4, 348, 6, 32, "LFO Rate"),
-    AmtKnob(0, 346, 41, 49, "Feedback"),
+    Knob(0, 150, 6, CFx018Dsp::kTap1Depth, "Depth"),
+    Knob(1, 150, 43, CFx018Dsp::kTap1DelayTime, "Time"),
+    Knob(2, 187, 6, CFx018Dsp::kTap1Pan, "Pan", Scale::kBipolar),
+    Knob(3, 187, 43, CFx018Dsp::kTap1Level, "Level"),
+    Knob(4, 348, 6, CFx018Dsp::kLfoFreq, "LFO Rate"),
+    AmtKnob(0, 346, 41, CFx018Dsp::kFeedback, "Feedback"),
     Led(0, 228, 70, 24, -1, "1"),
     Led(1, 253, 70, 24, -1, "2"),
     Led(2, 279, 70, 24, -1, "3"),
     Led(3, 305, 70, 24, -1, "4"),
-    {Tag("mtap"), 0, 221, 5, 113, 60, 4, -1, StripSet::kNone, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
+    Row("mtap", 0).At(221, 5).Size(113, 60).Frames(4),
 };
 static_assert(CountControls(kFx018Rows) == 11, "Multitap: five knobs, an amount knob, four LEDs, the tap view");
 
 inline constexpr ControlRow kFx044Rows[] = {
-    Knob(0, 203, 43, 33, "L Time"),
-    Knob(1, 251, 43, 34, "R Time"),
-    Knob(2, 343, 6, 37, "High Damp"),
-    Knob(3, 298, 6, 38, "Low Damp"),
-    Knob(4, 343, 43, 40, "Spread"),
-    AmtKnob(0, 201, 4, 35, "L Feedback"),
-    AmtKnob(1, 249, 4, 36, "R Feedback"),
-    AmtKnob(2, 296, 41, 39, "Input"),
-    SlideSwitch(148, 3, 36, 32, "Cross|Stereo"),
-    Led(0, 146, 68, 50, 41, "Tempo Sync"),
-    Lcd(0, 152, 46, 43, "Base Note"),
+    Knob(0, 203, 43, CFx044Dsp::kLeftDelayTime, "L Time"),
+    Knob(1, 251, 43, CFx044Dsp::kRightDelayTime, "R Time"),
+    Knob(2, 343, 6, CFx044Dsp::kHighDamp, "High Damp"),
+    Knob(3, 298, 6, CFx044Dsp::kLowDamp, "Low Damp"),
+    Knob(4, 343, 43, CFx044Dsp::kSpread, "Spread"),
+    AmtKnob(0, 201, 4, CFx044Dsp::kLeftFeedback, "L Feedback"),
+    AmtKnob(1, 249, 4, CFx044Dsp::kRightFeedback, "R Feedback"),
+    AmtKnob(2, 296, 41, CFx044Dsp::kInputTrim, "Input"),
+    SlideSwitch(148, 3, 36, CFx044Dsp::kMode, "Cross|Stereo"),
+    Led(0, 146, 68, 50, CFx044Dsp::kTempoSync, "Tempo Sync"),
+    Lcd(0, 152, 46, CFx044Dsp::kBaseNote, "Base Note"),
 };
 static_assert(CountControls(kFx044Rows) == 11, "Stereo/Cross Delay: five knobs, three amount knobs, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx049Rows[] = {
-    Knob(0, 212, 43, 36, "L Level"),
-    Knob(1, 244, 43, 39, "C Level"),
-    Knob(2, 276, 43, 42, "R Level"),
-    Knob(3, 317, 43, 47, "Spread"),
-    Knob(4, 352, 6, 44, "High Damp"),
-    Knob(5, 352, 43, 45, "Low Damp"),
-    AmtKnob(0, 151, 41, 46, "Input"),
-    AmtKnob(1, 315, 4, 43, "Feedback"),
-    Lcd(0, 211, 8, 34, "L", LabelAt::kAbove),
-    Lcd(1, 211, 24, 35, nullptr, LabelAt::kNone),
-    Lcd(2, 243, 8, 37, "C", LabelAt::kAbove),
-    Lcd(3, 243, 24, 38, nullptr, LabelAt::kNone),
-    Lcd(4, 275, 8, 40, "R", LabelAt::kAbove),
-    Lcd(5, 275, 24, 41, nullptr, LabelAt::kNone),
+    Knob(0, 212, 43, CFx049Dsp::kLeftLevel, "L Level"),
+    Knob(1, 244, 43, CFx049Dsp::kLeftLevel + CFx049Dsp::kTapRows, "C Level"),
+    Knob(2, 276, 43, CFx049Dsp::kRightLevel, "R Level"),
+    Knob(3, 317, 43, CFx049Dsp::kSpread, "Spread"),
+    Knob(4, 352, 6, CFx049Dsp::kHighDamp, "High Damp"),
+    Knob(5, 352, 43, CFx049Dsp::kLowDamp, "Low Damp"),
+    AmtKnob(0, 151, 41, CFx049Dsp::kInputTrim, "Input"),
+    AmtKnob(1, 315, 4, CFx049Dsp::kFeedback, "Feedback"),
+    Lcd(0, 211, 8, CFx049Dsp::kLeftNote, "L", LabelAt::kAbove),
+    Lcd(1, 211, 24, CFx049Dsp::kLeftTimes, nullptr, LabelAt::kNone),
+    Lcd(2, 243, 8, CFx049Dsp::kLeftNote + CFx049Dsp::kTapRows, "C", LabelAt::kAbove),
+    Lcd(3, 243, 24, CFx049Dsp::kLeftTimes + CFx049Dsp::kTapRows, nullptr, LabelAt::kNone),
+    Lcd(4, 275, 8, CFx049Dsp::kLeftNote + 2 * CFx049Dsp::kTapRows, "R", LabelAt::kAbove),
+    Lcd(5, 275, 24, CFx049Dsp::kLeftTimes + 2 * CFx049Dsp::kTapRows, nullptr, LabelAt::kNone),
     Text(178, 8, 30, "Note"),
     Text(178, 24, 30, "Times"),
 };
 static_assert(CountControls(kFx049Rows) == 14, "LCR Delay: six knobs, two amount knobs, six LCDs");
 
 inline constexpr ControlRow kFx052Rows[] = {
-    Knob(0, 158, 43, 34, "Pre Delay"),
-    Knob(1, 158, 6, 35, "PD Thru"),
-    Knob(2, 219, 43, 36, "Trim"),
-    Knob(3, 280, 6, 38, "High", Scale::kBipolar),
-    Knob(4, 280, 43, 37, "Low", Scale::kBipolar),
-    Knob(5, 341, 6, 33, "High Damp"),
-    Knob(6, 341, 43, 32, "Reverb Time"),
+    Knob(0, 158, 43, CFxReverbDsp::kPreDelay, "Pre Delay"),
+    Knob(1, 158, 6, CFxReverbDsp::kPreDelayThru, "PD Thru"),
+    Knob(2, 219, 43, CFxReverbDsp::kTrim, "Trim"),
+    Knob(3, 280, 6, CFxReverbDsp::kHighGain, "High", Scale::kBipolar),
+    Knob(4, 280, 43, CFxReverbDsp::kLowGain, "Low", Scale::kBipolar),
+    Knob(5, 341, 6, CFxReverbDsp::kHighDamp, "High Damp"),
+    Knob(6, 341, 43, CFxReverbDsp::kReverbTime, "Reverb Time"),
     Text(213, 10, 44, "PRE EQ", LabelAt::kCentre),
 };
 static_assert(CountControls(kFx052Rows) == 7, "Reverbs: seven knobs");
 
 // ---- Pop-up layers --------------------------------------------------------------------------------
 inline constexpr ControlRow kZModRows[] = {
-    {Tag("knob"), 0, 36, 40, kKnobSize, kKnobSize, 127, -1, StripSet::kKnob, -1, "Amount", LabelAt::kBelow,
-     Scale::kBipolar, nullptr},
-    {Tag("clcd"), 0, 7, 17, 78, 8, 13, -1, StripSet::kFont, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
-    {Tag("butt"), 0, 3, 3, kLampSize, kLampSize, 1, -1, StripSet::kZModClose, -1, nullptr, LabelAt::kNone,
-     Scale::kNone, nullptr},
+    Row("knob", 0).At(36, 40).Size(kKnobSize, kKnobSize).Frames(127).Strip(StripSet::kKnob)
+        .Label("Amount", LabelAt::kBelow).Scaled(Scale::kBipolar),
+    Row("clcd", 0).At(7, 17).Size(78, 8).Frames(13).Strip(StripSet::kFont),
+    Row("butt", 0).At(3, 3).Size(kLampSize, kLampSize).Frames(1).Strip(StripSet::kZModClose),
     Text(15, 4, 64, "ZMOD SOURCE", LabelAt::kCentre),
 };
 static_assert(CountControls(kZModRows) == 3, "ZMod layer: amount knob, source display, close box");
 
 inline constexpr ControlRow kGlobalRows[] = {
-    {Tag("btn "), 0, 200, 27, 40, 11, 2, -1, StripSet::kFixed, kGlobalButtonPolarity, nullptr, LabelAt::kNone,
-     Scale::kNone, "-|+"},
-    {Tag("btn "), 1, 200, 40, 40, 11, 2, -1, StripSet::kFixed, kGlobalButtonPolarity, nullptr, LabelAt::kNone,
-     Scale::kNone, "-|+"},
-    {Tag("btn "), 2, 200, 53, 40, 11, 2, -1, StripSet::kFixed, kGlobalButtonPolarity, nullptr, LabelAt::kNone,
-     Scale::kNone, "-|+"},
-    {Tag("btn "), 3, 200, 66, 40, 11, 2, -1, StripSet::kFixed, kGlobalButtonPolarity, nullptr, LabelAt::kNone,
-     Scale::kNone, "-|+"},
-    {Tag("btn "), 4, 269, 27, 30, 11, 2, -1, StripSet::kFixed, kGlobalButtonEnable, "Control Chg.", LabelAt::kRight,
-     Scale::kNone, "On|Off"},
-    {Tag("btn "), 5, 269, 40, 30, 11, 2, -1, StripSet::kFixed, kGlobalButtonEnable, "Program Chg.", LabelAt::kRight,
-     Scale::kNone, "On|Off"},
-    {Tag("btn "), 6, 269, 53, 30, 11, 2, -1, StripSet::kFixed, kGlobalButtonEnable, "Pressure", LabelAt::kRight,
-     Scale::kNone, "On|Off"},
-    {Tag("btn "), 7, 347, 27, 30, 11, 2, -1, StripSet::kFixed, kGlobalButtonEnable, nullptr, LabelAt::kNone,
-     Scale::kNone, "On|Off"},
-    {Tag("btn "), 8, 349, 66, 30, 11, 1, -1, StripSet::kFixed, kGlobalButtonClose, nullptr, LabelAt::kNone,
-     Scale::kNone, "Close"},
-    {Tag("edit"), 0, 40, 28, 120, 8, 20, -1, StripSet::kFixed, kCmnLcdCharGray, "CC1", LabelAt::kLeft,
-     Scale::kNone, nullptr},
-    {Tag("edit"), 1, 40, 41, 120, 8, 20, -1, StripSet::kFixed, kCmnLcdCharGray, "CC2", LabelAt::kLeft,
-     Scale::kNone, nullptr},
-    {Tag("edit"), 2, 40, 54, 120, 8, 20, -1, StripSet::kFixed, kCmnLcdCharGray, "CC3", LabelAt::kLeft,
-     Scale::kNone, nullptr},
-    {Tag("edit"), 3, 40, 67, 120, 8, 20, -1, StripSet::kFixed, kCmnLcdCharGray, "CC4", LabelAt::kLeft,
-     Scale::kNone, nullptr},
+    Row("btn ", 0).At(200, 27).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
+    Row("btn ", 1).At(200, 40).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
+    Row("btn ", 2).At(200, 53).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
+    Row("btn ", 3).At(200, 66).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
+    Row("btn ", 4).At(269, 27).Size(30, 11).Frames(2).Image(kGlobalButtonEnable).Label("Control Chg.", LabelAt::kRight)
+        .States("On|Off"),
+    Row("btn ", 5).At(269, 40).Size(30, 11).Frames(2).Image(kGlobalButtonEnable).Label("Program Chg.", LabelAt::kRight)
+        .States("On|Off"),
+    Row("btn ", 6).At(269, 53).Size(30, 11).Frames(2).Image(kGlobalButtonEnable).Label("Pressure", LabelAt::kRight)
+        .States("On|Off"),
+    Row("btn ", 7).At(347, 27).Size(30, 11).Frames(2).Image(kGlobalButtonEnable).States("On|Off"),
+    Row("btn ", 8).At(349, 66).Size(30, 11).Frames(1).Image(kGlobalButtonClose).States("Close"),
+    Row("edit", 0).At(40, 28).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC1", LabelAt::kLeft),
+    Row("edit", 1).At(40, 41).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC2", LabelAt::kLeft),
+    Row("edit", 2).At(40, 54).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC3", LabelAt::kLeft),
+    Row("edit", 3).At(40, 67).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC4", LabelAt::kLeft),
     Text(8, 3, 150, "GLOBAL SETTINGS"),
     Text(40, 16, 120, "ZMod controller"),
     Text(196, 16, 48, "Polarity", LabelAt::kCentre),
@@ -456,26 +499,16 @@ inline constexpr ControlRow kGlobalRows[] = {
 static_assert(CountControls(kGlobalRows) == 13, "global settings: nine buttons and four texts");
 
 inline constexpr ControlRow kProgListRows[] = {
-    {Tag("butt"), 0, 152, 68, 55, 11, 2, -1, StripSet::kFixed, kProgListButtonWrite, nullptr, LabelAt::kNone,
-     Scale::kNone, "Write"},
-    {Tag("butt"), 1, 209, 68, 55, 11, 2, -1, StripSet::kFixed, kProgListButtonFile, nullptr, LabelAt::kNone,
-     Scale::kNone, "File"},
-    {Tag("butt"), 2, 266, 68, 55, 11, 2, -1, StripSet::kFixed, kProgListButtonOk, nullptr, LabelAt::kNone,
-     Scale::kNone, "OK"},
-    {Tag("butt"), 3, 323, 68, 55, 11, 2, -1, StripSet::kFixed, kProgListButtonCancel, nullptr, LabelAt::kNone,
-     Scale::kNone, "Cancel"},
-    {Tag("butt"), 4, 152, 55, 55, 11, 2, -1, StripSet::kFixed, kProgListButtonLoadBank, nullptr, LabelAt::kNone,
-     Scale::kNone, "Load Bank"},
-    {Tag("butt"), 5, 209, 55, 55, 11, 2, -1, StripSet::kFixed, kProgListButtonSaveBank, nullptr, LabelAt::kNone,
-     Scale::kNone, "Save Bank"},
-    {Tag("butt"), 6, 266, 55, 55, 11, 2, -1, StripSet::kFixed, kProgListButtonLoadProg, nullptr, LabelAt::kNone,
-     Scale::kNone, "Load Prog"},
-    {Tag("butt"), 7, 323, 55, 55, 11, 2, -1, StripSet::kFixed, kProgListButtonSaveProg, nullptr, LabelAt::kNone,
-     Scale::kNone, "Save Prog"},
-    {Tag("butt"), 8, 323, 68, 55, 11, 2, -1, StripSet::kFixed, kProgListButtonClose, nullptr, LabelAt::kNone,
-     Scale::kNone, "Close"},
-    {Tag("sbar"), 0, 134, 1, 13, 78, 8, -1, StripSet::kFixed, kProgListScrollBarButtons, nullptr, LabelAt::kNone,
-     Scale::kNone, nullptr},
+    Row("butt", 0).At(152, 68).Size(55, 11).Frames(2).Image(kProgListButtonWrite).States("Write"),
+    Row("butt", 1).At(209, 68).Size(55, 11).Frames(2).Image(kProgListButtonFile).States("File"),
+    Row("butt", 2).At(266, 68).Size(55, 11).Frames(2).Image(kProgListButtonOk).States("OK"),
+    Row("butt", 3).At(323, 68).Size(55, 11).Frames(2).Image(kProgListButtonCancel).States("Cancel"),
+    Row("butt", 4).At(152, 55).Size(55, 11).Frames(2).Image(kProgListButtonLoadBank).States("Load Bank"),
+    Row("butt", 5).At(209, 55).Size(55, 11).Frames(2).Image(kProgListButtonSaveBank).States("Save Bank"),
+    Row("butt", 6).At(266, 55).Size(55, 11).Frames(2).Image(kProgListButtonLoadProg).States("Load Prog"),
+    Row("butt", 7).At(323, 55).Size(55, 11).Frames(2).Image(kProgListButtonSaveProg).States("Save Prog"),
+    Row("butt", 8).At(323, 68).Size(55, 11).Frames(2).Image(kProgListButtonClose).States("Close"),
+    Row("sbar", 0).At(134, 1).Size(13, 78).Frames(8).Image(kProgListScrollBarButtons),
     {kTagWindow, 0, 8, 4, 126, 72, 0, -1, StripSet::kNone, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
     Text(156, 6, 220, "PROGRAMS"),
     Text(156, 18, 220, "Click a program to select it."),

@@ -86,14 +86,14 @@ TEST_P(DynamicsPanel, KnobsSitOnTheirRowsAndEveryPositionComesBackThroughItsPara
 {
     CFxRowControlLayer* panel = Open(kSkinMainLeft);
     ASSERT_NE(panel, nullptr);
-    const FxPanelSpec& spec = panel->GetSpec();
+    const FxPanelTable& table = panel->GetTable();
     for (const ControlCase& c : GetParam().controls) {
         COrvControl* control = Control(panel, c);
         ASSERT_NE(control, nullptr) << Name(c);
         const nuvq::skins::ControlRow* row = nullptr;
-        for (int32_t r = 0; r < spec.rowCount; ++r)
-            if (spec.rows[r].kind == KindOf(c.kind) && spec.rows[r].index == c.index)
-                row = &spec.rows[r];
+        for (int32_t r = 0; r < table.rowCount; ++r)
+            if (table.rows[r].kind == KindOf(c.kind) && table.rows[r].index == c.index)
+                row = &table.rows[r];
         ASSERT_NE(row, nullptr) << Name(c);
         EXPECT_EQ(control->GetRect().left, row->x) << Name(c);
         EXPECT_EQ(control->GetRect().top, row->y) << Name(c);
@@ -301,7 +301,7 @@ TEST_P(DynamicsPanel, ScreenshotsInEverySkinDrawEachKnobOverItsOwnPlace)
         panel->UpdateMeters(16);
         COrvBmp* shot = panel->GetContext()->GetBitmap();
         ASSERT_NE(shot, nullptr);
-        COrvBmp* back = m_table[panel->GetSpec().firstBackground + skin];
+        COrvBmp* back = m_table[panel->GetTable().firstBackground + skin];
         COrvBmp* strip = m_table[kStripIds[static_cast<int>(StripSet::kKnob)][skin]];
         for (const ControlCase& c : GetParam().controls) {
             auto* knob = dynamic_cast<CR4417FxCtrlKnob*>(Control(panel, c));

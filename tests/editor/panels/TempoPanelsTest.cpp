@@ -57,7 +57,7 @@ struct LogCase
     double lo, hi;
     const char* topText;
 };
-struct PanelSpec
+struct PanelTable
 {
     const char* name;
     int32_t type;
@@ -69,10 +69,10 @@ struct PanelSpec
 };
 
 template <class P>
-PanelSpec SpecOf();
+PanelTable PanelTableOf();
 
 template <>
-PanelSpec SpecOf<CFx013ControlLayer>()
+PanelTable PanelTableOf<CFx013ControlLayer>()
 {
     return {"talking-modulator", 8, 35,
         {{"knob", 0, 39, 39, 1000, false, 250, 250}, {"knob", 1, 40, 40, 1000, false, 250, 250},
@@ -84,7 +84,7 @@ PanelSpec SpecOf<CFx013ControlLayer>()
 }
 
 template <>
-PanelSpec SpecOf<CFx020ControlLayer>()
+PanelTable PanelTableOf<CFx020ControlLayer>()
 {
     return {"flanger", 10, 37,
         {{"knob", 0, 34, 34, 1000, true, 10, 1}, {"knob", 1, 35, 35, 1800, true, 10, 1},
@@ -96,7 +96,7 @@ PanelSpec SpecOf<CFx020ControlLayer>()
 }
 
 template <>
-PanelSpec SpecOf<CFx023ControlLayer>()
+PanelTable PanelTableOf<CFx023ControlLayer>()
 {
     return {"phaser", 11, 36,
         {{"knob", 0, 33, 33, 1000, true, 10, 1}, {"knob", 1, 34, 34, 1800, true, 10, 1},
@@ -108,7 +108,7 @@ PanelSpec SpecOf<CFx023ControlLayer>()
 }
 
 template <>
-PanelSpec SpecOf<CFx044ControlLayer>()
+PanelTable PanelTableOf<CFx044ControlLayer>()
 {
     return {"stereo-cross-delay", 14, 41,
         {{"knob", 0, 33, 44, 1360, false, 10, 1}, {"knob", 1, 34, 45, 1360, false, 10, 1},
@@ -122,7 +122,7 @@ PanelSpec SpecOf<CFx044ControlLayer>()
 }
 
 template <>
-PanelSpec SpecOf<CFx049ControlLayer>()
+PanelTable PanelTableOf<CFx049ControlLayer>()
 {
     return {"lcr-bpm-delay", 15, -1,
         {{"knob", 0, 36, 36, 1000, true, 10, 1}, {"knob", 1, 39, 39, 1000, true, 10, 1},
@@ -156,8 +156,8 @@ class TempoPanel : public PanelTest<Recording<P>>
 protected:
     void OpenEffect(int32_t skin)
     {
-        this->m_plugin->setParameter(kParamFxType, StepToValue(m_spec.type, kNumEffectTypes, 0));
-        ASSERT_EQ(this->m_plugin->GetEffectCode(), CR4417FxVst::GetEffectCodeAt(m_spec.type));
+        this->m_plugin->setParameter(kParamFxType, StepToValue(m_panelTable.type, kNumEffectTypes, 0));
+        ASSERT_EQ(this->m_plugin->GetEffectCode(), CR4417FxVst::GetEffectCodeAt(m_panelTable.type));
         this->Open(skin);
     }
     COrvControl* Control(const Own& own) const
@@ -178,10 +178,10 @@ protected:
     void Show(int32_t param) { this->m_panel->OnParameterChanged(param, this->m_plugin->getParameter(param), true); }
     void SetSync(bool on)
     {
-        if (m_spec.sync < 0)
+        if (m_panelTable.sync < 0)
             return;
-        this->m_plugin->setParameter(m_spec.sync, on ? 1.0f : 0.0f);
-        Show(m_spec.sync);
+        this->m_plugin->setParameter(m_panelTable.sync, on ? 1.0f : 0.0f);
+        Show(m_panelTable.sync);
     }
     std::string Display(int32_t param)
     {
@@ -203,7 +203,7 @@ protected:
     }
     static std::string LcdText(COrvCtrlCharLcd* lcd) { return lcd->GetText() != nullptr ? lcd->GetText() : ""; }
 
-    const PanelSpec m_spec = SpecOf<P>();
+    const PanelTable m_panelTable = PanelTableOf<P>();
 };
 
 using Panels = ::testing::Types<CFx013ControlLayer, CFx020ControlLayer, CFx023ControlLayer, CFx044ControlLayer,
@@ -219,7 +219,7 @@ TYPED_TEST(TempoPanel, ControlsSitOnTheirRowsAndMoveTheirParameterInBothTempoSyn
     EXPECT_NE(dynamic_cast<TypeParam*>(made.get()), nullptr) << "the factory builds this panel for its effect";
     for (bool sync : {false, true}) {
         this->SetSync(sync);
-        for (const Own& own : this->m_spec.own) {
+        for (const Own& own : this->m_panelTable.own) {
             SCOPED_TRACE(std::string(own.kind) + std::to_string(own.index) + (sync ? " synced" : ""));
             COrvControl* control = this->Control(own);
             ASSERT_NE(control, nullptr);
@@ -248,7 +248,7 @@ TYPED_TEST(TempoPanel, EveryKnobAndSwitchPositionComesBackFromItsParameter)
     auto* panel = this->m_panel.get();
     for (bool sync : {false, true}) {
         this->SetSync(sync);
-        for (const Own& own : this->m_spec.own) {
+        for (const Own& own : this->m_panelTable.own) {
             const std::string kind = own.kind;
             if (kind != "knob" && kind != "akno" && kind != "slsw")
                 continue;
@@ -279,7 +279,7 @@ TYPED_TEST(TempoPanel, TempoSyncTurnsTheKnobOverToItsCountAndBack)
 {
     this->OpenEffect(kSkinMainLeft);
     auto* panel = this->m_panel.get();
-    for (const Own& own : this->m_spec.own) {
+    for (const Own& own : this->m_panelTable.own) {
         if (own.synced == own.param)
             continue;
         SCOPED_TRACE(std::string(own.kind) + std::to_string(own.index));
@@ -296,8 +296,8 @@ TYPED_TEST(TempoPanel, TempoSyncTurnsTheKnobOverToItsCountAndBack)
         // The LED's press turns Tempo Sync on; its release does nothing.
         panel->OnControlValueChanged(led, kPress | led->GetValue());
         panel->OnControlValueChanged(led, led->GetValue());
-        ASSERT_TRUE(IsSwitchOn(this->m_plugin->getParameter(this->m_spec.sync)));
-        this->Show(this->m_spec.sync);
+        ASSERT_TRUE(IsSwitchOn(this->m_plugin->getParameter(this->m_panelTable.sync)));
+        this->Show(this->m_panelTable.sync);
         EXPECT_EQ(led->GetValue(), 1);
         const int32_t synced = ValueToStep(this->m_plugin->getParameter(own.synced), own.max + 1, 0);
         EXPECT_EQ(control->GetValue(), reversed ? own.max - synced : synced);
@@ -312,7 +312,7 @@ TYPED_TEST(TempoPanel, TempoSyncTurnsTheKnobOverToItsCountAndBack)
         EXPECT_EQ(this->Display(own.synced), reversed ? "16" : "1");
 
         panel->OnControlValueChanged(led, kPress | led->GetValue());
-        this->Show(this->m_spec.sync);
+        this->Show(this->m_panelTable.sync);
         EXPECT_EQ(led->GetValue(), 0);
         EXPECT_EQ(control->GetValue(), ValueToStep(this->m_plugin->getParameter(own.param), own.max + 1, 0));
         EXPECT_NE(control->GetValue(), free) << "back on the free parameter as it is now";
@@ -326,7 +326,7 @@ TYPED_TEST(TempoPanel, LcdsShowEveryBaseNoteAndCount)
 {
     this->OpenEffect(kSkinZr77Right);
     const char* const notes[] = {"1/16", "1/8T", "1/8 ", "1/4T", "1/4 ", "1/2T", "1/2 ", "1/1 "};
-    for (const Own& own : this->m_spec.own) {
+    for (const Own& own : this->m_panelTable.own) {
         if (std::string(own.kind) != "lcd ")
             continue;
         COrvCtrlCharLcd* lcd = this->m_panel->GetLcd(own.index);
@@ -366,7 +366,7 @@ TYPED_TEST(TempoPanel, LcdsShowEveryBaseNoteAndCount)
 TYPED_TEST(TempoPanel, LogarithmicKnobsReachTheirEndsExactly)
 {
     this->OpenEffect(kSkinMainRight);
-    for (const LogCase& log : this->m_spec.logs) {
+    for (const LogCase& log : this->m_panelTable.logs) {
         SCOPED_TRACE("knob " + std::to_string(log.index));
         CR4417FxCtrlKnob* knob = this->m_panel->GetKnob(log.index);
         const int32_t param = this->m_panel->GetControlParam(Tag("knob"), log.index);
@@ -389,7 +389,7 @@ TYPED_TEST(TempoPanel, SlideSwitchPositionsPickWhatTheirLabelsSay)
     this->OpenEffect(kSkinMainLeft);
     auto* panel = this->m_panel.get();
     CR4417FxCtrlSlideSwitch* sw = panel->GetSlideSwitch();
-    if (this->m_spec.sync < 0) {
+    if (this->m_panelTable.sync < 0) {
         EXPECT_EQ(sw, nullptr);
         return;
     }
@@ -421,7 +421,7 @@ TYPED_TEST(TempoPanel, AmountKnobsOpenTheirZModPopUpAndShowTheirRing)
 {
     this->OpenEffect(kSkinVndx4Left);
     auto* panel = this->m_panel.get();
-    for (const ZModCase& z : this->m_spec.zmod) {
+    for (const ZModCase& z : this->m_panelTable.zmod) {
         SCOPED_TRACE("amount knob " + std::to_string(z.index));
         CR4417FxCtrlAmtKnob* knob = panel->GetAmtKnob(z.index);
         ASSERT_NE(knob, nullptr);
@@ -461,14 +461,14 @@ TYPED_TEST(TempoPanel, CtrlClickRevertsOwnControlsWhereThePanelSaysSo)
     auto& plugin = *this->m_plugin;
     // What the current program holds, set back by a revert.
     auto stored = [&](int32_t param) { return plugin.GetParameter(plugin.getProgram(), param); };
-    for (const Own& own : this->m_spec.own) {
+    for (const Own& own : this->m_panelTable.own) {
         SCOPED_TRACE(std::string(own.kind) + std::to_string(own.index));
         plugin.setParameter(own.param, stored(own.param) < 0.5f ? 1.0f : 0.0f);
         const float moved = plugin.getParameter(own.param);
         ASSERT_NE(moved, stored(own.param));
         const bool taken = panel->OnControlLButtonDown(this->Control(own), g_pOrvMouse, 1, 1, kModifierCtrl);
-        EXPECT_EQ(taken, this->m_spec.revertsOnCtrlClick);
-        EXPECT_EQ(plugin.getParameter(own.param), this->m_spec.revertsOnCtrlClick ? stored(own.param) : moved);
+        EXPECT_EQ(taken, this->m_panelTable.revertsOnCtrlClick);
+        EXPECT_EQ(plugin.getParameter(own.param), this->m_panelTable.revertsOnCtrlClick ? stored(own.param) : moved);
     }
     // Without Ctrl a press is the control's own; the common controls revert in every panel.
     EXPECT_FALSE(panel->OnControlLButtonDown(panel->GetKnob(0), g_pOrvMouse, 1, 1, 0));
@@ -480,16 +480,16 @@ TYPED_TEST(TempoPanel, CtrlClickRevertsOwnControlsWhereThePanelSaysSo)
 TYPED_TEST(TempoPanel, ScreenshotsInEverySkin)
 {
     for (int32_t skin = 0; skin < kNumSkins; ++skin) {
-        this->m_plugin->setParameter(kParamFxType, StepToValue(this->m_spec.type, kNumEffectTypes, 0));
+        this->m_plugin->setParameter(kParamFxType, StepToValue(this->m_panelTable.type, kNumEffectTypes, 0));
         // Away from the defaults: every own parameter at a third, Tempo Sync on in the dark skins.
-        for (const Own& own : this->m_spec.own)
+        for (const Own& own : this->m_panelTable.own)
             this->m_plugin->setParameter(own.param, 0.3f + 0.05f * own.index);
-        if (this->m_spec.sync >= 0)
-            this->m_plugin->setParameter(this->m_spec.sync, skin >= kSkinZr77Left ? 1.0f : 0.0f);
+        if (this->m_panelTable.sync >= 0)
+            this->m_plugin->setParameter(this->m_panelTable.sync, skin >= kSkinZr77Left ? 1.0f : 0.0f);
         this->m_plugin->setParameter(16, 0.5f);
         this->m_plugin->setParameter(17, 0.8f);
         this->Open(skin);
-        this->Screenshot(this->m_spec.name, skin);
+        this->Screenshot(this->m_panelTable.name, skin);
     }
 }
 

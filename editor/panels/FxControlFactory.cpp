@@ -1,0 +1,189 @@
+#include "editor/panels/FxControlFactory.h"
+
+#include <memory>
+#include <new>
+
+#include "toolkit/controls/COrvCtrlCharLcd.h"
+#include "toolkit/controls/COrvCtrlEqGraph.h"
+#include "toolkit/controls/COrvCtrlMTap.h"
+
+using namespace nuvq::skins;
+
+namespace {
+
+// An LCD of the panels shows four cells.
+constexpr int32_t kLcdCells = 4;
+constexpr int32_t kGlyphWidth = 6;
+
+struct Failures
+{
+    const char* noMemory;
+    const char* notCreated;
+};
+
+// One control allocated and created from its layout, or null with the failing step's message; a
+// control that fails to build is deleted here, before any layer knows it.
+template <class Control, class Layout>
+Control* Make(const Layout& layout, const ControlRow& row, const Failures& failures, const char** failure)
+{
+    std::unique_ptr<Control> control(new (std::nothrow) Control);
+    if (control && control->Create(&layout, row.kind, row.index))
+        return control.release();
+    *failure = control ? failures.notCreated : failures.noMemory;
+    return nullptr;
+}
+
+template <class Knob>
+Knob* Keyed(Knob* knob, const FxControlTraits& traits)
+{
+    if (knob != nullptr && traits.coarseKey >= 0)
+        knob->m_nCoarseKeyStep = traits.coarseKey;
+    if (knob != nullptr && traits.fineKey >= 0)
+        knob->m_nFineKeyStep = traits.fineKey;
+    return knob;
+}
+
+template <class Control>
+Control* Styled(CR4417FxControlLayer& panel, Control* control, const FxControlTraits& traits)
+{
+    if (control != nullptr && traits.style != nullptr)
+        panel.ApplyControlStyle(control, *traits.style);
+    return control;
+}
+
+// A click picks a slide switch's position; dragging over the switch does not move it.
+template <class Slide>
+Slide* Clicked(Slide* slide)
+{
+    if (slide != nullptr)
+        slide->m_bDragEnabled = false;
+    return slide;
+}
+
+bool IsKind(const ControlRow& row, const char (&kind)[5]) { return row.kind == Tag(kind); }
+
+COrvControl* MakeOfKind(CR4417FxControlLayer& panel, const ControlRow& row, const FxControlTraits& traits,
+    const char** failure)
+{
+    const BackgroundIndex skin = panel.GetBackground();
+    COrvBmp* back = panel.GetBackBitmap(skin);
+    COrvBmp* strip = row.strip == StripSet::kFixed ? panel.Bitmap(row.bitmap)
+                                                   : panel.Bitmap(kStripIds[static_cast<int>(row.strip)][skin]);
+    const COrvCtrlKnob::Layout knob{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0, 0, traits.max, 10, 0};
+    const OrvStripLayout stripLayout{row.x, row.y, row.width, 0, strip, back, row.x, row.y, row.frames, 0};
+    if (IsKind(row, "knob")) {
+        static constexpr Failures kFailures{"Out of memory for a knob.", "Failed to create a knob."};
+        return Styled(panel, Keyed(Make<CR4417FxCtrlKnob>(knob, row, kFailures, failure), traits), traits);
+    }
+    if (IsKind(row, "akno") || IsKind(row, "cknb")) {
+        static constexpr Failures kFailures{"Out of memory for a amount knob.", "Failed to create a amount knob."};
+        const COrvCtrlAmtKnob::Layout amount{knob, 2, 2, traits.rangeArc, traits.amountArc};
+        return Styled(panel, Keyed(Make<CR4417FxCtrlAmtKnob>(amount, row, kFailures, failure), traits), traits);
+    }
+    if (IsKind(row, "led ") || IsKind(row, "cled")) {
+        static constexpr Failures kFailures{"Out of memory for a LED.", "Failed to create a LED."};
+        const COrvCtrlLed::Layout led{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, 0, row.frames};
+        return Styled(panel, Make<CR4417FxCtrlLed>(led, row, kFailures, failure), traits);
+    }
+    if (IsKind(row, "swit") || IsKind(row, "cswi")) {
+        static constexpr Failures kFailures{"Out of memory for a switch.", "Failed to create a switch."};
+        const COrvCtrlSwitch::Layout push{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0};
+        return Styled(panel, Make<CR4417FxCtrlSwitch>(push, row, kFailures, failure), traits);
+    }
+    if (IsKind(row, "slsw")) {
+        static constexpr Failures kFailures{"Out of memory for a slide switch.", "Failed to create a slide switch."};
+        if (row.strip == StripSet::kSlideSwitchType)
+            return Clicked(Styled(panel, Make<CR4417FxCtrlHorizontalSlideSwitch>(stripLayout, row, kFailures, failure),
+                traits));
+        return Clicked(Styled(panel, Make<CR4417FxCtrlSlideSwitch>(stripLayout, row, kFailures, failure), traits));
+    }
+    if (IsKind(row, "lcd ")) {
+        static constexpr Failures kFailures{"Out of memory for a char LCD.", "Failed to create a char LCD."};
+        // One line of cells; a drag of 0..100 in steps of 1 over the value's 0..1.
+        const COrvCtrlCharLcd::Layout lcd{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, kLcdCells, 1,
+            0, 100, 1, 1, 0.0f, 1.0f};
+        // An LCD keeps its own look: no focus frame.
+        return Make<COrvCtrlCharLcd>(lcd, row, kFailures, failure);
+    }
+    if (IsKind(row, "chfd")) {
+        static constexpr Failures kFailures{"Out of memory for a fader.", "Failed to create a fader."};
+        // A 23 x 12 cap over 78 pixels, 0..16383 with 8192 in the middle.
+        const COrvCtrlHorizontalFader::Layout fader{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, 0, 0,
+            0, 23, 12, 78, 0, 16383, 8192, 297, 16, 0};
+        return Styled(panel, Keyed(Make<CR4417FxCtrlHorizontalFader>(fader, row, kFailures, failure), traits), traits);
+    }
+    if (IsKind(row, "cvmt")) {
+        static constexpr Failures kFailures{"Out of memory for a meter.", "Failed to create a meter."};
+        // -40..0 dB, the peak held 3 s.
+        const COrvCtrlHorizontalVuMeter::Layout meter{row.x, row.y, 0, row.height, strip,
+            panel.Bitmap(kCmnVuMeterOff), 0, 0, 0, -40.0f, 0.0f, 0.0f, 60.0f, 3000};
+        return Make<COrvCtrlHorizontalVuMeter>(meter, row, kFailures, failure);
+    }
+    if (IsKind(row, "cedt")) {
+        static constexpr Failures kFailures{"Out of memory for a text.", "Failed to create a text."};
+        COrvCtrlCharEditText::Layout text{};
+        text.x = row.x;
+        text.y = row.y;
+        text.width = row.width;
+        text.height = row.height;
+        text.glyphs = strip;
+        text.background = back;
+        text.backgroundX = row.x;
+        text.backgroundY = row.y;
+        text.glyphWidth = kGlyphWidth;
+        text.rows = 1;
+        text.columns = row.frames;
+        text.selectionColor = 0xFF3F3F3Fu;
+        text.caretColor = 0xFFA1D1F7u;
+        text.coarseDragStep = 1.0f;
+        text.fineDragStep = 0.1f;
+        std::unique_ptr<COrvCtrlCharEditText> edit(new (std::nothrow) COrvCtrlCharEditText);
+        if (!edit || !edit->CreateEditable(&text, row.kind, row.index)) {
+            *failure = edit ? kFailures.notCreated : kFailures.noMemory;
+            return nullptr;
+        }
+        // No focus frame; a selection in inverse video.
+        edit->m_nFocusColor = 0;
+        edit->SetFocusFrameWidth(0);
+        edit->GetEngine().SetSelectionStrip(panel.Bitmap(kStripIds[static_cast<int>(StripSet::kFontInvert)][skin]));
+        return edit.release();
+    }
+    if (IsKind(row, "eqgr")) {
+        static constexpr Failures kFailures{"Out of memory for a graph.", "Failed to create a graph."};
+        if (traits.colours == nullptr) {
+            *failure = "A graph without colours.";
+            return nullptr;
+        }
+        const uint32_t* c = traits.colours;
+        // A log axis 16 Hz - 24 kHz reporting 20 Hz - 20 kHz, a gain axis of +-20 dB reporting +-18 dB.
+        const COrvCtrlEqGraph::Layout graph{row.x, row.y, row.width, row.height, back, row.x, row.y, row.frames, 16.0f,
+            24000.1f, 20.0f, 20000.1f, -20.0f, 20.0f, -18.0f, 18.0f, c[0], c[1], c[2], c[3], c[4]};
+        return Make<COrvCtrlEqGraph>(graph, row, kFailures, failure);
+    }
+    if (IsKind(row, "mtap")) {
+        static constexpr Failures kFailures{"Out of memory for a tap view.", "Failed to create a tap view."};
+        if (traits.colours == nullptr) {
+            *failure = "A tap view without colours.";
+            return nullptr;
+        }
+        const COrvCtrlMTap::Layout view{row.x, row.y, row.width, row.height, back, row.x, row.y, row.frames, 57.0f,
+            54.0f, 17.0f, 51.0f, 5.0f, 8.0f, 0xFFAFEDFCu, traits.colours[0], 0u, traits.colours[1], 1.0f};
+        return Make<COrvCtrlMTap>(view, row, kFailures, failure);
+    }
+    *failure = "A control of a kind no panel builds.";
+    return nullptr;
+}
+
+}  // namespace
+
+COrvControl* FxMakeControl(CR4417FxControlLayer& panel, const ControlRow& row, const FxControlTraits& traits,
+    const char** failure)
+{
+    COrvControl* control = MakeOfKind(panel, row, traits, failure);
+    if (control == nullptr)
+        return nullptr;
+    panel.AddControl(control, false);
+    control->Show(false);
+    control->SetListener(&panel);
+    return control;
+}
