@@ -91,7 +91,7 @@ bool OrvReplaceFile(const char* from, const char* to)
     wchar_t wideFrom[kOrvMaxPathBytes];
     wchar_t wideTo[kOrvMaxPathBytes];
     return OrvUtf8ToWide(from, wideFrom, kOrvMaxPathBytes) && OrvUtf8ToWide(to, wideTo, kOrvMaxPathBytes) &&
-           MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+        MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
 bool OrvDeleteFile(const char* path)
@@ -154,7 +154,8 @@ int32_t OrvGetCpuFeatures()
         return mask;
 #if defined(__x86_64__) || defined(__i386__)
     unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+    {
         if (edx & (1u << 23))
             mask |= kOrvCpuMmx;
         if (edx & (1u << 25))

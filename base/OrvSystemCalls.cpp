@@ -1,8 +1,9 @@
 #include "base/OrvSystemCalls.h"
 
-namespace {
-const OrvSystemCalls kRealCalls = {&GetAsyncKeyState, &GetKeyState, &TrackPopupMenu,
-    &GetOpenFileNameW, &GetSaveFileNameW, &CommDlgExtendedError, &MessageBoxA, &timeGetTime};
+namespace
+{
+const OrvSystemCalls kRealCalls = {&GetAsyncKeyState, &GetKeyState, &TrackPopupMenu, &GetOpenFileNameW,
+    &GetSaveFileNameW, &CommDlgExtendedError, &MessageBoxA, &timeGetTime};
 OrvSystemCalls g_calls = kRealCalls;
 }  // namespace
 

@@ -12,8 +12,7 @@ struct OrvSystemCalls
 {
     SHORT(WINAPI* getAsyncKeyState)(int virtualKey);
     SHORT(WINAPI* getKeyState)(int virtualKey);
-    BOOL(WINAPI* trackPopupMenu)(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
-                                 const RECT* rect);
+    BOOL(WINAPI* trackPopupMenu)(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
     // The wide forms: paths outside the ANSI code page come back whole.
     BOOL(WINAPI* getOpenFileNameW)(OPENFILENAMEW* record);
     BOOL(WINAPI* getSaveFileNameW)(OPENFILENAMEW* record);

@@ -142,5 +142,5 @@ void CPVNInstallerInfo::GetVersionString(char* buffer, int32_t length) const
     if (!buffer || length <= 0)
         return;
     std::snprintf(buffer, static_cast<size_t>(length), "%u.%u.%u", (m_nVersion >> 24) & 0xFFu,
-                  (m_nVersion >> 16) & 0xFFu, (m_nVersion >> 8) & 0xFFu);
+        (m_nVersion >> 16) & 0xFFu, (m_nVersion >> 8) & 0xFFu);
 }

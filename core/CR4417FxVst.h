@@ -110,8 +110,8 @@ public:
     const ProgramRecord& GetProgramRecord(int32_t index) const { return m_Bank.program[index & 127]; }
     float GetHostTempo() const { return m_fHostTempo; }
 
-    typedef void (*ProcessFunction)(CR4417FxVst* plugin, CR4417FxDsp* dsp, float** inputs, float** outputs,
-                                    VstInt32 frames);
+    typedef void (*ProcessFunction)(
+        CR4417FxVst* plugin, CR4417FxDsp* dsp, float** inputs, float** outputs, VstInt32 frames);
 
 private:
     CR4417FxEditorMailbox* FxEditor() const { return m_pEditorMailbox; }
@@ -133,8 +133,8 @@ private:
     static void ProcessSilence(CR4417FxVst*, CR4417FxDsp*, float** inputs, float** outputs, VstInt32 frames);
     static void ProcessNothing(CR4417FxVst*, CR4417FxDsp*, float**, float**, VstInt32);
     static void CallDspProcess(CR4417FxVst*, CR4417FxDsp* dsp, float** inputs, float** outputs, VstInt32 frames);
-    static void CallDspProcessReplacing(CR4417FxVst*, CR4417FxDsp* dsp, float** inputs, float** outputs,
-                                        VstInt32 frames);
+    static void CallDspProcessReplacing(
+        CR4417FxVst*, CR4417FxDsp* dsp, float** inputs, float** outputs, VstInt32 frames);
 
     ProgramRecord m_EditBuffer;
     ProgramRecord m_ChunkProgram;

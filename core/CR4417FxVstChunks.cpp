@@ -32,18 +32,18 @@ constexpr int32_t kCodeCrossDelay = FourCC('c', 'd', '1', ' ');
 constexpr int32_t kCodeBpmDelay = FourCC('b', 'd', '1', ' ');
 
 // Parameters of the old record layouts that the upgrade steps rewrite.
-constexpr int32_t kLastDryWetZModParam = 7;            // 4-7: dry/wet source, amount, value, spare
+constexpr int32_t kLastDryWetZModParam = 7;                    // 4-7: dry/wet source, amount, value, spare
 constexpr int32_t kLastZModSlotParam = kFirstEffectParam - 1;  // 16-31: the four slots
-constexpr int32_t kFirstCrossDelayAddedParam = 41;     // 41-46 came with version 23
+constexpr int32_t kFirstCrossDelayAddedParam = 41;             // 41-46 came with version 23
 constexpr int32_t kLastCrossDelayAddedParam = 46;
-constexpr int32_t kOldCrossDelayDepthParam = 39;       // moved into slot 2's amount
-constexpr int32_t kOldBpmDelayDepthParam = 46;         // moved into slot 1's amount
+constexpr int32_t kOldCrossDelayDepthParam = 39;  // moved into slot 2's amount
+constexpr int32_t kOldBpmDelayDepthParam = 46;    // moved into slot 1's amount
 
 // Version 25 moved a value of the delays into the amount of a ZMod slot. With the slot's source
 // off there is nothing to move: the effect's parameter becomes 1 (and, for the Cross Delay, the
 // amount its centre).
-void MoveToSlotAmount(ProgramRecord& program, int32_t sourceIndex, int32_t amountIndex, int32_t valueIndex,
-                      bool centreAmountWhenOff)
+void MoveToSlotAmount(
+    ProgramRecord& program, int32_t sourceIndex, int32_t amountIndex, int32_t valueIndex, bool centreAmountWhenOff)
 {
     float* p = program.param;
     if (p[sourceIndex] == 0.0f)

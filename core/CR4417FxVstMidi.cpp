@@ -48,7 +48,15 @@ constexpr uint8_t kPitchBend = 0xE0;
 // The first nine sources as the menus and the ZMod layer show them; CC1-CC4 show the name of
 // their controller instead.
 const char* const kZModSourceShortNames[kSourceCC1] = {
-    "Off", "Gate 1", "Gate 1 + Dmp", "Gate 2", "Gate 2 + Dmp", "Note No.", "Velocity", "After T.", "Pitch Bend",
+    "Off",
+    "Gate 1",
+    "Gate 1 + Dmp",
+    "Gate 2",
+    "Gate 2 + Dmp",
+    "Note No.",
+    "Velocity",
+    "After T.",
+    "Pitch Bend",
 };
 
 struct ControllerName
@@ -59,11 +67,26 @@ struct ControllerName
 
 // Controllers 0-95 read "CC" and their number; these add a name after a colon.
 constexpr ControllerName kControllerNames[] = {
-    {0, "Bank Select"},   {1, "Modulation"},    {2, "Breath"},          {4, "Foot Ctrl"},
-    {5, "Porta Time"},    {6, "Data Entry"},    {7, "Volume"},          {10, "Pan"},
-    {11, "Expression"},   {12, "FX 1 Ctrl"},    {13, "FX 2 Ctrl"},      {64, "Damper Pedal"},
-    {65, "Porta Switch"}, {66, "Sostenuto Pedal"}, {67, "Soft Pedal"},  {91, "FX 1 Depth"},
-    {92, "FX 2 Depth"},   {93, "FX 3 Depth"},   {94, "FX 4 Depth"},     {95, "FX 5 Depth"},
+    {0, "Bank Select"},
+    {1, "Modulation"},
+    {2, "Breath"},
+    {4, "Foot Ctrl"},
+    {5, "Porta Time"},
+    {6, "Data Entry"},
+    {7, "Volume"},
+    {10, "Pan"},
+    {11, "Expression"},
+    {12, "FX 1 Ctrl"},
+    {13, "FX 2 Ctrl"},
+    {64, "Damper Pedal"},
+    {65, "Porta Switch"},
+    {66, "Sostenuto Pedal"},
+    {67, "Soft Pedal"},
+    {91, "FX 1 Depth"},
+    {92, "FX 2 Depth"},
+    {93, "FX 3 Depth"},
+    {94, "FX 4 Depth"},
+    {95, "FX 5 Depth"},
 };
 
 const char* ControllerNameOf(int32_t cc)
@@ -123,20 +146,48 @@ void CR4417VstBase::OnControlChange(uint8_t status, uint8_t cc, uint8_t value, V
 {
     switch (cc)
     {
-    case 6: OnDataEntry(status, value); break;
-    case 98: OnNrpnLsb(status, value); break;
-    case 99: OnNrpnMsb(status, value); break;
-    case 100: OnRpnLsb(status, value); break;
-    case 101: OnRpnMsb(status, value); break;
-    case 120: OnAllSoundOff(status, value); break;
-    case 121: OnResetAllControllers(status, value); break;
-    case 122: OnLocalControl(status, value); break;
-    case 123: OnAllNotesOff(status, value); break;
-    case 124: OnOmniOff(status, value); break;
-    case 125: OnOmniOn(status, value); break;
-    case 126: OnMonoOn(status, value); break;
-    case 127: OnPolyOn(status, value); break;
-    default: OnController(status, cc, value, deltaFrames); break;
+    case 6:
+        OnDataEntry(status, value);
+        break;
+    case 98:
+        OnNrpnLsb(status, value);
+        break;
+    case 99:
+        OnNrpnMsb(status, value);
+        break;
+    case 100:
+        OnRpnLsb(status, value);
+        break;
+    case 101:
+        OnRpnMsb(status, value);
+        break;
+    case 120:
+        OnAllSoundOff(status, value);
+        break;
+    case 121:
+        OnResetAllControllers(status, value);
+        break;
+    case 122:
+        OnLocalControl(status, value);
+        break;
+    case 123:
+        OnAllNotesOff(status, value);
+        break;
+    case 124:
+        OnOmniOff(status, value);
+        break;
+    case 125:
+        OnOmniOn(status, value);
+        break;
+    case 126:
+        OnMonoOn(status, value);
+        break;
+    case 127:
+        OnPolyOn(status, value);
+        break;
+    default:
+        OnController(status, cc, value, deltaFrames);
+        break;
     }
 }
 
@@ -156,10 +207,14 @@ bool CR4417FxVst::FilterMidiMessage(uint8_t status)
     const uint8_t* receive = m_Bank.global.receive;
     switch (status & 0xF0)
     {
-    case kControlChange: return receive[0] == 0;
-    case kProgramChange: return receive[1] == 0;
-    case kChannelPressure: return receive[2] == 0;
-    default: return false;
+    case kControlChange:
+        return receive[0] == 0;
+    case kProgramChange:
+        return receive[1] == 0;
+    case kChannelPressure:
+        return receive[2] == 0;
+    default:
+        return false;
     }
 }
 
@@ -279,8 +334,8 @@ void CR4417FxVst::ResendControllerState()
         UpdateCCSources(cc, m_abCCValue[cc], 0);
     }
     OnChannelPressure(kChannelPressure, static_cast<uint8_t>(m_nChannelPressure));
-    OnPitchBend(kPitchBend, static_cast<uint8_t>(m_nPitchBend & 0x7F),
-                static_cast<uint8_t>((m_nPitchBend >> 7) & 0x7F));
+    OnPitchBend(
+        kPitchBend, static_cast<uint8_t>(m_nPitchBend & 0x7F), static_cast<uint8_t>((m_nPitchBend >> 7) & 0x7F));
 }
 
 // ---- Source values -----------------------------------------------------------------------------

@@ -67,8 +67,7 @@ bool CR4417FxVst::GetProgramNameIndexed(VstInt32 index, char* text, VstInt32, bo
 {
     if (!text || index < 0 || index >= kNumPrograms)
         return false;
-    const ProgramRecord& program =
-        (fromEditBuffer && index == getProgram()) ? m_EditBuffer : m_Bank.program[index];
+    const ProgramRecord& program = (fromEditBuffer && index == getProgram()) ? m_EditBuffer : m_Bank.program[index];
     // Hosts see at most 16 characters of a name.
     const size_t n = strnlen(program.name, 16);
     std::memcpy(text, program.name, n);

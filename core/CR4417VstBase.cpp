@@ -20,13 +20,8 @@ constexpr float kHighestSampleRate = 768000.0f;
 }  // namespace
 
 CR4417VstBase::CR4417VstBase(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
-    : AudioEffectX(audioMaster, numPrograms, numParams),
-      m_bModified(false),
-      m_nMidiChannel(-1),
-      m_bHostIsLive(false),
-      m_bHostIsVintraCell(false),
-      m_bHostIsStandalone(false),
-      m_pMutex(nullptr)
+    : AudioEffectX(audioMaster, numPrograms, numParams), m_bModified(false), m_nMidiChannel(-1), m_bHostIsLive(false),
+      m_bHostIsVintraCell(false), m_bHostIsStandalone(false), m_pMutex(nullptr)
 {
     std::strcpy(m_szLastBankFile, "Untitled Bank.fxb");
     std::strcpy(m_szLastProgramFile, "Untitled Program.fxp");
@@ -213,7 +208,7 @@ VstInt32 CR4417VstBase::processEvents(VstEvents* events)
             const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
             // MIDI bytes are unsigned; data bytes carry 7 bits.
             OnMidiMessage(static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]) & 0x7F,
-                          static_cast<uint8_t>(midi->midiData[2]) & 0x7F, midi->deltaFrames);
+                static_cast<uint8_t>(midi->midiData[2]) & 0x7F, midi->deltaFrames);
         }
         programChanged = m_bMidiProgramChanged;
         m_bMidiProgramChanged = false;

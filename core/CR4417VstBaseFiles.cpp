@@ -64,7 +64,7 @@ bool CR4417VstBase::WriteFxData(COrvFile& file, bool isPreset)
     const size_t headerSize = FxHeaderSize(isPreset);
     FxBuildHeader(header, isPreset, GetFxId(), isPreset ? GetNumParams() : GetNumPrograms(), name, chunkSize);
     return file.Write(header, headerSize) == headerSize &&
-           file.Write(chunk.get(), static_cast<size_t>(chunkSize)) == static_cast<size_t>(chunkSize);
+        file.Write(chunk.get(), static_cast<size_t>(chunkSize)) == static_cast<size_t>(chunkSize);
 }
 
 bool CR4417VstBase::ReadFxData(COrvFile& file, bool isPreset, bool verifyOnly)

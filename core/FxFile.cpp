@@ -19,8 +19,8 @@ void FxWriteBE32(uint8_t* bytes, int32_t value)
     std::memcpy(bytes, &swapped, sizeof swapped);
 }
 
-void FxBuildHeader(uint8_t* header, bool isPreset, int32_t fxId, int32_t count, const char* programName,
-                   int32_t chunkSize)
+void FxBuildHeader(
+    uint8_t* header, bool isPreset, int32_t fxId, int32_t count, const char* programName, int32_t chunkSize)
 {
     const size_t size = FxHeaderSize(isPreset);
     std::memset(header, 0, size);

@@ -33,8 +33,8 @@ void FxWriteBE32(uint8_t* bytes, int32_t value);
 
 // Fills header (FxHeaderSize(isPreset) bytes) for a chunk of chunkSize bytes. programName (fxp
 // only, may be null) is cut to the 28-byte field, which is NUL-filled.
-void FxBuildHeader(uint8_t* header, bool isPreset, int32_t fxId, int32_t count, const char* programName,
-                   int32_t chunkSize);
+void FxBuildHeader(
+    uint8_t* header, bool isPreset, int32_t fxId, int32_t count, const char* programName, int32_t chunkSize);
 
 // Checks the two magic words of a header read from a file ('CcnK' and the fxMagic of the kind)
 // and hands out its fx identifier and chunk size word, which may be anything: the caller judges

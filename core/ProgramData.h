@@ -22,8 +22,8 @@ struct ProgramRecord
 };
 
 // The five ZMod value parameters; stored programs and chunks carry them as "no modulation" (0.5).
-inline constexpr int32_t kZModValueParams[5] = {kParamDryWetZModValue, ZModValueParam(0), ZModValueParam(1),
-                                                 ZModValueParam(2), ZModValueParam(3)};
+inline constexpr int32_t kZModValueParams[5] = {
+    kParamDryWetZModValue, ZModValueParam(0), ZModValueParam(1), ZModValueParam(2), ZModValueParam(3)};
 
 constexpr int32_t kGlobalMagic = FourCC('g', 'l', 'b', 'l');
 constexpr uint8_t kCCNone = 0x7F;

@@ -14,18 +14,74 @@
 namespace
 {
 const char kCommonNames[kNumCommonParams][32] = {
-    "Bypass",       "Dry/Wet",      "Input Gain",   "Output Gain",  "Dry/Wet Src",  "Dry/Wet Amt", "ZMod:Dry/Wet",
-    "",             "",             "",             "",             "",             "",            "Background",
-    "Processor Type", "FX Type",    "(ZMod0 Src)",  "(ZMod0 Amt)",  "(ZMod0 Val)",  "",            "(ZMod1 Src)",
-    "(ZMod1 Amt)",  "(ZMod1 Val)",  "",             "(ZMod2 Src)",  "(ZMod2 Amt)",  "(ZMod2 Val)", "",
-    "(ZMod3 Src)",  "(ZMod3 Amt)",  "(ZMod3 Val)",  "",
+    "Bypass",
+    "Dry/Wet",
+    "Input Gain",
+    "Output Gain",
+    "Dry/Wet Src",
+    "Dry/Wet Amt",
+    "ZMod:Dry/Wet",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "Background",
+    "Processor Type",
+    "FX Type",
+    "(ZMod0 Src)",
+    "(ZMod0 Amt)",
+    "(ZMod0 Val)",
+    "",
+    "(ZMod1 Src)",
+    "(ZMod1 Amt)",
+    "(ZMod1 Val)",
+    "",
+    "(ZMod2 Src)",
+    "(ZMod2 Amt)",
+    "(ZMod2 Val)",
+    "",
+    "(ZMod3 Src)",
+    "(ZMod3 Amt)",
+    "(ZMod3 Val)",
+    "",
 };
 
 // Names the host sees: the hidden ones read as empty.
 const bool kCommonShown[kNumCommonParams] = {
-    true,  true,  true,  true,  false, false, true,  false, false, false, false,
-    false, false, false, false, false, false, false, false, false, false, false,
-    false, false, false, false, false, false, false, false, false, false,
+    true,
+    true,
+    true,
+    true,
+    false,
+    false,
+    true,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
+    false,
 };
 
 bool IsZModSourceIndex(int32_t index) { return ZModParamOf(index).role == ZModRole::kSource; }
@@ -36,74 +92,81 @@ int ZModSlotOf(int32_t index) { return ZModParamOf(index).slot; }
 
 // The float nearest to 10^(dB/20) for each step.
 const float GainStepTable[kNumGainSteps] = {
-    0.0f,  // step 0: minus infinity
+    0.0f,                    // step 0: minus infinity
     0x1.9f78620000000p-10f,  // 1: -56.0 dB
-    0x1.493cec0000000p-9f,  // 2: -52.0 dB
-    0x1.04e74c0000000p-8f,  // 3: -48.0 dB
-    0x1.9d81140000000p-8f,  // 4: -44.0 dB
-    0x1.47ae140000000p-7f,  // 5: -40.0 dB
-    0x1.03ab3e0000000p-6f,  // 6: -36.0 dB
-    0x1.46e75e0000000p-6f,  // 7: -34.0 dB
-    0x1.9b8c280000000p-6f,  // 8: -32.0 dB
-    0x1.030dc40000000p-5f,  // 9: -30.0 dB
-    0x1.4621200000000p-5f,  // 10: -28.0 dB
-    0x1.9a92940000000p-5f,  // 11: -26.0 dB
-    0x1.0270ac0000000p-4f,  // 12: -24.0 dB
-    0x1.21f97e0000000p-4f,  // 13: -23.0 dB
-    0x1.455b5a0000000p-4f,  // 14: -22.0 dB
-    0x1.6d0e700000000p-4f,  // 15: -21.0 dB
-    0x1.99999a0000000p-4f,  // 16: -20.0 dB
-    0x1.cb942a0000000p-4f,  // 17: -19.0 dB
-    0x1.01d3f20000000p-3f,  // 18: -18.0 dB
-    0x1.2149a60000000p-3f,  // 19: -17.0 dB
-    0x1.44960c0000000p-3f,  // 20: -16.0 dB
-    0x1.6c310e0000000p-3f,  // 21: -15.0 dB
-    0x1.98a1360000000p-3f,  // 22: -14.0 dB
-    0x1.ca7d760000000p-3f,  // 23: -13.0 dB
-    0x1.0137980000000p-2f,  // 24: -12.0 dB
-    0x1.209a380000000p-2f,  // 25: -11.0 dB
-    0x1.43d1360000000p-2f,  // 26: -10.0 dB
-    0x1.6b54340000000p-2f,  // 27: -9.0 dB
-    0x1.97a9680000000p-2f,  // 28: -8.0 dB
-    0x1.c9676c0000000p-2f,  // 29: -7.0 dB
-    0x1.009b9c0000000p-1f,  // 30: -6.0 dB
-    0x1.0fd0160000000p-1f,  // 31: -5.5 dB
-    0x1.1feb340000000p-1f,  // 32: -5.0 dB
-    0x1.30faa00000000p-1f,  // 33: -4.5 dB
-    0x1.430cd80000000p-1f,  // 34: -4.0 dB
-    0x1.56312c0000000p-1f,  // 35: -3.5 dB
-    0x1.6a77de0000000p-1f,  // 36: -3.0 dB
-    0x1.7ff2220000000p-1f,  // 37: -2.5 dB
-    0x1.96b2300000000p-1f,  // 38: -2.0 dB
-    0x1.aecb580000000p-1f,  // 39: -1.5 dB
-    0x1.c8520a0000000p-1f,  // 40: -1.0 dB
-    0x1.e35bf20000000p-1f,  // 41: -0.5 dB
-    0x1.0000000000000p+0f,  // 42: +0.0 dB
-    0x1.0f2b400000000p+0f,  // 43: +0.5 dB
-    0x1.1f3c9a0000000p+0f,  // 44: +1.0 dB
-    0x1.3041ae0000000p+0f,  // 45: +1.5 dB
-    0x1.4248f00000000p+0f,  // 46: +2.0 dB
-    0x1.5561aa0000000p+0f,  // 47: +2.5 dB
-    0x1.699c100000000p+0f,  // 48: +3.0 dB
-    0x1.7f094c0000000p+0f,  // 49: +3.5 dB
-    0x1.95bb900000000p+0f,  // 50: +4.0 dB
-    0x1.adc61a0000000p+0f,  // 51: +4.5 dB
-    0x1.c73d520000000p+0f,  // 52: +5.0 dB
-    0x1.e236d40000000p+0f,  // 53: +5.5 dB
-    0x1.fec9820000000p+0f,  // 54: +6.0 dB
+    0x1.493cec0000000p-9f,   // 2: -52.0 dB
+    0x1.04e74c0000000p-8f,   // 3: -48.0 dB
+    0x1.9d81140000000p-8f,   // 4: -44.0 dB
+    0x1.47ae140000000p-7f,   // 5: -40.0 dB
+    0x1.03ab3e0000000p-6f,   // 6: -36.0 dB
+    0x1.46e75e0000000p-6f,   // 7: -34.0 dB
+    0x1.9b8c280000000p-6f,   // 8: -32.0 dB
+    0x1.030dc40000000p-5f,   // 9: -30.0 dB
+    0x1.4621200000000p-5f,   // 10: -28.0 dB
+    0x1.9a92940000000p-5f,   // 11: -26.0 dB
+    0x1.0270ac0000000p-4f,   // 12: -24.0 dB
+    0x1.21f97e0000000p-4f,   // 13: -23.0 dB
+    0x1.455b5a0000000p-4f,   // 14: -22.0 dB
+    0x1.6d0e700000000p-4f,   // 15: -21.0 dB
+    0x1.99999a0000000p-4f,   // 16: -20.0 dB
+    0x1.cb942a0000000p-4f,   // 17: -19.0 dB
+    0x1.01d3f20000000p-3f,   // 18: -18.0 dB
+    0x1.2149a60000000p-3f,   // 19: -17.0 dB
+    0x1.44960c0000000p-3f,   // 20: -16.0 dB
+    0x1.6c310e0000000p-3f,   // 21: -15.0 dB
+    0x1.98a1360000000p-3f,   // 22: -14.0 dB
+    0x1.ca7d760000000p-3f,   // 23: -13.0 dB
+    0x1.0137980000000p-2f,   // 24: -12.0 dB
+    0x1.209a380000000p-2f,   // 25: -11.0 dB
+    0x1.43d1360000000p-2f,   // 26: -10.0 dB
+    0x1.6b54340000000p-2f,   // 27: -9.0 dB
+    0x1.97a9680000000p-2f,   // 28: -8.0 dB
+    0x1.c9676c0000000p-2f,   // 29: -7.0 dB
+    0x1.009b9c0000000p-1f,   // 30: -6.0 dB
+    0x1.0fd0160000000p-1f,   // 31: -5.5 dB
+    0x1.1feb340000000p-1f,   // 32: -5.0 dB
+    0x1.30faa00000000p-1f,   // 33: -4.5 dB
+    0x1.430cd80000000p-1f,   // 34: -4.0 dB
+    0x1.56312c0000000p-1f,   // 35: -3.5 dB
+    0x1.6a77de0000000p-1f,   // 36: -3.0 dB
+    0x1.7ff2220000000p-1f,   // 37: -2.5 dB
+    0x1.96b2300000000p-1f,   // 38: -2.0 dB
+    0x1.aecb580000000p-1f,   // 39: -1.5 dB
+    0x1.c8520a0000000p-1f,   // 40: -1.0 dB
+    0x1.e35bf20000000p-1f,   // 41: -0.5 dB
+    0x1.0000000000000p+0f,   // 42: +0.0 dB
+    0x1.0f2b400000000p+0f,   // 43: +0.5 dB
+    0x1.1f3c9a0000000p+0f,   // 44: +1.0 dB
+    0x1.3041ae0000000p+0f,   // 45: +1.5 dB
+    0x1.4248f00000000p+0f,   // 46: +2.0 dB
+    0x1.5561aa0000000p+0f,   // 47: +2.5 dB
+    0x1.699c100000000p+0f,   // 48: +3.0 dB
+    0x1.7f094c0000000p+0f,   // 49: +3.5 dB
+    0x1.95bb900000000p+0f,   // 50: +4.0 dB
+    0x1.adc61a0000000p+0f,   // 51: +4.5 dB
+    0x1.c73d520000000p+0f,   // 52: +5.0 dB
+    0x1.e236d40000000p+0f,   // 53: +5.5 dB
+    0x1.fec9820000000p+0f,   // 54: +6.0 dB
 };
 
 const char* const ZModSourceNames[kNumZModSources] = {
-    "Off",       "Gate 1",   "Gate 1 + Damper", "Gate 2", "Gate 2 + Damper", "Note No.", "Velocity",
-    "After Touch", "Joy Stick X", "CC1",          "CC2",    "CC3",             "CC4",
+    "Off",
+    "Gate 1",
+    "Gate 1 + Damper",
+    "Gate 2",
+    "Gate 2 + Damper",
+    "Note No.",
+    "Velocity",
+    "After Touch",
+    "Joy Stick X",
+    "CC1",
+    "CC2",
+    "CC3",
+    "CC4",
 };
 
 CR4417FxDsp::CR4417FxDsp(StateBlock* block, int32_t queueCapacity)
-    : m_pBlock(block),
-      m_pOwnedBlock(nullptr),
-      m_pEvents(nullptr),
-      m_nNextEvent(0),
-      m_nEventCount(0),
+    : m_pBlock(block), m_pOwnedBlock(nullptr), m_pEvents(nullptr), m_nNextEvent(0), m_nEventCount(0),
       m_nQueueCapacity(queueCapacity > 0 ? queueCapacity : 1)
 {
     if (!m_pBlock)
@@ -203,8 +266,8 @@ bool CR4417FxDsp::EffectSmoothersSettled(int count, SmootherBias bias) const
         const float c = cm.fxCoef[slot];
         const float a = cm.fxIncrement[slot];
         const float next = bias == SmootherBias::kSubtracted
-                               ? SmootherStepFor<SmootherBias::kSubtracted>(current, c, a, B)
-                               : SmootherStepFor<SmootherBias::kFlushed>(current, c, a, B);
+            ? SmootherStepFor<SmootherBias::kSubtracted>(current, c, a, B)
+            : SmootherStepFor<SmootherBias::kFlushed>(current, c, a, B);
         if (std::memcmp(&current, &next, sizeof current) != 0)
             return false;
     }
@@ -278,12 +341,15 @@ float CR4417FxDsp::SetParameter(int32_t index, float value, int32_t sampleOffset
         stored = StepToValue(step, kNumZModSources, 0);
         break;
     }
-    case ZModRole::kAmount: cm.zmodAmount[zmod.slot] = value; break;
+    case ZModRole::kAmount:
+        cm.zmodAmount[zmod.slot] = value;
+        break;
     case ZModRole::kValue:
         cm.zmodValue[zmod.slot] = value;
         UpdateZModValue(zmod.slot);
         break;
-    case ZModRole::kNone: return value;
+    case ZModRole::kNone:
+        return value;
     }
     OnZModChanged(zmod.slot, sampleOffset);
     return stored;
@@ -306,13 +372,15 @@ float CR4417FxDsp::PhysicalOf(const EffectParamDesc& row, float value)
 {
     switch (row.kind)
     {
-    case ParamKind::kSwitch: return IsSwitchOn(value) ? 1.0f : 0.0f;
+    case ParamKind::kSwitch:
+        return IsSwitchOn(value) ? 1.0f : 0.0f;
     case ParamKind::kStepped:
     {
         const int first = static_cast<int>(row.minimum);
         return static_cast<float>(ValueToStepTrunc(value, row.Steps(), first));
     }
-    case ParamKind::kContinuous: break;
+    case ParamKind::kContinuous:
+        break;
     }
     return DenormalizeRange(value, row.minimum, row.maximum);
 }
@@ -321,13 +389,15 @@ float CR4417FxDsp::StoredOf(const EffectParamDesc& row, float value)
 {
     switch (row.kind)
     {
-    case ParamKind::kSwitch: return IsSwitchOn(value) ? 1.0f : 0.0f;
+    case ParamKind::kSwitch:
+        return IsSwitchOn(value) ? 1.0f : 0.0f;
     case ParamKind::kStepped:
     {
         const int first = static_cast<int>(row.minimum);
         return StepToValue(ValueToStepTrunc(value, row.Steps(), first), row.Steps(), first);
     }
-    case ParamKind::kContinuous: break;
+    case ParamKind::kContinuous:
+        break;
     }
     return value;
 }
@@ -348,22 +418,34 @@ float CR4417FxDsp::GetParameter(int32_t index)
     const StateBlockCommon& cm = m_pBlock->common;
     switch (index)
     {
-    case kParamBypass: return cm.target[kSmoothBypass];
-    case kParamDryWet: return cm.dryWet;
-    case kParamInputGain: return cm.target[kSmoothInputGain];
-    case kParamOutputGain: return cm.target[kSmoothOutputGain];
-    case kParamDryWetZModSource: return static_cast<float>(cm.dryWetZModSource) / kNumZModSources;
-    case kParamDryWetZModAmount: return cm.dryWetZModAmount;
-    case kParamDryWetZModValue: return cm.dryWetZModValue;
-    default: break;
+    case kParamBypass:
+        return cm.target[kSmoothBypass];
+    case kParamDryWet:
+        return cm.dryWet;
+    case kParamInputGain:
+        return cm.target[kSmoothInputGain];
+    case kParamOutputGain:
+        return cm.target[kSmoothOutputGain];
+    case kParamDryWetZModSource:
+        return static_cast<float>(cm.dryWetZModSource) / kNumZModSources;
+    case kParamDryWetZModAmount:
+        return cm.dryWetZModAmount;
+    case kParamDryWetZModValue:
+        return cm.dryWetZModValue;
+    default:
+        break;
     }
     const ZModParamRef zmod = ZModParamOf(index);
     switch (zmod.role)
     {
-    case ZModRole::kSource: return static_cast<float>(cm.zmodSource[zmod.slot]) / kNumZModSources;
-    case ZModRole::kAmount: return cm.zmodAmount[zmod.slot];
-    case ZModRole::kValue: return cm.zmodValue[zmod.slot];
-    case ZModRole::kNone: break;
+    case ZModRole::kSource:
+        return static_cast<float>(cm.zmodSource[zmod.slot]) / kNumZModSources;
+    case ZModRole::kAmount:
+        return cm.zmodAmount[zmod.slot];
+    case ZModRole::kValue:
+        return cm.zmodValue[zmod.slot];
+    case ZModRole::kNone:
+        break;
     }
     if (OwnRow(index))
         return m_afOwnValue[index - kFirstEffectParam];
@@ -392,12 +474,16 @@ float CR4417FxDsp::GetParameterDefault(int32_t index)
 {
     switch (index)
     {
-    case kParamDryWet: return 1.0f;
+    case kParamDryWet:
+        return 1.0f;
     case kParamInputGain:
-    case kParamOutputGain: return 0.777778f;
+    case kParamOutputGain:
+        return 0.777778f;
     case kParamDryWetZModAmount:
-    case kParamDryWetZModValue: return 0.5f;
-    default: break;
+    case kParamDryWetZModValue:
+        return 0.5f;
+    default:
+        break;
     }
     if (IsZModAmountIndex(index) || IsZModValueIndex(index))
         return 0.5f;
@@ -439,13 +525,24 @@ void CR4417FxDsp::GetParameterDisplay(int32_t index, char* text, float value)
     text[0] = '\0';
     switch (index)
     {
-    case kParamBypass: CopyDspText(text, value >= 0.5f ? "On" : "Off"); return;
-    case kParamDryWet: FormatDryWet(value, text); return;
+    case kParamBypass:
+        CopyDspText(text, value >= 0.5f ? "On" : "Off");
+        return;
+    case kParamDryWet:
+        FormatDryWet(value, text);
+        return;
     case kParamInputGain:
-    case kParamOutputGain: FormatDb(GainStepTable[ValueToStep(value, kNumGainSteps, 0)], text); return;
-    case kParamDryWetZModSource: break;
-    case kParamDryWetZModAmount: FormatSign3d1(value * 200.0f - 100.0f, text); return;
-    case kParamDryWetZModValue: FormatSign3d1(cm.dryWetZModBipolar, text); return;
+    case kParamOutputGain:
+        FormatDb(GainStepTable[ValueToStep(value, kNumGainSteps, 0)], text);
+        return;
+    case kParamDryWetZModSource:
+        break;
+    case kParamDryWetZModAmount:
+        FormatSign3d1(value * 200.0f - 100.0f, text);
+        return;
+    case kParamDryWetZModValue:
+        FormatSign3d1(cm.dryWetZModBipolar, text);
+        return;
     default:
         if (const EffectParamDesc* row = OwnRow(index))
         {
@@ -480,16 +577,36 @@ void CR4417FxDsp::FormatOwnRow(int32_t index, const EffectParamDesc& row, float 
     const float physical = PhysicalOf(row, row.text == ParamText::kCustom ? value : ClampToUnit(value));
     switch (row.text)
     {
-    case ParamText::kFix2d2: FormatFix2d2(physical, text); return;
-    case ParamText::kFix2d3: FormatFix2d3(physical, text); return;
-    case ParamText::kFix3d1: FormatFix3d1(physical, text); return;
-    case ParamText::kSign2d1: FormatSign2d1(physical, text); return;
-    case ParamText::kSign3d1: FormatSign3d1(physical, text); return;
-    case ParamText::kSign2d2: FormatSign2d2(physical, text); return;
-    case ParamText::kAutoRange: FormatAutoRange(physical, text); return;
-    case ParamText::kHz: FormatHz(physical, text); return;
-    case ParamText::kHzThru: FormatHzThru(physical, text); return;
-    case ParamText::kInteger: FormatInteger(static_cast<int32_t>(physical), text); return;
+    case ParamText::kFix2d2:
+        FormatFix2d2(physical, text);
+        return;
+    case ParamText::kFix2d3:
+        FormatFix2d3(physical, text);
+        return;
+    case ParamText::kFix3d1:
+        FormatFix3d1(physical, text);
+        return;
+    case ParamText::kSign2d1:
+        FormatSign2d1(physical, text);
+        return;
+    case ParamText::kSign3d1:
+        FormatSign3d1(physical, text);
+        return;
+    case ParamText::kSign2d2:
+        FormatSign2d2(physical, text);
+        return;
+    case ParamText::kAutoRange:
+        FormatAutoRange(physical, text);
+        return;
+    case ParamText::kHz:
+        FormatHz(physical, text);
+        return;
+    case ParamText::kHzThru:
+        FormatHzThru(physical, text);
+        return;
+    case ParamText::kInteger:
+        FormatInteger(static_cast<int32_t>(physical), text);
+        return;
     case ParamText::kStepTexts:
         if (row.stepTexts)
         {
@@ -498,7 +615,8 @@ void CR4417FxDsp::FormatOwnRow(int32_t index, const EffectParamDesc& row, float 
             return;
         }
         break;
-    case ParamText::kCustom: break;
+    case ParamText::kCustom:
+        break;
     }
     FormatOwnParam(index, physical, value, text);
 }

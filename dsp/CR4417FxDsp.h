@@ -144,12 +144,12 @@ protected:
     // Queue a new target for effect smoother `slot` (0-3 of the StateBlock's effect smoothers).
     // Its audio-loop step is SmootherStepFor<bias>(current, coef, increment, B): SmoothStep for
     // the default kind.
-    void QueueEffectSmootherTarget(int slot, float target, int32_t sampleOffset,
-                                   SmootherBias bias = SmootherBias::kSubtracted)
+    void QueueEffectSmootherTarget(
+        int slot, float target, int32_t sampleOffset, SmootherBias bias = SmootherBias::kSubtracted)
     {
         StateBlockCommon& cm = m_pBlock->common;
         QueueFloatStore(sampleOffset, &cm.fxIncrement[slot],
-                        SmootherIncrementFor(bias, cm.fxCoef[slot], target, m_pBlock->constants.bias[0]));
+            SmootherIncrementFor(bias, cm.fxCoef[slot], target, m_pBlock->constants.bias[0]));
     }
     float Bias() const { return m_pBlock->constants.bias[0]; }
 
@@ -312,14 +312,14 @@ inline float PeakOf(float magnitude, float peak)
 
 // A stage flag's value (or whether the stage declares a member); false when the stage does not
 // declare it.
-#define NUVQ_STAGE_FLAG(Name, declared, valueOf)                                                   \
-    template <class Stage, class = void>                                                           \
-    struct Name : std::false_type                                                                  \
-    {                                                                                              \
-    };                                                                                             \
-    template <class Stage>                                                                         \
-    struct Name<Stage, std::void_t<decltype(declared)>> : std::bool_constant<valueOf>              \
-    {                                                                                              \
+#define NUVQ_STAGE_FLAG(Name, declared, valueOf)                                                                       \
+    template <class Stage, class = void>                                                                               \
+    struct Name : std::false_type                                                                                      \
+    {                                                                                                                  \
+    };                                                                                                                 \
+    template <class Stage>                                                                                             \
+    struct Name<Stage, std::void_t<decltype(declared)>> : std::bool_constant<valueOf>                                  \
+    {                                                                                                                  \
     }
 
 // A stage that works ahead over chunks of frames (a detector, say) sets `static constexpr int32_t
@@ -425,8 +425,8 @@ constexpr bool kCountMasked = false;
 // One frame of the common frame around the effect's stage. kSettled: every smoother sits on its
 // fixed point (a step leaves it unchanged), so the steps can be skipped without changing a bit.
 template <bool kReplacing, bool kSettled, class Stage>
-inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* inL, const float* inR,
-                      float* outL, float* outR, int32_t i, Stage& stage)
+inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* inL, const float* inR, float* outL,
+    float* outR, int32_t i, Stage& stage)
 {
     // Both inputs are read before anything is written: outputs may alias inputs.
     const float hl = inL[i], hr = inR[i];
@@ -546,7 +546,7 @@ inline uint32_t NonFiniteMixLanes(Float4 y, Float4 dry)
 // any of its outputs is written: outputs may alias inputs.
 template <bool kReplacing, class Stage>
 inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* const in[2],
-                       float* const out[2], int32_t begin, int32_t end, Stage& stage)
+    float* const out[2], int32_t begin, int32_t end, Stage& stage)
 {
     alignas(16) float x[2][kSettledPiece];  // the guarded inputs, for the bypass
     alignas(16) float d[2][kSettledPiece];  // the dry signal after the input gain
@@ -602,7 +602,8 @@ inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, cons
                     const float dl = d[0][j], dr = d[1][j];
                     stage.Mix(dl, dr, wl, wr, sm.mix, wl, wr);
                     if constexpr (kCountMasked)
-                        nf.effect += (NonFinite(wl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(wr) > NonFinite(dr) ? 1u : 0u);
+                        nf.effect +=
+                            (NonFinite(wl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(wr) > NonFinite(dr) ? 1u : 0u);
                 }
                 w[0][j] = wl;
                 w[1][j] = wr;
@@ -642,7 +643,7 @@ inline bool IsFixedPoint(float current, float coef, float increment, float bias,
 inline bool AllSettled(const Smoothers& sm, float B)
 {
     return IsFixedPoint(sm.gIn, sm.cIn, sm.aIn, B, sm.tIn) && IsFixedPoint(sm.byp, sm.cByp, sm.aByp, B, sm.tByp) &&
-           IsFixedPoint(sm.mix, sm.cMix, sm.aMix, B, sm.tMix) && IsFixedPoint(sm.gOut, sm.cOut, sm.aOut, B, sm.tOut);
+        IsFixedPoint(sm.mix, sm.cMix, sm.aMix, B, sm.tMix) && IsFixedPoint(sm.gOut, sm.cOut, sm.aOut, B, sm.tOut);
 }
 }  // namespace dspframe
 
@@ -676,13 +677,11 @@ void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stag
         if (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset < end)
             end = m_pEvents[m_nNextEvent].sampleOffset;
 
-        dspframe::Smoothers sm{
-            cm.current[kSmoothInputGain],  cm.coef[kSmoothInputGain],  cm.increment[kSmoothInputGain],
-            cm.target[kSmoothInputGain],   cm.current[kSmoothBypass],  cm.coef[kSmoothBypass],
-            cm.increment[kSmoothBypass],   cm.target[kSmoothBypass],   cm.current[kSmoothMix],
-            cm.coef[kSmoothMix],           cm.increment[kSmoothMix],   cm.target[kSmoothMix],
-            cm.current[kSmoothOutputGain], cm.coef[kSmoothOutputGain], cm.increment[kSmoothOutputGain],
-            cm.target[kSmoothOutputGain]};
+        dspframe::Smoothers sm{cm.current[kSmoothInputGain], cm.coef[kSmoothInputGain], cm.increment[kSmoothInputGain],
+            cm.target[kSmoothInputGain], cm.current[kSmoothBypass], cm.coef[kSmoothBypass], cm.increment[kSmoothBypass],
+            cm.target[kSmoothBypass], cm.current[kSmoothMix], cm.coef[kSmoothMix], cm.increment[kSmoothMix],
+            cm.target[kSmoothMix], cm.current[kSmoothOutputGain], cm.coef[kSmoothOutputGain],
+            cm.increment[kSmoothOutputGain], cm.target[kSmoothOutputGain]};
 
         while (i < end)
         {

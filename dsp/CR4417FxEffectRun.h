@@ -8,8 +8,7 @@
 // registers.
 template <class Derived, class Record>
 template <bool kReplacing>
-__attribute__((flatten)) void CR4417FxEffect<Derived, Record>::Run(float** inputs, float** outputs,
-                                                                   int32_t frames)
+__attribute__((flatten)) void CR4417FxEffect<Derived, Record>::Run(float** inputs, float** outputs, int32_t frames)
 {
     typename Derived::Stage stage(Self());
     RunFrame<kReplacing>(inputs, outputs, frames, stage);

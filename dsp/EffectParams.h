@@ -60,10 +60,14 @@ constexpr ZModParamRef ZModParamOf(int32_t index)
     const int slot = static_cast<int>(rel / kZModSlotStride);
     switch (rel % kZModSlotStride)
     {
-    case 0: return {ZModRole::kSource, slot};
-    case 1: return {ZModRole::kAmount, slot};
-    case 2: return {ZModRole::kValue, slot};
-    default: return {ZModRole::kNone, -1};
+    case 0:
+        return {ZModRole::kSource, slot};
+    case 1:
+        return {ZModRole::kAmount, slot};
+    case 2:
+        return {ZModRole::kValue, slot};
+    default:
+        return {ZModRole::kNone, -1};
     }
 }
 
@@ -134,28 +138,21 @@ struct EffectParamDesc
 
 // Row makers, so that a table reads as what each parameter is.
 constexpr EffectParamDesc Continuous(const char* name, const char* unit, float minimum, float maximum,
-                                     float defaultValue, ParamText text = ParamText::kCustom, int8_t zmodSlot = -1)
+    float defaultValue, ParamText text = ParamText::kCustom, int8_t zmodSlot = -1)
 {
     return {name, unit, minimum, maximum, defaultValue, ParamKind::kContinuous, text, nullptr, zmodSlot};
 }
-constexpr EffectParamDesc Switch(const char* name, const char* const* offOnTexts, bool defaultOn = false,
-                                 int8_t zmodSlot = -1)
+constexpr EffectParamDesc Switch(
+    const char* name, const char* const* offOnTexts, bool defaultOn = false, int8_t zmodSlot = -1)
 {
-    return {name,        "", 0.0f, 1.0f, defaultOn ? 1.0f : 0.0f, ParamKind::kSwitch, ParamText::kStepTexts,
-            offOnTexts, zmodSlot};
+    return {
+        name, "", 0.0f, 1.0f, defaultOn ? 1.0f : 0.0f, ParamKind::kSwitch, ParamText::kStepTexts, offOnTexts, zmodSlot};
 }
-constexpr EffectParamDesc Stepped(const char* name, const char* unit, int32_t first, int32_t last,
-                                  int32_t defaultStep, ParamText text, const char* const* stepTexts = nullptr)
+constexpr EffectParamDesc Stepped(const char* name, const char* unit, int32_t first, int32_t last, int32_t defaultStep,
+    ParamText text, const char* const* stepTexts = nullptr)
 {
-    return {name,
-            unit,
-            static_cast<float>(first),
-            static_cast<float>(last),
-            static_cast<float>(defaultStep),
-            ParamKind::kStepped,
-            text,
-            stepTexts,
-            -1};
+    return {name, unit, static_cast<float>(first), static_cast<float>(last), static_cast<float>(defaultStep),
+        ParamKind::kStepped, text, stepTexts, -1};
 }
 
 // A row whose knob is logarithmic between lo and hi, and a row with a display hint.

@@ -16,7 +16,8 @@
 #include "toolkit/window/COrvWindowLayer.h"
 #include "toolkit/window/OrvUiThread.h"
 
-namespace {
+namespace
+{
 // Guarded by the UI lock: editors are made and deleted on the host's UI thread.
 int g_editorCount = 0;
 char g_className[64] = {};
@@ -51,7 +52,8 @@ void COrvVstEditor::EndCaptureIfDue()
 COrvVstEditor::COrvVstEditor(AudioEffect* effect) : AEffEditor(effect)
 {
     COrvUiLock lock;
-    if (g_editorCount == 0) {
+    if (g_editorCount == 0)
+    {
         // Named after the first editor's address, so two copies of the plug-in loaded from
         // different files register different classes.
         std::snprintf(g_className, sizeof(g_className), "%s_%08x", "OrvVstEditorClass",
@@ -100,7 +102,8 @@ bool COrvVstEditor::open(void* parent)
     HWND window = CreateWindowExA(WS_EX_ACCEPTFILES, g_className, "OrvVstEditor", WS_CHILD | WS_VISIBLE,
         m_editorRect.left, m_editorRect.top, OrvRectWidth(m_editorRect), OrvRectHeight(m_editorRect),
         static_cast<HWND>(parent), nullptr, OrvGetModuleHandle(), this);
-    if (window == nullptr) {
+    if (window == nullptr)
+    {
         OrvTrace("COrvVstEditor::open() - Failed to create the editor window in %p.", parent);
         // Nothing is open: close would not give back what open took.
         COrvKey::Release();
@@ -130,11 +133,13 @@ void COrvVstEditor::close()
     if (g_pOrvMouse != nullptr)
         g_pOrvMouse->Forget(this);
     DestroyLayers();
-    if (m_hWnd != nullptr) {
+    if (m_hWnd != nullptr)
+    {
         // On the window's own thread the handle stays known while the window goes: its last
         // messages still reach this editor. Another thread cannot destroy it: the window forgets
         // this editor at once and its own thread destroys it.
-        if (!OrvIsWindowThread(m_hWnd) || !DestroyWindow(m_hWnd)) {
+        if (!OrvIsWindowThread(m_hWnd) || !DestroyWindow(m_hWnd))
+        {
             SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
             if (IsWindow(m_hWnd) &&
                 !PostMessageA(m_hWnd, kOrvMsgUiRequest, static_cast<WPARAM>(OrvUiRequest::DestroyWindow),
@@ -153,9 +158,11 @@ void COrvVstEditor::idle()
     COrvUiLock lock;
     if (m_hIdleThread != nullptr || !isOpen())
         return;
-    if (m_hStopEvent == nullptr) {
+    if (m_hStopEvent == nullptr)
+    {
         m_hStopEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        if (m_hStopEvent == nullptr) {
+        if (m_hStopEvent == nullptr)
+        {
             OrvTrace("COrvVstEditor::idle() - Failed to create event");
             return;
         }
@@ -175,8 +182,10 @@ bool COrvVstEditor::setKnobMode(VstInt32 mode)
 
 void COrvVstEditor::StopIdleThread()
 {
-    if (m_hIdleThread == nullptr) {
-        if (m_hStopEvent != nullptr) {
+    if (m_hIdleThread == nullptr)
+    {
+        if (m_hStopEvent != nullptr)
+        {
             CloseHandle(m_hStopEvent);
             m_hStopEvent = nullptr;
         }
@@ -185,12 +194,15 @@ void COrvVstEditor::StopIdleThread()
     COrvModalScope released;
     SetEvent(m_hStopEvent);
     const DWORD result = WaitForSingleObject(m_hIdleThread, kStopWaitMs);
-    if (result != WAIT_OBJECT_0) {
+    if (result != WAIT_OBJECT_0)
+    {
         // Only a derived OnIdle that hangs gets here. Its handles stay open (the thread still
         // waits on the event) and the editor goes on closing.
         OrvTrace("COrvVstEditor::close() - The idle thread %lu did not stop in %lu ms.",
             static_cast<unsigned long>(m_dwIdleThreadId), static_cast<unsigned long>(kStopWaitMs));
-    } else {
+    }
+    else
+    {
         CloseHandle(m_hIdleThread);
         CloseHandle(m_hStopEvent);
     }
@@ -204,7 +216,8 @@ DWORD WINAPI COrvVstEditor::IdleThreadMain(void* argument)
     COrvVstEditor* editor = static_cast<COrvVstEditor*>(argument);
     const HANDLE stop = editor->m_hStopEvent;
     t_isIdleThread = true;
-    for (;;) {
+    for (;;)
+    {
         if (WaitForSingleObject(stop, kIdlePeriodMs) != WAIT_TIMEOUT)
             return 1;
         // The UI thread may hold the lock while it waits for this thread (close): the stop event
@@ -212,9 +225,12 @@ DWORD WINAPI COrvVstEditor::IdleThreadMain(void* argument)
         while (!COrvUiLock::TryEnter())
             if (WaitForSingleObject(stop, 1) != WAIT_TIMEOUT)
                 return 1;
-        try {
+        try
+        {
             editor->OnIdleThreadTick();
-        } catch (...) {
+        }
+        catch (...)
+        {
             OrvTraceCaught("COrvVstEditor::OnIdleThreadTick()");
         }
         COrvUiLock::Leave();
@@ -224,11 +240,12 @@ DWORD WINAPI COrvVstEditor::IdleThreadMain(void* argument)
 void COrvVstEditor::OnIdleThreadTick()
 {
     EndCaptureIfDue();
-    if (m_bRepaintDue.load() && m_pBaseLayer != nullptr && m_pBaseLayer->GetContext() != nullptr &&
-        m_hWnd != nullptr) {
+    if (m_bRepaintDue.load() && m_pBaseLayer != nullptr && m_pBaseLayer->GetContext() != nullptr && m_hWnd != nullptr)
+    {
         m_bRepaintDue.store(false);
         OrvCheckDrawing("present");
-        if (HDC dc = GetDC(m_hWnd)) {
+        if (HDC dc = GetDC(m_hWnd))
+        {
             {
                 COrvDrawContext context(dc);
                 m_pBaseLayer->GetContext()->CopyAllTo(context);
@@ -250,7 +267,8 @@ void COrvVstEditor::PresentRect(const OrvRect* rect)
         area = *rect;
     else
         GetClientRect(&area);
-    if (HDC dc = GetDC(m_hWnd)) {
+    if (HDC dc = GetDC(m_hWnd))
+    {
         {
             COrvDrawContext context(dc);
             CopyComposedTo(context, area);
@@ -264,7 +282,8 @@ bool COrvVstEditor::SetClientSize(int width, int height, bool present)
     if (m_hWnd == nullptr)
         return false;
     HWND parent = GetParent(m_hWnd);
-    if (parent == nullptr) {
+    if (parent == nullptr)
+    {
         OrvTrace("COrvVstEditor::SetClientSize() - Failed to get parent window.");
         return false;
     }
@@ -275,11 +294,13 @@ bool COrvVstEditor::SetClientSize(int width, int height, bool present)
     const int growDown = height - OrvRectHeight(m_editorRect);
     if (!::GetWindowRect(parent, &outer) ||
         !SetWindowPos(parent, nullptr, 0, 0, outer.right - outer.left + grow, outer.bottom - outer.top + growDown,
-            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+    {
         OrvTrace("COrvVstEditor::SetClientSize() - Failed to resize parent window.");
         return false;
     }
-    if (!SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+    if (!SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+    {
         OrvTrace("COrvVstEditor::SetClientSize() - Failed to resize own window.");
         return false;
     }
@@ -334,32 +355,65 @@ LRESULT COrvVstEditor::RouteMouseMessage(MouseForm screenForm, MouseKind kind, W
 }
 
 // Each message goes to the screen form of its event; a double click counts as a press.
-LRESULT COrvVstEditor::OnLButtonDownMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenLButtonDown, MouseKind::Down, w, l); }
-LRESULT COrvVstEditor::OnLButtonDblClkMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenLButtonDblClk, MouseKind::Down, w, l); }
-LRESULT COrvVstEditor::OnLButtonUpMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenLButtonUp, MouseKind::Up, w, l); }
-LRESULT COrvVstEditor::OnRButtonDownMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenRButtonDown, MouseKind::Down, w, l); }
-LRESULT COrvVstEditor::OnRButtonDblClkMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenRButtonDblClk, MouseKind::Down, w, l); }
-LRESULT COrvVstEditor::OnRButtonUpMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenRButtonUp, MouseKind::Up, w, l); }
-LRESULT COrvVstEditor::OnMButtonDownMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenMButtonDown, MouseKind::Down, w, l); }
-LRESULT COrvVstEditor::OnMButtonDblClkMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenMButtonDblClk, MouseKind::Down, w, l); }
-LRESULT COrvVstEditor::OnMButtonUpMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenMButtonUp, MouseKind::Up, w, l); }
-LRESULT COrvVstEditor::OnMouseMoveMessage(WPARAM w, LPARAM l) { return RouteMouseMessage(&COrvMouseListener::OnScreenMouseMove, MouseKind::Move, w, l); }
+LRESULT COrvVstEditor::OnLButtonDownMessage(WPARAM w, LPARAM l)
+{
+    return RouteMouseMessage(&COrvMouseListener::OnScreenLButtonDown, MouseKind::Down, w, l);
+}
+LRESULT COrvVstEditor::OnLButtonDblClkMessage(WPARAM w, LPARAM l)
+{
+    return RouteMouseMessage(&COrvMouseListener::OnScreenLButtonDblClk, MouseKind::Down, w, l);
+}
+LRESULT COrvVstEditor::OnLButtonUpMessage(WPARAM w, LPARAM l)
+{
+    return RouteMouseMessage(&COrvMouseListener::OnScreenLButtonUp, MouseKind::Up, w, l);
+}
+LRESULT COrvVstEditor::OnRButtonDownMessage(WPARAM w, LPARAM l)
+{
+    return RouteMouseMessage(&COrvMouseListener::OnScreenRButtonDown, MouseKind::Down, w, l);
+}
+LRESULT COrvVstEditor::OnRButtonDblClkMessage(WPARAM w, LPARAM l)
+{
+    return RouteMouseMessage(&COrvMouseListener::OnScreenRButtonDblClk, MouseKind::Down, w, l);
+}
+LRESULT COrvVstEditor::OnRButtonUpMessage(WPARAM w, LPARAM l)
+{
+    return RouteMouseMessage(&COrvMouseListener::OnScreenRButtonUp, MouseKind::Up, w, l);
+}
+LRESULT COrvVstEditor::OnMButtonDownMessage(WPARAM w, LPARAM l)
+{
+    return RouteMouseMessage(&COrvMouseListener::OnScreenMButtonDown, MouseKind::Down, w, l);
+}
+LRESULT COrvVstEditor::OnMButtonDblClkMessage(WPARAM w, LPARAM l)
+{
+    return RouteMouseMessage(&COrvMouseListener::OnScreenMButtonDblClk, MouseKind::Down, w, l);
+}
+LRESULT COrvVstEditor::OnMButtonUpMessage(WPARAM w, LPARAM l)
+{
+    return RouteMouseMessage(&COrvMouseListener::OnScreenMButtonUp, MouseKind::Up, w, l);
+}
+LRESULT COrvVstEditor::OnMouseMoveMessage(WPARAM w, LPARAM l)
+{
+    return RouteMouseMessage(&COrvMouseListener::OnScreenMouseMove, MouseKind::Move, w, l);
+}
 
 LRESULT CALLBACK COrvVstEditor::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     COrvUiLock lock;
     COrvVstEditor* editor = reinterpret_cast<COrvVstEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message == WM_NCDESTROY) {
+    if (message == WM_NCDESTROY)
+    {
         // Nothing reaches the editor through this window from here on.
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         return DefWindowProcA(window, message, wParam, lParam);
     }
-    if (message == WM_DROPFILES) {
+    if (message == WM_DROPFILES)
+    {
         // Dropped files are ignored, but the drop's memory is ours to free.
         DragFinish(reinterpret_cast<HDROP>(wParam));
         return 0;
     }
-    if (message == kOrvMsgUiRequest) {
+    if (message == kOrvMsgUiRequest)
+    {
         // Also without an editor: a close on another thread leaves its window's end to this one.
         OrvHandleUiRequest(window, wParam, lParam);
         return 0;
@@ -369,23 +423,50 @@ LRESULT CALLBACK COrvVstEditor::WindowProc(HWND window, UINT message, WPARAM wPa
     // Before the message: a drag whose state a chunk or program replaced goes no further.
     editor->EndCaptureIfDue();
     LRESULT answer = 1;
-    switch (message) {
-    case WM_PAINT: answer = editor->OnPaint(wParam, lParam); break;
+    switch (message)
+    {
+    case WM_PAINT:
+        answer = editor->OnPaint(wParam, lParam);
+        break;
     case WM_ERASEBKGND:
     case WM_TIMER:
         return 0;
-    case WM_MOUSEMOVE: answer = editor->OnMouseMoveMessage(wParam, lParam); break;
-    case WM_LBUTTONDOWN: answer = editor->OnLButtonDownMessage(wParam, lParam); break;
-    case WM_LBUTTONUP: answer = editor->OnLButtonUpMessage(wParam, lParam); break;
-    case WM_LBUTTONDBLCLK: answer = editor->OnLButtonDblClkMessage(wParam, lParam); break;
-    case WM_RBUTTONDOWN: answer = editor->OnRButtonDownMessage(wParam, lParam); break;
-    case WM_RBUTTONUP: answer = editor->OnRButtonUpMessage(wParam, lParam); break;
-    case WM_RBUTTONDBLCLK: answer = editor->OnRButtonDblClkMessage(wParam, lParam); break;
-    case WM_MBUTTONDOWN: answer = editor->OnMButtonDownMessage(wParam, lParam); break;
-    case WM_MBUTTONUP: answer = editor->OnMButtonUpMessage(wParam, lParam); break;
-    case WM_MBUTTONDBLCLK: answer = editor->OnMButtonDblClkMessage(wParam, lParam); break;
-    case WM_MOUSEWHEEL: answer = editor->OnMouseWheelMessage(message, wParam, lParam); break;
-    case WM_CAPTURECHANGED: answer = editor->OnCaptureChanged(wParam, lParam); break;
+    case WM_MOUSEMOVE:
+        answer = editor->OnMouseMoveMessage(wParam, lParam);
+        break;
+    case WM_LBUTTONDOWN:
+        answer = editor->OnLButtonDownMessage(wParam, lParam);
+        break;
+    case WM_LBUTTONUP:
+        answer = editor->OnLButtonUpMessage(wParam, lParam);
+        break;
+    case WM_LBUTTONDBLCLK:
+        answer = editor->OnLButtonDblClkMessage(wParam, lParam);
+        break;
+    case WM_RBUTTONDOWN:
+        answer = editor->OnRButtonDownMessage(wParam, lParam);
+        break;
+    case WM_RBUTTONUP:
+        answer = editor->OnRButtonUpMessage(wParam, lParam);
+        break;
+    case WM_RBUTTONDBLCLK:
+        answer = editor->OnRButtonDblClkMessage(wParam, lParam);
+        break;
+    case WM_MBUTTONDOWN:
+        answer = editor->OnMButtonDownMessage(wParam, lParam);
+        break;
+    case WM_MBUTTONUP:
+        answer = editor->OnMButtonUpMessage(wParam, lParam);
+        break;
+    case WM_MBUTTONDBLCLK:
+        answer = editor->OnMButtonDblClkMessage(wParam, lParam);
+        break;
+    case WM_MOUSEWHEEL:
+        answer = editor->OnMouseWheelMessage(message, wParam, lParam);
+        break;
+    case WM_CAPTURECHANGED:
+        answer = editor->OnCaptureChanged(wParam, lParam);
+        break;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }

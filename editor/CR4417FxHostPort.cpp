@@ -8,7 +8,8 @@
 #include "editor/COrvVstEditor.h"
 #include "vst/AudioEffectClasses.h"
 
-namespace {
+namespace
+{
 struct HeldCall
 {
     CR4417FxHostPort* port;
@@ -34,8 +35,7 @@ constexpr int32_t kNumGestureParams = 64;
 
 bool IsGestureCall(VstInt32 opcode, VstInt32 index)
 {
-    return (opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) && index >= 0 &&
-           index < kNumGestureParams;
+    return (opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) && index >= 0 && index < kNumGestureParams;
 }
 }  // namespace
 
@@ -52,8 +52,10 @@ CR4417FxHostPort::~CR4417FxHostPort()
     if (m_pEffect != nullptr && m_pEffect->GetHostCallGate() == this)
         m_pEffect->SetHostCallGate(nullptr);
     const std::lock_guard<std::mutex> hold(g_queueLock);
-    for (auto it = g_queue.begin(); it != g_queue.end();) {
-        if (it->port != this) {
+    for (auto it = g_queue.begin(); it != g_queue.end();)
+    {
+        if (it->port != this)
+        {
             ++it;
             continue;
         }
@@ -69,7 +71,8 @@ bool CR4417FxHostPort::MayCallHostNow()
 
 bool CR4417FxHostPort::Route(AudioEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt)
 {
-    if (IsGestureCall(opcode, index)) {
+    if (IsGestureCall(opcode, index))
+    {
         const uint64_t bit = uint64_t{1} << index;
         const uint64_t open = m_nOpenGestures.load(std::memory_order_relaxed);
         const bool begin = opcode == audioMasterBeginEdit;
@@ -85,9 +88,11 @@ bool CR4417FxHostPort::Route(AudioEffect* effect, VstInt32 opcode, VstInt32 inde
         const std::lock_guard<std::mutex> hold(g_queueLock);
         // A drag automates one parameter many times between two deliveries: the host only needs
         // the latest value, in the same place in the order.
-        if (opcode == audioMasterAutomate && !g_queue.empty()) {
+        if (opcode == audioMasterAutomate && !g_queue.empty())
+        {
             HeldCall& last = g_queue.back();
-            if (last.port == this && last.opcode == audioMasterAutomate && last.index == index) {
+            if (last.port == this && last.opcode == audioMasterAutomate && last.index == index)
+            {
                 last.opt = opt;
                 return true;
             }
@@ -104,8 +109,8 @@ void CR4417FxHostPort::BeforeHostCall(VstInt32 opcode)
     if (MayCallHostNow())
         return;
     (void)opcode;
-    OrvThreadRuleBroken(COrvVstEditor::IsIdleThread() ? "host call from an editor's idle thread"
-                                                      : "host call with the UI lock held");
+    OrvThreadRuleBroken(
+        COrvVstEditor::IsIdleThread() ? "host call from an editor's idle thread" : "host call with the UI lock held");
 }
 
 void CR4417FxHostPort::EndOpenGestures()
@@ -121,7 +126,8 @@ void CR4417FxHostPort::DeliverPending()
     if (t_delivering || g_held.load(std::memory_order_acquire) == 0 || !MayCallHostNow())
         return;
     t_delivering = true;
-    for (;;) {
+    for (;;)
+    {
         HeldCall call;
         {
             const std::lock_guard<std::mutex> hold(g_queueLock);

@@ -22,7 +22,8 @@ public:
     }
     ~CR4417FxInstanceLock()
     {
-        if (m_bLocked) {
+        if (m_bLocked)
+        {
             --Holds();
             m_pPlugin->UnlockInstance();
         }

@@ -22,8 +22,8 @@ constexpr int32_t kNoEffectCode = FourCC(' ', ' ', ' ', ' ');
 }  // namespace
 
 CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
-    : CR4417VstEditorBase(effect), m_hostPort(effect), m_nPendingPanelCode(kNoEffectCode),
-      m_nPanelCode(kNoEffectCode), m_nPendingGuiEffect(kNoEffectCode)
+    : CR4417VstEditorBase(effect), m_hostPort(effect), m_nPendingPanelCode(kNoEffectCode), m_nPanelCode(kNoEffectCode),
+      m_nPendingGuiEffect(kNoEffectCode)
 {
     OrvSetDrawingCheck(&CheckNoInstanceLock);
     SetEditorRect(OrvRect{0, 0, kWidth, kHeight});
@@ -136,7 +136,8 @@ void CR4417FxVstEditor::OnIdle()
         // Before the changes are taken: the effect change raises the panel switch of this pass.
         ApplyPendingGuiEffect();
         changes = TakeChanges();
-        if (plugin != nullptr) {
+        if (plugin != nullptr)
+        {
             if (m_bPanelOfCurrentEffectDue)
                 currentEffect = plugin->GetEffectCode();
             if (changes.kinds & kChangedProgramName)
@@ -165,7 +166,8 @@ void CR4417FxVstEditor::OnIdle()
         SyncPopupLayers();
     ApplyProgListChanges(changes);
     ApplyChanges(changes, programName);
-    if (IsWindowReady()) {
+    if (IsWindowReady())
+    {
         IdlePopupLayers(m_nLatestTick - m_nPreviousTick);
         // What the pass changed reaches the screen now, composed once.
         FlushDirtyRects();
@@ -193,8 +195,8 @@ void CR4417FxVstEditor::CreateControlLayer()
                  "controls stand in.",
             static_cast<char>(m_nPanelCode >> 24), static_cast<char>(m_nPanelCode >> 16),
             static_cast<char>(m_nPanelCode >> 8), static_cast<char>(m_nPanelCode));
-        panel = BuildPanel(
-            [&]() -> CR4417FxControlLayer* { return new (std::nothrow) CFx000ControlLayer(plugin, m_nPanelCode, bitmaps); });
+        panel = BuildPanel([&]() -> CR4417FxControlLayer*
+            { return new (std::nothrow) CFx000ControlLayer(plugin, m_nPanelCode, bitmaps); });
     }
     if (panel == nullptr)
         return;
@@ -213,11 +215,14 @@ template <class Make>
 CR4417FxControlLayer* CR4417FxVstEditor::BuildPanel(Make make)
 {
     CR4417FxControlLayer* panel = nullptr;
-    try {
+    try
+    {
         panel = make();
         if (panel != nullptr && panel->Create(this) && panel->Show(false))
             return panel;
-    } catch (...) {
+    }
+    catch (...)
+    {
         OrvTraceCaught("CR4417FxVstEditor::CreateControlLayer()");
     }
     // What did build goes with it.

@@ -69,8 +69,8 @@ public:
     void ShowZModLayer(int32_t x, int32_t y);
     void SetZModParams(int32_t source, int32_t amount, int32_t value);
     // What the last ShowZModLayer and SetZModParams asked for; a null pointer skips its value.
-    void GetZModRequest(int32_t* x, int32_t* y, int32_t* source, int32_t* amount = nullptr,
-        int32_t* value = nullptr) const;
+    void GetZModRequest(
+        int32_t* x, int32_t* y, int32_t* source, int32_t* amount = nullptr, int32_t* value = nullptr) const;
     // The program list in mode 0 browse, 1 write, 2 file: the plug-in's write mode follows, and
     // an open list takes the mode at once.
     void ShowProgList(int32_t mode);
@@ -176,13 +176,13 @@ private:
     void FreeRetiredPanels();
 
     CR4417FxHostPort m_hostPort;
-    CR4417FxControlLayer* m_pControlLayer = nullptr;  // owned
-    CR4417FxZModLayer* m_pZModLayer = nullptr;        // owned
+    CR4417FxControlLayer* m_pControlLayer = nullptr;    // owned
+    CR4417FxZModLayer* m_pZModLayer = nullptr;          // owned
     CR4417FxProgListLayer* m_pProgListLayer = nullptr;  // owned
     // Owned: a list taken out of the window while its dialog or message box ran (the run
     // returns into it); deleted when no modal loop runs any more.
     CR4417FxProgListLayer* m_pParkedProgList = nullptr;
-    CR4417FxAboutLayer* m_pAboutLayer = nullptr;      // owned
+    CR4417FxAboutLayer* m_pAboutLayer = nullptr;            // owned
     CR4417FxGlobalSettingsLayer* m_pGlobalLayer = nullptr;  // owned
     int32_t m_nZModX = 0, m_nZModY = 0;
     int32_t m_nZModSource = 0, m_nZModAmount = 0, m_nZModValue = 0;
@@ -198,7 +198,7 @@ private:
     // stack below it: out of the window's stack, deleted once no loop runs.
     std::vector<std::unique_ptr<COrvWindowLayer>> m_retiredPopups;
     std::vector<CR4417FxControlLayer*> m_retiredPanels;  // owned: closed under a modal loop
-    UINT m_nProgramFormat = 0;                 // the registered "TFXP" clipboard format
+    UINT m_nProgramFormat = 0;                           // the registered "TFXP" clipboard format
     bool m_bZModMenuTextsDue = false;
     bool m_bProgramMenuNameDue = false;
     bool m_bHoldsSkinTable = false;  // host UI thread only, between open and close

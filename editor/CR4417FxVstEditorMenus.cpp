@@ -30,8 +30,14 @@ enum MainMenuItem : int32_t
 
 // Texts beginning with '-' are separators.
 constexpr const char* kMainMenuItems[] = {
-    "Copy NUV-Q Program", "Paste NUV-Q Program", "Program List", "Global Settings", "-",
-    "Make Current Bank Default", "-", "About NUV-Q",
+    "Copy NUV-Q Program",
+    "Paste NUV-Q Program",
+    "Program List",
+    "Global Settings",
+    "-",
+    "Make Current Bank Default",
+    "-",
+    "About NUV-Q",
 };
 
 // ZMod sources 9-12 follow the CCs assigned to them.
@@ -284,7 +290,7 @@ void CR4417FxVstEditor::MakeCurrentBankDefault()
     char caption[kVstMaxEffectNameLen + 1] = {};
     plugin->getEffectName(caption);
     if (OrvMessageBox("Are you sure to overwrite the default bank?", caption, GetHandle(), kMessageBoxYesNo,
-                      kMessageBoxIconInformation) != kMessageBoxResultOk)
+            kMessageBoxIconInformation) != kMessageBoxResultOk)
         return;
     // A failure would otherwise leave the user believing the next instance starts from this bank.
     if (!plugin->SaveDefaultBank())

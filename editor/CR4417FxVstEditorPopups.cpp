@@ -99,8 +99,7 @@ void CR4417FxVstEditor::SetZModParams(int32_t source, int32_t amount, int32_t va
         m_pZModLayer->SetParams(source, amount, value);
 }
 
-void CR4417FxVstEditor::GetZModRequest(int32_t* x, int32_t* y, int32_t* source, int32_t* amount,
-    int32_t* value) const
+void CR4417FxVstEditor::GetZModRequest(int32_t* x, int32_t* y, int32_t* source, int32_t* amount, int32_t* value) const
 {
     const std::pair<int32_t*, int32_t> outs[] = {
         {x, m_nZModX}, {y, m_nZModY}, {source, m_nZModSource}, {amount, m_nZModAmount}, {value, m_nZModValue}};
@@ -146,13 +145,15 @@ void CR4417FxVstEditor::SyncPopupLayers()
 void CR4417FxVstEditor::SyncZModLayer()
 {
     m_retiredPopups.clear();  // no modal loop runs during the pop-up step
-    SyncPopup(this, m_pZModLayer, m_bZModWanted, m_pControlLayer, [this] {
-        m_pZModLayer = new (std::nothrow) CR4417FxZModLayer(this, nuvq::skins::SharedBitmaps());
-        if (m_pZModLayer == nullptr)
-            return false;
-        m_pZModLayer->SetParams(m_nZModSource, m_nZModAmount, m_nZModValue);
-        return m_pZModLayer->Create(m_nZModX, m_nZModY, this) && m_pZModLayer->Show(false);
-    });
+    SyncPopup(this, m_pZModLayer, m_bZModWanted, m_pControlLayer,
+        [this]
+        {
+            m_pZModLayer = new (std::nothrow) CR4417FxZModLayer(this, nuvq::skins::SharedBitmaps());
+            if (m_pZModLayer == nullptr)
+                return false;
+            m_pZModLayer->SetParams(m_nZModSource, m_nZModAmount, m_nZModValue);
+            return m_pZModLayer->Create(m_nZModX, m_nZModY, this) && m_pZModLayer->Show(false);
+        });
 }
 
 void CR4417FxVstEditor::SyncAboutLayer()
@@ -249,10 +250,12 @@ void CR4417FxVstEditor::FreeParkedProgList()
 
 void CR4417FxVstEditor::SyncGlobalSettingsLayer()
 {
-    SyncPopup(this, m_pGlobalLayer, m_bGlobalWanted, m_pControlLayer, [this] {
-        m_pGlobalLayer = new (std::nothrow) CR4417FxGlobalSettingsLayer(this, nuvq::skins::SharedBitmaps());
-        return m_pGlobalLayer != nullptr && m_pGlobalLayer->Create(this) && m_pGlobalLayer->Show(false);
-    });
+    SyncPopup(this, m_pGlobalLayer, m_bGlobalWanted, m_pControlLayer,
+        [this]
+        {
+            m_pGlobalLayer = new (std::nothrow) CR4417FxGlobalSettingsLayer(this, nuvq::skins::SharedBitmaps());
+            return m_pGlobalLayer != nullptr && m_pGlobalLayer->Create(this) && m_pGlobalLayer->Show(false);
+        });
 }
 
 void CR4417FxVstEditor::IdlePopupLayers(uint32_t elapsedMs)

@@ -5,7 +5,8 @@
 
 #include "base/OrvTrace.h"
 
-namespace {
+namespace
+{
 bool AbortFromEnvironment()
 {
     const char* value = std::getenv("NUVQ_CHECK_THREADS");
@@ -34,7 +35,8 @@ void OrvSetDrawingCheck(OrvDrawingCheck check) { g_drawingCheck.store(check, std
 
 void OrvCheckDrawing(const char* where)
 {
-    if (OrvDrawingCheck check = g_drawingCheck.load(std::memory_order_acquire)) {
+    if (OrvDrawingCheck check = g_drawingCheck.load(std::memory_order_acquire))
+    {
         g_drawingChecks.fetch_add(1, std::memory_order_relaxed);
         check(where);
     }

@@ -7,6 +7,8 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
 bash "$repo/tools/setup.sh"
+# One format for the whole tree: a file out of format fails the run before anything is built.
+bash "$repo/tools/check-format.sh"
 bash "$repo/tools/build.sh" --native
 
 # shellcheck source=tools/wine-env.sh

@@ -7,14 +7,11 @@
 
 namespace
 {
-AudioEffect* ObjectOf(AEffect* effect)
-{
-    return effect ? static_cast<AudioEffect*>(effect->object) : nullptr;
-}
+AudioEffect* ObjectOf(AEffect* effect) { return effect ? static_cast<AudioEffect*>(effect->object) : nullptr; }
 
 // The host's C entry points. No exception may unwind into the host.
-VstIntPtr VSTCALLBACK DispatchTrampoline(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                         void* ptr, float opt)
+VstIntPtr VSTCALLBACK DispatchTrampoline(
+    AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     AudioEffect* object = ObjectOf(effect);
     if (!object)
@@ -108,13 +105,8 @@ void CopyToHost(void* ptr, const char* text, size_t limit)
 }  // namespace
 
 AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
-    : sampleRate(44100.0f),
-      blockSize(1024),
-      numPrograms(numPrograms),
-      numParams(numParams),
-      curProgram(0),
-      audioMaster(audioMaster),
-      editor(nullptr)
+    : sampleRate(44100.0f), blockSize(1024), numPrograms(numPrograms), numParams(numParams), curProgram(0),
+      audioMaster(audioMaster), editor(nullptr)
 {
     std::memset(&cEffect, 0, sizeof cEffect);
     cEffect.magic = kEffectMagic;
@@ -153,10 +145,7 @@ void AudioEffect::setEditor(AEffEditor* newEditor)
     SetFlag(effFlagsHasEditor, newEditor != nullptr);
 }
 
-AEffEditor* AudioEffect::AdvertisedEditor() const
-{
-    return (cEffect.flags & effFlagsHasEditor) ? editor : nullptr;
-}
+AEffEditor* AudioEffect::AdvertisedEditor() const { return (cEffect.flags & effFlagsHasEditor) ? editor : nullptr; }
 
 VstIntPtr AudioEffect::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
@@ -188,13 +177,18 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     char text[kTextBufferSize];
     switch (opcode)
     {
-    case effOpen: open(); return 0;
-    case effClose: close(); return 0;
+    case effOpen:
+        open();
+        return 0;
+    case effClose:
+        close();
+        return 0;
     case effSetProgram:
         if (value >= 0 && value < numPrograms)
             setProgram(static_cast<VstInt32>(value));
         return 0;
-    case effGetProgram: return getProgram();
+    case effGetProgram:
+        return getProgram();
     case effSetProgramName:
         if (ptr)
         {
@@ -228,7 +222,9 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         }
         CopyToHost(ptr, text, kVstMaxParamTextBytes);
         return 0;
-    case effSetSampleRate: setSampleRate(opt); return 0;
+    case effSetSampleRate:
+        setSampleRate(opt);
+        return 0;
     case effSetBlockSize:
         if (value > 0 && value <= 0x7FFFFFFF)
             setBlockSize(static_cast<VstInt32>(value));
@@ -243,7 +239,8 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         if (AdvertisedEditor() && ptr)
             return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
         return 0;
-    case effEditOpen: return AdvertisedEditor() ? (editor->open(ptr) ? 1 : 0) : 0;
+    case effEditOpen:
+        return AdvertisedEditor() ? (editor->open(ptr) ? 1 : 0) : 0;
     case effEditClose:
         if (AdvertisedEditor())
             editor->close();
@@ -252,7 +249,8 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         if (AdvertisedEditor())
             editor->idle();
         return 0;
-    case effIdentify: return FourCC('N', 'v', 'E', 'f');
+    case effIdentify:
+        return FourCC('N', 'v', 'E', 'f');
     case effGetChunk:
         if (!ptr)
             return 0;
@@ -261,7 +259,8 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         if (!ptr || value <= 0 || value > 0x7FFFFFFF)
             return 0;
         return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -275,8 +274,10 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     char text[kTextBufferSize];
     switch (opcode)
     {
-    case effProcessEvents: return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
-    case effCanBeAutomated: return canParameterBeAutomated(index) ? 1 : 0;
+    case effProcessEvents:
+        return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
+    case effCanBeAutomated:
+        return canParameterBeAutomated(index) ? 1 : 0;
     case effString2Parameter:
         if (!ptr || index < 0 || index >= numParams)
             return 0;
@@ -293,7 +294,8 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
             CopyToHost(ptr, text, kVstMaxProgNameLen);
         return ok ? 1 : 0;
     }
-    case effCopyProgram: return copyProgram(index) ? 1 : 0;
+    case effCopyProgram:
+        return copyProgram(index) ? 1 : 0;
     case effGetInputProperties:
     case effGetOutputProperties:
     {
@@ -308,7 +310,8 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
             std::memcpy(ptr, &properties, sizeof properties);
         return ok ? 1 : 0;
     }
-    case effGetPlugCategory: return getPlugCategory();
+    case effGetPlugCategory:
+        return getPlugCategory();
     case effGetEffectName:
     case effGetVendorString:
     case effGetProductString:
@@ -337,15 +340,18 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
             CopyToHost(ptr, text, limit);
         return ok ? 1 : 0;
     }
-    case effGetVendorVersion: return getVendorVersion();
+    case effGetVendorVersion:
+        return getVendorVersion();
     case effCanDo:
         if (!ptr)
             return 0;
         std::memset(text, 0, sizeof text);
         std::memcpy(text, ptr, strnlen(static_cast<const char*>(ptr), sizeof text - 1));
         return canDo(text);
-    case effKeysRequired: return keysRequired() ? 0 : 1;  // inverted by long convention
-    case effGetVstVersion: return getVstVersion();
+    case effKeysRequired:
+        return keysRequired() ? 0 : 1;  // inverted by long convention
+    case effGetVstVersion:
+        return getVstVersion();
     case effEditKeyDown:
     case effEditKeyUp:
         if (AdvertisedEditor())
@@ -354,8 +360,10 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
             return (opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key)) ? 1 : 0;
         }
         return 0;
-    case effSetEditKnobMode: return AdvertisedEditor() ? (editor->setKnobMode(static_cast<VstInt32>(value)) ? 1 : 0) : 0;
-    default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+    case effSetEditKnobMode:
+        return AdvertisedEditor() ? (editor->setKnobMode(static_cast<VstInt32>(value)) ? 1 : 0) : 0;
+    default:
+        return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }
 
@@ -368,10 +376,7 @@ VstTimeInfo* AudioEffectX::getTimeInfo(VstInt32 filter)
     return reinterpret_cast<VstTimeInfo*>(CallHost(audioMasterGetTime, 0, filter));
 }
 
-bool AudioEffectX::getHostProductString(char* text)
-{
-    return CallHost(audioMasterGetProductString, 0, 0, text) != 0;
-}
+bool AudioEffectX::getHostProductString(char* text) { return CallHost(audioMasterGetProductString, 0, 0, text) != 0; }
 
 bool AudioEffectX::updateDisplay() { return CallHost(audioMasterUpdateDisplay) != 0; }
 

@@ -92,8 +92,7 @@ protected:
     // advertise gets the answers of a plug-in without one.
     AEffEditor* AdvertisedEditor() const;
 
-    VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
     float sampleRate;
     VstInt32 blockSize;

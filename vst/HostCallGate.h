@@ -24,5 +24,5 @@ public:
 constexpr bool IsDeferrableHostCall(VstInt32 opcode)
 {
     return opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit ||
-           opcode == audioMasterUpdateDisplay || opcode == audioMasterSizeWindow;
+        opcode == audioMasterUpdateDisplay || opcode == audioMasterSizeWindow;
 }

@@ -4,8 +4,8 @@
 
 const float NoteFactor[kNoteCount] = {8.0f, 6.0f, 4.0f, 3.0f, 2.0f, 1.5f, 1.0f, 0.75f, 0.5f, 0.25f};
 
-const char NoteText[kNoteCount][8] = {"1/32 ", "1/16T", "1/16 ", "1/8T ", "1/8  ",
-                                      "1/4T ", "1/4  ", "1/2T ", "1/2  ", "1/1  "};
+const char NoteText[kNoteCount][8] = {
+    "1/32 ", "1/16T", "1/16 ", "1/8T ", "1/8  ", "1/4T ", "1/4  ", "1/2T ", "1/2  ", "1/1  "};
 
 namespace
 {

@@ -23,7 +23,7 @@ template <uint32_t kFrames>
 struct DryDelayLine
 {
     static_assert((kFrames & (kFrames - 1)) == 0 && kFrames >= 2 * dspframe::kSettledPiece,
-                  "a power of two with room for a piece behind the longest delay");
+        "a power of two with room for a piece behind the longest delay");
     static constexpr uint32_t kMask = kFrames - 1;
     static constexpr uint32_t kLongest = kFrames - dspframe::kSettledPiece;
 

@@ -71,7 +71,6 @@ inline float FlushNonNegative(float y, float bias) { return (bias + y) - bias; }
 // becomes an exact 0, far above the denormal range.
 constexpr float kFineStateBias = 0x1p-40f;
 
-
 // The frame's input guard: magnitudes below 2^-31 and NaN or infinities read as 0, so that one
 // bad sample from the host cannot poison smoothers, meters or feedback paths. SanitizeInput4
 // (Float4.h) is the same on lanes.

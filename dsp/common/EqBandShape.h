@@ -23,7 +23,7 @@ struct EqBandShape
     float q = 0.0f;     // a peaking band's
     float gain = 1.0f;  // linear
     float k = 0.0f;
-    float w = 0.0f;     // a peaking band's; a shelf keeps the last one
+    float w = 0.0f;  // a peaking band's; a shelf keeps the last one
 
     // k (and w) at `rate`, the corner held below Nyquist.
     void Warp(EqBandKind kind, float rate)
@@ -31,9 +31,15 @@ struct EqBandShape
         const float f = ClampCorner(freq, rate);
         switch (kind)
         {
-        case EqBandKind::kPeaking: k = PrewarpBandwidth(f, q, w, rate); break;
-        case EqBandKind::kLowShelf: k = Prewarp(f, rate); break;
-        case EqBandKind::kHighShelf: k = PrewarpComplement(f, rate); break;
+        case EqBandKind::kPeaking:
+            k = PrewarpBandwidth(f, q, w, rate);
+            break;
+        case EqBandKind::kLowShelf:
+            k = Prewarp(f, rate);
+            break;
+        case EqBandKind::kHighShelf:
+            k = PrewarpComplement(f, rate);
+            break;
         }
     }
 

@@ -20,6 +20,6 @@ inline float LoopDcRate(float sampleRate, int step = 1)
 {
     if (!(sampleRate > 0.0f))
         return 0.0f;
-    return static_cast<float>(1.0 - std::exp(-6.283185307179586 * kLoopDcCornerHz * static_cast<double>(step) /
-                                             static_cast<double>(sampleRate)));
+    return static_cast<float>(1.0 -
+        std::exp(-6.283185307179586 * kLoopDcCornerHz * static_cast<double>(step) / static_cast<double>(sampleRate)));
 }

@@ -153,10 +153,7 @@ void FormatInteger(int32_t n, char* text)
     text[8] = '\0';
 }
 
-void FormatOnOff(float value, char* text)
-{
-    std::snprintf(text, kDspTextSize, "%s", IsSwitchOn(value) ? "On" : "Off");
-}
+void FormatOnOff(float value, char* text) { std::snprintf(text, kDspTextSize, "%s", IsSwitchOn(value) ? "On" : "Off"); }
 
 void FormatDryWet(float value, char* text)
 {

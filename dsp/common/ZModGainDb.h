@@ -16,10 +16,7 @@ constexpr float kZModGainDepthDb = kZModGainTopDb - kZModGainFloorDb;
 constexpr const char* kZModGainUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
 
 // The gain moved by the slot's offset, held to the range; at the floor the effect is silent.
-inline float ZModGainDb(float db, float offset)
-{
-    return ZModClamped(db, offset, kZModGainFloorDb, kZModGainTopDb);
-}
+inline float ZModGainDb(float db, float offset) { return ZModClamped(db, offset, kZModGainFloorDb, kZModGainTopDb); }
 
 // The slot's amount as its depth in decibels.
 inline void FormatZModGainAmount(float value, char* text)

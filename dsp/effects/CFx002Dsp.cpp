@@ -33,13 +33,13 @@ namespace
 
 constexpr size_t kRingOffset = AlignEffectOffset(sizeof(Fx002Record));
 static_assert(kRingOffset + CFx002Dsp::kRingFrames * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
-              "the lookahead ring fits the effect area");
+    "the lookahead ring fits the effect area");
 
 // The high shelves filter the low shelves' output of the frame before: the wet path lags the
 // input by the lookahead and this one frame.
 constexpr uint32_t kPreEqDelay = 1;
 static_assert(CFx002Dsp::kRingFrames - 1 + kPreEqDelay <= decltype(Fx002Record::dry)::kLongest,
-              "the dry line holds the longest wet delay");
+    "the dry line holds the longest wet delay");
 
 }  // namespace
 
@@ -61,15 +61,8 @@ struct CFx002Dsp::Stage
     uint32_t counter;
 
     explicit Stage(CFx002Dsp& fx)
-        : rec(fx.Rec()),
-          ring(fx.Ring()),
-          cm(&fx.m_pBlock->common),
-          bias(fx.Bias()),
-          held(Load4(rec->held)),
-          env(Load4(rec->envelope)),
-          gain(Load4(rec->gain)),
-          level(cm->fxCurrent[0]),
-          counter(rec->counter)
+        : rec(fx.Rec()), ring(fx.Ring()), cm(&fx.m_pBlock->common), bias(fx.Bias()), held(Load4(rec->held)),
+          env(Load4(rec->envelope)), gain(Load4(rec->gain)), level(cm->fxCurrent[0]), counter(rec->counter)
     {
         rec->preEq.LoadHistory(eqX1, eqY1);
     }
@@ -125,10 +118,7 @@ struct CFx002Dsp::Stage
     }
 };
 
-CFx002Dsp::CFx002Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
-{
-    ResetDerived();
-}
+CFx002Dsp::CFx002Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity) { ResetDerived(); }
 
 float* CFx002Dsp::Ring() const { return EffectMemory<float>(kRingOffset); }
 
@@ -173,14 +163,19 @@ void CFx002Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
         m_fAttackMs = e;
         UpdateAttack(sampleOffset);
         break;
-    case kTrim: QueueStereoStore(sampleOffset, rec->trim, DecibelsToGain(e)); break;
+    case kTrim:
+        QueueStereoStore(sampleOffset, rec->trim, DecibelsToGain(e));
+        break;
     case kLowGain:
-    case kHighGain: m_preEq.SetGain(*this, rec->preEq, index == kHighGain, e, sampleOffset); break;
+    case kHighGain:
+        m_preEq.SetGain(*this, rec->preEq, index == kHighGain, e, sampleOffset);
+        break;
     case kOutputLevel:
         m_fOutputLevel = e * 0.01f;
         UpdateOutputLevel(sampleOffset);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -17,17 +17,17 @@
 // for the left and lane 1 for the right channel.
 struct Fx002Record
 {
-    float trim[4];        // 10^(trim dB / 20)
-    float link[4];        // m0..m3: detector L reads L m0 + R m3, detector R reads R m1 + L m2
-    float held[4];        // peak-hold level per detector
-    float release[4];     // per-sample decay of the held level
-    float envelope[4];    // U: the attack-smoothed held level
-    float attack[4];      // one-pole coefficient of the attack smoothing
-    float gainConst[4];   // k left, k right, make-up left, make-up right
-    float gain[4];        // G: the gain-computer state
-    PreEqShelves preEq;   // coefficients and histories of the four shelf sections
-    uint32_t counter;     // lookahead ring write counter, +1 per frame
-    uint32_t lookahead;   // frames, at most kRingFrames - 1
+    float trim[4];       // 10^(trim dB / 20)
+    float link[4];       // m0..m3: detector L reads L m0 + R m3, detector R reads R m1 + L m2
+    float held[4];       // peak-hold level per detector
+    float release[4];    // per-sample decay of the held level
+    float envelope[4];   // U: the attack-smoothed held level
+    float attack[4];     // one-pole coefficient of the attack smoothing
+    float gainConst[4];  // k left, k right, make-up left, make-up right
+    float gain[4];       // G: the gain-computer state
+    PreEqShelves preEq;  // coefficients and histories of the four shelf sections
+    uint32_t counter;    // lookahead ring write counter, +1 per frame
+    uint32_t lookahead;  // frames, at most kRingFrames - 1
     // The dry path of the mix, delayed as the wet path is: the lookahead plus the frame by which
     // the high shelves follow the low ones.
     DryDelayLine<512> dry;

@@ -608,9 +608,14 @@ void CFx006Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
         UpdateBandShape(band, sampleOffset);
         break;
     }
-    case kDirectMix: QueueFloatStore(sampleOffset, &r.directGain, p * 0.08f); break;
-    case kCabinet: QueueIntStore(sampleOffset, &r.cabinetMask, p != 0.0f ? -1 : 0); break;
-    default: break;
+    case kDirectMix:
+        QueueFloatStore(sampleOffset, &r.directGain, p * 0.08f);
+        break;
+    case kCabinet:
+        QueueIntStore(sampleOffset, &r.cabinetMask, p != 0.0f ? -1 : 0);
+        break;
+    default:
+        break;
     }
 }
 
@@ -654,8 +659,11 @@ void CFx006Dsp::FormatOwnParam(int32_t index, float p, float, char* text)
             FormatFix3d1(p, text);
         break;
     case kMid1Q:
-    case kMid2Q: FormatFix2d1(QCurve(p), text); break;
-    default: break;
+    case kMid2Q:
+        FormatFix2d1(QCurve(p), text);
+        break;
+    default:
+        break;
     }
 }
 

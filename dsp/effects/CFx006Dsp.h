@@ -20,29 +20,29 @@
 // bands and four cabinet sections are stored lane-wise (b0 of every band, then b1, ...).
 struct CFx006Record
 {
-    float wahSlope[4];  // 0-1: g0, g1 per unit of sweep
-    float wahOffset[4];  // 4-5: g0, g1 at sweep 0
-    float eqB0[4], eqB1[4], eqB2[4], eqA1[4], eqA2[4];  // 8-27: low, mid 1, mid 2
+    float wahSlope[4];                                            // 0-1: g0, g1 per unit of sweep
+    float wahOffset[4];                                           // 4-5: g0, g1 at sweep 0
+    float eqB0[4], eqB1[4], eqB2[4], eqA1[4], eqA2[4];            // 8-27: low, mid 1, mid 2
     float dispB0[4], dispB1[4], dispB2[4], dispA1[4], dispA2[4];  // 28-47: the editor's copy
     // 48-55. A band's output is the next band's input, so one history serves as both: lane n
     // holds band n's input history, lane 3 the last band's output history.
     float eqZ1[4];
     float eqZ2[4];
     float cabB0[4], cabB1[4], cabB2[4], cabA1[4], cabA2[4];  // 56-75: sections 0-3
-    float cabX1[4], cabX2[4], cabY1[4], cabY2[4];  // 76-91
+    float cabX1[4], cabX2[4], cabY1[4], cabY2[4];            // 76-91
     float unused92[2];
     float preCutA;  // 94
     float unused95[3];
-    float preCutX1;  // 98: last input
-    float preCutY1;  // 99: last output
-    float shaperScale;  // 100
-    float directGain;  // 101
-    int32_t cabinetMask;  // 102: -1 on, 0 off
-    float driveGain;  // 103
-    float prevClip;  // 104: the clipper's output of the previous frame
+    float preCutX1;        // 98: last input
+    float preCutY1;        // 99: last output
+    float shaperScale;     // 100
+    float directGain;      // 101
+    int32_t cabinetMask;   // 102: -1 on, 0 off
+    float driveGain;       // 103
+    float prevClip;        // 104: the clipper's output of the previous frame
     uint32_t ringCounter;  // 105: decremented after every frame, wraps
-    uint32_t ringMask;  // 106
-    int32_t wahDelay;  // 107: D, 1-4 frames
+    uint32_t ringMask;     // 106
+    int32_t wahDelay;      // 107: D, 1-4 frames
     uint32_t unused108[92];
     // Byte 800 of the effect area: {v, u} of the last four frames, frame n at (counter_n AND mask).
     float ring[4][2];
@@ -123,7 +123,7 @@ private:
     float m_fSweepRange;      // r, -1 to 1
     float m_fDrive;           // 0.01 to 1
     bool m_bHiGain;
-    float m_fOutputLevel;  // 0 to 50
+    float m_fOutputLevel;              // 0 to 50
     EqBandShape m_aBand[kNumEqBands];  // the low shelf's q is not used
-    float m_fPreLowCut;  // hertz
+    float m_fPreLowCut;                // hertz
 };

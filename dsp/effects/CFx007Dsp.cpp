@@ -134,7 +134,7 @@ void CFx007Dsp::ResetDerived()
     {
         m_afGainDb[n] = Row(BandParam(n, kRoleGain)).defaultValue;
         m_aBand[n] = EqBandShape{Row(BandParam(n, kRoleFreq)).defaultValue, Row(BandParam(n, kRoleQ)).defaultValue,
-                                 DecibelsToGain(m_afGainDb[n])};
+            DecibelsToGain(m_afGainDb[n])};
     }
 }
 

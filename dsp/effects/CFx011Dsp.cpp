@@ -24,8 +24,7 @@ constexpr EffectParamDesc kOwnParams[] = {
 };
 static_assert(std::size(kOwnParams) == CFx011Dsp::kHighGain - kFirstEffectParam + 1, "one row per own parameter");
 
-constexpr const char* kZModTargets[kNumZModSlots] = {"Exciter Blend", "Emphatic Point", "Enhancer Depth",
-                                                              nullptr};
+constexpr const char* kZModTargets[kNumZModSlots] = {"Exciter Blend", "Emphatic Point", "Enhancer Depth", nullptr};
 }  // namespace
 
 const EffectTable CFx011Dsp::kTable = MakeEffectTable(kOwnParams, kZModTargets);
@@ -36,7 +35,7 @@ namespace
 // entry 64 would be the one written in the same frame. Only rates above 372 kHz reach it.
 constexpr float kLongestTau = static_cast<float>(CFx011Dsp::kExciterEntries - 2);
 static_assert(static_cast<uint32_t>(kLongestTau + 1.5f) <= decltype(Fx011Record::dry)::kLongest,
-              "the dry line holds the longest wet delay");
+    "the dry line holds the longest wet delay");
 constexpr float kLongestCrossFeed = static_cast<float>(CFx011Dsp::kEnhancerEntries - 1);
 // The effect smoothers step as Flush(c x current + increment): their increments carry no bias.
 constexpr SmootherBias kSmootherBias = SmootherBias::kFlushed;
@@ -44,7 +43,7 @@ constexpr SmootherBias kSmootherBias = SmootherBias::kFlushed;
 constexpr size_t kExciterRingOffset = AlignEffectOffset(sizeof(Fx011Record));
 constexpr size_t kEnhancerRingOffset = kExciterRingOffset + CFx011Dsp::kExciterEntries * 4 * sizeof(float);
 static_assert(kEnhancerRingOffset + CFx011Dsp::kEnhancerEntries * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
-              "both rings fit the effect area");
+    "both rings fit the effect area");
 }  // namespace
 
 // The effect step of one frame. Running state lives in locals for the block; coefficients and
@@ -61,17 +60,12 @@ struct CFx011Dsp::Stage
     StateBlockCommon* cm;
     float bias;
     Float4 eqX1, eqY1;  // the pre-equaliser's histories
-    Float4 smooth;  // the effect smoothers {g, tau, blend, unused}
+    Float4 smooth;      // the effect smoothers {g, tau, blend, unused}
     uint32_t counter;
 
     explicit Stage(CFx011Dsp& fx)
-        : rec(fx.Rec()),
-          exRing(fx.ExciterRing()),
-          enRing(fx.EnhancerRing()),
-          cm(&fx.m_pBlock->common),
-          bias(fx.Bias()),
-          smooth(Load4(cm->fxCurrent)),
-          counter(rec->counter)
+        : rec(fx.Rec()), exRing(fx.ExciterRing()), enRing(fx.EnhancerRing()), cm(&fx.m_pBlock->common), bias(fx.Bias()),
+          smooth(Load4(cm->fxCurrent)), counter(rec->counter)
     {
         rec->preEq.LoadHistory(eqX1, eqY1);
     }
@@ -137,10 +131,7 @@ struct CFx011Dsp::Stage
     }
 };
 
-CFx011Dsp::CFx011Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
-{
-    ResetDerived();
-}
+CFx011Dsp::CFx011Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity) { ResetDerived(); }
 
 float* CFx011Dsp::ExciterRing() const { return EffectMemory<float>(kExciterRingOffset); }
 float* CFx011Dsp::EnhancerRing() const { return EffectMemory<float>(kEnhancerRingOffset); }
@@ -168,15 +159,22 @@ void CFx011Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
         UpdatePointTarget(sampleOffset);
         break;
     case kDelayLeft:
-    case kDelayRight: UpdateDelay(index, p, sampleOffset); break;
+    case kDelayRight:
+        UpdateDelay(index, p, sampleOffset);
+        break;
     case kDepth:
         m_fDepth = p * 0.01f;
         UpdateDepthTarget(sampleOffset);
         break;
-    case kTrim: QueueStereoStore(sampleOffset, Rec()->trim, DecibelsToGain(p)); break;
+    case kTrim:
+        QueueStereoStore(sampleOffset, Rec()->trim, DecibelsToGain(p));
+        break;
     case kLowGain:
-    case kHighGain: m_preEq.SetGain(*this, Rec()->preEq, index == kHighGain, p, sampleOffset); break;
-    default: break;
+    case kHighGain:
+        m_preEq.SetGain(*this, Rec()->preEq, index == kHighGain, p, sampleOffset);
+        break;
+    default:
+        break;
     }
 }
 
@@ -231,8 +229,8 @@ void CFx011Dsp::UpdateDelay(int32_t index, float ms, int32_t sampleOffset)
     // Truncated to whole samples; held inside the ring (50 ms reach it above 327 kHz).
     const float samples = ClampInFloat(DelayTimeCurve(ms) * 0.001f * GetSampleRate(), 0.0f, kLongestCrossFeed);
     Fx011Record* rec = Rec();
-    QueueIntStore(sampleOffset, index == kDelayLeft ? &rec->delayIntoLeft : &rec->delayIntoRight,
-                  static_cast<int32_t>(samples));
+    QueueIntStore(
+        sampleOffset, index == kDelayLeft ? &rec->delayIntoLeft : &rec->delayIntoRight, static_cast<int32_t>(samples));
 }
 
 void CFx011Dsp::DeriveFromRate(float rate)

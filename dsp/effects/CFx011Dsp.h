@@ -16,11 +16,11 @@
 // The effect's record at the start of the StateBlock's effect area.
 struct Fx011Record
 {
-    float trim[4];             // lanes 0, 1: 10^(trim dB / 20) left, right
-    PreEqShelves preEq;        // coefficients and histories of the four shelf sections
-    int32_t delayIntoRight;    // samples: the left signal fed into the right channel
-    int32_t delayIntoLeft;     // samples: the right signal fed into the left channel
-    uint32_t counter;          // ring counter, -1 per frame
+    float trim[4];           // lanes 0, 1: 10^(trim dB / 20) left, right
+    PreEqShelves preEq;      // coefficients and histories of the four shelf sections
+    int32_t delayIntoRight;  // samples: the left signal fed into the right channel
+    int32_t delayIntoLeft;   // samples: the right signal fed into the left channel
+    uint32_t counter;        // ring counter, -1 per frame
     // The dry path of the mix: delayed by the wet path's whole frames at rest (the high shelf's
     // frame plus the exciter delay tau, rounded), set with tau's target.
     int32_t dryDelay;
@@ -80,8 +80,8 @@ private:
     void UpdateDepthTarget(int32_t sampleOffset);
     void UpdateDelay(int32_t index, float ms, int32_t sampleOffset);
 
-    float m_fBlend = 0.5f;   // -1..1
-    float m_fPoint = 2.0f;   // 0..7
-    float m_fDepth = 0.0f;   // 0..1
+    float m_fBlend = 0.5f;  // -1..1
+    float m_fPoint = 2.0f;  // 0..7
+    float m_fDepth = 0.0f;  // 0..1
     PreEqControl m_preEq;
 };

@@ -91,7 +91,7 @@ inline Float4 StepSmoothers(Float4 v, const StateBlockCommon& cm, Float4 bias)
 {
     static_assert(kPositionSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
     static_assert(kPositionBias == SmootherBias::kSubtracted && kDrySmoother.bias == SmootherBias::kSubtracted,
-                  "both smoothers subtract the bias in their step");
+        "both smoothers subtract the bias in their step");
     return v * LoadLowPair(cm.fxCoef) + LoadLowPair(cm.fxIncrement) - bias;
 }
 }  // namespace
@@ -161,7 +161,7 @@ struct CFx013Dsp::Stage
         // ((bp2 + bp1) + bp3) + bp4
         const Float4 b = bandPass;
         const float s = ((Lane1(b) + Lane0(b)) + _mm_cvtss_f32(_mm_movehl_ps(b, b))) +
-                        _mm_cvtss_f32(_mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3)));
+            _mm_cvtss_f32(_mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3)));
         l = s;
         r = s;
     }
@@ -205,15 +205,8 @@ __attribute__((flatten)) void CFx013Dsp::RunStage(float** inputs, float** output
     TalkModState& s = *Rec();
     StateBlockCommon& cm = m_pBlock->common;
     const float B = Bias();
-    Stage<kSmoothing> stage{s,
-                            cm,
-                            Float4{B, B, 0.0f, 0.0f},
-                            LoadLowPair(cm.fxCurrent),
-                            LoadAligned4(s.bandPass),
-                            LoadAligned4(s.lowPass),
-                            s.phase,
-                            {},
-                            {}};
+    Stage<kSmoothing> stage{s, cm, Float4{B, B, 0.0f, 0.0f}, LoadLowPair(cm.fxCurrent), LoadAligned4(s.bandPass),
+        LoadAligned4(s.lowPass), s.phase, {}, {}};
     RunFrame<kReplacing>(inputs, outputs, frames, stage);
     StoreLowPair(cm.fxCurrent, stage.smoothers);
     StoreAligned4(s.bandPass, stage.bandPass);
@@ -223,10 +216,7 @@ __attribute__((flatten)) void CFx013Dsp::RunStage(float** inputs, float** output
 
 // ---- Construction and lifecycle -------------------------------------------------------------
 
-CFx013Dsp::CFx013Dsp(StateBlock* block, int32_t queueCapacity) : CLfoEffect(block, queueCapacity)
-{
-    ResetDerived();
-}
+CFx013Dsp::CFx013Dsp(StateBlock* block, int32_t queueCapacity) : CLfoEffect(block, queueCapacity) { ResetDerived(); }
 
 void CFx013Dsp::ResetDerived()
 {
@@ -278,7 +268,7 @@ void CFx013Dsp::UpdatePosition(float position, int32_t sampleOffset)
     m_fPosition = position;
     StateBlockCommon& cm = m_pBlock->common;
     QueueFloatStore(sampleOffset, &cm.fxIncrement[kPositionSmoother],
-                    SmootherIncrementFor(kPositionBias, cm.fxCoef[kPositionSmoother], position, Bias()));
+        SmootherIncrementFor(kPositionBias, cm.fxCoef[kPositionSmoother], position, Bias()));
 }
 
 void CFx013Dsp::UpdateVoice(Voice voice, int32_t sampleOffset)
@@ -344,7 +334,8 @@ void CFx013Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         UpdateVoice(kCenter, sampleOffset);
         UpdateVoice(kBottom, sampleOffset);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -19,12 +19,12 @@
 // group of four.
 struct alignas(16) TalkModState
 {
-    int32_t sweep[4];      // all bits set: the LFO sets the position; 0: the smoothed position
-    float bandPass[4];     // filter states
+    int32_t sweep[4];   // all bits set: the LFO sets the position; 0: the smoothed position
+    float bandPass[4];  // filter states
     float lowPass[4];
-    float f[3][4];         // frequency coefficients of the Top, Center and Bottom voices
-    float q[3][4];         // damping coefficients, likewise
-    uint32_t phase;        // LFO phase; one wrap is one cycle
+    float f[3][4];            // frequency coefficients of the Top, Center and Bottom voices
+    float q[3][4];            // damping coefficients, likewise
+    uint32_t phase;           // LFO phase; one wrap is one cycle
     uint32_t phaseIncrement;  // per sample
 };
 

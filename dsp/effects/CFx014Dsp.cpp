@@ -23,9 +23,9 @@ const char* const kPreLpfTexts[] = {"Off", "On"};
 
 constexpr EffectParamDesc kOwnParams[] = {
     Switch("Pre LPF", kPreLpfTexts, true),
-    LogTaper(Continuous("Sample Rate", "kHz", 1000.0f, 48000.0f, 12000.0f, ParamText::kCustom,
-                        CFx014Dsp::kSlotSamplingFreq),
-             1000.0f, 48010.0f),
+    LogTaper(
+        Continuous("Sample Rate", "kHz", 1000.0f, 48000.0f, 12000.0f, ParamText::kCustom, CFx014Dsp::kSlotSamplingFreq),
+        1000.0f, 48010.0f),
     LogTaper(Continuous("High Damp", "Hz", 20.0f, 20001.0f, 4161.0f), 20.0f, 20001.0f),
     Stepped("Resolution", "bit", 4, 24, 24, ParamText::kInteger),
     Continuous("Output Level", "", 0.0f, 100.0f, 100.0f, ParamText::kFix3d1, CFx014Dsp::kSlotLevel),
@@ -57,8 +57,6 @@ constexpr float kBelowTwoPow31 = 2147483520.0f;
 
 static_assert(sizeof(DecimatorState) <= 160, "the record fits its 160-byte initial image");
 
-
-
 int32_t ResolutionMask(int bits)
 {
     // 24 bits keeps every bit of the 32-bit product, not only the top 24.
@@ -72,8 +70,8 @@ int32_t ResolutionMask(int bits)
 inline Float4 ClippedInput(__m128i raw, Float4 gain)
 {
     const __m128i magnitude = _mm_and_si128(raw, _mm_set1_epi32(0x7FFFFFFF));
-    const __m128i keep = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x2FFFFFFF)),
-                                       _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
+    const __m128i keep = _mm_and_si128(
+        _mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x2FFFFFFF)), _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
     const Float4 x = gain * _mm_castsi128_ps(_mm_and_si128(raw, keep));
     return Min4(Max4(x, Splat4(-1.0f)), Splat4(1.0f));
 }
@@ -83,7 +81,7 @@ inline Float4 StepSmoothers(Float4 v, const StateBlockCommon& cm, Float4 bias)
 {
     static_assert(kLevelSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
     static_assert(kLevelBias == SmootherBias::kSubtracted && kDrySmoother.bias == SmootherBias::kSubtracted,
-                  "both smoothers subtract the bias in their step");
+        "both smoothers subtract the bias in their step");
     const Float4 c = Float4{cm.fxCoef[0], cm.fxCoef[1], 0.0f, 0.0f};
     const Float4 a = Float4{cm.fxIncrement[0], cm.fxIncrement[1], 0.0f, 0.0f};
     return v * c + a - bias;
@@ -131,7 +129,7 @@ struct CFx014Dsp::Stage
     Float4 a0, a1, a2;    // the three stages of both chains
     uint32_t phase;
     uint32_t accumulator;
-    int32_t next;  // the chunk's frame that Wet serves next
+    int32_t next;   // the chunk's frame that Wet serves next
     int32_t count;  // frames in the chunk
 
     void BeginChunk(const float* inL, const float* inR, int32_t n, const dspframe::Smoothers& sm)
@@ -166,9 +164,8 @@ struct CFx014Dsp::Stage
         float g = sm.gIn;
         const bool gainSettled = dspframe::IsFixedPoint(g, sm.cIn, sm.aIn, B, sm.tIn);
         uint32_t ph = phase, acc = accumulator;
-        const __m128i phaseSteps =
-            _mm_setr_epi32(static_cast<int32_t>(increment), static_cast<int32_t>(2u * increment),
-                           static_cast<int32_t>(3u * increment), static_cast<int32_t>(4u * increment));
+        const __m128i phaseSteps = _mm_setr_epi32(static_cast<int32_t>(increment), static_cast<int32_t>(2u * increment),
+            static_cast<int32_t>(3u * increment), static_cast<int32_t>(4u * increment));
         // With depth 0 the LFO's terms are exact zeros (tri x 2^31 x 0 and tri x 2 x 0 of a finite
         // tri): the step and the coefficient are those of tri = 0.
         const bool modulated = depthTerm != 0.0f;
@@ -210,7 +207,7 @@ struct CFx014Dsp::Stage
             const __m128i after = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(acc)), d);
             const __m128i before = _mm_or_si128(_mm_slli_si128(after, 4), _mm_cvtsi32_si128(static_cast<int32_t>(acc)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.take + j),
-                             _mm_xor_si128(_mm_cmpgt_epi32(after, before), _mm_set1_epi32(-1)));
+                _mm_xor_si128(_mm_cmpgt_epi32(after, before), _mm_set1_epi32(-1)));
             acc = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(after, _MM_SHUFFLE(3, 3, 3, 3))));
             chunk.coef[j] = _mm_shuffle_ps(k, damping, _MM_SHUFFLE(1, 0, 0, 0));
             chunk.coef[j + 1] = _mm_shuffle_ps(k, damping, _MM_SHUFFLE(1, 0, 1, 1));
@@ -267,8 +264,7 @@ struct CFx014Dsp::Stage
         Float4 b2 = OnePole(a2, b1, c, bias);
         if constexpr (kInput != kHeld)
         {
-            const Float4 moved =
-                _mm_castsi128_ps(kInput ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(0, 0, -1, -1));
+            const Float4 moved = _mm_castsi128_ps(kInput ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(0, 0, -1, -1));
             b0 = Select(moved, b0, a0);
             b1 = Select(moved, b1, a1);
             b2 = Select(moved, b2, a2);
@@ -286,8 +282,7 @@ struct CFx014Dsp::Stage
             v = Min4(Max4(v, Splat4(-2147483648.0f)), Splat4(kBelowTwoPow31));
             const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(st.mask));
             const Float4 q = _mm_cvtepi32_ps(_mm_and_si128(_mm_cvttps_epi32(v), mask)) * Splat4(0x1p-31f);
-            chunk.heldBefore[j + 1] =
-                Select(_mm_castsi128_ps(_mm_set1_epi32(chunk.take[j])), q, chunk.heldBefore[j]);
+            chunk.heldBefore[j + 1] = Select(_mm_castsi128_ps(_mm_set1_epi32(chunk.take[j])), q, chunk.heldBefore[j]);
         }
     }
 
@@ -345,19 +340,9 @@ __attribute__((flatten)) void CFx014Dsp::RunStage(float** inputs, float** output
     const float B = Bias();
     typename Stage<kSmoothing>::Chunk chunk;
     chunk.heldBefore[0] = LoadAligned4(s.held);
-    Stage<kSmoothing> stage{s,
-                            cm,
-                            chunk,
-                            B,
-                            Float4{B, B, 0.0f, 0.0f},
-                            Float4{cm.fxCurrent[kLevelSmoother], cm.fxCurrent[kDrySmoother.slot], 0.0f, 0.0f},
-                            LoadAligned4(s.stage[0]),
-                            LoadAligned4(s.stage[1]),
-                            LoadAligned4(s.stage[2]),
-                            s.lfoPhase,
-                            s.accumulator,
-                            0,
-                            0};
+    Stage<kSmoothing> stage{s, cm, chunk, B, Float4{B, B, 0.0f, 0.0f},
+        Float4{cm.fxCurrent[kLevelSmoother], cm.fxCurrent[kDrySmoother.slot], 0.0f, 0.0f}, LoadAligned4(s.stage[0]),
+        LoadAligned4(s.stage[1]), LoadAligned4(s.stage[2]), s.lfoPhase, s.accumulator, 0, 0};
     RunFrame<kReplacing>(inputs, outputs, frames, stage);
     alignas(16) float smoothed[4];
     StoreAligned4(smoothed, stage.smoothers);
@@ -428,8 +413,8 @@ void CFx014Dsp::UpdateMix(int32_t sampleOffset) { QueueDryWetLaw(*this, kDrySmoo
 
 void CFx014Dsp::UpdateSamplingFrequency(int32_t sampleOffset)
 {
-    float f = ClampInFloat(ZModOffset(kSlotSamplingFreq, 48000.0f) + m_fSampleRateParam, kMinSamplingFreq,
-                           kMaxSamplingFreq);
+    float f =
+        ClampInFloat(ZModOffset(kSlotSamplingFreq, 48000.0f) + m_fSampleRateParam, kMinSamplingFreq, kMaxSamplingFreq);
     const float fs = GetSampleRate();
     f = f < fs ? f : fs;
     m_fSamplingFreq = f;
@@ -444,8 +429,8 @@ void CFx014Dsp::UpdatePreLowPass(int32_t sampleOffset)
     if (m_bPreLpf && fs > 0.0f)
     {
         // The one-pole that 1 - f / 48000 gives at 48 kHz, carried to fs.
-        const double keep = std::pow(static_cast<double>(1.0f - m_fSamplingFreq / 48000.0f),
-                                     static_cast<double>(48000.0f / fs));
+        const double keep =
+            std::pow(static_cast<double>(1.0f - m_fSamplingFreq / 48000.0f), static_cast<double>(48000.0f / fs));
         b = ClampInFloat(static_cast<float>(1.0 - keep), 0.0f, 1.0f);
     }
     QueueFloatStore(sampleOffset, &Rec()->preLowPass, b);
@@ -456,15 +441,15 @@ void CFx014Dsp::UpdateLevel(int32_t sampleOffset)
     StateBlockCommon& cm = m_pBlock->common;
     const float l = ClampInFloat(ZModOffset(kSlotLevel, 100.0f, 0.01f) + m_fLevel, 0.0f, 1.0f);
     QueueFloatStore(sampleOffset, &cm.fxIncrement[kLevelSmoother],
-                    SmootherIncrementFor(kLevelBias, cm.fxCoef[kLevelSmoother], l, Bias()));
+        SmootherIncrementFor(kLevelBias, cm.fxCoef[kLevelSmoother], l, Bias()));
 }
 
 void CFx014Dsp::UpdateLfoRate(int32_t sampleOffset)
 {
     const StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[kSlotLfoFreq], -115.0f, 115.0f);
-    const float r = ClampInFloat(LfoRateOffsetCurve(a) * cm.zmodBipolar[kSlotLfoFreq] + m_fLfoRate, kLfoMinRateHz,
-                               kLfoMaxRateHz);
+    const float r =
+        ClampInFloat(LfoRateOffsetCurve(a) * cm.zmodBipolar[kSlotLfoFreq] + m_fLfoRate, kLfoMinRateHz, kLfoMaxRateHz);
     // Below 2^31 in float before the conversion: a rate past half the sample rate cannot occur
     // from 8 kHz up, but the conversion stays defined at any rate.
     const float inc = ClampInFloat(r * m_fPhaseScale, 0.0f, kBelowTwoPow31);
@@ -527,7 +512,8 @@ void CFx014Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         m_fDepth = x * 0.01f;
         UpdateDepth(sampleOffset);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -551,10 +537,18 @@ void CFx014Dsp::FormatOwnParam(int32_t index, float x, float value, char* text)
 {
     switch (index)
     {
-    case kSampleRate: FormatFix2d3(x / 1000.0f, text); return;
-    case kHighDamp: FormatHzThru(x, text); return;
-    case kLfoFreq: LfoRateGroup::Display(LfoRateGroup::kFreq, value, text); return;
-    default: text[0] = '\0'; return;
+    case kSampleRate:
+        FormatFix2d3(x / 1000.0f, text);
+        return;
+    case kHighDamp:
+        FormatHzThru(x, text);
+        return;
+    case kLfoFreq:
+        LfoRateGroup::Display(LfoRateGroup::kFreq, value, text);
+        return;
+    default:
+        text[0] = '\0';
+        return;
     }
 }
 

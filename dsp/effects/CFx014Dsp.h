@@ -17,9 +17,9 @@
 struct alignas(16) DecimatorState
 {
     float stage[3][4];
-    float held[4];     // held samples left, right (lanes 2 and 3 unused)
-    float damping[4];  // High Damp coefficient, lanes 0 and 1
-    int32_t mask[4];   // resolution masks left, right (lanes 2 and 3 stay 0)
+    float held[4];          // held samples left, right (lanes 2 and 3 unused)
+    float damping[4];       // High Damp coefficient, lanes 0 and 1
+    int32_t mask[4];        // resolution masks left, right (lanes 2 and 3 stay 0)
     float depthTerm;        // half the shaped LFO depth
     float baseStep;         // f / fs x 2^30: a quarter of the sampler's increment
     float preLowPass;       // coefficient of the input lanes before the LFO opens them
@@ -59,8 +59,8 @@ public:
 
     // Values for the editor and the tests.
     float GetSamplingFrequency() const { return m_fSamplingFreq; }  // Hz, after ZMod and limits
-    float GetLfoRate() const { return m_fLfoRate; }                  // Hz, before ZMod
-    int GetResolutionBits() const;                                   // from the queued mask
+    float GetLfoRate() const { return m_fLfoRate; }                 // Hz, before ZMod
+    int GetResolutionBits() const;                                  // from the queued mask
     uint32_t GetLfoPhaseIncrement() const { return Rec()->lfoIncrement; }
 
 private:

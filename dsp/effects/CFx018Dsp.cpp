@@ -55,14 +55,17 @@ enum TapRow : int32_t
     kTapPan = CFx018Dsp::kTap1Pan - CFx018Dsp::kTap1DelayTime,
 };
 int TapOf(int32_t index) { return (index - CFx018Dsp::kTap1DelayTime) / CFx018Dsp::kTapRows; }
-TapRow TapRowOf(int32_t index) { return static_cast<TapRow>((index - CFx018Dsp::kTap1DelayTime) % CFx018Dsp::kTapRows); }
+TapRow TapRowOf(int32_t index)
+{
+    return static_cast<TapRow>((index - CFx018Dsp::kTap1DelayTime) % CFx018Dsp::kTapRows);
+}
 const EffectParamDesc& Row(int32_t index) { return kOwnParams[index - kFirstEffectParam]; }
 
 static_assert(sizeof(Fx018Record) + sizeof(float) <= CFx018Dsp::kLineOffset,
-              "the record ends before the line and its mirror float");
+    "the record ends before the line and its mirror float");
 static_assert(CFx018Dsp::kLineOffset % 16 == 0, "the line is aligned");
 static_assert(CFx018Dsp::kLineOffset + CFx018Dsp::kLineLength * sizeof(float) <= kStateBlockEffectAreaSize,
-              "the line fits the effect area");
+    "the line fits the effect area");
 
 // Three linear pieces that meet: 0.02 to 0.9 Hz up to 40, 0.1 Hz per unit to 2.1 Hz at 52, then
 // to 13 Hz at 62. The middle piece, the chorus rates around the default 41 (1 Hz), and both ends
@@ -136,14 +139,9 @@ struct CFx018Dsp::Stage : DryWetLawDelayMix
 
     explicit Stage(CFx018Dsp& fx)
         : DryWetLawDelayMix{Float4{fx.m_pBlock->common.fxCurrent[kFeedbackSmoother],
-                                   fx.m_pBlock->common.fxCurrent[kDrySmoother.slot], 0.0f, 0.0f}},
-          st(*fx.St()),
-          cm(fx.m_pBlock->common),
-          line(fx.Line()),
-          B{fx.Bias(), fx.Bias(), 0.0f, 0.0f},
-          feedbackSample(st.feedbackSample),
-          writeIndex(st.writeIndex),
-          phase(st.phase[0])
+              fx.m_pBlock->common.fxCurrent[kDrySmoother.slot], 0.0f, 0.0f}},
+          st(*fx.St()), cm(fx.m_pBlock->common), line(fx.Line()), B{fx.Bias(), fx.Bias(), 0.0f, 0.0f},
+          feedbackSample(st.feedbackSample), writeIndex(st.writeIndex), phase(st.phase[0])
     {
         static_assert(kFeedbackSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
     }
@@ -165,8 +163,8 @@ struct CFx018Dsp::Stage : DryWetLawDelayMix
     void Wet(float& l, float& r)
     {
         if constexpr (kSmoothing)
-            smoothers = SmootherStepFor<kEffectSmootherBias>(smoothers, LoadLowPair(cm.fxCoef),
-                                                              LoadLowPair(cm.fxIncrement), B);
+            smoothers =
+                SmootherStepFor<kEffectSmootherBias>(smoothers, LoadLowPair(cm.fxCoef), LoadLowPair(cm.fxIncrement), B);
         const float feedbackGain = smoothers[0];
 
         // Clipped with NaN mapped to 0, so nothing non-finite can enter the feedback loop.
@@ -297,7 +295,7 @@ void CFx018Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         // One store through the queue, so that the rate changes at its frame; the stage reads
         // lane 0 and copies it to the others at the end of the block.
         QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&St()->phaseIncrement[0]),
-                      static_cast<int32_t>(PhaseIncrementFor(m_fLfoRate, GetSampleRate())));
+            static_cast<int32_t>(PhaseIncrementFor(m_fLfoRate, GetSampleRate())));
         return;
     }
     if (index == kFeedback)
@@ -313,7 +311,9 @@ void CFx018Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         m_afDelayTime[tap] = DelayCurve(x);
         UpdateBaseDelay(tap, sampleOffset);
         break;
-    case kTapDepth: QueueFloatStore(sampleOffset, &St()->depth[tap], DepthCurve(x)); break;
+    case kTapDepth:
+        QueueFloatStore(sampleOffset, &St()->depth[tap], DepthCurve(x));
+        break;
     case kTapLevel:
         m_afLevel[tap] = x * 0.033333335f;
         UpdateTapGains(tap, sampleOffset);
@@ -334,9 +334,14 @@ void CFx018Dsp::FormatOwnParam(int32_t index, float x, float, char* text)
     }
     switch (TapRowOf(index))
     {
-    case kTapDelayTime: FormatFix3d2(DelayCurve(x), text); break;
-    case kTapPan: FormatPan(x, text); break;
-    default: break;  // depth and level are shown by their rows
+    case kTapDelayTime:
+        FormatFix3d2(DelayCurve(x), text);
+        break;
+    case kTapPan:
+        FormatPan(x, text);
+        break;
+    default:
+        break;  // depth and level are shown by their rows
     }
 }
 

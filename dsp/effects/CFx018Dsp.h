@@ -61,15 +61,15 @@ public:
     CFx018Dsp(StateBlock* block, int32_t queueCapacity);
 
     // Physical values of the parameters, for the editor and the tests. Tap 0-3 (clamped).
-    float GetLfoRate() const { return m_fLfoRate; }             // Hz
-    float GetFeedback() const { return m_fFeedback; }           // -1..1, before ZMod
-    float GetTapDelayTime(int tap) const;                       // ms
-    float GetTapLevel(int tap) const;                           // 0..1
-    float GetTapPan(int tap) const;                             // -1 left .. +1 right
+    float GetLfoRate() const { return m_fLfoRate; }    // Hz
+    float GetFeedback() const { return m_fFeedback; }  // -1..1, before ZMod
+    float GetTapDelayTime(int tap) const;              // ms
+    float GetTapLevel(int tap) const;                  // 0..1
+    float GetTapPan(int tap) const;                    // -1 left .. +1 right
     // Derived running values of the effect state.
-    float GetTapBaseDelay(int tap) const;                       // samples
-    float GetTapDepth(int tap) const;                           // samples of sweep
-    float GetTapGain(int tap, int channel) const;               // channel 0 left, 1 right
+    float GetTapBaseDelay(int tap) const;          // samples
+    float GetTapDepth(int tap) const;              // samples of sweep
+    float GetTapGain(int tap, int channel) const;  // channel 0 left, 1 right
     uint32_t GetLfoPhaseIncrement() const;
 
 private:

@@ -44,7 +44,7 @@ constexpr float kFeedbackScale = 0.999969482421875f;
 // The record, then the line on a 16-byte boundary, inside the effect area.
 constexpr size_t kLineOffset = AlignEffectOffset(sizeof(FlangerState));
 static_assert(kLineOffset + CFx020Dsp::kLineFrames * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
-              "the delay line fits the effect area");
+    "the delay line fits the effect area");
 }  // namespace
 
 // ---- The sample loop ------------------------------------------------------------------------
@@ -58,11 +58,8 @@ struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
     uint32_t writeIndex;
 
     explicit Stage(CFx020Dsp& fx)
-        : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()),
-          line(fx.Line()),
-          delayed(LoadLowPair(st.delayed)),
-          damped(LoadLowPair(st.dampedFeedback)),
-          writeIndex(st.writeIndex)
+        : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()), line(fx.Line()), delayed(LoadLowPair(st.delayed)),
+          damped(LoadLowPair(st.dampedFeedback)), writeIndex(st.writeIndex)
     {
     }
 
@@ -94,8 +91,8 @@ struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
         const Float4 most = Splat4(1.0f) - (d + Splat4(st.loopExtra)) * Splat4(st.loopLoss);
         const Float4 gain = Clamp4(LoadLowPair(st.feedback), Splat4(0.0f) - most, most);
         const Float4 u = PackPair(l, r) + damped * gain;
-        StoreLowPair(line + 2 * (writeIndex & kLineMask),
-                     Flush4(Clamp4(u, Splat4(-1.0f), Splat4(kFeedbackCeiling)), bias));
+        StoreLowPair(
+            line + 2 * (writeIndex & kLineMask), Flush4(Clamp4(u, Splat4(-1.0f), Splat4(kFeedbackCeiling)), bias));
         const __m128i n = _mm_cvttps_epi32(d);
         const Float4 f = d - _mm_cvtepi32_ps(n);
         const uint32_t jl = writeIndex + static_cast<uint32_t>(_mm_cvtsi128_si32(n));
@@ -148,11 +145,20 @@ void CFx020Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         return;
     switch (index)
     {
-    case kDelayTime: UpdateDelayTime(sampleOffset); break;
-    case kDepth: UpdateDepth(sampleOffset); break;
-    case kFeedback: QueueFloatStoreBoth(sampleOffset, Rec()->feedback, x * 0.01f * kFeedbackScale); break;
-    case kHighDamp: UpdateHighDamp(sampleOffset); break;
-    default: break;
+    case kDelayTime:
+        UpdateDelayTime(sampleOffset);
+        break;
+    case kDepth:
+        UpdateDepth(sampleOffset);
+        break;
+    case kFeedback:
+        QueueFloatStoreBoth(sampleOffset, Rec()->feedback, x * 0.01f * kFeedbackScale);
+        break;
+    case kHighDamp:
+        UpdateHighDamp(sampleOffset);
+        break;
+    default:
+        break;
     }
 }
 
@@ -162,8 +168,12 @@ void CFx020Dsp::FormatOwnParam(int32_t index, float x, float value, char* text)
         return;
     switch (index)
     {
-    case kDelayTime: FormatAutoRange(DelayTimeCurve(x), text); return;
-    default: text[0] = '\0'; return;
+    case kDelayTime:
+        FormatAutoRange(DelayTimeCurve(x), text);
+        return;
+    default:
+        text[0] = '\0';
+        return;
     }
 }
 
@@ -171,13 +181,15 @@ void CFx020Dsp::FormatOwnParam(int32_t index, float x, float value, char* text)
 
 void CFx020Dsp::UpdateDelayTime(int32_t sampleOffset)
 {
-    QueueFloatStoreBoth(sampleOffset, Rec()->baseDelay, DelayTimeCurve(StoredPhysical(kDelayTime)) * GetSampleRate() * 0.001f);
+    QueueFloatStoreBoth(
+        sampleOffset, Rec()->baseDelay, DelayTimeCurve(StoredPhysical(kDelayTime)) * GetSampleRate() * 0.001f);
 }
 
 void CFx020Dsp::UpdateDepth(int32_t sampleOffset)
 {
     // Full depth is 10 ms.
-    QueueFloatStoreBoth(sampleOffset, Rec()->depth, LfoDepthCurve(StoredPhysical(kDepth) * 0.01f) * 0.01f * GetSampleRate());
+    QueueFloatStoreBoth(
+        sampleOffset, Rec()->depth, LfoDepthCurve(StoredPhysical(kDepth) * 0.01f) * 0.01f * GetSampleRate());
 }
 
 void CFx020Dsp::UpdateHighDamp(int32_t sampleOffset)

@@ -87,5 +87,4 @@ private:
     void UpdateDelayTime(int32_t sampleOffset);
     void UpdateDepth(int32_t sampleOffset);
     void UpdateHighDamp(int32_t sampleOffset);
-
 };

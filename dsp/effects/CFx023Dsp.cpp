@@ -41,7 +41,7 @@ constexpr float kResonanceScale = 0.999969482421875f;
 // The record, then the ring on a 16-byte boundary, inside the effect area.
 constexpr size_t kRingOffset = AlignEffectOffset(sizeof(PhaserState));
 static_assert(kRingOffset + CFx023Dsp::kRingEntries * sizeof(PhaserRingEntry) <= kStateBlockEffectAreaSize,
-              "the ring fits the effect area");
+    "the ring fits the effect area");
 
 // Each section reaches further back at higher rates, so that the sweep keeps its range.
 int32_t AllpassStepFor(float rate)
@@ -76,18 +76,13 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
     Float4 chainOut;  // kRegisters: its chain output before the anti-denormal step
     Float4 dcMean;    // kRegisters: its DC blocker's mean
     uint32_t writeIndex;
-    uint32_t step;  // written at once by SetSampleRate, never while a block runs
+    uint32_t step;          // written at once by SetSampleRate, never while a block runs
     Float4 dcRate, dcKeep;  // a and 1 - a of the DC blocker, likewise
 
     explicit Stage(CFx023Dsp& fx)
-        : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()),
-          ring(fx.Ring()),
-          depth(cm.fxCurrent[kDepthSmoother]),
-          damped(LoadLowPair(st.dampedFeedback)),
-          writeIndex(st.writeIndex),
-          step(StepOf(st.allpassStep)),
-          dcRate(Splat4(st.dcRate)),
-          dcKeep(Splat4(1.0f - st.dcRate))
+        : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()), ring(fx.Ring()), depth(cm.fxCurrent[kDepthSmoother]),
+          damped(LoadLowPair(st.dampedFeedback)), writeIndex(st.writeIndex), step(StepOf(st.allpassStep)),
+          dcRate(Splat4(st.dcRate)), dcKeep(Splat4(1.0f - st.dcRate))
     {
         const PhaserRingEntry& last = ring[(writeIndex + step) & kRingMask];
         for (int i = 0; i < 5; ++i)
@@ -191,7 +186,6 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         l = Lane0(past[4]);
         r = Lane1(past[4]);
     }
-
 };
 
 // The common frame is inlined here (flatten), so the stage stays a local whose address does
@@ -252,11 +246,18 @@ void CFx023Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         return;
     switch (index)
     {
-    case kManual: QueueFloatStore(sampleOffset, &Rec()->manual, OwnValue(index)); break;
-    case kDepth: UpdateDepth(sampleOffset); break;
+    case kManual:
+        QueueFloatStore(sampleOffset, &Rec()->manual, OwnValue(index));
+        break;
+    case kDepth:
+        UpdateDepth(sampleOffset);
+        break;
     case kResonance:
-    case kHighDamp: UpdateFeedback(sampleOffset); break;
-    default: break;
+    case kHighDamp:
+        UpdateFeedback(sampleOffset);
+        break;
+    default:
+        break;
     }
 }
 
@@ -288,7 +289,8 @@ void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
     PhaserState& s = *Rec();
     QueueFloatStoreBoth(sampleOffset, s.damping, blocked ? 0.0f : k);
     QueueFloatStoreBoth(sampleOffset, s.resonance,
-                        blocked ? 0.0f : ClampInFloat(StoredPhysical(kResonance) * 0.01f * kResonanceScale, -kMaxLoopGain, kMaxLoopGain));
+        blocked ? 0.0f
+                : ClampInFloat(StoredPhysical(kResonance) * 0.01f * kResonanceScale, -kMaxLoopGain, kMaxLoopGain));
 }
 
 template class CR4417FxEffect<CFx023Dsp, PhaserState>;

@@ -104,5 +104,4 @@ private:
 
     void UpdateDepth(int32_t sampleOffset);
     void UpdateFeedback(int32_t sampleOffset);
-
 };

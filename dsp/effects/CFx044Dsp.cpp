@@ -45,7 +45,7 @@ constexpr int kFeedbackSmoother[2] = {2, 3};
 static_assert(sizeof(Fx044Record) <= CFx044Dsp::kLineOffset, "the record ends before the line");
 static_assert(CFx044Dsp::kLineOffset % 16 == 0, "the line is aligned");
 static_assert(CFx044Dsp::kLineOffset + 2 * CFx044Dsp::kLineFrames * sizeof(float) <= kStateBlockEffectAreaSize,
-              "the line fits the effect area");
+    "the line fits the effect area");
 
 int Channel(int channel) { return channel == 0 ? 0 : 1; }
 }  // namespace
@@ -70,13 +70,9 @@ struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
     uint32_t writeIndex;
 
     explicit Stage(CFx044Dsp& fx)
-        : TempoDelaySmoothers(fx.m_pBlock->common, fx.Bias()),
-          st(*fx.St()),
-          line(fx.Line()),
-          feedback(LoadLowPair(st.feedbackSignal)),
-          lowPass(LoadLowPair(st.lowPassState)),
-          highPass(LoadLowPair(st.highPassState)),
-          writeIndex(st.writeIndex)
+        : TempoDelaySmoothers(fx.m_pBlock->common, fx.Bias()), st(*fx.St()), line(fx.Line()),
+          feedback(LoadLowPair(st.feedbackSignal)), lowPass(LoadLowPair(st.lowPassState)),
+          highPass(LoadLowPair(st.highPassState)), writeIndex(st.writeIndex)
     {
     }
 
@@ -100,17 +96,17 @@ struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
         // phase would otherwise build up far past it and clip the output for as long as they last.
         // NaN cannot arrive here (the frame cleans the input and every gain is finite); the clamp
         // maps it to -1 all the same, so a fault anywhere upstream cannot circulate for ever.
-        const Float4 w = Clamp4(Flush4(gain * feedback + level * Float4{l, r, 0.0f, 0.0f}, B), Splat4(-1.0f),
-                                Splat4(1.0f));
+        const Float4 w =
+            Clamp4(Flush4(gain * feedback + level * Float4{l, r, 0.0f, 0.0f}, B), Splat4(-1.0f), Splat4(1.0f));
         const uint32_t i = writeIndex & kLineMask;
         StoreLowPair(line + 2 * i, w);
         ++writeIndex;
 
         // Lengths of at most the mask: a length of 0 reads the frame just written.
         const Float4 repeat = {line[2 * ((i - static_cast<uint32_t>(st.length[0])) & kLineMask)],
-                               line[2 * ((i - static_cast<uint32_t>(st.length[1])) & kLineMask) + 1], 0.0f, 0.0f};
-        const Float4 h = DampStep(repeat, LoadLowPair(st.lowPassCoef), LoadLowPair(st.highPassCoef), Splat4(0.5f),
-                                  lowPass, highPass);
+            line[2 * ((i - static_cast<uint32_t>(st.length[1])) & kLineMask) + 1], 0.0f, 0.0f};
+        const Float4 h = DampStep(
+            repeat, LoadLowPair(st.lowPassCoef), LoadLowPair(st.highPassCoef), Splat4(0.5f), lowPass, highPass);
 
         // P := own ? hL : hR, N := own ? hR : hL, with the routing flags as lane masks.
         const Int4 own = (Int4)LoadIntPair(st.routing);
@@ -187,8 +183,8 @@ void CFx044Dsp::UpdateDelayLengths(int32_t sampleOffset, float hostTempo)
 
 void CFx044Dsp::UpdateFeedbackTarget(int channel, int32_t sampleOffset)
 {
-    QueueZModTarget(kFeedbackSmoother[channel], channel, GetFeedback(channel), -1.0f, 1.0f, kFeedbackLimit,
-                    sampleOffset);
+    QueueZModTarget(
+        kFeedbackSmoother[channel], channel, GetFeedback(channel), -1.0f, 1.0f, kFeedbackLimit, sampleOffset);
 }
 
 // ---- Parameters -----------------------------------------------------------------------------
@@ -206,18 +202,29 @@ void CFx044Dsp::OnDelayParam(int32_t index, float x, int32_t sampleOffset)
         break;
     }
     case kLeftDelayTime:
-    case kRightDelayTime: UpdateDelayLength(index - kLeftDelayTime, sampleOffset, hostTempo); break;
+    case kRightDelayTime:
+        UpdateDelayLength(index - kLeftDelayTime, sampleOffset, hostTempo);
+        break;
     case kLeftFeedback:
-    case kRightFeedback: UpdateFeedbackTarget(index - kLeftFeedback, sampleOffset); break;
-    case kSpread: QueueStereoStore(sampleOffset, s.spread, (x + 50.0f) * 0.01f); break;
+    case kRightFeedback:
+        UpdateFeedbackTarget(index - kLeftFeedback, sampleOffset);
+        break;
+    case kSpread:
+        QueueStereoStore(sampleOffset, s.spread, (x + 50.0f) * 0.01f);
+        break;
     case kTempoSync:
         m_bTempoSync = x != 0.0f;
         UpdateDelayLengths(sampleOffset, hostTempo);
         break;
-    case kBaseNote: UpdateDelayLengths(sampleOffset, hostTempo); break;
+    case kBaseNote:
+        UpdateDelayLengths(sampleOffset, hostTempo);
+        break;
     case kLeftTimes:
-    case kRightTimes: UpdateDelayLength(index - kLeftTimes, sampleOffset, hostTempo); break;
-    default: break;
+    case kRightTimes:
+        UpdateDelayLength(index - kLeftTimes, sampleOffset, hostTempo);
+        break;
+    default:
+        break;
     }
 }
 
@@ -233,9 +240,6 @@ int32_t CFx044Dsp::GetDelayTimeMs(int channel) const { return StoredStep(kLeftDe
 int32_t CFx044Dsp::GetTimes(int channel) const { return StoredStep(kLeftTimes + Channel(channel)); }
 float CFx044Dsp::GetFeedback(int channel) const { return StoredPhysical(kLeftFeedback + Channel(channel)) * 0.01f; }
 bool CFx044Dsp::IsDelayOver(int channel) const { return m_abOver[Channel(channel)]; }
-uint32_t CFx044Dsp::GetDelayLength(int channel) const
-{
-    return static_cast<uint32_t>(St()->length[Channel(channel)]);
-}
+uint32_t CFx044Dsp::GetDelayLength(int channel) const { return static_cast<uint32_t>(St()->length[Channel(channel)]); }
 
 template class CR4417FxEffect<CFx044Dsp, Fx044Record>;

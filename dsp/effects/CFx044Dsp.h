@@ -17,9 +17,9 @@
 // is {left, right} and 8-byte aligned, so a pair is one load.
 struct alignas(16) Fx044Record
 {
-    int32_t length[2];        // samples between write and read
-    float lowPassCoef[2];     // a, 1 for no low-pass
-    float highPassCoef[2];    // b, negative
+    int32_t length[2];      // samples between write and read
+    float lowPassCoef[2];   // a, 1 for no low-pass
+    float highPassCoef[2];  // b, negative
     float lowPassState[2];
     float highPassState[2];
     int32_t routing[2];       // all bits: own repeat (Stereo), 0: the other's (Cross)
@@ -71,7 +71,7 @@ public:
     bool IsCross() const { return m_bCross; }
     bool IsTempoSync() const { return m_bTempoSync; }
     int32_t GetDelayTimeMs(int channel) const;
-    int32_t GetBaseNote() const { return StoredStep(kBaseNote); } // note index 2-9
+    int32_t GetBaseNote() const { return StoredStep(kBaseNote); }  // note index 2-9
     int32_t GetTimes(int channel) const;
     float GetFeedback(int channel) const;  // -1..1, before ZMod
     // A synchronised delay was cut to the line ("OVER!!"); either channel for IsOver.

@@ -42,7 +42,7 @@ constexpr int kFeedbackSmoother = 2;
 static_assert(sizeof(Fx049Record) <= CFx049Dsp::kLineOffset, "the record ends before the line");
 static_assert(CFx049Dsp::kLineOffset % 16 == 0, "the line is aligned");
 static_assert(CFx049Dsp::kLineOffset + CFx049Dsp::kLineLength * sizeof(float) <= kStateBlockEffectAreaSize,
-              "the line fits the effect area");
+    "the line fits the effect area");
 
 int ClampTap(int tap) { return tap < 0 ? 0 : tap >= CFx049Dsp::kNumTaps ? CFx049Dsp::kNumTaps - 1 : tap; }
 
@@ -77,12 +77,8 @@ struct CFx049Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
     uint32_t writeIndex;
 
     explicit Stage(CFx049Dsp& fx)
-        : TempoDelaySmoothers(fx.m_pBlock->common, fx.Bias()),
-          st(*fx.St()),
-          line(fx.Line()),
-          lowPass(st.lowPassState),
-          highPass(st.highPassState),
-          writeIndex(st.writeIndex)
+        : TempoDelaySmoothers(fx.m_pBlock->common, fx.Bias()), st(*fx.St()), line(fx.Line()), lowPass(st.lowPassState),
+          highPass(st.highPassState), writeIndex(st.writeIndex)
     {
     }
 
@@ -100,7 +96,8 @@ struct CFx049Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
             Step();
 
         // The channels are added without halving; the line input is held to [-1, 1], NaN to 0.
-        const float m = dspframe::ClipUnit(Flush((l + r) * smoothers[0] + smoothers[kFeedbackSmoother] * highPass, B[0]));
+        const float m =
+            dspframe::ClipUnit(Flush((l + r) * smoothers[0] + smoothers[kFeedbackSmoother] * highPass, B[0]));
         const uint32_t i = writeIndex & kLineMask;
         line[i] = m;
         ++writeIndex;

@@ -75,7 +75,7 @@ public:
     // For the editor and the tests. A tap index is held to 0-2.
     int32_t GetBaseNote(int tap) const;  // note index 2-9
     int32_t GetTimes(int tap) const;
-    float GetFeedback() const { return StoredPhysical(kFeedback) * 0.01f; } // -1..1, before ZMod
+    float GetFeedback() const { return StoredPhysical(kFeedback) * 0.01f; }  // -1..1, before ZMod
     // A tap was cut to the line ("OVER!!"); any tap for IsOver.
     bool IsTapOver(int tap) const;
     bool IsOver() const { return m_abOver[0] || m_abOver[1] || m_abOver[2]; }

@@ -53,8 +53,7 @@ struct CFx091Dsp::Stage
     Float4 x1[2], x2[2], y1[2], y2[2];
     Float4 held[2], level[2], gain[2];
 
-    explicit Stage(CFx091Dsp& fx)
-        : rec(fx.Rec()), cm(&fx.m_pBlock->common), bias(fx.Bias()), adjust(cm->fxCurrent[0])
+    explicit Stage(CFx091Dsp& fx) : rec(fx.Rec()), cm(&fx.m_pBlock->common), bias(fx.Bias()), adjust(cm->fxCurrent[0])
     {
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -178,14 +177,20 @@ void CFx091Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
             QueueFloatStore(sampleOffset, &lanes[b], x);
         break;
     }
-    case kAttack: UpdateAttack(sampleOffset); break;
-    case kRelease: UpdateRelease(sampleOffset); break;
+    case kAttack:
+        UpdateAttack(sampleOffset);
+        break;
+    case kRelease:
+        UpdateRelease(sampleOffset);
+        break;
     case kLowOffset:
     case kMidOffset:
     case kHighOffset:
         QueueFloatStore(sampleOffset, &rec->offset[index - kLowOffset], DecibelsToGain(e));
         break;
-    case kGainAdjust: UpdateGainAdjust(sampleOffset); break;
+    case kGainAdjust:
+        UpdateGainAdjust(sampleOffset);
+        break;
     default:
         break;
     }

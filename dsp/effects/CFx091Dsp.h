@@ -16,17 +16,17 @@
 // mid and high band in lanes 0-2; lane 3 carries nothing (its coefficients stay 0).
 struct alignas(16) Fx091Record
 {
-    float peakDecay[4];  // per-sample decay of the held peak
-    float levelCap[4];   // upper clamp of the smoothed level, just below 1
-    float filter[2][4][4];  // per channel: x1, x2, y1, y2 of each band's band-pass
-    float held[2][4];       // per channel: held peak
-    float level[2][4];      // per channel: attack/release-smoothed level
-    float gain[2][4];       // per channel: gain-computer state G
-    float slope[4];         // 1 / ratio
-    float threshold[4];     // linear
-    float attack[4];        // one-pole coefficient of a rising level
-    float release[4];       // minus the one-pole coefficient of a falling level
-    float offset[4];        // linear gain in front of each band's detector
+    float peakDecay[4];         // per-sample decay of the held peak
+    float levelCap[4];          // upper clamp of the smoothed level, just below 1
+    float filter[2][4][4];      // per channel: x1, x2, y1, y2 of each band's band-pass
+    float held[2][4];           // per channel: held peak
+    float level[2][4];          // per channel: attack/release-smoothed level
+    float gain[2][4];           // per channel: gain-computer state G
+    float slope[4];             // 1 / ratio
+    float threshold[4];         // linear
+    float attack[4];            // one-pole coefficient of a rising level
+    float release[4];           // minus the one-pole coefficient of a falling level
+    float offset[4];            // linear gain in front of each band's detector
     float a0[4], a1[4], a2[4];  // band-pass: y = a0 (x - x2) - a1 y1 - a2 y2
 };
 
@@ -77,5 +77,4 @@ private:
     void UpdateGainAdjust(int32_t sampleOffset);
     void CalcBandPass(int band, float f, float q);
     void UpdateBands();
-
 };

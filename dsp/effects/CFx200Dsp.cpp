@@ -62,18 +62,18 @@ constexpr uint32_t kRingMask = CFx200Dsp::kRingFrames - 1;
 // the wet signal by 15 sub-samples; with the frame they start from, 3 frames in all.
 constexpr uint32_t kOversamplingDelay = 3;
 static_assert(kMaxLookaheadFrames + kOversamplingDelay <= CFx200Dsp::DryLine::kLongest,
-              "the dry line holds the longest wet delay");
+    "the dry line holds the longest wet delay");
 
 // The log and gain tables: 8193 entries each, plus one copy of the last entry so that the linear
 // interpolation at the very end reads a neighbour without a bounds test.
 constexpr int kTableSize = 8193;
-constexpr float kDbPerOctave = 3.0103f;  // 10 log10(2)
-constexpr float kGainTableScale = 51.2f;  // steps per dB of reduction: 8192 steps cover 160 dB
+constexpr float kDbPerOctave = 3.0103f;         // 10 log10(2)
+constexpr float kGainTableScale = 51.2f;        // steps per dB of reduction: 8192 steps cover 160 dB
 constexpr float kLevelFloor = 1.17549435e-38f;  // the smallest normal float
 
 // Half of the symmetric 16-tap prototype of the 4x interpolator and decimator.
-constexpr float kFir[8] = {-0.0025987f, -0.0108374f, -0.0248310f, -0.0215392f,
-                           0.0409346f,  0.1811533f,  0.3576592f,  0.4823498f};
+constexpr float kFir[8] = {
+    -0.0025987f, -0.0108374f, -0.0248310f, -0.0215392f, 0.0409346f, 0.1811533f, 0.3576592f, 0.4823498f};
 
 struct CompressorTables
 {
@@ -102,10 +102,10 @@ const CompressorTables& Tables()
 
 constexpr size_t kRingOffset = AlignEffectOffset(sizeof(CFx200Record));
 static_assert(offsetof(CFx200Record, pending) % 16 == 0 && offsetof(CFx200Record, gainSumB) % 16 == 0,
-              "the vector fields are aligned");
+    "the vector fields are aligned");
 constexpr size_t kDryOffset = AlignEffectOffset(kRingOffset + CFx200Dsp::kRingFrames * 4 * sizeof(float));
 static_assert(kDryOffset + sizeof(CFx200Dsp::DryLine) <= kStateBlockEffectAreaSize,
-              "the record, the lookahead ring and the dry line fit the effect area");
+    "the record, the lookahead ring and the dry line fit the effect area");
 
 // The four sub-sample steps of the gain smoother with pole p, in closed form per sub-sample: the
 // powers of p and the partial sums of the geometric series.
@@ -172,7 +172,8 @@ inline Float4 ReductionToGain(Float4 reduction, const float* gainTable)
 // {L0, R0, L1, R1} (phases 0, 1) and {L2, R2, L3, R3} (phases 2, 3); kPhaseA[k] and kPhaseB[k]
 // weigh the delayed frame f_k (f_0 the newest) into them. Decimation weighs this frame's pairs by
 // kPhaseA[3] / kPhaseB[3], the previous frame's by [2], then [1] and [0].
-#define NUVQ_PAIR(a, b) Float4{kFir[a], kFir[a], kFir[b], kFir[b]}
+#define NUVQ_PAIR(a, b)                                                                                                \
+    Float4 { kFir[a], kFir[a], kFir[b], kFir[b] }
 const Float4 kPhaseA[4] = {NUVQ_PAIR(0, 1), NUVQ_PAIR(4, 5), NUVQ_PAIR(7, 6), NUVQ_PAIR(3, 2)};
 const Float4 kPhaseB[4] = {NUVQ_PAIR(2, 3), NUVQ_PAIR(6, 7), NUVQ_PAIR(5, 4), NUVQ_PAIR(1, 0)};
 #undef NUVQ_PAIR
@@ -212,16 +213,9 @@ struct CFx200Dsp::Stage
     int32_t next;
 
     explicit Stage(CFx200Dsp& fx)
-        : r(*fx.Rec()),
-          logTable(fx.m_pLogTable),
-          gainTable(fx.m_pGainTable),
-          ring(fx.Ring()),
-          dry(fx.Dry()),
-          smootherCurrent(fx.m_pBlock->common.fxCurrent[0]),
-          smootherCoef(fx.m_pBlock->common.fxCoef[0]),
-          smootherIncrement(fx.m_pBlock->common.fxIncrement[0]),
-          bias(Splat4(fx.Bias())),
-          next(0)
+        : r(*fx.Rec()), logTable(fx.m_pLogTable), gainTable(fx.m_pGainTable), ring(fx.Ring()), dry(fx.Dry()),
+          smootherCurrent(fx.m_pBlock->common.fxCurrent[0]), smootherCoef(fx.m_pBlock->common.fxCoef[0]),
+          smootherIncrement(fx.m_pBlock->common.fxIncrement[0]), bias(Splat4(fx.Bias())), next(0)
     {
         x1 = LoadAligned4(r.scX1);
         x2 = LoadAligned4(r.scX2);
@@ -287,7 +281,7 @@ struct CFx200Dsp::Stage
 
             // Side-chain filter.
             Float4 y = LoadAligned4(r.scB0) * x + LoadAligned4(r.scB1) * x1 + LoadAligned4(r.scB2) * x2 +
-                   LoadAligned4(r.scA1) * y1 + LoadAligned4(r.scA2) * y2;
+                LoadAligned4(r.scA1) * y1 + LoadAligned4(r.scA2) * y2;
             y = Flush4(y, B);
             x2 = x1;
             x1 = x;
@@ -310,7 +304,8 @@ struct CFx200Dsp::Stage
             // Source: the shared level (in both channel lanes), or each channel's own.
             const Float4 weighted = level * LoadAligned4(r.sourceWeight);
             const Float4 shared = weighted + _mm_shuffle_ps(weighted, weighted, _MM_SHUFFLE(2, 3, 0, 1));
-            const Float4 v = Min4(Max4(Select4(LoadMask(r.independent), level, shared), Splat4(kLevelFloor)), Splat4(1.0f));
+            const Float4 v =
+                Min4(Max4(Select4(LoadMask(r.independent), level, shared), Splat4(kLevelFloor)), Splat4(1.0f));
 
             // Level in dB, then the soft-knee gain computer.
             const Float4 db = LevelToDb(v, logTable) * LoadAligned4(r.dbMultiplier);
@@ -492,10 +487,18 @@ void CFx200Dsp::UpdateSidechainFilter(int32_t sampleOffset)
         const float f = ClampCorner(m_fSidechainFreq, fs);
         switch (m_nSidechainType)
         {
-        case 0: CalcLowPassCoefs(f, c, fs); break;
-        case 1: CalcBandPassCoefs(f, m_fSidechainQ, c, fs); break;
-        case 2: CalcHighPassCoefs(f, c, fs); break;
-        default: CalcNotchCoefs(f, m_fSidechainQ, c, fs); break;
+        case 0:
+            CalcLowPassCoefs(f, c, fs);
+            break;
+        case 1:
+            CalcBandPassCoefs(f, m_fSidechainQ, c, fs);
+            break;
+        case 2:
+            CalcHighPassCoefs(f, c, fs);
+            break;
+        default:
+            CalcNotchCoefs(f, m_fSidechainQ, c, fs);
+            break;
         }
     }
     CFx200Record& r = *Rec();
@@ -559,7 +562,9 @@ void CFx200Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
         m_bSidechain = e != 0.0f;
         UpdateSidechainFilter(sampleOffset);
         break;
-    case kTriggerMonitor: QueueStereoStore(sampleOffset, r.monitorOff, e != 0.0f ? 0 : -1); break;
+    case kTriggerMonitor:
+        QueueStereoStore(sampleOffset, r.monitorOff, e != 0.0f ? 0 : -1);
+        break;
     case kSidechainType:
         m_nSidechainType = static_cast<int32_t>(e);
         UpdateSidechainFilter(sampleOffset);
@@ -576,7 +581,8 @@ void CFx200Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
         m_fOutputGain = e;
         UpdateOutputGain(sampleOffset);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -592,29 +598,26 @@ void CFx200Dsp::FormatOwnParam(int32_t index, float e, float, char* text)
 {
     switch (index)
     {
-    case kRatio: FormatRatio(RatioCurve(e), text); break;
+    case kRatio:
+        FormatRatio(RatioCurve(e), text);
+        break;
     case kOutputGain:
         if (e == kZModGainFloorDb)
             CopyDspText(text, "-oo  ");
         else
             FormatSign2d2(e, text);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 // ---- Accessors -------------------------------------------------------------------------------
 
-int32_t CFx200Dsp::GetLookaheadLength() const
-{
-    return LoadRelaxed(Rec()->lookaheadLength);
-}
+int32_t CFx200Dsp::GetLookaheadLength() const { return LoadRelaxed(Rec()->lookaheadLength); }
 
 int32_t CFx200Dsp::GetWetDelay() const { return static_cast<int32_t>(WetDelayOf(*Rec())); }
 
-bool CFx200Dsp::IsTriggerMonitorOn() const
-{
-    return LoadRelaxed(Rec()->monitorOff[0]) == 0;
-}
+bool CFx200Dsp::IsTriggerMonitorOn() const { return LoadRelaxed(Rec()->monitorOff[0]) == 0; }
 
 template class CR4417FxEffect<CFx200Dsp, CFx200Record>;

@@ -23,13 +23,13 @@
 struct alignas(16) CFx200Record
 {
     // Detector.
-    float peakDecay[4];     // per-sample decay of the peak hold
-    float sourceWeight[4];  // weights of the left and right levels in the shared level
+    float peakDecay[4];      // per-sample decay of the peak hold
+    float sourceWeight[4];   // weights of the left and right levels in the shared level
     int32_t independent[4];  // all ones: the channel follows its own level
     int32_t peakMode[4];     // all ones: the peak hold feeds the detector, else the square
-    float dbMultiplier[4];  // 1 (RMS, a power) or 2 (Peak, an amplitude)
-    float attackCoef[4];    // 1 - attack pole
-    float releaseCoef[4];   // -(1 - release pole): negative
+    float dbMultiplier[4];   // 1 (RMS, a power) or 2 (Peak, an amplitude)
+    float attackCoef[4];     // 1 - attack pole
+    float releaseCoef[4];    // -(1 - release pole): negative
     // Gain computer, dB.
     float kneeCoef[4];  // (1 - slope) x 0.5 / knee width; 0 for a hard knee
     float oneMinusSlope[4];

@@ -87,7 +87,7 @@ constexpr size_t kAudioRingFloats = 2 * kWindow;
 constexpr size_t kHistoryOffset = kAudioRingOffset + kAudioRingFloats * sizeof(float);
 constexpr size_t kHistoryFloats = kWindow + CFx201Dsp::kMaxPiece;
 static_assert(kHistoryOffset + kHistoryFloats * sizeof(float) <= kStateBlockEffectAreaSize,
-              "the audio ring and the gain history fit the effect area");
+    "the audio ring and the gain history fit the effect area");
 }  // namespace
 
 // The effect step. Gain and counter live in locals for the host block; threshold, ceiling and
@@ -106,20 +106,13 @@ struct CFx201Dsp::Stage
     uint32_t heldFor;
     float head;
     uint32_t counter;
-    int32_t frame;   // index in the piece
+    int32_t frame;  // index in the piece
     CFx201GainSmoother window;
 
     // sums: the gain window's working sums for the run, apart from the stage (CFx201GainSmoother).
     Stage(CFx201Dsp& fx, Fx201GainWindow& sums)
-        : rec(fx.Rec()),
-          ring(fx.AudioRing()),
-          history(fx.History()),
-          gain(rec->gain),
-          heldFor(rec->heldFor),
-          head(rec->runHead),
-          counter(rec->counter),
-          frame(0),
-          window(rec->smoothing, sums)
+        : rec(fx.Rec()), ring(fx.AudioRing()), history(fx.History()), gain(rec->gain), heldFor(rec->heldFor),
+          head(rec->runHead), counter(rec->counter), frame(0), window(rec->smoothing, sums)
     {
     }
 
@@ -251,8 +244,8 @@ struct CFx201Dsp::Stage
     {
         alignas(16) float peaks[dspframe::kSettledPiece + 4];
         alignas(16) float q[dspframe::kSettledPiece + 4];  // window maxima, then target gains
-        alignas(16) float g[dspframe::kSettledPiece];  // released gains while the gain holds
-        alignas(16) float u[dspframe::kSettledPiece];  // smoothed gains
+        alignas(16) float g[dspframe::kSettledPiece];      // released gains while the gain holds
+        alignas(16) float u[dspframe::kSettledPiece];      // smoothed gains
         const int32_t lanes = (n + 3) & ~3;
         const uint32_t first = counter & kRingMask;
 
@@ -357,12 +350,8 @@ void Pack(Fx201GainWindow& w, Fx201StoredWindow& stored)
 }  // namespace
 
 CFx201GainSmoother::CFx201GainSmoother(Fx201StoredWindow& stored, Fx201GainWindow& work)
-    : m_stored(stored),
-      m_work(work = Unpack(stored)),
-      m_turned(_mm_load_pd(m_work.turned)),
-      m_sum(m_work.sum),
-      m_turn(m_work.turn),
-      m_stale(m_work.stale != 0)
+    : m_stored(stored), m_work(work = Unpack(stored)), m_turned(_mm_load_pd(m_work.turned)), m_sum(m_work.sum),
+      m_turn(m_work.turn), m_stale(m_work.stale != 0)
 {
 }
 
@@ -409,9 +398,10 @@ float CFx201GainSmoother::Next(const float* x, float newest, uint32_t counter)
         residueOlder = _mm_sub_pd(_mm_load_pd(residue), _mm_mul_pd(_mm_set1_pd(x[0]), _mm_load_pd(wt.at[t + 2])));
         sumOlder = m_sum - x[3];
     }
-    const __m128d parts =
-        _mm_add_pd(_mm_mul_pd(_mm_load_pd(wt.hann[t]), turnedOlder), _mm_mul_pd(_mm_load_pd(wt.fourth[t]), residueOlder));
-    const double older = sumOlder * wt.scale + _mm_cvtsd_f64(_mm_add_sd(parts, _mm_unpackhi_pd(parts, parts))) + wt.h0 * x[0];
+    const __m128d parts = _mm_add_pd(
+        _mm_mul_pd(_mm_load_pd(wt.hann[t]), turnedOlder), _mm_mul_pd(_mm_load_pd(wt.fourth[t]), residueOlder));
+    const double older =
+        sumOlder * wt.scale + _mm_cvtsd_f64(_mm_add_sd(parts, _mm_unpackhi_pd(parts, parts))) + wt.h0 * x[0];
 
     // The newest gain enters every sum at its turn.
     const __m128d entering = _mm_mul_pd(_mm_set1_pd(newest), _mm_load_pd(wt.at[t]));
@@ -424,8 +414,7 @@ float CFx201GainSmoother::Next(const float* x, float newest, uint32_t counter)
 
 // Out of line: it runs once in kExactEvery frames, and inlined into the frame loop its sums
 // would crowd the registers the running sums live in.
-__attribute__((noinline)) void CFx201GainSmoother::TakeExact(Fx201GainWindow& sums, const float* x,
-                                                             uint32_t counter)
+__attribute__((noinline)) void CFx201GainSmoother::TakeExact(Fx201GainWindow& sums, const float* x, uint32_t counter)
 {
     // The sums as they stand before the newest gain x[64] enters. x[k] entered on frame
     // t - 64 + k, whose turn is at[(t + 2 + k) mod 66].
@@ -455,10 +444,7 @@ __attribute__((noinline)) void CFx201GainSmoother::TakeExact(Fx201GainWindow& su
     }
 }
 
-CFx201Dsp::CFx201Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
-{
-    ResetDerived();
-}
+CFx201Dsp::CFx201Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity) { ResetDerived(); }
 
 float* CFx201Dsp::AudioRing() const { return EffectMemory<float>(kAudioRingOffset); }
 float* CFx201Dsp::History() const { return EffectMemory<float>(kHistoryOffset); }
@@ -518,7 +504,8 @@ void CFx201Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
         m_fReleaseMs = e;
         UpdateRelease(sampleOffset);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -100,14 +100,14 @@ struct alignas(16) Fx201Record
     // The window maximum without a scan: the counter cuts the frames into runs of 64, and the
     // window of a frame at offset j of its run is the end of the previous run (from j on) and the
     // start of its own (up to j).
-    float runTail[68];   // runTail[j]: the largest peak of the previous run from offset j on
-                         // (the last four pad reads of four frames)
-    float runHead;       // the largest peak of the current run so far
+    float runTail[68];  // runTail[j]: the largest peak of the previous run from offset j on
+                        // (the last four pad reads of four frames)
+    float runHead;      // the largest peak of the current run so far
     Fx201StoredWindow smoothing;
-    float releasePole;   // per-sample pole of a rising gain
-    float gain;          // released gain of the previous frame
-    uint32_t heldFor;    // frames in a row up to the last that kept this gain (0 after a move), up to 64
-    uint32_t counter;    // +1 per frame; indexes both rings
+    float releasePole;      // per-sample pole of a rising gain
+    float gain;             // released gain of the previous frame
+    uint32_t heldFor;       // frames in a row up to the last that kept this gain (0 after a move), up to 64
+    uint32_t counter;       // +1 per frame; indexes both rings
     DryDelayLine<128> dry;  // the dry path of the mix, delayed by the lookahead as the wet path is
 };
 

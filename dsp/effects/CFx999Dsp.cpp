@@ -50,9 +50,9 @@ constexpr float kMaxPhaseOffset = 1073741824.0f;
 static_assert(sizeof(Fx999Record) <= CFx999Dsp::kLineOffset, "the record ends before the line");
 static_assert(CFx999Dsp::kLineOffset % 16 == 0, "the line is aligned");
 static_assert(CFx999Dsp::kLineOffset + (CFx999Dsp::kLineFrames + 1) * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
-              "the line and its mirror frame fit the effect area");
+    "the line and its mirror frame fit the effect area");
 static_assert((kFastWeight + kSlowWeight) * CFx999Dsp::kMaxDepth + 1.0f < static_cast<float>(CFx999Dsp::kLineMask),
-              "the longest read stays inside the ring");
+    "the longest read stays inside the ring");
 
 const Fx999Record kInitialState = {
     {1, 1, 1, 1},
@@ -107,7 +107,7 @@ inline SmoothedValues Derive(Float4 smoothers)
     const Float4 v =
         Min4(Max4(smoothers, Splat4(0.0f)), Float4{0.99999994f, CFx999Dsp::kMaxDepth, kMaxPhaseOffset, 0.0f});
     return {_mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)), _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)),
-            _mm_set1_epi32(_mm_cvttss_si32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2))))};
+        _mm_set1_epi32(_mm_cvttss_si32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2))))};
 }
 
 // One step of effect smoothers 0-3.
@@ -151,21 +151,15 @@ struct CFx999Dsp::Stage
     uint32_t writeIndex;
 
     explicit Stage(CFx999Dsp& fx)
-        : st(*fx.St()),
-          cm(fx.m_pBlock->common),
-          line(fx.Line()),
-          B(Splat4(fx.Bias())),
-          smoothers(Load4(cm.fxCurrent)),
-          used(Derive(smoothers)),
-          fastPhase(_mm_load_si128(reinterpret_cast<const __m128i*>(st.fastPhase))),
+        : st(*fx.St()), cm(fx.m_pBlock->common), line(fx.Line()), B(Splat4(fx.Bias())), smoothers(Load4(cm.fxCurrent)),
+          used(Derive(smoothers)), fastPhase(_mm_load_si128(reinterpret_cast<const __m128i*>(st.fastPhase))),
           slowPhase(_mm_load_si128(reinterpret_cast<const __m128i*>(st.slowPhase))),
           fastIncrement(_mm_load_si128(reinterpret_cast<const __m128i*>(st.fastIncrement))),
           slowIncrement(_mm_load_si128(reinterpret_cast<const __m128i*>(st.slowIncrement))),
           fastCoef(LoadAligned4(st.fastWeight) * Splat4(0x1p-30f)),
           slowCoef(LoadAligned4(st.slowWeight) * Splat4(0x1p-30f)),
           centre(LoadAligned4(st.fastWeight) * Splat4(0.5f) + LoadAligned4(st.slowWeight) * Splat4(0.5f)),
-          damped(Float4{st.damped[0], st.damped[1], 0.0f, 0.0f}),
-          writeIndex(st.writeIndex)
+          damped(Float4{st.damped[0], st.damped[1], 0.0f, 0.0f}), writeIndex(st.writeIndex)
     {
     }
 
@@ -204,8 +198,8 @@ struct CFx999Dsp::Stage
         const Float4 dl =
             (WeightedParabola(slowPhase, slowCoef) + centre + WeightedParabola(fastPhase, fastCoef)) * used.D;
         const Float4 dr = (WeightedParabola(_mm_add_epi32(slowPhase, used.offset), slowCoef) + centre +
-                           WeightedParabola(_mm_add_epi32(fastPhase, used.offset), fastCoef)) *
-                          used.D;
+                              WeightedParabola(_mm_add_epi32(fastPhase, used.offset), fastCoef)) *
+            used.D;
 
         // d <= 1.0833 x kMaxDepth: m + 1 lies inside the ring. A delay rounded a hair below 0
         // truncates to 0 and reads the newest frame.
@@ -218,8 +212,8 @@ struct CFx999Dsp::Stage
         const __m128i nv = _mm_set1_epi32(static_cast<int32_t>(n));
         alignas(16) uint32_t at[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(nv, ml), mask), 3));
-        _mm_store_si128(reinterpret_cast<__m128i*>(at + 4),
-                        _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(nv, mr), mask), 3));
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(at + 4), _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(nv, mr), mask), 3));
 
         // Each load is {L[j], R[j], L[j + 1], R[j + 1]}: a left voice uses lanes 0 and 2, a
         // right voice lanes 1 and 3.
@@ -256,10 +250,7 @@ CFx999Dsp::CFx999Dsp(StateBlock* block, int32_t queueCapacity) : SettledStageEff
     ResetDerived();
 }
 
-void CFx999Dsp::ResetDerived()
-{
-    ResetOwnValues();
-}
+void CFx999Dsp::ResetDerived() { ResetOwnValues(); }
 
 // The LFO phases restart at 0, 1/3 and 2/3 of a cycle; the increments stay zero until
 // SetSampleRate.
@@ -329,10 +320,17 @@ void CFx999Dsp::OnOwnParam(int32_t index, float, int32_t sampleOffset)
 {
     switch (index)
     {
-    case kHighDamp: UpdateHighDamp(sampleOffset); break;
-    case kStereo: UpdateStereo(sampleOffset); break;
-    case kIntensity: UpdateIntensity(sampleOffset); break;
-    default: break;
+    case kHighDamp:
+        UpdateHighDamp(sampleOffset);
+        break;
+    case kStereo:
+        UpdateStereo(sampleOffset);
+        break;
+    case kIntensity:
+        UpdateIntensity(sampleOffset);
+        break;
+    default:
+        break;
     }
 }
 

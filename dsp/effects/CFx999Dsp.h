@@ -59,9 +59,9 @@ public:
     CFx999Dsp(StateBlock* block, int32_t queueCapacity);
 
     // Physical values of the own parameters, before ZMod.
-    float GetHighDamp() const { return StoredPhysical(kHighDamp); }          // Hz; above 20000 no damping
-    float GetStereo() const { return StoredPhysical(kStereo) * 0.1f; }       // 0..1
-    float GetIntensity() const { return StoredPhysical(kIntensity) * 0.1f; } // 0..1
+    float GetHighDamp() const { return StoredPhysical(kHighDamp); }           // Hz; above 20000 no damping
+    float GetStereo() const { return StoredPhysical(kStereo) * 0.1f; }        // 0..1
+    float GetIntensity() const { return StoredPhysical(kIntensity) * 0.1f; }  // 0..1
     // Running values: the smoothed damping coefficient, modulation depth D (samples) and
     // right-channel phase offset (phase units, 2^32 a cycle); the LFO increments per sample
     // (phase units, the same for every voice); the low-pass state of channel 0 or 1.
@@ -90,5 +90,4 @@ private:
     void UpdateHighDamp(int32_t sampleOffset);
     void UpdateStereo(int32_t sampleOffset);
     void UpdateIntensity(int32_t sampleOffset);
-
 };

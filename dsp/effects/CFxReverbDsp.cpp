@@ -27,7 +27,7 @@ constexpr size_t kMemoryFloats = kCombOffset + 4 * CFxReverbDsp::kCombFrames;
 static_assert(sizeof(ReverbRecord) <= CFxReverbDsp::kMemoryOffset, "the record ends before the memory");
 static_assert(CFxReverbDsp::kMemoryOffset % 16 == 0, "the memory is aligned for whole four-lane frames");
 static_assert(CFxReverbDsp::kMemoryOffset + kMemoryFloats * sizeof(float) <= kStateBlockEffectAreaSize,
-              "the memory fits the effect area");
+    "the memory fits the effect area");
 
 // Reverb Time maps to feedback gains through the comb lengths at 48 kHz, so the decay does not
 // depend on the rate; the comb signs alternate.
@@ -38,13 +38,13 @@ constexpr float kReferenceRate = 48000.0f;
 // the coefficient is exp(-2 pi / fs), just below 1 (0.99987 at 48 kHz), and the state decays.
 constexpr float kLowestDampCorner = 1.0f;
 
-constexpr std::array<EffectParamDesc, kNumReverbParams> ReverbParams(float timeDefault, float dampMinimum,
-                                                                     float dampDefault)
+constexpr std::array<EffectParamDesc, kNumReverbParams> ReverbParams(
+    float timeDefault, float dampMinimum, float dampDefault)
 {
     return {{
         LogTaper(Continuous("Reverb Time", "s", 0.1f, 10.0f, timeDefault, ParamText::kFix2d3), 0.1f, 10.0f),
-        LogTaper(Continuous("High Damp", "Hz", dampMinimum, 20001.0f, dampDefault, ParamText::kHzThru), 20.0f,
-                 20001.0f),
+        LogTaper(
+            Continuous("High Damp", "Hz", dampMinimum, 20001.0f, dampDefault, ParamText::kHzThru), 20.0f, 20001.0f),
         Continuous("Pre Delay", "ms", 0.0f, 200.0f, 60.0f, ParamText::kFix3d1),
         Continuous("Pre Delay Thru", "%", 0.0f, 100.0f, 20.0f, ParamText::kFix3d1),
         Continuous("Pre EQ Trim", "dB", -24.0f, 0.0f, 0.0f, ParamText::kSign2d2),
@@ -119,11 +119,10 @@ constexpr bool FitsAt192k(const ReverbVoicing& v)
     return true;
 }
 static_assert(CombOneIsLongest(kHall) && CombOneIsLongest(kSmoothHall) && CombOneIsLongest(kWetPlate) &&
-                  CombOneIsLongest(kDryPlate),
-              "comb 1 is the longest");
+        CombOneIsLongest(kDryPlate),
+    "comb 1 is the longest");
 static_assert(FitsAt192k(kHall) && FitsAt192k(kSmoothHall) && FitsAt192k(kWetPlate) && FitsAt192k(kDryPlate),
-              "the lengths fit their rings at 192 kHz and every tap lies inside its comb");
-
+    "the lengths fit their rings at 192 kHz and every tap lies inside its comb");
 
 // A length in samples, truncated, held to [1, ring - 1] (past 192 kHz the longest lengths no
 // longer fit their rings).
@@ -136,10 +135,14 @@ const ReverbVoicing& VoicingOf(ReverbKind kind)
 {
     switch (kind)
     {
-    case ReverbKind::kSmoothHall: return kSmoothHall;
-    case ReverbKind::kWetPlate: return kWetPlate;
-    case ReverbKind::kDryPlate: return kDryPlate;
-    case ReverbKind::kHall: break;
+    case ReverbKind::kSmoothHall:
+        return kSmoothHall;
+    case ReverbKind::kWetPlate:
+        return kWetPlate;
+    case ReverbKind::kDryPlate:
+        return kDryPlate;
+    case ReverbKind::kHall:
+        break;
     }
     return kHall;
 }
@@ -170,8 +173,7 @@ float ReverbEqualiser::Step(float u)
     // order b0 x + b1 x' + b2 x'' + a1 y' + a2 y''; a first-order lane adds exact zeros.
     const Float4 y1v = LoadAligned4(y1);
     const Float4 x1v = LoadAligned4(x1);
-    const Float4 x =
-        _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y1v), 4)), _mm_set_ss(u));
+    const Float4 x = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y1v), 4)), _mm_set_ss(u));
     Float4 y = LoadAligned4(b0) * x + LoadAligned4(b1) * x1v;
     y = y + LoadAligned4(b2) * LoadAligned4(x2);
     y = y + LoadAligned4(a1) * y1v;
@@ -205,8 +207,8 @@ struct CFxReverbDsp::Stage
     float* comb;
     Float4 B;
     float bias;
-    float dry;            // effect smoother 0: the dry gain
-    Float4 allPassIn;     // {-, lane 1's last output, last left tap sum, last right tap sum}
+    float dry;         // effect smoother 0: the dry gain
+    Float4 allPassIn;  // {-, lane 1's last output, last left tap sum, last right tap sum}
     Float4 combState;
     uint32_t writeIndex;
     uint32_t allPassLength[4];
@@ -215,17 +217,9 @@ struct CFxReverbDsp::Stage
     uint32_t tapB[4];
 
     explicit Stage(CFxReverbDsp& fx)
-        : st(*fx.Rec()),
-          cm(fx.m_pBlock->common),
-          preDelay(fx.Memory()),
-          allPass(preDelay + kAllPassOffset),
-          comb(preDelay + kCombOffset),
-          B(Splat4(fx.Bias())),
-          bias(fx.Bias()),
-          dry(cm.fxCurrent[kDrySmoother.slot]),
-          allPassIn(LoadAligned4(st.allPassIn)),
-          combState(LoadAligned4(st.combState)),
-          writeIndex(st.writeIndex)
+        : st(*fx.Rec()), cm(fx.m_pBlock->common), preDelay(fx.Memory()), allPass(preDelay + kAllPassOffset),
+          comb(preDelay + kCombOffset), B(Splat4(fx.Bias())), bias(fx.Bias()), dry(cm.fxCurrent[kDrySmoother.slot]),
+          allPassIn(LoadAligned4(st.allPassIn)), combState(LoadAligned4(st.combState)), writeIndex(st.writeIndex)
     {
         for (int k = 0; k < kNumReverbLanes; ++k)
         {
@@ -246,8 +240,8 @@ struct CFxReverbDsp::Stage
 
     void Wet(float& l, float& r)
     {
-        dry = SmootherStepFor<kDrySmoother.bias>(dry, cm.fxCoef[kDrySmoother.slot], cm.fxIncrement[kDrySmoother.slot],
-                                                 bias);
+        dry = SmootherStepFor<kDrySmoother.bias>(
+            dry, cm.fxCoef[kDrySmoother.slot], cm.fxIncrement[kDrySmoother.slot], bias);
         const uint32_t i = writeIndex;
 
         const float u = (l + r) * st.trim;
@@ -259,9 +253,9 @@ struct CFxReverbDsp::Stage
         // The four all-passes: each lane reads its own length back, in one frame per sample.
         const Float4 in = _mm_move_ss(allPassIn, _mm_set_ss(pre));
         const Float4 t = Float4{allPass[4 * ((i + allPassLength[0]) & kAllPassMask) + 0],
-                                allPass[4 * ((i + allPassLength[1]) & kAllPassMask) + 1],
-                                allPass[4 * ((i + allPassLength[2]) & kAllPassMask) + 2],
-                                allPass[4 * ((i + allPassLength[3]) & kAllPassMask) + 3]};
+            allPass[4 * ((i + allPassLength[1]) & kAllPassMask) + 1],
+            allPass[4 * ((i + allPassLength[2]) & kAllPassMask) + 2],
+            allPass[4 * ((i + allPassLength[3]) & kAllPassMask) + 3]};
         const Float4 a = LoadAligned4(st.allPassGain);
         const Float4 v = Flush4(in + a * t, B);
         StoreAligned4(allPass + 4 * (i & kAllPassMask), v);
@@ -272,7 +266,7 @@ struct CFxReverbDsp::Stage
         const Float4 feed = _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1));
         const Float4 back =
             Float4{comb[4 * ((i + combLength[0]) & kCombMask) + 0], comb[4 * ((i + combLength[1]) & kCombMask) + 1],
-                   comb[4 * ((i + combLength[2]) & kCombMask) + 2], comb[4 * ((i + combLength[3]) & kCombMask) + 3]};
+                comb[4 * ((i + combLength[2]) & kCombMask) + 2], comb[4 * ((i + combLength[3]) & kCombMask) + 3]};
         Float4 c = back * LoadAligned4(st.combFeedback) + feed;
         c = _mm_and_ps(c, _mm_cmpeq_ps(c, c));
         c = Min4(Max4(c, Splat4(-1.0f)), Splat4(1.0f));
@@ -283,9 +277,9 @@ struct CFxReverbDsp::Stage
         // The taps, read after the writes: {A1, B1, A2, B2} and {A3, B3, A4, B4}, summed in the
         // order tap 1 + tap 2 + tap 3 + tap 4 for both sides at once.
         const Float4 t12 = Float4{comb[4 * ((i + tapA[0]) & kCombMask) + 0], comb[4 * ((i + tapB[0]) & kCombMask) + 0],
-                                  comb[4 * ((i + tapA[1]) & kCombMask) + 1], comb[4 * ((i + tapB[1]) & kCombMask) + 1]};
+            comb[4 * ((i + tapA[1]) & kCombMask) + 1], comb[4 * ((i + tapB[1]) & kCombMask) + 1]};
         const Float4 t34 = Float4{comb[4 * ((i + tapA[2]) & kCombMask) + 2], comb[4 * ((i + tapB[2]) & kCombMask) + 2],
-                                  comb[4 * ((i + tapA[3]) & kCombMask) + 3], comb[4 * ((i + tapB[3]) & kCombMask) + 3]};
+            comb[4 * ((i + tapA[3]) & kCombMask) + 3], comb[4 * ((i + tapB[3]) & kCombMask) + 3]};
         Float4 s = t12 + _mm_movehl_ps(t12, t12);
         s = s + t34;
         s = s + _mm_movehl_ps(t34, t34);
@@ -315,7 +309,6 @@ CFxReverbDsp::CFxReverbDsp(StateBlock* block, int32_t queueCapacity, ReverbKind 
     m_afVoicingGain[1] = static_cast<float>(std::pow(10.0, m_voicing.section2.gainExponent));
     ResetDerived();
 }
-
 
 // Stored and physical values back to the voicing's defaults.
 void CFxReverbDsp::ResetDerived()
@@ -391,7 +384,8 @@ void CFxReverbDsp::UpdateVoicing()
         FilterCoefs c{};
         switch (v.kind)
         {
-        case Section::kPassThrough: continue;
+        case Section::kPassThrough:
+            continue;
         case Section::kPeak:
         {
             float w;
@@ -399,8 +393,12 @@ void CFxReverbDsp::UpdateVoicing()
             CalcPeakCoefs(m_afVoicingGain[lane], k, w, c);
             break;
         }
-        case Section::kLowShelf: CalcShelfCoefs(m_afVoicingGain[lane], Prewarp(f, rate), false, c); break;
-        case Section::kHighShelf: CalcShelfCoefs(m_afVoicingGain[lane], PrewarpComplement(f, rate), true, c); break;
+        case Section::kLowShelf:
+            CalcShelfCoefs(m_afVoicingGain[lane], Prewarp(f, rate), false, c);
+            break;
+        case Section::kHighShelf:
+            CalcShelfCoefs(m_afVoicingGain[lane], PrewarpComplement(f, rate), true, c);
+            break;
         }
         eq.SetSection(lane, c);
     }
@@ -448,7 +446,7 @@ void CFxReverbDsp::UpdatePreDelay(int32_t sampleOffset)
 {
     // 200 ms fit the line up to 327 kHz; past that the length is held at the line.
     QueueIntStore(sampleOffset, &Rec()->preDelayLength,
-                  RingLength(GetSampleRate() * m_fPreDelay * 0.001f + 1.0f, kPreDelayFrames));
+        RingLength(GetSampleRate() * m_fPreDelay * 0.001f + 1.0f, kPreDelayFrames));
 }
 
 void CFxReverbDsp::UpdateLowShelf(int32_t sampleOffset)
@@ -477,14 +475,22 @@ void CFxReverbDsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
 {
     switch (index)
     {
-    case kReverbTime: UpdateFeedback(sampleOffset); break;
-    case kHighDamp: UpdateDamping(sampleOffset); break;
+    case kReverbTime:
+        UpdateFeedback(sampleOffset);
+        break;
+    case kHighDamp:
+        UpdateDamping(sampleOffset);
+        break;
     case kPreDelay:
         m_fPreDelay = x;
         UpdatePreDelay(sampleOffset);
         break;
-    case kPreDelayThru: QueueFloatStore(sampleOffset, &Rec()->thru, x * 0.01f); break;
-    case kTrim: QueueFloatStore(sampleOffset, &Rec()->trim, DecibelsToGain(x) * 0.5f); break;
+    case kPreDelayThru:
+        QueueFloatStore(sampleOffset, &Rec()->thru, x * 0.01f);
+        break;
+    case kTrim:
+        QueueFloatStore(sampleOffset, &Rec()->trim, DecibelsToGain(x) * 0.5f);
+        break;
     case kLowGain:
         m_fLowGain = x;
         UpdateLowShelf(sampleOffset);
@@ -493,7 +499,8 @@ void CFxReverbDsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         m_fHighGain = x;
         UpdateHighShelf(sampleOffset);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

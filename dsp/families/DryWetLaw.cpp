@@ -28,7 +28,6 @@ void QueueDryWetLaw(CR4417FxDsp& dsp, DryWetDrySmoother dry, int32_t sampleOffse
     // up (a step of (1 - c) x 0.5 w is shorter than the snap distance there) and hold it at w.
     dsp.QueueFloatStore(sampleOffset, &cm.target[kSmoothMix], g.wet);
     dsp.QueueFloatStore(sampleOffset, &cm.increment[kSmoothMix],
-                        SmootherIncrementFor(SmootherBias::kSubtracted, cm.coef[kSmoothMix], g.wet, B));
-    dsp.QueueFloatStore(sampleOffset, &cm.fxIncrement[slot],
-                        SmootherIncrementFor(dry.bias, cm.fxCoef[slot], g.dry, B));
+        SmootherIncrementFor(SmootherBias::kSubtracted, cm.coef[kSmoothMix], g.wet, B));
+    dsp.QueueFloatStore(sampleOffset, &cm.fxIncrement[slot], SmootherIncrementFor(dry.bias, cm.fxCoef[slot], g.dry, B));
 }

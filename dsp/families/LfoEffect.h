@@ -36,9 +36,9 @@ public:
         : CR4417FxEffect<Derived, Record>(block, queueCapacity), m_Lfo(FreqRow().defaultValue)
     {
         // The rate slot's amount is a rate offset in hertz.
-        static constexpr const char* kUnits[kNumZModSlots] = {
-            Derived::kRateSlot == 0 ? "Hz" : nullptr, Derived::kRateSlot == 1 ? "Hz" : nullptr,
-            Derived::kRateSlot == 2 ? "Hz" : nullptr, Derived::kRateSlot == 3 ? "Hz" : nullptr};
+        static constexpr const char* kUnits[kNumZModSlots] = {Derived::kRateSlot == 0 ? "Hz" : nullptr,
+            Derived::kRateSlot == 1 ? "Hz" : nullptr, Derived::kRateSlot == 2 ? "Hz" : nullptr,
+            Derived::kRateSlot == 3 ? "Hz" : nullptr};
         this->SetZModAmountUnits(kUnits);
     }
 
@@ -104,7 +104,7 @@ protected:
         const StateBlockCommon& cm = this->m_pBlock->common;
         const float hz = m_Lfo.RateHz(hostBpm, cm.zmodAmount[Derived::kRateSlot], cm.zmodBipolar[Derived::kRateSlot]);
         this->QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&this->Rec()->phaseIncrement),
-                            static_cast<int32_t>(LfoPhaseIncrement(hz, this->GetSampleRate())));
+            static_cast<int32_t>(LfoPhaseIncrement(hz, this->GetSampleRate())));
     }
 
     LfoRateGroup m_Lfo;
@@ -177,12 +177,15 @@ protected:
             for (int ch = 0; ch < 2; ++ch)
                 this->QueueIntStore(sampleOffset, &s.triangle[ch], physical != 0.0f ? 0 : -1);
             return true;
-        case Derived::kLfoShape: this->QueueFloatStoreBoth(sampleOffset, s.shape, physical * 0.01f); return true;
+        case Derived::kLfoShape:
+            this->QueueFloatStoreBoth(sampleOffset, s.shape, physical * 0.01f);
+            return true;
         case Derived::kLfoPhase:
             this->QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&s.phaseOffset),
-                                static_cast<int32_t>(LfoPhaseOffset(physical)));
+                static_cast<int32_t>(LfoPhaseOffset(physical)));
             return true;
-        default: return false;
+        default:
+            return false;
         }
     }
 };
@@ -224,8 +227,8 @@ struct SweepStage
 
     void Mix(float dl, float dr, float wl, float wr, float wetGain, float& yl, float& yr)
     {
-        dryGain = SmootherStepFor<SmootherBias::kSubtracted>(dryGain, cm.fxCoef[kDrySmoother],
-                                                             cm.fxIncrement[kDrySmoother], B);
+        dryGain = SmootherStepFor<SmootherBias::kSubtracted>(
+            dryGain, cm.fxCoef[kDrySmoother], cm.fxIncrement[kDrySmoother], B);
         yl = dryGain * dl + wetGain * wl;
         yr = dryGain * dr + wetGain * wr;
     }

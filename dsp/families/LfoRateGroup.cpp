@@ -17,12 +17,23 @@ void LfoRateGroup::Set(Member member, float physical)
 {
     switch (member)
     {
-    case kFreq: m_fFreqKnob = physical; return;
-    case kTempoSync: m_bTempoSync = physical != 0.0f; return;
-    case kTempo: m_fTempo = physical; return;
-    case kBaseNote: m_nNoteIndex = static_cast<int>(physical); return;
-    case kTimes: m_nTimes = static_cast<int>(physical); return;
-    default: return;
+    case kFreq:
+        m_fFreqKnob = physical;
+        return;
+    case kTempoSync:
+        m_bTempoSync = physical != 0.0f;
+        return;
+    case kTempo:
+        m_fTempo = physical;
+        return;
+    case kBaseNote:
+        m_nNoteIndex = static_cast<int>(physical);
+        return;
+    case kTimes:
+        m_nTimes = static_cast<int>(physical);
+        return;
+    default:
+        return;
     }
 }
 

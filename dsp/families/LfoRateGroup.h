@@ -31,7 +31,7 @@ constexpr EffectParamDesc kLfoTempoRow = Continuous("", "", 19.0f, 400.0f, 19.0f
 constexpr EffectParamDesc LfoBaseNoteRow(const char* const* stepTexts = nullptr)
 {
     return Hinted(Stepped("Base Note", "", 2, 9, 6, stepTexts ? ParamText::kStepTexts : ParamText::kCustom, stepTexts),
-                  ParamHint::kNoteName);
+        ParamHint::kNoteName);
 }
 constexpr EffectParamDesc kLfoTimesRow =
     Hinted(Stepped("LFO Times", "", 1, 16, 1, ParamText::kInteger), ParamHint::kCount);

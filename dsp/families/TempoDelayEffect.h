@@ -81,8 +81,8 @@ struct TempoDelaySmoothers : DryWetLawDelayMix
 
     void Step()
     {
-        smoothers = SmootherStepFor<SmootherBias::kFlushed>(smoothers, LoadAligned4(cm.fxCoef),
-                                                             LoadAligned4(cm.fxIncrement), B);
+        smoothers = SmootherStepFor<SmootherBias::kFlushed>(
+            smoothers, LoadAligned4(cm.fxCoef), LoadAligned4(cm.fxIncrement), B);
     }
 
     void SaveSmoothers() const
@@ -108,13 +108,13 @@ public:
     }
 
     // For the editor and the tests.
-    float GetTempo() const { return this->StoredPhysical(Derived::kTempo); } // below 20 the host's
+    float GetTempo() const { return this->StoredPhysical(Derived::kTempo); }  // below 20 the host's
     float GetInputTrim() const { return this->StoredPhysical(Derived::kInputTrim) * 0.01f; }
-    float GetHighDamp() const { return this->StoredPhysical(Derived::kHighDamp); } // Hz
-    float GetLowDamp() const { return this->StoredPhysical(Derived::kLowDamp); }   // Hz
-    float GetLowPassCoef() const { return this->Rec()->lowPassCoef[0]; }    // a
-    float GetHighPassCoef() const { return this->Rec()->highPassCoef[0]; }  // b
-    float GetSpreadFactor() const { return this->Rec()->spread[0]; }        // s
+    float GetHighDamp() const { return this->StoredPhysical(Derived::kHighDamp); }  // Hz
+    float GetLowDamp() const { return this->StoredPhysical(Derived::kLowDamp); }    // Hz
+    float GetLowPassCoef() const { return this->Rec()->lowPassCoef[0]; }            // a
+    float GetHighPassCoef() const { return this->Rec()->highPassCoef[0]; }          // b
+    float GetSpreadFactor() const { return this->Rec()->spread[0]; }                // s
 
 protected:
     static constexpr int kLevelSmoother = 0;
@@ -175,8 +175,8 @@ private:
 
     void UpdateInputLevelTarget(int32_t sampleOffset)
     {
-        this->QueueZModTarget(kLevelSmoother, Derived::kInputLevelZModSlot, GetInputTrim(), 0.0f, 1.0f, 1.0f,
-                              sampleOffset);
+        this->QueueZModTarget(
+            kLevelSmoother, Derived::kInputLevelZModSlot, GetInputTrim(), 0.0f, 1.0f, 1.0f, sampleOffset);
     }
     void UpdateLowPass(int32_t sampleOffset)
     {

@@ -11,7 +11,8 @@ bool CR4417FxCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, 
         return true;
     FxFocusStep(*this);
     OrvTakeCapture(this);
-    if (y < m_layout.capY || y >= int64_t(m_layout.capY) + m_layout.capHeight) {
+    if (y < m_layout.capY || y >= int64_t(m_layout.capY) + m_layout.capHeight)
+    {
         m_bDragging = false;
         return true;
     }
@@ -20,7 +21,8 @@ bool CR4417FxCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, 
     m_bEditOpen = true;
     const int64_t capStart = int64_t(m_layout.capX) + m_nCapPosition;
     double v = m_nValue;
-    if (x < capStart || x >= capStart + m_layout.capWidth) {
+    if (x < capStart || x >= capStart + m_layout.capWidth)
+    {
         // The cap's middle goes under the pointer, in whole value units.
         const int64_t span = int64_t(m_layout.max) - m_layout.min;
         const int64_t along = int64_t(x) - m_layout.capWidth / 2 - m_layout.capX;
@@ -36,8 +38,8 @@ bool CR4417FxCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, 
 
 void CR4417FxCtrlHorizontalFader::Draw(COrvDrawContext* context)
 {
-    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, true, m_layout.background, m_layout.backgroundX,
-            m_layout.backgroundY))
+    if (!FxDrawMarginBackground(
+            *this, context, m_nFocusFrameWidth, true, m_layout.background, m_layout.backgroundX, m_layout.backgroundY))
         return;
     if (OrvHasPixels(m_layout.cap))
         FxDrawPicture(*this, context, m_rect.left + m_layout.capX + m_nCapPosition, m_rect.top + m_layout.capY,
@@ -62,7 +64,8 @@ void CR4417FxCtrlHorizontalFader::DrawFocusFrame(COrvDrawContext* context)
     } lines[] = {{f.left, f.top, f.left, f.bottom}, {f.right, f.top, f.right, f.bottom},
         {f.left, f.top, f.left + n, f.top}, {f.right, f.top, f.right - n, f.top},
         {f.left, f.bottom, f.left + n, f.bottom}, {f.right, f.bottom, f.right - n, f.bottom}};
-    for (const auto& l : lines) {
+    for (const auto& l : lines)
+    {
         context->MoveTo(l.x0, l.y0);
         context->LineTo(l.x1, l.y1);
     }

@@ -7,7 +7,8 @@ bool FxKnobKeyValue(KeyCode code, ModifierKeys modifiers, int32_t value, int32_t
 {
     const int64_t step = (modifiers & kModifierShift) != 0 ? fine : coarse;
     int64_t delta = 0;
-    switch (code) {
+    switch (code)
+    {
     case kKeyLeft:
     case kKeyDown:
         delta = -step;
@@ -31,8 +32,8 @@ bool FxKnobKeyValue(KeyCode code, ModifierKeys modifiers, int32_t value, int32_t
 
 void CR4417FxCtrlKnob::Draw(COrvDrawContext* context)
 {
-    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, false, m_layout.background, m_layout.backgroundX,
-            m_layout.backgroundY))
+    if (!FxDrawMarginBackground(
+            *this, context, m_nFocusFrameWidth, false, m_layout.background, m_layout.backgroundX, m_layout.backgroundY))
         return;
     const int height = m_rect.bottom - m_rect.top;
     FxDrawPicture(*this, context, m_rect.left, m_rect.top, m_rect.right - m_rect.left, height, m_layout.strip, 0,
@@ -43,8 +44,8 @@ void CR4417FxCtrlKnob::Draw(COrvDrawContext* context)
 
 void CR4417FxCtrlAmtKnob::Draw(COrvDrawContext* context)
 {
-    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, false, m_layout.background, m_layout.backgroundX,
-            m_layout.backgroundY))
+    if (!FxDrawMarginBackground(
+            *this, context, m_nFocusFrameWidth, false, m_layout.background, m_layout.backgroundX, m_layout.backgroundY))
         return;
     DrawArcs(context);
     FxDrawPicture(*this, context, m_rect.left + m_nArcWidth, m_rect.top + m_nVerticalMargin, m_nStripWidth,
@@ -52,4 +53,3 @@ void CR4417FxCtrlAmtKnob::Draw(COrvDrawContext* context)
     if (HasKeyFocus())
         DrawFocusFrame(context);
 }
-

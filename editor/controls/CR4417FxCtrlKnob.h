@@ -39,7 +39,8 @@ public:
     {
         if (OrvHoldsCapture(this))
             return false;
-        if (code == kKeyEscape) {
+        if (code == kKeyEscape)
+        {
             FxEscapeFocus(*this);
             return false;
         }

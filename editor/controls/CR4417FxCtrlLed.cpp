@@ -2,7 +2,8 @@
 
 #include "toolkit/controls/OrvControlCommon.h"
 
-namespace {
+namespace
+{
 
 constexpr int32_t kPressedBit = INT32_MIN;
 
@@ -24,7 +25,8 @@ bool CR4417FxCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
         return true;
     FxFocusStep(*this);
     OrvTakeCapture(this);
-    if (m_pListener != nullptr) {
+    if (m_pListener != nullptr)
+    {
         m_pListener->OnControlBeginEdit(this);
         if (m_pListener != nullptr)
             m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
@@ -34,8 +36,8 @@ bool CR4417FxCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
 
 void CR4417FxCtrlLed::Draw(COrvDrawContext* context)
 {
-    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, false, m_layout.background, m_layout.backgroundX,
-            m_layout.backgroundY))
+    if (!FxDrawMarginBackground(
+            *this, context, m_nFocusFrameWidth, false, m_layout.background, m_layout.backgroundX, m_layout.backgroundY))
         return;
     const int32_t frame = m_nValue < 0 ? 0 : (m_nValue >= m_layout.frameCount ? m_layout.frameCount - 1 : m_nValue);
     DrawStrip(*this, context, m_rect, m_layout.strip, frame);
@@ -50,7 +52,8 @@ bool CR4417FxCtrlLed::OnKeyDown(KeyCode code, int, ModifierKeys)
     if (OrvHoldsCapture(this))
         return false;
     int32_t next = m_nValue;
-    switch (code) {
+    switch (code)
+    {
     case kKeyEscape:
         FxEscapeFocus(*this);
         return false;
@@ -77,8 +80,8 @@ CR4417FxCtrlSwitch::~CR4417FxCtrlSwitch() { OrvDestroyOnDelete(*this); }
 
 void CR4417FxCtrlSwitch::Draw(COrvDrawContext* context)
 {
-    if (!FxDrawMarginBackground(*this, context, m_nFocusFrameWidth, false, m_pBackground, m_nBackgroundX,
-            m_nBackgroundY))
+    if (!FxDrawMarginBackground(
+            *this, context, m_nFocusFrameWidth, false, m_pBackground, m_nBackgroundX, m_nBackgroundY))
         return;
     DrawStrip(*this, context, m_rect, m_pStrip, m_nValue * 2 + (m_nPressed != 0 ? 1 : 0));
     if (HasKeyFocus())
@@ -93,7 +96,8 @@ bool CR4417FxCtrlSwitch::OnKeyDown(KeyCode code, int, ModifierKeys)
         return false;
     int32_t next = m_nValue;
     bool press = false;
-    switch (code) {
+    switch (code)
+    {
     case kKeyEscape:
         FxEscapeFocus(*this);
         return true;
@@ -113,7 +117,8 @@ bool CR4417FxCtrlSwitch::OnKeyDown(KeyCode code, int, ModifierKeys)
     default:
         return false;
     }
-    if ((press || next != m_nValue) && m_pListener != nullptr) {
+    if ((press || next != m_nValue) && m_pListener != nullptr)
+    {
         if (m_bReportKeysAsData)
             m_pListener->OnControlDataChanged(this, &next);
         else

@@ -48,8 +48,8 @@ template <class Switch>
 void CR4417FxSlideSwitchSkin<Switch>::Draw(COrvDrawContext* context)
 {
     const auto& layout = this->GetLayout();
-    if (!FxDrawMarginBackground(*this, context, this->m_nFocusFrameWidth, false, layout.background, layout.backgroundX,
-            layout.backgroundY))
+    if (!FxDrawMarginBackground(
+            *this, context, this->m_nFocusFrameWidth, false, layout.background, layout.backgroundX, layout.backgroundY))
         return;
     constexpr bool sideBySide = std::is_base_of<COrvCtrlHorizontalSlideSwitch, Switch>::value;
     const OrvRect& r = this->m_rect;
@@ -80,7 +80,8 @@ bool CR4417FxSlideSwitchSkin<Switch>::OnKeyDown(KeyCode code, int, ModifierKeys)
         return false;
     const int32_t value = this->m_nValue;
     int32_t next = value;
-    switch (code) {
+    switch (code)
+    {
     case kKeyEscape:
         FxEscapeFocus(*this);
         return true;

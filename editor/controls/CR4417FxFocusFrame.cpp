@@ -33,8 +33,10 @@ void FxDrawCornerMarks(COrvControl& control, COrvDrawContext* context, const CR4
     const struct
     {
         int x, y, dx, dy;
-    } corners[] = {{f.left, f.top, n, n}, {f.right, f.top, -n, n}, {f.left, f.bottom, n, -n}, {f.right, f.bottom, -n, -n}};
-    for (const auto& c : corners) {
+    } corners[] = {
+        {f.left, f.top, n, n}, {f.right, f.top, -n, n}, {f.left, f.bottom, n, -n}, {f.right, f.bottom, -n, -n}};
+    for (const auto& c : corners)
+    {
         context->MoveTo(c.x, c.y);
         context->LineTo(c.x + c.dx, c.y);
         context->MoveTo(c.x, c.y);
@@ -55,8 +57,8 @@ bool FxDrawMarginBackground(COrvControl& control, COrvDrawContext* context, int 
     return true;
 }
 
-void FxDrawPicture(COrvControl& control, COrvDrawContext* context, int x, int y, int width, int height,
-    COrvBmp* bitmap, int sourceX, int sourceY)
+void FxDrawPicture(COrvControl& control, COrvDrawContext* context, int x, int y, int width, int height, COrvBmp* bitmap,
+    int sourceX, int sourceY)
 {
     if (!OrvHasPixels(bitmap))
         return;

@@ -36,7 +36,7 @@ void FxDrawCornerMarks(COrvControl& control, COrvDrawContext* context, const CR4
 bool FxDrawMarginBackground(COrvControl& control, COrvDrawContext* context, int w, bool sidewaysOnly,
     COrvBmp* background, int32_t sourceX, int32_t sourceY);
 // A picture at full opacity while enabled, at the control's disabled opacity otherwise.
-void FxDrawPicture(COrvControl& control, COrvDrawContext* context, int x, int y, int width, int height,
-    COrvBmp* bitmap, int sourceX, int sourceY);
+void FxDrawPicture(COrvControl& control, COrvDrawContext* context, int x, int y, int width, int height, COrvBmp* bitmap,
+    int sourceX, int sourceY);
 // value + delta held to lo..hi without overflow.
 int32_t FxStepValue(int32_t value, int64_t delta, int32_t lo, int32_t hi);

@@ -4,7 +4,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 constexpr const ControlStyle& kKnob = kFxDynamicsKnobStyle;
 

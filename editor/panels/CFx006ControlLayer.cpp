@@ -8,14 +8,16 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 using P = CFx006Dsp;
 
 constexpr int32_t kKnobMax[CFx006ControlLayer::kNumKnobs] = {1800, 990, 1000};
 constexpr int32_t kAmtKnobMax = 1000;
 constexpr ControlStyle kSwitchStyle{1, -1, 3, 3, -2, -1, 1, 1};
-constexpr ControlStyle kLedStyles[CFx006ControlLayer::kNumLeds] = {{1, -1, 3, 3, -2, -2, 1, 0}, {1, -1, 4, 3, -1, -4, -1, 2}};
+constexpr ControlStyle kLedStyles[CFx006ControlLayer::kNumLeds] = {
+    {1, -1, 3, 3, -2, -2, 1, 0}, {1, -1, 4, 3, -1, -4, -1, 2}};
 // Curve, selected fill, selected pen, handle fill, handle pen: per look.
 constexpr uint32_t kGraphColours[kNumLooks][5] = {
     {0xFF7FFFFFu, 0xFF0000FFu, 0xFF7FFFFFu, 0xFF0000FFu, 0xFF7FFFFFu},
@@ -37,7 +39,10 @@ const EffectParamDesc& Row(int32_t param) { return P::kTable.rows[param - kFirst
 // The sweep knob shows the ranges 0 (position 0) to -10 (its end), the lower half of the
 // parameter; positive ranges show as 0.
 float SweepOfKnob(int32_t position) { return 0.5f - 0.5f * StepToValue(position, kAmtKnobMax + 1, 0); }
-int32_t KnobOfSweep(float value) { return ValueToStep(1.0f - 2.0f * (value < 0.5f ? value : 0.5f), kAmtKnobMax + 1, 0); }
+int32_t KnobOfSweep(float value)
+{
+    return ValueToStep(1.0f - 2.0f * (value < 0.5f ? value : 0.5f), kAmtKnobMax + 1, 0);
+}
 
 }  // namespace
 
@@ -71,7 +76,8 @@ bool CFx006ControlLayer::OnCreate()
     drive.style = &kSwitchStyle;
     if (!FxPlaceControl(*this, m_own, m_pDriveMode, FxRowOf(kFx006Rows, Tag("slsw"), 0), drive))
         return false;
-    for (int i = 0; i < kNumLeds; ++i) {
+    for (int i = 0; i < kNumLeds; ++i)
+    {
         FxControlTraits led;
         led.style = &kLedStyles[i];
         if (!FxPlaceControl(*this, m_own, m_pLeds[i], FxRowOf(kFx006Rows, Tag("led "), i), led))
@@ -86,22 +92,17 @@ bool CFx006ControlLayer::OnCreate()
     return true;
 }
 
-void CFx006ControlLayer::FreeOwnControls()
-{
-    FxFreeAll(m_pGraph, m_pLeds, m_pDriveMode, m_pAmtKnobs, m_pKnobs);
-}
+void CFx006ControlLayer::FreeOwnControls() { FxFreeAll(m_pGraph, m_pLeds, m_pDriveMode, m_pAmtKnobs, m_pKnobs); }
 
-void CFx006ControlLayer::RefreshOwnState()
-{
-    SendCoefsToGraph();
-}
+void CFx006ControlLayer::RefreshOwnState() { SendCoefsToGraph(); }
 
 void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     const float shown = FxShownValue(value);
     COrvControl* control = nullptr;
     int32_t position = 0;
-    switch (index) {
+    switch (index)
+    {
     case 20:
     case 22:
         UpdateSweepRing(redraw);
@@ -128,7 +129,8 @@ void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool red
         break;
     case P::kPreLowCut:
     case P::kDrive:
-    case P::kDirectMix: {
+    case P::kDirectMix:
+    {
         const int i = index == P::kPreLowCut ? 0 : (index == P::kDrive ? 1 : 2);
         control = m_pKnobs[i].get();
         position = ValueToStep(shown, kKnobMax[i] + 1, 0);
@@ -143,9 +145,10 @@ void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool red
     default:
         for (int band = 0; band < kNumBands; ++band)
             for (int role = 0; role < 3; ++role)
-                if (kBandParams[band][role] == index) {
-                    static constexpr int32_t kGraphType[] = {COrvCtrlEqGraph::Data::kFrequency,
-                        COrvCtrlEqGraph::Data::kQ, COrvCtrlEqGraph::Data::kGain};
+                if (kBandParams[band][role] == index)
+                {
+                    static constexpr int32_t kGraphType[] = {
+                        COrvCtrlEqGraph::Data::kFrequency, COrvCtrlEqGraph::Data::kQ, COrvCtrlEqGraph::Data::kGain};
                     FxGraphValue(m_pGraph.get(), kGraphType[role], band,
                         role == 1 ? shown : FxPhysical(Row(index), shown), true);
                     SendCoefsToGraph();
@@ -158,7 +161,8 @@ void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool red
         return;
     }
     // The panel's own controls redraw whatever the caller asked; the rings follow the caller.
-    if (control != nullptr) {
+    if (control != nullptr)
+    {
         control->SetValue(position, true);
         control->Update(false, false);
     }
@@ -178,8 +182,8 @@ void CFx006ControlLayer::UpdateSweepRing(bool redraw)
     const float zmod = FxShownValue(m_pEffect->getParameter(ZModValueParam(kSweepSlot)));
     // How far the sweep reaches (0..1 of the knob), and where the modulation holds it now.
     const float reach = ValueToStep(source, kZModSourceSteps, 0) == 0
-                            ? 0.0f
-                            : 2.0f * (0.5f - FxShownValue(m_pEffect->getParameter(P::kSweepRange)));
+        ? 0.0f
+        : 2.0f * (0.5f - FxShownValue(m_pEffect->getParameter(P::kSweepRange)));
     const float now = source == 0.0f ? 0.0f : 2.0f * zmod - 1.0f;
     const int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, 0},
         {COrvCtrlAmtKnob::kRangeEnd, ValueToStep(reach, kAmtKnobMax + 1, 0)}, {COrvCtrlAmtKnob::kAmountStart, 0},
@@ -218,22 +222,33 @@ void CFx006ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
     const ControlKind kind = control->m_nTag;
     const int32_t index = control->m_nIndex;
     const int32_t param = GetControlParam(kind, index);
-    if (param < 0 || kind == Tag("eqgr")) {
+    if (param < 0 || kind == Tag("eqgr"))
+    {
         if (kind != Tag("eqgr"))
             CFxGraphControlLayer::OnControlValueChanged(control, value);
         return;
     }
-    if (kind == Tag("led ")) {
+    if (kind == Tag("led "))
+    {
         if (!FxIsPress(value))
             return;
         m_pEffect->setParameterAutomated(param, IsSwitchOn(FxShownValue(m_pEffect->getParameter(param))) ? 0.0f : 1.0f);
-    } else if (kind == Tag("slsw")) {
+    }
+    else if (kind == Tag("slsw"))
+    {
         m_pEffect->setParameterAutomated(param, value == 0 ? 1.0f : 0.0f);
-    } else if (kind == Tag("akno") && index == 1) {
+    }
+    else if (kind == Tag("akno") && index == 1)
+    {
         m_pEffect->setParameterAutomated(param, SweepOfKnob(value));
-    } else if (kind == Tag("knob") || kind == Tag("akno")) {
-        m_pEffect->setParameterAutomated(param, StepToValue(value, (kind == Tag("knob") ? kKnobMax[index] : kAmtKnobMax) + 1, 0));
-    } else {
+    }
+    else if (kind == Tag("knob") || kind == Tag("akno"))
+    {
+        m_pEffect->setParameterAutomated(
+            param, StepToValue(value, (kind == Tag("knob") ? kKnobMax[index] : kAmtKnobMax) + 1, 0));
+    }
+    else
+    {
         CFxGraphControlLayer::OnControlValueChanged(control, value);
         return;
     }
@@ -242,7 +257,8 @@ void CFx006ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
 
 void CFx006ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
 {
-    if (control == nullptr || control != m_pGraph.get()) {
+    if (control == nullptr || control != m_pGraph.get())
+    {
         CFxGraphControlLayer::OnControlDataChanged(control, data);
         return;
     }
@@ -250,36 +266,45 @@ void CFx006ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
     if (change == nullptr || m_pEffect == nullptr || change->index < 0 || change->index >= kNumBands)
         return;
     const int32_t* params = kBandParams[change->index];
-    if (change->type == GraphChange::kFrequencyGain) {
+    if (change->type == GraphChange::kFrequencyGain)
+    {
         m_graphEdits.Touch(m_pEffect, params[0]);
         m_graphEdits.Touch(m_pEffect, params[2]);
         m_pEffect->setParameterAutomated(params[0], FxNormalised(Row(params[0]), change->value1));
         m_pEffect->setParameterAutomated(params[2], FxNormalised(Row(params[2]), change->value2));
-    } else if (change->type == GraphChange::kQ && params[1] >= 0) {
+    }
+    else if (change->type == GraphChange::kQ && params[1] >= 0)
+    {
         // The graph's Q scale 0.5..10 spans the whole parameter.
         m_graphEdits.Touch(m_pEffect, params[1]);
-        m_pEffect->setParameterAutomated(params[1],
-            FxShownValue(NormalizeRange(change->value1, COrvCtrlEqGraph::kQMin, COrvCtrlEqGraph::kQMax)));
-    } else {
+        m_pEffect->setParameterAutomated(
+            params[1], FxShownValue(NormalizeRange(change->value1, COrvCtrlEqGraph::kQMin, COrvCtrlEqGraph::kQMax)));
+    }
+    else
+    {
         return;
     }
-    if (change->index != m_nLastGraphBand) {
+    if (change->index != m_nLastGraphBand)
+    {
         m_nLastGraphBand = change->index;
         RequestRefresh(false);
     }
 }
 
-bool CFx006ControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CFx006ControlLayer::OnControlLButtonDblClk(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (control != nullptr && control->m_nTag == Tag("akno") && m_pEditor != nullptr) {
-        if (control->m_nIndex == 0) {
-            m_pEditor->SetZModParams(ZModSourceParam(kOutputSlot), ZModAmountParam(kOutputSlot),
-                ZModValueParam(kOutputSlot));
+    if (control != nullptr && control->m_nTag == Tag("akno") && m_pEditor != nullptr)
+    {
+        if (control->m_nIndex == 0)
+        {
+            m_pEditor->SetZModParams(
+                ZModSourceParam(kOutputSlot), ZModAmountParam(kOutputSlot), ZModValueParam(kOutputSlot));
             m_pEditor->ShowZModLayer(176, 0);
             return true;
         }
-        if (control->m_nIndex == 1) {
+        if (control->m_nIndex == 1)
+        {
             // The sweep's slot has no amount knob of its own: the knob itself sets the range.
             m_pEditor->SetZModParams(ZModSourceParam(kSweepSlot), -1, ZModValueParam(kSweepSlot));
             m_pEditor->ShowZModLayer(80, 0);
@@ -289,18 +314,19 @@ bool CFx006ControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse*
     return CFxGraphControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
 }
 
-bool CFx006ControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CFx006ControlLayer::OnControlMouseMove(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (control != nullptr && control == m_pGraph.get()) {
+    if (control != nullptr && control == m_pGraph.get())
+    {
         const int32_t dragged = m_pGraph->GetDraggedIndex();
         const int32_t band = dragged >= 0 ? dragged : m_pGraph->FindBandAt(x, y);
         OrvSetCursor(band >= 0 ? kCursorHand : kCursorArrow);
         if (band >= 0 && (modifiers & kModifierAlt) != 0 && kBandParams[band][1] >= 0)
             ShowParamHelp(kBandParams[band][1]);
         else
-            FxShowBandHelp(*this, m_pEffect, band, band >= 0 ? kBandParams[band][0] : -1,
-                band >= 0 ? kBandParams[band][2] : -1);
+            FxShowBandHelp(
+                *this, m_pEffect, band, band >= 0 ? kBandParams[band][0] : -1, band >= 0 ? kBandParams[band][2] : -1);
         return false;
     }
     return CFxGraphControlLayer::OnControlMouseMove(control, mouse, x, y, modifiers);

@@ -9,7 +9,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 constexpr int32_t kPressBit = INT32_MIN;
 constexpr int32_t kKnobMax[CFx007ControlLayer::kNumKnobs] = {1200, 1000, 1000, 1800};
@@ -45,7 +46,6 @@ int32_t KnobOfFreq(float hz)
     return ValueToStep(t, kKnobMax[1] + 1, 0);
 }
 
-
 }  // namespace
 
 CFx007ControlLayer::CFx007ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
@@ -71,7 +71,8 @@ bool CFx007ControlLayer::OnCreate()
         return false;
     FxControlTraits led;
     led.style = &kLedStyle;
-    for (int i = 0; i < kNumBands; ++i) {
+    for (int i = 0; i < kNumBands; ++i)
+    {
         if (!FxPlaceControl(*this, m_own, m_pLeds[i], FxRowOf(kFx007Rows, Tag("led "), i), led))
             return false;
         m_pLeds[i]->m_fDisabledAlpha = 0.5f;
@@ -86,10 +87,7 @@ bool CFx007ControlLayer::OnCreate()
     return true;
 }
 
-void CFx007ControlLayer::FreeOwnControls()
-{
-    FxFreeAll(m_pGraph, m_pLeds, m_pTypeSwitch, m_pKnobs);
-}
+void CFx007ControlLayer::FreeOwnControls() { FxFreeAll(m_pGraph, m_pLeds, m_pTypeSwitch, m_pKnobs); }
 
 int32_t CFx007ControlLayer::SelectedParam(const ControlRow& row) const
 {
@@ -111,7 +109,8 @@ void CFx007ControlLayer::RefreshOwnState()
 
 void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
-    if (index < kFirstEffectParam) {
+    if (index < kFirstEffectParam)
+    {
         CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
         return;
     }
@@ -119,22 +118,27 @@ void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool red
         return;
     const float shown = FxShownValue(value);
     COrvControl* control = nullptr;
-    if (index == CFx007Dsp::kTrim) {
+    if (index == CFx007Dsp::kTrim)
+    {
         if ((control = m_pKnobs[0].get()) != nullptr)
             control->SetValue(ValueToStep(shown, kKnobMax[0] + 1, 0), true);
-    } else if (index == CFx007Dsp::kBand1Type || index == CFx007Dsp::kBand4Type) {
+    }
+    else if (index == CFx007Dsp::kBand1Type || index == CFx007Dsp::kBand4Type)
+    {
         if (m_nSelectedBand == (index == CFx007Dsp::kBand1Type ? 0 : 3) && (control = m_pTypeSwitch.get()) != nullptr)
             control->SetValue(IsSwitchOn(shown) ? 0 : 1, true);
         SendCoefsToGraph();
-    } else {
+    }
+    else
+    {
         const int32_t band = (index - CFx007Dsp::kBand1Freq) / CFx007Dsp::kBandStride;
         const Role role = Role((index - CFx007Dsp::kBand1Freq) % CFx007Dsp::kBandStride);
         const float physical = FxPhysical(Row(index), shown);
         if (band == m_nSelectedBand && (control = m_pKnobs[1 + role].get()) != nullptr)
-            control->SetValue(role == kRoleFreq ? KnobOfFreq(physical) : ValueToStep(shown, kKnobMax[1 + role] + 1, 0),
-                true);
-        static constexpr int32_t kGraphType[] = {COrvCtrlEqGraph::Data::kFrequency, COrvCtrlEqGraph::Data::kQ,
-            COrvCtrlEqGraph::Data::kGain};
+            control->SetValue(
+                role == kRoleFreq ? KnobOfFreq(physical) : ValueToStep(shown, kKnobMax[1 + role] + 1, 0), true);
+        static constexpr int32_t kGraphType[] = {
+            COrvCtrlEqGraph::Data::kFrequency, COrvCtrlEqGraph::Data::kQ, COrvCtrlEqGraph::Data::kGain};
         FxGraphValue(m_pGraph.get(), kGraphType[role], band, role == kRoleQ ? shown : physical, true);
         SendCoefsToGraph();
     }
@@ -171,12 +175,15 @@ void CFx007ControlLayer::UpdateTypeSwitch()
 {
     if (!m_pTypeSwitch || m_pEffect == nullptr)
         return;
-    if (m_nSelectedBand == 0 || m_nSelectedBand == 3) {
+    if (m_nSelectedBand == 0 || m_nSelectedBand == 3)
+    {
         if (!m_pTypeSwitch->IsEnabled())
             m_pTypeSwitch->Enable(false);
         const float type = FxShownValue(m_pEffect->getParameter(GetControlParam(Tag("slsw"), 0)));
         m_pTypeSwitch->SetValue(IsSwitchOn(type) ? 0 : 1, true);
-    } else {
+    }
+    else
+    {
         if (m_pTypeSwitch->IsEnabled())
             m_pTypeSwitch->Disable(false);
         m_pTypeSwitch->SetValue(1, true);
@@ -206,27 +213,35 @@ void CFx007ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
     const ControlKind kind = control->m_nTag;
     const int32_t index = control->m_nIndex;
     const int32_t param = GetControlParam(kind, index);
-    if (kind == Tag("knob") && param >= 0) {
+    if (kind == Tag("knob") && param >= 0)
+    {
         float v = StepToValue(value, kKnobMax[index] + 1, 0);
         if (index == 1)
             v = FxNormalised(Row(param), FreqOfKnob(value));
         m_pEffect->setParameterAutomated(param, v);
         ShowParamHelp(param);
-    } else if (kind == Tag("slsw") && param >= 0) {
+    }
+    else if (kind == Tag("slsw") && param >= 0)
+    {
         // Position 0 (right) is the shelf, position 1 (left) peaking.
         m_pEffect->setParameterAutomated(param, value == 0 ? 1.0f : 0.0f);
         ShowParamHelp(param);
-    } else if (kind == Tag("led ") && index >= 0 && index < kNumBands) {
+    }
+    else if (kind == Tag("led ") && index >= 0 && index < kNumBands)
+    {
         if (FxIsPress(value))
             SelectBand(index);
-    } else {
+    }
+    else
+    {
         CFxGraphControlLayer::OnControlValueChanged(control, value);
     }
 }
 
 void CFx007ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
 {
-    if (control == nullptr || control != m_pGraph.get()) {
+    if (control == nullptr || control != m_pGraph.get())
+    {
         CFxGraphControlLayer::OnControlDataChanged(control, data);
         return;
     }
@@ -234,7 +249,8 @@ void CFx007ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
     if (change == nullptr || m_pEffect == nullptr || change->index < 0 || change->index >= kNumBands)
         return;
     const int32_t band = change->index;
-    if (change->type == GraphChange::kFrequencyGain) {
+    if (change->type == GraphChange::kFrequencyGain)
+    {
         const int32_t freq = BandParam(band, kRoleFreq), gain = BandParam(band, kRoleGain);
         m_graphEdits.Touch(m_pEffect, freq);
         m_graphEdits.Touch(m_pEffect, gain);
@@ -242,7 +258,9 @@ void CFx007ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
         m_pEffect->setParameterAutomated(gain, FxNormalised(Row(gain), change->value2));
         SelectBand(band);
         FxShowBandHelp(*this, m_pEffect, band, freq, gain);
-    } else if (change->type == GraphChange::kQ) {
+    }
+    else if (change->type == GraphChange::kQ)
+    {
         const int32_t q = BandParam(band, kRoleQ);
         m_graphEdits.Touch(m_pEffect, q);
         m_pEffect->setParameterAutomated(q, FxNormalised(Row(q), change->value1));
@@ -251,10 +269,11 @@ void CFx007ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
     }
 }
 
-bool CFx007ControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CFx007ControlLayer::OnControlMouseMove(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (control != nullptr && control == m_pGraph.get()) {
+    if (control != nullptr && control == m_pGraph.get())
+    {
         const int32_t dragged = m_pGraph->GetDraggedIndex();
         const int32_t band = dragged >= 0 ? dragged : m_pGraph->FindBandAt(x, y);
         OrvSetCursor(band >= 0 ? kCursorHand : kCursorArrow);
@@ -264,7 +283,8 @@ bool CFx007ControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse* mou
             FxShowBandHelp(*this, m_pEffect, band, BandParam(band, kRoleFreq), BandParam(band, kRoleGain));
         return false;
     }
-    if (control != nullptr && control->m_nTag == Tag("led ")) {
+    if (control != nullptr && control->m_nTag == Tag("led "))
+    {
         OrvSetCursor(kCursorHand);
         return false;
     }

@@ -2,7 +2,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 // Trim -24..0 dB and the shelves -15..+15 dB step 0.02 dB a position.
 constexpr FxOwnControl kOwn[] = {

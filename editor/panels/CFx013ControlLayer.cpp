@@ -4,7 +4,8 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx013Dsp.h"
 
-namespace {
+namespace
+{
 
 using namespace nuvq::skins;
 
@@ -39,7 +40,8 @@ void CFx013ControlLayer::OnParameterChanged(int32_t index, float value, bool red
 void CFx013ControlLayer::UpdateRing(int i, bool redraw)
 {
     CR4417FxCtrlAmtKnob* knob = GetAmtKnob(i);
-    if (i != 0 || knob == nullptr || m_pEffect == nullptr) {
+    if (i != 0 || knob == nullptr || m_pEffect == nullptr)
+    {
         CFxRowControlLayer::UpdateRing(i, redraw);
         return;
     }
@@ -56,10 +58,11 @@ void CFx013ControlLayer::UpdateRing(int i, bool redraw)
         knob->Update(false, false);
 }
 
-bool CFx013ControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CFx013ControlLayer::OnControlLButtonDblClk(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (control != nullptr && control == GetAmtKnob(0)) {
+    if (control != nullptr && control == GetAmtKnob(0))
+    {
         ShowZMod(ZModSourceParam(kVoiceSlot), -1, ZModValueParam(kVoiceSlot), kVoiceZModX);
         return true;
     }

@@ -2,7 +2,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 // The sample rate knob follows its row's log taper (to 48010 Hz, a little above the effect's
 // 48000), and every value above 0.96 reads as the top: the last positions all give the full rate.

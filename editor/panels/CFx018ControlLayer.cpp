@@ -11,14 +11,15 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 using P = CFx018Dsp;
 
 // Knob i moves the tap parameter kTapOffset[i] + 4 x tap (knob 4: the LFO rate).
 constexpr int32_t kKnobMax[CFx018ControlLayer::kNumKnobs] = {1500, 1400, 1200, 1500, 1000};
-constexpr int32_t kTapOffset[4] = {P::kTap1Depth - P::kTap1DelayTime, 0, P::kTap1Pan - P::kTap1DelayTime,
-    P::kTap1Level - P::kTap1DelayTime};
+constexpr int32_t kTapOffset[4] = {
+    P::kTap1Depth - P::kTap1DelayTime, 0, P::kTap1Pan - P::kTap1DelayTime, P::kTap1Level - P::kTap1DelayTime};
 constexpr int32_t kFeedbackMax = 1000;
 constexpr int kFeedbackSlot = 0;
 constexpr ControlStyle kLedStyle{0, -1, 3, 3, -2, -2, 1, 0};
@@ -74,10 +75,7 @@ bool CFx018ControlLayer::OnCreate()
     return FxPlaceControl(*this, m_own, m_pTapView, FxRowOf(kFx018Rows, Tag("mtap"), 0), view);
 }
 
-void CFx018ControlLayer::FreeOwnControls()
-{
-    FxFreeAll(m_pTapView, m_pLeds, m_pFeedback, m_pKnobs);
-}
+void CFx018ControlLayer::FreeOwnControls() { FxFreeAll(m_pTapView, m_pLeds, m_pFeedback, m_pKnobs); }
 
 int32_t CFx018ControlLayer::SelectedParam(const ControlRow& row) const
 {
@@ -86,34 +84,38 @@ int32_t CFx018ControlLayer::SelectedParam(const ControlRow& row) const
     return tapRow ? row.param + P::kTapRows * m_nSelectedTap : row.param;
 }
 
-void CFx018ControlLayer::RefreshOwnState()
-{
-    SelectTap(m_nSelectedTap, true);
-}
+void CFx018ControlLayer::RefreshOwnState() { SelectTap(m_nSelectedTap, true); }
 
 void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     const float shown = FxShownValue(value);
     if (index == ZModSourceParam(kFeedbackSlot) || index == ZModAmountParam(kFeedbackSlot) ||
-        index == ZModValueParam(kFeedbackSlot)) {
+        index == ZModValueParam(kFeedbackSlot))
+    {
         UpdateFeedbackRing(redraw);
         return;
     }
     COrvControl* control = nullptr;
     int32_t position = 0;
-    if (index == P::kLfoFreq) {
+    if (index == P::kLfoFreq)
+    {
         control = m_pKnobs[4].get();
         position = ValueToStep(shown, kKnobMax[4] + 1, 0);
-    } else if (index == P::kFeedback) {
+    }
+    else if (index == P::kFeedback)
+    {
         control = m_pFeedback.get();
         position = ValueToStep(shown, kFeedbackMax + 1, 0);
-    } else if (index >= P::kTap1DelayTime && index <= P::kTap4Pan) {
+    }
+    else if (index >= P::kTap1DelayTime && index <= P::kTap4Pan)
+    {
         const int32_t tap = (index - P::kTap1DelayTime) / P::kTapRows;
         const int32_t offset = (index - P::kTap1DelayTime) % P::kTapRows;
         int knob = 0;
         while (knob < 4 && kTapOffset[knob] != offset)
             ++knob;
-        if (tap == m_nSelectedTap) {
+        if (tap == m_nSelectedTap)
+        {
             control = m_pKnobs[knob].get();
             position = ValueToStep(shown, kKnobMax[knob] + 1, 0);
         }
@@ -124,11 +126,14 @@ void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool red
             SetView(m_pTapView.get(), COrvCtrlMTap::Data::kPan, tap, shown, 0.0f, true);
         if (m_pTapView)
             m_pTapView->Update(false, false);
-    } else {
+    }
+    else
+    {
         CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
         return;
     }
-    if (control != nullptr) {
+    if (control != nullptr)
+    {
         control->SetValue(position, true);
         control->Update(false, false);
     }
@@ -138,8 +143,8 @@ void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool red
 
 void CFx018ControlLayer::UpdateFeedbackRing(bool redraw)
 {
-    UpdateZModRing(m_pFeedback.get(), P::kFeedback, ZModSourceParam(kFeedbackSlot),
-        ZModAmountParam(kFeedbackSlot), ZModValueParam(kFeedbackSlot), redraw);
+    UpdateZModRing(m_pFeedback.get(), P::kFeedback, ZModSourceParam(kFeedbackSlot), ZModAmountParam(kFeedbackSlot),
+        ZModValueParam(kFeedbackSlot), redraw);
 }
 
 void CFx018ControlLayer::SelectTap(int32_t tap, bool forced)
@@ -148,7 +153,8 @@ void CFx018ControlLayer::SelectTap(int32_t tap, bool forced)
         return;
     m_nSelectedTap = tap;
     for (int i = 0; i < kNumTaps; ++i)
-        if (m_pLeds[i]) {
+        if (m_pLeds[i])
+        {
             m_pLeds[i]->SetValue(i == tap ? 1 : 0, true);
             m_pLeds[i]->Update(false, false);
         }
@@ -159,7 +165,8 @@ void CFx018ControlLayer::SelectTap(int32_t tap, bool forced)
 
 void CFx018ControlLayer::ShowTapHelp(int32_t tap)
 {
-    if (tap < 0 || tap >= kNumTaps || m_pEffect == nullptr) {
+    if (tap < 0 || tap >= kNumTaps || m_pEffect == nullptr)
+    {
         ShowParamHelp(-1);
         return;
     }
@@ -185,26 +192,34 @@ void CFx018ControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
     const ControlKind kind = control->m_nTag;
     const int32_t index = control->m_nIndex;
     const int32_t param = GetControlParam(kind, index);
-    if (kind == Tag("knob") && param >= 0) {
+    if (kind == Tag("knob") && param >= 0)
+    {
         m_pEffect->setParameterAutomated(param, StepToValue(value, kKnobMax[index] + 1, 0));
         ShowParamHelp(param);
-    } else if (kind == Tag("akno") && param >= 0) {
+    }
+    else if (kind == Tag("akno") && param >= 0)
+    {
         m_pEffect->setParameterAutomated(param, StepToValue(value, kFeedbackMax + 1, 0));
         ShowParamHelp(param);
-    } else if (kind == Tag("led ") && index >= 0 && index < kNumTaps) {
+    }
+    else if (kind == Tag("led ") && index >= 0 && index < kNumTaps)
+    {
         if (!FxIsPress(value))
             return;
         SelectTap(index, false);
         // The tap knobs follow at the next idle pass.
         RequestRefresh(false);
-    } else if (kind != Tag("mtap")) {
+    }
+    else if (kind != Tag("mtap"))
+    {
         CFxGraphControlLayer::OnControlValueChanged(control, value);
     }
 }
 
 void CFx018ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
 {
-    if (control == nullptr || control != m_pTapView.get()) {
+    if (control == nullptr || control != m_pTapView.get())
+    {
         CFxGraphControlLayer::OnControlDataChanged(control, data);
         return;
     }
@@ -223,10 +238,11 @@ void CFx018ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
     m_pEffect->setParameterAutomated(delay, FxShownValue(change->value2));
 }
 
-bool CFx018ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CFx018ControlLayer::OnControlLButtonDown(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if ((modifiers & kModifierCtrl) == 0 && control != nullptr && control == m_pTapView.get()) {
+    if ((modifiers & kModifierCtrl) == 0 && control != nullptr && control == m_pTapView.get())
+    {
         // The view takes the press itself; the tap knobs follow at the next idle pass.
         RequestRefresh(false);
         return false;
@@ -234,26 +250,29 @@ bool CFx018ControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* m
     return CFxGraphControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
 }
 
-bool CFx018ControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CFx018ControlLayer::OnControlLButtonDblClk(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (control != nullptr && control->m_nTag == Tag("akno") && control->m_nIndex == 0 && m_pEditor != nullptr) {
-        m_pEditor->SetZModParams(ZModSourceParam(kFeedbackSlot), ZModAmountParam(kFeedbackSlot),
-            ZModValueParam(kFeedbackSlot));
+    if (control != nullptr && control->m_nTag == Tag("akno") && control->m_nIndex == 0 && m_pEditor != nullptr)
+    {
+        m_pEditor->SetZModParams(
+            ZModSourceParam(kFeedbackSlot), ZModAmountParam(kFeedbackSlot), ZModValueParam(kFeedbackSlot));
         m_pEditor->ShowZModLayer(244, 0);
         return true;
     }
     return CFxGraphControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
 }
 
-bool CFx018ControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CFx018ControlLayer::OnControlMouseMove(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (control != nullptr && control->m_nTag == Tag("led ")) {
+    if (control != nullptr && control->m_nTag == Tag("led "))
+    {
         OrvSetCursor(kCursorHand);
         return false;
     }
-    if (control != nullptr && control == m_pTapView.get()) {
+    if (control != nullptr && control == m_pTapView.get())
+    {
         const int32_t dragged = m_pTapView->GetDraggedIndex();
         const int32_t tap = dragged >= 0 ? dragged : m_pTapView->FindTapAt(x, y);
         OrvSetCursor(tap >= 0 ? kCursorHand : kCursorArrow);

@@ -4,7 +4,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 // L-R Phase: 0.2 degree per knob step over its 360 degrees.
 constexpr FxOwnControl kOwn[] = {

@@ -4,7 +4,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 // The delay knobs: two steps per millisecond of 0..680, so each step of the effect has a position.
 constexpr FxOwnControl kOwn[] = {

@@ -2,7 +2,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 constexpr FxOwnControl kOwn[] = {
     FxAmountKnob(0, 190),

@@ -2,7 +2,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 // Trim -24..0 dB and the shelves -15..+15 dB step 0.02 dB a position; High Damp and Reverb Time
 // follow their rows' log tapers.
@@ -26,8 +27,8 @@ CFx052ControlLayer::CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, 
 {
 }
 
-CFx052ControlLayer::CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
-    const FxPanelTable& table)
+CFx052ControlLayer::CFx052ControlLayer(
+    CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelTable& table)
     : CFxRowControlLayer(effect, effectCode, bitmaps, table)
 {
 }

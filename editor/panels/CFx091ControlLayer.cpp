@@ -4,7 +4,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 // Attack and release follow their rows' log tapers; the band offsets are linear in decibels.
 constexpr FxOwnControl kOwn[] = {

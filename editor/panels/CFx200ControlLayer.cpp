@@ -4,7 +4,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 constexpr const ControlStyle& kKnob = kFxDynamicsKnobStyle;
 constexpr ControlStyle kLed{1, -1, 3, 3, -2, -1, 2, 0};

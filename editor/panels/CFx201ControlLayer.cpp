@@ -6,7 +6,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 // Threshold and ceiling step 0.02 dB a position over -30..0 dB; the release follows its row's log
 // taper.

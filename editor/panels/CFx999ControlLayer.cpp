@@ -2,7 +2,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 // High damp follows its row's log taper, its top position reading "Thru".
 constexpr FxOwnControl kOwn[] = {

@@ -50,8 +50,8 @@ void CFxGraphControlLayer::DisableFocusOnClick()
     m_own.SetFocusOnClick(false);
 }
 
-bool CFxGraphControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CFxGraphControlLayer::OnControlLButtonDown(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     return RevertOnCtrlClick(control, mouse, x, y, modifiers);
 }
@@ -64,8 +64,8 @@ void CFxGraphControlLayer::OnControlEndEdit(COrvControl* control)
         CR4417FxControlLayer::OnControlEndEdit(control);
 }
 
-bool CFxGraphControlLayer::OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CFxGraphControlLayer::OnControlLButtonUp(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     if (control != nullptr && control == GetGraphControl())
         m_graphEdits.EndAll(m_pEffect);

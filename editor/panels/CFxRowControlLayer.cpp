@@ -16,7 +16,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 constexpr int32_t kDefaultKnobMax = 1000;
 // The note menu's first item is note index 2 (1/16).
@@ -36,8 +37,8 @@ FxOwnControl DefaultOwn(const ControlRow& row)
 
 }  // namespace
 
-CFxRowControlLayer::CFxRowControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
-    const FxPanelTable& table)
+CFxRowControlLayer::CFxRowControlLayer(
+    CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, const FxPanelTable& table)
     : CR4417FxControlLayer(effect, effectCode, bitmaps), m_table(table)
 {
     m_nFirstBackground = table.firstBackground;
@@ -52,10 +53,7 @@ CFxRowControlLayer::~CFxRowControlLayer()
 
 // ---- Texts and menu items ------------------------------------------------------------------------
 
-const char* CFxRowControlLayer::NoteText(float value)
-{
-    return ::NoteText[NoteItem(value) + kFirstMenuNote];
-}
+const char* CFxRowControlLayer::NoteText(float value) { return ::NoteText[NoteItem(value) + kFirstMenuNote]; }
 
 void CFxRowControlLayer::TimesText(float value, char (&text)[8])
 {
@@ -86,7 +84,8 @@ bool CFxRowControlLayer::OnCreate()
 
 bool CFxRowControlLayer::CreateOwnControls()
 {
-    for (int32_t r = 0; r < m_table.rowCount; ++r) {
+    for (int32_t r = 0; r < m_table.rowCount; ++r)
+    {
         const ControlRow& row = m_table.rows[r];
         if (!row.IsControl())
             continue;
@@ -96,7 +95,8 @@ bool CFxRowControlLayer::CreateOwnControls()
                 own = m_table.controls[i];
         const char* failure = "More control rows than a panel holds.";
         COrvControl* control = m_nOwn < kMaxOwnControls ? CreateOwnControl(row, own, &failure) : nullptr;
-        if (control == nullptr) {
+        if (control == nullptr)
+        {
             OrvTrace("%s::CreateOwnControls() - %s (index %d)", m_table.name, failure, static_cast<int>(row.index));
             return false;
         }
@@ -105,26 +105,30 @@ bool CFxRowControlLayer::CreateOwnControls()
     return true;
 }
 
-COrvControl* CFxRowControlLayer::CreateOwnControl(const ControlRow& row, const FxOwnControl& own,
-    const char** failure)
+COrvControl* CFxRowControlLayer::CreateOwnControl(const ControlRow& row, const FxOwnControl& own, const char** failure)
 {
     FxControlTraits traits;
     traits.max = own.max;
     traits.coarseKey = own.coarseKey;
     traits.fineKey = own.fineKey;
     traits.style = &own.style;
-    if (row.kind == Tag("akno")) {
-        if (m_table.rangeArc == nullptr || m_table.amountArc == nullptr) {
+    if (row.kind == Tag("akno"))
+    {
+        if (m_table.rangeArc == nullptr || m_table.amountArc == nullptr)
+        {
             *failure = "An amount knob on a panel without arc colours.";
             return nullptr;
         }
         const int look = LookOfSkin(GetBackground());
         traits.rangeArc = m_table.rangeArc[look];
         traits.amountArc = m_table.amountArc[look];
-    } else if (row.kind == Tag("lcd ")) {
+    }
+    else if (row.kind == Tag("lcd "))
+    {
         traits.style = nullptr;  // an LCD keeps its own look: no focus frame
-    } else if (row.kind != Tag("knob") && row.kind != Tag("led ") && row.kind != Tag("swit") &&
-               row.kind != Tag("slsw")) {
+    }
+    else if (row.kind != Tag("knob") && row.kind != Tag("led ") && row.kind != Tag("swit") && row.kind != Tag("slsw"))
+    {
         *failure = "A control of a kind this panel does not build.";
         return nullptr;
     }
@@ -134,18 +138,21 @@ COrvControl* CFxRowControlLayer::CreateOwnControl(const ControlRow& row, const F
 // The menus the LCDs open, each with items of id position + 1.
 bool CFxRowControlLayer::CreateMenus()
 {
-    for (int i = 0; i < m_nOwn; ++i) {
+    for (int i = 0; i < m_nOwn; ++i)
+    {
         const Lcd lcd = m_own[i].row->kind == Tag("lcd ") ? LcdOf(m_own[i].row->param) : Lcd::kNone;
         std::unique_ptr<COrvPopupMenu>& menu = lcd == Lcd::kTimes ? m_pTimesMenu : m_pNoteMenu;
         if (lcd == Lcd::kNone || menu)
             continue;
         menu.reset(new (std::nothrow) COrvPopupMenu);
-        if (!menu || !menu->Create()) {
+        if (!menu || !menu->Create())
+        {
             menu.reset();
             return false;
         }
         const int32_t items = lcd == Lcd::kTimes ? kTimesItems : kNoteItems;
-        for (int32_t item = 0; item < items; ++item) {
+        for (int32_t item = 0; item < items; ++item)
+        {
             char text[8];
             if (lcd == Lcd::kTimes)
                 TimesText(StepToValue(item, kTimesItems, 0), text);
@@ -163,7 +170,8 @@ bool CFxRowControlLayer::OnDestroy()
     m_pTimesMenu.reset();
     m_pNoteMenu.reset();
     RemoveAllControls();
-    for (int i = m_nOwn - 1; i >= 0; --i) {
+    for (int i = m_nOwn - 1; i >= 0; --i)
+    {
         m_own[i].control->Destroy();
         m_own[i] = Own{};
     }
@@ -265,8 +273,7 @@ CFxRowControlLayer::Scale CFxRowControlLayer::ScaleOf(const Own& own, int32_t pa
     if (desc != nullptr && desc->kind == ParamKind::kSwitch)
         return {FxCurve::kToggle, 0.0, 0.0, 1.0f};
     if (desc != nullptr && desc->taper == ParamTaper::kLog)
-        return {FxCurve::kLog, static_cast<double>(desc->taperLo), static_cast<double>(desc->taperHi),
-            entry.snapAbove};
+        return {FxCurve::kLog, static_cast<double>(desc->taperLo), static_cast<double>(desc->taperHi), entry.snapAbove};
     return {FxCurve::kLinear, 0.0, 0.0, 1.0f};
 }
 
@@ -275,9 +282,7 @@ CFxRowControlLayer::Lcd CFxRowControlLayer::LcdOf(int32_t param) const
     const EffectParamDesc* desc = Desc(param);
     if (desc == nullptr || desc->kind != ParamKind::kStepped)
         return Lcd::kNone;
-    return desc->hint == ParamHint::kNoteName ? Lcd::kNote
-        : desc->hint == ParamHint::kCount     ? Lcd::kTimes
-                                              : Lcd::kNone;
+    return desc->hint == ParamHint::kNoteName ? Lcd::kNote : desc->hint == ParamHint::kCount ? Lcd::kTimes : Lcd::kNone;
 }
 
 float CFxRowControlLayer::PositionToValue(const Scale& scale, int32_t position, int32_t max)
@@ -294,10 +299,10 @@ float CFxRowControlLayer::PositionToValue(const Scale& scale, int32_t position, 
 int32_t CFxRowControlLayer::ValueToPosition(const Scale& scale, float value, int32_t max)
 {
     float t = FxShownValue(value);
-    if (scale.curve == FxCurve::kLog && t > 0.0f && t < 1.0f) {
+    if (scale.curve == FxCurve::kLog && t > 0.0f && t < 1.0f)
+    {
         const double f = scale.lo + (scale.hi - scale.lo) * t;
-        t = static_cast<float>(
-            (std::log10(f) - std::log10(scale.lo)) / (std::log10(scale.hi) - std::log10(scale.lo)));
+        t = static_cast<float>((std::log10(f) - std::log10(scale.lo)) / (std::log10(scale.hi) - std::log10(scale.lo)));
     }
     return ValueToStep(t, max + 1, 0);
 }
@@ -355,22 +360,31 @@ void CFxRowControlLayer::ShowParam(const Own& own, int32_t index, float changed)
     const int32_t param = ParamInForce(own);
     const float value = FxShownValue(index == param ? changed : m_pEffect->getParameter(param));
     const Scale scale = ScaleOf(own, param);
-    if (row.kind == Tag("lcd ")) {
+    if (row.kind == Tag("lcd "))
+    {
         char text[8];
         if (LcdOf(param) == Lcd::kTimes)
             TimesText(value, text);
         else
             std::snprintf(text, sizeof text, "%s", NoteText(value));
         control->SetData(text, true);
-    } else if (row.kind == Tag("knob") || row.kind == Tag("akno")) {
+    }
+    else if (row.kind == Tag("knob") || row.kind == Tag("akno"))
+    {
         const int32_t max = control->GetMax();
         const int32_t position = ValueToPosition(scale, value, max);
         control->SetValue(swap != nullptr && param == swap->synced && swap->reversed ? max - position : position, true);
-    } else if (scale.curve == FxCurve::kToggle || scale.curve == FxCurve::kToggleInverted) {
+    }
+    else if (scale.curve == FxCurve::kToggle || scale.curve == FxCurve::kToggleInverted)
+    {
         control->SetValue(IsSwitchOn(value) != (scale.curve == FxCurve::kToggleInverted) ? 1 : 0, true);
-    } else if (scale.curve == FxCurve::kStates) {
+    }
+    else if (scale.curve == FxCurve::kStates)
+    {
         control->SetValue(ValueToStepTrunc(value, row.frames, 0), true);
-    } else {
+    }
+    else
+    {
         control->SetValue(ValueToStep(value, control->GetMax() + 1, 0), true);
     }
     control->Update(false, false);
@@ -388,7 +402,8 @@ void CFxRowControlLayer::UpdateRing(int i, bool redraw)
 void CFxRowControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     CR4417FxControlLayer::OnParameterChanged(index, value, redraw);
-    for (int i = 0; i < m_nOwn; ++i) {
+    for (int i = 0; i < m_nOwn; ++i)
+    {
         const Own& own = m_own[i];
         const FxTempoSwap* swap = SwapOf(own.row->kind, own.row->index);
         // A swapped knob follows whichever of its two parameters is in force, and moves over
@@ -409,7 +424,8 @@ void CFxRowControlLayer::OnParameterChanged(int32_t index, float value, bool red
 void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
 {
     const Own* own = FindOwn(control);
-    if (own == nullptr || m_pEffect == nullptr) {
+    if (own == nullptr || m_pEffect == nullptr)
+    {
         CR4417FxControlLayer::OnControlValueChanged(control, value);
         return;
     }
@@ -420,29 +436,39 @@ void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
     const Scale scale = ScaleOf(*own, param);
     const float current = FxShownValue(m_pEffect->getParameter(param));
     float next = 0.0f;
-    if (row.kind == Tag("knob") || row.kind == Tag("akno")) {
+    if (row.kind == Tag("knob") || row.kind == Tag("akno"))
+    {
         const FxTempoSwap* swap = SwapOf(row.kind, row.index);
         const int32_t max = control->GetMax();
         const bool reversed = swap != nullptr && param == swap->synced && swap->reversed;
         next = PositionToValue(scale, reversed ? max - value : value, max);
-    } else if (row.kind == Tag("slsw")) {
+    }
+    else if (row.kind == Tag("slsw"))
+    {
         // The top position is the highest, as the labels read from the top.
         next = StepToValue(value, row.frames, 0);
-    } else if (row.kind == Tag("lcd ")) {
+    }
+    else if (row.kind == Tag("lcd "))
+    {
         if (!FxIsPress(value))
             return;
         SetFromLcd(*control, param);
         ShowParamHelp(param);
         return;
-    } else if (scale.curve == FxCurve::kStates) {
-        if (!FxIsPress(value)) {
+    }
+    else if (scale.curve == FxCurve::kStates)
+    {
+        if (!FxIsPress(value))
+        {
             control->SetDirty(true);  // the released look
             return;
         }
         const int32_t states = row.frames;
         next = NormalizeRange(static_cast<float>((ValueToStepTrunc(current, states, 0) + 1) % states), 0.0f,
             static_cast<float>(states - 1));
-    } else {
+    }
+    else
+    {
         // An LED: the release reports too; only the press flips.
         if (!FxIsPress(value))
             return;
@@ -455,7 +481,8 @@ void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
 void CFxRowControlLayer::OnControlDataChanged(COrvControl* control, void* data)
 {
     const Own* own = FindOwn(control);
-    if (own == nullptr) {
+    if (own == nullptr)
+    {
         CR4417FxControlLayer::OnControlDataChanged(control, data);
         return;
     }
@@ -463,8 +490,8 @@ void CFxRowControlLayer::OnControlDataChanged(COrvControl* control, void* data)
         return;
     const int32_t last = own->row->frames - 1;
     const int32_t state = OrvClampValue(*static_cast<const int32_t*>(data), 0, last);
-    m_pEffect->setParameterAutomated(own->row->param,
-        NormalizeRange(static_cast<float>(state), 0.0f, static_cast<float>(last)));
+    m_pEffect->setParameterAutomated(
+        own->row->param, NormalizeRange(static_cast<float>(state), 0.0f, static_cast<float>(last)));
     ShowParamHelp(own->row->param);
 }
 
@@ -497,8 +524,8 @@ void CFxRowControlLayer::SetFromLcd(COrvControl& lcd, int32_t param)
 {
     const bool times = LcdOf(param) == Lcd::kTimes;
     const float value = FxShownValue(m_pEffect->getParameter(param));
-    const int32_t picked = PickFromMenu(times ? m_pTimesMenu.get() : m_pNoteMenu.get(),
-        times ? TimesItem(value) : NoteItem(value), lcd);
+    const int32_t picked =
+        PickFromMenu(times ? m_pTimesMenu.get() : m_pNoteMenu.get(), times ? TimesItem(value) : NoteItem(value), lcd);
     if (picked < 0 || picked >= (times ? kTimesItems : kNoteItems))
         return;
     // One begin / end pair around the one change of the gesture.
@@ -523,16 +550,16 @@ void CFxRowControlLayer::OnControlEndEdit(COrvControl* control)
     CR4417FxControlLayer::OnControlEndEdit(control);
 }
 
-bool CFxRowControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CFxRowControlLayer::OnControlLButtonDown(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     if (m_table.revertOnCtrlClick)
         return RevertOnCtrlClick(control, mouse, x, y, modifiers);
     return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
 }
 
-bool CFxRowControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CFxRowControlLayer::OnControlLButtonDblClk(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     const Own* own = FindOwn(control);
     const int32_t slot = own != nullptr && own->row->kind == Tag("akno") ? ZModSlotOf(own->row->param) : -1;

@@ -41,18 +41,18 @@ struct FxOwnControl
     uint32_t kind;
     int8_t index;
     FxCurve curve;
-    int32_t max;  // knobs: positions 0..max (switches take their states from the row)
+    int32_t max;                 // knobs: positions 0..max (switches take their states from the row)
     int32_t coarseKey, fineKey;  // knobs' key steps
     ControlStyle style;
-    int16_t zmodX = 0;         // amount knobs: where a double click opens the ZMod pop-up
-    float snapAbove = 1.0f;    // a log taper: a value the knob sets above this becomes 1 (the range's top)
+    int16_t zmodX = 0;       // amount knobs: where a double click opens the ZMod pop-up
+    float snapAbove = 1.0f;  // a log taper: a value the knob sets above this becomes 1 (the range's top)
 };
 
 // Table entries by what they say: a knob's positions, look and key steps; an amount knob's
 // pop-up place, look, positions and snap; an LED's look and how it shows its switch; a push
 // switch stepping its row's states.
-constexpr FxOwnControl FxKnob(int8_t index, int32_t max, const ControlStyle& style = kFxKnobStyle,
-    int32_t coarseKey = 10, int32_t fineKey = 1)
+constexpr FxOwnControl FxKnob(
+    int8_t index, int32_t max, const ControlStyle& style = kFxKnobStyle, int32_t coarseKey = 10, int32_t fineKey = 1)
 {
     return {nuvq::skins::Tag("knob"), index, FxCurve::kFromRow, max, coarseKey, fineKey, style};
 }
@@ -99,16 +99,18 @@ struct FxPanelTable
 constexpr int kFxMaxOwnControls = 16;
 
 template <int R, int C>
-constexpr FxPanelTable MakePanelTable(const char* name, int32_t firstBackground, const nuvq::skins::ControlRow (&rows)[R],
-    const FxOwnControl (&controls)[C], const uint32_t* rangeArc, const uint32_t* amountArc)
+constexpr FxPanelTable MakePanelTable(const char* name, int32_t firstBackground,
+    const nuvq::skins::ControlRow (&rows)[R], const FxOwnControl (&controls)[C], const uint32_t* rangeArc,
+    const uint32_t* amountArc)
 {
     static_assert(C <= kFxMaxOwnControls, "a panel holds at most kFxMaxOwnControls own controls");
     return {name, firstBackground, rows, R, controls, C, rangeArc, amountArc};
 }
 
 template <int R, int C, int S>
-constexpr FxPanelTable MakePanelTable(const char* name, int32_t firstBackground, const nuvq::skins::ControlRow (&rows)[R],
-    const FxOwnControl (&controls)[C], const FxTempoSwap (&swaps)[S], bool revertOnCtrlClick)
+constexpr FxPanelTable MakePanelTable(const char* name, int32_t firstBackground,
+    const nuvq::skins::ControlRow (&rows)[R], const FxOwnControl (&controls)[C], const FxTempoSwap (&swaps)[S],
+    bool revertOnCtrlClick)
 {
     static_assert(C <= kFxMaxOwnControls, "a panel holds at most kFxMaxOwnControls own controls");
     return {name, firstBackground, rows, R, controls, C, kFxAmountRangeArc, kFxAmountAmountArc, swaps, S,

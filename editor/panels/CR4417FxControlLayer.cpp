@@ -18,14 +18,15 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 constexpr int32_t kKnobSteps = 1001;
 constexpr int32_t kFaderSteps = 16384;
 constexpr int32_t kNameBytes = 32;
 // Main skins draw a dark focus mark on their light body, the dark skins a light one.
-constexpr uint32_t kDefaultFocusColor[kNumSkins] = {0x7F010101u, 0x7F010101u, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu,
-    0xCFFFFFFFu};
+constexpr uint32_t kDefaultFocusColor[kNumSkins] = {
+    0x7F010101u, 0x7F010101u, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu};
 
 constexpr ControlStyle kKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
 constexpr ControlStyle kFaderStyle{1, -1, 3, 1, -3, 0, -3, -3};
@@ -64,10 +65,8 @@ void Style(Control* control, const ControlStyle& style, bool vintraCell, uint32_
 float FxShownValue(float value) { return OrvSanitize(value, 0.0f, 1.0f); }
 
 CR4417FxControlLayer::CR4417FxControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : m_pEffect(effect),
-      m_pEditor(effect != nullptr ? static_cast<CR4417FxVstEditor*>(effect->getEditor()) : nullptr),
-      m_pBitmaps(bitmaps),
-      m_nEffectCode(effectCode)
+    : m_pEffect(effect), m_pEditor(effect != nullptr ? static_cast<CR4417FxVstEditor*>(effect->getEditor()) : nullptr),
+      m_pBitmaps(bitmaps), m_nEffectCode(effectCode)
 {
 }
 
@@ -114,7 +113,8 @@ bool CR4417FxControlLayer::OnCreate()
     const int look = LookOfSkin(GetBackground());
     const char* failure = nullptr;
     // Each control from its common row; what no row says is given here.
-    auto make = [&](auto& slot, const char(&kind)[5], int32_t index, const FxControlTraits& traits) {
+    auto make = [&](auto& slot, const char(&kind)[5], int32_t index, const FxControlTraits& traits)
+    {
         using Control = typename std::remove_reference_t<decltype(slot)>::element_type;
         slot.reset(static_cast<Control*>(FxMakeControl(*this, CommonRow(kind, index), traits, &failure)));
         return slot != nullptr;
@@ -144,7 +144,8 @@ bool CR4417FxControlLayer::OnCreate()
         if (!make(m_pMeters[i], "cvmt", i, FxControlTraits{}))
             return false;
 
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         if (!make(m_pTexts[i], "cedt", i, FxControlTraits{}))
             return false;
         // A single click takes the focus only where the host lends it (a double click that
@@ -187,7 +188,8 @@ void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool r
 {
     const float shown = FxShownValue(value);
     COrvControl* control = nullptr;
-    switch (index) {
+    switch (index)
+    {
     case kParamBypass:
         if ((control = m_pBypass.get()) != nullptr)
             control->SetValue(IsSwitchOn(shown) ? 1 : 0, true);
@@ -216,12 +218,12 @@ void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool r
 
 void CR4417FxControlLayer::UpdateDryWetRing(bool redraw)
 {
-    UpdateZModRing(m_pDryWet.get(), kParamDryWet, kParamDryWetZModSource, kParamDryWetZModAmount,
-        kParamDryWetZModValue, redraw);
+    UpdateZModRing(
+        m_pDryWet.get(), kParamDryWet, kParamDryWetZModSource, kParamDryWetZModAmount, kParamDryWetZModValue, redraw);
 }
 
-void CR4417FxControlLayer::UpdateZModRing(CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount,
-    int32_t zmod, bool redraw)
+void CR4417FxControlLayer::UpdateZModRing(
+    CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount, int32_t zmod, bool redraw)
 {
     if (knob == nullptr || m_pEffect == nullptr)
         return;
@@ -247,8 +249,10 @@ void CR4417FxControlLayer::ShowParamHelp(int32_t index)
 {
     if (IsEditingName() || m_pEffect == nullptr)
         return;
-    if (index < 0 || index >= 64) {
-        if (m_nHoveredParam >= 0) {
+    if (index < 0 || index >= 64)
+    {
+        if (m_nHoveredParam >= 0)
+        {
             m_nHoveredParam = -1;
             SetHelpText(nullptr, nullptr);
         }
@@ -272,7 +276,8 @@ void CR4417FxControlLayer::SetHelpText(const char* name, const char* valueText)
 {
     if (IsEditingName())
         return;
-    if (name == nullptr || valueText == nullptr) {
+    if (name == nullptr || valueText == nullptr)
+    {
         if (m_pEffect != nullptr)
             OnProgramChanged(m_pEffect->getProgram(), true);
         return;
@@ -292,7 +297,8 @@ void CR4417FxControlLayer::SetHelpText(const char* name, const char* valueText)
 
 void CR4417FxControlLayer::SetText(int i, const char* text, bool redraw)
 {
-    if (COrvCtrlCharEditText* t = GetText(i)) {
+    if (COrvCtrlCharEditText* t = GetText(i))
+    {
         t->SetData(const_cast<char*>(text), redraw);
         if (redraw)
             t->Update(false, false);
@@ -374,7 +380,8 @@ void CR4417FxControlLayer::Refresh()
 
 void CR4417FxControlLayer::RequestRefresh(bool immediate)
 {
-    if (!immediate) {
+    if (!immediate)
+    {
         m_bRefreshPending = true;
         return;
     }
@@ -386,7 +393,8 @@ void CR4417FxControlLayer::RequestRefresh(bool immediate)
 void CR4417FxControlLayer::OnIdle(uint32_t elapsedMs)
 {
     EndHelpOfPointerOutside();
-    if (m_bRefreshPending) {
+    if (m_bRefreshPending)
+    {
         m_bRefreshPending = false;
         Refresh();
         Redraw(false);
@@ -397,9 +405,10 @@ void CR4417FxControlLayer::OnIdle(uint32_t elapsedMs)
 void CR4417FxControlLayer::UpdateMeters(uint32_t elapsedMs)
 {
     CR4417FxDsp* dsp = m_pEffect != nullptr ? m_pEffect->GetCurrentDsp() : nullptr;
-    if (dsp != nullptr) {
-        const float peaks[kNumMeters] = {dsp->GetInputMeter(0), dsp->GetInputMeter(1), dsp->GetOutputMeter(0),
-            dsp->GetOutputMeter(1)};
+    if (dsp != nullptr)
+    {
+        const float peaks[kNumMeters] = {
+            dsp->GetInputMeter(0), dsp->GetInputMeter(1), dsp->GetOutputMeter(0), dsp->GetOutputMeter(1)};
         for (int i = 0; i < kNumMeters; ++i)
             if (m_pMeters[i])
                 m_pMeters[i]->SetFloatValue(peaks[i], true);
@@ -416,13 +425,18 @@ void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
         return;
     const ControlKind kind = control->m_nTag;
     const int32_t param = CommonRowParam(kind, control->m_nIndex);
-    if ((kind == Tag("cknb") || kind == Tag("chfd")) && param >= 0) {
+    if ((kind == Tag("cknb") || kind == Tag("chfd")) && param >= 0)
+    {
         m_pEffect->setParameterAutomated(param, StepToValue(value, kind == Tag("cknb") ? kKnobSteps : kFaderSteps, 0));
         ShowParamHelp(param);
-    } else if (kind == Tag("cled") && param >= 0 && FxIsPress(value)) {
+    }
+    else if (kind == Tag("cled") && param >= 0 && FxIsPress(value))
+    {
         m_pEffect->setParameterAutomated(param, IsSwitchOn(FxShownValue(m_pEffect->getParameter(param))) ? 0.0f : 1.0f);
         ShowParamHelp(param);
-    } else if (kind == Tag("cswi") && control->m_nIndex == 0 && FxIsPress(value)) {
+    }
+    else if (kind == Tag("cswi") && control->m_nIndex == 0 && FxIsPress(value))
+    {
         if (m_pEditor != nullptr)
             m_pEditor->ShowMainMenu(7, 2);
     }
@@ -443,7 +457,8 @@ bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*
 {
     if (control == nullptr || m_pEffect == nullptr)
         return false;
-    if ((modifiers & kModifierCtrl) == 0) {
+    if ((modifiers & kModifierCtrl) == 0)
+    {
         if (control->m_nTag != Tag("cedt") || control->m_nIndex != 2 || m_pEditor == nullptr)
             return false;
         const OrvRect& rect = control->GetRect();
@@ -481,14 +496,15 @@ bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMous
     return true;
 }
 
-bool CR4417FxControlLayer::RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CR4417FxControlLayer::RevertOnCtrlClick(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     // The base's own press, by name: panels install this one as their OnControlLButtonDown.
     if ((modifiers & kModifierCtrl) == 0)
         return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
     const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
-    if (param < 0 || param >= kNumParams || m_pEffect == nullptr) {
+    if (param < 0 || param >= kNumParams || m_pEffect == nullptr)
+    {
         ShowParamHelp(-1);
         return true;
     }
@@ -512,10 +528,13 @@ bool CR4417FxControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse*, 
         return false;
     const int32_t param = GetControlParam(control->m_nTag, control->m_nIndex);
     CursorIndex cursor = param >= 0 ? kCursorHand : kCursorArrow;
-    if (control->m_nTag == Tag("cedt")) {
+    if (control->m_nTag == Tag("cedt"))
+    {
         const auto* text = static_cast<const COrvCtrlCharEditText*>(control);
         cursor = text->IsEditing() ? kCursorArrow : kCursorHand;
-    } else if (control->m_nTag == Tag("cswi") && control->m_nIndex == 0) {
+    }
+    else if (control->m_nTag == Tag("cswi") && control->m_nIndex == 0)
+    {
         cursor = kCursorHand;
     }
     OrvSetCursor(cursor);

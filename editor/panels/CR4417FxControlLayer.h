@@ -31,8 +31,8 @@ class CR4417FxVstEditor;
 // The look a panel gives a control's keyboard focus.
 struct ControlStyle
 {
-    int32_t focusOnClick;     // 0 or 1
-    int32_t focusColor;       // ARGB; -1: the skin's default
+    int32_t focusOnClick;  // 0 or 1
+    int32_t focusColor;    // ARGB; -1: the skin's default
     int32_t focusFrameWidth;
     int32_t cornerLength;
     int32_t left, top, right, bottom;
@@ -152,8 +152,8 @@ protected:
     // The Dry/Wet knob's arcs: how far its modulation can move it and where it moves it now.
     void UpdateDryWetRing(bool redraw);
     // An amount knob's arcs from its parameter and its ZMod slot's source, amount and value.
-    void UpdateZModRing(CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount, int32_t zmod,
-        bool redraw);
+    void UpdateZModRing(
+        CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount, int32_t zmod, bool redraw);
     // False in the host that keeps the keyboard focus itself: no control takes it on a click.
     bool HostAllowsFocusOnClick() const;
     // The idle pass: a help shown while the pointer left the panel without a move over its

@@ -22,7 +22,8 @@
 #include "editor/panels/CFx201ControlLayer.h"
 #include "editor/panels/CFx999ControlLayer.h"
 
-namespace {
+namespace
+{
 
 using PanelMaker = CR4417FxControlLayer* (*)(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
 

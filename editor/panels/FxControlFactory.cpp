@@ -9,7 +9,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 // An LCD of the panels shows four cells.
 constexpr int32_t kLcdCells = 4;
@@ -62,8 +63,8 @@ Slide* Clicked(Slide* slide)
 
 bool IsKind(const ControlRow& row, const char (&kind)[5]) { return row.kind == Tag(kind); }
 
-COrvControl* MakeOfKind(CR4417FxControlLayer& panel, const ControlRow& row, const FxControlTraits& traits,
-    const char** failure)
+COrvControl* MakeOfKind(
+    CR4417FxControlLayer& panel, const ControlRow& row, const FxControlTraits& traits, const char** failure)
 {
     const BackgroundIndex skin = panel.GetBackground();
     COrvBmp* back = panel.GetBackBitmap(skin);
@@ -71,55 +72,64 @@ COrvControl* MakeOfKind(CR4417FxControlLayer& panel, const ControlRow& row, cons
                                                    : panel.Bitmap(kStripIds[static_cast<int>(row.strip)][skin]);
     const COrvCtrlKnob::Layout knob{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0, 0, traits.max, 10, 0};
     const OrvStripLayout stripLayout{row.x, row.y, row.width, 0, strip, back, row.x, row.y, row.frames, 0};
-    if (IsKind(row, "knob")) {
+    if (IsKind(row, "knob"))
+    {
         static constexpr Failures kFailures{"Out of memory for a knob.", "Failed to create a knob."};
         return Styled(panel, Keyed(Make<CR4417FxCtrlKnob>(knob, row, kFailures, failure), traits), traits);
     }
-    if (IsKind(row, "akno") || IsKind(row, "cknb")) {
+    if (IsKind(row, "akno") || IsKind(row, "cknb"))
+    {
         static constexpr Failures kFailures{"Out of memory for a amount knob.", "Failed to create a amount knob."};
         const COrvCtrlAmtKnob::Layout amount{knob, 2, 2, traits.rangeArc, traits.amountArc};
         return Styled(panel, Keyed(Make<CR4417FxCtrlAmtKnob>(amount, row, kFailures, failure), traits), traits);
     }
-    if (IsKind(row, "led ") || IsKind(row, "cled")) {
+    if (IsKind(row, "led ") || IsKind(row, "cled"))
+    {
         static constexpr Failures kFailures{"Out of memory for a LED.", "Failed to create a LED."};
         const COrvCtrlLed::Layout led{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, 0, row.frames};
         return Styled(panel, Make<CR4417FxCtrlLed>(led, row, kFailures, failure), traits);
     }
-    if (IsKind(row, "swit") || IsKind(row, "cswi")) {
+    if (IsKind(row, "swit") || IsKind(row, "cswi"))
+    {
         static constexpr Failures kFailures{"Out of memory for a switch.", "Failed to create a switch."};
         const COrvCtrlSwitch::Layout push{row.x, row.y, 0, 0, strip, back, row.x, row.y, row.frames, 0};
         return Styled(panel, Make<CR4417FxCtrlSwitch>(push, row, kFailures, failure), traits);
     }
-    if (IsKind(row, "slsw")) {
+    if (IsKind(row, "slsw"))
+    {
         static constexpr Failures kFailures{"Out of memory for a slide switch.", "Failed to create a slide switch."};
         if (row.strip == StripSet::kSlideSwitchType)
-            return Clicked(Styled(panel, Make<CR4417FxCtrlHorizontalSlideSwitch>(stripLayout, row, kFailures, failure),
-                traits));
+            return Clicked(
+                Styled(panel, Make<CR4417FxCtrlHorizontalSlideSwitch>(stripLayout, row, kFailures, failure), traits));
         return Clicked(Styled(panel, Make<CR4417FxCtrlSlideSwitch>(stripLayout, row, kFailures, failure), traits));
     }
-    if (IsKind(row, "lcd ")) {
+    if (IsKind(row, "lcd "))
+    {
         static constexpr Failures kFailures{"Out of memory for a char LCD.", "Failed to create a char LCD."};
         // One line of cells; a drag of 0..100 in steps of 1 over the value's 0..1.
-        const COrvCtrlCharLcd::Layout lcd{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, kLcdCells, 1,
-            0, 100, 1, 1, 0.0f, 1.0f};
+        const COrvCtrlCharLcd::Layout lcd{
+            row.x, row.y, row.width, row.height, strip, back, row.x, row.y, kLcdCells, 1, 0, 100, 1, 1, 0.0f, 1.0f};
         // An LCD keeps its own look: no focus frame.
         return Make<COrvCtrlCharLcd>(lcd, row, kFailures, failure);
     }
-    if (IsKind(row, "chfd")) {
+    if (IsKind(row, "chfd"))
+    {
         static constexpr Failures kFailures{"Out of memory for a fader.", "Failed to create a fader."};
         // A 23 x 12 cap over 78 pixels, 0..16383 with 8192 in the middle.
-        const COrvCtrlHorizontalFader::Layout fader{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, 0, 0,
-            0, 23, 12, 78, 0, 16383, 8192, 297, 16, 0};
+        const COrvCtrlHorizontalFader::Layout fader{row.x, row.y, row.width, row.height, strip, back, row.x, row.y, 0,
+            0, 0, 23, 12, 78, 0, 16383, 8192, 297, 16, 0};
         return Styled(panel, Keyed(Make<CR4417FxCtrlHorizontalFader>(fader, row, kFailures, failure), traits), traits);
     }
-    if (IsKind(row, "cvmt")) {
+    if (IsKind(row, "cvmt"))
+    {
         static constexpr Failures kFailures{"Out of memory for a meter.", "Failed to create a meter."};
         // -40..0 dB, the peak held 3 s.
-        const COrvCtrlHorizontalVuMeter::Layout meter{row.x, row.y, 0, row.height, strip,
-            panel.Bitmap(kCmnVuMeterOff), 0, 0, 0, -40.0f, 0.0f, 0.0f, 60.0f, 3000};
+        const COrvCtrlHorizontalVuMeter::Layout meter{
+            row.x, row.y, 0, row.height, strip, panel.Bitmap(kCmnVuMeterOff), 0, 0, 0, -40.0f, 0.0f, 0.0f, 60.0f, 3000};
         return Make<COrvCtrlHorizontalVuMeter>(meter, row, kFailures, failure);
     }
-    if (IsKind(row, "cedt")) {
+    if (IsKind(row, "cedt"))
+    {
         static constexpr Failures kFailures{"Out of memory for a text.", "Failed to create a text."};
         COrvCtrlCharEditText::Layout text{};
         text.x = row.x;
@@ -138,7 +148,8 @@ COrvControl* MakeOfKind(CR4417FxControlLayer& panel, const ControlRow& row, cons
         text.coarseDragStep = 1.0f;
         text.fineDragStep = 0.1f;
         std::unique_ptr<COrvCtrlCharEditText> edit(new (std::nothrow) COrvCtrlCharEditText);
-        if (!edit || !edit->CreateEditable(&text, row.kind, row.index)) {
+        if (!edit || !edit->CreateEditable(&text, row.kind, row.index))
+        {
             *failure = edit ? kFailures.notCreated : kFailures.noMemory;
             return nullptr;
         }
@@ -148,9 +159,11 @@ COrvControl* MakeOfKind(CR4417FxControlLayer& panel, const ControlRow& row, cons
         edit->GetEngine().SetSelectionStrip(panel.Bitmap(kStripIds[static_cast<int>(StripSet::kFontInvert)][skin]));
         return edit.release();
     }
-    if (IsKind(row, "eqgr")) {
+    if (IsKind(row, "eqgr"))
+    {
         static constexpr Failures kFailures{"Out of memory for a graph.", "Failed to create a graph."};
-        if (traits.colours == nullptr) {
+        if (traits.colours == nullptr)
+        {
             *failure = "A graph without colours.";
             return nullptr;
         }
@@ -160,9 +173,11 @@ COrvControl* MakeOfKind(CR4417FxControlLayer& panel, const ControlRow& row, cons
             24000.1f, 20.0f, 20000.1f, -20.0f, 20.0f, -18.0f, 18.0f, c[0], c[1], c[2], c[3], c[4]};
         return Make<COrvCtrlEqGraph>(graph, row, kFailures, failure);
     }
-    if (IsKind(row, "mtap")) {
+    if (IsKind(row, "mtap"))
+    {
         static constexpr Failures kFailures{"Out of memory for a tap view.", "Failed to create a tap view."};
-        if (traits.colours == nullptr) {
+        if (traits.colours == nullptr)
+        {
             *failure = "A tap view without colours.";
             return nullptr;
         }
@@ -176,8 +191,8 @@ COrvControl* MakeOfKind(CR4417FxControlLayer& panel, const ControlRow& row, cons
 
 }  // namespace
 
-COrvControl* FxMakeControl(CR4417FxControlLayer& panel, const ControlRow& row, const FxControlTraits& traits,
-    const char** failure)
+COrvControl* FxMakeControl(
+    CR4417FxControlLayer& panel, const ControlRow& row, const FxControlTraits& traits, const char** failure)
 {
     COrvControl* control = MakeOfKind(panel, row, traits, failure);
     if (control == nullptr)

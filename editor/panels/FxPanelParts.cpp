@@ -38,17 +38,19 @@ float FxNormalised(const EffectParamDesc& row, float physical)
     return FxShownValue(NormalizeRange(physical, row.minimum, row.maximum));
 }
 
-void FxShowBandHelp(CR4417FxControlLayer& panel, CR4417FxVst* plugin, int32_t band, int32_t freqParam,
-    int32_t gainParam)
+void FxShowBandHelp(
+    CR4417FxControlLayer& panel, CR4417FxVst* plugin, int32_t band, int32_t freqParam, int32_t gainParam)
 {
-    if (band < 0 || plugin == nullptr) {
+    if (band < 0 || plugin == nullptr)
+    {
         panel.ShowParamHelp(-1);
         return;
     }
     char texts[2][2][kDspTextSize] = {};
     const int32_t params[2] = {freqParam, gainParam};
     char joined[2][2 * kDspTextSize] = {};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         plugin->getParameterDisplay(params[i], texts[i][0]);
         plugin->getParameterLabel(params[i], texts[i][1]);
         texts[i][0][kDspTextSize - 1] = texts[i][1][kDspTextSize - 1] = '\0';

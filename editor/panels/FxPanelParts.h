@@ -66,7 +66,8 @@ template <int R, int N>
 bool FxPlaceKnobs(CR4417FxControlLayer& panel, CFxOwnControls& own, const nuvq::skins::ControlRow (&rows)[R],
     std::unique_ptr<CR4417FxCtrlKnob> (&slots)[N], const int32_t (&max)[N], const ControlStyle& style)
 {
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < N; ++i)
+    {
         FxControlTraits traits;
         traits.max = max[i];
         traits.style = &style;
@@ -87,8 +88,8 @@ float FxPhysical(const EffectParamDesc& row, float normalised);
 float FxNormalised(const EffectParamDesc& row, float physical);
 
 // The help of a band handle: "Band n Freq/Gain" and the two values with their units.
-void FxShowBandHelp(CR4417FxControlLayer& panel, CR4417FxVst* plugin, int32_t band, int32_t freqParam,
-    int32_t gainParam);
+void FxShowBandHelp(
+    CR4417FxControlLayer& panel, CR4417FxVst* plugin, int32_t band, int32_t freqParam, int32_t gainParam);
 
 // The parameters one graph drag moves: each gets its beginEdit when the drag first moves it, and
 // all get their endEdit when the drag ends.

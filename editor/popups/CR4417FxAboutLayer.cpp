@@ -22,8 +22,7 @@ constexpr int kInstallerLineY = 28;
 constexpr int kPluginLineY = 37;
 }  // namespace
 
-CR4417FxAboutLayer::CR4417FxAboutLayer(CR4417FxVst* plugin, COrvBmp* const* bitmaps,
-                                       const CPVNInstallerInfo* installer)
+CR4417FxAboutLayer::CR4417FxAboutLayer(CR4417FxVst* plugin, COrvBmp* const* bitmaps, const CPVNInstallerInfo* installer)
     : m_pPlugin(plugin), m_pEditor(plugin ? static_cast<CR4417FxVstEditor*>(plugin->getEditor()) : nullptr),
       m_pBitmaps(bitmaps), m_pInstaller(installer)
 {
@@ -76,7 +75,7 @@ void CR4417FxAboutLayer::GetPluginLine(char (&text)[128]) const
         version = static_cast<uint32_t>(m_pPlugin->getVendorVersion());
     }
     std::snprintf(text, sizeof text, "%s Ver. %u.%u.%u", name, (version >> 24) & 0xFFu, (version >> 16) & 0xFFu,
-                  (version >> 8) & 0xFFu);
+        (version >> 8) & 0xFFu);
 }
 
 void CR4417FxAboutLayer::DrawLine(const char* text, int y)
@@ -88,8 +87,7 @@ void CR4417FxAboutLayer::DrawLine(const char* text, int y)
     int length = static_cast<int>(std::strlen(text));
     if (length > kTextRight / kGlyphWidth)
         length = kTextRight / kGlyphWidth;
-    GetContext()->DrawBitmapText(kTextRight - kGlyphWidth * length, y, text, length, font, kGlyphWidth,
-                                 kGlyphHeight);
+    GetContext()->DrawBitmapText(kTextRight - kGlyphWidth * length, y, text, length, font, kGlyphWidth, kGlyphHeight);
 }
 
 void CR4417FxAboutLayer::Refresh()

@@ -11,7 +11,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 // Global settings 0-3: controller number in bits 0-6 (127: none), polarity in bit 7.
 constexpr int32_t kNumCcSources = 4;
@@ -65,7 +66,8 @@ bool CR4417FxGlobalSettingsLayer::OnCreate()
 {
     COrvBmp* back = GetBitmap(kGlobalBack);
     const char* failed = nullptr;
-    for (int i = 0; i < kNumButtons && failed == nullptr; ++i) {
+    for (int i = 0; i < kNumButtons && failed == nullptr; ++i)
+    {
         const ControlRow& row = FxLayoutRow(kGlobalRows, "btn ", i);
         COrvCtrlButton::Layout layout{row.x, row.y, 0, 0, GetBitmap(row.bitmap), back, row.x, row.y, row.frames, 0};
         m_pButtons[i].reset(new (std::nothrow) COrvCtrlButton);
@@ -74,7 +76,8 @@ bool CR4417FxGlobalSettingsLayer::OnCreate()
         else if (!m_pButtons[i]->Create(&layout, row.kind, row.index))
             failed = "Failed to create button.";
     }
-    for (int i = 0; i < kNumTexts && failed == nullptr; ++i) {
+    for (int i = 0; i < kNumTexts && failed == nullptr; ++i)
+    {
         const ControlRow& row = FxLayoutRow(kGlobalRows, "edit", i);
         COrvCtrlCharEditText::Layout layout{};
         layout.x = row.x;
@@ -96,14 +99,16 @@ bool CR4417FxGlobalSettingsLayer::OnCreate()
         else if (!m_pTexts[i]->Create(&layout, row.kind, row.index))
             failed = "Failed to create edit text.";
     }
-    if (failed != nullptr) {
+    if (failed != nullptr)
+    {
         OrvTrace("CR4417FxGlobalSettingsLayer::OnCreate() - %s", failed);
         OnDestroy();
         return false;
     }
     COrvControl* controls[kNumButtons + kNumTexts];
     const int n = Controls(controls);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         Place(*controls[i]);
         controls[i]->m_fDisabledAlpha = kDisabledAlpha;
     }
@@ -132,10 +137,12 @@ bool CR4417FxGlobalSettingsLayer::OnDestroy()
 void CR4417FxGlobalSettingsLayer::OnGlobalParamChanged(int32_t index, int32_t value)
 {
     COrvControl* changed[2] = {};
-    if (index >= 0 && index < kNumCcSources) {
+    if (index >= 0 && index < kNumCcSources)
+    {
         if ((changed[0] = m_pButtons[index].get()) != nullptr)
             changed[0]->SetValue((value & kCcPolarityBit) != 0 ? 1 : 0, true);
-        if ((changed[1] = m_pTexts[index].get()) != nullptr) {
+        if ((changed[1] = m_pTexts[index].get()) != nullptr)
+        {
             char name[33] = {};
             if ((value & kCcNumberMask) == kCcNone)
                 std::snprintf(name, sizeof name, "No Assign");
@@ -146,10 +153,14 @@ void CR4417FxGlobalSettingsLayer::OnGlobalParamChanged(int32_t index, int32_t va
             std::snprintf(text, sizeof text, "%-20.20s", name);
             changed[1]->SetData(text, true);
         }
-    } else if (index >= kFirstReceiveSetting && index <= kLastReceiveSetting) {
+    }
+    else if (index >= kFirstReceiveSetting && index <= kLastReceiveSetting)
+    {
         if ((changed[0] = m_pButtons[index].get()) != nullptr)
             changed[0]->SetValue(value != 0 ? 1 : 0, true);
-    } else if (index == kFocusOnClickSetting) {
+    }
+    else if (index == kFocusOnClickSetting)
+    {
         if ((changed[0] = m_pButtons[kFocusButton].get()) != nullptr)
             changed[0]->SetValue(value != 0 ? 1 : 0, true);
     }

@@ -9,8 +9,7 @@
 #include "toolkit/window/COrvMouse.h"
 
 CR4417FxLayerBase::CR4417FxLayerBase(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps)
-    : m_pEffect(editor != nullptr ? static_cast<CR4417FxVst*>(editor->getEffect()) : nullptr),
-      m_pEditor(editor),
+    : m_pEffect(editor != nullptr ? static_cast<CR4417FxVst*>(editor->getEffect()) : nullptr), m_pEditor(editor),
       m_pBitmaps(bitmaps)
 {
 }

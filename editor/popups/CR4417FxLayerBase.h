@@ -22,8 +22,8 @@ class CR4417FxVstEditor;
 // The row of a layout table for a control kind and index; the tables are checked at compile time
 // to hold each control the layers build, so the first row stands in only for a typo.
 template <int N>
-const nuvq::skins::ControlRow& FxLayoutRow(const nuvq::skins::ControlRow (&rows)[N], const char (&kind)[5],
-    int32_t index)
+const nuvq::skins::ControlRow& FxLayoutRow(
+    const nuvq::skins::ControlRow (&rows)[N], const char (&kind)[5], int32_t index)
 {
     for (const nuvq::skins::ControlRow& row : rows)
         if (row.kind == nuvq::skins::Tag(kind) && row.index == index)

@@ -71,8 +71,7 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? l
 }  // namespace
 
 CR4417FxProgListLayer::CR4417FxProgListLayer(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps)
-    : m_pEffect(editor != nullptr ? static_cast<CR4417FxVst*>(editor->getEffect()) : nullptr),
-      m_pEditor(editor),
+    : m_pEffect(editor != nullptr ? static_cast<CR4417FxVst*>(editor->getEffect()) : nullptr), m_pEditor(editor),
       m_pBitmaps(bitmaps)
 {
 }
@@ -109,8 +108,8 @@ bool CR4417FxProgListLayer::OnCreate()
             OnDestroy();
             return false;
         }
-        const COrvCtrlButton::Layout layout{row->x, row->y, 0, 0, Bitmap(row->bitmap), back, row->x, row->y,
-                                            row->frames, 0};
+        const COrvCtrlButton::Layout layout{
+            row->x, row->y, 0, 0, Bitmap(row->bitmap), back, row->x, row->y, row->frames, 0};
         if (!m_pButtons[i]->Create(&layout, row->kind, row->index))
         {
             OrvTrace("CR4417FxProgListLayer::OnCreate() - %s", "Failed to create button.");
@@ -130,7 +129,7 @@ bool CR4417FxProgListLayer::OnCreate()
         return false;
     }
     const COrvCtrlScrollBar::Layout bar{row->x, row->y, row->width, row->height, Bitmap(row->bitmap), back, row->x,
-                                        row->y, 1, 0, kLastFirstRow, kRows, 1, kRows - 1, kWhite, 0, 0, 0};
+        row->y, 1, 0, kLastFirstRow, kRows, 1, kRows - 1, kWhite, 0, 0, 0};
     if (!m_pScrollBar->Create(&bar, row->kind, row->index))
     {
         OrvTrace("CR4417FxProgListLayer::OnCreate() - %s", "Failed to create scroll bar.");
@@ -270,8 +269,8 @@ void CR4417FxProgListLayer::Refresh()
             context->SetFillColor(kWhite);
             context->FillRect(kTextX - 1, y, 1, kRowHeight);
         }
-        context->DrawBitmapText(kTextX, y, text, kRowChars, Bitmap(selected ? kCmnLcdCharWhiteInvert : kCmnLcdCharWhite),
-                                6, kRowHeight);
+        context->DrawBitmapText(
+            kTextX, y, text, kRowChars, Bitmap(selected ? kCmnLcdCharWhiteInvert : kCmnLcdCharWhite), 6, kRowHeight);
     }
 }
 
@@ -584,8 +583,8 @@ void CR4417FxProgListLayer::SaveFile(COrvFileDialog* dialog, bool isPreset)
         CloseList();
 }
 
-bool CR4417FxProgListLayer::OnOrvFileDialogBrowseFilterFSRef(COrvFileDialog*, const char* path, bool isFolder,
-                                                             int64_t user)
+bool CR4417FxProgListLayer::OnOrvFileDialogBrowseFilterFSRef(
+    COrvFileDialog*, const char* path, bool isFolder, int64_t user)
 {
     if (isFolder || (user != kUserLoadBank && user != kUserLoadProg) || m_pEffect == nullptr)
         return true;

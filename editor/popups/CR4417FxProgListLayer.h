@@ -103,8 +103,8 @@ public:
     void OnOrvFileDialogClosed(COrvFileDialog*, int64_t) override {}
     // Load dialogs list folders and the files that read as a valid bank (or program) of this
     // plug-in, whatever their extension.
-    bool OnOrvFileDialogBrowseFilterFSRef(COrvFileDialog* dialog, const char* path, bool isFolder,
-                                          int64_t user) override;
+    bool OnOrvFileDialogBrowseFilterFSRef(
+        COrvFileDialog* dialog, const char* path, bool isFolder, int64_t user) override;
 
     // The four file operations of the buttons: each runs its dialog modally.
     void ButtonProcLoadBank();

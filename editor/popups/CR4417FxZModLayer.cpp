@@ -13,7 +13,8 @@
 
 using namespace nuvq::skins;
 
-namespace {
+namespace
+{
 
 constexpr int32_t kSkinParam = 13;
 constexpr int32_t kFocusOnClickSetting = 8;
@@ -62,10 +63,14 @@ void CR4417FxZModLayer::SetParams(int32_t source, int32_t amount, int32_t value)
     m_nSource = source;
     m_nAmount = amount;
     m_nValue = value;
-    if (m_pKnob) {
-        if (amount < 0) {
+    if (m_pKnob)
+    {
+        if (amount < 0)
+        {
             m_pKnob->Hide(false);
-        } else {
+        }
+        else
+        {
             m_pKnob->SetBackground(GetBackground(), true);
             m_pKnob->Show(false);
         }
@@ -95,8 +100,8 @@ bool CR4417FxZModLayer::OnCreate()
     m_pKnob.reset(new (std::nothrow) CR4417FxCtrlKnob);
     const ControlRow& lcdRow = FxLayoutRow(kZModRows, "clcd", 0);
     COrvCtrlCharLcd::Layout lcd{lcdRow.x, lcdRow.y, lcdRow.width, lcdRow.height,
-        GetBitmap(kStripIds[int(lcdRow.strip)][skin]), back, lcdRow.x, lcdRow.y, lcdRow.frames, 1, 0, 1000, 10, 1,
-        0.0f, 1.0f};
+        GetBitmap(kStripIds[int(lcdRow.strip)][skin]), back, lcdRow.x, lcdRow.y, lcdRow.frames, 1, 0, 1000, 10, 1, 0.0f,
+        1.0f};
     m_pDisplay.reset(new (std::nothrow) COrvCtrlCharLcd);
     const ControlRow& closeRow = FxLayoutRow(kZModRows, "butt", 0);
     COrvCtrlButton::Layout close{closeRow.x, closeRow.y, 0, 0, GetBitmap(kStripIds[int(closeRow.strip)][skin]), back,
@@ -112,7 +117,8 @@ bool CR4417FxZModLayer::OnCreate()
         failed = "Failed to create a char LCD.";
     else if (!m_pCloseBox->Create(&close, closeRow.kind, closeRow.index))
         failed = "Failed to create a button.";
-    if (failed != nullptr) {
+    if (failed != nullptr)
+    {
         OrvTrace("CR4417FxZModLayer::OnCreate() - %s", failed);
         OnDestroy();
         return false;
@@ -148,7 +154,8 @@ void CR4417FxZModLayer::OnParameterChanged(int32_t index, float value, bool redr
     if (index < 0 || m_pEffect == nullptr)
         return;
     COrvControl* control = nullptr;
-    if (index == m_nSource && (control = m_pDisplay.get()) != nullptr) {
+    if (index == m_nSource && (control = m_pDisplay.get()) != nullptr)
+    {
         // A source name fills at most 24 bytes.
         char name[32] = {};
         m_pEffect->GetZModSourceName(ValueToStep(FxShownValue(value), kSourceSteps, 0), name);
@@ -156,7 +163,9 @@ void CR4417FxZModLayer::OnParameterChanged(int32_t index, float value, bool redr
         char text[40];
         std::snprintf(text, sizeof text, "%-16s", name);
         control->SetData(text, redraw);
-    } else if (index == m_nAmount && (control = m_pKnob.get()) != nullptr) {
+    }
+    else if (index == m_nAmount && (control = m_pKnob.get()) != nullptr)
+    {
         control->SetValue(ValueToStep(FxShownValue(value), kAmountSteps, 0), redraw);
     }
     if (control != nullptr && redraw)
@@ -206,13 +215,19 @@ void CR4417FxZModLayer::OnControlValueChanged(COrvControl* control, int32_t valu
 {
     if (control == nullptr)
         return;
-    if (control == m_pCloseBox.get()) {
+    if (control == m_pCloseBox.get())
+    {
         if (m_pEditor != nullptr)
             m_pEditor->m_bZModWanted = false;
-    } else if (control == m_pKnob.get()) {
-        if (IsParam(m_nAmount) && m_pEffect != nullptr) {
+    }
+    else if (control == m_pKnob.get())
+    {
+        if (IsParam(m_nAmount) && m_pEffect != nullptr)
+        {
             m_pEffect->setParameterAutomated(m_nAmount, StepToValue(value, kAmountSteps, 0));
-        } else {
+        }
+        else
+        {
             control->SetValue(value, true);
             control->Update(false, false);
         }
@@ -223,7 +238,8 @@ bool CR4417FxZModLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*, i
 {
     if (control == nullptr || m_pEffect == nullptr)
         return false;
-    if ((modifiers & kModifierCtrl) != 0) {
+    if ((modifiers & kModifierCtrl) != 0)
+    {
         const int32_t param = GetControlParam(control->m_nTag, control->m_nIndex);
         if (IsParam(param))
             m_pEffect->RevertParameter(param);
@@ -235,8 +251,8 @@ bool CR4417FxZModLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*, i
     return true;
 }
 
-bool CR4417FxZModLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y,
-    ModifierKeys modifiers)
+bool CR4417FxZModLayer::OnControlLButtonDblClk(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     if (control != m_pDisplay.get())
         return false;

@@ -11,19 +11,19 @@ namespace nuvq::skins
 // What a picture is, which decides how it is drawn and what the check demands of it.
 enum class ImageKind : uint8_t
 {
-    kBackground,     // a panel or pop-up layer body: opaque
-    kKnob,           // rotary knob, frames stacked vertically
-    kLed,            // off and on lamp, stacked
-    kSlideSwitchV,   // two lamps one above the other, one frame per position, stacked
-    kSlideSwitchH,   // two lamps side by side, one frame per position, side by side
-    kSwitch,         // push switch: released and pressed frame per state, stacked
-    kButton,         // push button: released and pressed frame per state, stacked
-    kLogo,           // the logo switch: released and pressed
-    kFaderCap,       // the fader's cap
-    kMeter,          // one row of a level bar, lit or unlit
-    kFont8,          // 128 glyphs of 6 x 8, stacked
-    kFont9,          // 128 glyphs of 6 x 9, stacked
-    kScrollArrows,   // the scroll bar's eight arrow frames, stacked
+    kBackground,    // a panel or pop-up layer body: opaque
+    kKnob,          // rotary knob, frames stacked vertically
+    kLed,           // off and on lamp, stacked
+    kSlideSwitchV,  // two lamps one above the other, one frame per position, stacked
+    kSlideSwitchH,  // two lamps side by side, one frame per position, side by side
+    kSwitch,        // push switch: released and pressed frame per state, stacked
+    kButton,        // push button: released and pressed frame per state, stacked
+    kLogo,          // the logo switch: released and pressed
+    kFaderCap,      // the fader's cap
+    kMeter,         // one row of a level bar, lit or unlit
+    kFont8,         // 128 glyphs of 6 x 8, stacked
+    kFont9,         // 128 glyphs of 6 x 9, stacked
+    kScrollArrows,  // the scroll bar's eight arrow frames, stacked
 };
 
 struct BitmapInfo

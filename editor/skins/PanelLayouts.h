@@ -33,8 +33,8 @@ namespace nuvq::skins
 constexpr uint32_t Tag(const char (&s)[5])
 {
     return (static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8) | static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
+        (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16) |
+        (static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8) | static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
 }
 
 // Rows of these two kinds are no controls: printed text and empty display windows of a background.
@@ -67,39 +67,39 @@ constexpr int32_t kStripIds[][kNumSkins] = {
     {kCmnKnobMain, kCmnKnobMain, kCmnKnobZr77, kCmnKnobZr77, kCmnKnobVndx4, kCmnKnobVndx4},
     {kCmnLedBlue, kCmnLedBlue, kCmnLedRed, kCmnLedRed, kCmnLedRed, kCmnLedRed},
     {kCmnSlideSwitchLedBlue, kCmnSlideSwitchLedBlue, kCmnSlideSwitchLedRed, kCmnSlideSwitchLedRed,
-     kCmnSlideSwitchLedRed, kCmnSlideSwitchLedRed},
+        kCmnSlideSwitchLedRed, kCmnSlideSwitchLedRed},
     {kCmnSlideSwitchLedBlue1, kCmnSlideSwitchLedBlue1, kCmnSlideSwitchLedRed, kCmnSlideSwitchLedRed,
-     kCmnSlideSwitchLedRed, kCmnSlideSwitchLedRed},
+        kCmnSlideSwitchLedRed, kCmnSlideSwitchLedRed},
     {kCmnSlideSwitchLedBlue2, kCmnSlideSwitchLedBlue2, kCmnSlideSwitchLedRed1, kCmnSlideSwitchLedRed1,
-     kCmnSlideSwitchLedRed1, kCmnSlideSwitchLedRed1},
+        kCmnSlideSwitchLedRed1, kCmnSlideSwitchLedRed1},
     {kCmnLcdCharCyan, kCmnLcdCharCyan, kCmnLcdCharBlack, kCmnLcdCharBlack, kCmnLcdCharBlack, kCmnLcdCharBlack},
     {kCmnLcdCharCyanInvert, kCmnLcdCharCyanInvert, kCmnLcdCharBlackInvert, kCmnLcdCharBlackInvert,
-     kCmnLcdCharBlackInvert, kCmnLcdCharBlackInvert},
-    {kCmnSwitchTolmLogoMainLeft, kCmnSwitchTolmLogoMainRight, kCmnSwitchTolmLogoZr77Left,
-     kCmnSwitchTolmLogoZr77Right, kCmnSwitchTolmLogoVndx4Left, kCmnSwitchTolmLogoVndx4Right},
+        kCmnLcdCharBlackInvert, kCmnLcdCharBlackInvert},
+    {kCmnSwitchTolmLogoMainLeft, kCmnSwitchTolmLogoMainRight, kCmnSwitchTolmLogoZr77Left, kCmnSwitchTolmLogoZr77Right,
+        kCmnSwitchTolmLogoVndx4Left, kCmnSwitchTolmLogoVndx4Right},
     // The right-hand skins show the left-hand switch pictures.
-    {kFx200EnvSrcMainLeft, kFx200EnvSrcMainLeft, kFx200EnvSrcZr77Left, kFx200EnvSrcZr77Left,
-     kFx200EnvSrcVndx4Left, kFx200EnvSrcVndx4Left},
-    {kFx200EnvDetMainLeft, kFx200EnvDetMainLeft, kFx200EnvDetZr77Left, kFx200EnvDetZr77Left,
-     kFx200EnvDetVndx4Left, kFx200EnvDetVndx4Left},
+    {kFx200EnvSrcMainLeft, kFx200EnvSrcMainLeft, kFx200EnvSrcZr77Left, kFx200EnvSrcZr77Left, kFx200EnvSrcVndx4Left,
+        kFx200EnvSrcVndx4Left},
+    {kFx200EnvDetMainLeft, kFx200EnvDetMainLeft, kFx200EnvDetZr77Left, kFx200EnvDetZr77Left, kFx200EnvDetVndx4Left,
+        kFx200EnvDetVndx4Left},
     {kFx200SidechainMainLeft, kFx200SidechainMainLeft, kFx200SidechainZr77Left, kFx200SidechainZr77Left,
-     kFx200SidechainVndx4Left, kFx200SidechainVndx4Left},
+        kFx200SidechainVndx4Left, kFx200SidechainVndx4Left},
     {kZModCloseBoxMain, kZModCloseBoxMain, kZModCloseBoxZr77, kZModCloseBoxZr77, kZModCloseBoxVndx4,
-     kZModCloseBoxVndx4},
+        kZModCloseBoxVndx4},
 };
 static_assert(sizeof(kStripIds) / sizeof(kStripIds[0]) == static_cast<int>(StripSet::kZModClose) + 1,
-              "one row of ids per strip set");
+    "one row of ids per strip set");
 
 // Where a control's label is printed on the background.
 enum class LabelAt : uint8_t
 {
     kNone,
-    kBelow,  // centred under the control
-    kAbove,  // centred over it
-    kRight,  // inside the control's rectangle, right of its lamp (LEDs and slide switches)
-    kLeft,   // right-aligned, ending left of the control
-    kInside, // a text row: left-aligned in its box
-    kCentre, // a text row: centred in its box
+    kBelow,   // centred under the control
+    kAbove,   // centred over it
+    kRight,   // inside the control's rectangle, right of its lamp (LEDs and slide switches)
+    kLeft,    // right-aligned, ending left of the control
+    kInside,  // a text row: left-aligned in its box
+    kCentre,  // a text row: centred in its box
 };
 
 // The marks printed around a knob.
@@ -120,11 +120,11 @@ struct ControlRow
     int16_t frames;         // frames, states or positions
     int8_t param;           // plug-in parameter moved (the first band's or tap's where it follows a selection), -1 none
     StripSet strip;
-    int16_t bitmap;         // the image when strip is kFixed
-    const char* label;      // printed on the background
+    int16_t bitmap;     // the image when strip is kFixed
+    const char* label;  // printed on the background
     LabelAt labelAt;
     Scale scale;
-    const char* states;     // state or position words, '|' between them, highest value first; or null
+    const char* states;  // state or position words, '|' between them, highest value first; or null
 
     constexpr bool IsControl() const { return kind != kTagText && kind != kTagWindow; }
 
@@ -156,11 +156,36 @@ struct ControlRow
         r.bitmap = id;
         return r;
     }
-    constexpr ControlRow Frames(int16_t n) const { ControlRow r = *this; r.frames = n; return r; }
-    constexpr ControlRow Moves(int32_t p) const { ControlRow r = *this; r.param = static_cast<int8_t>(p); return r; }
-    constexpr ControlRow Strip(StripSet set) const { ControlRow r = *this; r.strip = set; return r; }
-    constexpr ControlRow Scaled(Scale marks) const { ControlRow r = *this; r.scale = marks; return r; }
-    constexpr ControlRow States(const char* words) const { ControlRow r = *this; r.states = words; return r; }
+    constexpr ControlRow Frames(int16_t n) const
+    {
+        ControlRow r = *this;
+        r.frames = n;
+        return r;
+    }
+    constexpr ControlRow Moves(int32_t p) const
+    {
+        ControlRow r = *this;
+        r.param = static_cast<int8_t>(p);
+        return r;
+    }
+    constexpr ControlRow Strip(StripSet set) const
+    {
+        ControlRow r = *this;
+        r.strip = set;
+        return r;
+    }
+    constexpr ControlRow Scaled(Scale marks) const
+    {
+        ControlRow r = *this;
+        r.scale = marks;
+        return r;
+    }
+    constexpr ControlRow States(const char* words) const
+    {
+        ControlRow r = *this;
+        r.states = words;
+        return r;
+    }
 };
 
 // A row of a kind and index with nothing else set: no parameter, picture, label or marks.
@@ -175,31 +200,31 @@ constexpr int16_t kKnobSize = 27;
 constexpr int16_t kAmtKnobSize = kKnobSize + 4;
 constexpr int16_t kLampSize = 9;
 
-constexpr ControlRow Knob(int8_t index, int16_t x, int16_t y, int8_t param, const char* label,
-                          Scale scale = Scale::kLinear)
+constexpr ControlRow Knob(
+    int8_t index, int16_t x, int16_t y, int8_t param, const char* label, Scale scale = Scale::kLinear)
 {
-    return {Tag("knob"), index, x, y, kKnobSize, kKnobSize, 127, param, StripSet::kKnob, -1, label,
-            LabelAt::kBelow, scale, nullptr};
+    return {Tag("knob"), index, x, y, kKnobSize, kKnobSize, 127, param, StripSet::kKnob, -1, label, LabelAt::kBelow,
+        scale, nullptr};
 }
-constexpr ControlRow AmtKnob(int8_t index, int16_t x, int16_t y, int8_t param, const char* label,
-                             Scale scale = Scale::kLinear)
+constexpr ControlRow AmtKnob(
+    int8_t index, int16_t x, int16_t y, int8_t param, const char* label, Scale scale = Scale::kLinear)
 {
     return {Tag("akno"), index, x, y, kAmtKnobSize, kAmtKnobSize, 127, param, StripSet::kKnob, -1, label,
-            LabelAt::kBelow, scale, nullptr};
+        LabelAt::kBelow, scale, nullptr};
 }
 constexpr ControlRow Led(int8_t index, int16_t x, int16_t y, int16_t width, int8_t param, const char* label)
 {
     return {Tag("led "), index, x, y, width, kLampSize, 2, param, StripSet::kLed, -1, label,
-            width > kLampSize ? LabelAt::kRight : LabelAt::kBelow, Scale::kNone, nullptr};
+        width > kLampSize ? LabelAt::kRight : LabelAt::kBelow, Scale::kNone, nullptr};
 }
-constexpr ControlRow SlideSwitch(int16_t x, int16_t y, int16_t width, int8_t param, const char* states,
-                                 StripSet strip = StripSet::kSlideSwitch)
+constexpr ControlRow SlideSwitch(
+    int16_t x, int16_t y, int16_t width, int8_t param, const char* states, StripSet strip = StripSet::kSlideSwitch)
 {
-    return {Tag("slsw"), 0, x, y, width, 2 * kLampSize, 2, param, strip, -1, nullptr, LabelAt::kRight,
-            Scale::kNone, states};
+    return {Tag("slsw"), 0, x, y, width, 2 * kLampSize, 2, param, strip, -1, nullptr, LabelAt::kRight, Scale::kNone,
+        states};
 }
-constexpr ControlRow Lcd(int8_t index, int16_t x, int16_t y, int8_t param, const char* label,
-                         LabelAt at = LabelAt::kAbove)
+constexpr ControlRow Lcd(
+    int8_t index, int16_t x, int16_t y, int8_t param, const char* label, LabelAt at = LabelAt::kAbove)
 {
     return {Tag("lcd "), index, x, y, 24, 8, 4, param, StripSet::kFont, -1, label, at, Scale::kNone, nullptr};
 }
@@ -219,13 +244,34 @@ constexpr int CountControls(const ControlRow (&rows)[N])
 
 // ---- The twelve controls every effect panel shows ------------------------------------------------
 inline constexpr ControlRow kCommonRows[] = {
-    Row("cknb", 0).At(8, 41).Size(kAmtKnobSize, kAmtKnobSize).Frames(127).Moves(kParamDryWet).Strip(StripSet::kKnob)
-        .Label("Dry/Wet", LabelAt::kBelow).Scaled(Scale::kLinear),
-    Row("chfd", 0).At(55, 46).Size(78, 10).Frames(1).Moves(kParamInputGain).Image(kCmnHFaderTop)
+    Row("cknb", 0)
+        .At(8, 41)
+        .Size(kAmtKnobSize, kAmtKnobSize)
+        .Frames(127)
+        .Moves(kParamDryWet)
+        .Strip(StripSet::kKnob)
+        .Label("Dry/Wet", LabelAt::kBelow)
+        .Scaled(Scale::kLinear),
+    Row("chfd", 0)
+        .At(55, 46)
+        .Size(78, 10)
+        .Frames(1)
+        .Moves(kParamInputGain)
+        .Image(kCmnHFaderTop)
         .Label("IN", LabelAt::kLeft),
-    Row("chfd", 1).At(55, 65).Size(78, 10).Frames(1).Moves(kParamOutputGain).Image(kCmnHFaderTop)
+    Row("chfd", 1)
+        .At(55, 65)
+        .Size(78, 10)
+        .Frames(1)
+        .Moves(kParamOutputGain)
+        .Image(kCmnHFaderTop)
         .Label("OUT", LabelAt::kLeft),
-    Row("cled", 0).At(97, 4).Size(34, kLampSize).Frames(2).Moves(kParamBypass).Strip(StripSet::kLed)
+    Row("cled", 0)
+        .At(97, 4)
+        .Size(34, kLampSize)
+        .Frames(2)
+        .Moves(kParamBypass)
+        .Strip(StripSet::kLed)
         .Label("Bypass", LabelAt::kRight),
     Row("cvmt", 0).At(55, 41).Size(78, 1).Frames(1).Image(kCmnVuMeter),
     Row("cvmt", 1).At(55, 42).Size(78, 1).Frames(1).Image(kCmnVuMeter),
@@ -268,12 +314,30 @@ inline constexpr ControlRow kFx200Rows[] = {
     Led(0, 140, 44, 44, CFx200Dsp::kSidechain, "Sidechain"),
     Led(1, 205, 8, 49, CFx200Dsp::kLookahead, "Lookahead"),
     Led(2, 205, 21, 55, CFx200Dsp::kTriggerMonitor, "Trig. Monitor"),
-    Row("swit", 0).At(140, 6).Size(28, 12).Frames(4).Moves(CFx200Dsp::kEnvelopeSource).Strip(StripSet::kEnvSource)
-        .Label("Source", LabelAt::kBelow).States("L R|R|L|L+R"),
-    Row("swit", 1).At(170, 6).Size(28, 12).Frames(2).Moves(CFx200Dsp::kEnvelopeDetect).Strip(StripSet::kEnvDetect)
-        .Label("Detect", LabelAt::kBelow).States("Peak|RMS"),
-    Row("swit", 2).At(153, 57).Size(34, 12).Frames(4).Moves(CFx200Dsp::kSidechainType).Strip(StripSet::kSidechainType)
-        .Label("SC Filter", LabelAt::kBelow).States("Notch|HP|BP|LP"),
+    Row("swit", 0)
+        .At(140, 6)
+        .Size(28, 12)
+        .Frames(4)
+        .Moves(CFx200Dsp::kEnvelopeSource)
+        .Strip(StripSet::kEnvSource)
+        .Label("Source", LabelAt::kBelow)
+        .States("L R|R|L|L+R"),
+    Row("swit", 1)
+        .At(170, 6)
+        .Size(28, 12)
+        .Frames(2)
+        .Moves(CFx200Dsp::kEnvelopeDetect)
+        .Strip(StripSet::kEnvDetect)
+        .Label("Detect", LabelAt::kBelow)
+        .States("Peak|RMS"),
+    Row("swit", 2)
+        .At(153, 57)
+        .Size(34, 12)
+        .Frames(4)
+        .Moves(CFx200Dsp::kSidechainType)
+        .Strip(StripSet::kSidechainType)
+        .Label("SC Filter", LabelAt::kBelow)
+        .States("Notch|HP|BP|LP"),
 };
 static_assert(CountControls(kFx200Rows) == 14, "Compressor: eight knobs, three LEDs, three switches");
 
@@ -308,15 +372,22 @@ inline constexpr ControlRow kFx006Rows[] = {
     Led(1, 340, 13, 39, CFx006Dsp::kCabinet, "Cabinet"),
     Row("eqgr", 0).At(254, 16).Size(84, 57).Frames(3).Label("TONE", LabelAt::kAbove),
 };
-static_assert(CountControls(kFx006Rows) == 9, "OverDrive + Wah: three knobs, two amount knobs, a switch, two LEDs, a graph");
+static_assert(
+    CountControls(kFx006Rows) == 9, "OverDrive + Wah: three knobs, two amount knobs, a switch, two LEDs, a graph");
 
 inline constexpr ControlRow kFx007Rows[] = {
     Knob(0, 282, 6, CFx007Dsp::kTrim, "Trim"),
     Knob(1, 282, 43, CFx007Dsp::kBand1Freq, "Freq"),
     Knob(2, 315, 43, CFx007Dsp::kBand1Q, "Q"),
     Knob(3, 348, 43, CFx007Dsp::kBand1Gain, "Gain", Scale::kBipolar),
-    Row("slsw", 0).At(313, 13).Size(24, 9).Frames(2).Moves(CFx007Dsp::kBand1Type).Strip(StripSet::kSlideSwitchType)
-        .Label("Type", LabelAt::kBelow).States("Peak|Shelf"),
+    Row("slsw", 0)
+        .At(313, 13)
+        .Size(24, 9)
+        .Frames(2)
+        .Moves(CFx007Dsp::kBand1Type)
+        .Strip(StripSet::kSlideSwitchType)
+        .Label("Type", LabelAt::kBelow)
+        .States("Peak|Shelf"),
     Led(0, 170, 69, 16, -1, "1"),
     Led(1, 198, 69, 16, -1, "2"),
     Led(2, 226, 69, 16, -1, "3"),
@@ -363,7 +434,8 @@ inline constexpr ControlRow kFx013Rows[] = {
     Led(0, 142, 68, 51, CFx013Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 149, 47, CFx013Dsp::kBaseNote, "Base Note"),
 };
-static_assert(CountControls(kFx013Rows) == 10, "Talking Modulator: five knobs, two amount knobs, a switch, an LED, an LCD");
+static_assert(
+    CountControls(kFx013Rows) == 10, "Talking Modulator: five knobs, two amount knobs, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx020Rows[] = {
     Knob(0, 150, 43, CFx020Dsp::kLfoShape, "Shape", Scale::kBipolar),
@@ -428,7 +500,8 @@ inline constexpr ControlRow kFx044Rows[] = {
     Led(0, 146, 68, 50, CFx044Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 152, 46, CFx044Dsp::kBaseNote, "Base Note"),
 };
-static_assert(CountControls(kFx044Rows) == 11, "Stereo/Cross Delay: five knobs, three amount knobs, a switch, an LED, an LCD");
+static_assert(
+    CountControls(kFx044Rows) == 11, "Stereo/Cross Delay: five knobs, three amount knobs, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx049Rows[] = {
     Knob(0, 212, 43, CFx049Dsp::kLeftLevel, "L Level"),
@@ -464,8 +537,13 @@ static_assert(CountControls(kFx052Rows) == 7, "Reverbs: seven knobs");
 
 // ---- Pop-up layers --------------------------------------------------------------------------------
 inline constexpr ControlRow kZModRows[] = {
-    Row("knob", 0).At(36, 40).Size(kKnobSize, kKnobSize).Frames(127).Strip(StripSet::kKnob)
-        .Label("Amount", LabelAt::kBelow).Scaled(Scale::kBipolar),
+    Row("knob", 0)
+        .At(36, 40)
+        .Size(kKnobSize, kKnobSize)
+        .Frames(127)
+        .Strip(StripSet::kKnob)
+        .Label("Amount", LabelAt::kBelow)
+        .Scaled(Scale::kBipolar),
     Row("clcd", 0).At(7, 17).Size(78, 8).Frames(13).Strip(StripSet::kFont),
     Row("butt", 0).At(3, 3).Size(kLampSize, kLampSize).Frames(1).Strip(StripSet::kZModClose),
     Text(15, 4, 64, "ZMOD SOURCE", LabelAt::kCentre),
@@ -477,11 +555,26 @@ inline constexpr ControlRow kGlobalRows[] = {
     Row("btn ", 1).At(200, 40).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
     Row("btn ", 2).At(200, 53).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
     Row("btn ", 3).At(200, 66).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
-    Row("btn ", 4).At(269, 27).Size(30, 11).Frames(2).Image(kGlobalButtonEnable).Label("Control Chg.", LabelAt::kRight)
+    Row("btn ", 4)
+        .At(269, 27)
+        .Size(30, 11)
+        .Frames(2)
+        .Image(kGlobalButtonEnable)
+        .Label("Control Chg.", LabelAt::kRight)
         .States("On|Off"),
-    Row("btn ", 5).At(269, 40).Size(30, 11).Frames(2).Image(kGlobalButtonEnable).Label("Program Chg.", LabelAt::kRight)
+    Row("btn ", 5)
+        .At(269, 40)
+        .Size(30, 11)
+        .Frames(2)
+        .Image(kGlobalButtonEnable)
+        .Label("Program Chg.", LabelAt::kRight)
         .States("On|Off"),
-    Row("btn ", 6).At(269, 53).Size(30, 11).Frames(2).Image(kGlobalButtonEnable).Label("Pressure", LabelAt::kRight)
+    Row("btn ", 6)
+        .At(269, 53)
+        .Size(30, 11)
+        .Frames(2)
+        .Image(kGlobalButtonEnable)
+        .Label("Pressure", LabelAt::kRight)
         .States("On|Off"),
     Row("btn ", 7).At(347, 27).Size(30, 11).Frames(2).Image(kGlobalButtonEnable).States("On|Off"),
     Row("btn ", 8).At(349, 66).Size(30, 11).Frames(1).Image(kGlobalButtonClose).States("Close"),
@@ -570,8 +663,8 @@ constexpr const PanelLayout* PanelOfBackground(int32_t id)
 {
     for (const PanelLayout& p : kPanels)
     {
-        const bool group = p.hasCommonRows || p.firstBackground == kZModBackMainLeft ||
-                           p.firstBackground == kZModNoAmtBackMainLeft;
+        const bool group =
+            p.hasCommonRows || p.firstBackground == kZModBackMainLeft || p.firstBackground == kZModNoAmtBackMainLeft;
         if (id == p.firstBackground || (group && id > p.firstBackground && id < p.firstBackground + kNumSkins))
             return &p;
     }

@@ -83,8 +83,9 @@ void CheckImage(int id, const Image& image)
     const BitmapInfo& b = kBitmaps[id];
     if (image.width != b.width || image.height != b.height)
     {
-        Fault(b.name, "size " + std::to_string(image.width) + " x " + std::to_string(image.height) + ", table " +
-                          std::to_string(b.width) + " x " + std::to_string(b.height));
+        Fault(b.name,
+            "size " + std::to_string(image.width) + " x " + std::to_string(image.height) + ", table " +
+                std::to_string(b.width) + " x " + std::to_string(b.height));
         return;
     }
     for (int y = 0; y < image.height; ++y)
@@ -94,8 +95,8 @@ void CheckImage(int id, const Image& image)
             if (b.kind == ImageKind::kBackground && (p >> 24) != 0xFF)
                 return Fault(b.name, "background not opaque at " + std::to_string(x) + ", " + std::to_string(y));
             if ((p >> 24) == 0 && p != 0)
-                return Fault(b.name, "transparent pixel with colour at " + std::to_string(x) + ", " +
-                                         std::to_string(y));
+                return Fault(
+                    b.name, "transparent pixel with colour at " + std::to_string(x) + ", " + std::to_string(y));
         }
     const bool font = b.kind == ImageKind::kFont8 || b.kind == ImageKind::kFont9;
     for (int f = 0; f < b.frames; ++f)
@@ -155,9 +156,9 @@ void CheckRows(const char* layer, const LayoutRef& rows, int layerWidth, int lay
         if (k == Tag("sbar"))
             w = b.width, h = r.height;
         if (w != r.width || h != r.height)
-            Fault(where.c_str(), std::string("its picture ") + b.name + " gives " + std::to_string(w) + " x " +
-                                     std::to_string(h) + ", the row says " + std::to_string(r.width) + " x " +
-                                     std::to_string(r.height));
+            Fault(where.c_str(),
+                std::string("its picture ") + b.name + " gives " + std::to_string(w) + " x " + std::to_string(h) +
+                    ", the row says " + std::to_string(r.width) + " x " + std::to_string(r.height));
         if ((k == Tag("knob") || k == Tag("akno") || k == Tag("cknb")) && r.frames != b.frames)
             Fault(where.c_str(), "frame count differs from its strip's");
     }

@@ -26,18 +26,12 @@ constexpr double kPi = 3.14159265358979323846;
 // Knob travel: 270 degrees, from 7:30 to 4:30 o'clock; the pictures and the printed scales share it.
 constexpr double kKnobSweep = 270.0;
 
-void SetRgb(cairo_t* cr, const Rgb& c, double alpha = 1.0)
-{
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
-}
+void SetRgb(cairo_t* cr, const Rgb& c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 Rgb Mix(const Rgb& a, const Rgb& b, double t)
 {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
-Rgb Scaled(const Rgb& c, double k)
-{
-    return {std::min(1.0, c.r * k), std::min(1.0, c.g * k), std::min(1.0, c.b * k)};
-}
+Rgb Scaled(const Rgb& c, double k) { return {std::min(1.0, c.r * k), std::min(1.0, c.g * k), std::min(1.0, c.b * k)}; }
 void AddStop(cairo_pattern_t* p, double at, const Rgb& c, double alpha = 1.0)
 {
     cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, alpha);
@@ -62,8 +56,8 @@ struct TextStyle
 // Sets the label font at `size`, narrowed a little so that labels fit the spacing of the knobs.
 void SetFont(cairo_t* cr, double size, bool bold)
 {
-    cairo_select_font_face(cr, kLabelFontFamily, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(
+        cr, kLabelFontFamily, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, size * 0.86, size);
     cairo_set_font_matrix(cr, &m);
@@ -90,7 +84,7 @@ double FitFont(cairo_t* cr, const char* text, double maxWidth, TextStyle style =
 
 // Text at a baseline; `align` 0 left, 0.5 centre, 1 right of x.
 void DrawText(cairo_t* cr, const char* text, double x, double baseline, double maxWidth, double align,
-              const Rgb& colour, TextStyle style = {})
+    const Rgb& colour, TextStyle style = {})
 {
     const double width = FitFont(cr, text, maxWidth, style);
     cairo_move_to(cr, std::round(x - align * width), baseline);
@@ -181,8 +175,8 @@ void DrawLamp(cairo_t* cr, double x, double y, const Rgb& colour, bool lit)
 }
 
 // A raised key of w x h with a text; pressed keys sit lower and darker, lit keys show the accent.
-void DrawKey(cairo_t* cr, double x, double y, double w, double h, const char* text, bool pressed, bool lit,
-             const Look& look)
+void DrawKey(
+    cairo_t* cr, double x, double y, double w, double h, const char* text, bool pressed, bool lit, const Look& look)
 {
     const double d = pressed ? 1.0 : 0.0;
     RoundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, 2.0);
@@ -210,15 +204,12 @@ void DrawKey(cairo_t* cr, double x, double y, double w, double h, const char* te
     }
     if (text != nullptr && text[0] != 0)
         DrawText(cr, text, x + w / 2 + d * 0.5 + (lit ? 1.5 : 0), y + h / 2 + 2.6 + d, w - 8, 0.5, ink,
-                 TextStyle{7.0, true});
+            TextStyle{7.0, true});
 }
 
 // ---- Knobs --------------------------------------------------------------------------------------------
 // Angle of a knob position t (0..1), radians clockwise from 12 o'clock.
-double KnobAngle(double t)
-{
-    return (-kKnobSweep / 2 + kKnobSweep * t) * kPi / 180.0;
-}
+double KnobAngle(double t) { return (-kKnobSweep / 2 + kKnobSweep * t) * kPi / 180.0; }
 
 // A disc lit from the upper left: `lit` there, `shade` at the lower right.
 void FillLitDisc(cairo_t* cr, double cx, double cy, double r, const Rgb& lit, const Rgb& shade)
@@ -301,8 +292,8 @@ void DrawKnobScale(cairo_t* cr, double x, double y, Scale scale, const Look& loo
     for (int i = 0; i < ticks; ++i)
     {
         const double t = static_cast<double>(i) / (ticks - 1);
-        const bool major = scale == Scale::kSteps5 || i == 0 || i == ticks - 1 ||
-                           (scale == Scale::kBipolar && i == ticks / 2);
+        const bool major =
+            scale == Scale::kSteps5 || i == 0 || i == ticks - 1 || (scale == Scale::kBipolar && i == ticks / 2);
         const double a = KnobAngle(t);
         const double r0 = 11.6, r1 = major ? 14.6 : 13.2;
         cairo_move_to(cr, cx + r0 * std::sin(a), cy - r0 * std::cos(a));
@@ -410,7 +401,8 @@ void DrawRowLabel(cairo_t* cr, const ControlRow& row, const Look& look, int laye
     case LabelAt::kCentre:
         DrawText(cr, row.label, row.x + row.width / 2.0, row.y + 6.5, row.width, 0.5, look.accent);
         break;
-    case LabelAt::kNone: break;
+    case LabelAt::kNone:
+        break;
     }
 }
 
@@ -490,7 +482,7 @@ void DrawRows(cairo_t* cr, const skins::LayoutRef& rows, const Look& look, int l
         else if (row.kind == Tag("akno") || row.kind == Tag("cknb"))
             DrawKnobScale(cr, row.x + 2, row.y + 2, row.scale, look);
         else if (row.kind == Tag("cedt") || row.kind == Tag("lcd ") || row.kind == Tag("clcd") ||
-                 row.kind == Tag("edit"))
+            row.kind == Tag("edit"))
             DrawWindow(cr, row.x - 1, row.y - 1, row.width + 2, row.height + 2, look);
         else if (row.kind == Tag("eqgr"))
             DrawEqGraphWindow(cr, row, look);
@@ -588,10 +580,10 @@ const ControlRow* RowUsing(int32_t id)
         for (int i = 0; i < p.own.count; ++i)
         {
             const ControlRow& r = p.own.rows[i];
-            if (r.strip == skins::StripSet::kFixed ? r.bitmap == id
-                                                   : std::find(std::begin(skins::kStripIds[int(r.strip)]),
-                                                               std::end(skins::kStripIds[int(r.strip)]),
-                                                               id) != std::end(skins::kStripIds[int(r.strip)]))
+            if (r.strip == skins::StripSet::kFixed
+                    ? r.bitmap == id
+                    : std::find(std::begin(skins::kStripIds[int(r.strip)]), std::end(skins::kStripIds[int(r.strip)]),
+                          id) != std::end(skins::kStripIds[int(r.strip)]))
                 return &r;
         }
     return nullptr;
@@ -622,7 +614,7 @@ void DrawSwitchStrip(cairo_t* cr, int32_t id, const BitmapInfo& b)
         cairo_fill(cr);
         const int len = static_cast<int>(text.size());
         DrawPixelText(cr, text.c_str(), std::floor((fw - (6 * len - 1)) / 2.0) + (pressed ? 1 : 0),
-                      y + 3 + (pressed ? 1 : 0), look.lcdText);
+            y + 3 + (pressed ? 1 : 0), look.lcdText);
     }
 }
 
@@ -704,7 +696,7 @@ void DrawLogo(cairo_t* cr, const BitmapInfo& b)
         cairo_fill(cr);
         DrawText(cr, "NUV-Q", 16 + d, y + 11 + d, 42, 0, look.lcdText, TextStyle{10.5, true});
         DrawText(cr, "MULTI FX", fw - 4 + d, y + 10.5 + d, 30, 1, Mix(look.lcdText, look.lcdBack, 0.35),
-                 TextStyle{5.5, false});
+            TextStyle{5.5, false});
     }
 }
 
@@ -799,8 +791,12 @@ void DrawImage(cairo_surface_t* surface, int32_t id)
     cairo_t* cr = cairo_create(surface);
     switch (b.kind)
     {
-    case ImageKind::kBackground: DrawPanelBackground(cr, id, b); break;
-    case ImageKind::kKnob: DrawKnobStrip(cr, b, LookOfName(b.name), std::strstr(b.name, "ZMod") != nullptr); break;
+    case ImageKind::kBackground:
+        DrawPanelBackground(cr, id, b);
+        break;
+    case ImageKind::kKnob:
+        DrawKnobStrip(cr, b, LookOfName(b.name), std::strstr(b.name, "ZMod") != nullptr);
+        break;
     case ImageKind::kLed:
         for (int f = 0; f < b.frames; ++f)
             DrawLamp(cr, 0, f * b.FrameHeight(), LampColourOfName(b.name), f == 1);
@@ -822,14 +818,28 @@ void DrawImage(cairo_surface_t* surface, int32_t id)
             DrawLamp(cr, x + b.FrameWidth() - skins::kLampSize, 0, LampColourOfName(b.name), f == 0);
         }
         break;
-    case ImageKind::kSwitch: DrawSwitchStrip(cr, id, b); break;
-    case ImageKind::kButton: DrawButtonStrip(cr, id, b); break;
-    case ImageKind::kLogo: DrawLogo(cr, b); break;
-    case ImageKind::kFaderCap: DrawFaderCap(cr, b); break;
-    case ImageKind::kMeter: DrawMeter(cr, b); break;
+    case ImageKind::kSwitch:
+        DrawSwitchStrip(cr, id, b);
+        break;
+    case ImageKind::kButton:
+        DrawButtonStrip(cr, id, b);
+        break;
+    case ImageKind::kLogo:
+        DrawLogo(cr, b);
+        break;
+    case ImageKind::kFaderCap:
+        DrawFaderCap(cr, b);
+        break;
+    case ImageKind::kMeter:
+        DrawMeter(cr, b);
+        break;
     case ImageKind::kFont8:
-    case ImageKind::kFont9: DrawFont(cr, b); break;
-    case ImageKind::kScrollArrows: DrawScrollArrows(cr, b); break;
+    case ImageKind::kFont9:
+        DrawFont(cr, b);
+        break;
+    case ImageKind::kScrollArrows:
+        DrawScrollArrows(cr, b);
+        break;
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);

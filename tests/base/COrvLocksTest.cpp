@@ -35,12 +35,14 @@ TEST(COrvMutex, OnlyTheOwnerUnlocksAndTheLockPassesBetweenThreads)
     EXPECT_FALSE(strangerUnlocked);
 
     std::atomic<int> stage{0};
-    std::thread next([&] {
-        stage = 1;
-        const bool got = mutex.Lock();  // waits for the owner
-        stage = got ? 2 : 3;
-        mutex.Unlock();
-    });
+    std::thread next(
+        [&]
+        {
+            stage = 1;
+            const bool got = mutex.Lock();  // waits for the owner
+            stage = got ? 2 : 3;
+            mutex.Unlock();
+        });
     while (stage.load() == 0)
         std::this_thread::yield();
     // Still waiting while the owner holds it, however many times the waiter gets the processor.
@@ -56,13 +58,16 @@ TEST(COrvMutex, OnlyTheOwnerUnlocksAndTheLockPassesBetweenThreads)
 
 TEST(COrvUiLock, IsRecursiveAndExcludesOtherThreads)
 {
-    auto otherThreadGetsIt = [] {
+    auto otherThreadGetsIt = []
+    {
         bool got = false;
-        std::thread other([&] {
-            got = COrvUiLock::TryEnter();
-            if (got)
-                COrvUiLock::Leave();
-        });
+        std::thread other(
+            [&]
+            {
+                got = COrvUiLock::TryEnter();
+                if (got)
+                    COrvUiLock::Leave();
+            });
         other.join();
         return got;
     };
@@ -90,11 +95,13 @@ TEST(COrvModalScope, ReleasesEveryHoldForTheModalLoopAndTakesThemBack)
         EXPECT_EQ(OrvModalDepth(), 1);
         // What the idle thread does meanwhile: it can take the lock while the loop runs.
         bool idleGotIt = false;
-        std::thread idle([&] {
-            idleGotIt = COrvUiLock::TryEnter();
-            if (idleGotIt)
-                COrvUiLock::Leave();
-        });
+        std::thread idle(
+            [&]
+            {
+                idleGotIt = COrvUiLock::TryEnter();
+                if (idleGotIt)
+                    COrvUiLock::Leave();
+            });
         idle.join();
         EXPECT_TRUE(idleGotIt);
         {

@@ -48,14 +48,14 @@ public:
 
         keyPath_ = "Software\\" + tag_;
         if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_,
-                            nullptr) == ERROR_SUCCESS)
+                nullptr) == ERROR_SUCCESS)
         {
             HKEY folders = nullptr;
             if (RegCreateKeyExA(root_, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
-                                nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr) == ERROR_SUCCESS)
+                    nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr) == ERROR_SUCCESS)
             {
                 RegSetValueExA(folders, "Common AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(allUsers_.c_str()),
-                               static_cast<DWORD>(allUsers_.size() + 1));
+                    static_cast<DWORD>(allUsers_.size() + 1));
                 RegCloseKey(folders);
             }
             overridden_ = RegOverridePredefKey(HKEY_LOCAL_MACHINE, root_) == ERROR_SUCCESS;

@@ -67,11 +67,11 @@ TEST_F(AudioRoad, BlocksAndEffectChangesAllocateNothing)
 TEST_F(AudioRoad, MidiEventsAllocateNothing)
 {
     for (VstInt32 slot = 0; slot < 5; ++slot)
-        plugin.setParameter(slot == 0 ? kParamDryWetZModSource : ZModSourceParam(slot - 1),
-                            static_cast<float>(1 + 2 * slot) / 12.0f);
+        plugin.setParameter(
+            slot == 0 ? kParamDryWetZModSource : ZModSourceParam(slot - 1), static_cast<float>(1 + 2 * slot) / 12.0f);
 
-    const unsigned char bytes[][3] = {{0x90, 60, 100}, {0xB0, 64, 127}, {0x80, 60, 0},  {0xB0, 1, 99},
-                                      {0xD0, 50, 0},   {0xE0, 3, 90},   {0xB0, 121, 0}, {0xC0, 0, 0}};
+    const unsigned char bytes[][3] = {{0x90, 60, 100}, {0xB0, 64, 127}, {0x80, 60, 0}, {0xB0, 1, 99}, {0xD0, 50, 0},
+        {0xE0, 3, 90}, {0xB0, 121, 0}, {0xC0, 0, 0}};
     constexpr int kCount = sizeof bytes / sizeof bytes[0];
     std::vector<VstMidiEvent> midi(kCount);
     std::vector<unsigned char> storage(offsetof(VstEvents, events) + kCount * sizeof(VstEvent*));

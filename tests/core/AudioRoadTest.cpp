@@ -298,10 +298,10 @@ TEST(AudioRoadBuffers, AliasedBuffersGiveTheSameOutputAsSeparateOnes)
 {
     enum class Layout
     {
-        InPlace,           // outputs are the inputs
-        Crossed,           // outputs are the inputs, left and right swapped
-        SharedInput,       // both inputs are one buffer
-        SharedInputInPlace // both inputs are one buffer, which is also the left output
+        InPlace,            // outputs are the inputs
+        Crossed,            // outputs are the inputs, left and right swapped
+        SharedInput,        // both inputs are one buffer
+        SharedInputInPlace  // both inputs are one buffer, which is also the left output
     };
     const struct
     {
@@ -344,17 +344,28 @@ TEST(AudioRoadBuffers, AliasedBuffersGiveTheSameOutputAsSeparateOnes)
             float* oR = outR.data();
             switch (c.layout)
             {
-            case Layout::InPlace: oL = a.data(); oR = b.data(); break;
-            case Layout::Crossed: oL = b.data(); oR = a.data(); break;
-            case Layout::SharedInput: inR = a.data(); break;
-            case Layout::SharedInputInPlace: inR = a.data(); oL = a.data(); break;
+            case Layout::InPlace:
+                oL = a.data();
+                oR = b.data();
+                break;
+            case Layout::Crossed:
+                oL = b.data();
+                oR = a.data();
+                break;
+            case Layout::SharedInput:
+                inR = a.data();
+                break;
+            case Layout::SharedInputInPlace:
+                inR = a.data();
+                oL = a.data();
+                break;
             }
 
             // The reference starts from copies of exactly what the subject's buffers hold.
             std::vector<float> refInL(inL, inL + kBlock), refInR(inR, inR + kBlock);
             std::vector<float> refOutL(oL, oL + kBlock), refOutR(oR, oR + kBlock);
-            ProcessBlock(reference->Effect(), c.replacing, refInL.data(), refInR.data(), refOutL.data(), refOutR.data(),
-                kBlock);
+            ProcessBlock(
+                reference->Effect(), c.replacing, refInL.data(), refInR.data(), refOutL.data(), refOutR.data(), kBlock);
             ProcessBlock(subject->Effect(), c.replacing, inL, inR, oL, oR, kBlock);
 
             ASSERT_EQ(FirstBitDifference(oL, refOutL.data(), kBlock), -1) << "left, block " << block;
@@ -369,11 +380,18 @@ TEST(AudioRoadBuffers, HostInputIsNeverWrittenAndUnusableSamplesReadAsZero)
 {
     const float kThreshold = std::ldexp(1.0f, -31);
     const float special[] = {
-        1e-40f, -1e-40f,                 // denormals
-        FLT_MIN, 1e-10f,                 // normal, but below 2^-31
-        std::nextafter(kThreshold, 0.0f), -std::nextafter(kThreshold, 0.0f),
-        kThreshold, -kThreshold,         // the threshold itself is kept
-        kNaN, -kNaN, kInf, -kInf,
+        1e-40f,
+        -1e-40f,  // denormals
+        FLT_MIN,
+        1e-10f,  // normal, but below 2^-31
+        std::nextafter(kThreshold, 0.0f),
+        -std::nextafter(kThreshold, 0.0f),
+        kThreshold,
+        -kThreshold,  // the threshold itself is kept
+        kNaN,
+        -kNaN,
+        kInf,
+        -kInf,
     };
     auto readAs = [&](float x) { return (std::isfinite(x) && std::fabs(x) >= kThreshold) ? x : 0.0f; };
 
@@ -414,8 +432,8 @@ TEST(AudioRoadBuffers, HostInputIsNeverWrittenAndUnusableSamplesReadAsZero)
 
             Stereo out(kBlock, 0.125f), refOut(kBlock, 0.125f);
             ProcessBlock(subject->Effect(), c.replacing, in.l.data(), in.r.data(), out.l.data(), out.r.data(), kBlock);
-            ProcessBlock(reference->Effect(), c.replacing, read.l.data(), read.r.data(), refOut.l.data(), refOut.r.data(),
-                kBlock);
+            ProcessBlock(reference->Effect(), c.replacing, read.l.data(), read.r.data(), refOut.l.data(),
+                refOut.r.data(), kBlock);
 
             ASSERT_EQ(std::memcmp(in.l.data(), given.l.data(), kBlock * sizeof(float)), 0) << "left input written";
             ASSERT_EQ(std::memcmp(in.r.data(), given.r.data(), kBlock * sizeof(float)), 0) << "right input written";
@@ -468,10 +486,10 @@ TEST(AudioRoadBuffers, CallsWithoutFramesOrBuffersDoNothing)
             Stereo in = Sines(kBlock, 0.5f);
             const Stereo given = in;
             Stereo out(kBlock, 0.375f);
-            float* inputs[2] = {c.missing == LeftInput ? nullptr : in.l.data(),
-                                c.missing == RightInput ? nullptr : in.r.data()};
-            float* outputs[2] = {c.missing == LeftOutput ? nullptr : out.l.data(),
-                                 c.missing == RightOutput ? nullptr : out.r.data()};
+            float* inputs[2] = {
+                c.missing == LeftInput ? nullptr : in.l.data(), c.missing == RightInput ? nullptr : in.r.data()};
+            float* outputs[2] = {
+                c.missing == LeftOutput ? nullptr : out.l.data(), c.missing == RightOutput ? nullptr : out.r.data()};
             float** ins = c.missing == InputArray ? nullptr : inputs;
             float** outs = c.missing == OutputArray ? nullptr : outputs;
 

@@ -48,9 +48,9 @@ TEST(CPVNInstallerInfo, ParsesNameAndHexVersion)
         uint32_t version;
     } cases[] = {
         {"Setup Maker \r\n01030000\n", "Setup Maker", 0x01030000u},
-        {"Name\n0103\n", "Name", 0x01030000u},             // four digits: the low bytes are 0
-        {"Name\n0A0b0C0d99\n", "Name", 0x0A0B0C0Du},       // only the first eight count
-        {"Name\x80\xFF\n1g000000\n", "Name", 0x10000000u},  // high bytes trimmed; bad digit is 0
+        {"Name\n0103\n", "Name", 0x01030000u},                        // four digits: the low bytes are 0
+        {"Name\n0A0b0C0d99\n", "Name", 0x0A0B0C0Du},                  // only the first eight count
+        {"Name\x80\xFF\n1g000000\n", "Name", 0x10000000u},            // high bytes trimmed; bad digit is 0
         {"Se\xC3\xA9tup \xFFX\n01030000\n", "Setup X", 0x01030000u},  // high bytes left out anywhere
         // A first line longer than the name is cut; its rest is not read as the version.
         {std::string(70, 'N') + "0F0F\n02000000\n", std::string(63, 'N'), 0x02000000u},

@@ -123,11 +123,14 @@ VstIntPtr VSTCALLBACK DisplayHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr
         DisplayPlugin* d = g_displayPlugin;
         ++d->updates;
         bool free = false;
-        std::thread([&] {
-            free = d->plugin.TryLockInstance();
-            if (free)
-                d->plugin.UnlockInstance();
-        }).join();
+        std::thread(
+            [&]
+            {
+                free = d->plugin.TryLockInstance();
+                if (free)
+                    d->plugin.UnlockInstance();
+            })
+            .join();
         if (!free)
             ++d->updatesUnderLock;
     }
@@ -146,8 +149,8 @@ TEST(MidiReceiveSwitches, EachSwitchDropsItsKindOnly)
         int32_t switchOff;  // global setting 4-7 turned off
         int source;         // followed by the dry/wet slot
         std::vector<Msg> messages;
-        float expected;      // dry/wet slot value, poked to 0.3 before the messages
-        VstInt32 program;    // the program afterwards
+        float expected;    // dry/wet slot value, poked to 0.3 before the messages
+        VstInt32 program;  // the program afterwards
     } cases[] = {
         {"CC off: CC 1", 4, kCC1, {{0xB0, 1, 127}}, 0.3f, 0},
         {"CC off: the damper", 4, kGate1 + 1, {{0x90, 60, 99}, {0xB0, 64, 127}, {0x80, 60, 0}}, 0.5f, 0},
@@ -275,13 +278,29 @@ TEST(MidiCCAssignment, ResetOfSourcesOnModeControllers)
 // program's value and its modified flag alone.
 TEST(MidiControllerState, OnlyControllersReceivedSinceTheirAssignmentAreSentAgain)
 {
-    enum Assignment { kDefaultAssignment, kBySettings, kByBank };
-    enum State { kNeverReceived, kReceivedBefore, kReceivedAfter, kReceivedThenReset };
-    enum Trigger { kResume, kProgramChange, kBankReload };
-    const char* const assignmentNames[] = {"CC3 on CC 16 (default)", "CC3 to CC 20 in the settings",
-                                           "CC3 to CC 20 by a bank"};
-    const char* const stateNames[] = {"never received", "received before the assignment",
-                                      "received after the assignment", "received, then reset"};
+    enum Assignment
+    {
+        kDefaultAssignment,
+        kBySettings,
+        kByBank
+    };
+    enum State
+    {
+        kNeverReceived,
+        kReceivedBefore,
+        kReceivedAfter,
+        kReceivedThenReset
+    };
+    enum Trigger
+    {
+        kResume,
+        kProgramChange,
+        kBankReload
+    };
+    const char* const assignmentNames[] = {
+        "CC3 on CC 16 (default)", "CC3 to CC 20 in the settings", "CC3 to CC 20 by a bank"};
+    const char* const stateNames[] = {
+        "never received", "received before the assignment", "received after the assignment", "received, then reset"};
     const char* const triggerNames[] = {"resume", "program change", "bank reload"};
     const float kPosition = 99.0f / 126.0f;  // controller value 100, bipolar
 
@@ -385,13 +404,33 @@ TEST(MidiNames, ControllerNames)
         int32_t cc;
         const char* name;
     } cases[] = {
-        {0, "CC 0:Bank Select"}, {1, "CC 1:Modulation"},   {2, "CC 2:Breath"},      {3, "CC 3"},
-        {4, "CC 4:Foot Ctrl"},   {5, "CC 5:Porta Time"},   {6, "CC 6:Data Entry"},  {7, "CC 7:Volume"},
-        {9, "CC 9"},             {10, "CC10:Pan"},         {11, "CC11:Expression"}, {12, "CC12:FX 1 Ctrl"},
-        {13, "CC13:FX 2 Ctrl"},  {14, "CC14"},             {63, "CC63"},            {64, "CC64:Damper Pedal"},
-        {65, "CC65:Porta Switch"}, {66, "CC66:Sostenuto Pedal"}, {67, "CC67:Soft Pedal"}, {90, "CC90"},
-        {91, "CC91:FX 1 Depth"}, {93, "CC93:FX 3 Depth"},  {95, "CC95:FX 5 Depth"}, {96, "CC None"},
-        {127, "CC None"},        {-1, "CC None"},          {1000, "CC None"},
+        {0, "CC 0:Bank Select"},
+        {1, "CC 1:Modulation"},
+        {2, "CC 2:Breath"},
+        {3, "CC 3"},
+        {4, "CC 4:Foot Ctrl"},
+        {5, "CC 5:Porta Time"},
+        {6, "CC 6:Data Entry"},
+        {7, "CC 7:Volume"},
+        {9, "CC 9"},
+        {10, "CC10:Pan"},
+        {11, "CC11:Expression"},
+        {12, "CC12:FX 1 Ctrl"},
+        {13, "CC13:FX 2 Ctrl"},
+        {14, "CC14"},
+        {63, "CC63"},
+        {64, "CC64:Damper Pedal"},
+        {65, "CC65:Porta Switch"},
+        {66, "CC66:Sostenuto Pedal"},
+        {67, "CC67:Soft Pedal"},
+        {90, "CC90"},
+        {91, "CC91:FX 1 Depth"},
+        {93, "CC93:FX 3 Depth"},
+        {95, "CC95:FX 5 Depth"},
+        {96, "CC None"},
+        {127, "CC None"},
+        {-1, "CC None"},
+        {1000, "CC None"},
     };
     for (const auto& c : cases)
     {
@@ -415,15 +454,16 @@ TEST(MidiNames, SourceNamesFollowTheAssignments)
 {
     Instance in;
     CR4417FxVst& p = in.plugin;
-    auto name = [&](int32_t source) {
+    auto name = [&](int32_t source)
+    {
         char text[64];
         std::memset(text, 0, sizeof text);
         std::strcpy(text, "untouched");
         p.GetZModSourceName(source, text);
         return std::string(text);
     };
-    const char* const shortNames[9] = {"Off",      "Gate 1",   "Gate 1 + Dmp", "Gate 2",    "Gate 2 + Dmp",
-                                       "Note No.", "Velocity", "After T.",     "Pitch Bend"};
+    const char* const shortNames[9] = {
+        "Off", "Gate 1", "Gate 1 + Dmp", "Gate 2", "Gate 2 + Dmp", "Note No.", "Velocity", "After T.", "Pitch Bend"};
     for (int32_t source = 0; source < 9; ++source)
         EXPECT_EQ(name(source), shortNames[source]);
     EXPECT_EQ(name(9), "CC 1:Modulation");

@@ -46,15 +46,14 @@ constexpr int kZModValues[5] = {6, 18, 22, 26, 30};
 constexpr uint32_t Code(const char (&c)[5])
 {
     return (static_cast<uint32_t>(static_cast<uint8_t>(c[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(c[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(c[2])) << 8) | static_cast<uint32_t>(static_cast<uint8_t>(c[3]));
+        (static_cast<uint32_t>(static_cast<uint8_t>(c[1])) << 16) |
+        (static_cast<uint32_t>(static_cast<uint8_t>(c[2])) << 8) | static_cast<uint32_t>(static_cast<uint8_t>(c[3]));
 }
 
 // The twenty codes in EffectType order.
 constexpr uint32_t kEffectCodes[20] = {Code("nofx"), Code("dc1 "), Code("cp1 "), Code("mlt1"), Code("ml1 "),
-                                       Code("odw1"), Code("eq1 "), Code("ex1 "), Code("tm1 "), Code("dm1 "),
-                                       Code("fl1 "), Code("ps1 "), Code("vd4e"), Code("mtd1"), Code("cd1 "),
-                                       Code("bd1 "), Code("rvh1"), Code("rvh2"), Code("rvp1"), Code("rvp2")};
+    Code("odw1"), Code("eq1 "), Code("ex1 "), Code("tm1 "), Code("dm1 "), Code("fl1 "), Code("ps1 "), Code("vd4e"),
+    Code("mtd1"), Code("cd1 "), Code("bd1 "), Code("rvh1"), Code("rvh2"), Code("rvp1"), Code("rvp2")};
 
 inline size_t ProgramAt(int index) { return kBankProgramsAt + kProgramSize * static_cast<size_t>(index); }
 
@@ -208,8 +207,8 @@ inline void PutBE32(Bytes& b, size_t at, uint32_t v)
         b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-inline Bytes FxFileBytes(const Bytes& chunk, bool isPreset, uint32_t fxId = Code("QZFV"),
-                         const std::string& programName = std::string())
+inline Bytes FxFileBytes(
+    const Bytes& chunk, bool isPreset, uint32_t fxId = Code("QZFV"), const std::string& programName = std::string())
 {
     const size_t header = isPreset ? 60 : 160;
     Bytes b(header, 0);

@@ -241,13 +241,12 @@ TEST_F(ChunkTest, ProgramRoundTripReplacesOnlyTheEditBufferAndMarksItModified)
             Settle(*host_, 0.2);
         EXPECT_EQ(ProgramChunk(), ProgramBytes(expected));
         const Bytes bank = BankChunk();
-        EXPECT_EQ(Bytes(bank.begin() + kBankEditAt, bank.begin() + kBankEditAt + kProgramSize),
-                  ProgramBytes(expected));
+        EXPECT_EQ(Bytes(bank.begin() + kBankEditAt, bank.begin() + kBankEditAt + kProgramSize), ProgramBytes(expected));
         EXPECT_EQ(Bytes(bank.begin() + kBankSavedAt, bank.end()), ProgramBytes(expected));
         EXPECT_NE(GetLE32(bank, kBankModifiedAt), 0u);
         // Programs, current program and global settings stay.
         EXPECT_EQ(Bytes(bank.begin(), bank.begin() + kBankModifiedAt),
-                  Bytes(bankBefore.begin(), bankBefore.begin() + kBankModifiedAt));
+            Bytes(bankBefore.begin(), bankBefore.begin() + kBankModifiedAt));
         EXPECT_EQ(host_->Dispatch(effGetProgram), 12);
     }
 
@@ -280,7 +279,7 @@ TEST_F(ChunkTest, ValuesPutOnTheEffectsGridAreNoEdit)
     EXPECT_FLOAT_EQ(host_->GetParameter(ZModSourceParam(0)), 8.0f / 12.0f);
     EXPECT_EQ(host_->GetParameter(ZModSourceParam(2)), 0.0f);
     EXPECT_EQ(Bytes(bank.begin() + kBankSavedAt, bank.end()),
-              Bytes(bank.begin() + kBankEditAt, bank.begin() + kBankEditAt + kProgramSize));
+        Bytes(bank.begin() + kBankEditAt, bank.begin() + kBankEditAt + kProgramSize));
 
     for (const bool preset : {false, true})
     {
@@ -410,7 +409,7 @@ TEST_F(ChunkTest, HostileBanksAreRefusedWholeOrMadeSafe)
     };
     std::vector<Refused> refused;
     for (size_t length : {size_t{1}, size_t{1024}, size_t{1024 + 296}, size_t{kBankCurrentAt}, size_t{kBankEditAt + 36},
-                          size_t{kBankSavedAt + 36}})
+             size_t{kBankSavedAt + 36}})
         refused.push_back({"truncated", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length))});
     for (size_t at : {ProgramAt(0), ProgramAt(77), ProgramAt(127), kBankEditAt, kBankSavedAt})
     {
@@ -488,10 +487,10 @@ TEST_F(ChunkTest, ProgramCallsOfTheDispatcher)
 {
     ASSERT_EQ(host_->SetChunk(BankBytes(SampleBank()), false), 1);
     host_->Dispatch(effSetProgram, 0, 3);
-    auto record = [](const Bytes& bank, size_t at) {
-        return Bytes(bank.begin() + at, bank.begin() + at + kProgramSize);
-    };
-    auto withBackground = [&](Bytes program) {
+    auto record = [](const Bytes& bank, size_t at)
+    { return Bytes(bank.begin() + at, bank.begin() + at + kProgramSize); };
+    auto withBackground = [&](Bytes program)
+    {
         PutFloat(program, kProgramParamsAt + 13 * 4, background_);
         return program;
     };
@@ -609,8 +608,8 @@ TEST_F(ChunkTest, MutatedChunksAreRefusedCleanlyOrLoadSafely)
         case 4:  // effect codes
         {
             const size_t at = preset ? 0 : (random() % 2 ? ProgramAt(static_cast<int>(random() % 128)) : kBankEditAt);
-            PutLE32(b, at + kProgramCodeAt,
-                    random() % 2 ? static_cast<uint32_t>(random()) : kEffectCodes[random() % 20]);
+            PutLE32(
+                b, at + kProgramCodeAt, random() % 2 ? static_cast<uint32_t>(random()) : kEffectCodes[random() % 20]);
             break;
         }
         case 5:  // versions of single records

@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     if (status != VstTestHost::LoadStatus::Ok)
     {
         std::fprintf(stderr, "cannot load %s: %s %s\n", dllPath.c_str(), VstTestHost::ToString(status),
-                     host.LastError().c_str());
+            host.LastError().c_str());
         return 1;
     }
     host.Open();

@@ -145,8 +145,12 @@ struct TimelineRow
 TEST_F(EffectSwitching, NoEffectToFlangerPlaysOldThenNewBypassedThenTheProgramsBypass)
 {
     const TimelineRow rows[] = {
-        {44100.0f, 16, 880, 1760},   {48000.0f, 16, 960, 1920},   {96000.0f, 16, 1920, 3840},
-        {8000.0f, 16, 160, 320},     {22050.0f, 16, 432, 864},    {44100.0f, 100, 900, 1800},
+        {44100.0f, 16, 880, 1760},
+        {48000.0f, 16, 960, 1920},
+        {96000.0f, 16, 1920, 3840},
+        {8000.0f, 16, 160, 320},
+        {22050.0f, 16, 432, 864},
+        {44100.0f, 100, 900, 1800},
         // A host block longer than N ends each fade in that one block.
         {44100.0f, 4096, 4096, 8192},
     };
@@ -330,7 +334,8 @@ TEST_F(EffectSwitching, AChangeRequestedInsideABlockHappensAtItsEndAndTheLastReq
         CR4417FxDsp* noFx = plugin->GetDsp(kNoEffect);
         StateBlock* const blockOfNoFx = noFx->GetStateBlock();
         bool ran = false;
-        g_inBlock = [&]() {
+        g_inBlock = [&]()
+        {
             if (ran)
                 return;
             ran = true;
@@ -517,7 +522,8 @@ TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocate
         }
         int32_t nextType = 1;
         bool changeInBlock = false;
-        g_inBlock = [&]() {
+        g_inBlock = [&]()
+        {
             if (!changeInBlock)
                 return;
             changeInBlock = false;

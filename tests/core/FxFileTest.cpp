@@ -77,8 +77,8 @@ TEST(FxFile, WrittenFilesHaveTheExactHeadersAndReadBackExactly)
     const Bytes bankFile = ReadWholeFile(bankPath);
     ASSERT_EQ(bankFile.size(), 39680u);
     EXPECT_EQ(bankFile, FxFileBytes(ChunkOf(*source, false), false));
-    const uint8_t bankHead[] = {'C', 'c', 'n', 'K', 0,   0,   0x9A, 0xF8, 'F', 'B', 'C', 'h', 0, 0,
-                                0,   1,   'Q', 'Z', 'F', 'V', 0,    0,    0,   1,   0,   0,   0, 128};
+    const uint8_t bankHead[] = {'C', 'c', 'n', 'K', 0, 0, 0x9A, 0xF8, 'F', 'B', 'C', 'h', 0, 0, 0, 1, 'Q', 'Z', 'F',
+        'V', 0, 0, 0, 1, 0, 0, 0, 128};
     EXPECT_EQ(0, std::memcmp(bankFile.data(), bankHead, sizeof bankHead)) << "byteSize 39,672, 128 programs";
     const uint8_t bankChunkSize[] = {0, 0, 0x9A, 0x60};
     EXPECT_EQ(0, std::memcmp(&bankFile[156], bankChunkSize, 4)) << "chunkSize 39,520";
@@ -86,8 +86,8 @@ TEST(FxFile, WrittenFilesHaveTheExactHeadersAndReadBackExactly)
     const Bytes programFile = ReadWholeFile(programPath);
     ASSERT_EQ(programFile.size(), 356u);
     EXPECT_EQ(programFile, FxFileBytes(ChunkOf(*source, true), true, Code("QZFV"), "Edited, not stor"));
-    const uint8_t programHead[] = {'C', 'c', 'n', 'K', 0,   0,   0x01, 0x5C, 'F', 'P', 'C', 'h', 0, 0,
-                                   0,   1,   'Q', 'Z', 'F', 'V', 0,    0,    0,   1,   0,   0,   0, 64};
+    const uint8_t programHead[] = {'C', 'c', 'n', 'K', 0, 0, 0x01, 0x5C, 'F', 'P', 'C', 'h', 0, 0, 0, 1, 'Q', 'Z', 'F',
+        'V', 0, 0, 0, 1, 0, 0, 0, 64};
     EXPECT_EQ(0, std::memcmp(programFile.data(), programHead, sizeof programHead)) << "byteSize 348, 64 parameters";
 
     // Another instance reads them back to the same state.
@@ -149,7 +149,8 @@ TEST(FxFile, AFailedSaveLeavesTheOldFileWhole)
         std::fputs("the old bank", f);
         std::fclose(f);
     }
-    auto contents = [&] {
+    auto contents = [&]
+    {
         std::string text;
         if (FILE* f = std::fopen(path.c_str(), "rb"))
         {
@@ -182,15 +183,18 @@ TEST(FxFile, TheReaderJudgesHeadersAndSizesAndReportsTheLoad)
     const Bytes bankFile = FxFileBytes(goodBankChunk, false);
     const Bytes programFile = FxFileBytes(goodProgramChunk, true);
 
-    auto with = [](Bytes b, size_t at, const char* four) {
+    auto with = [](Bytes b, size_t at, const char* four)
+    {
         std::memcpy(&b[at], four, 4);
         return b;
     };
-    auto withSize = [](Bytes b, bool preset, uint32_t size) {
+    auto withSize = [](Bytes b, bool preset, uint32_t size)
+    {
         PutBE32(b, preset ? 56 : 156, size);
         return b;
     };
-    auto cut = [](Bytes b, size_t length) {
+    auto cut = [](Bytes b, size_t length)
+    {
         b.resize(length);
         return b;
     };
@@ -332,15 +336,14 @@ TEST(FxFile, MutatedFilesAreJudgedByWhatTheyHold)
         }
 
         bool expected = b.size() >= header && std::memcmp(&b[0], "CcnK", 4) == 0 &&
-                        std::memcmp(&b[8], preset ? "FPCh" : "FBCh", 4) == 0;
+            std::memcmp(&b[8], preset ? "FPCh" : "FBCh", 4) == 0;
         if (expected)
         {
             const uint32_t id = (uint32_t{b[16]} << 24) | (uint32_t{b[17]} << 16) | (uint32_t{b[18]} << 8) | b[19];
-            const int64_t size =
-                static_cast<int32_t>((uint32_t{b[header - 4]} << 24) | (uint32_t{b[header - 3]} << 16) |
-                                     (uint32_t{b[header - 2]} << 8) | b[header - 1]);
+            const int64_t size = static_cast<int32_t>((uint32_t{b[header - 4]} << 24) |
+                (uint32_t{b[header - 3]} << 16) | (uint32_t{b[header - 2]} << 8) | b[header - 1]);
             expected = (id == Code("QZFV") || id == Code("QZFX")) && size > 0 &&
-                       size <= static_cast<int64_t>(b.size() - header);
+                size <= static_cast<int64_t>(b.size() - header);
         }
         MemoryFile verify(b);
         ASSERT_EQ(plugin->ReadFxData(verify, preset, true), expected) << "case " << n;
@@ -448,7 +451,7 @@ TEST(DefaultBank, SaveWritesThePerUserFileOnlyWhereTheFolderIsKnown)
     auto next = MakePlugin();
     const Bytes bank = ChunkOf(*next, false);
     EXPECT_EQ(Bytes(bank.begin() + kBankProgramsAt, bank.begin() + kBankCurrentAt),
-              Bytes(written.begin() + 160 + kBankProgramsAt, written.begin() + 160 + kBankCurrentAt));
+        Bytes(written.begin() + 160 + kBankProgramsAt, written.begin() + 160 + kBankCurrentAt));
     char defaultName[300];
     plugin->GetDefaultFileName(defaultName, sizeof defaultName, false);
     EXPECT_STREQ(defaultName, "Untitled Bank.fxb") << "the default bank is not remembered";

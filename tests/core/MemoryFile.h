@@ -37,9 +37,9 @@ public:
     }
     bool Seek(int32_t offset, int32_t origin) override
     {
-        const int64_t base = origin == 0   ? static_cast<int64_t>(pos_)
-                             : origin == 1 ? static_cast<int64_t>(data_.size())
-                                           : 0;
+        const int64_t base = origin == 0 ? static_cast<int64_t>(pos_)
+            : origin == 1                ? static_cast<int64_t>(data_.size())
+                                         : 0;
         if (base + offset < 0)
             return false;
         pos_ = static_cast<size_t>(base + offset);  // beyond the end is allowed, as with fseek

@@ -20,8 +20,8 @@ namespace
 using Msg = VstTestHost::MidiMessage;
 
 // ZMod sources.
-constexpr int kGate1 = 1, kGate1Damper = 2, kGate2 = 3, kGate2Damper = 4, kNoteNo = 5, kVelocity = 6,
-              kAfterTouch = 7, kPitchBend = 8, kCC1 = 9, kCC2 = 10, kCC3 = 11, kCC4 = 12;
+constexpr int kGate1 = 1, kGate1Damper = 2, kGate2 = 3, kGate2Damper = 4, kNoteNo = 5, kVelocity = 6, kAfterTouch = 7,
+              kPitchBend = 8, kCC1 = 9, kCC2 = 10, kCC3 = 11, kCC4 = 12;
 
 // The five slots as (source parameter, value parameter).
 struct Slot
@@ -80,52 +80,36 @@ TEST(MidiGates, EventSequencesDriveTheFourGates)
         {"note on, note off", {S(NoteOn(60)), S(NoteOff(60))}, 0.5f, 0.5f, 0.5f, 0.5f},
         {"note-off with a velocity", {S(NoteOn(60)), S(NoteOff(60, 64))}, 0.5f, 0.5f, 0.5f, 0.5f},
         {"note-on with velocity 0 is a note-off", {S(NoteOn(60)), S(NoteOn(60, 0))}, 0.5f, 0.5f, 0.5f, 0.5f},
-        {"velocity byte 0x80 is masked to 0: a note-off", {S(NoteOn(60)), S(NoteOn(60, 0x80))}, 0.5f, 0.5f, 0.5f,
-         0.5f},
+        {"velocity byte 0x80 is masked to 0: a note-off", {S(NoteOn(60)), S(NoteOn(60, 0x80))}, 0.5f, 0.5f, 0.5f, 0.5f},
         {"overlapping notes, the first released", {S(NoteOn(60)), S(NoteOn(64)), S(NoteOff(60))}, 1, 1, 1, 1},
-        {"overlapping notes, both released",
-         {S(NoteOn(60)), S(NoteOn(64)), S(NoteOff(60)), S(NoteOff(64))},
-         0.5f, 0.5f, 0.5f, 0.5f},
-        {"the note number of a note-off is not consulted",
-         {S(NoteOn(60)), S(NoteOn(64)), S(NoteOff(1)), S(NoteOff(2))},
-         0.5f, 0.5f, 0.5f, 0.5f},
+        {"overlapping notes, both released", {S(NoteOn(60)), S(NoteOn(64)), S(NoteOff(60)), S(NoteOff(64))}, 0.5f, 0.5f,
+            0.5f, 0.5f},
+        {"the note number of a note-off is not consulted", {S(NoteOn(60)), S(NoteOn(64)), S(NoteOff(1)), S(NoteOff(2))},
+            0.5f, 0.5f, 0.5f, 0.5f},
         {"stray note-offs keep the count at 0", {S(NoteOff(60)), S(NoteOff(60)), S(NoteOn(60))}, 1, 1, 1, 1},
         {"any channel", {S(Midi(0x95, 60, 90)), S(Midi(0x8C, 60, 0))}, 0.5f, 0.5f, 0.5f, 0.5f},
-        {"a second note retriggers only the Gate 2 pair", {S(NoteOn(60)), kPoke, S(NoteOn(64))}, kPoked, kPoked, 1,
-         1},
+        {"a second note retriggers only the Gate 2 pair", {S(NoteOn(60)), kPoke, S(NoteOn(64))}, kPoked, kPoked, 1, 1},
         {"damper down holds the damper gates", {S(NoteOn(60)), S(CC(64, 127)), S(NoteOff(60))}, 0.5f, 1, 0.5f, 1},
         {"64 is down", {S(NoteOn(60)), S(CC(64, 64)), S(NoteOff(60))}, 0.5f, 1, 0.5f, 1},
         {"63 is up", {S(NoteOn(60)), S(CC(64, 63)), S(NoteOff(60))}, 0.5f, 0.5f, 0.5f, 0.5f},
-        {"releasing the damper ends the damper gates",
-         {S(NoteOn(60)), S(CC(64, 127)), S(NoteOff(60)), S(CC(64, 0))},
-         0.5f, 0.5f, 0.5f, 0.5f},
-        {"releasing the damper under a held key ends nothing",
-         {S(NoteOn(60)), S(CC(64, 127)), S(CC(64, 0))},
-         1, 1, 1, 1},
+        {"releasing the damper ends the damper gates", {S(NoteOn(60)), S(CC(64, 127)), S(NoteOff(60)), S(CC(64, 0))},
+            0.5f, 0.5f, 0.5f, 0.5f},
+        {"releasing the damper under a held key ends nothing", {S(NoteOn(60)), S(CC(64, 127)), S(CC(64, 0))}, 1, 1, 1,
+            1},
         {"the damper moving within down or up changes no gate",
-         {kPoke, S(CC(64, 10)), S(CC(64, 0)), S(CC(64, 127)), S(CC(64, 100))},
-         kPoked, kPoked, kPoked, kPoked},
-        {"a damper release with nothing held",
-         {kPoke, S(CC(64, 127)), S(CC(64, 0))},
-         kPoked, 0.5f, kPoked, 0.5f},
-        {"all notes off (CC 123) keeps the gates",
-         {S(NoteOn(60)), S(NoteOn(64)), S(CC(123, 0))},
-         1, 1, 1, 1},
-        {"all notes off (CC 123) forgets the held notes",
-         {S(NoteOn(60)), S(NoteOn(64)), S(CC(123, 0)), S(NoteOff(60))},
-         0.5f, 0.5f, 0.5f, 0.5f},
-        {"all sound off (CC 120) forgets the held notes",
-         {S(NoteOn(60)), S(NoteOn(64)), S(CC(120, 0)), S(NoteOff(60))},
-         0.5f, 0.5f, 0.5f, 0.5f},
+            {kPoke, S(CC(64, 10)), S(CC(64, 0)), S(CC(64, 127)), S(CC(64, 100))}, kPoked, kPoked, kPoked, kPoked},
+        {"a damper release with nothing held", {kPoke, S(CC(64, 127)), S(CC(64, 0))}, kPoked, 0.5f, kPoked, 0.5f},
+        {"all notes off (CC 123) keeps the gates", {S(NoteOn(60)), S(NoteOn(64)), S(CC(123, 0))}, 1, 1, 1, 1},
+        {"all notes off (CC 123) forgets the held notes", {S(NoteOn(60)), S(NoteOn(64)), S(CC(123, 0)), S(NoteOff(60))},
+            0.5f, 0.5f, 0.5f, 0.5f},
+        {"all sound off (CC 120) forgets the held notes", {S(NoteOn(60)), S(NoteOn(64)), S(CC(120, 0)), S(NoteOff(60))},
+            0.5f, 0.5f, 0.5f, 0.5f},
         {"reset all controllers (CC 121) releases the damper",
-         {S(NoteOn(60)), S(CC(64, 127)), S(NoteOff(60)), S(CC(121, 0))},
-         0.5f, 0.5f, 0.5f, 0.5f},
+            {S(NoteOn(60)), S(CC(64, 127)), S(NoteOff(60)), S(CC(121, 0))}, 0.5f, 0.5f, 0.5f, 0.5f},
         {"reset all controllers (CC 121) keeps the held notes",
-         {S(NoteOn(60)), S(NoteOn(64)), S(CC(121, 0)), S(NoteOff(60))},
-         1, 1, 1, 1},
+            {S(NoteOn(60)), S(NoteOn(64)), S(CC(121, 0)), S(NoteOff(60))}, 1, 1, 1, 1},
         {"polyphonic pressure and system messages are ignored",
-         {S(NoteOn(60)), S(Midi(0xA0, 60, 0)), S(Midi(0xF8, 0, 0)), S(Midi(0x40, 60, 0))},
-         1, 1, 1, 1},
+            {S(NoteOn(60)), S(Midi(0xA0, 60, 0)), S(Midi(0xF8, 0, 0)), S(Midi(0x40, 60, 0))}, 1, 1, 1, 1},
     };
     for (const auto& c : cases)
     {
@@ -315,7 +299,8 @@ TEST(MidiEvents, OnlyMidiEventsWithinTheCountAreRead)
     auto host = RoutedPlugin({kNoteNo, kVelocity});
     ASSERT_NE(host, nullptr);
 
-    auto midi = [](uint8_t s, uint8_t d1, uint8_t d2) {
+    auto midi = [](uint8_t s, uint8_t d1, uint8_t d2)
+    {
         VstMidiEvent e{};
         e.type = kVstMidiType;
         e.byteSize = sizeof e;

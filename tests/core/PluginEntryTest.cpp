@@ -97,9 +97,9 @@ TEST_F(PluginIdentityTest, CanDoAnswersYesOnlyForMidiInput)
         {"sendVstMidiEvent", -1},
         {"plugAsChannelInsert", -1},
         {"bypass", -1},
-        {"receiveVstEvent", -1},      // a prefix of a supported feature
-        {"receiveVstEventsX", -1},    // a supported feature as a prefix
-        {"ReceiveVstEvents", -1},     // case matters
+        {"receiveVstEvent", -1},    // a prefix of a supported feature
+        {"receiveVstEventsX", -1},  // a supported feature as a prefix
+        {"ReceiveVstEvents", -1},   // case matters
         {"", -1},
     };
     for (const auto& c : cases)
@@ -186,12 +186,14 @@ VstIntPtr VSTCALLBACK RawCallback(AEffect* effect, VstInt32 opcode, VstInt32, Vs
     g_rawHost->calls.push_back({effect, opcode});
     switch (opcode)
     {
-    case audioMasterVersion: return g_rawHost->version;
+    case audioMasterVersion:
+        return g_rawHost->version;
     case audioMasterGetProductString:
         if (ptr != nullptr)
             std::memcpy(ptr, g_rawHost->product.data(), g_rawHost->product.size());
         return 1;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -233,10 +235,7 @@ protected:
     RawHost host_;
 };
 
-TEST_F(RawEntryTest, MainIsTheSameEntryPoint)
-{
-    EXPECT_EQ(FindEntry(library_, "main"), entry_);
-}
+TEST_F(RawEntryTest, MainIsTheSameEntryPoint) { EXPECT_EQ(FindEntry(library_, "main"), entry_); }
 
 TEST_F(RawEntryTest, HostThatCannotLoadGetsNothingAndNoFurtherCalls)
 {

@@ -35,8 +35,8 @@ void LiveOneInstance(const Stereo& in)
     ASSERT_NE(host, nullptr);
     Stereo out(in.Frames());
     for (size_t start = 0; start < in.Frames(); start += kBlock)
-        host->ProcessReplacing(in.l.data() + start, in.r.data() + start, out.l.data() + start, out.r.data() + start,
-                               kBlock);
+        host->ProcessReplacing(
+            in.l.data() + start, in.r.data() + start, out.l.data() + start, out.r.data() + start, kBlock);
     ASSERT_TRUE(AllFinite(out.l) && AllFinite(out.r));
     host->Suspend();
     host->Close();
@@ -67,12 +67,11 @@ TEST(PluginStress, ThousandInstanceLifetimesDoNotLeak)
 
     const double counterGrowth = after.counterMiB - before.counterMiB;
     const double committedGrowth = after.committedMiB - before.committedMiB;
-    std::printf("memory growth over %d cycles: counters %.3f MiB, committed private %.3f MiB\n", kCycles,
-                counterGrowth, committedGrowth);
-    EXPECT_LT(counterGrowth, 4.0) << "private bytes grew by " << counterGrowth << " MiB over " << kCycles
-                                  << " cycles";
-    EXPECT_LT(committedGrowth, 4.0) << "committed private memory grew by " << committedGrowth << " MiB over "
-                                    << kCycles << " cycles";
+    std::printf("memory growth over %d cycles: counters %.3f MiB, committed private %.3f MiB\n", kCycles, counterGrowth,
+        committedGrowth);
+    EXPECT_LT(counterGrowth, 4.0) << "private bytes grew by " << counterGrowth << " MiB over " << kCycles << " cycles";
+    EXPECT_LT(committedGrowth, 4.0) << "committed private memory grew by " << committedGrowth << " MiB over " << kCycles
+                                    << " cycles";
     FreeLibrary(pin);
 }
 
@@ -165,7 +164,7 @@ TEST(PluginStress, AudioAndControlThreadsDoNotDeadlockOrCorruptTheOutput)
     std::thread audio(AudioThread, state);
     std::thread control(ControlThread, state);
     while ((state->blocks.load() < kRaceBlocks || state->controlCalls.load() < kRaceControlCalls) &&
-           std::chrono::steady_clock::now() < deadline)
+        std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     state->stop.store(true);
 
@@ -177,9 +176,8 @@ TEST(PluginStress, AudioAndControlThreadsDoNotDeadlockOrCorruptTheOutput)
         audio.detach();
         control.detach();
         FAIL() << "deadlock: audio thread " << (state->audioDone ? "finished" : "stuck") << " after "
-               << state->blocks.load() << " blocks, control thread "
-               << (state->controlDone ? "finished" : "stuck") << " after " << state->controlCalls.load()
-               << " calls";
+               << state->blocks.load() << " blocks, control thread " << (state->controlDone ? "finished" : "stuck")
+               << " after " << state->controlCalls.load() << " calls";
     }
     audio.join();
     control.join();

@@ -50,106 +50,119 @@ TEST_F(ProgramUpgradeTest, EachUpgradeStepOfAProgramRecord)
         std::function<void(Program&)> expect;  // applied to the prepared record: what it must become
     };
     const auto none = [](Program&) {};
-    const auto zmodHalf = [](Program& p) {
+    const auto zmodHalf = [](Program& p)
+    {
         for (int i : kZModValues)
             p.param[i] = 0.5f;
     };
     const Case cases[] = {
         {"version 0 is refused and left alone", 0, Code("fl1 "), none, false, none},
         {"below 3: 4-7 and the ZMod slots take the effect's defaults", 2, Code("fl1 "), none, true,
-         [&](Program& p) {
-             for (int i = 4; i <= 7; ++i)
-                 p.param[i] = Default(kFlanger, i);
-             for (int i = 16; i <= 31; ++i)
-                 p.param[i] = Default(kFlanger, i);
-         }},
+            [&](Program& p)
+            {
+                for (int i = 4; i <= 7; ++i)
+                    p.param[i] = Default(kFlanger, i);
+                for (int i = 16; i <= 31; ++i)
+                    p.param[i] = Default(kFlanger, i);
+            }},
         {"below 3 with an unknown effect: No Effect and its defaults", 1, Code("what"),
-         [](Program& p) { p.param[15] = 0.9f; }, true,
-         [&](Program& p) {
-             p.code = Code("nofx");
-             p.param[15] = 0.0f;
-             for (int i = 4; i <= 7; ++i)
-                 p.param[i] = Default(0, i);
-             for (int i = 16; i <= 31; ++i)
-                 p.param[i] = Default(0, i);
-         }},
+            [](Program& p) { p.param[15] = 0.9f; }, true,
+            [&](Program& p)
+            {
+                p.code = Code("nofx");
+                p.param[15] = 0.0f;
+                for (int i = 4; i <= 7; ++i)
+                    p.param[i] = Default(0, i);
+                for (int i = 16; i <= 31; ++i)
+                    p.param[i] = Default(0, i);
+            }},
         {"below 23: Stereo/Cross Delay clears 41-46 (and moves its ZMod depth)", 22, Code("cd1 "), none, true,
-         [](Program& p) {
-             for (int i = 41; i <= 46; ++i)
-                 p.param[i] = 0.0f;
-             p.param[25] = 0.25f;
-             p.param[39] = 1.0f;
-         }},
+            [](Program& p)
+            {
+                for (int i = 41; i <= 46; ++i)
+                    p.param[i] = 0.0f;
+                p.param[25] = 0.25f;
+                p.param[39] = 1.0f;
+            }},
         {"below 23: other effects keep 41-46", 22, Code("fl1 "), none, true, none},
         {"below 25: Cross Delay, slot 2 off", 24, Code("cd1 "),
-         [](Program& p) {
-             p.param[24] = 0.0f;
-             p.param[39] = 0.8f;
-         },
-         true,
-         [](Program& p) {
-             p.param[39] = 1.0f;
-             p.param[25] = 0.5f;
-         }},
+            [](Program& p)
+            {
+                p.param[24] = 0.0f;
+                p.param[39] = 0.8f;
+            },
+            true,
+            [](Program& p)
+            {
+                p.param[39] = 1.0f;
+                p.param[25] = 0.5f;
+            }},
         {"below 25: Cross Delay, slot 2 on, depth above the centre", 24, Code("cd1 "),
-         [](Program& p) { p.param[39] = 0.8f; }, true,
-         [](Program& p) {
-             p.param[25] = 0.8f;
-             p.param[39] = 1.0f - (0.8f - 0.5f) * 2.0f;  // 0.4
-         }},
+            [](Program& p) { p.param[39] = 0.8f; }, true,
+            [](Program& p)
+            {
+                p.param[25] = 0.8f;
+                p.param[39] = 1.0f - (0.8f - 0.5f) * 2.0f;  // 0.4
+            }},
         {"below 25: Cross Delay, slot 2 on, depth below the centre", 24, Code("cd1 "),
-         [](Program& p) { p.param[39] = 0.3f; }, true,
-         [](Program& p) {
-             p.param[25] = 0.3f;
-             p.param[39] = 1.0f;
-         }},
+            [](Program& p) { p.param[39] = 0.3f; }, true,
+            [](Program& p)
+            {
+                p.param[25] = 0.3f;
+                p.param[39] = 1.0f;
+            }},
         {"below 25: BPM Delay, slot 1 off", 24, Code("bd1 "),
-         [](Program& p) {
-             p.param[20] = 0.0f;
-             p.param[46] = 0.8f;
-         },
-         true, [](Program& p) { p.param[46] = 1.0f; }},
+            [](Program& p)
+            {
+                p.param[20] = 0.0f;
+                p.param[46] = 0.8f;
+            },
+            true, [](Program& p) { p.param[46] = 1.0f; }},
         {"below 25: BPM Delay, slot 1 on", 24, Code("bd1 "), [](Program& p) { p.param[46] = 0.9f; }, true,
-         [](Program& p) {
-             p.param[21] = 0.9f;
-             p.param[46] = 1.0f - (0.9f - 0.5f) * 2.0f;
-         }},
+            [](Program& p)
+            {
+                p.param[21] = 0.9f;
+                p.param[46] = 1.0f - (0.9f - 0.5f) * 2.0f;
+            }},
         {"25: the delays stay", 25, Code("cd1 "), none, true, none},
         {"an old factory name becomes the effect's short name", 0x00090842, Code("fl1 "),
-         [](Program& p) { p.name = "ABCDEDefault    "; }, true, [](Program& p) { p.name = "Flanger"; }},
+            [](Program& p) { p.name = "ABCDEDefault    "; }, true, [](Program& p) { p.name = "Flanger"; }},
         {"the renaming stops at 0x00090843", 0x00090843, Code("fl1 "), [](Program& p) { p.name = "ABCDEDefault    "; },
-         true, none},
+            true, none},
         {"only the exact old name is renamed", 0x00090842, Code("fl1 "),
-         [](Program& p) { p.name = "ABCDEDefault   X"; }, true, none},
+            [](Program& p) { p.name = "ABCDEDefault   X"; }, true, none},
         {"a negative version is the oldest of all", -7, Code("bd1 "), none, true,
-         [&](Program& p) {
-             for (int i = 4; i <= 7; ++i)
-                 p.param[i] = Default(kBpmDelay, i);
-             for (int i = 16; i <= 31; ++i)
-                 p.param[i] = Default(kBpmDelay, i);
-             if (p.param[20] != 0.0f)
-                 p.param[21] = 0.25f;  // the old depth moves to the slot's amount
-             p.param[46] = 1.0f;       // 0.25 is below the centre: the whole depth
-         }},
+            [&](Program& p)
+            {
+                for (int i = 4; i <= 7; ++i)
+                    p.param[i] = Default(kBpmDelay, i);
+                for (int i = 16; i <= 31; ++i)
+                    p.param[i] = Default(kBpmDelay, i);
+                if (p.param[20] != 0.0f)
+                    p.param[21] = 0.25f;  // the old depth moves to the slot's amount
+                p.param[46] = 1.0f;       // 0.25 is below the centre: the whole depth
+            }},
         {"current version: only the ZMod values change", kCurrentVersion, Code("cd1 "), none, true, none},
         {"values that are no numbers take the effect's defaults, the rest is clamped", kCurrentVersion, Code("fl1 "),
-         [](Program& p) {
-             p.param[1] = kNaN;
-             p.param[2] = kInf;
-             p.param[40] = -kInf;
-             p.param[41] = -1.0f;
-             p.param[42] = 3.0f;
-             p.name = std::string(32, 'N');
-         },
-         true,
-         [&](Program& p) {
-             p.param[1] = Default(kFlanger, 1);
-             p.param[2] = Default(kFlanger, 2);
-             p.param[40] = Default(kFlanger, 40);
-             p.param[41] = 0.0f;
-             p.param[42] = 1.0f;
-             p.name = std::string(31, 'N');
-         }},
+            [](Program& p)
+            {
+                p.param[1] = kNaN;
+                p.param[2] = kInf;
+                p.param[40] = -kInf;
+                p.param[41] = -1.0f;
+                p.param[42] = 3.0f;
+                p.name = std::string(32, 'N');
+            },
+            true,
+            [&](Program& p)
+            {
+                p.param[1] = Default(kFlanger, 1);
+                p.param[2] = Default(kFlanger, 2);
+                p.param[40] = Default(kFlanger, 40);
+                p.param[41] = 0.0f;
+                p.param[42] = 1.0f;
+                p.name = std::string(31, 'N');
+            }},
     };
 
     for (const Case& c : cases)
@@ -198,9 +211,8 @@ TEST_F(ProgramUpgradeTest, GlobalBlockUpgrades)
         bool defaults;         // the whole block becomes the defaults
         bool receiveDefaults;  // only the receive switches do
     };
-    const Case cases[] = {{0, true, true},   {5, true, true},    {6, false, true},
-                          {45, false, true}, {46, false, false}, {kCurrentVersion, false, false},
-                          {-1, true, true}};
+    const Case cases[] = {{0, true, true}, {5, true, true}, {6, false, true}, {45, false, true}, {46, false, false},
+        {kCurrentVersion, false, false}, {-1, true, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
@@ -293,18 +305,12 @@ TEST_F(ProgramUpgradeTest, GlobalSettingRules)
     };
     const Case cases[] = {
         {"CC 2 to source CC3 takes it from CC2", {{2, 0x02}}, {0x01, 0x7F, 0x02, 0x91}, {1, 1, 1, 0}, 0},
-        {"the polarity of the source it is taken from stays",
-         {{3, 0x82}, {0, 0x82}},
-         {0x82, 0x7F, 0x90, 0xFF},
-         {1, 1, 1, 0},
-         0},
+        {"the polarity of the source it is taken from stays", {{3, 0x82}, {0, 0x82}}, {0x82, 0x7F, 0x90, 0xFF},
+            {1, 1, 1, 0}, 0},
         {"none never takes anything", {{1, 0x7F}, {0, 0x7F}}, {0x7F, 0x7F, 0x90, 0x91}, {1, 1, 1, 0}, 0},
         {"a bipolar CC taken from a bipolar source", {{0, 0x90}}, {0x90, 0x02, 0xFF, 0x91}, {1, 1, 1, 0}, 0},
-        {"the same number with the other polarity is the same controller",
-         {{0, 0x11}},
-         {0x11, 0x02, 0x90, 0xFF},
-         {1, 1, 1, 0},
-         0},
+        {"the same number with the other polarity is the same controller", {{0, 0x11}}, {0x11, 0x02, 0x90, 0xFF},
+            {1, 1, 1, 0}, 0},
         {"values beyond a byte keep their low byte", {{1, 0x12C}}, {0x01, 0x2C, 0x90, 0x91}, {1, 1, 1, 0}, 0},
         {"switches store 0 or 1", {{4, 0}, {5, 7}, {6, 0}, {7, -3}}, {0x01, 0x02, 0x90, 0x91}, {0, 1, 0, 1}, 0},
         {"focus on click", {{8, 2}}, {0x01, 0x02, 0x90, 0x91}, {1, 1, 1, 0}, 1},
@@ -385,7 +391,8 @@ TEST_F(ProgramUpgradeTest, MutatedChunksPassTheValidatorOnlyWhenSafe)
     const uint32_t words[] = {0u, 1u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 1000u, 22u, 24u, 0x00090740u, 0x00090842u};
     std::mt19937 random(77u);
 
-    auto safeRecord = [](const ProgramRecord& r) {
+    auto safeRecord = [](const ProgramRecord& r)
+    {
         if (strnlen(r.name, sizeof r.name) == sizeof r.name || EffectIndexOf(r.effectCode) < 0 ||
             r.version != kCurrentVersion)
             return false;
@@ -453,7 +460,7 @@ TEST_F(ProgramUpgradeTest, MutatedChunksPassTheValidatorOnlyWhenSafe)
                 expectAccept = expectAccept && versionAt(ProgramAt(i)) != 0;
             const bool oldBank = static_cast<int32_t>(GetLE32(padded, kGlobalVersionAt)) < 0x00090741;
             expectAccept = expectAccept && versionAt(oldBank ? ProgramAt(0) : kBankEditAt) != 0 &&
-                           versionAt(oldBank ? ProgramAt(0) : kBankSavedAt) != 0;
+                versionAt(oldBank ? ProgramAt(0) : kBankSavedAt) != 0;
         }
 
         bool ok;

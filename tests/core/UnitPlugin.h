@@ -66,16 +66,19 @@ class AudioLoop
 {
 public:
     AudioLoop(CR4417FxVst& plugin, float level, std::function<void(int)> beforeBlock)
-        : m_thread([this, &plugin, level, beforeBlock] {
-              std::vector<float> inL(256, level), inR(256, -level), outL(256), outR(256);
-              float* in[2] = {inL.data(), inR.data()};
-              float* out[2] = {outL.data(), outR.data()};
-              for (int n = 0; !m_stop.load(); ++n) {
-                  beforeBlock(n);
-                  plugin.processReplacing(in, out, 256);
-                  ++m_blocks;
-              }
-          })
+        : m_thread(
+              [this, &plugin, level, beforeBlock]
+              {
+                  std::vector<float> inL(256, level), inR(256, -level), outL(256), outR(256);
+                  float* in[2] = {inL.data(), inR.data()};
+                  float* out[2] = {outL.data(), outR.data()};
+                  for (int n = 0; !m_stop.load(); ++n)
+                  {
+                      beforeBlock(n);
+                      plugin.processReplacing(in, out, 256);
+                      ++m_blocks;
+                  }
+              })
     {
     }
     ~AudioLoop() { Stop(); }

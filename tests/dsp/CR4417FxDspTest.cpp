@@ -123,8 +123,8 @@ TEST(DspBase, TinyAndNonFiniteInputsReadAsZeroWithoutTouchingTheHostBuffer)
     dsp->SetParameter(kParamBypass, 1.0f, 0);  // bypass: the output is the (sanitised) input itself
     RunConstant(*dsp, 0.0f, 0.0f, kSettle);
     const float samples[] = {1e-10f, -4.6e-10f, std::numeric_limits<float>::denorm_min(),
-                             std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity()};
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity()};
     StereoBuffer in(6), out(6);
     for (int i = 0; i < 6; ++i)
         in.left[i] = in.right[i] = samples[i];
@@ -242,8 +242,8 @@ TEST(DspBase, ZModSourcesAreQuantisedAndDrivenByTheirValues)
 
     // The mix follows dry/wet + (amount x 2 - 1) x bipolar, clamped.
     dsp.SetParameter(kParamDryWet, 0.5f, 0);
-    dsp.SetParameter(kParamDryWetZModSource, 1.0f, 0);   // CC4
-    dsp.SetParameter(kParamDryWetZModAmount, 1.0f, 0);   // amount +100 %
+    dsp.SetParameter(kParamDryWetZModSource, 1.0f, 0);  // CC4
+    dsp.SetParameter(kParamDryWetZModAmount, 1.0f, 0);  // amount +100 %
     dsp.SetParameter(kParamDryWetZModValue, 1.0f, 0);   // bipolar +1
     EXPECT_EQ(dsp.GetStateBlock()->common.target[kSmoothMix], 1.0f);
     dsp.SetParameter(kParamDryWetZModValue, 0.25f, 0);  // bipolar -0.5
@@ -261,11 +261,9 @@ TEST(DspBase, CommonTexts)
         const char* baseName;
         const char* noneName;
         const char* label;
-    } names[] = {{0, "Bypass", "Bypass", ""},         {1, "Dry/Wet", "Dry/Wet", ""},
-                 {2, "Input Gain", "Input Gain", "dB"}, {3, "Output Gain", "Output Gain", "dB"},
-                 {4, "", "", ""},                     {6, "ZMod:Dry/Wet", "", ""},
-                 {13, "", "", ""},                    {18, "", "", ""},
-                 {40, "", "", ""},                    {-1, "", "", ""}};
+    } names[] = {{0, "Bypass", "Bypass", ""}, {1, "Dry/Wet", "Dry/Wet", ""}, {2, "Input Gain", "Input Gain", "dB"},
+        {3, "Output Gain", "Output Gain", "dB"}, {4, "", "", ""}, {6, "ZMod:Dry/Wet", "", ""}, {13, "", "", ""},
+        {18, "", "", ""}, {40, "", "", ""}, {-1, "", "", ""}};
     for (const auto& n : names)
     {
         base.GetParameterName(n.index, text);
@@ -281,10 +279,9 @@ TEST(DspBase, CommonTexts)
         int index;
         float value;
         const char* text;
-    } displays[] = {{0, 0.49f, "Off"},     {0, 0.5f, "On"},      {1, 1.0f, "000:100"}, {1, 0.5f, "050:050"},
-                    {2, 0.777778f, "0.000"}, {3, 0.0f, "  -oo   "}, {4, 0.0f, "Off"},     {16, 1.0f, "CC4"},
-                    {16, 0.5f, "Velocity"}, {20, 1e9f, "CC4"},    {5, 0.0f, "-100.0"},  {17, 1.0f, "+100.0"},
-                    {40, 0.5f, ""}};
+    } displays[] = {{0, 0.49f, "Off"}, {0, 0.5f, "On"}, {1, 1.0f, "000:100"}, {1, 0.5f, "050:050"},
+        {2, 0.777778f, "0.000"}, {3, 0.0f, "  -oo   "}, {4, 0.0f, "Off"}, {16, 1.0f, "CC4"}, {16, 0.5f, "Velocity"},
+        {20, 1e9f, "CC4"}, {5, 0.0f, "-100.0"}, {17, 1.0f, "+100.0"}, {40, 0.5f, ""}};
     for (const auto& d : displays)
     {
         base.GetParameterDisplay(d.index, text, d.value);

@@ -36,12 +36,13 @@ const WorstCase kWorstCases[] = {
     {2, {{40, 1.0f}, {37, 1.0f}, {33, 1.0f}, {32, 1.0f}, {35, 0.0f}, {34, 1.0f}}},
     // The loop does the same work for any setting; worst case: both shelves, every band at +18 dB
     // and Q 10, band 2 moved by its ZMod slot.
-    {6, {{32, 0.5f}, {33, 1.0f}, {34, 1.0f}, {36, 1.0f}, {37, 1.0f}, {39, 1.0f},
-                                     {40, 0.8f}, {42, 1.0f}, {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {16, 0.5f},
-                                     {17, 1.0f}, {18, 0.9f}}},
+    {6,
+        {{32, 0.5f}, {33, 1.0f}, {34, 1.0f}, {36, 1.0f}, {37, 1.0f}, {39, 1.0f}, {40, 0.8f}, {42, 1.0f}, {43, 1.0f},
+            {45, 1.0f}, {46, 1.0f}, {16, 0.5f}, {17, 1.0f}, {18, 0.9f}}},
     // Longest delays, full depth and level, feedback +100, fastest LFO.
-    {13, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}, {41, 1.0f},
-      {42, 1.0f}, {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {49, 1.0f}}},
+    {13,
+        {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}, {41, 1.0f}, {42, 1.0f},
+            {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {49, 1.0f}}},
     // Cross mode, both delays at 680 ms, feedback +100, both damping filters in the path.
     {14, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 0.5f}}},
     // Every tap 16 whole notes (cut to the line), feedback +100, both damping filters in the path.
@@ -51,24 +52,26 @@ const WorstCase kWorstCases[] = {
     // Threshold -30 dB (limiting all the time), the shortest release, a low ceiling.
     {4, {{32, 0.0f}, {33, 0.5f}, {34, 0.0f}}},
     // Linked detectors, strongest compression, fastest attack, both shelves and the ZMod slot busy.
-    {1, {{32, 1.0f}, {33, 1.0f}, {34, 0.0f}, {35, 0.5f}, {36, 1.0f}, {37, 0.0f},
-      {16, 1.0f / 12}, {17, 1.0f}, {18, 0.75f}}},
+    {1,
+        {{32, 1.0f}, {33, 1.0f}, {34, 0.0f}, {35, 0.5f}, {36, 1.0f}, {37, 0.0f}, {16, 1.0f / 12}, {17, 1.0f},
+            {18, 0.75f}}},
     // Longest emphatic point and cross-feed delays, full blend and depth, all three ZMod slots on.
-    {7, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 1.0f}, {39, 0.0f},
-      {16, 1.0f / 12}, {17, 1.0f}, {18, 0.3f}, {20, 1.0f / 12}, {21, 0.75f}, {22, 0.6f},
-      {24, 1.0f / 12}, {25, 0.25f}, {26, 0.9f}}},
+    {7,
+        {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 1.0f}, {39, 0.0f},
+            {16, 1.0f / 12}, {17, 1.0f}, {18, 0.3f}, {20, 1.0f / 12}, {21, 0.75f}, {22, 0.6f}, {24, 1.0f / 12},
+            {25, 0.25f}, {26, 0.9f}}},
     // Full depth and stereo spread, High Damp 20 Hz (its LFOs have fixed rates).
     {12, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
     // Wah on and swept by slot 1, Hi-Gain at full drive, slot 2 on the level, direct mix and cabinet.
-    {5, {{32, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {47, 1.0f}, {48, 1.0f},
-                                    {24, 1.0f}, {26, 0.8f}, {22, 0.3f}}},
+    {5, {{32, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {47, 1.0f}, {48, 1.0f}, {24, 1.0f}, {26, 0.8f}, {22, 0.3f}}},
     // The loop does the same work for any setting; worst case: the LFO sweeping the vowels at its
     // fastest (20 Hz, moved by its ZMod slot), full formant shift and resonance.
     {8, {{32, 1.0f}, {34, 1.0f}, {42, 1.0f}, {43, 1.0f}, {20, 1.0f}, {21, 0.25f}, {22, 0.9f}}},
     // The loop does the same work for any setting; worst case: the lowest rate swept to fs by the
     // fastest LFO at full depth, 4 bits, the lowest High Damp, all four ZMod slots moving values.
-    {9, {{33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {37, 1.0f}, {38, 1.0f}, {16, 1.0f}, {17, 0.75f}, {18, 0.9f},
-      {20, 1.0f}, {21, 0.25f}, {22, 0.9f}, {28, 1.0f}, {29, 1.0f}, {30, 0.9f}}},
+    {9,
+        {{33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {37, 1.0f}, {38, 1.0f}, {16, 1.0f}, {17, 0.75f}, {18, 0.9f}, {20, 1.0f},
+            {21, 0.25f}, {22, 0.9f}, {28, 1.0f}, {29, 1.0f}, {30, 0.9f}}},
     // Worst case: longest delay, full depth and feedback, 20 Hz sine LFO.
     {10, {{32, 1.0f}, {33, 1.0f}, {36, 1.0f}, {41, 1.0f}, {42, 1.0f}, {43, 0.05f}}},
     // Worst case: full depth and resonance, damped feedback, 20 Hz sine LFO.
@@ -135,8 +138,8 @@ void RunBlocks(benchmark::State& state, const BenchEffect& effect, bool worst)
         benchmark::DoNotOptimize(out.left.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * block,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * block, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Denormal check: a burst, then silence, against the same effect on noise. Silence must not cost
@@ -147,7 +150,8 @@ void RunSilence(benchmark::State& state, const BenchEffect& effect, bool silence
     std::unique_ptr<CR4417FxDsp> dsp = effect.make(48000.0f);
     StereoBuffer in(block), out(block);
     uint32_t seed = 12345;
-    auto fill = [&](bool quiet) {
+    auto fill = [&](bool quiet)
+    {
         for (int32_t i = 0; i < block; ++i)
         {
             seed = seed * 1664525u + 1013904223u;
@@ -156,7 +160,8 @@ void RunSilence(benchmark::State& state, const BenchEffect& effect, bool silence
             in.right[i] = -n;
         }
     };
-    auto run = [&] {
+    auto run = [&]
+    {
         dsp->ClearReadMeters();
         dsp->ProcessReplacing(in.Channels(), out.Channels(), block);
         dsp->ResetEventQueue();
@@ -178,8 +183,8 @@ void RunSilence(benchmark::State& state, const BenchEffect& effect, bool silence
         run();
         benchmark::DoNotOptimize(out.left.data());
     }
-    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * block,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * block, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // What the plug-in does to an effect when it becomes current.
@@ -215,15 +220,17 @@ int main(int argc, char** argv)
             if (worst && effect.worstCase.empty())
                 continue;
             const std::string name = effect.name + (worst ? "/worst" : "/default");
-            benchmark::RegisterBenchmark(name.c_str(), [&effect, worst](benchmark::State& s) {
-                RunBlocks(s, effect, worst);
-            })->Arg(32)->Arg(256)->Arg(4096);
+            benchmark::RegisterBenchmark(
+                name.c_str(), [&effect, worst](benchmark::State& s) { RunBlocks(s, effect, worst); })
+                ->Arg(32)
+                ->Arg(256)
+                ->Arg(4096);
         }
         for (bool silence : {false, true})
             benchmark::RegisterBenchmark((effect.name + (silence ? "/silence" : "/noise")).c_str(),
-                                         [&effect, silence](benchmark::State& s) { RunSilence(s, effect, silence); });
-        benchmark::RegisterBenchmark((effect.name + "/change").c_str(),
-                                     [&effect](benchmark::State& s) { RunChange(s, effect); })
+                [&effect, silence](benchmark::State& s) { RunSilence(s, effect, silence); });
+        benchmark::RegisterBenchmark(
+            (effect.name + "/change").c_str(), [&effect](benchmark::State& s) { RunChange(s, effect); })
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);

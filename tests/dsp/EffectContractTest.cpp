@@ -91,12 +91,24 @@ void FillHostile(StereoBuffer& buffer, size_t offset, std::mt19937& rng)
         {
             switch ((frame / 1000) % 6)
             {
-            case 0: x = noise(rng); break;
-            case 1: x = (frame / (3 + (frame / 6000) % 50)) % 2 ? 1.0f : -1.0f; break;
-            case 2: x = chance(rng) == 0 ? wild[pickWild(rng)] : noise(rng); break;
-            case 3: x = wild[4 + pickWild(rng) % 4]; break;
-            case 4: x = wild[8 + pickWild(rng) % 2]; break;
-            default: x = 0.0f; break;
+            case 0:
+                x = noise(rng);
+                break;
+            case 1:
+                x = (frame / (3 + (frame / 6000) % 50)) % 2 ? 1.0f : -1.0f;
+                break;
+            case 2:
+                x = chance(rng) == 0 ? wild[pickWild(rng)] : noise(rng);
+                break;
+            case 3:
+                x = wild[4 + pickWild(rng) % 4];
+                break;
+            case 4:
+                x = wild[8 + pickWild(rng) % 2];
+                break;
+            default:
+                x = 0.0f;
+                break;
             }
         }
         buffer.left[i] = v[0];
@@ -131,8 +143,8 @@ void FillHostile(StereoBuffer& buffer, size_t offset, std::mt19937& rng)
                 return ::testing::AssertionFailure() << "frame " << done + static_cast<size_t>(i)
                                                      << " is not finite: " << out.left[i] << ", " << out.right[i];
         if (dsp.GetMaskedNonFiniteCount() != 0)
-            return ::testing::AssertionFailure() << dsp.GetMaskedNonFiniteCount()
-                                                 << " non-finite samples from the stage by frame " << done + block;
+            return ::testing::AssertionFailure()
+                << dsp.GetMaskedNonFiniteCount() << " non-finite samples from the stage by frame " << done + block;
     }
     if (dsp.GetMaskedNonFiniteInputCount() == 0)
         return ::testing::AssertionFailure() << "the hostile input held no non-finite sample";
@@ -201,8 +213,8 @@ StereoBuffer TestSignal(size_t frames, unsigned seed)
 
 // Processes `signal` in host blocks of `block` frames; parameter `change` takes `value` at frame
 // `changeAt`, queued at its offset inside the block that holds that frame.
-StereoBuffer RunInBlocks(CR4417FxDsp& dsp, StereoBuffer& signal, size_t block, int32_t change, float value,
-                         size_t changeAt)
+StereoBuffer RunInBlocks(
+    CR4417FxDsp& dsp, StereoBuffer& signal, size_t block, int32_t change, float value, size_t changeAt)
 {
     const size_t frames = signal.left.size();
     StereoBuffer out(frames);
@@ -268,8 +280,7 @@ const KnownLimitation kKnownLimitations[] = {
 const KnownLimitation* LimitationOf(const EffectTypeInfo& info, Row row, int32_t parameter)
 {
     for (const KnownLimitation& k : kKnownLimitations)
-        if (std::strcmp(k.effect, info.longName) == 0 && k.row == row && parameter >= k.first &&
-            parameter <= k.last)
+        if (std::strcmp(k.effect, info.longName) == 0 && k.row == row && parameter >= k.first && parameter <= k.last)
             return &k;
     return nullptr;
 }
@@ -293,11 +304,13 @@ const SilenceProgram kSilencePrograms[] = {
     // Threshold -30 dB, ceiling 0 dB, the slowest release.
     {4, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
     // Wah on, Hi-Gain at full drive and level, every band +18 dB at its lowest corner and Q, cabinet on.
-    {5, {{32, 1.0f}, {35, 1.0f}, {36, 1.0f}, {38, 1.0f}, {39, 0.0f}, {40, 1.0f}, {41, 0.0f}, {42, 1.0f},
-         {43, 1.0f}, {44, 0.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {48, 1.0f}}},
+    {5,
+        {{32, 1.0f}, {35, 1.0f}, {36, 1.0f}, {38, 1.0f}, {39, 0.0f}, {40, 1.0f}, {41, 0.0f}, {42, 1.0f}, {43, 1.0f},
+            {44, 0.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {48, 1.0f}}},
     // Shelves on both ends, every band +18 dB at 20 Hz with Q 10.
-    {6, {{32, 1.0f}, {33, 1.0f}, {35, 0.0f}, {36, 1.0f}, {37, 1.0f}, {38, 0.0f}, {39, 1.0f}, {40, 1.0f},
-         {41, 0.0f}, {42, 1.0f}, {43, 1.0f}, {44, 0.0f}, {45, 1.0f}, {46, 1.0f}}},
+    {6,
+        {{32, 1.0f}, {33, 1.0f}, {35, 0.0f}, {36, 1.0f}, {37, 1.0f}, {38, 0.0f}, {39, 1.0f}, {40, 1.0f}, {41, 0.0f},
+            {42, 1.0f}, {43, 1.0f}, {44, 0.0f}, {45, 1.0f}, {46, 1.0f}}},
     // Full blend, emphatic point and depth, both EQ shelves at +15 dB.
     {7, {{32, 1.0f}, {33, 1.0f}, {36, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}}},
     // Full formant shift and resonance.
@@ -311,15 +324,17 @@ const SilenceProgram kSilencePrograms[] = {
     // The lowest High Damp, full stereo and intensity.
     {12, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
     // Short taps at full level and depth, feedback +90.
-    {13, {{33, 0.0f}, {34, 1.0f}, {35, 1.0f}, {37, 0.0f}, {38, 1.0f}, {39, 1.0f}, {41, 0.0f}, {42, 1.0f}, {43, 1.0f},
-          {45, 0.0f}, {46, 1.0f}, {47, 1.0f}, {49, 0.95f}}},
+    {13,
+        {{33, 0.0f}, {34, 1.0f}, {35, 1.0f}, {37, 0.0f}, {38, 1.0f}, {39, 1.0f}, {41, 0.0f}, {42, 1.0f}, {43, 1.0f},
+            {45, 0.0f}, {46, 1.0f}, {47, 1.0f}, {49, 0.95f}}},
     // Cross mode, 34 ms, feedback +90 through the lowest High Damp and Low Damp, full trim (with
     // the highest Low Damp nothing would pass the lowest High Damp: the loop would not run).
     {14, {{32, 1.0f}, {33, 0.05f}, {34, 0.05f}, {35, 0.95f}, {36, 0.95f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}}},
     // Sixteenth-note taps at 400 BPM at full level, centre feedback +90 through the lowest High Damp
     // and Low Damp.
-    {15, {{32, 1.0f}, {34, 0.0f}, {35, 0.0f}, {36, 1.0f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}, {40, 0.0f}, {41, 0.0f},
-          {42, 1.0f}, {43, 0.95f}, {44, 0.0f}, {45, 0.0f}, {46, 1.0f}}},
+    {15,
+        {{32, 1.0f}, {34, 0.0f}, {35, 0.0f}, {36, 1.0f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}, {40, 0.0f}, {41, 0.0f},
+            {42, 1.0f}, {43, 0.95f}, {44, 0.0f}, {45, 0.0f}, {46, 1.0f}}},
     // A one-second reverb through the lowest High Damp, both Pre EQ shelves at +15 dB.
     {16, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
     {17, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
@@ -394,7 +409,8 @@ TEST_P(EffectContract, StateStaysFiniteUnderHostileUseAtEveryRateAndBlockSize)
             for (unsigned program = 0; program < 2; ++program)
             {
                 const unsigned seed = static_cast<unsigned>(rate) + static_cast<unsigned>(block) * 3u + program;
-                const auto run = [&](bool hostile) {
+                const auto run = [&](bool hostile)
+                {
                     auto dsp = Create(Info(), rate);
                     RunHostileUse(*dsp, block, program ? seed : 0u, seed, hostile);
                     return StateWords(*dsp);
@@ -430,7 +446,8 @@ TEST_P(EffectContract, NonFiniteInputReadsAsSilence)
     for (unsigned program = 0; program < 3; ++program)
         for (int32_t block : {17, 1024})
         {
-            const auto prepare = [&] {
+            const auto prepare = [&]
+            {
                 auto dsp = Create(Info(), 48000.0f);
                 if (program == 1)
                     ApplyRandomProgram(*dsp, 41);
@@ -504,7 +521,8 @@ TEST_P(EffectContract, OutputDoesNotDependOnTheBlockSize)
         // The change: Dry/Wet for the defaults, an effect parameter for the random programs and
         // the effect's silence program (its highest gains and slowest filters).
         const int32_t change = program == 0 ? 1 : program == 3 ? 33 : 32 + static_cast<int32_t>(program) * 3;
-        const auto render = [&](size_t block) {
+        const auto render = [&](size_t block)
+        {
             auto dsp = Create(Info(), 48000.0f);
             if (program == 1 || program == 2)
                 ApplyRandomProgram(*dsp, 100 + program);
@@ -517,8 +535,8 @@ TEST_P(EffectContract, OutputDoesNotDependOnTheBlockSize)
             k = LimitationOf(Info(), Row::kQueuedChange, change);  // it lands off its frame, so on the cut
         if (k != nullptr)
         {
-            std::printf("[ KNOWN    ] %s, parameter %d, depends on the block size: %s\n", Info().longName, change,
-                        k->why);
+            std::printf(
+                "[ KNOWN    ] %s, parameter %d, depends on the block size: %s\n", Info().longName, change, k->why);
             continue;
         }
         const StereoBuffer reference = render(1);
@@ -543,11 +561,12 @@ TEST_P(EffectContract, AQueuedChangeEqualsAChangeAtTheStartOfASplitBlock)
             {
                 if (program == 0)
                     std::printf("[ KNOWN    ] %s, parameter %d: a queued change lands off its frame: %s\n",
-                                Info().longName, index, k->why);
+                        Info().longName, index, k->why);
                 continue;
             }
             const float value = program ? 0.13f + 0.011f * static_cast<float>(index) : 0.71f;
-            const auto prepare = [&] {
+            const auto prepare = [&]
+            {
                 auto dsp = Create(Info(), 44100.0f);
                 if (program)
                     ApplyRandomProgram(*dsp, 200 + static_cast<unsigned>(index));
@@ -557,7 +576,8 @@ TEST_P(EffectContract, AQueuedChangeEqualsAChangeAtTheStartOfASplitBlock)
             auto split = prepare();
             // The queued run: blocks of kPreRoll, kBlock (the change at kAt), kAfter.
             StereoBuffer a(signal.left.size()), b(signal.left.size());
-            const auto run = [&](CR4417FxDsp& dsp, StereoBuffer& out, size_t from, size_t n) {
+            const auto run = [&](CR4417FxDsp& dsp, StereoBuffer& out, size_t from, size_t n)
+            {
                 float* ins[2] = {signal.left.data() + from, signal.right.data() + from};
                 float* outs[2] = {out.left.data() + from, out.right.data() + from};
                 dsp.ClearReadMeters();
@@ -790,7 +810,7 @@ TEST_P(EffectContract, LoopsFallSilentAfterTheInputStops)
             if (loops)
             {
                 EXPECT_LE(beyond, 1.05f) << name << ": a second after the tone the tail reaches "
-                                        << 20.0f * std::log10(beyond) << " dBFS before the clip";
+                                         << 20.0f * std::log10(beyond) << " dBFS before the clip";
             }
             if (!program.repeats)
             {
@@ -878,7 +898,7 @@ private:
 TEST(EffectContractCheck, FailsAStageThatYieldsNaNOrInfinity)
 {
     const float poisons[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity()};
+        -std::numeric_limits<float>::infinity()};
     for (float poison : poisons)
         for (int32_t every : {1, 9973})
         {
@@ -926,7 +946,8 @@ private:
 
 TEST(EffectContractCheck, StateCheckFindsAStateGoneBad)
 {
-    const auto run = [](bool hostile) {
+    const auto run = [](bool hostile)
+    {
         BadStateDsp dsp;
         PrepareEffect(dsp, 44100.0f);
         RunHostileUse(dsp, 256, 0u, 1u, hostile);
@@ -936,10 +957,11 @@ TEST(EffectContractCheck, StateCheckFindsAStateGoneBad)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEffects, EffectContract, ::testing::Range(0, kNumEffectTypes),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = EffectTypeTable[info.param].displayCode;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return std::to_string(info.param) + "_" + name;
-                         });
+    [](const ::testing::TestParamInfo<int>& info)
+    {
+        std::string name = EffectTypeTable[info.param].displayCode;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return std::to_string(info.param) + "_" + name;
+    });

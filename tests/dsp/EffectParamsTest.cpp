@@ -87,23 +87,15 @@ TEST(EffectParams, EachKindStoresQuantisesAndHandsOnItsOwnUnit)
         float physical;  // what OnOwnParam gets
         const char* text;
     } cases[] = {
-        {kLevel, 0.5f, 0.5f, -6.0f, "- 6.00"},
-        {kLevel, 1.7f, 1.0f, 12.0f, "+12.00"},       // clamped to the range
-        {kMode, 0.49f, 0.0f, 0.0f, "Off"},
-        {kMode, 0.5f, 1.0f, 1.0f, "On"},
-        {kShape, 0.5f, 0.5f, 1.0f, "Square"},         // three cells: 0.5 lies in the middle one
-        {kShape, 0.999f, 1.0f, 2.0f, "Saw"},
-        {kShape, -3.0f, 0.0f, 0.0f, "Sine"},
-        {kBits, 0.0f, 0.0f, 4.0f, "      4"},
-        {kBits, 1.0f, 1.0f, 24.0f, "     24"},
-        {kBits, 0.5f, 0.5f, 14.0f, "     14"},             // cell 10 of 21
-        {kTrim, 0.25f, 0.25f, -9.0f, "- 9.0"},
-        {kMix, 0.5f, 0.5f, 25.0f, "25.00"},
-        {kTime, 0.0f, 0.0f, 0.1f, " 0.100"},
-        {kDamp, 0.5f, 0.5f, 10010.5f, "10.01k"},
-        {kDamp, 1.0f, 1.0f, 20001.0f, "Thru "},         // the top of the range
-        {kDamp, 1.5f, 1.0f, 20001.0f, "Thru "},         // clamped, and shown as stored
-        {kDepth, 0.25f, 0.25f, 25.0f, "depth 25"},    // a custom text goes to the effect
+        {kLevel, 0.5f, 0.5f, -6.0f, "- 6.00"}, {kLevel, 1.7f, 1.0f, 12.0f, "+12.00"},  // clamped to the range
+        {kMode, 0.49f, 0.0f, 0.0f, "Off"}, {kMode, 0.5f, 1.0f, 1.0f, "On"},
+        {kShape, 0.5f, 0.5f, 1.0f, "Square"},  // three cells: 0.5 lies in the middle one
+        {kShape, 0.999f, 1.0f, 2.0f, "Saw"}, {kShape, -3.0f, 0.0f, 0.0f, "Sine"}, {kBits, 0.0f, 0.0f, 4.0f, "      4"},
+        {kBits, 1.0f, 1.0f, 24.0f, "     24"}, {kBits, 0.5f, 0.5f, 14.0f, "     14"},  // cell 10 of 21
+        {kTrim, 0.25f, 0.25f, -9.0f, "- 9.0"}, {kMix, 0.5f, 0.5f, 25.0f, "25.00"}, {kTime, 0.0f, 0.0f, 0.1f, " 0.100"},
+        {kDamp, 0.5f, 0.5f, 10010.5f, "10.01k"}, {kDamp, 1.0f, 1.0f, 20001.0f, "Thru "},  // the top of the range
+        {kDamp, 1.5f, 1.0f, 20001.0f, "Thru "},     // clamped, and shown as stored
+        {kDepth, 0.25f, 0.25f, 25.0f, "depth 25"},  // a custom text goes to the effect
     };
     for (const auto& c : cases)
     {

@@ -97,7 +97,8 @@ Render RenderOne(int type, int program)
     std::FILE* dump = nullptr;
     if (dumpDir != nullptr)
     {
-        const std::string path = std::string(dumpDir) + "/" + std::to_string(type) + "-" + std::to_string(program) + ".f32";
+        const std::string path =
+            std::string(dumpDir) + "/" + std::to_string(type) + "-" + std::to_string(program) + ".f32";
         dump = std::fopen(path.c_str(), "wb");
     }
     Fnv audio, texts;
@@ -178,9 +179,9 @@ Render RenderOne(int type, int program)
 TEST(GoldenRender, EveryEffectSoundsAndReadsAsBefore)
 {
     const bool print = std::getenv("NUVQ_GOLDEN_PRINT") != nullptr;
-    static_assert(sizeof kGolden / sizeof kGolden[0] == 0 ||
-                      sizeof kGolden / sizeof kGolden[0] == kNumEffectTypes * kPrograms,
-                  "one row per effect type and program");
+    static_assert(
+        sizeof kGolden / sizeof kGolden[0] == 0 || sizeof kGolden / sizeof kGolden[0] == kNumEffectTypes * kPrograms,
+        "one row per effect type and program");
     const size_t rows = sizeof kGolden / sizeof kGolden[0];
     ASSERT_TRUE(print || rows == static_cast<size_t>(kNumEffectTypes * kPrograms)) << "no golden rows";
     for (int type = 0; type < kNumEffectTypes; ++type)
@@ -189,7 +190,7 @@ TEST(GoldenRender, EveryEffectSoundsAndReadsAsBefore)
             const Render r = RenderOne(type, program);
             if (print)
                 std::printf("    {%d, %d, 0x%016llxull, 0x%016llxull},\n", type, program,
-                            static_cast<unsigned long long>(r.audio), static_cast<unsigned long long>(r.texts));
+                    static_cast<unsigned long long>(r.audio), static_cast<unsigned long long>(r.texts));
             if (rows == 0)
                 continue;
             const GoldenRow& g = kGolden[type * kPrograms + program];

@@ -31,8 +31,8 @@ inline double MagnitudeDb(const std::vector<float>& h, double f, double fs, doub
 // `settle` frames of silence (in host blocks of 256), then impulses of the given heights at frame
 // 0 of each channel: the `frames` frames that follow, run as host blocks of `block` frames (0: one
 // block).
-inline StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t settle, float left, float right, size_t frames,
-                                    size_t block = 0)
+inline StereoBuffer ImpulseResponse(
+    CR4417FxDsp& dsp, size_t settle, float left, float right, size_t frames, size_t block = 0)
 {
     if (settle > 0)
         RunConstant(dsp, 0.0f, 0.0f, settle);

@@ -35,9 +35,8 @@ TEST(StateBlock, FreshBlockHoldsTheConstantsAndCommonDefaultsToTheByte)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % 16, 0u);
 
     // Twelve four-lane constants.
-    const uint32_t constants[12] = {Bits(0.0f),  Bits(1.0f),        Bits(-1.0f),       Bits(0.5f),
-                                    Bits(-0.5f), Bits(2.0f),        Bits(-2.0f),       0x7FFFFFFFu,
-                                    0x80000000u, Bits(0.01f),       Bits(2147483648.0f), Bits(0x1p-31f)};
+    const uint32_t constants[12] = {Bits(0.0f), Bits(1.0f), Bits(-1.0f), Bits(0.5f), Bits(-0.5f), Bits(2.0f),
+        Bits(-2.0f), 0x7FFFFFFFu, 0x80000000u, Bits(0.01f), Bits(2147483648.0f), Bits(0x1p-31f)};
     for (int v = 0; v < 12; ++v)
         for (int lane = 0; lane < 4; ++lane)
             EXPECT_EQ(WordAt(block.get(), 4 * v + lane), constants[v]) << "constant " << v << " lane " << lane;
@@ -120,12 +119,8 @@ const QueueCase kQueueCases[] = {
     {"offset 0 stores at once", {{0, 1.0f}}, 1.0f, 0, {{0, 1.0f}}, 1.0f},
     {"negative offset stores at once", {{-5, 2.0f}}, 2.0f, 0, {{0, 2.0f}}, 2.0f},
     {"store lands just before its frame", {{10, 3.0f}}, 0.0f, 1, {{9, 0.0f}, {10, 3.0f}, {255, 3.0f}}, 3.0f},
-    {"a full queue is flushed before the next event",
-     {{10, 1.0f}, {20, 2.0f}, {30, 3.0f}, {40, 4.0f}, {50, 5.0f}},
-     4.0f,
-     1,
-     {{0, 4.0f}, {49, 4.0f}, {50, 5.0f}},
-     5.0f},
+    {"a full queue is flushed before the next event", {{10, 1.0f}, {20, 2.0f}, {30, 3.0f}, {40, 4.0f}, {50, 5.0f}},
+        4.0f, 1, {{0, 4.0f}, {49, 4.0f}, {50, 5.0f}}, 5.0f},
     {"events are taken in queue order", {{30, 7.0f}, {10, 8.0f}}, 0.0f, 2, {{9, 0.0f}, {29, 0.0f}, {30, 8.0f}}, 8.0f},
     {"an event past the block is dropped", {{300, 9.0f}}, 0.0f, 1, {{255, 0.0f}}, 0.0f},
 };

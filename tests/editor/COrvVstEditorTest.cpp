@@ -15,7 +15,8 @@
 #include <shlobj.h>
 #include <psapi.h>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kTeal = 0xFF208080u;
 
@@ -37,13 +38,15 @@ uint32_t CaptureWindow(HWND window, int x, int y, const char* path)
     GdiFlush();
     uint32_t pixel;
     std::memcpy(&pixel, static_cast<uint8_t*>(bits) + (y * TickingEditor::kWidth + x) * 4, 4);
-    if (path != nullptr) {
+    if (path != nullptr)
+    {
         const DWORD size = TickingEditor::kWidth * TickingEditor::kHeight * 4;
         BITMAPFILEHEADER file{};
         file.bfType = 0x4D42;
         file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
         file.bfSize = file.bfOffBits + size;
-        if (FILE* out = std::fopen(path, "wb")) {
+        if (FILE* out = std::fopen(path, "wb"))
+        {
             std::fwrite(&file, sizeof(file), 1, out);
             std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, out);
             std::fwrite(bits, size, 1, out);
@@ -137,7 +140,8 @@ TEST_F(COrvVstEditorTest, PaintRequestsCoalesceIntoOneCopyAtTheNextTick)
 TEST_F(COrvVstEditorTest, OpenCloseOpenRestartsTheIdleThread)
 {
     TickingEditor editor;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 3; ++round)
+    {
         SCOPED_TRACE(round);
         ASSERT_TRUE(editor.open(m_host));
         editor.idle();
@@ -206,7 +210,8 @@ TEST_F(COrvVstEditorTest, DroppedFilesAreFreedAndIgnored)
 TEST_F(COrvVstEditorTest, TwoHundredOpenCloseCyclesLeakNothing)
 {
     TickingEditor editor;
-    auto cycle = [&] {
+    auto cycle = [&]
+    {
         ASSERT_TRUE(editor.open(m_host));
         editor.idle();
         InvalidateRect(editor.GetHandle(), nullptr, FALSE);
@@ -219,13 +224,13 @@ TEST_F(COrvVstEditorTest, TwoHundredOpenCloseCyclesLeakNothing)
     cycle();
     const GuiCounts before = CountGuiObjects();
     PROCESS_MEMORY_COUNTERS_EX memoryBefore{};
-    K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memoryBefore),
-        sizeof(memoryBefore));
+    K32GetProcessMemoryInfo(
+        GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memoryBefore), sizeof(memoryBefore));
     for (int i = 0; i < 200; ++i)
         cycle();
     PROCESS_MEMORY_COUNTERS_EX memoryAfter{};
-    K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memoryAfter),
-        sizeof(memoryAfter));
+    K32GetProcessMemoryInfo(
+        GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memoryAfter), sizeof(memoryAfter));
     const GuiCounts after = CountGuiObjects();
     ExpectNoGuiGrowth(before, after);
     // One composition buffer is 120 kB: a buffer leaked per cycle would add 24 MB.

@@ -173,7 +173,8 @@ TEST_F(EditorMenuTest, TheProgramMenuShowsNumberedNamesInFourColumnsWithTheCurre
     }
 
     std::string shown[4];
-    TrackAnswer() = [&](HMENU) {
+    TrackAnswer() = [&](HMENU)
+    {
         shown[0] = ItemText(programs, 0);
         shown[1] = ItemText(programs, 127);
         shown[2] = IsChecked(programs, 5) ? "checked" : "";
@@ -205,9 +206,8 @@ TEST_F(EditorMenuTest, EachPickDoesItsAction)
     {
         int32_t item;
         bool CR4417FxVstEditor::*wanted;
-    } rows[] = {{2, &CR4417FxVstEditor::m_bProgListWanted},
-                {3, &CR4417FxVstEditor::m_bGlobalWanted},
-                {7, &CR4417FxVstEditor::m_bAboutWanted}};
+    } rows[] = {{2, &CR4417FxVstEditor::m_bProgListWanted}, {3, &CR4417FxVstEditor::m_bGlobalWanted},
+        {7, &CR4417FxVstEditor::m_bAboutWanted}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.item);
@@ -225,7 +225,8 @@ TEST_F(EditorMenuTest, EachPickDoesItsAction)
     // effect's short name, stores it as saved, and shows its panel.
     const int32_t type = 4;
     int32_t checked = -1;
-    TrackAnswer() = [&](HMENU) {
+    TrackAnswer() = [&](HMENU)
+    {
         for (int i = 0; i < kNumTypes; ++i)
             if (IsChecked(m_editor->GetEffectMenu(), i))
                 checked = i;
@@ -270,7 +271,8 @@ TEST_F(EditorMenuTest, AProgramChangeDuringAMenuMakesItsPickDoNothing)
         m_plugin->setProgram(1);
         Pass();
         Bytes program2;
-        TrackAnswer() = [&](HMENU) {
+        TrackAnswer() = [&](HMENU)
+        {
             m_plugin->setProgram(2);
             program2 = ChunkOf(*m_plugin, true);
             return row.item;
@@ -285,7 +287,8 @@ TEST_F(EditorMenuTest, AProgramChangeDuringAMenuMakesItsPickDoNothing)
 
 TEST_F(EditorMenuTest, ClosingTheEditorUnderItsOwnMenuEndsThePickSafely)
 {
-    TrackAnswer() = [&](HMENU) {
+    TrackAnswer() = [&](HMENU)
+    {
         m_editor->close();
         return 7;
     };
@@ -316,7 +319,8 @@ TEST_F(EditorMenuTest, ClosingTheEditorUnderAPanelsMenuKeepsWhatTheHandlersRetur
 
     int menus = 0;
     bool imagesKept = false;
-    TrackAnswer() = [&](HMENU menu) {
+    TrackAnswer() = [&](HMENU menu)
+    {
         ++menus;
         EXPECT_EQ(menu, m_editor->GetMainMenu()->GetHandle());
         m_editor->close();
@@ -402,7 +406,8 @@ TEST_F(EditorMenuTest, AProgramCopiedInOneInstanceIsPastedWholeInAnother)
     // Paste is offered only while the clipboard holds a program.
     EmptyTheClipboard();
     bool grayed = false;
-    TrackAnswer() = [&](HMENU) {
+    TrackAnswer() = [&](HMENU)
+    {
         grayed = IsGrayed(m_other.editor->GetMainMenu(), 1);
         return -1;
     };
@@ -421,7 +426,8 @@ TEST_F(EditorMenuTest, AProgramCopiedInOneInstanceIsPastedWholeInAnother)
     OnUiThread([&] { m_editor->ShowMainMenu(7, 2); });
     ASSERT_TRUE(IsClipboardFormatAvailable(format));
 
-    TrackAnswer() = [&](HMENU) {
+    TrackAnswer() = [&](HMENU)
+    {
         grayed = IsGrayed(m_other.editor->GetMainMenu(), 1);
         return 1;  // "Paste NUV-Q Program"
     };
@@ -521,7 +527,8 @@ TEST_F(EditorMenuRealTest, ProgramMenuSelectsAProgram)
 
 TEST_F(EditorMenuRealTest, AProgramChangeFromTheHostWhileTheProgramMenuIsOpenVoidsThePick)
 {
-    Pick(2, [&] { m_editor->ShowProgramMenu(10, 19); }, [&] { m_plugin->setProgram(3); });
+    Pick(
+        2, [&] { m_editor->ShowProgramMenu(10, 19); }, [&] { m_plugin->setProgram(3); });
     EXPECT_EQ(m_plugin->getProgram(), 3);
 }
 

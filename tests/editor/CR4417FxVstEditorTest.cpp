@@ -52,13 +52,15 @@ class CMutexHolder
 {
 public:
     explicit CMutexHolder(CLockablePlugin& plugin)
-        : m_thread([this, &plugin] {
-              plugin.InstanceMutex()->Lock();
-              m_stage = 1;
-              while (m_stage.load() != 2)
-                  std::this_thread::yield();
-              plugin.InstanceMutex()->Unlock();
-          })
+        : m_thread(
+              [this, &plugin]
+              {
+                  plugin.InstanceMutex()->Lock();
+                  m_stage = 1;
+                  while (m_stage.load() != 2)
+                      std::this_thread::yield();
+                  plugin.InstanceMutex()->Unlock();
+              })
     {
         while (m_stage.load() != 1)
             std::this_thread::yield();
@@ -105,16 +107,16 @@ TEST_F(EditorNotifications, CoreChangesAreAppliedOnceByTheIdlePass)
         uint32_t kinds;  // raised at least
         uint64_t params;
     } cases[] = {
-        {"parameter", [](CLockablePlugin& p) { p.setParameter(kParamDryWetZModAmount, 0.25f); },
-         Editor::kChangedParams, uint64_t{1} << kParamDryWetZModAmount},
+        {"parameter", [](CLockablePlugin& p) { p.setParameter(kParamDryWetZModAmount, 0.25f); }, Editor::kChangedParams,
+            uint64_t{1} << kParamDryWetZModAmount},
         {"bypass", [](CLockablePlugin& p) { p.setParameter(kParamBypass, 1.0f); }, Editor::kChangedParams, uint64_t{1}},
         {"program", [](CLockablePlugin& p) { p.setProgram(3); }, Editor::kChangedProgram, 0},
         {"program name", [](CLockablePlugin& p) { p.SetEditBufferName("Name"); }, Editor::kChangedProgramName, 0},
         {"sample rate", [](CLockablePlugin& p) { p.setSampleRate(96000.0f); }, Editor::kChangedSampleRate, 0},
         {"effect", [](CLockablePlugin& p) { p.setParameter(kParamFxType, StepToValue(kFlanger, kNumEffectTypes, 0)); },
-         Editor::kChangedEffect | Editor::kChangedLayers, 0},
+            Editor::kChangedEffect | Editor::kChangedLayers, 0},
         {"focus on click", [](CLockablePlugin& p) { p.SetGlobalParam(8, 1); },
-         Editor::kChangedGlobals | Editor::kChangedFocusOnClick, 0},
+            Editor::kChangedGlobals | Editor::kChangedFocusOnClick, 0},
     };
     for (const auto& c : cases)
     {
@@ -155,21 +157,23 @@ TEST_F(EditorNotifications, NotificationsDoNotWaitForTheInstanceMutex)
     CMutexHolder holder(plugin_);
 
     std::atomic<bool> returned{false};
-    std::thread notifier([&] {
-        editor_->OnParameterChanged(9, 0.5f);
-        editor_->OnProgramChanged(4);
-        editor_->OnProgramNameChanged();
-        editor_->OnModifiedChanged(true);
-        editor_->OnSetChunkBegin(false);
-        editor_->OnSetChunkEnd(false);
-        editor_->OnGlobalParamChanged(4, 1);
-        editor_->OnFocusOnClickChanged(true);
-        editor_->OnSampleRateChanged(88200.0f);
-        editor_->OnTempoChanged();
-        editor_->ChangeControlLayer(CR4417FxVst::GetEffectCodeAt(kFlanger), true);
-        editor_->RefreshLayers(true);
-        returned = true;
-    });
+    std::thread notifier(
+        [&]
+        {
+            editor_->OnParameterChanged(9, 0.5f);
+            editor_->OnProgramChanged(4);
+            editor_->OnProgramNameChanged();
+            editor_->OnModifiedChanged(true);
+            editor_->OnSetChunkBegin(false);
+            editor_->OnSetChunkEnd(false);
+            editor_->OnGlobalParamChanged(4, 1);
+            editor_->OnFocusOnClickChanged(true);
+            editor_->OnSampleRateChanged(88200.0f);
+            editor_->OnTempoChanged();
+            editor_->ChangeControlLayer(CR4417FxVst::GetEffectCodeAt(kFlanger), true);
+            editor_->RefreshLayers(true);
+            returned = true;
+        });
     // Bounded: a notification that waited for the mutex would never return while it is held.
     for (int i = 0; i < 10000000 && !returned.load(); ++i)
         std::this_thread::yield();
@@ -180,9 +184,8 @@ TEST_F(EditorNotifications, NotificationsDoNotWaitForTheInstanceMutex)
 
     editor_->OnIdle();
     const uint32_t all = Editor::kChangedParams | Editor::kChangedProgram | Editor::kChangedProgramName |
-                         Editor::kChangedModified | Editor::kChangedLayers | Editor::kChangedGlobals |
-                         Editor::kChangedFocusOnClick | Editor::kChangedSampleRate | Editor::kChangedTempo |
-                         Editor::kChangedEffect;
+        Editor::kChangedModified | Editor::kChangedLayers | Editor::kChangedGlobals | Editor::kChangedFocusOnClick |
+        Editor::kChangedSampleRate | Editor::kChangedTempo | Editor::kChangedEffect;
     EXPECT_EQ(editor_->applied.kinds, all);
     EXPECT_EQ(editor_->applied.params, uint64_t{1} << 9);
     EXPECT_EQ(editor_->applied.program, 4);
@@ -224,19 +227,22 @@ TEST_F(EditorNotifications, ChangesRaisedWhileTheUiTakesThemAreNeverLost)
     // applying: every parameter is seen, and the last program number is the one that stays.
     constexpr int kRounds = 200;
     std::atomic<bool> done{false};
-    std::thread notifier([&] {
-        for (int round = 0; round < kRounds; ++round)
-            for (int32_t index = 0; index < 64; ++index)
-            {
-                editor_->OnParameterChanged(index, 0.5f);
-                editor_->OnProgramChanged(round * 64 + index);
-            }
-        done = true;
-    });
+    std::thread notifier(
+        [&]
+        {
+            for (int round = 0; round < kRounds; ++round)
+                for (int32_t index = 0; index < 64; ++index)
+                {
+                    editor_->OnParameterChanged(index, 0.5f);
+                    editor_->OnProgramChanged(round * 64 + index);
+                }
+            done = true;
+        });
     uint64_t seen = 0;
     int32_t lastProgram = -1;
     bool programWentBack = false;
-    auto applyOnce = [&] {
+    auto applyOnce = [&]
+    {
         editor_->OnIdle();
         seen |= editor_->applied.params;
         if (editor_->applied.kinds & Editor::kChangedProgram)

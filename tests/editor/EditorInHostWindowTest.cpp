@@ -77,14 +77,16 @@ TEST_F(EditorInHostWindow, EveryEffectChangeFromTheHostOrMidiSwitchesThePanelWit
     };
     // A bank whose program 5 holds another effect than program 0.
     constexpr int otherProgram = 5;
-    const auto bank = [] {
+    const auto bank = []
+    {
         auto probe = nuvq_test::MakePlugin();
         probe->setParameter(kParamFxType, StepToValue(kFlanger + 4, kNumEffectTypes, 0));
         probe->StoreProgram(otherProgram);
         probe->setProgram(0);
         return nuvq_test::ChunkOf(*probe, false);
     }();
-    auto flangerPreset = [] {
+    auto flangerPreset = []
+    {
         auto probe = nuvq_test::MakePlugin();
         probe->setParameter(kParamFxType, StepToValue(kFlanger, kNumEffectTypes, 0));
         return nuvq_test::ChunkOf(*probe, true);
@@ -95,12 +97,12 @@ TEST_F(EditorInHostWindow, EveryEffectChangeFromTheHostOrMidiSwitchesThePanelWit
         {"the effect-type parameter",
             [](CR4417FxVst& p) { p.setParameter(kParamFxType, StepToValue(kFlanger + 2, kNumEffectTypes, 0)); }},
         {"a preset chunk",
-            [&](CR4417FxVst& p) {
-                p.setChunk(flangerPreset.data(), static_cast<VstInt32>(flangerPreset.size()), true);
-            }},
+            [&](CR4417FxVst& p)
+            { p.setChunk(flangerPreset.data(), static_cast<VstInt32>(flangerPreset.size()), true); }},
         {"a MIDI program change", [&](CR4417FxVst& p) { nuvq_test::SendProgramChange(p, otherProgram); }},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.what);
         m_plugin = nuvq_test::MakePlugin();
         m_editor = static_cast<CR4417FxVstEditor*>(m_plugin->getEditor());
@@ -118,8 +120,7 @@ TEST_F(EditorInHostWindow, EveryEffectChangeFromTheHostOrMidiSwitchesThePanelWit
         CR4417FxVst::GetEffectLongName(after, longName);
         char shown[64] = {};
         std::snprintf(shown, sizeof shown, "Alg:%-16.16s", longName);
-        EXPECT_EQ(TextOf(m_editor->GetControlLayer()->GetText(2)), shown)
-            << "the effect name follows";
+        EXPECT_EQ(TextOf(m_editor->GetControlLayer()->GetText(2)), shown) << "the effect name follows";
         m_editor->close();
     }
 }
@@ -141,7 +142,8 @@ TEST_F(EditorInHostWindow, MovesShowTheHelpOfTheControlUnderThePointerAndTheBack
         {"output gain", panel->GetGainFader(1), 3},
         {"bypass", panel->GetBypassLed(), 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.what);
         const OrvPoint at = CentreOf(c.control);
         Send(WM_MOUSEMOVE, at.x, at.y);
@@ -212,7 +214,8 @@ TEST_F(EditorInHostWindow, RevertOnCtrlClickRevertsEveryParameterControlAndConsu
         int32_t param;
     };
     const Case cases[] = {{panel->GetBypassLed(), 0}, {panel->GetDryWetKnob(), 1}, {panel->GetGainFader(1), 3}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.param);
         const float stored = m_plugin->GetParameter(m_plugin->getProgram(), c.param);
         m_plugin->setParameter(c.param, stored > 0.5f ? 0.0f : 1.0f);
@@ -230,7 +233,8 @@ TEST_F(EditorInHostWindow, CtrlClickOnBypassRevertsAndOnTheLogoOpensNothingOnEve
     // A row panel and the three graph panels (OverDrive, 4 Band EQ, Multitap), through the press
     // they install. (No Effect keeps the base's press, which does not revert Bypass.)
     OpenWithPanel();
-    for (int32_t type : {1, 5, 6, 13}) {
+    for (int32_t type : {1, 5, 6, 13})
+    {
         SCOPED_TRACE(type);
         ChangeEffect(type);
         Pass();
@@ -295,7 +299,8 @@ TEST_F(EditorInHostWindow, AHostProgramChangeCancelsANameBeingTyped)
 
 TEST_F(EditorInHostWindow, OpenCloseCyclesKeepNoGuiObjectOrMemory)
 {
-    auto cycle = [this] {
+    auto cycle = [this]
+    {
         ASSERT_TRUE(m_editor->open(m_host));
         Pass();
         m_editor->idle();  // the idle thread starts as under a host
@@ -322,11 +327,14 @@ TEST_F(EditorInHostWindow, OpenCloseCyclesKeepNoGuiObjectOrMemory)
 TEST_F(EditorInHostWindow, ClosingWhileAudioRunsNeverHangs)
 {
     const DeadlockWatchdog watchdog("ClosingWhileAudioRunsNeverHangs", 60000);
-    nuvq_test::AudioLoop audio(*m_plugin, 0.3f, [this](int n) {
-        if (n % 8 == 0)
-            ChangeEffect(n / 8 % kNumEffectTypes);
-    });
-    for (int i = 0; i < 30; ++i) {
+    nuvq_test::AudioLoop audio(*m_plugin, 0.3f,
+        [this](int n)
+        {
+            if (n % 8 == 0)
+                ChangeEffect(n / 8 % kNumEffectTypes);
+        });
+    for (int i = 0; i < 30; ++i)
+    {
         ASSERT_TRUE(m_editor->open(m_host)) << i;
         m_editor->idle();
         const int target = audio.Blocks() + 4;

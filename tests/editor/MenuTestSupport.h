@@ -30,10 +30,7 @@ inline std::string ItemText(const COrvPopupMenu* menu, int position)
 }
 
 // The menu fake's choice: runs inside the menu's modal scope and answers a position (-1: none).
-inline std::function<int32_t(HMENU)>& TrackAnswer()
-{
-    return nuvq_test::Menus().choose;
-}
+inline std::function<int32_t(HMENU)>& TrackAnswer() { return nuvq_test::Menus().choose; }
 
 // Plug-ins of the test, each with its editor open in a host window of its own.
 struct OpenPlugin

@@ -62,17 +62,19 @@ protected:
     {
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
-            threads.emplace_back([] {
-                const HWND host = MakeHostWindow();
-                for (int i = 0; i < 10; ++i)
+            threads.emplace_back(
+                []
                 {
-                    auto plugin = nuvq_test::MakePlugin();
-                    EditorOf(*plugin)->open(host);
-                    EditorOf(*plugin)->close();
-                }
-                DestroyWindow(host);
-                PumpMessages();
-            });
+                    const HWND host = MakeHostWindow();
+                    for (int i = 0; i < 10; ++i)
+                    {
+                        auto plugin = nuvq_test::MakePlugin();
+                        EditorOf(*plugin)->open(host);
+                        EditorOf(*plugin)->close();
+                    }
+                    DestroyWindow(host);
+                    PumpMessages();
+                });
         for (std::thread& thread : threads)
             thread.join();
     }
@@ -156,9 +158,17 @@ TEST(BackgroundIndexTest, ParameterThirteenSelectsTheSkin)
         float value;
         int32_t skin;
     } cases[] = {
-        {0.0f, 0}, {0.2f, 1}, {0.4f, 2}, {0.6f, 3}, {0.8f, 4}, {1.0f, 5},  // the stored steps k / 5
-        {13.0f / 72.0f - 0.001f, 0}, {13.0f / 72.0f + 0.001f, 1},          // the first boundary
-        {-1.0f, 0}, {2.0f, 5}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.0f, 0},
+        {0.2f, 1},
+        {0.4f, 2},
+        {0.6f, 3},
+        {0.8f, 4},
+        {1.0f, 5},  // the stored steps k / 5
+        {13.0f / 72.0f - 0.001f, 0},
+        {13.0f / 72.0f + 0.001f, 1},  // the first boundary
+        {-1.0f, 0},
+        {2.0f, 5},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
         {std::numeric_limits<float>::infinity(), 0},
     };
     for (const auto& c : cases)

@@ -9,7 +9,8 @@
 #include "base/OrvModule.h"
 #include "toolkit/drawing/DrawingTestSupport.h"
 
-namespace {
+namespace
+{
 
 using nuvq::skins::BitmapInfo;
 using nuvq::skins::ImageKind;
@@ -51,7 +52,7 @@ TEST_F(SkinImagesTest, EveryBitmapIdLoadsFromTheDllAtItsTableSize)
         {
             // Corners and middle: a background is drawn whole, never see-through.
             for (const auto& [x, y] : {std::pair{0, 0}, {info.width - 1, 0}, {0, info.height - 1},
-                                       {info.width - 1, info.height - 1}, {info.width / 2, info.height / 2}})
+                     {info.width - 1, info.height - 1}, {info.width / 2, info.height / 2}})
                 EXPECT_EQ(PixelAt(bmp, x, y) >> 24, 0xFFu) << info.name << " at " << x << ", " << y;
         }
         bmp.Release();

@@ -43,7 +43,8 @@ TEST_F(ThreadRules, PanelsAndPopupsAreBuiltDrawnAndPresentedWithoutTheInstanceLo
     const CountedBreaks breaks;
     const uint32_t checksBefore = OrvDrawingChecks();
     ASSERT_TRUE(m_editor->open(m_host));
-    for (int32_t type = 0; type < kNumEffectTypes; ++type) {
+    for (int32_t type = 0; type < kNumEffectTypes; ++type)
+    {
         ChangeEffect(type);
         Pass();
         ASSERT_EQ(m_editor->GetPanelCode(), m_plugin->GetEffectCode()) << type;
@@ -87,8 +88,9 @@ TEST_F(ThreadRules, HostCallsMadeUnderTheUiLockArriveInOrderOnceItIsLetGo)
         EXPECT_EQ(CR4417FxHostPort::PendingCount(), 3) << "the drag's automations merge into the latest";
         EXPECT_FLOAT_EQ(m_plugin->getParameter(kParamDryWet), 0.5f) << "the plug-in takes the value at once";
     }
-    EXPECT_EQ(TakeHostCalls(), (std::vector<Call>{{audioMasterBeginEdit, kParamDryWet},
-                                   {audioMasterAutomate, kParamDryWet}, {audioMasterEndEdit, kParamDryWet}}));
+    EXPECT_EQ(TakeHostCalls(),
+        (std::vector<Call>{{audioMasterBeginEdit, kParamDryWet}, {audioMasterAutomate, kParamDryWet},
+            {audioMasterEndEdit, kParamDryWet}}));
     EXPECT_EQ(m_editor->GetHostPort().GetOpenGestures(), 0u);
 }
 
@@ -116,8 +118,9 @@ TEST_F(ThreadRules, ClosingTheEditorEndsTheGesturesItLeftOpen)
     }
     m_editor->close();
     const std::vector<Call> calls = TakeHostCalls();
-    EXPECT_EQ(calls, (std::vector<Call>{{audioMasterBeginEdit, kParamInputGain}, {audioMasterBeginEdit, 40},
-                         {audioMasterEndEdit, kParamInputGain}, {audioMasterEndEdit, 40}}));
+    EXPECT_EQ(calls,
+        (std::vector<Call>{{audioMasterBeginEdit, kParamInputGain}, {audioMasterBeginEdit, 40},
+            {audioMasterEndEdit, kParamInputGain}, {audioMasterEndEdit, 40}}));
 }
 
 TEST_F(ThreadRules, ACloseFromAnotherThreadLeavesTheWindowNoEditor)

@@ -57,7 +57,8 @@ struct PhaseRecord
     void Append(double s)
     {
         const size_t i = count.load(std::memory_order_relaxed);
-        if (i < seconds.size()) {
+        if (i < seconds.size())
+        {
             seconds[i] = s;
             count.store(i + 1, std::memory_order_release);
         }
@@ -76,7 +77,8 @@ public:
         m_inL.resize(frames);
         m_inR.resize(frames);
         unsigned seed = 12345u;
-        for (size_t i = 0; i < frames; ++i) {
+        for (size_t i = 0; i < frames; ++i)
+        {
             seed = seed * 1664525u + 1013904223u;
             const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
             const float swell = 0.5f + 0.5f * std::sin(static_cast<float>(i) * 6.2831853f * 2.0f / kRate);
@@ -88,7 +90,10 @@ public:
     }
     ~AudioThread() { Stop(); }
 
-    void Start() { m_thread = std::thread([this] { Run(); }); }
+    void Start()
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
     void Stop()
     {
         m_stop.store(true);
@@ -104,7 +109,8 @@ private:
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
         size_t offset = 0;
         double deadline = Now();
-        while (!m_stop.load(std::memory_order_relaxed)) {
+        while (!m_stop.load(std::memory_order_relaxed))
+        {
             // The block is due at its deadline: wait for it, as a driver's callback would.
             for (double left = deadline - Now(); left > 0.0; left = deadline - Now())
                 Sleep(left >= 0.002 ? static_cast<DWORD>(left * 1000.0) - 1 : (left >= 0.0005 ? 1 : 0));
@@ -144,10 +150,14 @@ public:
         CloseHandle(m_stop);
     }
 
-    void Start() { m_thread = std::thread([this] { Run(); }); }
+    void Start()
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
     void Stop()
     {
-        if (m_thread.joinable()) {
+        if (m_thread.joinable())
+        {
             SetEvent(m_stop);
             m_thread.join();
         }
@@ -162,12 +172,14 @@ private:
         int program = 0;
         const VstInt32 programs = std::max<VstInt32>(m_effect->numPrograms, 1);
         DWORD sinceProgram = 0;
-        while (WaitForSingleObject(m_stop, kEffectChangeMs) == WAIT_TIMEOUT) {
+        while (WaitForSingleObject(m_stop, kEffectChangeMs) == WAIT_TIMEOUT)
+        {
             type = (type + 1) % kEffectTypes;
             m_effect->setParameter(m_effect, kParamFxType, static_cast<float>(type) / (kEffectTypes - 1));
             ++m_effectChanges;
             sinceProgram += kEffectChangeMs;
-            if (m_programs && sinceProgram >= kProgramChangeMs) {
+            if (m_programs && sinceProgram >= kProgramChangeMs)
+            {
                 sinceProgram = 0;
                 program = (program + 1) % programs;
                 m_effect->dispatcher(m_effect, effSetProgram, 0, program, nullptr, 0.0f);
@@ -199,7 +211,10 @@ public:
             m_thread.join();
         CloseHandle(m_armed);
     }
-    void Start() { m_thread = std::thread([this] { Run(); }); }
+    void Start()
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
     void Arm() { SetEvent(m_armed); }
     int Seen() const { return m_seen.load(); }
     int Closed() const { return m_closed.load(); }
@@ -213,7 +228,8 @@ private:
             HWND found;
         } search{thread, nullptr};
         EnumWindows(
-            [](HWND window, LPARAM param) -> BOOL {
+            [](HWND window, LPARAM param) -> BOOL
+            {
                 auto& s = *reinterpret_cast<Search*>(param);
                 char name[16] = {};
                 GetClassNameA(window, name, sizeof name);
@@ -229,7 +245,8 @@ private:
 
     void Run()
     {
-        while (WaitForSingleObject(m_armed, INFINITE) == WAIT_OBJECT_0 && !m_quit.load()) {
+        while (WaitForSingleObject(m_armed, INFINITE) == WAIT_OBJECT_0 && !m_quit.load())
+        {
             HWND menu = nullptr;
             const ULONGLONG shown = GetTickCount64() + 3000;
             while (!m_quit.load() && (menu = FindMenu(m_uiThread)) == nullptr && GetTickCount64() < shown)
@@ -239,11 +256,15 @@ private:
             ++m_seen;
             Sleep(kMenuShownMs);
             const ULONGLONG gone = GetTickCount64() + 3000;
-            while (FindMenu(m_uiThread) != nullptr) {
-                if (GetTickCount64() < gone) {
+            while (FindMenu(m_uiThread) != nullptr)
+            {
+                if (GetTickCount64() < gone)
+                {
                     PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 1);
                     PostMessageA(menu, WM_KEYUP, VK_ESCAPE, 0xC0000001);
-                } else {
+                }
+                else
+                {
                     PostMessageA(m_editor, WM_CANCELMODE, 0, 0);
                 }
                 Sleep(50);
@@ -287,19 +308,24 @@ void TurnLoop(HostEditorWindow& window, double seconds, MenuCloser* closer, UiCo
     const double end = Now() + seconds;
     ULONGLONG nextAction = GetTickCount64() + kPointerActionMs;
     bool menuNext = false;
-    while (Now() < end) {
+    while (Now() < end)
+    {
         window.Turn();
         ++counts.turns;
-        if (closer != nullptr && knob != nullptr && number != nullptr && GetTickCount64() >= nextAction) {
+        if (closer != nullptr && knob != nullptr && number != nullptr && GetTickCount64() >= nextAction)
+        {
             nextAction = GetTickCount64() + kPointerActionMs;
-            if (menuNext) {
+            if (menuNext)
+            {
                 // The press runs the menu's modal loop inside this dispatch until the closer ends it.
                 const int x = number->x + number->width / 2, y = number->y + number->height / 2;
                 closer->Arm();
                 window.Post(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
                 window.Post(WM_RBUTTONUP, x, y);
                 ++counts.menuClicks;
-            } else {
+            }
+            else
+            {
                 const int x = knob->x + knob->width / 2, y = knob->y + knob->height / 2;
                 window.Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
                 window.Post(WM_LBUTTONUP, x, y);
@@ -318,9 +344,11 @@ void TurnLoop(HostEditorWindow& window, double seconds, MenuCloser* closer, UiCo
 void PumpOnly(double seconds)
 {
     const double end = Now() + seconds;
-    while (Now() < end) {
+    while (Now() < end)
+    {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -331,7 +359,8 @@ void PumpOnly(double seconds)
 // Lets the editor settle (its panel drawn) with nothing recorded.
 void Settle(HostEditorWindow* window, double seconds)
 {
-    if (window == nullptr) {
+    if (window == nullptr)
+    {
         PumpOnly(seconds);
         return;
     }
@@ -351,8 +380,8 @@ struct Summary
 Summary Summarise(const PhaseRecord& record)
 {
     Summary s;
-    std::vector<double> v(record.seconds.begin(),
-        record.seconds.begin() + static_cast<std::ptrdiff_t>(record.count.load()));
+    std::vector<double> v(
+        record.seconds.begin(), record.seconds.begin() + static_cast<std::ptrdiff_t>(record.count.load()));
     s.blocks = v.size();
     if (v.empty())
         return s;
@@ -377,15 +406,21 @@ int main(int argc, char** argv)
 {
     double seconds = 10.0;
     std::string dll;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
+    {
         const std::string arg = argv[i];
-        if (arg == "--seconds" && i + 1 < argc) {
+        if (arg == "--seconds" && i + 1 < argc)
+        {
             seconds = std::atof(argv[++i]);
             if (!(seconds > 0.0 && seconds <= 3600.0))
                 return Usage();
-        } else if (!arg.empty() && arg[0] != '-' && dll.empty()) {
+        }
+        else if (!arg.empty() && arg[0] != '-' && dll.empty())
+        {
             dll = arg;
-        } else {
+        }
+        else
+        {
             return Usage();
         }
     }
@@ -393,7 +428,8 @@ int main(int argc, char** argv)
         return Usage();
 
     VstTestHost host;
-    if (host.Load(dll) != VstTestHost::LoadStatus::Ok) {
+    if (host.Load(dll) != VstTestHost::LoadStatus::Ok)
+    {
         std::fprintf(stderr, "cannot load %s: %s\n", dll.c_str(), host.LastError().c_str());
         return 1;
     }
@@ -440,7 +476,8 @@ int main(int argc, char** argv)
 
     // Phases 2 and 3: the editor in a host window.
     HostEditorWindow window(host);
-    if (!window.Open()) {
+    if (!window.Open())
+    {
         std::fprintf(stderr, "the editor did not open: %s\n", window.Error().c_str());
         audio.Stop();
         return 1;
@@ -472,16 +509,15 @@ int main(int argc, char** argv)
 
     std::printf("%d-frame stereo blocks at 48 kHz pace, %.0f s per phase; block times in ms\n", kBlock, seconds);
     std::printf("%-48s %7s %7s %9s %9s %9s\n", "phase", "blocks", ">1 ms", "longest", "99.9%", "median");
-    for (int p = 0; p < kPhases; ++p) {
+    for (int p = 0; p < kPhases; ++p)
+    {
         const Summary s = Summarise(records[static_cast<size_t>(p)]);
-        std::printf("%-48s %7zu %7zu %9.3f %9.3f %9.3f\n", names[p], s.blocks, s.over1ms, s.longest, s.p999,
-            s.median);
+        std::printf("%-48s %7zu %7zu %9.3f %9.3f %9.3f\n", names[p], s.blocks, s.over1ms, s.longest, s.p999, s.median);
     }
     std::printf("phase 1: %d effect changes\n", effectChanges[0]);
     std::printf("phase 2: %d loop turns\n", ui[1].turns);
     std::printf("phase 3: %d effect changes, %d program changes, %d loop turns, %d ZMod double-clicks, "
                 "%d program menus asked (%d shown, %d closed)\n",
-        effectChanges[2], programChanges[2], ui[2].turns, ui[2].zmodClicks, ui[2].menuClicks, menusSeen,
-        menusClosed);
+        effectChanges[2], programChanges[2], ui[2].turns, ui[2].zmodClicks, ui[2].menuClicks, menusSeen, menusClosed);
     return 0;
 }

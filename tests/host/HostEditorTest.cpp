@@ -49,10 +49,12 @@ protected:
     bool WaitForChange(int left, int top, int right, int bottom)
     {
         const HostEditorWindow::Capture before = m_shown;
-        return m_window->TurnUntil([&] {
-            m_shown = m_window->Grab();
-            return m_shown.Differs(before, left, top, right, bottom);
-        });
+        return m_window->TurnUntil(
+            [&]
+            {
+                m_shown = m_window->Grab();
+                return m_shown.Differs(before, left, top, right, bottom);
+            });
     }
     void Render(float level, int blocks)
     {
@@ -87,15 +89,17 @@ TEST_F(HostEditor, DraggingDryWetAutomatesParameterOneBetweenBeginAndEndEdit)
 
     const float after = m_host.GetParameter(kParamDryWet);
     EXPECT_GT(std::fabs(after - before), 0.1f);
-    EXPECT_EQ(after < before, direction > 0) << "dragging down lowers the knob";
+    EXPECT_EQ(after<before, direction> 0) << "dragging down lowers the knob";
     const std::vector<VstTestHost::CallbackRecord> calls = m_host.Sequence();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front().opcode, audioMasterBeginEdit);
     EXPECT_EQ(calls.back().opcode, audioMasterEndEdit);
     int automations = 0;
-    for (size_t i = 0; i < calls.size(); ++i) {
+    for (size_t i = 0; i < calls.size(); ++i)
+    {
         EXPECT_EQ(calls[i].index, 1) << "call " << i;
-        if (i > 0 && i + 1 < calls.size()) {
+        if (i > 0 && i + 1 < calls.size())
+        {
             EXPECT_EQ(calls[i].opcode, audioMasterAutomate) << "call " << i;
             ++automations;
         }
@@ -124,7 +128,8 @@ TEST_F(HostEditor, PressesOnTheFadersAndTheBypassLedChangeTheirParameters)
         {led, CentreX(led), 0, bypass >= 0.5f ? 0.0f : 1.0f},
         {led, CentreX(led), 0, bypass >= 0.5f ? 1.0f : 0.0f},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.param);
         m_window->Post(WM_LBUTTONDOWN, c.x, CentreY(c.row), MK_LBUTTON);
         m_window->Post(WM_LBUTTONUP, c.x, CentreY(c.row));
@@ -136,13 +141,16 @@ TEST_F(HostEditor, TheMetersMoveWithAudio)
 {
     Render(0.7f, 8);  // the meters showed silence since the editor opened
     const HostEditorWindow::Capture silent = m_shown;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         const ControlRow& meter = Row("cvmt", i);
         SCOPED_TRACE(i);
-        EXPECT_TRUE(m_window->TurnUntil([&] {
-            m_shown = m_window->Grab();
-            return m_shown.Differs(silent, meter.x, meter.y, meter.x + meter.width, meter.y + meter.height);
-        }));
+        EXPECT_TRUE(m_window->TurnUntil(
+            [&]
+            {
+                m_shown = m_window->Grab();
+                return m_shown.Differs(silent, meter.x, meter.y, meter.x + meter.width, meter.y + meter.height);
+            }));
     }
 }
 
@@ -210,13 +218,17 @@ TEST_F(HostEditor, PopUpsOverTheDynaCompressorTakeEveryEventOnTheirBackground)
         {"program list", 3, {0, 0, 384, 80}, nuvq::skins::kProgListRows, std::size(nuvq::skins::kProgListRows)},
         {"global settings", 4, {0, 0, 384, 80}, nuvq::skins::kGlobalRows, std::size(nuvq::skins::kGlobalRows)},
     };
-    for (const auto& p : popups) {
+    for (const auto& p : popups)
+    {
         SCOPED_TRACE(p.name);
         const RECT& a = p.area;
-        if (p.downs == 0) {
+        if (p.downs == 0)
+        {
             m_window->Post(WM_LBUTTONDBLCLK, CentreX(dryWet), CentreY(dryWet), MK_LBUTTON);
             m_window->Post(WM_LBUTTONUP, CentreX(dryWet), CentreY(dryWet));
-        } else {
+        }
+        else
+        {
             ASSERT_TRUE(PickFromMainMenu(*m_window, p.downs));
         }
         ASSERT_TRUE(WaitForChange(a.left, a.top, a.right, a.bottom)) << "the pop-up";
@@ -229,27 +241,35 @@ TEST_F(HostEditor, PopUpsOverTheDynaCompressorTakeEveryEventOnTheirBackground)
         std::atomic<bool> stop{false};
         std::atomic<int> menus{0};
         const DWORD ui = GetCurrentThreadId();
-        std::thread watcher([&] {
-            while (!stop.load()) {
-                if (HWND menu = nuvq_test::FindModalWindow("#32768", nullptr, ui)) {
-                    ++menus;
-                    nuvq_test::PostKey(menu, VK_ESCAPE);
-                    nuvq_test::WaitUntil([&] { return nuvq_test::FindModalWindow("#32768", nullptr, ui) == nullptr; });
+        std::thread watcher(
+            [&]
+            {
+                while (!stop.load())
+                {
+                    if (HWND menu = nuvq_test::FindModalWindow("#32768", nullptr, ui))
+                    {
+                        ++menus;
+                        nuvq_test::PostKey(menu, VK_ESCAPE);
+                        nuvq_test::WaitUntil(
+                            [&] { return nuvq_test::FindModalWindow("#32768", nullptr, ui) == nullptr; });
+                    }
+                    Sleep(2);  // a probe between polls, not a wait for time
                 }
-                Sleep(2);  // a probe between polls, not a wait for time
-            }
-        });
+            });
         int points = 0;
         for (int y = a.top + 1; y < a.bottom; y += 6)
-            for (int x = a.left + 1; x < a.right; x += 6) {
+            for (int x = a.left + 1; x < a.right; x += 6)
+            {
                 // Off the pop-up's controls, their focus frames and its program rows.
                 bool own = false;
-                for (size_t i = 0; i < p.count; ++i) {
+                for (size_t i = 0; i < p.count; ++i)
+                {
                     const ControlRow& row = p.rows[i];
                     if (row.kind == nuvq::skins::Tag("text"))
                         continue;
-                    own = own || (x >= a.left + row.x - 5 && x < a.left + row.x + row.width + 5 &&
-                                     y >= a.top + row.y - 5 && y < a.top + row.y + row.height + 5);
+                    own = own ||
+                        (x >= a.left + row.x - 5 && x < a.left + row.x + row.width + 5 && y >= a.top + row.y - 5 &&
+                            y < a.top + row.y + row.height + 5);
                 }
                 if (own)
                     continue;

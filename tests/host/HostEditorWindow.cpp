@@ -13,7 +13,8 @@ const char kFrameClass[] = "NuvqHostEditorFrame";
 
 bool RegisterFrameClass()
 {
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -39,7 +40,8 @@ bool HostEditorWindow::Capture::Differs(const Capture& other, int left, int top,
 int HostEditorWindow::Capture::Colours(int limit) const
 {
     std::unordered_set<uint32_t> seen;
-    for (uint32_t p : pixels) {
+    for (uint32_t p : pixels)
+    {
         seen.insert(p);
         if (static_cast<int>(seen.size()) >= limit)
             break;
@@ -54,13 +56,15 @@ HostEditorWindow::~HostEditorWindow() { Close(); }
 bool HostEditorWindow::Open()
 {
     ERect* rect = nullptr;
-    if (m_host.Dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr) {
+    if (m_host.Dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+    {
         m_error = "effEditGetRect gave no rectangle";
         return false;
     }
     m_width = rect->right - rect->left;
     m_height = rect->bottom - rect->top;
-    if (m_width <= 0 || m_height <= 0 || !RegisterFrameClass()) {
+    if (m_width <= 0 || m_height <= 0 || !RegisterFrameClass())
+    {
         m_error = "no window for the editor's rectangle";
         return false;
     }
@@ -68,18 +72,21 @@ bool HostEditorWindow::Open()
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     m_frame = CreateWindowA(kFrameClass, "NUV-Q", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, frame.right - frame.left,
         frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (m_frame == nullptr) {
+    if (m_frame == nullptr)
+    {
         m_error = "CreateWindow failed";
         return false;
     }
-    if (m_host.Dispatch(effEditOpen, 0, 0, m_frame) == 0) {
+    if (m_host.Dispatch(effEditOpen, 0, 0, m_frame) == 0)
+    {
         m_error = "effEditOpen refused";
         DestroyWindow(m_frame);
         m_frame = nullptr;
         return false;
     }
     m_editor = GetWindow(m_frame, GW_CHILD);
-    if (m_editor == nullptr) {
+    if (m_editor == nullptr)
+    {
         m_error = "effEditOpen made no child window";
         Close();
         return false;
@@ -103,7 +110,8 @@ void HostEditorWindow::Close()
 void HostEditorWindow::Turn()
 {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -113,7 +121,8 @@ void HostEditorWindow::Turn()
 bool HostEditorWindow::TurnUntil(const std::function<bool()>& done, unsigned milliseconds)
 {
     const ULONGLONG end = GetTickCount64() + milliseconds;
-    do {
+    do
+    {
         Turn();
         if (done())
             return true;
@@ -142,7 +151,8 @@ HostEditorWindow::Capture HostEditorWindow::Grab() const
     HDC screen = GetDC(m_editor);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (memory != nullptr && dib != nullptr && bits != nullptr) {
+    if (memory != nullptr && dib != nullptr && bits != nullptr)
+    {
         HGDIOBJ old = SelectObject(memory, dib);
         BitBlt(memory, 0, 0, m_width, m_height, screen, 0, 0, SRCCOPY);
         GdiFlush();
@@ -163,10 +173,12 @@ HostEditorWindow::Capture HostEditorWindow::Grab() const
 bool HostEditorWindow::WaitForPanel(Capture& shown)
 {
     // A panel shows its background, knob, faders and texts: far more than a few colours.
-    return TurnUntil([&] {
-        shown = Grab();
-        return shown.Colours(64) >= 64;
-    });
+    return TurnUntil(
+        [&]
+        {
+            shown = Grab();
+            return shown.Colours(64) >= 64;
+        });
 }
 
 void HostEditorWindow::Post(UINT message, int x, int y, WPARAM keys)

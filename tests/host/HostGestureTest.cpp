@@ -62,14 +62,22 @@ enum class EndWay
 
 const char* NameOf(EndWay way)
 {
-    switch (way) {
-    case EndWay::kRelease: return "release";
-    case EndWay::kCaptureTaken: return "capture_taken";
-    case EndWay::kCancelMode: return "cancel_mode";
-    case EndWay::kEffectChange: return "effect_change";
-    case EndWay::kMidiProgramChange: return "midi_program_change";
-    case EndWay::kChunkLoad: return "chunk_load";
-    case EndWay::kEditorClosed: return "editor_closed";
+    switch (way)
+    {
+    case EndWay::kRelease:
+        return "release";
+    case EndWay::kCaptureTaken:
+        return "capture_taken";
+    case EndWay::kCancelMode:
+        return "cancel_mode";
+    case EndWay::kEffectChange:
+        return "effect_change";
+    case EndWay::kMidiProgramChange:
+        return "midi_program_change";
+    case EndWay::kChunkLoad:
+        return "chunk_load";
+    case EndWay::kEditorClosed:
+        return "editor_closed";
     }
     return "?";
 }
@@ -92,18 +100,25 @@ const ControlCase kControls[] = {
 {
     std::map<VstInt32, int> open;
     std::map<VstInt32, bool> begun;
-    for (size_t i = 0; i < calls.size(); ++i) {
+    for (size_t i = 0; i < calls.size(); ++i)
+    {
         const VstTestHost::CallbackRecord& c = calls[i];
-        if (c.opcode == audioMasterBeginEdit) {
+        if (c.opcode == audioMasterBeginEdit)
+        {
             if (open[c.index] != 0)
                 return ::testing::AssertionFailure() << "call " << i << ": a second beginEdit of " << c.index;
             open[c.index] = 1;
             begun[c.index] = true;
-        } else if (c.opcode == audioMasterEndEdit) {
+        }
+        else if (c.opcode == audioMasterEndEdit)
+        {
             if (open[c.index] != 1)
-                return ::testing::AssertionFailure() << "call " << i << ": an endEdit of " << c.index << " without begin";
+                return ::testing::AssertionFailure()
+                    << "call " << i << ": an endEdit of " << c.index << " without begin";
             open[c.index] = 0;
-        } else if (c.opcode == audioMasterAutomate && begun[c.index] && open[c.index] == 0) {
+        }
+        else if (c.opcode == audioMasterAutomate && begun[c.index] && open[c.index] == 0)
+        {
             return ::testing::AssertionFailure() << "call " << i << ": automation of " << c.index << " after its end";
         }
     }
@@ -173,19 +188,24 @@ protected:
     {
         const ControlRow& r = *c.row;
         std::vector<POINT> points;
-        if (c.scan) {
+        if (c.scan)
+        {
             for (int y = r.y + 1; y < r.y + r.height - 1; y += 2)
                 for (int x = r.x + 1; x < r.x + r.width - 1; x += 2)
                     points.push_back(POINT{x, y});
-        } else {
+        }
+        else
+        {
             points.push_back(POINT{r.x + r.width / 2, r.y + r.height / 2});
         }
-        for (const POINT& p : points) {
+        for (const POINT& p : points)
+        {
             m_host.ClearRecords();
             m_window->Post(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
             m_window->Post(WM_MOUSEMOVE, p.x + c.dx, p.y + c.dy, MK_LBUTTON);
             m_window->Turn();
-            if (CountOf(m_host.Sequence(), audioMasterBeginEdit) > 0) {
+            if (CountOf(m_host.Sequence(), audioMasterBeginEdit) > 0)
+            {
                 at = POINT{p.x + c.dx, p.y + c.dy};
                 return true;
             }
@@ -195,7 +215,8 @@ protected:
     }
     void Move(const ControlCase& c, POINT& at, int steps)
     {
-        for (int i = 0; i < steps; ++i) {
+        for (int i = 0; i < steps; ++i)
+        {
             at.x += c.dx != 0 ? c.dx : 0;
             at.y += c.dy != 0 ? c.dy : (c.dx == 0 ? 1 : 0);
             m_window->Post(WM_MOUSEMOVE, at.x, at.y, MK_LBUTTON);
@@ -205,7 +226,8 @@ protected:
     // would send them.
     void End(EndWay way, const ControlCase& c, POINT& at, int otherType, DWORD settle = 100)
     {
-        switch (way) {
+        switch (way)
+        {
         case EndWay::kRelease:
             break;
         case EndWay::kCaptureTaken:
@@ -218,7 +240,8 @@ protected:
         case EndWay::kEffectChange:
             m_host.SetParameter(kParamFxType, TypeValue(otherType));
             break;
-        case EndWay::kMidiProgramChange: {
+        case EndWay::kMidiProgramChange:
+        {
             VstTestHost::MidiMessage change;
             change.bytes[0] = 0xC0;
             change.bytes[1] = 5;
@@ -234,7 +257,8 @@ protected:
             m_window->Close();
             break;
         }
-        if (m_window->IsOpen()) {
+        if (m_window->IsOpen())
+        {
             Move(c, at, 5);
             m_window->Post(WM_LBUTTONUP, at.x, at.y);
         }
@@ -250,8 +274,10 @@ TEST_F(HostGesture, EveryControlKindClosesItsGestureOnceHoweverTheDragEnds)
 {
     const EndWay ways[] = {EndWay::kRelease, EndWay::kCaptureTaken, EndWay::kCancelMode, EndWay::kEffectChange,
         EndWay::kMidiProgramChange, EndWay::kChunkLoad, EndWay::kEditorClosed};
-    for (const ControlCase& c : kControls) {
-        for (EndWay way : ways) {
+    for (const ControlCase& c : kControls)
+    {
+        for (EndWay way : ways)
+        {
             SCOPED_TRACE(std::string(c.name) + " / " + NameOf(way));
             ShowEffect(c.effectType);
             m_chunk = m_host.GetChunk(true);
@@ -263,7 +289,8 @@ TEST_F(HostGesture, EveryControlKindClosesItsGestureOnceHoweverTheDragEnds)
             const std::vector<VstTestHost::CallbackRecord> calls = m_host.Sequence();
             EXPECT_TRUE(GesturesClosed(calls)) << ::testing::PrintToString(calls.size()) << " calls";
             EXPECT_GE(CountOf(calls, audioMasterEndEdit), 1);
-            if (way == EndWay::kChunkLoad) {
+            if (way == EndWay::kChunkLoad)
+            {
                 const std::vector<float> now = Parameters();
                 for (VstInt32 i = 0; i < 64; ++i)
                     EXPECT_EQ(now[i], m_loaded[i]) << "parameter " << i << " was written after the chunk loaded";
@@ -284,7 +311,8 @@ TEST_F(HostGesture, AThousandRandomGesturesInterleavedWithHostEventsLeaveNoneOpe
     m_host.ClearRecords();
     std::vector<VstTestHost::CallbackRecord> all;
     int started = 0;
-    for (int gesture = 0; gesture < 1000; ++gesture) {
+    for (int gesture = 0; gesture < 1000; ++gesture)
+    {
         const ControlCase& c = common[random() % 3];
         const EndWay way = ways[random() % 7];
         m_chunk = m_host.GetChunk(true);

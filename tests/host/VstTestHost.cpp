@@ -47,9 +47,9 @@ constexpr VstIntPtr kAutomationOff = 1;
 std::string SystemErrorText(DWORD code)
 {
     char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = "error " + std::to_string(code);
     if (length > 0 && text != nullptr)
     {
@@ -114,12 +114,18 @@ const char* VstTestHost::ToString(LoadStatus status)
 {
     switch (status)
     {
-    case LoadStatus::Ok: return "ok";
-    case LoadStatus::AlreadyLoaded: return "already loaded";
-    case LoadStatus::LibraryNotFound: return "library could not be loaded";
-    case LoadStatus::EntryPointMissing: return "entry point missing";
-    case LoadStatus::EntryReturnedNull: return "entry point returned null";
-    case LoadStatus::BadMagic: return "bad AEffect magic";
+    case LoadStatus::Ok:
+        return "ok";
+    case LoadStatus::AlreadyLoaded:
+        return "already loaded";
+    case LoadStatus::LibraryNotFound:
+        return "library could not be loaded";
+    case LoadStatus::EntryPointMissing:
+        return "entry point missing";
+    case LoadStatus::EntryReturnedNull:
+        return "entry point returned null";
+    case LoadStatus::BadMagic:
+        return "bad AEffect magic";
     }
     return "unknown";
 }
@@ -206,8 +212,8 @@ VstTestHost::LoadStatus VstTestHost::Start(EntryProc entry, const std::string& w
     return LoadStatus::Ok;
 }
 
-VstIntPtr VSTCALLBACK VstTestHost::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                            void* ptr, float opt)
+VstIntPtr VSTCALLBACK VstTestHost::Callback(
+    AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     VstTestHost* host = t_constructingHost;
     if (host == nullptr && effect != nullptr)
@@ -233,10 +239,7 @@ VstIntPtr VSTCALLBACK VstTestHost::Callback(AEffect* effect, VstInt32 opcode, Vs
     }
 }
 
-int VstTestHost::UnroutedCallbacks()
-{
-    return g_unroutedCallbacks.load();
-}
+int VstTestHost::UnroutedCallbacks() { return g_unroutedCallbacks.load(); }
 
 void VstTestHost::Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt)
 {
@@ -248,27 +251,42 @@ void VstTestHost::Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float
     sequence_.push_back(record);
 }
 
-VstIntPtr VstTestHost::OnCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                  float opt)
+VstIntPtr VstTestHost::OnCallback(
+    AEffect* /*effect*/, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     ++counts_[opcode];
     switch (opcode)
     {
-    case audioMasterVersion: return hostVersion_;
-    case audioMasterAutomate: Record(opcode, index, value, opt); return 0;
+    case audioMasterVersion:
+        return hostVersion_;
+    case audioMasterAutomate:
+        Record(opcode, index, value, opt);
+        return 0;
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
     case audioMasterUpdateDisplay:
-    case audioMasterWantMidi: Record(opcode, index, value, opt); return 1;
-    case audioMasterGetTime: return timeInfoEnabled_ ? reinterpret_cast<VstIntPtr>(&timeInfo_) : 0;
-    case audioMasterGetSampleRate: return static_cast<VstIntPtr>(sampleRateAnswer_);
-    case audioMasterGetBlockSize: return blockSizeAnswer_;
-    case audioMasterGetCurrentProcessLevel: return t_processDepth > 0 ? kProcessLevelRealtime : kProcessLevelUser;
-    case audioMasterGetAutomationState: return kAutomationOff;
-    case audioMasterGetVendorString: CopyAnswer(ptr, vendorString_, kVstMaxVendorStrLen); return 1;
-    case audioMasterGetProductString: CopyAnswer(ptr, productString_, kVstMaxProductStrLen); return 1;
-    case audioMasterGetVendorVersion: return vendorVersion_;
+    case audioMasterWantMidi:
+        Record(opcode, index, value, opt);
+        return 1;
+    case audioMasterGetTime:
+        return timeInfoEnabled_ ? reinterpret_cast<VstIntPtr>(&timeInfo_) : 0;
+    case audioMasterGetSampleRate:
+        return static_cast<VstIntPtr>(sampleRateAnswer_);
+    case audioMasterGetBlockSize:
+        return blockSizeAnswer_;
+    case audioMasterGetCurrentProcessLevel:
+        return t_processDepth > 0 ? kProcessLevelRealtime : kProcessLevelUser;
+    case audioMasterGetAutomationState:
+        return kAutomationOff;
+    case audioMasterGetVendorString:
+        CopyAnswer(ptr, vendorString_, kVstMaxVendorStrLen);
+        return 1;
+    case audioMasterGetProductString:
+        CopyAnswer(ptr, productString_, kVstMaxProductStrLen);
+        return 1;
+    case audioMasterGetVendorVersion:
+        return vendorVersion_;
     case audioMasterCanDo:
     {
         if (ptr == nullptr)
@@ -278,8 +296,10 @@ VstIntPtr VstTestHost::OnCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32
         return canDo_.count(feature) != 0 ? 1 : 0;
     }
     case audioMasterIOChanged:
-    case audioMasterSizeWindow: return 1;
-    default: return 0;
+    case audioMasterSizeWindow:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -336,20 +356,11 @@ void VstTestHost::SetTimeInfoEnabled(bool enabled)
     timeInfoEnabled_ = enabled;
 }
 
-void VstTestHost::SetTempo(double bpm)
-{
-    timeInfo_.tempo = bpm;
-}
+void VstTestHost::SetTempo(double bpm) { timeInfo_.tempo = bpm; }
 
-void VstTestHost::SetTimeFlags(VstInt32 flags)
-{
-    timeInfo_.flags = flags;
-}
+void VstTestHost::SetTimeFlags(VstInt32 flags) { timeInfo_.flags = flags; }
 
-void VstTestHost::SetTimeInfoSampleRate(double rate)
-{
-    timeInfo_.sampleRate = rate;
-}
+void VstTestHost::SetTimeInfoSampleRate(double rate) { timeInfo_.sampleRate = rate; }
 
 // --- Records -----------------------------------------------------------------------------
 
@@ -413,10 +424,7 @@ VstIntPtr VstTestHost::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value
     return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
-VstIntPtr VstTestHost::Open()
-{
-    return Dispatch(effOpen);
-}
+VstIntPtr VstTestHost::Open() { return Dispatch(effOpen); }
 
 void VstTestHost::Close()
 {
@@ -484,10 +492,7 @@ VstIntPtr VstTestHost::StopProcess()
     return result;
 }
 
-VstIntPtr VstTestHost::SetBypass(bool bypass)
-{
-    return Dispatch(effSetBypass, 0, bypass ? 1 : 0);
-}
+VstIntPtr VstTestHost::SetBypass(bool bypass) { return Dispatch(effSetBypass, 0, bypass ? 1 : 0); }
 
 VstTestHost::StringQuery VstTestHost::QueryString(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt)
 {
@@ -510,10 +515,7 @@ VstTestHost::StringQuery VstTestHost::QueryString(VstInt32 opcode, VstInt32 inde
     return query;
 }
 
-std::string VstTestHost::GetString(VstInt32 opcode, VstInt32 index)
-{
-    return QueryString(opcode, index).text;
-}
+std::string VstTestHost::GetString(VstInt32 opcode, VstInt32 index) { return QueryString(opcode, index).text; }
 
 VstIntPtr VstTestHost::CanDo(const std::string& feature)
 {
@@ -556,8 +558,8 @@ VstIntPtr VstTestHost::SetChunk(const std::vector<uint8_t>& bytes, bool isPreset
 {
     // A host hands over its own copy; the plug-in must not keep the pointer past the call.
     std::vector<uint8_t> copy(bytes);
-    return Dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<VstIntPtr>(copy.size()),
-                    copy.empty() ? nullptr : copy.data());
+    return Dispatch(
+        effSetChunk, isPreset ? 1 : 0, static_cast<VstIntPtr>(copy.size()), copy.empty() ? nullptr : copy.data());
 }
 
 VstIntPtr VstTestHost::SendMidi(const std::vector<MidiMessage>& messages)
@@ -625,7 +627,7 @@ void VstTestHost::ProcessAccumulating(const float* inL, const float* inR, float*
 }
 
 void VstTestHost::Render(const std::vector<float>& inL, const std::vector<float>& inR, std::vector<float>& outL,
-                         std::vector<float>& outR, VstInt32 blockSize, bool inPlace)
+    std::vector<float>& outR, VstInt32 blockSize, bool inPlace)
 {
     const size_t frames = std::min(inL.size(), inR.size());
     outL.assign(frames, 0.0f);

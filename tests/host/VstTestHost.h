@@ -51,9 +51,9 @@ public:
     struct StringQuery
     {
         VstIntPtr result = 0;
-        std::string text;           // up to the first NUL (or all written bytes if none)
-        size_t bytesWritten = 0;    // index of the last byte that is not the sentinel, plus one
-        bool terminated = false;    // a NUL was found within the buffer
+        std::string text;         // up to the first NUL (or all written bytes if none)
+        size_t bytesWritten = 0;  // index of the last byte that is not the sentinel, plus one
+        bool terminated = false;  // a NUL was found within the buffer
         std::array<uint8_t, kStringBufferSize> raw{};
     };
 
@@ -114,14 +114,13 @@ public:
     static int UnroutedCallbacks();
 
     // --- Host -> plug-in -----------------------------------------------------------------
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     VstIntPtr Open();
     void Close();  // effClose; afterwards Effect() is null and the AEffect is never touched again
-    VstIntPtr SetSampleRate(double rate);    // also updates the sample-rate answers
+    VstIntPtr SetSampleRate(double rate);      // also updates the sample-rate answers
     VstIntPtr SetBlockSize(VstIntPtr frames);  // also updates the block-size answer
-    VstIntPtr Resume();   // effMainsChanged 1
-    VstIntPtr Suspend();  // effMainsChanged 0
+    VstIntPtr Resume();                        // effMainsChanged 1
+    VstIntPtr Suspend();                       // effMainsChanged 0
     bool IsResumed() const { return resumed_; }
     VstIntPtr StartProcess();
     VstIntPtr StopProcess();
@@ -157,13 +156,12 @@ public:
     // Processes a whole stereo signal in blocks of blockSize frames (the last may be shorter).
     // With inPlace the output buffers are passed as the inputs too.
     void Render(const std::vector<float>& inL, const std::vector<float>& inR, std::vector<float>& outL,
-                std::vector<float>& outR, VstInt32 blockSize, bool inPlace = false);
+        std::vector<float>& outR, VstInt32 blockSize, bool inPlace = false);
 
 private:
-    static VstIntPtr VSTCALLBACK Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                          void* ptr, float opt);
-    VstIntPtr OnCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                         float opt);
+    static VstIntPtr VSTCALLBACK Callback(
+        AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+    VstIntPtr OnCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     LoadStatus Start(EntryProc entry, const std::string& what);
     void Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
     void AfterProcess(VstInt32 frames);

@@ -15,18 +15,15 @@ constexpr uint32_t kMaxSampleRate = 10000000;
 constexpr uint64_t kMaxFileBytes = uint64_t{1} << 30;
 
 // The extensible format names its real format in a GUID whose last 14 bytes are fixed.
-const uint8_t kExtensibleGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+const uint8_t kExtensibleGuidTail[14] = {
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-uint16_t ReadU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t ReadU32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+        (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void AppendU16(std::vector<uint8_t>& out, uint16_t v)
@@ -41,10 +38,7 @@ void AppendU32(std::vector<uint8_t>& out, uint32_t v)
         out.push_back(static_cast<uint8_t>((v >> shift) & 0xFF));
 }
 
-void AppendTag(std::vector<uint8_t>& out, const char* tag)
-{
-    out.insert(out.end(), tag, tag + 4);
-}
+void AppendTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 bool Fail(std::string& error, const std::string& message)
 {
@@ -108,14 +102,15 @@ bool ParseFormat(const uint8_t* body, uint64_t size, Format& format, std::string
     if (format.sampleRate == 0 || format.sampleRate > kMaxSampleRate)
         return Fail(error, "implausible sample rate " + std::to_string(format.sampleRate));
     const bool supported = (format.tag == kFormatPcm && (format.bits == 16 || format.bits == 24)) ||
-                           (format.tag == kFormatFloat && format.bits == 32);
+        (format.tag == kFormatFloat && format.bits == 32);
     if (!supported)
-        return Fail(error, std::string(format.tag == kFormatPcm ? "PCM" : "float") + " with " +
-                               std::to_string(format.bits) + " bits is not read (16/24-bit PCM, 32-bit float)");
+        return Fail(error,
+            std::string(format.tag == kFormatPcm ? "PCM" : "float") + " with " + std::to_string(format.bits) +
+                " bits is not read (16/24-bit PCM, 32-bit float)");
     if (format.blockAlign != format.channels * (format.bits / 8))
-        return Fail(error, "block align " + std::to_string(format.blockAlign) + " does not match " +
-                               std::to_string(format.channels) + " channels of " + std::to_string(format.bits) +
-                               " bits");
+        return Fail(error,
+            "block align " + std::to_string(format.blockAlign) + " does not match " + std::to_string(format.channels) +
+                " channels of " + std::to_string(format.bits) + " bits");
     return true;
 }
 
@@ -131,8 +126,8 @@ float DecodeSample(const uint8_t* p, const Format& format)
     if (format.bits == 16)
         return static_cast<float>(static_cast<int16_t>(ReadU16(p))) / 32768.0f;
     // 24-bit: assemble in the top of a 32-bit word so the sign comes along.
-    const uint32_t raw = (static_cast<uint32_t>(p[0]) << 8) | (static_cast<uint32_t>(p[1]) << 16) |
-                         (static_cast<uint32_t>(p[2]) << 24);
+    const uint32_t raw =
+        (static_cast<uint32_t>(p[0]) << 8) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 24);
     int32_t value;
     std::memcpy(&value, &raw, sizeof(value));
     return static_cast<float>(value / 256) / 8388608.0f;
@@ -149,8 +144,9 @@ bool ParseWav(const uint8_t* bytes, size_t size, StereoAudio& audio, std::string
     if (riffEnd < 12)
         return Fail(error, "RIFF size is too small to hold the WAVE tag");
     if (riffEnd > size)
-        return Fail(error, "truncated: the RIFF header announces " + std::to_string(riffEnd) + " bytes, the file has " +
-                               std::to_string(size));
+        return Fail(error,
+            "truncated: the RIFF header announces " + std::to_string(riffEnd) + " bytes, the file has " +
+                std::to_string(size));
 
     Format format;
     bool haveFormat = false;
@@ -165,9 +161,9 @@ bool ParseWav(const uint8_t* bytes, size_t size, StereoAudio& audio, std::string
         const uint64_t chunkSize = ReadU32(bytes + pos + 4);
         pos += 8;
         if (chunkSize > riffEnd - pos)
-            return Fail(error, "chunk '" + TagText(tag) + "' at offset " + std::to_string(pos - 8) + " announces " +
-                                   std::to_string(chunkSize) + " bytes, only " + std::to_string(riffEnd - pos) +
-                                   " remain");
+            return Fail(error,
+                "chunk '" + TagText(tag) + "' at offset " + std::to_string(pos - 8) + " announces " +
+                    std::to_string(chunkSize) + " bytes, only " + std::to_string(riffEnd - pos) + " remain");
         const uint8_t* body = bytes + pos;
         if (std::memcmp(tag, "fmt ", 4) == 0)
         {
@@ -195,8 +191,9 @@ bool ParseWav(const uint8_t* bytes, size_t size, StereoAudio& audio, std::string
     if (data == nullptr)
         return Fail(error, "no data chunk");
     if (dataSize % format.blockAlign != 0)
-        return Fail(error, "data chunk of " + std::to_string(dataSize) + " bytes is not a whole number of " +
-                               std::to_string(format.blockAlign) + "-byte frames");
+        return Fail(error,
+            "data chunk of " + std::to_string(dataSize) + " bytes is not a whole number of " +
+                std::to_string(format.blockAlign) + "-byte frames");
 
     const size_t frames = static_cast<size_t>(dataSize / format.blockAlign);
     const size_t sampleBytes = format.bits / 8;
@@ -245,8 +242,8 @@ bool EncodeWavFloat(const StereoAudio& audio, std::vector<uint8_t>& bytes, std::
 {
     const uint64_t frames = audio.Frames();
     const uint64_t dataBytes = frames * 8;
-    const uint64_t fmtBytes = 18;   // with the cbSize field that non-PCM formats carry
-    const uint64_t factBytes = 4;   // non-PCM files state their length in frames
+    const uint64_t fmtBytes = 18;  // with the cbSize field that non-PCM formats carry
+    const uint64_t factBytes = 4;  // non-PCM files state their length in frames
     const uint64_t riffSize = 4 + (8 + fmtBytes) + (8 + factBytes) + (8 + dataBytes);
     if (riffSize > std::numeric_limits<uint32_t>::max())
         return Fail(error, std::to_string(frames) + " frames do not fit a WAV file");

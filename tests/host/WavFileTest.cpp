@@ -91,8 +91,9 @@ std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks, int64_t declaredRiff
     for (const Chunk& chunk : chunks)
     {
         out.insert(out.end(), chunk.id.begin(), chunk.id.end());
-        PutU32(out, static_cast<uint32_t>(chunk.declaredSize >= 0 ? chunk.declaredSize
-                                                                  : static_cast<int64_t>(chunk.body.size())));
+        PutU32(out,
+            static_cast<uint32_t>(
+                chunk.declaredSize >= 0 ? chunk.declaredSize : static_cast<int64_t>(chunk.body.size())));
         out.insert(out.end(), chunk.body.begin(), chunk.body.end());
         if (chunk.body.size() % 2 != 0)
             out.push_back(0);
@@ -146,36 +147,19 @@ struct DecodeCase
 TEST(WavFile, DecodesEachSupportedFormatToStereoFloat)
 {
     const std::vector<DecodeCase> cases = {
-        {"16-bit mono is duplicated",
-         {{"fmt ", Fmt(1, 1, 16, 44100)}, {"data", Pcm16({0, 0x7FFF, 0x8000, 0x4000})}},
-         44100,
-         {0.0f, 32767.0f / 32768.0f, -1.0f, 0.5f},
-         {0.0f, 32767.0f / 32768.0f, -1.0f, 0.5f}},
+        {"16-bit mono is duplicated", {{"fmt ", Fmt(1, 1, 16, 44100)}, {"data", Pcm16({0, 0x7FFF, 0x8000, 0x4000})}},
+            44100, {0.0f, 32767.0f / 32768.0f, -1.0f, 0.5f}, {0.0f, 32767.0f / 32768.0f, -1.0f, 0.5f}},
         {"24-bit stereo keeps sign and full resolution",
-         {{"fmt ", Fmt(1, 2, 24, 96000)}, {"data", Pcm24({0x800000, 0x7FFFFF, 0x400000, 0xFFFFFF})}},
-         96000,
-         {-1.0f, 0.5f},
-         {8388607.0f / 8388608.0f, -1.0f / 8388608.0f}},
-        {"32-bit float mono",
-         {{"fmt ", Fmt(3, 1, 32)}, {"data", Float32({0.25f, -0.75f, 2.0f})}},
-         48000,
-         {0.25f, -0.75f, 2.0f},
-         {0.25f, -0.75f, 2.0f}},
-        {"extensible 16-bit stereo",
-         {{"fmt ", Extensible(1, 2, 16)}, {"data", Pcm16({0x4000, 0xC000})}},
-         48000,
-         {0.5f},
-         {-0.5f}},
+            {{"fmt ", Fmt(1, 2, 24, 96000)}, {"data", Pcm24({0x800000, 0x7FFFFF, 0x400000, 0xFFFFFF})}}, 96000,
+            {-1.0f, 0.5f}, {8388607.0f / 8388608.0f, -1.0f / 8388608.0f}},
+        {"32-bit float mono", {{"fmt ", Fmt(3, 1, 32)}, {"data", Float32({0.25f, -0.75f, 2.0f})}}, 48000,
+            {0.25f, -0.75f, 2.0f}, {0.25f, -0.75f, 2.0f}},
+        {"extensible 16-bit stereo", {{"fmt ", Extensible(1, 2, 16)}, {"data", Pcm16({0x4000, 0xC000})}}, 48000, {0.5f},
+            {-0.5f}},
         {"odd-sized chunks are skipped with their pad byte, data may precede fmt",
-         {{"LIST", {1, 2, 3}}, {"data", Float32({0.5f})}, {"junk", {9}}, {"fmt ", Fmt(3, 1, 32)}},
-         48000,
-         {0.5f},
-         {0.5f}},
-        {"empty data chunk",
-         {{"fmt ", Fmt(1, 2, 16)}, {"data", {}}},
-         48000,
-         {},
-         {}},
+            {{"LIST", {1, 2, 3}}, {"data", Float32({0.5f})}, {"junk", {9}}, {"fmt ", Fmt(3, 1, 32)}}, 48000, {0.5f},
+            {0.5f}},
+        {"empty data chunk", {{"fmt ", Fmt(1, 2, 16)}, {"data", {}}}, 48000, {}, {}},
     };
     for (const DecodeCase& c : cases)
     {

@@ -25,20 +25,19 @@ enum ExitCode
     kExitEditor = 4,
 };
 
-const char kUsage[] =
-    "usage: nuvq-host <plugin.dll> [--info] [--params] [--render options]\n"
-    "  --info                 identity of the plug-in\n"
-    "  --params               index, name, display, label and value of every parameter\n"
-    "  --render               process audio through the plug-in, with:\n"
-    "    --in FILE.wav        input (16/24-bit PCM or 32-bit float, mono or stereo)\n"
-    "    --generate SECONDS   or a generated stereo test signal\n"
-    "    --out FILE.wav       output, 32-bit float stereo (optional)\n"
-    "    --rate HZ            sample rate (default: the input file's, else 48000)\n"
-    "    --block N            block size in frames (default 256)\n"
-    "    --param INDEX=VALUE  set a parameter (0..1) before rendering; repeatable\n"
-    "    --tempo BPM          tempo answered to the plug-in\n"
-    "  --editor FILE.png      open the editor in a window, with the --param values set,\n"
-    "                         and write what it shows\n";
+const char kUsage[] = "usage: nuvq-host <plugin.dll> [--info] [--params] [--render options]\n"
+                      "  --info                 identity of the plug-in\n"
+                      "  --params               index, name, display, label and value of every parameter\n"
+                      "  --render               process audio through the plug-in, with:\n"
+                      "    --in FILE.wav        input (16/24-bit PCM or 32-bit float, mono or stereo)\n"
+                      "    --generate SECONDS   or a generated stereo test signal\n"
+                      "    --out FILE.wav       output, 32-bit float stereo (optional)\n"
+                      "    --rate HZ            sample rate (default: the input file's, else 48000)\n"
+                      "    --block N            block size in frames (default 256)\n"
+                      "    --param INDEX=VALUE  set a parameter (0..1) before rendering; repeatable\n"
+                      "    --tempo BPM          tempo answered to the plug-in\n"
+                      "  --editor FILE.png      open the editor in a window, with the --param values set,\n"
+                      "                         and write what it shows\n";
 
 struct Options
 {
@@ -91,7 +90,8 @@ int ParseArguments(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        auto next = [&](std::string& value) {
+        auto next = [&](std::string& value)
+        {
             if (i + 1 >= argc)
                 return false;
             value = argv[++i];
@@ -189,10 +189,14 @@ std::string FourChars(VstInt32 code)
 std::string FlagNames(VstInt32 flags)
 {
     static const std::pair<VstInt32, const char*> names[] = {
-        {effFlagsHasEditor, "HasEditor"},     {effFlagsHasClip, "HasClip"},
-        {effFlagsHasVu, "HasVu"},             {effFlagsCanMono, "CanMono"},
-        {effFlagsCanReplacing, "CanReplacing"}, {effFlagsProgramChunks, "ProgramChunks"},
-        {effFlagsIsSynth, "IsSynth"},         {effFlagsNoSoundInStop, "NoSoundInStop"},
+        {effFlagsHasEditor, "HasEditor"},
+        {effFlagsHasClip, "HasClip"},
+        {effFlagsHasVu, "HasVu"},
+        {effFlagsCanMono, "CanMono"},
+        {effFlagsCanReplacing, "CanReplacing"},
+        {effFlagsProgramChunks, "ProgramChunks"},
+        {effFlagsIsSynth, "IsSynth"},
+        {effFlagsNoSoundInStop, "NoSoundInStop"},
         {effFlagsCanDoubleReplacing, "CanDoubleReplacing"},
     };
     std::string text;
@@ -212,8 +216,8 @@ void PrintInfo(VstTestHost& host)
 {
     const AEffect& effect = *host.Effect();
     std::printf("magic          %s (0x%08X)\n", FourChars(effect.magic).c_str(), static_cast<unsigned>(effect.magic));
-    std::printf("uniqueID       %s (0x%08X)\n", FourChars(effect.uniqueID).c_str(),
-                static_cast<unsigned>(effect.uniqueID));
+    std::printf(
+        "uniqueID       %s (0x%08X)\n", FourChars(effect.uniqueID).c_str(), static_cast<unsigned>(effect.uniqueID));
     std::printf("version        %d\n", effect.version);
     std::printf("numPrograms    %d\n", effect.numPrograms);
     std::printf("numParams      %d\n", effect.numParams);
@@ -235,7 +239,7 @@ void PrintParams(VstTestHost& host)
     for (int i = 0; i < count; ++i)
     {
         std::printf("%5d  %-24s %-16s %-8s %.6f\n", i, host.ParamName(i).c_str(), host.ParamDisplay(i).c_str(),
-                    host.ParamLabel(i).c_str(), static_cast<double>(host.GetParameter(i)));
+            host.ParamLabel(i).c_str(), static_cast<double>(host.GetParameter(i)));
     }
 }
 
@@ -254,7 +258,8 @@ StereoAudio GenerateSignal(double seconds, uint32_t rate)
     audio.left.resize(frames);
     audio.right.resize(frames);
     uint32_t state = 0x9E3779B9u;
-    auto noise = [&state]() {
+    auto noise = [&state]()
+    {
         state = state * 1664525u + 1013904223u;
         return static_cast<double>(state >> 8) / 8388608.0 - 1.0;
     };
@@ -313,8 +318,8 @@ std::string Dbfs(double linear)
 
 void PrintLevels(const char* what, const char* channel, const Levels& levels)
 {
-    std::printf("%-6s %-5s peak %8s dBFS  rms %8s dBFS", what, channel, Dbfs(levels.peak).c_str(),
-                Dbfs(levels.rms).c_str());
+    std::printf(
+        "%-6s %-5s peak %8s dBFS  rms %8s dBFS", what, channel, Dbfs(levels.peak).c_str(), Dbfs(levels.rms).c_str());
     if (levels.nonFinite > 0)
         std::printf("  (%zu non-finite samples)", levels.nonFinite);
     std::printf("\n");
@@ -336,7 +341,7 @@ int Render(VstTestHost& host, const Options& options)
             rate = input.sampleRate;
         else if (static_cast<uint32_t>(std::lround(rate)) != input.sampleRate)
             std::fprintf(stderr, "nuvq-host: warning: %s is at %u Hz but is processed as %.0f Hz (no resampling)\n",
-                         options.inPath.c_str(), input.sampleRate, rate);
+                options.inPath.c_str(), input.sampleRate, rate);
     }
     else
     {

@@ -38,7 +38,8 @@ inline std::vector<HostCall>& HostCallRecord()
 
 inline VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float value)
 {
-    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) {
+    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
+    {
         std::lock_guard<std::mutex> hold(HostCallsLock());
         HostCallRecord().push_back({opcode, index, value});
     }
@@ -66,7 +67,8 @@ inline std::vector<HostCall> TakeHostCalls()
 inline std::string GestureOf(const std::vector<HostCall>& calls, VstInt32 param, float* last = nullptr)
 {
     std::string s;
-    for (const HostCall& c : calls) {
+    for (const HostCall& c : calls)
+    {
         if (c.index != param)
             continue;
         const char what = c.opcode == audioMasterAutomate ? 'A' : c.opcode == audioMasterBeginEdit ? 'B' : 'E';

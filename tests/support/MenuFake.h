@@ -50,7 +50,8 @@ inline BOOL WINAPI FakeTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int,
     f.modalDepth = OrvModalDepth();
     f.texts.clear();
     f.checked.clear();
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    {
         char text[64] = {};
         MENUITEMINFOA info{};
         info.cbSize = sizeof info;

@@ -4,7 +4,8 @@
 
 inline double NowSeconds()
 {
-    static const double ticksPerSecond = [] {
+    static const double ticksPerSecond = []
+    {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
         return static_cast<double>(f.QuadPart);

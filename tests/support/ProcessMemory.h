@@ -26,8 +26,8 @@ inline MemoryUse CurrentMemoryUse()
     MemoryUse use;
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
-    if (K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                sizeof counters))
+    if (K32GetProcessMemoryInfo(
+            GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
         use.counterMiB = static_cast<double>(std::max(counters.PrivateUsage, counters.PagefileUsage)) / kMiB;
 
     SYSTEM_INFO system;
@@ -45,4 +45,3 @@ inline MemoryUse CurrentMemoryUse()
     use.committedMiB = static_cast<double>(committed) / kMiB;
     return use;
 }
-

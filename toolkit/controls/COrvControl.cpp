@@ -6,7 +6,8 @@
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvWindowLayer.h"
 
-namespace {
+namespace
+{
 // The rectangle grown by `by` on each side, or on all but the bottom with flatBottom.
 OrvRect Grown(const OrvRect& r, int by, bool flatBottom)
 {
@@ -37,7 +38,8 @@ bool COrvControl::CreateBase(const OrvRect& rect, ControlKind tag, int32_t index
 
 void COrvControl::Destroy()
 {
-    if (m_bCreated && m_pLayer != nullptr) {
+    if (m_bCreated && m_pLayer != nullptr)
+    {
         m_pLayer->ReleaseKeyFocus(this);
         m_nFocusIndex = -1;
         m_bDirty = true;
@@ -94,11 +96,13 @@ void COrvControl::DrawFocusFrame(COrvDrawContext* context)
     const uint32_t alpha = m_nFocusColor >> 24;
     const uint32_t rgb = m_nFocusColor & 0x00FFFFFFu;
     const int n = m_nFocusFrameWidth;
-    if (n > 0) {
+    if (n > 0)
+    {
         // The ring next to the control is the faintest, the outermost has the colour's alpha.
-        for (int i = 1; i <= n; ++i) {
-            const float ringAlpha = static_cast<float>(i) * (static_cast<float>(alpha) / 255.0f) *
-                                    (1.0f / static_cast<float>(n)) * 255.0f;
+        for (int i = 1; i <= n; ++i)
+        {
+            const float ringAlpha =
+                static_cast<float>(i) * (static_cast<float>(alpha) / 255.0f) * (1.0f / static_cast<float>(n)) * 255.0f;
             context->SetPenColor((static_cast<uint32_t>(ringAlpha) << 24) | rgb);
             const int height = OrvRectHeight(m_rect) + (m_bFlatBottomFocus ? i : 2 * i);
             context->DrawRect(m_rect.left - i, m_rect.top - i, OrvRectWidth(m_rect) + 2 * i, height);
@@ -108,7 +112,8 @@ void COrvControl::DrawFocusFrame(COrvDrawContext* context)
     context->SetPenColor(m_nFocusColor);
     const int l = m_rect.left, t = m_rect.top, r = m_rect.right - 1, b = m_rect.bottom - 1;
     const int corners[4][4] = {{l, t, 3, 3}, {r, t, -3, 3}, {l, b, 3, -3}, {r, b, -3, -3}};
-    for (const auto& c : corners) {
+    for (const auto& c : corners)
+    {
         context->MoveTo(c[0], c[1]);
         context->LineTo(c[0] + c[2], c[1]);
         context->MoveTo(c[0], c[1]);
@@ -119,13 +124,16 @@ void COrvControl::DrawFocusFrame(COrvDrawContext* context)
 void COrvControl::Update(bool force, bool immediate)
 {
     const OrvRect area = m_nFocusFrameWidth != 0 ? m_focusRect : m_rect;
-    if (m_bVisible) {
+    if (m_bVisible)
+    {
         if (m_pLayer == nullptr || (!m_bDirty && !force))
             return;
         m_bDirty = false;
         OrvCheckDrawing("draw");
         Draw(m_pLayer->GetContext());
-    } else {
+    }
+    else
+    {
         if (!m_bErasePending || m_pLayer == nullptr)
             return;
         m_bErasePending = false;
@@ -147,7 +155,8 @@ void COrvControl::Hide(bool redraw)
 {
     if (!m_bCreated)
         return;
-    if (m_bVisible) {
+    if (m_bVisible)
+    {
         m_bVisible = false;
         m_bErasePending = true;
     }

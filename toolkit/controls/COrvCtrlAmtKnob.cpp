@@ -3,7 +3,8 @@
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
-namespace {
+namespace
+{
 constexpr float kRadiansPerDegree = 0.0174532924f;
 }  // namespace
 
@@ -42,7 +43,10 @@ void COrvCtrlAmtKnob::SetData(void* data, bool redraw)
         m_bDirty = true;
 }
 
-int32_t COrvCtrlAmtKnob::GetArcEnd(ArcEnd end) const { return end >= kRangeStart && end <= kAmountEnd ? m_arc[end] : 0; }
+int32_t COrvCtrlAmtKnob::GetArcEnd(ArcEnd end) const
+{
+    return end >= kRangeStart && end <= kAmountEnd ? m_arc[end] : 0;
+}
 
 float COrvCtrlAmtKnob::ArcAngle(int32_t value) const
 {
@@ -61,7 +65,8 @@ void COrvCtrlAmtKnob::DrawArcs(COrvDrawContext* context)
         uint32_t color;
         ArcEnd start, end;
     } arcs[] = {{m_nRangeColor, kRangeStart, kRangeEnd}, {m_nAmountColor, kAmountStart, kAmountEnd}};
-    for (const auto& arc : arcs) {
+    for (const auto& arc : arcs)
+    {
         const float start = ArcAngle(m_arc[arc.start]);
         context->SetPenColor(arc.color);
         context->DrawArc(cx, cy, radius, start, start - ArcAngle(m_arc[arc.end]));

@@ -4,10 +4,7 @@
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvBmp.h"
 
-COrvCtrlButton::~COrvCtrlButton()
-{
-    OrvDestroyOnDelete(*this);
-}
+COrvCtrlButton::~COrvCtrlButton() { OrvDestroyOnDelete(*this); }
 
 bool COrvCtrlButton::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
@@ -42,7 +39,8 @@ bool COrvCtrlButton::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys mo
         return true;
     const bool inside = x >= 0 && x < OrvRectWidth(m_rect) && y >= 0 && y < OrvRectHeight(m_rect);
     const uint32_t pressed = inside ? kOrvPressedBit : 0;
-    if (pressed != m_nPressed) {
+    if (pressed != m_nPressed)
+    {
         m_nPressed = pressed;
         m_bDirty = true;
     }
@@ -53,7 +51,8 @@ bool COrvCtrlButton::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
 {
     if (!OrvHoldsCapture(this))
         return false;
-    if (m_nPressed != 0) {
+    if (m_nPressed != 0)
+    {
         m_nPressed = 0;
         if (m_pListener != nullptr)
             m_pListener->OnControlValueChanged(this, m_nValue);
@@ -65,7 +64,8 @@ bool COrvCtrlButton::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
 
 bool COrvCtrlButton::OnCaptureLost(COrvMouse*)
 {
-    if (m_nPressed != 0) {
+    if (m_nPressed != 0)
+    {
         m_nPressed = 0;
         m_bDirty = true;
     }
@@ -83,8 +83,8 @@ void COrvCtrlButton::Destroy()
 
 void COrvCtrlButton::Draw(COrvDrawContext* context)
 {
-    OrvDrawPushLook(*this, context, m_layout.strip, m_layout.background, m_layout.backgroundX,
-        m_layout.backgroundY, m_nValue * 2 + (m_nPressed != 0 ? 1 : 0));
+    OrvDrawPushLook(*this, context, m_layout.strip, m_layout.background, m_layout.backgroundX, m_layout.backgroundY,
+        m_nValue * 2 + (m_nPressed != 0 ? 1 : 0));
 }
 
 void COrvCtrlButton::SetValue(int32_t value, bool redraw)

@@ -12,7 +12,8 @@
 #include "toolkit/window/COrvWindow.h"
 #include "toolkit/window/COrvWindowLayer.h"
 
-namespace {
+namespace
+{
 constexpr int kGlyphCount = 128;
 // Cells and pixel sizes stay far inside the int range.
 constexpr int64_t kMaxCells = 1 << 16;
@@ -51,7 +52,8 @@ bool COrvCtrlCharEditText::CreateCommon(const Layout* layout, ControlKind tag, i
         layout->max < layout->min || (!editable && layout->valueStep <= 0))
         return false;
     const int32_t glyphWidth = layout->glyphWidth != 0 ? layout->glyphWidth : layout->glyphs->GetWidth();
-    const int32_t glyphHeight = layout->glyphHeight != 0 ? layout->glyphHeight : layout->glyphs->GetHeight() / kGlyphCount;
+    const int32_t glyphHeight =
+        layout->glyphHeight != 0 ? layout->glyphHeight : layout->glyphs->GetHeight() / kGlyphCount;
     const int64_t cells = static_cast<int64_t>(layout->rows) * (static_cast<int64_t>(layout->columns) + 1);
     if (glyphWidth < 1 || glyphHeight < 1 || cells > kMaxCells ||
         static_cast<int64_t>(glyphWidth) * (layout->columns + 1) > kMaxPixels ||
@@ -66,7 +68,8 @@ bool COrvCtrlCharEditText::CreateCommon(const Layout* layout, ControlKind tag, i
         return false;
 
     m_layout = *layout;
-    if (!editable) {
+    if (!editable)
+    {
         // The value field's record ends with the fill colour.
         m_layout.selectionColor = 0xFF3F3F7Fu;
         m_layout.caretColor = 0xFFFFFFFFu;
@@ -81,7 +84,8 @@ bool COrvCtrlCharEditText::CreateCommon(const Layout* layout, ControlKind tag, i
     m_nValue = OrvClampValue(m_nValue, m_nMin, m_nMax);
     m_bEditable = editable;
     m_bEditing = false;
-    if (editable) {
+    if (editable)
+    {
         SetFocusFrameWidth(3);
         m_bFocusOnClick = true;
     }
@@ -176,7 +180,8 @@ bool COrvCtrlCharEditText::OnLButtonDown(COrvMouse* mouse, int x, int y, Modifie
     if (m_pListener != nullptr && m_pListener->OnControlLButtonDown(this, mouse, x, y, modifiers))
         return true;
     int32_t defaultValue = 0;
-    if ((modifiers & kModifierCtrl) != 0 && m_pListener != nullptr && m_pListener->GetControlDefaultValue(this, &defaultValue))
+    if ((modifiers & kModifierCtrl) != 0 && m_pListener != nullptr &&
+        m_pListener->GetControlDefaultValue(this, &defaultValue))
         SetValue(defaultValue, true);
     m_lastPoint = OrvPoint{x, y};
     m_nDragValue = m_nLastReported = m_nValue;
@@ -191,7 +196,8 @@ bool COrvCtrlCharEditText::EditablePress(COrvMouse* mouse, int x, int y, Modifie
     if (m_pListener != nullptr && m_pListener->OnControlLButtonDown(this, mouse, x, y, modifiers))
         return true;
     m_nLastStepTime = OrvSystem().timeGetTime();
-    if (m_bEditing) {
+    if (m_bEditing)
+    {
         m_engine.MouseDown(x);
         OrvTakeCapture(this);
         return true;
@@ -214,7 +220,8 @@ bool COrvCtrlCharEditText::OnLButtonDblClk(COrvMouse* mouse, int x, int y, Modif
         return EditablePress(mouse, x, y, modifiers);
     if (m_nFocusIndex != kEditFocusIndex)
         SetKeyFocus(kEditFocusIndex);
-    if (!m_bEditing) {
+    if (!m_bEditing)
+    {
         m_bEditing = true;
         m_engine.SetText(m_pText.get());
     }
@@ -244,7 +251,8 @@ bool COrvCtrlCharEditText::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierK
 {
     if (m_bEditable)
         return EditableMove(mouse, x, y, modifiers);
-    if ((m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers)) || !OrvHoldsCapture(this))
+    if ((m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers)) ||
+        !OrvHoldsCapture(this))
         return true;
     const int32_t step = (modifiers & kModifierShift) != 0 ? 1 : m_layout.valueStep;
     m_nDragValue = OrvLinearDrag(m_nDragValue, m_lastPoint.y, y, step);
@@ -273,15 +281,21 @@ bool COrvCtrlCharEditText::EditableMove(COrvMouse* mouse, int x, int y, Modifier
         OrvSetCursor(kCursorIBeam);
     if (!OrvHoldsCapture(this))
         return false;
-    if (m_bEditing) {
+    if (m_bEditing)
+    {
         m_engine.MouseMove(x);
-    } else if (y != m_lastPoint.y) {
+    }
+    else if (y != m_lastPoint.y)
+    {
         float factor = SpeedFactor();
         float delta = static_cast<float>(m_lastPoint.y - y);
-        if ((modifiers & kModifierShift) != 0) {
+        if ((modifiers & kModifierShift) != 0)
+        {
             factor = 1.0f;
             delta *= m_layout.fineDragStep;
-        } else {
+        }
+        else
+        {
             delta *= m_layout.coarseDragStep;
         }
         m_fAccumulator += factor * delta;
@@ -296,7 +310,8 @@ bool COrvCtrlCharEditText::OnCaptureLost(COrvMouse*)
     m_bPressing = false;
     if (m_bEditing)
         m_engine.MouseUp();
-    if (m_pListener != nullptr) {
+    if (m_pListener != nullptr)
+    {
         if (!m_bEditable)
             m_pListener->OnControlEndEdit(this);
         m_pListener->OnControlEditEnd(this);
@@ -341,9 +356,12 @@ void COrvCtrlCharEditText::DrawBackground(COrvDrawContext* context)
     const int frame = m_nFocusFrameWidth;
     const OrvRect area{m_rect.left - frame, m_rect.top - frame, m_rect.right + frame, m_rect.bottom + frame};
     context->ClearRect(area);
-    if (OrvHasPixels(m_layout.background)) {
+    if (OrvHasPixels(m_layout.background))
+    {
         OrvDrawPicture(context, area, m_layout.background, m_layout.backgroundX - frame, m_layout.backgroundY - frame);
-    } else if (m_nFillColor != 0) {
+    }
+    else if (m_nFillColor != 0)
+    {
         context->SetFillColor(m_nFillColor);
         context->FillRect(area);
     }
@@ -360,21 +378,26 @@ void COrvCtrlCharEditText::Draw(COrvDrawContext* context)
     if (context == nullptr || !m_bVisible)
         return;
     DrawBackground(context);
-    if (m_bEditing) {
+    if (m_bEditing)
+    {
         m_engine.Draw(context, m_rect.left, m_rect.top, OrvRectWidth(m_rect));
-    } else if (m_pText != nullptr && OrvHasPixels(m_layout.glyphs)) {
+    }
+    else if (m_pText != nullptr && OrvHasPixels(m_layout.glyphs))
+    {
         const int cellHeight = std::min(OrvRectHeight(m_rect), m_nGlyphHeight);
         const int columns = m_layout.columns;
-        for (int row = 0; row < m_layout.rows; ++row) {
-            for (int column = 0; column < columns; ++column) {
+        for (int row = 0; row < m_layout.rows; ++row)
+        {
+            for (int column = 0; column < columns; ++column)
+            {
                 const int code = m_pText[row * columns + column] & 0x7F;
                 const int x = m_rect.left + column * m_nGlyphWidth;
                 const int y = m_rect.top + row * m_nGlyphHeight;
                 if (m_bEnabled)
                     context->DrawBitmap(x, y, m_nGlyphWidth, cellHeight, m_layout.glyphs, 0, code * m_nGlyphHeight);
                 else
-                    context->DrawBitmapAlpha(x, y, m_nGlyphWidth, cellHeight, m_layout.glyphs, m_fDisabledAlpha, 0,
-                        code * m_nGlyphHeight);
+                    context->DrawBitmapAlpha(
+                        x, y, m_nGlyphWidth, cellHeight, m_layout.glyphs, m_fDisabledAlpha, 0, code * m_nGlyphHeight);
             }
         }
     }

@@ -22,9 +22,9 @@ public:
     {
         int32_t x;
         int32_t y;
-        int32_t width;   // 0: glyph width x columns (editable: + 1)
-        int32_t height;  // 0: glyph height x rows
-        COrvBmp* glyphs;  // 128 glyphs stacked vertically
+        int32_t width;        // 0: glyph width x columns (editable: + 1)
+        int32_t height;       // 0: glyph height x rows
+        COrvBmp* glyphs;      // 128 glyphs stacked vertically
         COrvBmp* background;  // null: the fill colour
         int32_t backgroundX;
         int32_t backgroundY;
@@ -72,7 +72,10 @@ public:
     void SetValue(int32_t value, bool redraw) override;
     void OnKeyFocusKilled() override;
     bool OnKeyDown(KeyCode code, int flags, ModifierKeys modifiers) override;
-    bool OnKeyRepeat(KeyCode code, int flags, ModifierKeys modifiers) override { return OnKeyDown(code, flags, modifiers); }
+    bool OnKeyRepeat(KeyCode code, int flags, ModifierKeys modifiers) override
+    {
+        return OnKeyDown(code, flags, modifiers);
+    }
     bool OnChar(int character) override;
 
     void OnEditRedraw(COrvEditTextEngine*) override { m_bDirty = true; }

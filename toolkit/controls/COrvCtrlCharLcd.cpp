@@ -11,7 +11,8 @@
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/window/OrvUiThread.h"
 
-namespace {
+namespace
+{
 constexpr int kGlyphCount = 128;
 constexpr int kCaretGlyph = 1;
 constexpr int kMaxLength = COrvCtrlCharLcd::kEditBufferSize - 1;
@@ -43,11 +44,13 @@ COrvCtrlCharLcd::~COrvCtrlCharLcd()
 
 bool COrvCtrlCharLcd::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
-    if (layout == nullptr || layout->glyphStrip == nullptr) {
+    if (layout == nullptr || layout->glyphStrip == nullptr)
+    {
         OrvTrace("COrvCtrlCharLcd::Create() - Error: no layout or glyph strip.");
         return false;
     }
-    if (m_bCreated || !LayoutFits(*layout)) {
+    if (m_bCreated || !LayoutFits(*layout))
+    {
         OrvTrace("COrvCtrlCharLcd::Create() - Error: the layout does not fit its glyph strip.");
         return false;
     }
@@ -66,8 +69,7 @@ bool COrvCtrlCharLcd::Create(const Layout* layout, ControlKind tag, int32_t inde
     m_nMax = layout->max;
     m_fMin = layout->floatMin;
     m_fMax = layout->floatMax;
-    return CreateBase(OrvRect{layout->x, layout->y, layout->x + layout->width, layout->y + m_nGlyphHeight}, tag,
-        index);
+    return CreateBase(OrvRect{layout->x, layout->y, layout->x + layout->width, layout->y + m_nGlyphHeight}, tag, index);
 }
 
 void COrvCtrlCharLcd::Destroy()
@@ -108,7 +110,8 @@ void COrvCtrlCharLcd::SetFloatValue(float value, bool redraw)
 
 void COrvCtrlCharLcd::SetData(void* data, bool redraw)
 {
-    if (m_pText != nullptr && data != nullptr) {
+    if (m_pText != nullptr && data != nullptr)
+    {
         const char* text = static_cast<const char*>(data);
         int i = 0;
         for (; i < m_layout.length && text[i] != '\0'; ++i)
@@ -130,11 +133,13 @@ void COrvCtrlCharLcd::Draw(COrvDrawContext* context)
     COrvBmp* strip = m_layout.glyphStrip;
     if (m_pText == nullptr || !OrvHasPixels(strip) || strip->GetHeight() < kGlyphCount * m_nGlyphHeight)
         return;
-    auto drawGlyph = [&](int cell, int c) {
+    auto drawGlyph = [&](int cell, int c)
+    {
         context->DrawBitmap(m_rect.left + cell * m_nGlyphWidth, m_rect.top, m_nGlyphWidth, m_nGlyphHeight, strip, 0,
             m_nGlyphHeight * (c & 0x7F));
     };
-    for (int i = 0; i < m_layout.length; ++i) {
+    for (int i = 0; i < m_layout.length; ++i)
+    {
         const bool inEdit = m_pEdit != nullptr && i >= m_nEditStart && i <= m_nEditEnd;
         const char c = inEdit ? m_pEdit[i - m_nEditStart] : m_pText[i];
         if (c == '\0')
@@ -148,14 +153,18 @@ void COrvCtrlCharLcd::Draw(COrvDrawContext* context)
 void COrvCtrlCharLcd::OnTick(uint32_t elapsedMs)
 {
     // The blink runs only while editing, so the countdown cannot run down over a long display.
-    if (m_pEdit != nullptr) {
+    if (m_pEdit != nullptr)
+    {
         const int64_t left = static_cast<int64_t>(m_nBlinkCountdown) - elapsedMs;
-        if (left < 0) {
+        if (left < 0)
+        {
             m_bCaretVisible = !m_bCaretVisible;
             m_bDirty = true;
             // The period added as often as it takes to reach 0 or more.
             m_nBlinkCountdown = static_cast<int>(kBlinkPeriodMs - 1 - ((-left - 1) % kBlinkPeriodMs));
-        } else {
+        }
+        else
+        {
             m_nBlinkCountdown = static_cast<int>(left);
         }
     }
@@ -180,8 +189,10 @@ void COrvCtrlCharLcd::ShowCaret()
 
 bool COrvCtrlCharLcd::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pEdit != nullptr) {
-        if (m_nCaret < m_nEditStart || m_nCaret > m_nEditEnd) {
+    if (m_pEdit != nullptr)
+    {
+        if (m_nCaret < m_nEditStart || m_nCaret > m_nEditEnd)
+        {
             EndEdit();
             return true;
         }
@@ -204,7 +215,8 @@ bool COrvCtrlCharLcd::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
     m_fPressFloat = m_fValue;
     m_nLastReported = m_nValue;
     m_bValueDrag = true;
-    if (m_pListener != nullptr) {
+    if (m_pListener != nullptr)
+    {
         m_pListener->OnControlBeginEdit(this);
         m_pListener->OnControlValueChanged(this, kPressMark);
     }
@@ -215,7 +227,8 @@ bool COrvCtrlCharLcd::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKe
 {
     OrvTakeCapture(this);
     m_bDoubleClick = true;
-    if (m_pEdit != nullptr) {
+    if (m_pEdit != nullptr)
+    {
         m_nSelectionStart = m_nEditStart;
         m_nSelectionEnd = m_nEditEnd;
         m_bSelectionActive = true;
@@ -223,20 +236,23 @@ bool COrvCtrlCharLcd::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKe
         ShowCaret();
         return true;
     }
-    if (m_pListener != nullptr) {
+    if (m_pListener != nullptr)
+    {
         if (m_pListener->OnControlLButtonDblClk(this, mouse, x, y, modifiers))
             return true;
         m_nEditStart = 0;
         m_nEditEnd = m_layout.length - 1;
         m_pEdit = new (std::nothrow) char[kEditBufferSize]();
-        if (m_pEdit != nullptr) {
+        if (m_pEdit != nullptr)
+        {
             strncpy(m_pEdit, m_pText + m_nEditStart, static_cast<size_t>(m_layout.length - m_nEditStart));
             m_nSelectionStart = m_nEditStart;
             m_nSelectionEnd = m_nEditEnd;
             m_bSelectionActive = true;
             m_nCaret = m_nEditEnd;
             m_bPressing = false;
-            if (Win32CreateEditText(m_pLayer != nullptr ? m_pLayer->GetWindow() : nullptr)) {
+            if (Win32CreateEditText(m_pLayer != nullptr ? m_pLayer->GetWindow() : nullptr))
+            {
                 ShowCaret();
                 return true;
             }
@@ -249,8 +265,10 @@ bool COrvCtrlCharLcd::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKe
 
 bool COrvCtrlCharLcd::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pEdit != nullptr) {
-        if (OrvHoldsCapture(this)) {
+    if (m_pEdit != nullptr)
+    {
+        if (OrvHoldsCapture(this))
+        {
             const int c = ClampToEdit(CellBoundaryAt(x));
             m_bSelectionActive = true;
             m_nSelectionStart = c < m_nPressCaret ? c : m_nPressCaret;
@@ -267,7 +285,8 @@ bool COrvCtrlCharLcd::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys m
     m_fDragValue += static_cast<float>(m_lastPoint.y - y) * static_cast<float>(step);
     const int32_t v = static_cast<int32_t>(
         OrvSanitize(m_fDragValue, static_cast<float>(m_layout.min), static_cast<float>(m_layout.max)));
-    if (v != m_nLastReported) {
+    if (v != m_nLastReported)
+    {
         m_nLastReported = v;
         m_nValue = v;
         if (m_pListener != nullptr)
@@ -279,11 +298,14 @@ bool COrvCtrlCharLcd::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys m
 
 bool COrvCtrlCharLcd::OnLButtonUp(COrvMouse*, int x, int, ModifierKeys)
 {
-    if (m_pEdit != nullptr) {
+    if (m_pEdit != nullptr)
+    {
         m_bPressing = false;
-        if (!m_bDoubleClick) {
+        if (!m_bDoubleClick)
+        {
             const int c = ClampToEdit(CellBoundaryAt(x));
-            if (!m_bSelectionActive) {
+            if (!m_bSelectionActive)
+            {
                 m_nCaret = c;
                 ShowCaret();
             }
@@ -297,7 +319,8 @@ bool COrvCtrlCharLcd::OnLButtonUp(COrvMouse*, int x, int, ModifierKeys)
 bool COrvCtrlCharLcd::OnCaptureLost(COrvMouse*)
 {
     // Only a value drag told the listener it began.
-    if (m_bValueDrag) {
+    if (m_bValueDrag)
+    {
         m_bValueDrag = false;
         if (m_pListener != nullptr)
             m_pListener->OnControlEndEdit(this);
@@ -311,7 +334,8 @@ bool COrvCtrlCharLcd::Win32CreateEditText(COrvWindow* window)
 {
     if (m_hEdit != nullptr || m_pLayer == nullptr)
         return false;
-    if (window == nullptr) {
+    if (window == nullptr)
+    {
         OrvTrace("COrvCtrlCharLcd::Win32CreateEditText() - Error: pParentWindow = 0.");
         return false;
     }
@@ -319,13 +343,15 @@ bool COrvCtrlCharLcd::Win32CreateEditText(COrvWindow* window)
     if (parent == nullptr)
         return false;
     // A window belongs to the thread that creates it and gets its keys there: the UI thread only.
-    if (!OrvIsWindowThread(parent)) {
+    if (!OrvIsWindowThread(parent))
+    {
         OrvTrace("COrvCtrlCharLcd::Win32CreateEditText() - Error: not on the window's thread.");
         return false;
     }
     HWND edit = CreateWindowExA(0, "EDIT", m_pText, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, -40, 300, 20, parent,
         reinterpret_cast<HMENU>(1), OrvGetModuleHandle(), nullptr);
-    if (edit == nullptr) {
+    if (edit == nullptr)
+    {
         OrvTrace("COrvCtrlCharLcd::Win32CreateEditText() - Error: CreateWindowEx failed.");
         return false;
     }
@@ -333,14 +359,16 @@ bool COrvCtrlCharLcd::Win32CreateEditText(COrvWindow* window)
     SetWindowLongPtrA(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     WNDPROC own = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC));
     bool hooked = GetLastError() == 0 && own != nullptr;
-    if (hooked) {
+    if (hooked)
+    {
         m_pEditProc = own;
         SetLastError(0);
         SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
         hooked = GetLastError() == 0;
     }
     m_hEdit = edit;
-    if (!hooked) {
+    if (!hooked)
+    {
         OrvTrace("COrvCtrlCharLcd::Win32CreateEditText() - Error: the edit window could not be subclassed.");
         DestroyEditWindow();
         return false;
@@ -364,8 +392,8 @@ void COrvCtrlCharLcd::DestroyEditWindow()
     // Always through the editor window's queue: an edit ends inside the EDIT's own key and focus
     // messages (Escape, Enter's focus loss) and on the idle thread, and neither may destroy it.
     HWND parent = GetParent(edit);
-    if (!PostMessageA(parent, kOrvMsgUiRequest, static_cast<WPARAM>(OrvUiRequest::DestroyWindow),
-            reinterpret_cast<LPARAM>(edit)))
+    if (!PostMessageA(
+            parent, kOrvMsgUiRequest, static_cast<WPARAM>(OrvUiRequest::DestroyWindow), reinterpret_cast<LPARAM>(edit)))
         OrvUiThreadRequest(parent, OrvUiRequest::DestroyWindow, edit);
 }
 
@@ -388,7 +416,8 @@ LRESULT CALLBACK COrvCtrlCharLcd::EditProc(HWND window, UINT message, WPARAM wPa
     if (self == nullptr || self->m_pEditProc == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
     // What these run may end the edit and destroy this window: nothing of it is touched after.
-    switch (message) {
+    switch (message)
+    {
     case WM_KEYDOWN:
         return self->OnEditKeyDown(static_cast<int>(wParam));
     case WM_KEYUP:
@@ -398,7 +427,8 @@ LRESULT CALLBACK COrvCtrlCharLcd::EditProc(HWND window, UINT message, WPARAM wPa
     case WM_KILLFOCUS:
         // Focus taken by another window: the edit ends, but the process's key focus is left
         // alone, since dropping it sets the Win32 focus, which would take it from that window.
-        if (wParam != 0) {
+        if (wParam != 0)
+        {
             self->OnKillFocus(g_pOrvKey);
             return 0;
         }
@@ -409,12 +439,14 @@ LRESULT CALLBACK COrvCtrlCharLcd::EditProc(HWND window, UINT message, WPARAM wPa
         // COrvKey posts its focus requests to the window it last focused: this one.
         OrvHandleUiRequest(GetParent(window), wParam, lParam);
         return 0;
-    case WM_NCDESTROY: {
+    case WM_NCDESTROY:
+    {
         // Destroyed with its parent while editing: the control forgets the window at once.
         WNDPROC own = self->m_pEditProc;
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
-        if (self->m_hEdit == window) {
+        if (self->m_hEdit == window)
+        {
             self->m_hEdit = nullptr;
             self->m_pEditProc = nullptr;
         }
@@ -475,11 +507,14 @@ void COrvCtrlCharLcd::RemoveEditChars(int position, int count)
 
 void COrvCtrlCharLcd::DeleteAtCaret()
 {
-    if (m_bSelectionActive) {
+    if (m_bSelectionActive)
+    {
         RemoveEditChars(m_nSelectionStart, m_nSelectionEnd - m_nSelectionStart + 1);
         m_nCaret = m_nSelectionStart;
         m_bSelectionActive = false;
-    } else {
+    }
+    else
+    {
         RemoveEditChars(m_nCaret, 1);
     }
     m_bDirty = true;
@@ -490,7 +525,8 @@ bool COrvCtrlCharLcd::OnKeyDown(COrvKey*, int virtualKey, int)
     if (m_pEdit == nullptr)
         return false;
     const int caretLimit = m_nEditEnd + 1;
-    switch (virtualKey) {
+    switch (virtualKey)
+    {
     case VK_BACK:
         if (!m_bSelectionActive && m_nCaret > m_nEditStart)
             --m_nCaret;
@@ -507,7 +543,8 @@ bool COrvCtrlCharLcd::OnKeyDown(COrvKey*, int virtualKey, int)
         EndEdit();
         break;
     case VK_LEFT:
-    case VK_RIGHT: {
+    case VK_RIGHT:
+    {
         int caret;
         if (m_bSelectionActive)
             caret = virtualKey == VK_LEFT ? m_nSelectionStart : m_nSelectionEnd + 1;
@@ -515,11 +552,13 @@ bool COrvCtrlCharLcd::OnKeyDown(COrvKey*, int virtualKey, int)
             caret = m_nCaret + (virtualKey == VK_LEFT ? -1 : 1);
         caret = caret < m_nEditStart ? m_nEditStart : (caret > caretLimit ? caretLimit : caret);
         const bool changed = caret != m_nCaret || m_bSelectionActive;
-        if (m_bSelectionActive) {
+        if (m_bSelectionActive)
+        {
             m_nSelectionStart = m_nSelectionEnd = caret;
             m_bSelectionActive = false;
         }
-        if (changed) {
+        if (changed)
+        {
             m_nCaret = caret;
             ShowCaret();
         }
@@ -530,7 +569,8 @@ bool COrvCtrlCharLcd::OnKeyDown(COrvKey*, int virtualKey, int)
         m_bSelectionActive = false;
         ShowCaret();
         break;
-    case VK_DOWN: {
+    case VK_DOWN:
+    {
         const int end = m_nEditStart + static_cast<int>(strnlen(m_pEdit, kEditBufferSize));
         m_nCaret = end > caretLimit ? caretLimit : end;
         m_bSelectionActive = false;
@@ -550,7 +590,8 @@ bool COrvCtrlCharLcd::OnKey(COrvKey* key, int character, int)
 {
     if (m_pEdit == nullptr)
         return false;
-    if (m_bSelectionActive) {
+    if (m_bSelectionActive)
+    {
         DeleteAtCaret();
         return false;
     }

@@ -7,7 +7,8 @@
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
-namespace {
+namespace
+{
 constexpr float kTwoPi = 6.28318548f;
 constexpr int kMaxSide = 4096;
 // A press this near a handle (each direction) grabs it; FindBandAt looks this far.
@@ -32,7 +33,7 @@ bool LayoutMakesSense(const COrvCtrlEqGraph::Layout& l)
             l.reportGainMin, l.reportGainMax}))
         return false;
     return l.frequencyMin > 0.0f && l.frequencyMin < l.frequencyMax && l.gainMin < l.gainMax &&
-           l.reportFrequencyMin <= l.reportFrequencyMax && l.reportGainMin <= l.reportGainMax;
+        l.reportFrequencyMin <= l.reportFrequencyMax && l.reportGainMin <= l.reportGainMax;
 }
 
 // The squared magnitude of b0 + b1 z^-1 + b2 z^-2 at z = e^jw.
@@ -46,7 +47,8 @@ float SquaredMagnitude(float c0, float c1, float c2, float w)
 
 bool COrvCtrlEqGraph::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
-    if (layout == nullptr || m_bCreated || !LayoutMakesSense(*layout)) {
+    if (layout == nullptr || m_bCreated || !LayoutMakesSense(*layout))
+    {
         OrvTrace("COrvCtrlEqGraph::Create() - Error: no layout, or one that makes no sense.");
         return false;
     }
@@ -59,8 +61,7 @@ bool COrvCtrlEqGraph::Create(const Layout* layout, ControlKind tag, int32_t inde
     m_fSampleRate = 44100.0f;
     m_nDragged = -1;
     m_nSelected = -1;
-    return CreateBase(OrvRect{layout->x, layout->y, layout->x + layout->width, layout->y + layout->height}, tag,
-        index);
+    return CreateBase(OrvRect{layout->x, layout->y, layout->x + layout->width, layout->y + layout->height}, tag, index);
 }
 
 void COrvCtrlEqGraph::Destroy()
@@ -94,7 +95,7 @@ float COrvCtrlEqGraph::YOfGain(float gain) const
     if (!(gain >= m_layout.gainMin && gain <= m_layout.gainMax))
         return -1.0f;
     return (1.0f - (gain - m_layout.gainMin) / (m_layout.gainMax - m_layout.gainMin)) *
-           static_cast<float>(m_layout.height);
+        static_cast<float>(m_layout.height);
 }
 
 float COrvCtrlEqGraph::GainAtY(float y) const
@@ -107,7 +108,8 @@ float COrvCtrlEqGraph::ResponseDb(float frequency) const
 {
     const float w = kTwoPi * frequency / m_fSampleRate;
     float db = 0.0f;
-    for (int i = 0; i < m_nBands; ++i) {
+    for (int i = 0; i < m_nBands; ++i)
+    {
         const Coefs& c = m_bands[i].coefs;
         // The section computes y = b x + a1 y[n-1] + a2 y[n-2]: its denominator is 1 - a1 z^-1 - a2 z^-2.
         db += 10.0f * std::log10(SquaredMagnitude(c.b0, c.b1, c.b2, w) / SquaredMagnitude(1.0f, -c.a1, -c.a2, w));
@@ -135,7 +137,8 @@ void COrvCtrlEqGraph::Draw(COrvDrawContext* context)
     context->SetPenColor(m_layout.curveColor);
     float previous = YOfGain(ResponseDb(FrequencyAtX(0.0f)));
     context->MoveTo(left, top + previous);
-    for (int i = 1; i <= m_layout.width; ++i) {
+    for (int i = 1; i <= m_layout.width; ++i)
+    {
         const float f = FrequencyAtX(static_cast<float>(i));
         if (f >= m_fSampleRate * 0.5f)
             break;
@@ -147,7 +150,8 @@ void COrvCtrlEqGraph::Draw(COrvDrawContext* context)
             context->MoveTo(left + static_cast<float>(i), top + y);
         previous = y;
     }
-    for (int band = 0; band < m_nBands; ++band) {
+    for (int band = 0; band < m_nBands; ++band)
+    {
         int x, y;
         HandleOf(band, x, y);
         const bool selected = band == m_nSelected;
@@ -165,9 +169,11 @@ void COrvCtrlEqGraph::Draw(COrvDrawContext* context)
 void COrvCtrlEqGraph::SetData(void* data, bool redraw)
 {
     const Data* d = static_cast<const Data*>(data);
-    if (d != nullptr && d->index >= 0 && d->index < m_nBands) {
+    if (d != nullptr && d->index >= 0 && d->index < m_nBands)
+    {
         Band& band = m_bands[d->index];
-        switch (d->type) {
+        switch (d->type)
+        {
         case Data::kFrequency:
             band.frequency = d->values[0];
             break;
@@ -200,12 +206,14 @@ int COrvCtrlEqGraph::FindBandAt(int x, int y) const
 {
     int found = -1;
     float nearest = static_cast<float>(m_layout.width + m_layout.height);
-    for (int band = 0; band < m_nBands; ++band) {
+    for (int band = 0; band < m_nBands; ++band)
+    {
         int hx, hy;
         HandleOf(band, hx, hy);
         const float dx = static_cast<float>(x - hx), dy = static_cast<float>(y - hy);
         const float distance = std::sqrt(dx * dx + dy * dy);
-        if (distance < nearest) {
+        if (distance < nearest)
+        {
             nearest = distance;
             found = band;
         }
@@ -229,7 +237,8 @@ bool COrvCtrlEqGraph::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
     ApplyCursor();
     if (m_nBands == 0)
         return true;
-    for (int band = 0; band < m_nBands && m_nDragged < 0; ++band) {
+    for (int band = 0; band < m_nBands && m_nDragged < 0; ++band)
+    {
         int hx, hy;
         HandleOf(band, hx, hy);
         if (std::abs(hx - x) <= kGrabDistance && std::abs(hy - y) <= kGrabDistance)
@@ -255,7 +264,8 @@ bool COrvCtrlEqGraph::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys m
     m_lastPoint = OrvPoint{x, y};
     if (m_pListener == nullptr)
         return true;
-    if ((modifiers & kModifierAlt) != 0) {
+    if ((modifiers & kModifierAlt) != 0)
+    {
         // Held inside the Q range, so dragging back turns it at once.
         m_fDragQ = OrvSanitize(m_fDragQ + dx * 0.1f, kQMin, kQMax);
         Report(GraphChange::kQ, m_nDragged, m_fDragQ, 0.0f);

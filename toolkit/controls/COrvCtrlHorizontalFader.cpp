@@ -9,10 +9,7 @@
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
-COrvCtrlHorizontalFader::~COrvCtrlHorizontalFader()
-{
-    OrvDestroyOnDelete(*this);
-}
+COrvCtrlHorizontalFader::~COrvCtrlHorizontalFader() { OrvDestroyOnDelete(*this); }
 
 bool COrvCtrlHorizontalFader::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
@@ -30,8 +27,8 @@ bool COrvCtrlHorizontalFader::Create(const Layout* layout, ControlKind tag, int3
     // is what the fader clears and redraws, takes in every pixel it can land on.
     const int64_t width = std::max<int64_t>(int64_t(copy.width) + bitmapWidth - copy.capWidth,
         int64_t(copy.capX) + copy.travel - copy.capWidth + bitmapWidth);
-    const int64_t height = std::max<int64_t>(int64_t(copy.height) + bitmapHeight - copy.capHeight,
-        int64_t(copy.capY) + bitmapHeight);
+    const int64_t height =
+        std::max<int64_t>(int64_t(copy.height) + bitmapHeight - copy.capHeight, int64_t(copy.capY) + bitmapHeight);
     OrvRect rect{};
     if (width > INT32_MAX || height > INT32_MAX || !OrvStripRect(rect, copy.x, copy.y, int32_t(width), int32_t(height)))
         return false;
@@ -47,7 +44,8 @@ bool COrvCtrlHorizontalFader::Create(const Layout* layout, ControlKind tag, int3
 void COrvCtrlHorizontalFader::UpdateCapPosition()
 {
     const int64_t span = int64_t(m_layout.max) - m_layout.min + 1;
-    m_nCapPosition = int32_t((int64_t(m_nValue) - m_layout.min) * (int64_t(m_layout.travel) - m_layout.capWidth + 1) / span);
+    m_nCapPosition =
+        int32_t((int64_t(m_nValue) - m_layout.min) * (int64_t(m_layout.travel) - m_layout.capWidth + 1) / span);
 }
 
 void COrvCtrlHorizontalFader::Report(double value)
@@ -62,7 +60,8 @@ bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, Modi
         return true;
     OrvKillToolkitKeyFocus();
     OrvTakeCapture(this);
-    if (y < m_layout.capY || y >= int64_t(m_layout.capY) + m_layout.capHeight) {
+    if (y < m_layout.capY || y >= int64_t(m_layout.capY) + m_layout.capHeight)
+    {
         m_bDragging = false;
         return true;
     }
@@ -71,7 +70,8 @@ bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, Modi
     m_bEditOpen = true;
     int32_t defaultValue = 0;
     if ((modifiers & kModifierCtrl) != 0 && m_pListener != nullptr &&
-        m_pListener->GetControlDefaultValue(this, &defaultValue)) {
+        m_pListener->GetControlDefaultValue(this, &defaultValue))
+    {
         // The default is a whole gesture: reported, and the edit closed, so the host's parameter
         // follows the cap and its begin/end pairs stay balanced.
         SetValue(defaultValue, true);
@@ -82,11 +82,13 @@ bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, Modi
     }
     const int64_t capStart = int64_t(m_layout.capX) + m_nCapPosition;
     double v = m_nValue;
-    if (x < capStart || x >= capStart + m_layout.capWidth) {
+    if (x < capStart || x >= capStart + m_layout.capWidth)
+    {
         // The cap's middle goes under the pointer.
-        v = m_layout.min + std::trunc(double(int64_t(m_layout.max) - m_layout.min) *
-                                      double(int64_t(x) - m_layout.capWidth / 2 - m_layout.capX) /
-                                      double(int64_t(m_layout.travel) - m_layout.capWidth));
+        v = m_layout.min +
+            std::trunc(double(int64_t(m_layout.max) - m_layout.min) *
+                double(int64_t(x) - m_layout.capWidth / 2 - m_layout.capX) /
+                double(int64_t(m_layout.travel) - m_layout.capWidth));
     }
     m_fDragValue = v;
     Report(v);

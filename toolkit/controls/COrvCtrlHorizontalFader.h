@@ -16,23 +16,23 @@ public:
     {
         int32_t x;
         int32_t y;
-        int32_t width;        // track area; see the rectangle below
+        int32_t width;  // track area; see the rectangle below
         int32_t height;
         COrvBmp* cap;         // required
         COrvBmp* background;  // optional: track and surroundings
         int32_t backgroundX;
         int32_t backgroundY;
         int32_t reserved1;
-        int32_t capX;         // start of the cap's travel inside the control
-        int32_t capY;         // top of the cap inside the control
-        int32_t capWidth;     // 0 = cap bitmap width
-        int32_t capHeight;    // 0 = cap bitmap height
-        int32_t travel;       // pixels the cap's left edge and width share; wider than the cap
+        int32_t capX;       // start of the cap's travel inside the control
+        int32_t capY;       // top of the cap inside the control
+        int32_t capWidth;   // 0 = cap bitmap width
+        int32_t capHeight;  // 0 = cap bitmap height
+        int32_t travel;     // pixels the cap's left edge and width share; wider than the cap
         int32_t min;
-        int32_t max;          // at least min
+        int32_t max;  // at least min
         int32_t initialValue;
-        int32_t coarseStep;   // value per pixel of drag
-        int32_t fineStep;     // value per pixel of drag with Shift
+        int32_t coarseStep;  // value per pixel of drag
+        int32_t fineStep;    // value per pixel of drag with Shift
         int32_t reserved2;
     };
 

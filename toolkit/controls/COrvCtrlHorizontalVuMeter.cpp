@@ -8,16 +8,12 @@
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
-COrvCtrlHorizontalVuMeter::~COrvCtrlHorizontalVuMeter()
-{
-    OrvDestroyOnDelete(*this);
-}
+COrvCtrlHorizontalVuMeter::~COrvCtrlHorizontalVuMeter() { OrvDestroyOnDelete(*this); }
 
 bool COrvCtrlHorizontalVuMeter::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
     // Drawing divides by max - min.
-    if (layout == nullptr || !std::isfinite(layout->min) || !std::isfinite(layout->max) ||
-        !(layout->max > layout->min))
+    if (layout == nullptr || !std::isfinite(layout->min) || !std::isfinite(layout->max) || !(layout->max > layout->min))
         return false;
     Layout copy = *layout;
     OrvRect rect{};
@@ -35,7 +31,8 @@ bool COrvCtrlHorizontalVuMeter::Create(const Layout* layout, ControlKind tag, in
 void COrvCtrlHorizontalVuMeter::SetFloatValue(float value, bool redraw)
 {
     float v = value;
-    if (m_layout.inDb == 0.0f) {
+    if (m_layout.inDb == 0.0f)
+    {
         // Single-precision square, double-precision logarithm: an amplitude of 0 is minus infinity.
         const float square = v * v;
         v = 10.0f * static_cast<float>(std::log10(static_cast<double>(square)));
@@ -43,11 +40,13 @@ void COrvCtrlHorizontalVuMeter::SetFloatValue(float value, bool redraw)
     if (std::isnan(v))
         return;
     v = Clamped(v > m_fValue ? v : m_fValue);
-    if (v >= m_fPeak) {
+    if (v >= m_fPeak)
+    {
         m_fPeak = v;
         m_nHold = m_layout.holdTime;
     }
-    if (v != m_fValue) {
+    if (v != m_fValue)
+    {
         m_fValue = v;
         if (redraw)
             m_bDirty = true;
@@ -56,16 +55,19 @@ void COrvCtrlHorizontalVuMeter::SetFloatValue(float value, bool redraw)
 
 void COrvCtrlHorizontalVuMeter::OnTick(uint32_t elapsedMs)
 {
-    if (m_nHold > 0) {
+    if (m_nHold > 0)
+    {
         const int64_t left = int64_t(m_nHold) - elapsedMs;
         m_nHold = left > 0 ? int32_t(left) : 0;
-        if (m_nHold == 0) {
+        if (m_nHold == 0)
+        {
             m_fPeak = m_fMin;
             m_bDirty = true;
         }
     }
     const float v = Clamped(m_fValue - static_cast<float>(elapsedMs) * 0.001f * m_layout.release);
-    if (v != m_fValue) {
+    if (v != m_fValue)
+    {
         m_fValue = v;
         m_bDirty = true;
     }

@@ -22,11 +22,11 @@ public:
         int32_t backgroundX;
         int32_t backgroundY;
         int32_t reserved;
-        float min;            // shown range, in dB
-        float max;            // above min
-        float inDb;           // 0: values are linear amplitudes, converted to dB; else already in dB
-        float release;        // fall in dB per second
-        int32_t holdTime;     // milliseconds a new peak stays marked
+        float min;         // shown range, in dB
+        float max;         // above min
+        float inDb;        // 0: values are linear amplitudes, converted to dB; else already in dB
+        float release;     // fall in dB per second
+        int32_t holdTime;  // milliseconds a new peak stays marked
     };
 
     COrvCtrlHorizontalVuMeter() = default;

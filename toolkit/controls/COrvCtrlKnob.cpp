@@ -9,7 +9,8 @@
 
 std::atomic<int32_t> OrvKnobMode{2};
 
-namespace {
+namespace
+{
 // The circular scale in radians: its start (246 degrees, counter-clockwise from the positive x
 // axis), its clockwise length (312 degrees) and half the gap at the bottom (24 degrees).
 constexpr float kArcStart = 4.29351f;
@@ -24,14 +25,16 @@ constexpr int32_t kDragLimit = 1 << 30;
 
 int32_t OrvLinearDrag(int32_t dragValue, int fromY, int toY, int32_t step)
 {
-    if (step > 1 && dragValue % step != 0) {
+    if (step > 1 && dragValue % step != 0)
+    {
         // Coarse steps land on their grid: cut toward zero, one step up when going down so that
         // the move below takes it back to the cut value.
         dragValue = dragValue / step * step;
         if (toY > fromY)
             dragValue = OrvClampValue(static_cast<double>(dragValue) + step, -kDragLimit, kDragLimit);
     }
-    return OrvClampValue(static_cast<double>(dragValue) + static_cast<double>(fromY - toY) * step, -kDragLimit, kDragLimit);
+    return OrvClampValue(
+        static_cast<double>(dragValue) + static_cast<double>(fromY - toY) * step, -kDragLimit, kDragLimit);
 }
 
 bool COrvCtrlKnob::Create(const Layout* layout, ControlKind tag, int32_t index)
@@ -77,7 +80,8 @@ float COrvCtrlKnob::RelativeAngleDelta(const OrvPoint& from, const OrvPoint& to)
     const float a0 = std::atan2(static_cast<float>(from.x - cx), static_cast<float>(cy - from.y));
     float a1 = std::atan2(static_cast<float>(to.x - cx), static_cast<float>(cy - to.y));
     // The turning sense decides which way round the wrap at the bottom goes.
-    const int64_t sense = static_cast<int64_t>(from.y - cy) * (cx - to.x) - static_cast<int64_t>(to.y - cy) * (cx - from.x);
+    const int64_t sense =
+        static_cast<int64_t>(from.y - cy) * (cx - to.x) - static_cast<int64_t>(to.y - cy) * (cx - from.x);
     if (sense > 0 && a0 > a1)
         a1 += kTwoPi;
     else if (sense < 0 && a1 > a0)
@@ -92,7 +96,8 @@ int32_t COrvCtrlKnob::FrameOf(int32_t value) const
         return 0;
     // The first frame covers only the range's lowest values, the last the top ones: position x
     // frames minus 1 / (frames - 1) puts value 8 of 1000 on frame 1 and 1000 on frame 126 of 127.
-    const float position = (static_cast<float>(OrvClampValue(value, m_nMin, m_nMax)) - static_cast<float>(m_nMin)) / Span();
+    const float position =
+        (static_cast<float>(OrvClampValue(value, m_nMin, m_nMax)) - static_cast<float>(m_nMin)) / Span();
     const float frame = position * static_cast<float>(frames) - 1.0f / static_cast<float>(frames - 1);
     return OrvClampValue(frame, 0, frames - 1);
 }
@@ -114,7 +119,8 @@ bool COrvCtrlKnob::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys 
 bool COrvCtrlKnob::Press(COrvMouse*, int x, int y, ModifierKeys modifiers)
 {
     int32_t defaultValue = 0;
-    if ((modifiers & kModifierCtrl) != 0 && m_pListener != nullptr && m_pListener->GetControlDefaultValue(this, &defaultValue))
+    if ((modifiers & kModifierCtrl) != 0 && m_pListener != nullptr &&
+        m_pListener->GetControlDefaultValue(this, &defaultValue))
         SetValue(defaultValue, true);
     m_lastPoint = OrvPoint{x, y};
     m_nDragValue = m_nLastReported = m_nValue;
@@ -127,12 +133,15 @@ bool COrvCtrlKnob::Press(COrvMouse*, int x, int y, ModifierKeys modifiers)
 
     if (m_pListener != nullptr)
         m_pListener->OnControlBeginEdit(this);
-    if (m_nDragMode == kDragCircular) {
+    if (m_nDragMode == kDragCircular)
+    {
         m_fLastPosition = AngleToValue(x, y);
         m_nLastReported = ValueAtPosition(m_fLastPosition);
         if (m_pListener != nullptr)
             m_pListener->OnControlValueChanged(this, m_nLastReported);
-    } else if (m_nDragMode == kDragLinear && m_pListener != nullptr) {
+    }
+    else if (m_nDragMode == kDragLinear && m_pListener != nullptr)
+    {
         m_pListener->OnControlValueChanged(this, m_nDragValue);
     }
 
@@ -150,7 +159,8 @@ bool COrvCtrlKnob::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modi
     if (!OrvHoldsCapture(this))
         return true;
     const OrvPoint point{x, y};
-    if (m_nDragMode == kDragCircular) {
+    if (m_nDragMode == kDragCircular)
+    {
         float position = AngleToValue(x, y);
         // A jump across the gap stops at the end it passed; the last position stays before it.
         if (m_fLastPosition - position > 0.5f)
@@ -160,27 +170,34 @@ bool COrvCtrlKnob::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modi
         else
             m_fLastPosition = position;
         const int32_t value = ValueAtPosition(position);
-        if (value != m_nLastReported) {
+        if (value != m_nLastReported)
+        {
             m_nLastReported = value;
             if (m_pListener != nullptr)
                 m_pListener->OnControlValueChanged(this, value);
         }
-    } else if (m_nDragMode == kDragRelativeCircular) {
-        const int32_t value = OrvClampValue(static_cast<double>(m_nDragValue) + RelativeAngleDelta(m_lastPoint, point),
-            -kDragLimit, kDragLimit);
+    }
+    else if (m_nDragMode == kDragRelativeCircular)
+    {
+        const int32_t value = OrvClampValue(
+            static_cast<double>(m_nDragValue) + RelativeAngleDelta(m_lastPoint, point), -kDragLimit, kDragLimit);
         // The stored point stays until a whole unit is turned, so slow turns add up.
-        if (value != m_nDragValue) {
+        if (value != m_nDragValue)
+        {
             m_nDragValue = value;
             m_lastPoint = point;
             m_nLastReported = OrvClampValue(value, m_nMin, m_nMax);
             if (m_pListener != nullptr)
                 m_pListener->OnControlValueChanged(this, m_nLastReported);
         }
-    } else {
+    }
+    else
+    {
         const int32_t step = (modifiers & kModifierShift) != 0 ? 1 : m_layout.coarseStep;
         m_nDragValue = OrvLinearDrag(m_nDragValue, m_lastPoint.y, y, step);
         const int32_t value = OrvClampValue(m_nDragValue, m_nMin, m_nMax);
-        if (value != m_nLastReported) {
+        if (value != m_nLastReported)
+        {
             m_nLastReported = value;
             if (m_pListener != nullptr)
                 m_pListener->OnControlValueChanged(this, value);

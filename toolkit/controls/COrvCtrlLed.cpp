@@ -6,14 +6,12 @@
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
-namespace {
+namespace
+{
 const int32_t kPressedBit = INT32_MIN;
 }  // namespace
 
-COrvCtrlLed::~COrvCtrlLed()
-{
-    OrvDestroyOnDelete(*this);
-}
+COrvCtrlLed::~COrvCtrlLed() { OrvDestroyOnDelete(*this); }
 
 bool COrvCtrlLed::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
@@ -36,7 +34,8 @@ bool COrvCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys mod
         return true;
     OrvKillToolkitKeyFocus();
     OrvTakeCapture(this);
-    if (m_pListener != nullptr) {
+    if (m_pListener != nullptr)
+    {
         m_pListener->OnControlBeginEdit(this);
         m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
     }
@@ -84,7 +83,8 @@ void COrvCtrlLed::Draw(COrvDrawContext* context)
     if (context == nullptr || !m_bVisible)
         return;
     context->ClearRect(m_rect);
-    if (m_nFillColor != 0) {
+    if (m_nFillColor != 0)
+    {
         context->SetFillColor(m_nFillColor);
         context->FillRect(m_rect);
     }
@@ -107,8 +107,8 @@ int32_t COrvCtrlLed::GetProperty(int32_t index)
 
 void COrvCtrlLed::SetProperty(int32_t index, int32_t value, COrvBmp* bitmap)
 {
-    int32_t* fields[kPropertyCount] = {&m_layout.x, &m_layout.y, &m_layout.width, &m_layout.height, nullptr,
-        nullptr, &m_layout.backgroundX, &m_layout.backgroundY, &m_layout.reserved, &m_layout.frameCount};
+    int32_t* fields[kPropertyCount] = {&m_layout.x, &m_layout.y, &m_layout.width, &m_layout.height, nullptr, nullptr,
+        &m_layout.backgroundX, &m_layout.backgroundY, &m_layout.reserved, &m_layout.frameCount};
     if (index == 4)
         m_layout.strip = bitmap;
     else if (index == 5)

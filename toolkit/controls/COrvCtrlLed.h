@@ -20,8 +20,8 @@ public:
         COrvBmp* background;  // optional, drawn under the strip
         int32_t backgroundX;
         int32_t backgroundY;
-        int32_t reserved;     // property 8, read and written, not used
-        int32_t frameCount;   // at least 1
+        int32_t reserved;    // property 8, read and written, not used
+        int32_t frameCount;  // at least 1
     };
     static const int32_t kPropertyCount = 10;
 

@@ -6,7 +6,8 @@
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
-namespace {
+namespace
+{
 constexpr float kPi = 3.14159274f;
 constexpr int kMaxSide = 4096;
 
@@ -20,7 +21,7 @@ bool LayoutMakesSense(const COrvCtrlMTap::Layout& l)
         if (!std::isfinite(v))
             return false;
     return l.innerRadius >= 0.0f && l.innerRadius < l.outerRadius && l.markerSize > 0.0f && l.hitDistance >= 0.0f &&
-           l.markerPenWidth >= 0.0f;
+        l.markerPenWidth >= 0.0f;
 }
 }  // namespace
 
@@ -40,7 +41,8 @@ COrvCtrlMTap::COrvCtrlMTap() : m_layout(DefaultLayout()) {}
 
 bool COrvCtrlMTap::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
-    if (layout == nullptr || m_bCreated || !LayoutMakesSense(*layout)) {
+    if (layout == nullptr || m_bCreated || !LayoutMakesSense(*layout))
+    {
         OrvTrace("COrvCtrlMTap::Create() - Error: no layout, or one that makes no sense.");
         return false;
     }
@@ -50,8 +52,7 @@ bool COrvCtrlMTap::Create(const Layout* layout, ControlKind tag, int32_t index)
         tap = Tap{0.5f, 0.5f};
     m_nDragged = -1;
     m_nSelected = -1;
-    return CreateBase(OrvRect{layout->x, layout->y, layout->x + layout->width, layout->y + layout->height}, tag,
-        index);
+    return CreateBase(OrvRect{layout->x, layout->y, layout->x + layout->width, layout->y + layout->height}, tag, index);
 }
 
 void COrvCtrlMTap::Destroy()
@@ -81,25 +82,28 @@ void COrvCtrlMTap::PanLevelAt(float x, float y, float& pan, float& level) const
     // Beside the ring the angle only nears its ends however far the pointer goes: there, within
     // a hundredth of an end, the tap is at the end, so a far drag to a side pins it there.
     constexpr float kEndSnap = 0.01f;
-    if (std::fabs(dx) > m_layout.outerRadius) {
+    if (std::fabs(dx) > m_layout.outerRadius)
+    {
         if (pan < kEndSnap)
             pan = 0.0f;
         else if (pan > 1.0f - kEndSnap)
             pan = 1.0f;
     }
-    level = OrvSanitize((std::sqrt(dx * dx + dy * dy) - m_layout.innerRadius) /
-                            (m_layout.outerRadius - m_layout.innerRadius),
-        0.0f, 1.0f);
+    level = OrvSanitize(
+        (std::sqrt(dx * dx + dy * dy) - m_layout.innerRadius) / (m_layout.outerRadius - m_layout.innerRadius), 0.0f,
+        1.0f);
 }
 
 int COrvCtrlMTap::NearestTap(float x, float y, float& distance) const
 {
     int found = -1;
-    for (int i = 0; i < m_nTaps; ++i) {
+    for (int i = 0; i < m_nTaps; ++i)
+    {
         float tx, ty;
         PositionOf(m_taps[i].pan, m_taps[i].level, tx, ty);
         const float d = std::sqrt((x - tx) * (x - tx) + (y - ty) * (y - ty));
-        if (d < distance) {
+        if (d < distance)
+        {
             distance = d;
             found = i;
         }
@@ -120,7 +124,8 @@ void COrvCtrlMTap::Draw(COrvDrawContext* context)
         return;
     context->ClearRect(m_rect);
     OrvDrawPicture(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
-    for (int i = 0; i < m_nTaps; ++i) {
+    for (int i = 0; i < m_nTaps; ++i)
+    {
         float x, y;
         PositionOf(m_taps[i].pan, m_taps[i].level, x, y);
         const bool selected = i == m_nSelected;
@@ -134,9 +139,11 @@ void COrvCtrlMTap::Draw(COrvDrawContext* context)
 void COrvCtrlMTap::SetData(void* data, bool redraw)
 {
     const Data* d = static_cast<const Data*>(data);
-    if (d != nullptr && d->index >= 0 && d->index < m_nTaps) {
+    if (d != nullptr && d->index >= 0 && d->index < m_nTaps)
+    {
         Tap& tap = m_taps[d->index];
-        switch (d->type) {
+        switch (d->type)
+        {
         case Data::kPan:
             tap.pan = OrvSanitize(d->value1, 0.0f, 1.0f);
             break;

@@ -14,10 +14,7 @@ COrvCtrlScrollBar::COrvCtrlScrollBar()
     m_nMax = 100;
 }
 
-COrvCtrlScrollBar::~COrvCtrlScrollBar()
-{
-    OrvDestroyOnDelete(*this);
-}
+COrvCtrlScrollBar::~COrvCtrlScrollBar() { OrvDestroyOnDelete(*this); }
 
 bool COrvCtrlScrollBar::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
@@ -57,7 +54,8 @@ void COrvCtrlScrollBar::ComputeGeometry()
     const int64_t arrow = m_bVertical ? m_nArrowHeight : m_nArrowWidth;
     m_nTrack = int32_t(std::max<int64_t>(extent - 2 * arrow, INT32_MIN));
     const int64_t range = int64_t(m_nMax) - m_nMin;
-    if (range <= 0) {
+    if (range <= 0)
+    {
         m_nTravel = 1;
         m_nThumbSize = 1;
         m_nThumbPosition = 0;
@@ -117,7 +115,8 @@ void COrvCtrlScrollBar::Step(Part part)
     const bool down = part == kPartFirstArrow || part == kPartPageBefore;
     const int64_t step = part == kPartFirstArrow || part == kPartSecondArrow ? m_nLineStep : m_nPageStep;
     if (down ? m_nValue > m_nMin : m_nValue < m_nMax)
-        m_pListener->OnControlValueChanged(this, OrvClampValue(double(m_nValue) + (down ? -step : step), m_nMin, m_nMax));
+        m_pListener->OnControlValueChanged(
+            this, OrvClampValue(double(m_nValue) + (down ? -step : step), m_nMin, m_nMax));
 }
 
 bool COrvCtrlScrollBar::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
@@ -131,7 +130,8 @@ bool COrvCtrlScrollBar::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKe
     m_nPressValue = m_nValue;
     m_nPressThumb = m_nThumbPosition;
     const Part part = HitTest(x, y);
-    if (part == kPartNone) {
+    if (part == kPartNone)
+    {
         m_nPressed = kPartNone;
         return false;
     }
@@ -153,10 +153,12 @@ bool COrvCtrlScrollBar::OnLButtonDblClk(COrvMouse* mouse, int x, int y, Modifier
 
 void COrvCtrlScrollBar::OnTick(uint32_t elapsedMs)
 {
-    if (m_nPressed != kPartNone) {
+    if (m_nPressed != kPartNone)
+    {
         const int64_t left = int64_t(m_nRepeat) - elapsedMs;
         m_nRepeat = int32_t(std::max<int64_t>(left, -1));
-        if (m_nRepeat < 0) {
+        if (m_nRepeat < 0)
+        {
             m_nRepeat = kRepeatMs;
             Step(m_nPressed);
         }
@@ -186,7 +188,8 @@ bool COrvCtrlScrollBar::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
 
 bool COrvCtrlScrollBar::OnCaptureLost(COrvMouse*)
 {
-    if (m_nPressed != kPartNone) {
+    if (m_nPressed != kPartNone)
+    {
         m_nPressed = kPartNone;
         m_bDirty = true;
     }
@@ -206,25 +209,32 @@ void COrvCtrlScrollBar::Draw(COrvDrawContext* context)
     const int left = m_rect.left, top = m_rect.top;
     const int aw = m_nArrowWidth, ah = m_nArrowHeight;
     context->ClearRect(m_rect);
-    if (m_nFillColor != 0) {
+    if (m_nFillColor != 0)
+    {
         context->SetFillColor(m_nFillColor);
         context->FillRect(m_rect);
     }
     OrvDrawBackground(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
     const bool active = m_nMax > m_nMin;
-    if (m_nTrack > 0) {
+    if (m_nTrack > 0)
+    {
         context->SetPenWidth(1.0f);
         context->SetPenColor(m_nLineColor);
         context->SetFillColor(m_nLineColor);
-        if (m_bVertical) {
-            for (int x : {left, left + aw - 1}) {
+        if (m_bVertical)
+        {
+            for (int x : {left, left + aw - 1})
+            {
                 context->MoveTo(x, top + ah);
                 context->LineTo(x, top + ah + m_nTrack);
             }
             if (active)
                 context->FillRect(left + 1, top + ah + m_nThumbPosition, aw - 2, m_nThumbSize);
-        } else {
-            for (int y : {top, top + ah - 1}) {
+        }
+        else
+        {
+            for (int y : {top, top + ah - 1})
+            {
                 context->MoveTo(left + aw, y);
                 context->LineTo(left + aw + m_nTrack, y);
             }

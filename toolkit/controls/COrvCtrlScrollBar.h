@@ -21,15 +21,15 @@ public:
         COrvBmp* background;  // optional
         int32_t backgroundX;
         int32_t backgroundY;
-        int32_t vertical;     // non-zero: arrows at top and bottom; 0: at left and right
+        int32_t vertical;  // non-zero: arrows at top and bottom; 0: at left and right
         int32_t min;
         int32_t max;
-        int32_t pageSize;     // the visible amount, for the thumb's size; not negative
-        int32_t lineStep;     // per arrow step
-        int32_t pageStep;     // per page step
-        uint32_t lineColor;   // ARGB of the track edges and the thumb
+        int32_t pageSize;    // the visible amount, for the thumb's size; not negative
+        int32_t lineStep;    // per arrow step
+        int32_t pageStep;    // per page step
+        uint32_t lineColor;  // ARGB of the track edges and the thumb
         int32_t reserved1;
-        uint32_t fillColor;   // ARGB of the control's background fill; 0 = none
+        uint32_t fillColor;  // ARGB of the control's background fill; 0 = none
         int32_t reserved2;
     };
     // Parts under the pointer.

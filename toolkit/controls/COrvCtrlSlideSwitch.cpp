@@ -5,10 +5,7 @@
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
-COrvCtrlSlideSwitch::~COrvCtrlSlideSwitch()
-{
-    OrvDestroyOnDelete(*this);
-}
+COrvCtrlSlideSwitch::~COrvCtrlSlideSwitch() { OrvDestroyOnDelete(*this); }
 
 bool COrvCtrlSlideSwitch::Create(const Layout* layout, ControlKind tag, int32_t index)
 {

@@ -4,10 +4,7 @@
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvBmp.h"
 
-COrvCtrlSwitch::~COrvCtrlSwitch()
-{
-    OrvDestroyOnDelete(*this);
-}
+COrvCtrlSwitch::~COrvCtrlSwitch() { OrvDestroyOnDelete(*this); }
 
 bool COrvCtrlSwitch::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
@@ -46,7 +43,8 @@ bool COrvCtrlSwitch::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys 
     ApplyCursor();
     m_nPressed = kOrvPressedBit;
     m_bDirty = true;
-    if (m_pListener != nullptr) {
+    if (m_pListener != nullptr)
+    {
         m_pListener->OnControlBeginEdit(this);
         m_pListener->OnControlValueChanged(this, int32_t(uint32_t(m_nValue) | kOrvPressedBit));
     }
@@ -65,7 +63,8 @@ bool COrvCtrlSwitch::OnCaptureLost(COrvMouse*)
 {
     m_nPressed = 0;
     m_bDirty = true;
-    if (m_pListener != nullptr) {
+    if (m_pListener != nullptr)
+    {
         m_pListener->OnControlValueChanged(this, m_nValue);
         m_pListener->OnControlEndEdit(this);
     }
@@ -113,7 +112,8 @@ void COrvCtrlSwitch::Draw(COrvDrawContext* context)
 void COrvCtrlSwitch::SetValue(int32_t value, bool redraw)
 {
     const uint32_t pressed = value < 0 ? kOrvPressedBit : 0;
-    if (pressed != m_nPressed) {
+    if (pressed != m_nPressed)
+    {
         m_nPressed = pressed;
         if (redraw)
             m_bDirty = true;

@@ -8,7 +8,8 @@
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
-namespace {
+namespace
+{
 constexpr size_t kMinCapacity = 1024;
 // Positions are ints: the text stays well below their range.
 constexpr size_t kMaxLength = 1u << 24;
@@ -25,7 +26,8 @@ COrvEditTextEngine::COrvEditTextEngine(size_t capacity)
 
 COrvEditTextEngine::~COrvEditTextEngine() { std::free(m_pText); }
 
-void COrvEditTextEngine::Setup(COrvBmp* strip, uint32_t selectionColor, uint32_t caretColor, int glyphWidth, int glyphHeight)
+void COrvEditTextEngine::Setup(
+    COrvBmp* strip, uint32_t selectionColor, uint32_t caretColor, int glyphWidth, int glyphHeight)
 {
     m_pStrip = strip;
     m_nSelectionColor = selectionColor;
@@ -73,7 +75,8 @@ bool COrvEditTextEngine::SetText(const char* text)
     if (m_pListener != nullptr)
         m_pListener->OnEditTextChanged(this);
     Redraw();
-    if (hadSelection) {
+    if (hadSelection)
+    {
         if (m_pListener != nullptr)
             m_pListener->OnEditSelectionChanged(this, m_nLength, m_nLength);
         Redraw();
@@ -99,7 +102,8 @@ void COrvEditTextEngine::SetCaret(int position)
 
 void COrvEditTextEngine::SetSelection(int start, int end)
 {
-    if ((start != m_nSelStart || end != m_nSelEnd) && start >= 0 && start < m_nLength && start < end && end <= m_nLength)
+    if ((start != m_nSelStart || end != m_nSelEnd) && start >= 0 && start < m_nLength && start < end &&
+        end <= m_nLength)
         Select(start, end);
 }
 
@@ -165,11 +169,15 @@ bool COrvEditTextEngine::KeyDown(KeyCode code, ModifierKeys modifiers)
         return false;
     const bool shift = (modifiers & kModifierShift) != 0;
     const bool selection = HasSelection();
-    switch (code) {
+    switch (code)
+    {
     case kKeyBackspace:
-        if (selection) {
+        if (selection)
+        {
             RemoveSelection();
-        } else if (m_nCaret > 0) {
+        }
+        else if (m_nCaret > 0)
+        {
             m_nCaret = m_nSelStart = m_nSelEnd = m_nCaret - 1;
             RemoveAt(m_nCaret);
         }
@@ -195,21 +203,27 @@ bool COrvEditTextEngine::KeyDown(KeyCode code, ModifierKeys modifiers)
         StepSideways(1, shift);
         break;
     case kKeyUp:
-        if (shift) {
+        if (shift)
+        {
             const int end = selection ? m_nSelEnd : m_nCaret;
             m_nCaret = 0;
             Select(0, end);
-        } else {
+        }
+        else
+        {
             m_nCaret = 0;
             Select(0, 0);
         }
         break;
     case kKeyDown:
-        if (shift) {
+        if (shift)
+        {
             const int start = selection ? m_nSelStart : m_nCaret;
             m_nCaret = m_nLength;
             Select(start, m_nLength);
-        } else {
+        }
+        else
+        {
             m_nCaret = m_nLength;
             Select(m_nLength, m_nLength);
         }
@@ -223,7 +237,8 @@ bool COrvEditTextEngine::KeyDown(KeyCode code, ModifierKeys modifiers)
 
 void COrvEditTextEngine::StepSideways(int direction, bool shift)
 {
-    if (!HasSelection()) {
+    if (!HasSelection())
+    {
         const int from = m_nCaret;
         const int to = from + direction;
         if (to < 0 || to > m_nLength)
@@ -233,10 +248,14 @@ void COrvEditTextEngine::StepSideways(int direction, bool shift)
             Select(std::min(from, to), std::max(from, to));
         else
             m_nSelStart = m_nSelEnd = to;
-    } else if (!shift) {
+    }
+    else if (!shift)
+    {
         m_nCaret = direction < 0 ? m_nSelStart : m_nSelEnd;
         Select(m_nCaret, m_nCaret);
-    } else {
+    }
+    else
+    {
         // The end at the caret moves (the start when the caret sits on it going left, or does
         // not sit on the end going right); the other end stays.
         const bool movesStart = direction < 0 ? m_nCaret == m_nSelStart : m_nCaret != m_nSelEnd;
@@ -287,15 +306,18 @@ void COrvEditTextEngine::Draw(COrvDrawContext* context, int x, int y, int width)
     const int gw = m_nGlyphWidth;
     const int gh = m_nGlyphHeight;
     const bool selectionGlyphs = OrvHasPixels(m_pSelectionStrip);
-    if (HasSelection() && !selectionGlyphs) {
+    if (HasSelection() && !selectionGlyphs)
+    {
         const int64_t left = static_cast<int64_t>(gw) * m_nSelStart;
         const int64_t right = std::min<int64_t>(width, static_cast<int64_t>(gw) * m_nSelEnd);
-        if (right > left) {
+        if (right > left)
+        {
             context->SetFillColor(m_nSelectionColor);
             context->FillRect(x + static_cast<int>(left), y, static_cast<int>(right - left), gh);
         }
     }
-    for (int i = 0; i < m_nLength; ++i) {
+    for (int i = 0; i < m_nLength; ++i)
+    {
         const int64_t cell = static_cast<int64_t>(gw) * i;
         if (cell >= width)
             break;
@@ -307,7 +329,8 @@ void COrvEditTextEngine::Draw(COrvDrawContext* context, int x, int y, int width)
             context->DrawBitmap(x + static_cast<int>(cell), y, w, gh, strip, 0, gh * code);
     }
     const int64_t caretX = static_cast<int64_t>(gw) * m_nCaret - 1;
-    if (!HasSelection() && IsCaretShown() && caretX < width) {
+    if (!HasSelection() && IsCaretShown() && caretX < width)
+    {
         context->SetFillColor(m_nCaretColor);
         context->FillRect(x + static_cast<int>(caretX), y, 1, gh);
     }

@@ -18,7 +18,8 @@
 
 inline bool OrvHoldsCapture(const COrvControl* control)
 {
-    return g_pOrvMouse != nullptr && g_pOrvMouse->GetCaptureListener() == static_cast<const COrvMouseListener*>(control);
+    return g_pOrvMouse != nullptr &&
+        g_pOrvMouse->GetCaptureListener() == static_cast<const COrvMouseListener*>(control);
 }
 
 inline void OrvTakeCapture(COrvControl* control)

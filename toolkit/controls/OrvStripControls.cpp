@@ -11,10 +11,7 @@ bool OrvBitmapPresent(const COrvBmp* bitmap)
     return bitmap != nullptr && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0;
 }
 
-int32_t OrvSizeOr(int32_t given, int32_t whole, int32_t count)
-{
-    return given != 0 ? given : whole / count;
-}
+int32_t OrvSizeOr(int32_t given, int32_t whole, int32_t count) { return given != 0 ? given : whole / count; }
 
 bool OrvStripRect(OrvRect& rect, int32_t x, int32_t y, int32_t width, int32_t height)
 {
@@ -50,15 +47,15 @@ void OrvDrawStripFrame(COrvDrawContext* context, const OrvRect& rect, COrvBmp* s
         context->DrawBitmapAlpha(rect, strip, disabledAlpha, sourceX, sourceY);
 }
 
-void OrvDrawBackground(COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX,
-    int32_t sourceY)
+void OrvDrawBackground(
+    COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX, int32_t sourceY)
 {
     if (context != nullptr && OrvBitmapPresent(background))
         context->DrawBitmap(rect, background, sourceX, sourceY);
 }
 
-void OrvDrawBackgroundOrClear(COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX,
-    int32_t sourceY)
+void OrvDrawBackgroundOrClear(
+    COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX, int32_t sourceY)
 {
     if (context == nullptr)
         return;

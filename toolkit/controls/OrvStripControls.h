@@ -18,13 +18,13 @@ struct OrvStripLayout
 {
     int32_t x;
     int32_t y;
-    int32_t width;     // 0 = from the strip (see each control)
-    int32_t height;    // 0 = from the strip
-    COrvBmp* strip;    // required
+    int32_t width;   // 0 = from the strip (see each control)
+    int32_t height;  // 0 = from the strip
+    COrvBmp* strip;  // required
     COrvBmp* background;
     int32_t backgroundX;
     int32_t backgroundY;
-    int32_t count;     // states or positions, at least 1
+    int32_t count;  // states or positions, at least 1
     int32_t reserved;
 };
 
@@ -46,11 +46,11 @@ bool OrvSizeStrip(const COrvBmp* strip, int32_t x, int32_t y, int32_t& width, in
 void OrvDrawStripFrame(COrvDrawContext* context, const OrvRect& rect, COrvBmp* strip, int32_t frame, bool sideBySide,
     bool enabled, float disabledAlpha);
 // The background from its source point over rect, when there is one.
-void OrvDrawBackground(COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX,
-    int32_t sourceY);
+void OrvDrawBackground(
+    COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX, int32_t sourceY);
 // The same, or rect cleared when there is none.
-void OrvDrawBackgroundOrClear(COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX,
-    int32_t sourceY);
+void OrvDrawBackgroundOrClear(
+    COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX, int32_t sourceY);
 // The look of the switch and the button: cleared, the background, the strip frame (faded when
 // disabled) and, enabled with the keyboard focus, the focus frame. Visible controls only.
 void OrvDrawPushLook(COrvControl& control, COrvDrawContext* context, COrvBmp* strip, COrvBmp* background,

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 // Scope of the guard around the lock count and record; never held across drawing.
 class CGuard
 {
@@ -32,8 +33,7 @@ bool COrvBmp::Create(int width, int height)
     if (width <= 0 || height <= 0)
         return false;
     Gdiplus::GpBitmap* bitmap = nullptr;
-    const GpStatus status =
-        gdip::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+    const GpStatus status = gdip::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap);
     if (status != Gdiplus::Ok || bitmap == nullptr)
         return false;
     m_pBitmap = bitmap;
@@ -52,7 +52,8 @@ void COrvBmp::Release()
 {
     DeleteWin32Bitmap();
     CGuard guard(m_lockGuard);
-    if (m_pBitmap != nullptr) {
+    if (m_pBitmap != nullptr)
+    {
         if (m_nLockCount > 0)
             gdip::GdipBitmapUnlockBits(m_pBitmap, &m_lockData);
         gdip::GdipDisposeImage(m_pBitmap);
@@ -69,11 +70,12 @@ uint8_t* COrvBmp::Lock()
     CGuard guard(m_lockGuard);
     if (m_pBitmap == nullptr)
         return nullptr;
-    if (m_nLockCount == 0) {
+    if (m_nLockCount == 0)
+    {
         Gdiplus::GpRect whole(0, 0, m_nWidth, m_nHeight);
         Gdiplus::BitmapData data{};
-        const GpStatus status = gdip::GdipBitmapLockBits(m_pBitmap, &whole,
-            Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data);
+        const GpStatus status = gdip::GdipBitmapLockBits(
+            m_pBitmap, &whole, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data);
         if (status != Gdiplus::Ok || data.Scan0 == nullptr)
             return nullptr;
         m_lockData = data;
@@ -87,7 +89,8 @@ void COrvBmp::Unlock()
     CGuard guard(m_lockGuard);
     if (m_nLockCount < 1)
         return;
-    if (--m_nLockCount == 0) {
+    if (--m_nLockCount == 0)
+    {
         gdip::GdipBitmapUnlockBits(m_pBitmap, &m_lockData);
         m_lockData = Gdiplus::BitmapData{};
     }
@@ -108,7 +111,8 @@ HBITMAP COrvBmp::CreateDibCopy(int x, int y, int width, int height)
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dib == nullptr || bits == nullptr) {
+    if (dib == nullptr || bits == nullptr)
+    {
         if (dib != nullptr)
             DeleteObject(dib);
         return nullptr;
@@ -118,27 +122,31 @@ HBITMAP COrvBmp::CreateDibCopy(int x, int y, int width, int height)
 
     // A negative source corner moves the copy's destination instead.
     int destX = 0, destY = 0, srcX = x, srcY = y;
-    if (srcX < 0) {
+    if (srcX < 0)
+    {
         destX = -srcX;
         srcX = 0;
     }
-    if (srcY < 0) {
+    if (srcY < 0)
+    {
         destY = -srcY;
         srcY = 0;
     }
     const int copyW = std::min(width - destX, m_nWidth - srcX);
     const int copyH = std::min(height - destY, m_nHeight - srcY);
-    if (copyW > 0 && copyH > 0) {
+    if (copyW > 0 && copyH > 0)
+    {
         const uint8_t* src = Lock();
-        if (src == nullptr) {
+        if (src == nullptr)
+        {
             DeleteObject(dib);
             return nullptr;
         }
         const int srcStride = GetStride();
-        for (int row = 0; row < copyH; ++row) {
+        for (int row = 0; row < copyH; ++row)
+        {
             std::memcpy(static_cast<uint8_t*>(bits) + (destY + row) * dibStride + destX * 4,
-                src + static_cast<ptrdiff_t>(srcY + row) * srcStride + srcX * 4,
-                static_cast<size_t>(copyW) * 4);
+                src + static_cast<ptrdiff_t>(srcY + row) * srcStride + srcX * 4, static_cast<size_t>(copyW) * 4);
         }
         Unlock();
     }

@@ -14,7 +14,8 @@
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/OrvBmpDecode.h"
 
-namespace {
+namespace
+{
 
 constexpr size_t kPngSignatureSize = 8;
 
@@ -58,10 +59,7 @@ void OnPngError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp message)
-{
-    OrvTrace("COrvBmp::LoadPNGFromMemory() - %s", message);
-}
+void OnPngWarning(png_structp, png_const_charp message) { OrvTrace("COrvBmp::LoadPNGFromMemory() - %s", message); }
 
 // The stream's end is the end of the data: a truncated or lying stream meets a libpng error
 // here instead of reading what lies behind it.
@@ -132,8 +130,8 @@ uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <
 
 uint32_t ReadU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+        (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // A resource of the plug-in module: its data and size, or false.
@@ -175,13 +173,18 @@ bool OrvParseDib(const uint8_t* dib, size_t size, OrvDibLayout& layout)
     if (compression != BI_RGB)
         return false;
     size_t entries = 0;
-    if (bitCount == 8) {
+    if (bitCount == 8)
+    {
         if (coloursUsed > 256)
             return false;
         entries = coloursUsed == 0 ? 256 : coloursUsed;
-    } else if (bitCount != 24 && bitCount != 32) {
+    }
+    else if (bitCount != 24 && bitCount != 32)
+    {
         return false;
-    } else if (coloursUsed != 0) {
+    }
+    else if (coloursUsed != 0)
+    {
         return false;
     }
     const uint64_t rowBytes = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
@@ -201,12 +204,16 @@ bool OrvParseDib(const uint8_t* dib, size_t size, OrvDibLayout& layout)
 void OrvConvertDib(const uint8_t* dib, const OrvDibLayout& layout, uint8_t* dest, ptrdiff_t destStride)
 {
     const uint8_t* table = dib + layout.tableOffset;
-    for (int y = 0; y < layout.height; ++y) {
+    for (int y = 0; y < layout.height; ++y)
+    {
         const uint8_t* src = dib + layout.pixelOffset + (layout.height - 1 - y) * layout.rowBytes;
         uint8_t* out = dest + y * destStride;
-        for (int x = 0; x < layout.width; ++x, out += 4) {
-            switch (layout.bitCount) {
-            case 8: {
+        for (int x = 0; x < layout.width; ++x, out += 4)
+        {
+            switch (layout.bitCount)
+            {
+            case 8:
+            {
                 const size_t index = std::min<size_t>(src[x], layout.tableEntries - 1);
                 std::memcpy(out, table + index * 4, 3);
                 out[3] = 0xFF;
@@ -242,7 +249,8 @@ bool COrvBmp::LoadBMP(const char* resourceName)
     Release();
     const uint8_t* data = nullptr;
     size_t size = 0;
-    if (!FindModuleResource(resourceName, MAKEINTRESOURCEA(2), data, size) || !ConvertDib(data, size)) {
+    if (!FindModuleResource(resourceName, MAKEINTRESOURCEA(2), data, size) || !ConvertDib(data, size))
+    {
         Release();
         return false;
     }
@@ -254,11 +262,13 @@ bool COrvBmp::LoadPNG(const char* resourceName)
     Release();
     const uint8_t* data = nullptr;
     size_t size = 0;
-    if (!FindModuleResource(resourceName, "PNG", data, size)) {
+    if (!FindModuleResource(resourceName, "PNG", data, size))
+    {
         OrvTrace("COrvBmp::LoadPNG() - %s", "Failed to find, load or lock the resource.");
         return false;
     }
-    if (size < kPngSignatureSize || png_sig_cmp(data, 0, kPngSignatureSize) != 0) {
+    if (size < kPngSignatureSize || png_sig_cmp(data, 0, kPngSignatureSize) != 0)
+    {
         OrvTrace("COrvBmp::LoadPNG() - %s", "The resource is not a PNG image.");
         return false;
     }
@@ -268,7 +278,8 @@ bool COrvBmp::LoadPNG(const char* resourceName)
 bool COrvBmp::LoadPNGFromMemory(const void* data, size_t size)
 {
     Release();
-    if (data == nullptr) {
+    if (data == nullptr)
+    {
         OrvTrace("COrvBmp::LoadPNGFromMemory() - %s", "No data.");
         return false;
     }
@@ -278,8 +289,8 @@ bool COrvBmp::LoadPNGFromMemory(const void* data, size_t size)
 bool COrvBmp::DecodePng(const uint8_t* data, size_t size)
 {
     PngDecodeState state{data, size, 0, nullptr, nullptr, nullptr, this, false};
-    state.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning,
-        nullptr, PngMalloc, PngFree);
+    state.png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning, nullptr, PngMalloc, PngFree);
     if (state.png != nullptr)
         state.info = png_create_info_struct(state.png);
     bool decoded = false;
@@ -292,8 +303,8 @@ bool COrvBmp::DecodePng(const uint8_t* data, size_t size)
         Unlock();
     if (state.rows != nullptr)
         png_free(state.png, state.rows);
-    png_destroy_read_struct(state.png != nullptr ? &state.png : nullptr,
-        state.info != nullptr ? &state.info : nullptr, nullptr);
+    png_destroy_read_struct(
+        state.png != nullptr ? &state.png : nullptr, state.info != nullptr ? &state.info : nullptr, nullptr);
     if (!decoded)
         Release();
     return decoded;
@@ -303,33 +314,39 @@ bool COrvBmp::LoadPNGFromFile(const char* path, void* buffer, size_t bufferSize)
 {
     Release();
     uint64_t fileSize = 0;
-    if (path == nullptr || !OrvGetFileSize(path, fileSize)) {
+    if (path == nullptr || !OrvGetFileSize(path, fileSize))
+    {
         OrvTrace("COrvBmp::LoadPNGFromFile() - %s", "The file does not exist or is a directory.");
         return false;
     }
-    if (fileSize > kMaxPngFileSize) {
+    if (fileSize > kMaxPngFileSize)
+    {
         OrvTrace("COrvBmp::LoadPNGFromFile() - %s", "The file is too large.");
         return false;
     }
     const size_t size = static_cast<size_t>(fileSize);
     std::unique_ptr<uint8_t, decltype(&std::free)> owned(nullptr, &std::free);
-    if (buffer == nullptr || bufferSize < size) {
+    if (buffer == nullptr || bufferSize < size)
+    {
         // One byte at least, so that an empty file still gets a buffer and fails as a PNG.
         owned.reset(static_cast<uint8_t*>(std::malloc(std::max<size_t>(size, 1))));
-        if (!owned) {
+        if (!owned)
+        {
             OrvTrace("COrvBmp::LoadPNGFromFile() - %s", "Failed to allocate the buffer.");
             return false;
         }
         buffer = owned.get();
     }
     COrvFile file;
-    if (!file.Open(path, kFileModeReadBinary)) {
+    if (!file.Open(path, kFileModeReadBinary))
+    {
         OrvTrace("COrvBmp::LoadPNGFromFile() - %s", "Failed to open the file.");
         return false;
     }
     const size_t read = file.Read(buffer, size);
     file.Close();
-    if (read != size) {
+    if (read != size)
+    {
         OrvTrace("COrvBmp::LoadPNGFromFile() - %s", "Failed to read the whole file.");
         return false;
     }

@@ -4,7 +4,8 @@
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/OrvDrawMath.h"
 
-namespace {
+namespace
+{
 const Gdiplus::ARGB kOpaqueBlack = 0xFF000000u;
 const Gdiplus::ARGB kOpaqueWhite = 0xFFFFFFFFu;
 
@@ -21,7 +22,8 @@ COrvDrawContext::COrvDrawContext(HDC dc) : m_hdc(dc)
 {
     Gdiplus::GpGraphics* graphics = nullptr;
     const GpStatus status = dc != nullptr ? gdip::GdipCreateFromHDC(dc, &graphics) : Gdiplus::InvalidParameter;
-    if (status != Gdiplus::Ok || graphics == nullptr) {
+    if (status != Gdiplus::Ok || graphics == nullptr)
+    {
         RecordGraphics(status);
         if (graphics != nullptr)
             gdip::GdipDeleteGraphics(graphics);
@@ -46,7 +48,8 @@ bool COrvDrawContext::CreatePenAndBrush(const char* who)
 {
     Gdiplus::GpPen* pen = nullptr;
     const GpStatus penStatus = gdip::GdipCreatePen1(kOpaqueBlack, 1.0f, Gdiplus::UnitWorld, &pen);
-    if (penStatus != Gdiplus::Ok || pen == nullptr) {
+    if (penStatus != Gdiplus::Ok || pen == nullptr)
+    {
         RecordPen(penStatus);
         if (pen != nullptr)
             gdip::GdipDeletePen(pen);
@@ -56,7 +59,8 @@ bool COrvDrawContext::CreatePenAndBrush(const char* who)
     m_pPen = pen;
     Gdiplus::GpSolidFill* brush = nullptr;
     const GpStatus brushStatus = gdip::GdipCreateSolidFill(kOpaqueBlack, &brush);
-    if (brushStatus != Gdiplus::Ok || brush == nullptr) {
+    if (brushStatus != Gdiplus::Ok || brush == nullptr)
+    {
         RecordBrush(brushStatus);
         if (brush != nullptr)
             gdip::GdipDeleteBrush(brush);
@@ -182,15 +186,15 @@ void COrvDrawContext::ClearPie(float cx, float cy, float r, float startAngle, fl
 void COrvDrawContext::FillPieBox(const OrvPieBox& box)
 {
     if (HasGraphics())
-        RecordGraphics(gdip::GdipFillPie(m_pGraphics, m_pBrush, box.left, box.top, box.side, box.side,
-            box.startDegrees, box.sweepDegrees));
+        RecordGraphics(gdip::GdipFillPie(
+            m_pGraphics, m_pBrush, box.left, box.top, box.side, box.side, box.startDegrees, box.sweepDegrees));
 }
 
 void COrvDrawContext::DrawArcBox(const OrvPieBox& box)
 {
     if (HasGraphics())
-        RecordGraphics(gdip::GdipDrawArc(m_pGraphics, m_pPen, box.left, box.top, box.side, box.side,
-            box.startDegrees, box.sweepDegrees));
+        RecordGraphics(gdip::GdipDrawArc(
+            m_pGraphics, m_pPen, box.left, box.top, box.side, box.side, box.startDegrees, box.sweepDegrees));
 }
 
 void COrvDrawContext::ClearPieBox(const OrvPieBox& box)
@@ -204,7 +208,8 @@ void COrvDrawContext::ClearPieBox(const OrvPieBox& box)
         return;
     status = gdip::GdipAddPathPie(path, box.left, box.top, box.side, box.side, box.startDegrees, box.sweepDegrees);
     RecordGraphics(status);
-    if (status == Gdiplus::Ok) {
+    if (status == Gdiplus::Ok)
+    {
         status = gdip::GdipSetClipPath(m_pGraphics, path, Gdiplus::CombineModeReplace);
         RecordGraphics(status);
         // Without the clip in place the clear would take the whole surface.
@@ -230,8 +235,8 @@ void COrvDrawContext::DrawBitmapAlpha(const OrvRect& rect, COrvBmp* bitmap, floa
     DrawBitmapAlpha(rect.left, rect.top, OrvRectWidth(rect), OrvRectHeight(rect), bitmap, opacity, sourceX, sourceY);
 }
 
-void COrvDrawContext::DrawBitmapAlpha(int x, int y, int width, int height, COrvBmp* bitmap, float opacity,
-    int sourceX, int sourceY)
+void COrvDrawContext::DrawBitmapAlpha(
+    int x, int y, int width, int height, COrvBmp* bitmap, float opacity, int sourceX, int sourceY)
 {
     Win32CopyBmpAlpha(x, y, width, height, bitmap, opacity, sourceX, sourceY);
 }
@@ -258,8 +263,8 @@ void COrvDrawContext::Win32CopyBmp(int x, int y, int width, int height, COrvBmp*
     if (region == ERROR || region == NULLREGION)
         return;
     OrvCopyArea area{x, y, width, height, sourceX, sourceY};
-    if (!OrvClipWindowCopy(area, OrvRect{box.left, box.top, box.right, box.bottom}, bitmap->GetWidth(),
-            bitmap->GetHeight()))
+    if (!OrvClipWindowCopy(
+            area, OrvRect{box.left, box.top, box.right, box.bottom}, bitmap->GetWidth(), bitmap->GetHeight()))
         return;
     if (m_pGraphics != nullptr)
         RecordGraphics(gdip::GdipFlush(m_pGraphics, Gdiplus::FlushIntentionSync));
@@ -267,16 +272,21 @@ void COrvDrawContext::Win32CopyBmp(int x, int y, int width, int height, COrvBmp*
     // The DIB and its device context live for this copy only: two presents never share one, and
     // every path below deletes both.
     HBITMAP dib = bitmap->CreateDibCopy(area.sx, area.sy, area.w, area.h);
-    if (dib == nullptr) {
+    if (dib == nullptr)
+    {
         OrvTrace("COrvDrawContext::Win32CopyBmp() - %s", "Failed to copy the bitmap.");
         return;
     }
     HDC memory = CreateCompatibleDC(m_hdc);
-    if (memory == nullptr) {
+    if (memory == nullptr)
+    {
         OrvTrace("COrvDrawContext::Win32CopyBmp() - %s", "Failed to call CreateCompatibleDC().");
-    } else {
+    }
+    else
+    {
         HGDIOBJ previous = SelectObject(memory, dib);
-        if (previous != nullptr && previous != HGDI_ERROR) {
+        if (previous != nullptr && previous != HGDI_ERROR)
+        {
             BitBlt(m_hdc, area.x, area.y, area.w, area.h, memory, 0, 0, SRCCOPY);
             SelectObject(memory, previous);
         }
@@ -285,8 +295,8 @@ void COrvDrawContext::Win32CopyBmp(int x, int y, int width, int height, COrvBmp*
     DeleteObject(dib);
 }
 
-void COrvDrawContext::Win32CopyBmpAlpha(int x, int y, int width, int height, COrvBmp* bitmap, float,
-    int sourceX, int sourceY)
+void COrvDrawContext::Win32CopyBmpAlpha(
+    int x, int y, int width, int height, COrvBmp* bitmap, float, int sourceX, int sourceY)
 {
     Win32CopyBmp(x, y, width, height, bitmap, sourceX, sourceY);
 }
@@ -312,8 +322,8 @@ void COrvDrawContext::SetFillColor(uint32_t argb)
         RecordBrush(gdip::GdipSetSolidFillColor(m_pBrush, argb));
 }
 
-void COrvDrawContext::DrawBitmapText(int x, int y, const char* text, int length, COrvBmp* strip, int glyphWidth,
-    int glyphHeight)
+void COrvDrawContext::DrawBitmapText(
+    int x, int y, const char* text, int length, COrvBmp* strip, int glyphWidth, int glyphHeight)
 {
     if (text == nullptr || strip == nullptr)
         return;
@@ -321,7 +331,8 @@ void COrvDrawContext::DrawBitmapText(int x, int y, const char* text, int length,
     const int64_t height = glyphHeight != 0 ? glyphHeight : strip->GetHeight() / 128;
     if (width <= 0 || height <= 0)
         return;
-    for (int i = 0; i < length && text[i] != '\0'; ++i) {
+    for (int i = 0; i < length && text[i] != '\0'; ++i)
+    {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const int64_t cellX = x + width * i;
         if (cellX > INT32_MAX)

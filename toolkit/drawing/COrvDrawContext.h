@@ -67,8 +67,8 @@ public:
     virtual void DrawBitmap(const OrvRect& rect, COrvBmp* bitmap, int sourceX, int sourceY);
     virtual void DrawBitmap(int x, int y, int width, int height, COrvBmp* bitmap, int sourceX, int sourceY);
     virtual void DrawBitmapAlpha(const OrvRect& rect, COrvBmp* bitmap, float opacity, int sourceX, int sourceY);
-    virtual void DrawBitmapAlpha(int x, int y, int width, int height, COrvBmp* bitmap, float opacity,
-        int sourceX, int sourceY);
+    virtual void DrawBitmapAlpha(
+        int x, int y, int width, int height, COrvBmp* bitmap, float opacity, int sourceX, int sourceY);
 
     // Window: fills with opaque white; offscreen: clears to transparent black. Empty and negative
     // rectangles do nothing.
@@ -78,8 +78,8 @@ public:
     // alpha unused, pixels outside the bitmap black. Offscreen: a blend.
     virtual void Win32CopyBmp(int x, int y, int width, int height, COrvBmp* bitmap, int sourceX, int sourceY);
     // Window: the same as Win32CopyBmp, the opacity unused. Offscreen: a blend with the opacity.
-    virtual void Win32CopyBmpAlpha(int x, int y, int width, int height, COrvBmp* bitmap, float opacity,
-        int sourceX, int sourceY);
+    virtual void Win32CopyBmpAlpha(
+        int x, int y, int width, int height, COrvBmp* bitmap, float opacity, int sourceX, int sourceY);
 
     void SetPenColor(uint32_t argb);
     void SetPenWidth(float width);

@@ -12,11 +12,13 @@ COrvOffscreenContext::COrvOffscreenContext(int width, int height)
 {
     static const char kWho[] = "COrvOffscreenContext::COrvOffscreenContext()";
     m_pBitmap.reset(new (std::nothrow) COrvBmp());
-    if (m_pBitmap == nullptr || !m_pBitmap->Create(width, height)) {
+    if (m_pBitmap == nullptr || !m_pBitmap->Create(width, height))
+    {
         OrvTrace("%s - %s", kWho, "Failed to create offscreen bitmap.");
         return;
     }
-    if (!AttachGraphics()) {
+    if (!AttachGraphics())
+    {
         OrvTrace("%s - %s", kWho, "Failed to create a Graphics object.");
         return;
     }
@@ -42,7 +44,8 @@ bool COrvOffscreenContext::AttachGraphics()
     GpStatus status = gdip::GdipCreateBitmapFromScan0(m_pBitmap->GetWidth(), m_pBitmap->GetHeight(),
         m_pBitmap->GetStride(), PixelFormat32bppARGB, m_pPixels, &surface);
     RecordGraphics(status);
-    if (status != Gdiplus::Ok || surface == nullptr) {
+    if (status != Gdiplus::Ok || surface == nullptr)
+    {
         DetachGraphics();
         return false;
     }
@@ -50,7 +53,8 @@ bool COrvOffscreenContext::AttachGraphics()
     Gdiplus::GpGraphics* graphics = nullptr;
     status = gdip::GdipGetImageGraphicsContext(surface, &graphics);
     RecordGraphics(status);
-    if (status != Gdiplus::Ok || graphics == nullptr) {
+    if (status != Gdiplus::Ok || graphics == nullptr)
+    {
         if (graphics != nullptr)
             gdip::GdipDeleteGraphics(graphics);
         DetachGraphics();
@@ -76,14 +80,16 @@ void COrvOffscreenContext::ClearAll()
 {
     const int stride = m_pBitmap->GetStride();
     for (int row = 0; row < m_pBitmap->GetHeight(); ++row)
-        std::memset(m_pPixels + static_cast<ptrdiff_t>(row) * stride, 0, static_cast<size_t>(m_pBitmap->GetWidth()) * 4);
+        std::memset(
+            m_pPixels + static_cast<ptrdiff_t>(row) * stride, 0, static_cast<size_t>(m_pBitmap->GetWidth()) * 4);
 }
 
 bool COrvOffscreenContext::Resize(int width, int height)
 {
     DetachGraphics();
     m_bCreated = false;
-    if (m_pBitmap == nullptr || !m_pBitmap->Recreate(width, height) || !AttachGraphics()) {
+    if (m_pBitmap == nullptr || !m_pBitmap->Recreate(width, height) || !AttachGraphics())
+    {
         OrvTrace("COrvOffscreenContext::Resize() - %s", "Failed to resize.");
         return false;
     }
@@ -106,8 +112,8 @@ void COrvOffscreenContext::Erase(float x, float y, float width, float height)
 }
 
 template <typename BlendRow>
-void COrvOffscreenContext::BlendFrom(int x, int y, int width, int height, COrvBmp* bitmap, int sourceX, int sourceY,
-    BlendRow blendRow)
+void COrvOffscreenContext::BlendFrom(
+    int x, int y, int width, int height, COrvBmp* bitmap, int sourceX, int sourceY, BlendRow blendRow)
 {
     if (!m_bCreated || bitmap == nullptr)
         return;
@@ -118,13 +124,15 @@ void COrvOffscreenContext::BlendFrom(int x, int y, int width, int height, COrvBm
     if (source == nullptr)
         return;
     uint8_t* dest = m_pBitmap->Lock();
-    if (dest == nullptr) {
+    if (dest == nullptr)
+    {
         bitmap->Unlock();
         return;
     }
     const ptrdiff_t sourceStride = bitmap->GetStride();
     const ptrdiff_t destStride = m_pBitmap->GetStride();
-    for (int row = 0; row < area.h; ++row) {
+    for (int row = 0; row < area.h; ++row)
+    {
         blendRow(reinterpret_cast<const uint32_t*>(source + (area.sy + row) * sourceStride) + area.sx,
             reinterpret_cast<uint32_t*>(dest + (area.y + row) * destStride) + area.x, area.w);
     }
@@ -132,23 +140,21 @@ void COrvOffscreenContext::BlendFrom(int x, int y, int width, int height, COrvBm
     bitmap->Unlock();
 }
 
-void COrvOffscreenContext::Win32CopyBmp(int x, int y, int width, int height, COrvBmp* bitmap, int sourceX,
-    int sourceY)
+void COrvOffscreenContext::Win32CopyBmp(int x, int y, int width, int height, COrvBmp* bitmap, int sourceX, int sourceY)
 {
     BlendFrom(x, y, width, height, bitmap, sourceX, sourceY, OrvBlendRow);
 }
 
-void COrvOffscreenContext::Win32CopyBmpAlpha(int x, int y, int width, int height, COrvBmp* bitmap, float opacity,
-    int sourceX, int sourceY)
+void COrvOffscreenContext::Win32CopyBmpAlpha(
+    int x, int y, int width, int height, COrvBmp* bitmap, float opacity, int sourceX, int sourceY)
 {
     BlendFrom(x, y, width, height, bitmap, sourceX, sourceY,
-        [opacity](const uint32_t* source, uint32_t* dest, int count) {
-            OrvBlendRowOpacity(source, dest, count, opacity);
-        });
+        [opacity](const uint32_t* source, uint32_t* dest, int count)
+        { OrvBlendRowOpacity(source, dest, count, opacity); });
 }
 
-void COrvOffscreenContext::CopyTo(COrvDrawContext& target, int x, int y, int width, int height, int sourceX,
-    int sourceY)
+void COrvOffscreenContext::CopyTo(
+    COrvDrawContext& target, int x, int y, int width, int height, int sourceX, int sourceY)
 {
     if (m_bCreated)
         target.DrawBitmap(x, y, width, height, m_pBitmap.get(), sourceX, sourceY);

@@ -25,8 +25,8 @@ public:
 
     void Erase(float x, float y, float width, float height) override;
     void Win32CopyBmp(int x, int y, int width, int height, COrvBmp* bitmap, int sourceX, int sourceY) override;
-    void Win32CopyBmpAlpha(int x, int y, int width, int height, COrvBmp* bitmap, float opacity, int sourceX,
-        int sourceY) override;
+    void Win32CopyBmpAlpha(
+        int x, int y, int width, int height, COrvBmp* bitmap, float opacity, int sourceX, int sourceY) override;
 
     // Draws this buffer's region (sourceX, sourceY, width, height) at (x, y) of target through its
     // DrawBitmap: opaque onto a window context, blended onto an offscreen one.

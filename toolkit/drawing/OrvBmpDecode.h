@@ -9,11 +9,11 @@ struct OrvDibLayout
 {
     int width = 0;
     int height = 0;
-    int bitCount = 0;       // 8, 24 or 32
-    size_t tableOffset = 0; // the colour table follows the header
+    int bitCount = 0;        // 8, 24 or 32
+    size_t tableOffset = 0;  // the colour table follows the header
     size_t tableEntries = 0;
     size_t pixelOffset = 0;
-    size_t rowBytes = 0;    // source bytes a row, padded to 4
+    size_t rowBytes = 0;  // source bytes a row, padded to 4
 };
 
 // Reads and validates the header of the size bytes at dib: a header of 40 to 124 bytes, width and

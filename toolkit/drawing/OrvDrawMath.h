@@ -57,7 +57,8 @@ inline void OrvBlendRowOpacity(const uint32_t* src, uint32_t* dst, int count, fl
 {
     const float unit = OrvClampOpacity(opacity);
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (; i + 4 <= count; i += 4)
+    {
         const uint32_t s0 = src[i], s1 = src[i + 1], s2 = src[i + 2], s3 = src[i + 3];
         const uint32_t d0 = dst[i], d1 = dst[i + 1], d2 = dst[i + 2], d3 = dst[i + 3];
         dst[i] = OrvBlendPixelA16(s0, d0, OrvOpacityA16(s0, unit));
@@ -81,22 +82,26 @@ struct OrvCopyArea
 inline bool OrvClipCopy(OrvCopyArea& area, int destWidth, int destHeight, int srcWidth, int srcHeight)
 {
     int64_t x = area.x, y = area.y, w = area.w, h = area.h, sx = area.sx, sy = area.sy;
-    if (x < 0) {
+    if (x < 0)
+    {
         w += x;
         sx -= x;
         x = 0;
     }
-    if (y < 0) {
+    if (y < 0)
+    {
         h += y;
         sy -= y;
         y = 0;
     }
-    if (sx < 0) {
+    if (sx < 0)
+    {
         w += sx;
         x -= sx;
         sx = 0;
     }
-    if (sy < 0) {
+    if (sy < 0)
+    {
         h += sy;
         y -= sy;
         sy = 0;
@@ -133,13 +138,15 @@ inline int OrvTruncToInt(float v)
 inline bool OrvClipClear(float fx, float fy, float fw, float fh, int width, int height, OrvCopyArea& area)
 {
     int64_t x = OrvTruncToInt(fx), y = OrvTruncToInt(fy), w = OrvTruncToInt(fw), h = OrvTruncToInt(fh);
-    if (x < 0) {
+    if (x < 0)
+    {
         w += x;
         x = 0;
     }
     if (x + w > width)
         w = width - x;
-    if (y < 0) {
+    if (y < 0)
+    {
         h += y;
         y = 0;
     }
@@ -159,13 +166,15 @@ inline bool OrvClipClear(float fx, float fy, float fw, float fh, int width, int 
 inline bool OrvClipWindowCopy(OrvCopyArea& area, const OrvRect& clipBox, int srcWidth, int srcHeight)
 {
     int64_t x = area.x, y = area.y, w = area.w, h = area.h, sx = area.sx, sy = area.sy;
-    if (x < clipBox.left) {
+    if (x < clipBox.left)
+    {
         const int64_t cut = int64_t(clipBox.left) - x;
         w -= cut;
         sx += cut;
         x = clipBox.left;
     }
-    if (y < clipBox.top) {
+    if (y < clipBox.top)
+    {
         const int64_t cut = int64_t(clipBox.top) - y;
         h -= cut;
         sy += cut;

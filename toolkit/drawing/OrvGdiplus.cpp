@@ -2,7 +2,8 @@
 
 #include <mutex>
 
-namespace {
+namespace
+{
 std::mutex g_sessionMutex;
 int g_sessionUsers = 0;
 ULONG_PTR g_sessionToken = 0;
@@ -11,7 +12,8 @@ ULONG_PTR g_sessionToken = 0;
 bool OrvGdiplusAcquire()
 {
     std::lock_guard<std::mutex> guard(g_sessionMutex);
-    if (g_sessionUsers == 0) {
+    if (g_sessionUsers == 0)
+    {
         Gdiplus::GdiplusStartupInput input;
         if (Gdiplus::GdiplusStartup(&g_sessionToken, &input, nullptr) != Gdiplus::Ok)
             return false;
@@ -25,7 +27,8 @@ void OrvGdiplusRelease()
     std::lock_guard<std::mutex> guard(g_sessionMutex);
     if (g_sessionUsers <= 0)
         return;
-    if (--g_sessionUsers == 0) {
+    if (--g_sessionUsers == 0)
+    {
         Gdiplus::GdiplusShutdown(g_sessionToken);
         g_sessionToken = 0;
     }

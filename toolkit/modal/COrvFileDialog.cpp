@@ -60,17 +60,8 @@ void COrvFileDialogListener::OnOrvFileDialogClosed(COrvFileDialog* dialog, int64
 }
 
 COrvFileDialog::COrvFileDialog()
-    : m_pListener(nullptr),
-      m_nFilterIndex(0),
-      m_nUser(0),
-      m_ofn(),
-      m_szFile(),
-      m_szFileTitle(),
-      m_szFilter(),
-      m_szTitle(),
-      m_bListFiltering(true),
-      m_nFilterLength(0),
-      m_bFilterPosted(false)
+    : m_pListener(nullptr), m_nFilterIndex(0), m_nUser(0), m_ofn(), m_szFile(), m_szFileTitle(), m_szFilter(),
+      m_szTitle(), m_bListFiltering(true), m_nFilterLength(0), m_bFilterPosted(false)
 {
 }
 
@@ -276,8 +267,9 @@ void COrvFileDialog::FilterList(HWND hook)
         PIDLIST_ABSOLUTE p;
         ~IdList() { CoTaskMemFree(p); }
     } folderIds{static_cast<PIDLIST_ABSOLUTE>(CoTaskMemAlloc(static_cast<SIZE_T>(idListSize)))};
-    if (!folderIds.p || SendMessageA(dialog, CDM_GETFOLDERIDLIST, static_cast<WPARAM>(idListSize),
-                                     reinterpret_cast<LPARAM>(folderIds.p)) != idListSize)
+    if (!folderIds.p ||
+        SendMessageA(dialog, CDM_GETFOLDERIDLIST, static_cast<WPARAM>(idListSize),
+            reinterpret_cast<LPARAM>(folderIds.p)) != idListSize)
         return;
     ShellRef<IShellFolder> desktop;
     if (FAILED(SHGetDesktopFolder(&desktop.p)) || !desktop.p)

@@ -37,8 +37,8 @@ public:
     virtual void OnOrvFileDialogClosed(COrvFileDialog* dialog, int64_t user);
     // Asked for each folder and file-system file the dialog lists, with its full UTF-8 path;
     // false hides it.
-    virtual bool OnOrvFileDialogBrowseFilterFSRef(COrvFileDialog*, const char* /*path*/, bool /*isFolder*/,
-                                                  int64_t /*user*/)
+    virtual bool OnOrvFileDialogBrowseFilterFSRef(
+        COrvFileDialog*, const char* /*path*/, bool /*isFolder*/, int64_t /*user*/)
     {
         return true;
     }

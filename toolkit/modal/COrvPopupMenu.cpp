@@ -118,8 +118,8 @@ int32_t COrvPopupMenu::Track(int32_t x, int32_t y, HWND window)
         m_hTrackOwner = window;
         // A Cancel from here on either finds the loop running or leaves its message queued for
         // the loop to find at its start.
-        id = static_cast<UINT>(OrvSystem().trackPopupMenu(m_hMenu, TPM_RETURNCMD | TPM_NONOTIFY, point.x, point.y, 0,
-                                                          window, nullptr));
+        id = static_cast<UINT>(
+            OrvSystem().trackPopupMenu(m_hMenu, TPM_RETURNCMD | TPM_NONOTIFY, point.x, point.y, 0, window, nullptr));
         m_hTrackOwner = nullptr;
     }
     // A Cancel that raced the end of the loop leaves its message behind; the window must not

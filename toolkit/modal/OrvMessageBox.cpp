@@ -52,8 +52,8 @@ MessageBoxResult ResultOf(int answer)
 }
 }  // namespace
 
-MessageBoxResult OrvMessageBox(const char* text, const char* caption, HWND owner, MessageBoxButtons buttons,
-                               MessageBoxIcon icon)
+MessageBoxResult OrvMessageBox(
+    const char* text, const char* caption, HWND owner, MessageBoxButtons buttons, MessageBoxIcon icon)
 {
     int answer;
     {
@@ -63,8 +63,7 @@ MessageBoxResult OrvMessageBox(const char* text, const char* caption, HWND owner
     return ResultOf(answer);
 }
 
-MessageBoxResult OrvShowMessage(const char* text, const char* caption, MessageBoxButtons buttons,
-                                MessageBoxIcon icon)
+MessageBoxResult OrvShowMessage(const char* text, const char* caption, MessageBoxButtons buttons, MessageBoxIcon icon)
 {
     return OrvMessageBox(text, caption, nullptr, buttons, icon);
 }

@@ -28,14 +28,13 @@ enum : MessageBoxIcon
 typedef int32_t MessageBoxResult;
 enum : MessageBoxResult
 {
-    kMessageBoxResultOk = 1,      // OK or Yes
-    kMessageBoxResultOther = 2,   // Cancel, No, a closed box, a box that could not be shown
+    kMessageBoxResultOk = 1,           // OK or Yes
+    kMessageBoxResultOther = 2,        // Cancel, No, a closed box, a box that could not be shown
     kMessageBoxResultAbortRetry = -1,  // Abort, Retry, Ignore, Try Again or Continue
 };
 
 // A modal box owned by owner (null: no owner; the editor passes its window's handle).
-MessageBoxResult OrvMessageBox(const char* text, const char* caption, HWND owner, MessageBoxButtons buttons,
-                               MessageBoxIcon icon);
+MessageBoxResult OrvMessageBox(
+    const char* text, const char* caption, HWND owner, MessageBoxButtons buttons, MessageBoxIcon icon);
 // The same without an owner.
-MessageBoxResult OrvShowMessage(const char* text, const char* caption, MessageBoxButtons buttons,
-                                MessageBoxIcon icon);
+MessageBoxResult OrvShowMessage(const char* text, const char* caption, MessageBoxButtons buttons, MessageBoxIcon icon);

@@ -11,13 +11,15 @@
 
 COrvKey* g_pOrvKey = nullptr;
 
-namespace {
+namespace
+{
 int g_keyUsers = 0;
 }
 
 KeyCode OrvTranslateKey(WPARAM virtualKey)
 {
-    switch (virtualKey) {
+    switch (virtualKey)
+    {
     case VK_LEFT:
         return kKeyLeft;
     case VK_RIGHT:
@@ -61,7 +63,8 @@ bool COrvKeyFocus::Attach(COrvKeyFocusListener* listener, HWND parent)
 {
     if (listener == nullptr || parent == nullptr)
         return false;
-    if (listener == m_pHolder) {
+    if (listener == m_pHolder)
+    {
         if (m_hKeyWindow != nullptr && !m_bActive)
             OrvUiThreadRequest(parent, OrvUiRequest::SetFocus, m_hKeyWindow);
         return true;
@@ -71,7 +74,8 @@ bool COrvKeyFocus::Attach(COrvKeyFocusListener* listener, HWND parent)
     COrvKeyFocusListener* old = m_pHolder;
     if (m_bActive)
         OrvUiThreadRequest(parent, OrvUiRequest::SetFocus, nullptr);
-    if (m_bActive && old != nullptr && m_pHolder == old) {
+    if (m_bActive && old != nullptr && m_pHolder == old)
+    {
         m_bActive = false;
         old->OnKeyFocusKilled(this);
     }
@@ -104,9 +108,10 @@ bool COrvKeyFocus::CreateKeyWindow(HWND parent)
     // capture without keys until a UI-thread attach.
     if (!OrvIsWindowThread(parent))
         return false;
-    HWND window = CreateWindowExA(0, "EDIT", "ControlForKeyEvents", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0,
-        -40, 20, 20, parent, reinterpret_cast<HMENU>(1), OrvGetModuleHandle(), nullptr);
-    if (window == nullptr) {
+    HWND window = CreateWindowExA(0, "EDIT", "ControlForKeyEvents", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, -40, 20,
+        20, parent, reinterpret_cast<HMENU>(1), OrvGetModuleHandle(), nullptr);
+    if (window == nullptr)
+    {
         OrvTrace("COrvKeyFocus::CreateKeyWindow() - Failed to create the key window.");
         return false;
     }
@@ -114,13 +119,15 @@ bool COrvKeyFocus::CreateKeyWindow(HWND parent)
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     WNDPROC own = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
     bool ok = GetLastError() == 0 && own != nullptr;
-    if (ok) {
+    if (ok)
+    {
         m_pEditProc = own;
         SetLastError(0);
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
         ok = GetLastError() == 0;
     }
-    if (!ok) {
+    if (!ok)
+    {
         OrvTrace("COrvKeyFocus::CreateKeyWindow() - Failed to subclass the key window %p.", static_cast<void*>(window));
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         if (m_pEditProc != nullptr)
@@ -140,7 +147,8 @@ void COrvKeyFocus::DestroyKeyWindow()
         return;
     m_hKeyWindow = nullptr;
     m_bActive = false;
-    if (IsWindow(window)) {
+    if (IsWindow(window))
+    {
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         if (m_pEditProc != nullptr)
             SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pEditProc));
@@ -155,13 +163,15 @@ LRESULT CALLBACK COrvKeyFocus::SubclassProc(HWND window, UINT message, WPARAM wP
     COrvKeyFocus* self = reinterpret_cast<COrvKeyFocus*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (self == nullptr || self->m_pEditProc == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
-    switch (message) {
+    switch (message)
+    {
     case WM_SETFOCUS:
         return self->OnSetFocusMessage(message, wParam, lParam);
     case WM_KILLFOCUS:
         return self->OnKillFocusMessage(message, wParam, lParam);
     case WM_GETDLGCODE:
-        if (wParam == VK_RETURN) {
+        if (wParam == VK_RETURN)
+        {
             self->OnCharMessage(WM_CHAR, kKeyEnter, lParam);
             return -1;
         }
@@ -172,12 +182,14 @@ LRESULT CALLBACK COrvKeyFocus::SubclassProc(HWND window, UINT message, WPARAM wP
         return self->OnKeyUpMessage(message, wParam, lParam);
     case WM_CHAR:
         return self->OnCharMessage(message, wParam, lParam);
-    case WM_NCDESTROY: {
+    case WM_NCDESTROY:
+    {
         // The window goes: nothing of this object is reached through it again.
         WNDPROC own = self->m_pEditProc;
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
-        if (self->m_hKeyWindow == window) {
+        if (self->m_hKeyWindow == window)
+        {
             self->m_hKeyWindow = nullptr;
             self->m_bActive = false;
         }
@@ -243,14 +255,16 @@ void COrvKey::Release() { OrvReleaseShared(g_pOrvKey, g_keyUsers); }
 void COrvKey::SetFocus(COrvKeyListener* listener, HWND window)
 {
     OrvTrace("COrvKey::SetFocus(%p, %p)", static_cast<void*>(listener), static_cast<void*>(window));
-    if (listener == m_pHolder) {
+    if (listener == m_pHolder)
+    {
         OrvTrace("COrvKey::SetFocus() - already focused.");
         return;
     }
     if (m_pHolder != nullptr)
         OrvUiThreadRequest(window != nullptr ? window : m_hWindow, OrvUiRequest::SetFocus, nullptr);
     m_pHolder = listener;
-    if (window != nullptr) {
+    if (window != nullptr)
+    {
         m_hWindow = window;
         OrvUiThreadRequest(window, OrvUiRequest::SetFocus, window);
     }

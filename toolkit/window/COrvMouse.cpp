@@ -8,13 +8,15 @@
 
 COrvMouse* g_pOrvMouse = nullptr;
 
-namespace {
+namespace
+{
 int g_mouseUsers = 0;
 HCURSOR g_cursors[kCursorCount] = {};
 
 void LoadCursorTable()
 {
-    for (CursorIndex index = 0; index < kCursorCount; ++index) {
+    for (CursorIndex index = 0; index < kCursorCount; ++index)
+    {
         LPCSTR id = IDC_ARROW;
         if (index == kCursorIBeam)
             id = IDC_IBEAM;
@@ -34,12 +36,14 @@ void LoadCursorTable()
 
 bool COrvMouse::Create()
 {
-    return OrvAcquireShared(g_pOrvMouse, g_mouseUsers, [] {
-        COrvMouse* mouse = new (std::nothrow) COrvMouse();
-        if (mouse != nullptr)
-            LoadCursorTable();
-        return mouse;
-    });
+    return OrvAcquireShared(g_pOrvMouse, g_mouseUsers,
+        []
+        {
+            COrvMouse* mouse = new (std::nothrow) COrvMouse();
+            if (mouse != nullptr)
+                LoadCursorTable();
+            return mouse;
+        });
 }
 
 void COrvMouse::Release() { OrvReleaseShared(g_pOrvMouse, g_mouseUsers); }
@@ -55,7 +59,8 @@ void COrvMouse::SetCapture(COrvMouseListener* listener, HWND window)
 {
     // Moving the Win32 capture may send WM_CAPTURECHANGED first, which already tells the
     // holder; the holder is read after the move so that it is told once.
-    if (window != nullptr) {
+    if (window != nullptr)
+    {
         m_hCaptureWindow = window;
         if (!OrvIsWindowThread(window))
             OrvUiThreadRequest(window, OrvUiRequest::SetCapture, window);

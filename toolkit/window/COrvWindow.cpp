@@ -41,9 +41,11 @@ COrvWindowLayer* COrvWindow::LayerTaking(int index, int x, int y) const
 
 bool COrvWindow::RouteToLayers(LocalForm dispatch, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    for (int i = GetLayerCount() - 1; i >= 0; --i) {
+    for (int i = GetLayerCount() - 1; i >= 0; --i)
+    {
         COrvWindowLayer* layer = LayerTaking(i, x, y);
-        if (layer != nullptr && (layer->*dispatch)(mouse, x - layer->GetRect().left, y - layer->GetRect().top, modifiers))
+        if (layer != nullptr &&
+            (layer->*dispatch)(mouse, x - layer->GetRect().left, y - layer->GetRect().top, modifiers))
             return true;
     }
     return false;
@@ -60,31 +62,92 @@ bool COrvWindow::FromScreen(LocalForm dispatch, COrvMouse* mouse, int x, int y, 
 
 // Local forms go to the layers from the top down; screen forms first record the event and turn
 // the desktop point into client coordinates.
-bool COrvWindow::OnLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchLButtonDown, m, x, y, k); }
-bool COrvWindow::OnLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchLButtonDblClk, m, x, y, k); }
-bool COrvWindow::OnLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchLButtonUp, m, x, y, k); }
-bool COrvWindow::OnRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchRButtonDown, m, x, y, k); }
-bool COrvWindow::OnRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchRButtonDblClk, m, x, y, k); }
-bool COrvWindow::OnRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchRButtonUp, m, x, y, k); }
-bool COrvWindow::OnMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchMButtonDown, m, x, y, k); }
-bool COrvWindow::OnMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchMButtonDblClk, m, x, y, k); }
-bool COrvWindow::OnMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchMButtonUp, m, x, y, k); }
-bool COrvWindow::OnMouseMove(COrvMouse* m, int x, int y, ModifierKeys k) { return RouteToLayers(&COrvWindowLayer::DispatchMouseMove, m, x, y, k); }
+bool COrvWindow::OnLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return RouteToLayers(&COrvWindowLayer::DispatchLButtonDown, m, x, y, k);
+}
+bool COrvWindow::OnLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return RouteToLayers(&COrvWindowLayer::DispatchLButtonDblClk, m, x, y, k);
+}
+bool COrvWindow::OnLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return RouteToLayers(&COrvWindowLayer::DispatchLButtonUp, m, x, y, k);
+}
+bool COrvWindow::OnRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return RouteToLayers(&COrvWindowLayer::DispatchRButtonDown, m, x, y, k);
+}
+bool COrvWindow::OnRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return RouteToLayers(&COrvWindowLayer::DispatchRButtonDblClk, m, x, y, k);
+}
+bool COrvWindow::OnRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return RouteToLayers(&COrvWindowLayer::DispatchRButtonUp, m, x, y, k);
+}
+bool COrvWindow::OnMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return RouteToLayers(&COrvWindowLayer::DispatchMButtonDown, m, x, y, k);
+}
+bool COrvWindow::OnMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return RouteToLayers(&COrvWindowLayer::DispatchMButtonDblClk, m, x, y, k);
+}
+bool COrvWindow::OnMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return RouteToLayers(&COrvWindowLayer::DispatchMButtonUp, m, x, y, k);
+}
+bool COrvWindow::OnMouseMove(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return RouteToLayers(&COrvWindowLayer::DispatchMouseMove, m, x, y, k);
+}
 
-bool COrvWindow::OnScreenLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonDown, m, x, y, k); }
-bool COrvWindow::OnScreenLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonDblClk, m, x, y, k); }
-bool COrvWindow::OnScreenLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonUp, m, x, y, k); }
-bool COrvWindow::OnScreenRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonDown, m, x, y, k); }
-bool COrvWindow::OnScreenRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonDblClk, m, x, y, k); }
-bool COrvWindow::OnScreenRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonUp, m, x, y, k); }
-bool COrvWindow::OnScreenMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonDown, m, x, y, k); }
-bool COrvWindow::OnScreenMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonDblClk, m, x, y, k); }
-bool COrvWindow::OnScreenMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonUp, m, x, y, k); }
-bool COrvWindow::OnScreenMouseMove(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMouseMove, m, x, y, k); }
+bool COrvWindow::OnScreenLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchLButtonDown, m, x, y, k);
+}
+bool COrvWindow::OnScreenLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchLButtonDblClk, m, x, y, k);
+}
+bool COrvWindow::OnScreenLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchLButtonUp, m, x, y, k);
+}
+bool COrvWindow::OnScreenRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchRButtonDown, m, x, y, k);
+}
+bool COrvWindow::OnScreenRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchRButtonDblClk, m, x, y, k);
+}
+bool COrvWindow::OnScreenRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchRButtonUp, m, x, y, k);
+}
+bool COrvWindow::OnScreenMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchMButtonDown, m, x, y, k);
+}
+bool COrvWindow::OnScreenMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchMButtonDblClk, m, x, y, k);
+}
+bool COrvWindow::OnScreenMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchMButtonUp, m, x, y, k);
+}
+bool COrvWindow::OnScreenMouseMove(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchMouseMove, m, x, y, k);
+}
 
 bool COrvWindow::OnMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers)
 {
-    for (int i = GetLayerCount() - 1; i >= 0; --i) {
+    for (int i = GetLayerCount() - 1; i >= 0; --i)
+    {
         COrvWindowLayer* layer = LayerTaking(i, x, y);
         if (layer != nullptr &&
             layer->DispatchMouseWheel(mouse, x - layer->GetRect().left, y - layer->GetRect().top, 0, delta, modifiers))
@@ -121,7 +184,8 @@ void COrvWindow::PresentRect(const OrvRect* rect)
 {
     if (m_hWnd == nullptr)
         return;
-    if (rect == nullptr) {
+    if (rect == nullptr)
+    {
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
         return;
     }
@@ -154,7 +218,8 @@ void COrvWindow::UpdateRect(const OrvRect& rect, bool immediate)
 {
     if (m_pBaseLayer == nullptr || m_pBaseLayer->GetContext() == nullptr)
         return;
-    if (!immediate) {
+    if (!immediate)
+    {
         AddDirtyRect(&rect);
         return;
     }
@@ -167,7 +232,8 @@ void COrvWindow::UpdateRect(const OrvRect& rect, bool immediate)
     const OrvRect& baseRect = m_pBaseLayer->GetRect();
     base->ClearRect(static_cast<float>(x - baseRect.left), static_cast<float>(y - baseRect.top),
         static_cast<float>(width), static_cast<float>(height));
-    for (COrvWindowLayer* layer : m_layers) {
+    for (COrvWindowLayer* layer : m_layers)
+    {
         if (!layer->IsVisible() || layer->GetContext() == nullptr)
             continue;
         const OrvRect& r = layer->GetRect();
@@ -180,8 +246,8 @@ void COrvWindow::CopyComposedTo(COrvDrawContext& target, const OrvRect& rect)
 {
     if (m_pBaseLayer == nullptr || m_pBaseLayer->GetContext() == nullptr)
         return;
-    m_pBaseLayer->GetContext()->CopyTo(target, rect.left, rect.top, OrvRectWidth(rect), OrvRectHeight(rect),
-        rect.left, rect.top);
+    m_pBaseLayer->GetContext()->CopyTo(
+        target, rect.left, rect.top, OrvRectWidth(rect), OrvRectHeight(rect), rect.left, rect.top);
 }
 
 void COrvWindow::ComposeAll(bool redraw)
@@ -199,9 +265,12 @@ bool COrvWindow::AddLayer(COrvWindowLayer* layer, bool redraw)
 {
     if (layer == nullptr || FindLayer(layer) >= 0)
         return false;
-    try {
+    try
+    {
         m_layers.push_back(layer);
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         return false;
     }
     layer->SetWindow(this);
@@ -242,7 +311,8 @@ bool COrvWindow::ReplaceLayer(COrvWindowLayer* oldLayer, COrvWindowLayer* newLay
 bool COrvWindow::MoveLayer(COrvWindowLayer* layer, int where, bool redraw)
 {
     const int index = FindLayer(layer);
-    if (index < 0) {
+    if (index < 0)
+    {
         OrvTrace("COrvWindow::MoveLayer() - Layer is not found.");
         return false;
     }
@@ -268,7 +338,8 @@ bool COrvWindow::CreateBaseLayerOfSize(int width, int height)
     m_pBaseLayer = new (std::nothrow) COrvWindowLayer();
     if (m_pBaseLayer == nullptr)
         return false;
-    if (!m_pBaseLayer->Create(0, 0, width, height, this)) {
+    if (!m_pBaseLayer->Create(0, 0, width, height, this))
+    {
         delete m_pBaseLayer;
         m_pBaseLayer = nullptr;
         return false;
@@ -280,7 +351,8 @@ void COrvWindow::DestroyLayers()
 {
     while (!m_layers.empty())
         RemoveLayer(m_layers.back(), false);
-    if (m_pBaseLayer != nullptr) {
+    if (m_pBaseLayer != nullptr)
+    {
         m_pBaseLayer->Destroy();
         delete m_pBaseLayer;
         m_pBaseLayer = nullptr;
@@ -327,7 +399,8 @@ void COrvWindow::OnSize(int width, int height)
         m_pBaseLayer->SetSize(width, height, true);
 }
 
-namespace {
+namespace
+{
 // A point mapped between the window's client area and the screen; unchanged on failure.
 bool MapPoint(HWND window, OrvPoint& point, BOOL(WINAPI* map)(HWND, LPPOINT))
 {

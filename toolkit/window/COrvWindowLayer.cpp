@@ -32,7 +32,8 @@ bool COrvWindowLayer::HoldsCapture() const
 bool COrvWindowLayer::Create(int x, int y, int width, int height, COrvWindow* window)
 {
     COrvOffscreenContext* context = new (std::nothrow) COrvOffscreenContext(width, height);
-    if (context == nullptr || !context->IsCreated()) {
+    if (context == nullptr || !context->IsCreated())
+    {
         delete context;
         return false;
     }
@@ -86,9 +87,10 @@ bool COrvWindowLayer::SetSize(int width, int height, bool redraw)
     m_rect.right = m_rect.left + width;
     m_rect.bottom = m_rect.top + height;
     OnSized(width, height);
-    if (redraw && m_pWindow != nullptr) {
-        const OrvRect area{m_rect.left, m_rect.top, m_rect.left + std::max(oldWidth, width),
-            m_rect.top + std::max(oldHeight, height)};
+    if (redraw && m_pWindow != nullptr)
+    {
+        const OrvRect area{
+            m_rect.left, m_rect.top, m_rect.left + std::max(oldWidth, width), m_rect.top + std::max(oldHeight, height)};
         m_pWindow->UpdateRect(area, true);
     }
     return true;
@@ -102,7 +104,8 @@ bool COrvWindowLayer::SetPos(int x, int y, bool redraw)
     OnMoving(x, y, redraw);
     OrvSetRect(m_rect, x, y, x + GetWidth(), y + GetHeight());
     OnMoved(x, y);
-    if (m_pWindow != nullptr && m_bVisible) {
+    if (m_pWindow != nullptr && m_bVisible)
+    {
         OrvRect area;
         OrvUnionRect(area, old, m_rect);
         m_pWindow->UpdateRect(area, redraw);
@@ -128,9 +131,12 @@ bool COrvWindowLayer::AddControl(COrvControl* control, bool redraw)
 {
     if (control == nullptr)
         return false;
-    try {
+    try
+    {
         m_controls.push_back(control);
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         return false;
     }
     control->SetLayer(this);
@@ -171,8 +177,8 @@ void COrvWindowLayer::InvalidateRect(const OrvRect& rect)
 {
     if (!m_bCreated || m_pWindow == nullptr)
         return;
-    const OrvRect moved{rect.left + m_rect.left, rect.top + m_rect.top, rect.right + m_rect.left,
-        rect.bottom + m_rect.top};
+    const OrvRect moved{
+        rect.left + m_rect.left, rect.top + m_rect.top, rect.right + m_rect.left, rect.bottom + m_rect.top};
     m_pWindow->PresentRect(&moved);
 }
 
@@ -186,8 +192,8 @@ void COrvWindowLayer::RedrawRect(const OrvRect& rect, bool immediate)
 {
     if (!m_bCreated || m_pWindow == nullptr)
         return;
-    const OrvRect moved{rect.left + m_rect.left, rect.top + m_rect.top, rect.right + m_rect.left,
-        rect.bottom + m_rect.top};
+    const OrvRect moved{
+        rect.left + m_rect.left, rect.top + m_rect.top, rect.right + m_rect.left, rect.bottom + m_rect.top};
     m_pWindow->UpdateRect(moved, immediate);
 }
 
@@ -229,7 +235,8 @@ bool COrvWindowLayer::ScreenToLayer(OrvPoint& point) const
 
 COrvControl* COrvWindowLayer::FindControlAt(int x, int y, bool visibleOnly) const
 {
-    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
+    {
         const OrvRect& r = (*it)->GetRect();
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom && (!visibleOnly || (*it)->IsVisible()))
             return *it;
@@ -270,9 +277,11 @@ COrvControl* COrvWindowLayer::ControlTaking(size_t index, int x, int y) const
 bool COrvWindowLayer::Dispatch(MouseForm form, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     const bool layerHoldsCapture = mouse != nullptr && mouse->GetCaptureListener() == this;
-    if (!layerHoldsCapture) {
+    if (!layerHoldsCapture)
+    {
         // By index, read again after each call: a handler may remove controls.
-        for (size_t i = 0; i < m_controls.size(); ++i) {
+        for (size_t i = 0; i < m_controls.size(); ++i)
+        {
             COrvControl* control = ControlTaking(i, x, y);
             if (control != nullptr &&
                 (control->*form)(mouse, x - control->GetRect().left, y - control->GetRect().top, modifiers))
@@ -292,35 +301,98 @@ bool COrvWindowLayer::FromScreen(bool (COrvWindowLayer::*dispatch)(COrvMouse*, i
 
 // Local forms: the controls under the pointer first, then the layer itself. Screen forms: the
 // same after the desktop point is turned into layer coordinates.
-bool COrvWindowLayer::DispatchLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnLButtonDown, m, x, y, k); }
-bool COrvWindowLayer::DispatchLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnLButtonDblClk, m, x, y, k); }
-bool COrvWindowLayer::DispatchLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnLButtonUp, m, x, y, k); }
-bool COrvWindowLayer::DispatchRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnRButtonDown, m, x, y, k); }
-bool COrvWindowLayer::DispatchRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnRButtonDblClk, m, x, y, k); }
-bool COrvWindowLayer::DispatchRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnRButtonUp, m, x, y, k); }
-bool COrvWindowLayer::DispatchMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnMButtonDown, m, x, y, k); }
-bool COrvWindowLayer::DispatchMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnMButtonDblClk, m, x, y, k); }
-bool COrvWindowLayer::DispatchMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnMButtonUp, m, x, y, k); }
-bool COrvWindowLayer::DispatchMouseMove(COrvMouse* m, int x, int y, ModifierKeys k) { return Dispatch(&COrvMouseListener::OnMouseMove, m, x, y, k); }
+bool COrvWindowLayer::DispatchLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return Dispatch(&COrvMouseListener::OnLButtonDown, m, x, y, k);
+}
+bool COrvWindowLayer::DispatchLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return Dispatch(&COrvMouseListener::OnLButtonDblClk, m, x, y, k);
+}
+bool COrvWindowLayer::DispatchLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return Dispatch(&COrvMouseListener::OnLButtonUp, m, x, y, k);
+}
+bool COrvWindowLayer::DispatchRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return Dispatch(&COrvMouseListener::OnRButtonDown, m, x, y, k);
+}
+bool COrvWindowLayer::DispatchRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return Dispatch(&COrvMouseListener::OnRButtonDblClk, m, x, y, k);
+}
+bool COrvWindowLayer::DispatchRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return Dispatch(&COrvMouseListener::OnRButtonUp, m, x, y, k);
+}
+bool COrvWindowLayer::DispatchMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return Dispatch(&COrvMouseListener::OnMButtonDown, m, x, y, k);
+}
+bool COrvWindowLayer::DispatchMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return Dispatch(&COrvMouseListener::OnMButtonDblClk, m, x, y, k);
+}
+bool COrvWindowLayer::DispatchMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return Dispatch(&COrvMouseListener::OnMButtonUp, m, x, y, k);
+}
+bool COrvWindowLayer::DispatchMouseMove(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return Dispatch(&COrvMouseListener::OnMouseMove, m, x, y, k);
+}
 
-bool COrvWindowLayer::OnScreenLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonDown, m, x, y, k); }
-bool COrvWindowLayer::OnScreenLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonDblClk, m, x, y, k); }
-bool COrvWindowLayer::OnScreenLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchLButtonUp, m, x, y, k); }
-bool COrvWindowLayer::OnScreenRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonDown, m, x, y, k); }
-bool COrvWindowLayer::OnScreenRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonDblClk, m, x, y, k); }
-bool COrvWindowLayer::OnScreenRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchRButtonUp, m, x, y, k); }
-bool COrvWindowLayer::OnScreenMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonDown, m, x, y, k); }
-bool COrvWindowLayer::OnScreenMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonDblClk, m, x, y, k); }
-bool COrvWindowLayer::OnScreenMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMButtonUp, m, x, y, k); }
-bool COrvWindowLayer::OnScreenMouseMove(COrvMouse* m, int x, int y, ModifierKeys k) { return FromScreen(&COrvWindowLayer::DispatchMouseMove, m, x, y, k); }
+bool COrvWindowLayer::OnScreenLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchLButtonDown, m, x, y, k);
+}
+bool COrvWindowLayer::OnScreenLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchLButtonDblClk, m, x, y, k);
+}
+bool COrvWindowLayer::OnScreenLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchLButtonUp, m, x, y, k);
+}
+bool COrvWindowLayer::OnScreenRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchRButtonDown, m, x, y, k);
+}
+bool COrvWindowLayer::OnScreenRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchRButtonDblClk, m, x, y, k);
+}
+bool COrvWindowLayer::OnScreenRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchRButtonUp, m, x, y, k);
+}
+bool COrvWindowLayer::OnScreenMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchMButtonDown, m, x, y, k);
+}
+bool COrvWindowLayer::OnScreenMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchMButtonDblClk, m, x, y, k);
+}
+bool COrvWindowLayer::OnScreenMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchMButtonUp, m, x, y, k);
+}
+bool COrvWindowLayer::OnScreenMouseMove(COrvMouse* m, int x, int y, ModifierKeys k)
+{
+    return FromScreen(&COrvWindowLayer::DispatchMouseMove, m, x, y, k);
+}
 
 bool COrvWindowLayer::DispatchMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers)
 {
-    if (mouse == nullptr || mouse->GetCaptureListener() != this) {
-        for (size_t i = 0; i < m_controls.size(); ++i) {
+    if (mouse == nullptr || mouse->GetCaptureListener() != this)
+    {
+        for (size_t i = 0; i < m_controls.size(); ++i)
+        {
             COrvControl* control = ControlTaking(i, x, y);
             if (control != nullptr &&
-                control->OnMouseWheel(mouse, x - control->GetRect().left, y - control->GetRect().top, 0, delta, modifiers))
+                control->OnMouseWheel(
+                    mouse, x - control->GetRect().left, y - control->GetRect().top, 0, delta, modifiers))
                 return true;
         }
     }

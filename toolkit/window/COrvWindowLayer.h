@@ -113,8 +113,8 @@ private:
     // The control at index when it is visible, enabled and under (x, y); else null.
     COrvControl* ControlTaking(size_t index, int x, int y) const;
     bool Dispatch(MouseForm form, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
-    bool FromScreen(bool (COrvWindowLayer::*dispatch)(COrvMouse*, int, int, ModifierKeys), COrvMouse* mouse,
-        int x, int y, ModifierKeys modifiers);
+    bool FromScreen(bool (COrvWindowLayer::*dispatch)(COrvMouse*, int, int, ModifierKeys), COrvMouse* mouse, int x,
+        int y, ModifierKeys modifiers);
 
     bool m_bCreated = false;
     OrvRect m_rect{0, 0, 0, 0};

@@ -7,7 +7,8 @@
 template <class T, class Make>
 bool OrvAcquireShared(T*& object, int& users, Make make)
 {
-    if (object == nullptr) {
+    if (object == nullptr)
+    {
         object = make();
         if (object == nullptr)
             return false;
@@ -22,7 +23,8 @@ void OrvReleaseShared(T*& object, int& users)
 {
     if (users <= 0)
         return;
-    if (--users == 0) {
+    if (--users == 0)
+    {
         delete object;
         object = nullptr;
     }

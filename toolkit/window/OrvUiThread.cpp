@@ -10,7 +10,8 @@ bool OrvIsWindowThread(HWND window)
 void OrvHandleUiRequest(HWND window, WPARAM request, LPARAM lParam)
 {
     HWND target = reinterpret_cast<HWND>(lParam);
-    switch (static_cast<OrvUiRequest>(request)) {
+    switch (static_cast<OrvUiRequest>(request))
+    {
     case OrvUiRequest::SetFocus:
         if (target == nullptr || IsWindow(target))
             ::SetFocus(target);
@@ -19,7 +20,8 @@ void OrvHandleUiRequest(HWND window, WPARAM request, LPARAM lParam)
         if (IsWindow(target))
             ::SetCapture(target);
         break;
-    case OrvUiRequest::ReleaseCapture: {
+    case OrvUiRequest::ReleaseCapture:
+    {
         HWND holder = ::GetCapture();
         if (holder != nullptr && (holder == target || IsChild(target, holder)))
             ::ReleaseCapture();
@@ -39,7 +41,8 @@ void OrvUiThreadRequest(HWND window, OrvUiRequest request, HWND target)
 {
     if (window == nullptr)
         return;
-    if (OrvIsWindowThread(window)) {
+    if (OrvIsWindowThread(window))
+    {
         OrvHandleUiRequest(window, static_cast<WPARAM>(request), reinterpret_cast<LPARAM>(target));
         return;
     }

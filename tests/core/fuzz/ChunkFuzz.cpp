@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NUVQ_FUZZ_CHECK(!handedOut.empty(), "GetChunk hands out the accepted state");
     again = handedOut;
     NUVQ_FUZZ_CHECK(plugin.SetChunk(again.data(), static_cast<VstInt32>(again.size()), kPreset) == 1,
-                    "the plug-in's own chunk is accepted");
+        "the plug-in's own chunk is accepted");
     PlayLoaded(plugin);
     Snapshot(plugin, kPreset, reloaded);
     NUVQ_FUZZ_CHECK(reloaded == handedOut, "the chunk round-trips");

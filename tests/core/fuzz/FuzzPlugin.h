@@ -12,14 +12,14 @@
 
 #include "UnitPlugin.h"
 
-#define NUVQ_FUZZ_CHECK(condition, what)                                                          \
-    do                                                                                            \
-    {                                                                                             \
-        if (!(condition))                                                                         \
-        {                                                                                         \
-            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, __FILE__, __LINE__);   \
-            std::abort();                                                                         \
-        }                                                                                         \
+#define NUVQ_FUZZ_CHECK(condition, what)                                                                               \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition))                                                                                              \
+        {                                                                                                              \
+            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, __FILE__, __LINE__);                         \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 namespace nuvq_test
@@ -28,7 +28,8 @@ namespace nuvq_test
 // reach the effect stays one short block.
 inline CR4417FxVst& FuzzPlugin()
 {
-    static const std::unique_ptr<CR4417FxVst> plugin = [] {
+    static const std::unique_ptr<CR4417FxVst> plugin = []
+    {
         std::unique_ptr<CR4417FxVst> p = MakePlugin();
         p->setSampleRate(8000.0f);
         p->resume();
@@ -45,7 +46,8 @@ inline void PlayLoaded(CR4417FxVst& plugin) { PlayOutChange(plugin, false, 160);
 // Every value of every record the plug-in holds finite and in [0, 1].
 inline bool StateIsSafe(CR4417FxVst& plugin)
 {
-    auto safe = [](const ProgramRecord& record) {
+    auto safe = [](const ProgramRecord& record)
+    {
         for (float v : record.param)
             if (!(v >= 0.0f && v <= 1.0f))
                 return false;

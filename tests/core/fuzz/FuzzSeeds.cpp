@@ -23,13 +23,14 @@ bool Write(const fs::path& folder, const std::string& name, const Bytes& bytes)
 }
 
 // The file and its first `length` bytes for each length shorter than it.
-bool WriteWithTruncations(const fs::path& folder, const std::string& name, const Bytes& bytes,
-                          std::initializer_list<size_t> lengths)
+bool WriteWithTruncations(
+    const fs::path& folder, const std::string& name, const Bytes& bytes, std::initializer_list<size_t> lengths)
 {
     bool ok = Write(folder, name, bytes);
     for (size_t length : lengths)
         if (length < bytes.size())
-            ok = Write(folder, name + "-cut" + std::to_string(length), Bytes(bytes.begin(), bytes.begin() + length)) && ok;
+            ok = Write(folder, name + "-cut" + std::to_string(length), Bytes(bytes.begin(), bytes.begin() + length)) &&
+                ok;
     return ok;
 }
 
@@ -68,16 +69,19 @@ int main(int argc, char** argv)
         }
         const std::string tag = fresh ? "fresh" : "distinct";
         ok = WriteWithTruncations(program, tag + ".program", ChunkOf(*plugin, true),
-                                  {kProgramCodeAt, kProgramVersionAt, kProgramParamsAt, 100}) && ok;
+                 {kProgramCodeAt, kProgramVersionAt, kProgramParamsAt, 100}) &&
+            ok;
         ok = WriteWithTruncations(bank, tag + ".bank", ChunkOf(*plugin, false),
-                                  {1024, ProgramAt(1) + 36, kBankCurrentAt, kBankEditAt + 36, kBankSavedAt + 36}) && ok;
+                 {1024, ProgramAt(1) + 36, kBankCurrentAt, kBankEditAt + 36, kBankSavedAt + 36}) &&
+            ok;
         for (const bool isPreset : {true, false})
         {
             const std::string name = tag + (isPreset ? ".fxp" : ".fxb");
             ok = plugin->SaveFxFile((files / name).string().c_str(), isPreset, false) && ok;
             const size_t header = FxHeaderSize(isPreset);
-            ok = WriteWithTruncations(files, name, ReadWholeFile((files / name).string()),
-                                      {header - 4, header, header + 100}) && ok;
+            ok = WriteWithTruncations(
+                     files, name, ReadWholeFile((files / name).string()), {header - 4, header, header + 100}) &&
+                ok;
         }
     }
     if (!ok)

@@ -30,13 +30,14 @@ void ExpectContinuousAt(float (*curve)(float), float at, const char* name)
 {
     const float below = std::nextafter(at, -1e9f);
     const float maxSlope = 1.0f;
-    EXPECT_NEAR(curve(below), curve(at), maxSlope * (at - below) + 2e-6f * std::fabs(curve(at))) << name << " at " << at;
+    EXPECT_NEAR(curve(below), curve(at), maxSlope * (at - below) + 2e-6f * std::fabs(curve(at)))
+        << name << " at " << at;
 }
 
 TEST(Curves, LfoRate)
 {
-    const Point points[] = {{0.0f, 0.0f},   {50.0f, 1.0f},   {99.9f, 1.998f}, {100.0f, 2.0f}, {130.0f, 3.5f},
-                            {160.0f, 5.0f}, {185.0f, 7.5f},  {210.0f, 10.0f}, {250.0f, 30.0f}};
+    const Point points[] = {{0.0f, 0.0f}, {50.0f, 1.0f}, {99.9f, 1.998f}, {100.0f, 2.0f}, {130.0f, 3.5f},
+        {160.0f, 5.0f}, {185.0f, 7.5f}, {210.0f, 10.0f}, {250.0f, 30.0f}};
     ExpectPoints(LfoRateCurve, points, sizeof points / sizeof points[0], "LfoRateCurve");
     for (float b : {100.0f, 160.0f, 210.0f})
         ExpectContinuousAt(LfoRateCurve, b, "LfoRateCurve");
@@ -47,8 +48,8 @@ TEST(Curves, LfoRate)
 
 TEST(Curves, LfoRateOffsetIsOddAndContinuous)
 {
-    const Point points[] = {{0.0f, 0.0f},    {25.0f, 1.0f},    {50.0f, 2.0f},  {-60.0f, -3.0f}, {80.0f, 5.0f},
-                            {-92.5f, -7.5f}, {105.0f, 10.0f},  {-120.0f, -25.0f}};
+    const Point points[] = {{0.0f, 0.0f}, {25.0f, 1.0f}, {50.0f, 2.0f}, {-60.0f, -3.0f}, {80.0f, 5.0f}, {-92.5f, -7.5f},
+        {105.0f, 10.0f}, {-120.0f, -25.0f}};
     ExpectPoints(LfoRateOffsetCurve, points, sizeof points / sizeof points[0], "LfoRateOffsetCurve");
     EXPECT_FALSE(std::signbit(LfoRateOffsetCurve(0.0f)));
     for (float b : {50.0f, 80.0f, 105.0f})
@@ -65,8 +66,8 @@ TEST(Curves, LfoRateOffsetIsOddAndContinuous)
 // 10/101 to 1/11; the step positions are what the knob reaches.)
 TEST(Curves, RatioStepsThroughTheKnobPositions)
 {
-    const Point points[] = {{0.0f, 1.0f},           {90.0f, 0.1f},  {91.0f, 1.0f / 11.0f},
-                            {130.0f, 0.02f},        {131.0f, 0.0f}, {500.0f, 0.0f}};
+    const Point points[] = {
+        {0.0f, 1.0f}, {90.0f, 0.1f}, {91.0f, 1.0f / 11.0f}, {130.0f, 0.02f}, {131.0f, 0.0f}, {500.0f, 0.0f}};
     ExpectPoints(RatioCurve, points, sizeof points / sizeof points[0], "RatioCurve");
     for (int x = 0; x <= 130; ++x)
     {
@@ -78,7 +79,8 @@ TEST(Curves, RatioStepsThroughTheKnobPositions)
 
 TEST(Curves, DelayTime)
 {
-    const Point points[] = {{0.0f, 0.0f}, {1.0f, 0.1f}, {99.0f, 9.9f}, {100.0f, 10.0f}, {101.0f, 11.0f}, {1090.0f, 1000.0f}};
+    const Point points[] = {
+        {0.0f, 0.0f}, {1.0f, 0.1f}, {99.0f, 9.9f}, {100.0f, 10.0f}, {101.0f, 11.0f}, {1090.0f, 1000.0f}};
     ExpectPoints(DelayTimeCurve, points, sizeof points / sizeof points[0], "DelayTimeCurve");
     ExpectContinuousAt(DelayTimeCurve, 100.0f, "DelayTimeCurve");
 }

@@ -193,7 +193,8 @@ DryWetGains MeasureDecimator(float dryWet)
 // wet signal alone, from a twin at Dry/Wet 1 (wet gain 1, dry gain 0) in the same state.
 DryWetGains MeasureTalkingModulator(float dryWet)
 {
-    auto make = [](float value) {
+    auto make = [](float value)
+    {
         auto dsp = MakeEffect<CFx013Dsp>(48000.0f);
         dsp->SetParameter(ZModSourceParam(0), 0.0f, 0);
         dsp->SetParameter(kParamDryWet, value, 0);
@@ -278,10 +279,10 @@ TEST(DryWetLaw, PositionFollowsItsZModAndIsClamped)
     {
         float dryWet, source, amount, value, w;
     } rows[] = {
-        {0.2f, 0.0f, 1.0f, 1.0f, 0.2f},         // source Off: no modulation
-        {0.2f, 1.0f, 1.0f, 1.0f, 1.0f},         // 0.2 + 1 held at 1
-        {0.8f, 1.0f, 0.25f, 0.9f, 0.4f},        // 0.8 - 0.5 x 0.8
-        {0.3f, 1.0f, 1.0f, 0.0f, 0.0f},         // 0.3 - 1 held at 0
+        {0.2f, 0.0f, 1.0f, 1.0f, 0.2f},   // source Off: no modulation
+        {0.2f, 1.0f, 1.0f, 1.0f, 1.0f},   // 0.2 + 1 held at 1
+        {0.8f, 1.0f, 0.25f, 0.9f, 0.4f},  // 0.8 - 0.5 x 0.8
+        {0.3f, 1.0f, 1.0f, 0.0f, 0.0f},   // 0.3 - 1 held at 0
     };
     for (const auto& row : rows)
     {
@@ -322,7 +323,7 @@ TEST(DryWetLaw, SmallDryWetAfterALoadRisesToTheWetGainAtEveryRate)
             for (float position : {0.004f, 0.01f, 0.03f, 0.05f})
             {
                 SCOPED_TRACE(std::string(user.name) + " at " + std::to_string(rate) + " Hz, Dry/Wet " +
-                             std::to_string(position));
+                    std::to_string(position));
                 const float wet = user.bipolar ? BipolarMixLaw(position).wet : DryWetLawGains(position).wet;
                 ASSERT_NEAR(wet, 1.5f * position, 1e-6f);
                 auto dsp = user.make(rate);

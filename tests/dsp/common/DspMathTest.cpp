@@ -73,8 +73,17 @@ TEST(DspMath, StepQuantisersClampHostileValues)
         bool expectLast;
     };
     const Case cases[] = {
-        {kNaN, false}, {-kNaN, false}, {-kInf, false}, {-1e30f, false}, {-0.5f, false}, {-0.0f, false},
-        {kInf, true},  {1e30f, true},  {3e9f, true},   {1.5f, true},    {1.0f, true},
+        {kNaN, false},
+        {-kNaN, false},
+        {-kInf, false},
+        {-1e30f, false},
+        {-0.5f, false},
+        {-0.0f, false},
+        {kInf, true},
+        {1e30f, true},
+        {3e9f, true},
+        {1.5f, true},
+        {1.0f, true},
     };
     for (int n : kStepCounts)
     {
@@ -97,9 +106,18 @@ TEST(DspMath, ValueToStepTruncDividesTheRangeIntoEqualCells)
         int expected;
     };
     const Case cases[] = {
-        {0.0f, 6, 0},   {0.5f, 6, 3},       {1.0f, 6, 5}, {0.9999f, 6, 5},
-        {0.166f, 6, 0}, {1.0f / 6.0f, 6, 1}, {0.34f, 6, 2}, {0.5f, 2, 1},
-        {0.4999f, 2, 0}, {0.999f, 1001, 999}, {0.0999f, 10, 0}, {0.1f, 10, 1},
+        {0.0f, 6, 0},
+        {0.5f, 6, 3},
+        {1.0f, 6, 5},
+        {0.9999f, 6, 5},
+        {0.166f, 6, 0},
+        {1.0f / 6.0f, 6, 1},
+        {0.34f, 6, 2},
+        {0.5f, 2, 1},
+        {0.4999f, 2, 0},
+        {0.999f, 1001, 999},
+        {0.0999f, 10, 0},
+        {0.1f, 10, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValueToStepTrunc(c.value, c.n, 0), c.expected) << c.value << " of " << c.n;
@@ -116,9 +134,16 @@ TEST(DspMath, StepToValueClampsOutsideTheList)
         float expected;
     };
     const Case cases[] = {
-        {-1, 5, 0, 0.0f},      {5, 5, 0, 1.0f},           {6, 5, 0, 1.0f},  {INT_MAX, 5, 0, 1.0f},
-        {INT_MIN, 5, 0, 0.0f}, {INT_MIN, 5, INT_MAX, 0.0f}, {INT_MAX, 5, INT_MIN, 1.0f},
-        {-101, 201, -100, 0.0f}, {101, 201, -100, 1.0f},  {2, 5, 0, 0.5f},
+        {-1, 5, 0, 0.0f},
+        {5, 5, 0, 1.0f},
+        {6, 5, 0, 1.0f},
+        {INT_MAX, 5, 0, 1.0f},
+        {INT_MIN, 5, 0, 0.0f},
+        {INT_MIN, 5, INT_MAX, 0.0f},
+        {INT_MAX, 5, INT_MIN, 1.0f},
+        {-101, 201, -100, 0.0f},
+        {101, 201, -100, 1.0f},
+        {2, 5, 0, 0.5f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StepToValue(c.step, c.n, c.base), c.expected) << c.step << " " << c.n << " " << c.base;
@@ -142,7 +167,7 @@ TEST(DspMath, RangeConversionsAreInverse)
         float lo, hi, x, t;
     };
     const Case cases[] = {{20.0f, 20000.0f, 20.0f, 0.0f}, {20.0f, 20000.0f, 20000.0f, 1.0f},
-                          {-24.0f, 24.0f, 0.0f, 0.5f},    {0.0f, 300.0f, 75.0f, 0.25f}};
+        {-24.0f, 24.0f, 0.0f, 0.5f}, {0.0f, 300.0f, 75.0f, 0.25f}};
     for (const Case& c : cases)
     {
         EXPECT_FLOAT_EQ(NormalizeRange(c.x, c.lo, c.hi), c.t);
@@ -159,10 +184,18 @@ TEST(Power, IntegralExponentsByRepeatedSquaring)
         float expected;
     };
     const Case cases[] = {
-        {2.0f, 3.0f, 8.0f},       {2.0f, -1.0f, 0.5f},      {2.0f, 0.0f, 1.0f},  {0.0f, 0.0f, 1.0f},
-        {-2.0f, 3.0f, -8.0f},     {-2.0f, 2.0f, 4.0f},      {-2.0f, -3.0f, -0.125f},
-        {10.0f, 10.0f, 1e10f},    {0.5f, 24.0f, 5.9604645e-8f}, {1.0f, 2147483520.0f, 1.0f},
-        {-1.0f, 2147483520.0f, 1.0f}, {-1.0f, -2147483520.0f, 1.0f},
+        {2.0f, 3.0f, 8.0f},
+        {2.0f, -1.0f, 0.5f},
+        {2.0f, 0.0f, 1.0f},
+        {0.0f, 0.0f, 1.0f},
+        {-2.0f, 3.0f, -8.0f},
+        {-2.0f, 2.0f, 4.0f},
+        {-2.0f, -3.0f, -0.125f},
+        {10.0f, 10.0f, 1e10f},
+        {0.5f, 24.0f, 5.9604645e-8f},
+        {1.0f, 2147483520.0f, 1.0f},
+        {-1.0f, 2147483520.0f, 1.0f},
+        {-1.0f, -2147483520.0f, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(Power(c.x, c.y), c.expected) << c.x << " ^ " << c.y;

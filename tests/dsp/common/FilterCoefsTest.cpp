@@ -93,9 +93,9 @@ TEST(FilterCoefs, ShelvesMatchTheFirstOrderShelfAtDcCornerNyquistAndMidpoint)
                 EXPECT_NEAR(MagnitudeDb(hh, fs / 2.0, fs), gainDb, kToleranceDb) << "high shelf Nyquist";
                 EXPECT_NEAR(MagnitudeDb(hh, f, fs), ShelfCornerDb(g), kToleranceDb) << "high shelf corner";
                 const double mirrored = fs / 2.0 - f;
-                const double highMid =
-                    fs / 2.0 - (g >= 1.0f ? Unwarp(Warp(mirrored, fs) * std::sqrt(g), fs)
-                                          : Unwarp(Warp(mirrored, fs) / std::sqrt(g), fs));
+                const double highMid = fs / 2.0 -
+                    (g >= 1.0f ? Unwarp(Warp(mirrored, fs) * std::sqrt(g), fs)
+                               : Unwarp(Warp(mirrored, fs) / std::sqrt(g), fs));
                 EXPECT_NEAR(MagnitudeDb(hh, highMid, fs), gainDb / 2.0, kToleranceDb) << "high shelf midpoint";
             }
         }
@@ -283,8 +283,12 @@ TEST(FilterCoefs, BandwidthPrewarpIsCappedBelowAQuarterTurn)
     };
     // Low q, zero q and corners near Nyquist all stop at the cap instead of reaching infinity.
     const Case cases[] = {
-        {1000.0f, 1e-6f, 48000.0f}, {1000.0f, 0.0f, 48000.0f}, {0.0f, 0.0f, 48000.0f},
-        {23900.0f, 0.5f, 48000.0f}, {20000.0f, 0.1f, 44100.0f}, {1000.0f, 0.01f, 8000.0f},
+        {1000.0f, 1e-6f, 48000.0f},
+        {1000.0f, 0.0f, 48000.0f},
+        {0.0f, 0.0f, 48000.0f},
+        {23900.0f, 0.5f, 48000.0f},
+        {20000.0f, 0.1f, 44100.0f},
+        {1000.0f, 0.01f, 8000.0f},
     };
     for (const Case& c : cases)
     {

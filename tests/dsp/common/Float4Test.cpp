@@ -74,8 +74,8 @@ TEST(Float4, LaneGuardsGiveTheirScalarFormsBitForBit)
 {
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<float> values = {NAN, -NAN, inf, -inf, 0.0f, -0.0f, 1e-40f, -1e-40f, 0x1p-31f, -0x1p-31f,
-                                 0x1.fffffep-32f, -0x1.fffffep-32f, 1.0f, -1.0f, 1.0000001f, -1.0000001f,
-                                 0.3f, -0.7f, 3e38f, -3e38f, 0.01f, -0.01f, 0.0050001f, -0.0049999f};
+        0x1.fffffep-32f, -0x1.fffffep-32f, 1.0f, -1.0f, 1.0000001f, -1.0000001f, 0.3f, -0.7f, 3e38f, -3e38f, 0.01f,
+        -0.01f, 0.0050001f, -0.0049999f};
     const float bias = 0.01f;
     for (size_t i = 0; i + 4 <= values.size() + 3; ++i)
     {

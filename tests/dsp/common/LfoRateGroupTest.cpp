@@ -69,10 +69,14 @@ TEST(LfoRateGroup, SynchronisedRate)
         float expectHz;
         const char* tempoText;
     } cases[] = {
-        {19.0f, 6, 1, 120.0f, 2.0f, "MIDI"},  {19.0f, 6, 4, 120.0f, 0.5f, "MIDI"},
-        {19.5f, 6, 1, 90.0f, 1.5f, "MIDI"},   {60.0f, 6, 1, 150.0f, 1.0f, " 60.0"},
-        {60.0f, 6, 1, 30.0f, 1.0f, " 60.0"},  {20.5f, 6, 1, 120.0f, 20.5f / 60.0f, " 20.5"},
-        {19.0f, 2, 1, 120.0f, 8.0f, "MIDI"},  {19.0f, 9, 16, 120.0f, 2.0f * 0.25f / 16.0f, "MIDI"},
+        {19.0f, 6, 1, 120.0f, 2.0f, "MIDI"},
+        {19.0f, 6, 4, 120.0f, 0.5f, "MIDI"},
+        {19.5f, 6, 1, 90.0f, 1.5f, "MIDI"},
+        {60.0f, 6, 1, 150.0f, 1.0f, " 60.0"},
+        {60.0f, 6, 1, 30.0f, 1.0f, " 60.0"},
+        {20.5f, 6, 1, 120.0f, 20.5f / 60.0f, " 20.5"},
+        {19.0f, 2, 1, 120.0f, 8.0f, "MIDI"},
+        {19.0f, 9, 16, 120.0f, 2.0f * 0.25f / 16.0f, "MIDI"},
         {400.0f, 2, 1, 120.0f, 400.0f * 4.0f / 60.0f, "400.0"},
     };
     for (const auto& c : cases)
@@ -112,8 +116,8 @@ TEST(LfoRateGroup, PhaseOffsets)
     {
         float degrees;
         uint32_t offset;
-    } cases[] = {{180.0f, 0x80000000u}, {-180.0f, 0x80000000u}, {90.0f, 0xC0000000u},  {-90.0f, 0x40000000u},
-                 {0.0f, 0u},            {45.0f, 0xE0000000u},   {540.0f, 0x80000000u}, {-360.0f, 0u}};
+    } cases[] = {{180.0f, 0x80000000u}, {-180.0f, 0x80000000u}, {90.0f, 0xC0000000u}, {-90.0f, 0x40000000u}, {0.0f, 0u},
+        {45.0f, 0xE0000000u}, {540.0f, 0x80000000u}, {-360.0f, 0u}};
     for (const auto& c : cases)
         EXPECT_EQ(LfoPhaseOffset(c.degrees), c.offset) << c.degrees;
     EXPECT_EQ(LfoPhaseOffset(std::numeric_limits<float>::quiet_NaN()), 0u);
@@ -129,11 +133,8 @@ TEST(LfoRateGroup, Waveforms)
         uint32_t phase;
         float triangle;
         float sine;
-    } cases[] = {{0u, 0.0f, 0.5f},
-                 {0x40000000u, 0.5f, 0.0f},
-                 {0x80000000u, 1.0f, 0.5f},
-                 {0xC0000000u, 0.5f, 1.0f},
-                 {0xFFFFFFFFu, 4.656613e-10f, 0.5f}};
+    } cases[] = {{0u, 0.0f, 0.5f}, {0x40000000u, 0.5f, 0.0f}, {0x80000000u, 1.0f, 0.5f}, {0xC0000000u, 0.5f, 1.0f},
+        {0xFFFFFFFFu, 4.656613e-10f, 0.5f}};
     for (const auto& c : cases)
     {
         const float p = LfoSigned(c.phase);
@@ -183,9 +184,9 @@ TEST(BipolarMix, LawTable)
     const struct
     {
         float b, wet, dry;
-    } rows[] = {{-1.0f, -1.0f, 0.0f}, {-0.5f, -0.75f, 0.75f}, {0.0f, 0.0f, 1.0f},    {0.5f, 0.75f, 0.75f},
-                {1.0f, 1.0f, 0.0f},   {0.2f, 0.3f, 0.9f},     {0.8f, 0.9f, 0.3f},    {-0.8f, -0.9f, 0.3f},
-                {1.5f, 1.0f, 0.0f},   {-7.0f, -1.0f, 0.0f},   {std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f}};
+    } rows[] = {{-1.0f, -1.0f, 0.0f}, {-0.5f, -0.75f, 0.75f}, {0.0f, 0.0f, 1.0f}, {0.5f, 0.75f, 0.75f},
+        {1.0f, 1.0f, 0.0f}, {0.2f, 0.3f, 0.9f}, {0.8f, 0.9f, 0.3f}, {-0.8f, -0.9f, 0.3f}, {1.5f, 1.0f, 0.0f},
+        {-7.0f, -1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f}};
     for (const auto& row : rows)
     {
         const BipolarMixGains g = BipolarMixLaw(row.b);

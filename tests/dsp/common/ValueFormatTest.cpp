@@ -35,7 +35,10 @@ std::string FormatInto(void (*format)(char*))
     return std::string(buffer.data());
 }
 
-#define ROW(fn, value, text) {#fn "(" #value ")", [](char* t) { fn(value, t); }, text}
+#define ROW(fn, value, text)                                                                                           \
+    {                                                                                                                  \
+#fn "(" #value ")", [](char* t) { fn(value, t); }, text                                                        \
+    }
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -207,8 +210,10 @@ TEST(ValueFormat, FixedPointRoundsToNearestDisplayedDecimal)
         int maxWhole;
     };
     const Case cases[] = {
-        {"FormatFix2d1", FormatFix2d1, 2, 1, 99},  {"FormatFix2d2", FormatFix2d2, 2, 2, 99},
-        {"FormatFix2d3", FormatFix2d3, 2, 3, 99},  {"FormatFix3d1", FormatFix3d1, 3, 1, 999},
+        {"FormatFix2d1", FormatFix2d1, 2, 1, 99},
+        {"FormatFix2d2", FormatFix2d2, 2, 2, 99},
+        {"FormatFix2d3", FormatFix2d3, 2, 3, 99},
+        {"FormatFix3d1", FormatFix3d1, 3, 1, 999},
         {"FormatFix3d2", FormatFix3d2, 3, 2, 999},
     };
     for (const Case& c : cases)
@@ -237,13 +242,29 @@ TEST(ValueFormat, FixedPointRoundsToNearestDisplayedDecimal)
 TEST(ValueFormat, HostileValuesStayDefinedAndShort)
 {
     const FloatFormatter formatters[] = {
-        FormatFix2d1,    FormatFix2d2, FormatFix2d3,       FormatFix3d1,   FormatFix3d2,
-        FormatSign2d1,   FormatSign2d2, FormatSign2d3,     FormatSign3d1,  FormatSign3,
-        FormatHz,        FormatHzThru, FormatAutoRange,    FormatRatio,    FormatOnOff,
-        FormatDryWet,    FormatSignedDryWet, FormatBpm,    FormatNoteShort, FormatDb,
+        FormatFix2d1,
+        FormatFix2d2,
+        FormatFix2d3,
+        FormatFix3d1,
+        FormatFix3d2,
+        FormatSign2d1,
+        FormatSign2d2,
+        FormatSign2d3,
+        FormatSign3d1,
+        FormatSign3,
+        FormatHz,
+        FormatHzThru,
+        FormatAutoRange,
+        FormatRatio,
+        FormatOnOff,
+        FormatDryWet,
+        FormatSignedDryWet,
+        FormatBpm,
+        FormatNoteShort,
+        FormatDb,
     };
-    const float values[] = {kNaN,   -kNaN,  kInf,    -kInf,   3.4e38f, -3.4e38f, 2.2e9f, -2.2e9f,
-                            1e-30f, -1e-30f, 1e-45f, -1e-45f, 4.3e6f,  -4.3e6f,  1e12f,  -1e12f};
+    const float values[] = {kNaN, -kNaN, kInf, -kInf, 3.4e38f, -3.4e38f, 2.2e9f, -2.2e9f, 1e-30f, -1e-30f, 1e-45f,
+        -1e-45f, 4.3e6f, -4.3e6f, 1e12f, -1e12f};
     for (FloatFormatter format : formatters)
     {
         for (float value : values)

@@ -34,15 +34,16 @@ TEST(DynaCompressor, ParameterTable)
 {
     auto dsp = MakeEffect<CFx002Dsp>(kRate);
     // Texts at 0, at 1 and at the default.
-    ExpectParamTexts(*dsp, {
-        {32, "Envelope L/R Link", "", 0.0f, {{0.0f, "L+R"}, {1.0f, "L R"}}, "L+R"},
-        {33, "Sensitivity", "", 0.494949f, {{0.0f, "  1.0"}, {1.0f, "100.0"}}, " 50.0"},
-        {34, "Attack", "ms", 0.004001f, {{0.0f, "0.100"}, {1.0f, "500.0"}}, "2.100"},
-        {35, "Pre EQ Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {1.0f, "  0.00"}}, "  0.00"},
-        {36, "Pre EQ Low Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
-        {37, "Pre EQ High Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
-        {38, "Output Level", "", 0.35f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 35.0"},
-    });
+    ExpectParamTexts(*dsp,
+        {
+            {32, "Envelope L/R Link", "", 0.0f, {{0.0f, "L+R"}, {1.0f, "L R"}}, "L+R"},
+            {33, "Sensitivity", "", 0.494949f, {{0.0f, "  1.0"}, {1.0f, "100.0"}}, " 50.0"},
+            {34, "Attack", "ms", 0.004001f, {{0.0f, "0.100"}, {1.0f, "500.0"}}, "2.100"},
+            {35, "Pre EQ Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {1.0f, "  0.00"}}, "  0.00"},
+            {36, "Pre EQ Low Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
+            {37, "Pre EQ High Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
+            {38, "Output Level", "", 0.35f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 35.0"},
+        });
     // Past the last own parameter: nothing.
     EXPECT_EQ(Name(*dsp, 39), "");
     EXPECT_EQ(Label(*dsp, 39), "");
@@ -54,9 +55,7 @@ TEST(DynaCompressor, ParameterTable)
     EXPECT_EQ(Name(*dsp, 18), "ZMod:Output Level");
     EXPECT_EQ(Name(*dsp, 22), "");
     EXPECT_EQ(Label(*dsp, 17), "");
-    response::ExpectDisplays(*dsp, {
-        {17, 0.0f, "-100.0"}, {17, 1.0f, "+100.0"}, {17, 0.5f, "   0.0"}
-    });
+    response::ExpectDisplays(*dsp, {{17, 0.0f, "-100.0"}, {17, 1.0f, "+100.0"}, {17, 0.5f, "   0.0"}});
 
     // The link is a switch from 0.5 up; the plug-in stores what SetParameter answers.
     EXPECT_EQ(Display(*dsp, 32, 0.5f), "L R");
@@ -111,7 +110,7 @@ TEST(DynaCompressor, SteadyStateFollowsSensitivityMakeupAndLevel)
             for (float a : {1.0f, 0.25f, 0.001f})
             {
                 SCOPED_TRACE("rate " + std::to_string(rate) + ", sensitivity " + std::to_string(s.sensitivity) +
-                             ", input " + std::to_string(a));
+                    ", input " + std::to_string(a));
                 auto dsp = MakeEffect<CFx002Dsp>(rate);
                 dsp->SetParameter(33, SensitivityValue(s.sensitivity), 0);
                 float l, r;
@@ -186,12 +185,12 @@ TEST(DynaCompressor, ZModMovesTheOutputLevelWithinItsRange)
         float amount, value;
         double level;
     } cases[] = {
-        {true, 1.0f, 1.0f, 1.0},     // 35 + 100, limited
-        {true, 1.0f, 0.0f, 0.0},     // 35 - 100, limited
-        {true, 1.0f, 0.75f, 0.85},   // 35 + 50
-        {true, 0.25f, 1.0f, 0.0},    // 35 - 50, limited
-        {true, 0.6f, 0.25f, 0.25},   // 35 + 20 x -0.5
-        {false, 1.0f, 1.0f, 0.35},   // source off: no offset
+        {true, 1.0f, 1.0f, 1.0},    // 35 + 100, limited
+        {true, 1.0f, 0.0f, 0.0},    // 35 - 100, limited
+        {true, 1.0f, 0.75f, 0.85},  // 35 + 50
+        {true, 0.25f, 1.0f, 0.0},   // 35 - 50, limited
+        {true, 0.6f, 0.25f, 0.25},  // 35 + 20 x -0.5
+        {false, 1.0f, 1.0f, 0.35},  // source off: no offset
     };
     for (const auto& c : cases)
     {

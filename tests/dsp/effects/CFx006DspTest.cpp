@@ -87,8 +87,8 @@ void Settle(CFx006Dsp& dsp, float seconds = 0.25f)
 // The wet signal is mono: the left channel's response, once the smoothers settled.
 std::vector<float> MonoResponse(CFx006Dsp& dsp, size_t length = kResponseLength)
 {
-    const StereoBuffer out = spectrum::ImpulseResponse(dsp, static_cast<size_t>(dsp.GetSampleRate() * 0.25f),
-                                                       kImpulse, kImpulse, length, 256);
+    const StereoBuffer out = spectrum::ImpulseResponse(
+        dsp, static_cast<size_t>(dsp.GetSampleRate() * 0.25f), kImpulse, kImpulse, length, 256);
     EXPECT_EQ(out.left, out.right) << "the wet signal is mono";
     return out.left;
 }
@@ -150,7 +150,7 @@ struct CabinetSection
 std::vector<CabinetSection> CabinetSections(bool hiGain)
 {
     return {{2000.0, 3.2, -7.0}, {3200.0, 3.9, 12.0}, {5000.0, 2.2, hiGain ? 9.0 : 6.0},
-            {11800.0, 1.2, hiGain ? -10.0 : -12.0}};
+        {11800.0, 1.2, hiGain ? -10.0 : -12.0}};
 }
 
 Complex Cabinet(double f, bool hiGain, double fs, double cornerLimit)
@@ -187,27 +187,31 @@ float WahTarget(CFx006Dsp& dsp)
 TEST(CFx006Dsp, OwnParameterTable)
 {
     auto dsp = Make(48000.0f);
-    response::ExpectParamTexts(*dsp, {
-        {32, "Wah", "", 0.0f, {{0.0f, "Off"}, {0.4999f, "Off"}, {0.5f, "On"}, {1.0f, "On"}}},
-        {33, "", "", 1.0f, {{0.0f, "Toggle"}, {0.4999f, "Toggle"}, {0.5f, "Momentary"}, {1.0f, "Momentary"}}},
-        {34, "Wah Sweep Range", "", 0.0f,
-         {{0.0f, "10.00"}, {0.25f, " 5.00"}, {0.5f, " 0.00"}, {0.75f, "- 5.00"}, {1.0f, "-10.00"}}},
-        {35, "Drive Mode", "", 0.0f, {{0.0f, "Overdrive"}, {0.4999f, "Overdrive"}, {0.5f, "Hi-Gain"}, {1.0f, "Hi-Gain"}}},
-        {36, "Drive", "", 49.0f / 99.0f, {{0.0f, "  1.0"}, {49.0f / 99.0f, " 50.0"}, {1.0f, "100.0"}}},
-        {37, "Pre Low Cut", "Hz", 0.5f, {{0.0f, "Thru"}, {0.001f, "  0.2"}, {0.5f, " 90.0"}, {1.0f, "180.0"}}},
-        {38, "Output Level", "", 0.2f, {{0.0f, " 0.00"}, {0.2f, "10.00"}, {1.0f, "50.00"}}},
-        {39, "Low Cutoff", "Hz", 80.0f / 19980.0f,
-         {{0.0f, " 20.00"}, {80.0f / 19980.0f, "100.00"}, {980.0f / 19980.0f, " 1.00k"}, {1.0f, "20.00k"}}},
-        {40, "Low Gain", "dB", 30.0f / 36.0f, {{0.0f, "-18.0"}, {0.5f, "  0.0"}, {30.0f / 36.0f, "+12.0"}, {1.0f, "+18.0"}}},
-        {41, "Mid 1 Cutoff", "Hz", 3380.0f / 19980.0f, {{3380.0f / 19980.0f, " 3.40k"}}},
-        {42, "Mid 1 Q", "", 5.0f / 60.0f, {{0.0f, " 0.5"}, {5.0f / 60.0f, " 1.0"}, {25.0f / 60.0f, " 3.0"}, {1.0f, "10.0"}}},
-        {43, "Mid 1 Gain", "dB", 21.0f / 36.0f, {{21.0f / 36.0f, "+ 3.0"}}},
-        {44, "Mid 2 Cutoff", "Hz", 10980.0f / 19980.0f, {{10980.0f / 19980.0f, "11.00k"}}},
-        {45, "Mid 2 Q", "", 35.0f / 60.0f, {{35.0f / 60.0f, " 5.0"}}},
-        {46, "Mid 2 Gain", "dB", 5.0f / 36.0f, {{5.0f / 36.0f, "-13.0"}}},
-        {47, "Direct Mix", "", 0.0f, {{0.0f, " 0.00"}, {0.25f, "12.50"}, {1.0f, "50.00"}}},
-        {48, "Cabinet", "", 1.0f, {{0.0f, "Off"}, {0.5f, "On"}, {1.0f, "On"}}},
-    });
+    response::ExpectParamTexts(*dsp,
+        {
+            {32, "Wah", "", 0.0f, {{0.0f, "Off"}, {0.4999f, "Off"}, {0.5f, "On"}, {1.0f, "On"}}},
+            {33, "", "", 1.0f, {{0.0f, "Toggle"}, {0.4999f, "Toggle"}, {0.5f, "Momentary"}, {1.0f, "Momentary"}}},
+            {34, "Wah Sweep Range", "", 0.0f,
+                {{0.0f, "10.00"}, {0.25f, " 5.00"}, {0.5f, " 0.00"}, {0.75f, "- 5.00"}, {1.0f, "-10.00"}}},
+            {35, "Drive Mode", "", 0.0f,
+                {{0.0f, "Overdrive"}, {0.4999f, "Overdrive"}, {0.5f, "Hi-Gain"}, {1.0f, "Hi-Gain"}}},
+            {36, "Drive", "", 49.0f / 99.0f, {{0.0f, "  1.0"}, {49.0f / 99.0f, " 50.0"}, {1.0f, "100.0"}}},
+            {37, "Pre Low Cut", "Hz", 0.5f, {{0.0f, "Thru"}, {0.001f, "  0.2"}, {0.5f, " 90.0"}, {1.0f, "180.0"}}},
+            {38, "Output Level", "", 0.2f, {{0.0f, " 0.00"}, {0.2f, "10.00"}, {1.0f, "50.00"}}},
+            {39, "Low Cutoff", "Hz", 80.0f / 19980.0f,
+                {{0.0f, " 20.00"}, {80.0f / 19980.0f, "100.00"}, {980.0f / 19980.0f, " 1.00k"}, {1.0f, "20.00k"}}},
+            {40, "Low Gain", "dB", 30.0f / 36.0f,
+                {{0.0f, "-18.0"}, {0.5f, "  0.0"}, {30.0f / 36.0f, "+12.0"}, {1.0f, "+18.0"}}},
+            {41, "Mid 1 Cutoff", "Hz", 3380.0f / 19980.0f, {{3380.0f / 19980.0f, " 3.40k"}}},
+            {42, "Mid 1 Q", "", 5.0f / 60.0f,
+                {{0.0f, " 0.5"}, {5.0f / 60.0f, " 1.0"}, {25.0f / 60.0f, " 3.0"}, {1.0f, "10.0"}}},
+            {43, "Mid 1 Gain", "dB", 21.0f / 36.0f, {{21.0f / 36.0f, "+ 3.0"}}},
+            {44, "Mid 2 Cutoff", "Hz", 10980.0f / 19980.0f, {{10980.0f / 19980.0f, "11.00k"}}},
+            {45, "Mid 2 Q", "", 35.0f / 60.0f, {{35.0f / 60.0f, " 5.0"}}},
+            {46, "Mid 2 Gain", "dB", 5.0f / 36.0f, {{5.0f / 36.0f, "-13.0"}}},
+            {47, "Direct Mix", "", 0.0f, {{0.0f, " 0.00"}, {0.25f, "12.50"}, {1.0f, "50.00"}}},
+            {48, "Cabinet", "", 1.0f, {{0.0f, "Off"}, {0.5f, "On"}, {1.0f, "On"}}},
+        });
     for (int index : {49, 63})
     {
         EXPECT_EQ(Name(*dsp, index), "");
@@ -225,9 +229,20 @@ TEST(CFx006Dsp, StoredValuesAndQuantisedSwitches)
         int index;
         float value, returned;
     } cases[] = {
-        {32, 0.4999f, 0.0f}, {32, 0.5f, 1.0f},  {32, 1.0f, 1.0f},  {33, 0.4999f, 0.0f}, {33, 0.5f, 1.0f},
-        {35, 0.7f, 1.0f},    {35, 0.2f, 0.0f},  {48, 0.5f, 1.0f},  {48, 0.49f, 0.0f},   {36, 0.3f, 0.3f},
-        {34, 0.8f, 0.8f},    {44, 0.25f, 0.25f}, {20, 0.5f, 0.5f}, {16, 0.55f, 7.0f / 12.0f},
+        {32, 0.4999f, 0.0f},
+        {32, 0.5f, 1.0f},
+        {32, 1.0f, 1.0f},
+        {33, 0.4999f, 0.0f},
+        {33, 0.5f, 1.0f},
+        {35, 0.7f, 1.0f},
+        {35, 0.2f, 0.0f},
+        {48, 0.5f, 1.0f},
+        {48, 0.49f, 0.0f},
+        {36, 0.3f, 0.3f},
+        {34, 0.8f, 0.8f},
+        {44, 0.25f, 0.25f},
+        {20, 0.5f, 0.5f},
+        {16, 0.55f, 7.0f / 12.0f},
     };
     for (const auto& c : cases)
     {
@@ -250,9 +265,8 @@ TEST(CFx006Dsp, StoredValuesAndQuantisedSwitches)
 TEST(CFx006Dsp, ZModSlotsNamesAndTexts)
 {
     auto dsp = Make(48000.0f);
-    response::ExpectNames(*dsp, {
-        {18, "ZMod:Wah"}, {22, "ZMod:Wah Sweep Range"}, {26, "ZMod:Output Level"}, {30, ""}, {1, "Dry/Wet"}
-    });
+    response::ExpectNames(
+        *dsp, {{18, "ZMod:Wah"}, {22, "ZMod:Wah Sweep Range"}, {26, "ZMod:Output Level"}, {30, ""}, {1, "Dry/Wet"}});
     // Slot 1 listens to CC2 from the start; the others are Off.
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(ZModSourceParam(1)), 10.0f / 12.0f);
     EXPECT_EQ(ValueToStep(dsp->GetParameterDefault(ZModSourceParam(1)), 13, 0), 10);
@@ -260,9 +274,8 @@ TEST(CFx006Dsp, ZModSlotsNamesAndTexts)
     EXPECT_EQ(dsp->GetParameterDefault(ZModAmountParam(2)), 0.5f);
     EXPECT_EQ(Display(*dsp, 20, dsp->GetParameterDefault(ZModSourceParam(1))), "CC2");
     // The wah slots use no amount; slot 2's amount is the level offset range.
-    response::ExpectDisplays(*dsp, {
-        {17, 0.3f, "(N/A)"}, {21, 0.9f, "(N/A)"}, {25, 0.0f, "- 50.0"}, {25, 0.5f, "   0.0"}, {25, 1.0f, "+ 50.0"}
-    });
+    response::ExpectDisplays(*dsp,
+        {{17, 0.3f, "(N/A)"}, {21, 0.9f, "(N/A)"}, {25, 0.0f, "- 50.0"}, {25, 0.5f, "   0.0"}, {25, 1.0f, "+ 50.0"}});
     EXPECT_EQ(Label(*dsp, 25), "");
     EXPECT_EQ(Display(*dsp, 29, 1.0f), "+100.0") << "slot 3 keeps the common amount text";
 }
@@ -284,16 +297,16 @@ TEST(CFx006Dsp, WahSwitchByParameterLevelFollowingAndToggling)
     };
     const Sequence sequences[] = {
         {"source Off: the Wah parameter alone",
-         {{32, 1.0f, 1.0f}, {18, 0.0f, 1.0f}, {18, 1.0f, 1.0f}, {32, 0.0f, 0.0f}, {32, 0.4f, 0.0f}}},
+            {{32, 1.0f, 1.0f}, {18, 0.0f, 1.0f}, {18, 1.0f, 1.0f}, {32, 0.0f, 0.0f}, {32, 0.4f, 0.0f}}},
         {"level following: on from a bipolar value of 0.5 (value 0.75)",
-         {{16, kSrcCC1, 0.0f}, {32, 1.0f, 0.0f}, {18, 0.75f, 1.0f}, {18, 0.7499f, 0.0f}, {18, 1.0f, 1.0f},
-          {18, 0.2f, 0.0f}, {32, 1.0f, 0.0f}}},
+            {{16, kSrcCC1, 0.0f}, {32, 1.0f, 0.0f}, {18, 0.75f, 1.0f}, {18, 0.7499f, 0.0f}, {18, 1.0f, 1.0f},
+                {18, 0.2f, 0.0f}, {32, 1.0f, 0.0f}}},
         {"toggling: each rise to 0.5 or more flips the wah",
-         {{33, 0.0f, 0.0f}, {16, kSrcCC1, 0.0f}, {18, 0.9f, 1.0f}, {18, 1.0f, 1.0f}, {18, 0.6f, 1.0f},
-          {18, 0.8f, 0.0f}, {18, 0.75f, 0.0f}, {32, 1.0f, 0.0f}, {18, 0.5f, 0.0f}, {18, 0.75f, 1.0f},
-          {33, 0.0f, 1.0f}, {18, 0.74f, 1.0f}}},
+            {{33, 0.0f, 0.0f}, {16, kSrcCC1, 0.0f}, {18, 0.9f, 1.0f}, {18, 1.0f, 1.0f}, {18, 0.6f, 1.0f},
+                {18, 0.8f, 0.0f}, {18, 0.75f, 0.0f}, {32, 1.0f, 0.0f}, {18, 0.5f, 0.0f}, {18, 0.75f, 1.0f},
+                {33, 0.0f, 1.0f}, {18, 0.74f, 1.0f}}},
         {"switching the source off returns to the Wah parameter",
-         {{32, 1.0f, 1.0f}, {16, kSrcCC1, 0.0f}, {16, kSrcOff, 1.0f}}},
+            {{32, 1.0f, 1.0f}, {16, kSrcCC1, 0.0f}, {16, kSrcOff, 1.0f}}},
     };
     for (const Sequence& seq : sequences)
     {
@@ -325,21 +338,21 @@ TEST(CFx006Dsp, SweepLawPlacesTheWahResonance)
 {
     struct Case
     {
-        float range;  // parameter 34
+        float range;   // parameter 34
         float source;  // parameter 20
-        float value;  // parameter 22
+        float value;   // parameter 22
         double sweep;
     };
     const Case cases[] = {
-        {0.0f, kSrcOff, 0.5f, 0.0},     // r = -1, no source: the default, 0
-        {1.0f, kSrcOff, 0.5f, 1.0},     // r = +1, no source: 1
-        {0.25f, kSrcCC2, 0.5f, 1.0},    // r = -0.5 at bipolar 0: 1
-        {0.25f, kSrcCC2, 1.0f, 0.5},    // r = -0.5 at bipolar +1: 1 + r
-        {0.25f, kSrcCC2, 0.0f, 0.5},    // ... and at -1
-        {0.0f, kSrcCC2, 0.75f, 0.75},   // r = -1 at bipolar 0.5: b^2 r + 1
-        {0.75f, kSrcCC2, 0.5f, 0.0},    // r = +0.5 at bipolar 0: 0
-        {0.75f, kSrcCC2, 0.0f, 0.0},    // ... and below 0: limited to 0
-        {0.75f, kSrcCC2, 0.75f, 0.375}, // r = +0.5 at bipolar 0.5: (2b - b^2) r
+        {0.0f, kSrcOff, 0.5f, 0.0},      // r = -1, no source: the default, 0
+        {1.0f, kSrcOff, 0.5f, 1.0},      // r = +1, no source: 1
+        {0.25f, kSrcCC2, 0.5f, 1.0},     // r = -0.5 at bipolar 0: 1
+        {0.25f, kSrcCC2, 1.0f, 0.5},     // r = -0.5 at bipolar +1: 1 + r
+        {0.25f, kSrcCC2, 0.0f, 0.5},     // ... and at -1
+        {0.0f, kSrcCC2, 0.75f, 0.75},    // r = -1 at bipolar 0.5: b^2 r + 1
+        {0.75f, kSrcCC2, 0.5f, 0.0},     // r = +0.5 at bipolar 0: 0
+        {0.75f, kSrcCC2, 0.0f, 0.0},     // ... and below 0: limited to 0
+        {0.75f, kSrcCC2, 0.75f, 0.375},  // r = +0.5 at bipolar 0.5: (2b - b^2) r
     };
     const float fs = 48000.0f;
     for (const Case& c : cases)
@@ -371,8 +384,8 @@ TEST(CFx006Dsp, WahDelayGrowsWithTheRate)
     {
         float rate;
         int delay;
-    } cases[] = {{8000.0f, 1},  {44100.0f, 1},  {71999.0f, 1},  {72000.0f, 2},  {96000.0f, 2},
-                 {119999.0f, 2}, {120000.0f, 3}, {167999.0f, 3}, {168000.0f, 4}, {192000.0f, 4}};
+    } cases[] = {{8000.0f, 1}, {44100.0f, 1}, {71999.0f, 1}, {72000.0f, 2}, {96000.0f, 2}, {119999.0f, 2},
+        {120000.0f, 3}, {167999.0f, 3}, {168000.0f, 4}, {192000.0f, 4}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.rate);
@@ -393,8 +406,8 @@ TEST(CFx006Dsp, WahDelayGrowsWithTheRate)
     auto moved = MakeDirect(48000.0f, true, false, {{20, kSrcOff}});
     moved->SetSampleRate(192000.0f);
     auto off = MakeDirect(192000.0f, false, false, {{20, kSrcOff}});
-    const Complex measured = Spectrum(MonoResponse(*moved), 2000.0, 192000.0) /
-                             Spectrum(MonoResponse(*off), 2000.0, 192000.0);
+    const Complex measured =
+        Spectrum(MonoResponse(*moved), 2000.0, 192000.0) / Spectrum(MonoResponse(*off), 2000.0, 192000.0);
     EXPECT_NEAR(Db(measured), Db(Wah(2000.0, 0.0, 4, 192000.0)), 0.02);
 }
 
@@ -471,7 +484,8 @@ TEST(CFx006Dsp, DriveModesSetTheShaperScaleAndTheDriveGain)
         auto large = MakeDrive(48000.0f, {{35, 1.0f}, {36, drive}});
         // Small enough for x (1 - |x|)^2 to stay within 2e-4 of x in Hi-Gain.
         const float amplitude = 1e-4f / (drive * 99.0f + 1.0f);
-        auto response = [amplitude](CFx006Dsp& dsp) {
+        auto response = [amplitude](CFx006Dsp& dsp)
+        {
             Settle(dsp);
             std::vector<float> x(16, 0.0f);
             x[0] = amplitude;
@@ -558,7 +572,8 @@ TEST(CFx006Dsp, FilterCornersStayBelowHalfTheRateAtLowRates)
 
         // Every EQ corner at 20 kHz, the shelf cut deepest: the bands stay stable and the
         // display copy is the clamped design.
-        auto eq = Make(fs, {{39, 1.0f}, {40, 0.0f}, {41, 1.0f}, {42, 1.0f}, {43, 1.0f}, {44, 1.0f}, {45, 0.0f}, {46, 0.0f}});
+        auto eq =
+            Make(fs, {{39, 1.0f}, {40, 0.0f}, {41, 1.0f}, {42, 1.0f}, {43, 1.0f}, {44, 1.0f}, {45, 0.0f}, {46, 0.0f}});
         for (int band = 0; band < CFx006Dsp::kNumEqBands; ++band)
         {
             const FilterCoefs c = eq->GetEqDisplayCoefs(band);
@@ -591,7 +606,7 @@ Complex EqResponse(double f, const EqSetting& s, double fs)
 {
     auto q = [](double x) { return x < 25.0 ? 0.1 * x + 0.5 : 0.2 * x - 2.0; };
     return LowShelf(f, s.lowCutoff, s.lowGain, fs) * Peak(f, s.mid1Cutoff, q(s.mid1Q), s.mid1Gain, fs) *
-           Peak(f, s.mid2Cutoff, q(s.mid2Q), s.mid2Gain, fs);
+        Peak(f, s.mid2Cutoff, q(s.mid2Q), s.mid2Gain, fs);
 }
 
 // The engine's difference equation over the display copy, from an impulse.
@@ -616,15 +631,12 @@ TEST(CFx006Dsp, EqIsALowShelfAndTwoPeakingBands)
         for (const EqSetting& s : settings)
         {
             SCOPED_TRACE(testing::Message() << fs << " Hz, low " << s.lowCutoff << " Hz " << s.lowGain << " dB");
-            auto eq = MakeDrive(fs, {{39, NormalizeRange(s.lowCutoff, 20.0f, 20000.0f)},
-                                     {40, NormalizeRange(s.lowGain, -18.0f, 18.0f)},
-                                     {41, NormalizeRange(s.mid1Cutoff, 20.0f, 20000.0f)},
-                                     {42, NormalizeRange(s.mid1Q, 0.0f, 60.0f)},
-                                     {43, NormalizeRange(s.mid1Gain, -18.0f, 18.0f)},
-                                     {44, NormalizeRange(s.mid2Cutoff, 20.0f, 20000.0f)},
-                                     {45, NormalizeRange(s.mid2Q, 0.0f, 60.0f)},
-                                     {46, NormalizeRange(s.mid2Gain, -18.0f, 18.0f)},
-                                     {38, 0.1f}});
+            auto eq = MakeDrive(fs,
+                {{39, NormalizeRange(s.lowCutoff, 20.0f, 20000.0f)}, {40, NormalizeRange(s.lowGain, -18.0f, 18.0f)},
+                    {41, NormalizeRange(s.mid1Cutoff, 20.0f, 20000.0f)}, {42, NormalizeRange(s.mid1Q, 0.0f, 60.0f)},
+                    {43, NormalizeRange(s.mid1Gain, -18.0f, 18.0f)},
+                    {44, NormalizeRange(s.mid2Cutoff, 20.0f, 20000.0f)}, {45, NormalizeRange(s.mid2Q, 0.0f, 60.0f)},
+                    {46, NormalizeRange(s.mid2Gain, -18.0f, 18.0f)}, {38, 0.1f}});
             auto flat = MakeDrive(fs, {{38, 0.1f}});
             const std::vector<float> hEq = MonoResponse(*eq);
             const std::vector<float> hFlat = MonoResponse(*flat);

@@ -89,9 +89,12 @@ struct Section
         const double c = Warp(f, fs);
         switch (kind)
         {
-        case Kind::kLowShelf: return (w * w + gain * gain * c * c) / (w * w + c * c);
-        case Kind::kHighShelf: return (gain * gain * w * w + c * c) / (w * w + c * c);
-        default: break;
+        case Kind::kLowShelf:
+            return (w * w + gain * gain * c * c) / (w * w + c * c);
+        case Kind::kHighShelf:
+            return (gain * gain * w * w + c * c) / (w * w + c * c);
+        default:
+            break;
         }
         const double d = c * c - w * w;
         const double bw = Bandwidth();
@@ -185,8 +188,8 @@ void ExpectDisplayIsInUse(CFx007Dsp& dsp, const std::string& when)
     for (int n = 0; n < kNumEqBands; ++n)
         for (int lane = 0; lane < 2; ++lane)
         {
-            const float used[5] = {p.b0[n][lane], p.b1b2[n][lane], p.b1b2[n][lane + 2], p.a1a2[n][lane],
-                                   p.a1a2[n][lane + 2]};
+            const float used[5] = {
+                p.b0[n][lane], p.b1b2[n][lane], p.b1b2[n][lane + 2], p.a1a2[n][lane], p.a1a2[n][lane + 2]};
             const FilterCoefs& s = shown.band[n];
             const float disp[5] = {s.b0, s.b1, s.b2, s.a1, s.a2};
             EXPECT_EQ(std::memcmp(used, disp, sizeof used), 0) << when << ": band " << n + 1 << ", lane " << lane;
@@ -197,32 +200,33 @@ void ExpectDisplayIsInUse(CFx007Dsp& dsp, const std::string& when)
 TEST(FourBandEq, ParameterTableNamesUnitsDefaultsAndTexts)
 {
     auto dsp = MakeEffect<CFx007Dsp>(48000.0f);
-    response::ExpectParamTexts(*dsp, {
-        {32, "Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {0.5f, "-12.00"}, {1.0f, "  0.00"}}},
-        {33, "Band 1 Type", "", 0.0f,
-         {{0.0f, "Peaking"}, {0.4999f, "Peaking"}, {0.5f, "LowShelv"}, {1.0f, "LowShelv"}}},
-        {34, "Band 4 Type", "", 0.0f,
-         {{0.0f, "Peaking"}, {0.4999f, "Peaking"}, {0.5f, "HighShelv"}, {1.0f, "HighShelv"}}},
-        {35, "Band 1 Freq", "Hz", 0.003003f,
-         {{0.0f, " 20.00"}, {0.003003003f, " 80.00"}, {0.5f, "10.01k"}, {1.0f, "20.00k"}}},
-        {36, "Band 1 Q", "", 0.052632f, {{0.0f, " 0.500"}, {0.052631579f, " 1.000"}, {1.0f, "10.000"}}},
-        {37, "Band 1 Gain", "dB", 0.5f, {{0.0f, "-18.00"}, {0.5f, "  0.00"}, {0.75f, "+ 9.00"}, {1.0f, "+18.00"}}},
-        {38, "Band 2 Freq", "Hz", 0.049049f, {{0.049049049f, " 1.00k"}, {1.0f, "20.00k"}}},
-        {39, "Band 2 Q", "", 0.052632f, {{1.0f, "10.000"}}},
-        {40, "Band 2 Gain", "dB", 0.5f, {{0.0f, "-18.00"}, {1.0f, "+18.00"}}},
-        {41, "Band 3 Freq", "Hz", 0.314314f, {{0.314314314f, " 6.30k"}}},
-        {42, "Band 3 Q", "", 0.052632f, {{0.0f, " 0.500"}}},
-        {43, "Band 3 Gain", "dB", 0.5f, {{0.25f, "- 9.00"}}},
-        {44, "Band 4 Freq", "Hz", 0.7998f, {{0.7997998f, "16.00k"}, {0.0f, " 20.00"}}},
-        {45, "Band 4 Q", "", 0.052632f, {{0.5f, " 5.250"}}},
-        {46, "Band 4 Gain", "dB", 0.5f, {{1.0f, "+18.00"}}},
-        // ZMod slot 0 moves Band 2 Gain: its source defaults to Velocity, its amount is a depth in dB.
-        {16, "", "", 0.5f, {{0.5f, "Velocity"}, {0.0f, "Off"}}},
-        {17, "", "dB", 0.5f, {{0.0f, "- 18.0"}, {0.5f, "   0.0"}, {0.75f, "+  9.0"}, {1.0f, "+ 18.0"}}},
-        {18, "", "", 0.5f, {}},
-        {47, "", "", 0.0f, {{0.5f, ""}}},
-        {63, "", "", 0.0f, {{0.5f, ""}}},
-    });
+    response::ExpectParamTexts(*dsp,
+        {
+            {32, "Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {0.5f, "-12.00"}, {1.0f, "  0.00"}}},
+            {33, "Band 1 Type", "", 0.0f,
+                {{0.0f, "Peaking"}, {0.4999f, "Peaking"}, {0.5f, "LowShelv"}, {1.0f, "LowShelv"}}},
+            {34, "Band 4 Type", "", 0.0f,
+                {{0.0f, "Peaking"}, {0.4999f, "Peaking"}, {0.5f, "HighShelv"}, {1.0f, "HighShelv"}}},
+            {35, "Band 1 Freq", "Hz", 0.003003f,
+                {{0.0f, " 20.00"}, {0.003003003f, " 80.00"}, {0.5f, "10.01k"}, {1.0f, "20.00k"}}},
+            {36, "Band 1 Q", "", 0.052632f, {{0.0f, " 0.500"}, {0.052631579f, " 1.000"}, {1.0f, "10.000"}}},
+            {37, "Band 1 Gain", "dB", 0.5f, {{0.0f, "-18.00"}, {0.5f, "  0.00"}, {0.75f, "+ 9.00"}, {1.0f, "+18.00"}}},
+            {38, "Band 2 Freq", "Hz", 0.049049f, {{0.049049049f, " 1.00k"}, {1.0f, "20.00k"}}},
+            {39, "Band 2 Q", "", 0.052632f, {{1.0f, "10.000"}}},
+            {40, "Band 2 Gain", "dB", 0.5f, {{0.0f, "-18.00"}, {1.0f, "+18.00"}}},
+            {41, "Band 3 Freq", "Hz", 0.314314f, {{0.314314314f, " 6.30k"}}},
+            {42, "Band 3 Q", "", 0.052632f, {{0.0f, " 0.500"}}},
+            {43, "Band 3 Gain", "dB", 0.5f, {{0.25f, "- 9.00"}}},
+            {44, "Band 4 Freq", "Hz", 0.7998f, {{0.7997998f, "16.00k"}, {0.0f, " 20.00"}}},
+            {45, "Band 4 Q", "", 0.052632f, {{0.5f, " 5.250"}}},
+            {46, "Band 4 Gain", "dB", 0.5f, {{1.0f, "+18.00"}}},
+            // ZMod slot 0 moves Band 2 Gain: its source defaults to Velocity, its amount is a depth in dB.
+            {16, "", "", 0.5f, {{0.5f, "Velocity"}, {0.0f, "Off"}}},
+            {17, "", "dB", 0.5f, {{0.0f, "- 18.0"}, {0.5f, "   0.0"}, {0.75f, "+  9.0"}, {1.0f, "+ 18.0"}}},
+            {18, "", "", 0.5f, {}},
+            {47, "", "", 0.0f, {{0.5f, ""}}},
+            {63, "", "", 0.0f, {{0.5f, ""}}},
+        });
 }
 
 TEST(FourBandEq, TypeSwitchesStoreTheirStepAndNaNIsRefused)
@@ -277,8 +281,8 @@ TEST(FourBandEq, CornersAboveTheRateAreHeldBelowNyquist)
             for (float db : {12.0f, -12.0f})
             {
                 const int band = kind == Kind::kHighShelf ? 3 : kind == Kind::kLowShelf ? 0 : 1;
-                SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " band " << band + 1
-                                                << " at " << rate << " Hz, " << db << " dB");
+                SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " band " << band + 1 << " at "
+                                                << rate << " Hz, " << db << " dB");
                 auto dsp = MakeEffect<CFx007Dsp>(rate);
                 ApplyOnlyBand(*dsp, BandCase{"", band, kind, 20000.0f, 1.0f, db});
                 const std::vector<float> h = UnitResponse(*dsp, rate, ImpulseFor(db));
@@ -410,7 +414,7 @@ TEST(FourBandEq, DisplayCopyIsTheCoefficientSetInUse)
         float value;
         int32_t offset;
     } changes[] = {{33, 0.0f, 0}, {34, 0.0f, 0}, {38, 0.9f, 0}, {42, 0.0f, 0}, {46, 0.1f, 0}, {18, 0.95f, 0},
-                   {17, 0.1f, 0}, {16, 0.0f, 0}, {41, 0.2f, 100}, {45, 0.7f, 300}, {40, 1.0f, 5000}};
+        {17, 0.1f, 0}, {16, 0.0f, 0}, {41, 0.2f, 100}, {45, 0.7f, 300}, {40, 1.0f, 5000}};
     for (const auto& c : changes)
     {
         dsp->SetParameter(c.index, c.value, c.offset);

@@ -25,7 +25,7 @@ constexpr float kRate = 48000.0f;
 constexpr double kPiD = 3.14159265358979323846;
 
 float BlendValue(float blend) { return (blend * 100.0f + 100.0f) / 200.0f; }  // blend -1..1
-float PointValue(float point) { return point / 70.0f; }                         // knob 0..70
+float PointValue(float point) { return point / 70.0f; }                       // knob 0..70
 
 // Tolerances: the effect smoothers are flushed after each step, so they come to rest up to about
 // 1e-4 of a frame (tau) or 1e-5 (blend, depth) short of their targets; the mix smoother leaves a
@@ -62,7 +62,8 @@ double MeasureTau(CFx011Dsp& dsp, float rate)
 // u_e = D e, d = e - u_e, u_d = D d, o = u_e - 2 b (d - u_d).
 std::vector<double> ReferenceExciter(const std::vector<double>& e, double tau, double blend)
 {
-    const auto delay = [tau](const std::vector<double>& x) {
+    const auto delay = [tau](const std::vector<double>& x)
+    {
         const int i = static_cast<int>(tau);
         const double f = tau - i;
         std::vector<double> y(x.size(), 0.0);
@@ -91,16 +92,17 @@ TEST(ExciterEnhancer, ParameterTable)
 {
     auto dsp = MakeEffect<CFx011Dsp>(kRate);
     // Texts at 0, at 1 and at the default.
-    ExpectParamTexts(*dsp, {
-        {32, "Exciter Blend", "", 0.75f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 50.0"},
-        {33, "Emphatic Point", "", 0.285714f, {{0.0f, " 0.00"}, {1.0f, "70.00"}}, "20.00"},
-        {34, "Enhancer Delay L", "ms", 0.585714f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "8.200"},
-        {35, "Enhancer Delay R", "ms", 0.714286f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "10.00"},
-        {36, "Enhancer Depth", "", 0.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "  0.0"},
-        {37, "EQ Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {1.0f, "  0.00"}}, "  0.00"},
-        {38, "EQ Low Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
-        {39, "EQ High Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
-    });
+    ExpectParamTexts(*dsp,
+        {
+            {32, "Exciter Blend", "", 0.75f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 50.0"},
+            {33, "Emphatic Point", "", 0.285714f, {{0.0f, " 0.00"}, {1.0f, "70.00"}}, "20.00"},
+            {34, "Enhancer Delay L", "ms", 0.585714f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "8.200"},
+            {35, "Enhancer Delay R", "ms", 0.714286f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "10.00"},
+            {36, "Enhancer Depth", "", 0.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "  0.0"},
+            {37, "EQ Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {1.0f, "  0.00"}}, "  0.00"},
+            {38, "EQ Low Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
+            {39, "EQ High Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
+        });
     for (int index = 32; index <= 39; ++index)
     {
         EXPECT_EQ(dsp->SetParameter(index, 0.3f, 0), 0.3f) << index;
@@ -119,15 +121,13 @@ TEST(ExciterEnhancer, ParameterTable)
     EXPECT_EQ(dsp->GetParameter(40), 0.0f);
 
     // ZMod slots 0-2 name their targets; their amounts read in the target's own units.
-    response::ExpectNames(*dsp, {
-        {18, "ZMod:Exciter Blend"}, {22, "ZMod:Emphatic Point"}, {26, "ZMod:Enhancer Depth"}, {30, ""}
-    });
+    response::ExpectNames(
+        *dsp, {{18, "ZMod:Exciter Blend"}, {22, "ZMod:Emphatic Point"}, {26, "ZMod:Enhancer Depth"}, {30, ""}});
     for (int index : {17, 21, 25})
         EXPECT_EQ(Label(*dsp, index), "") << index;
-    response::ExpectDisplays(*dsp, {
-        {17, 0.0f, "-100.000"}, {17, 1.0f, "100.000"}, {17, 0.5f, "0.000"}, {21, 0.0f, "-70.000"},
-        {21, 1.0f, "70.000"}, {25, 0.75f, "50.000"}
-    });
+    response::ExpectDisplays(*dsp,
+        {{17, 0.0f, "-100.000"}, {17, 1.0f, "100.000"}, {17, 0.5f, "0.000"}, {21, 0.0f, "-70.000"},
+            {21, 1.0f, "70.000"}, {25, 0.75f, "50.000"}});
     EXPECT_EQ(Display(*dsp, 29, 0.0f), "-100.0");  // slot 3 has no target: the common text
 }
 
@@ -140,9 +140,15 @@ TEST(ExciterEnhancer, EmphaticPointIsADelayInFrames)
         float rate, point;
         double tau;
     } cases[] = {
-        {48000.0f, 0.0f, 1.0},      {48000.0f, 70.0f, 8.0},    {96000.0f, 0.0f, 2.0},
-        {96000.0f, 70.0f, 16.0},    {192000.0f, 35.0f, 18.0},  {44100.0f, 0.0f, 0.91875},
-        {44100.0f, 20.0f, 2.75625}, {8000.0f, 0.0f, 1.0 / 6.0}, {384000.0f, 70.0f, 62.0},
+        {48000.0f, 0.0f, 1.0},
+        {48000.0f, 70.0f, 8.0},
+        {96000.0f, 0.0f, 2.0},
+        {96000.0f, 70.0f, 16.0},
+        {192000.0f, 35.0f, 18.0},
+        {44100.0f, 0.0f, 0.91875},
+        {44100.0f, 20.0f, 2.75625},
+        {8000.0f, 0.0f, 1.0 / 6.0},
+        {384000.0f, 70.0f, 62.0},
     };
     for (const auto& c : cases)
     {
@@ -195,8 +201,8 @@ TEST(ExciterEnhancer, SubSampleDelayReadsNoStaleRingEntry)
     for (const auto& c : cases)
         for (float blend : {0.5f, -1.0f})
         {
-            SCOPED_TRACE(std::to_string(c.rate) + " Hz, point " + std::to_string(c.point) + ", blend " +
-                         std::to_string(blend));
+            SCOPED_TRACE(
+                std::to_string(c.rate) + " Hz, point " + std::to_string(c.point) + ", blend " + std::to_string(blend));
             auto dsp = Exciter(c.rate, blend, c.point);
             Settle(*dsp, c.rate);
             const float height = 0.1f;
@@ -221,15 +227,21 @@ TEST(ExciterEnhancer, CrossFeedIsInvertedAndDelayedInWholeFrames)
         float rate, value;
         size_t frames;
     } cases[] = {
-        {48000.0f, 1.0f, 2400},  {44100.0f, 1.0f, 2205},   {96000.0f, 1.0f, 4800},  {192000.0f, 1.0f, 9600},
-        {48000.0f, 0.5f, 336},   {44100.0f, 0.5f, 308},    {48000.0f, 0.0f, 0},     {384000.0f, 1.0f, 16383},
+        {48000.0f, 1.0f, 2400},
+        {44100.0f, 1.0f, 2205},
+        {96000.0f, 1.0f, 4800},
+        {192000.0f, 1.0f, 9600},
+        {48000.0f, 0.5f, 336},
+        {44100.0f, 0.5f, 308},
+        {48000.0f, 0.0f, 0},
+        {384000.0f, 1.0f, 16383},
     };
     for (const auto& c : cases)
         for (int into : {0, 1})  // 0: parameter 34, right into left; 1: parameter 35, left into right
             for (float depth : {1.0f, 0.5f, 0.0f})
             {
                 SCOPED_TRACE(std::to_string(c.rate) + " Hz, value " + std::to_string(c.value) +
-                             (into ? ", into right" : ", into left") + ", depth " + std::to_string(depth));
+                    (into ? ", into right" : ", into left") + ", depth " + std::to_string(depth));
                 auto dsp = Exciter(c.rate, 0.0f, 20.0f, depth);
                 dsp->SetParameter(into ? 35 : 34, c.value, 0);
                 Settle(*dsp, c.rate);
@@ -255,14 +267,23 @@ TEST(ExciterEnhancer, ZModMovesBlendPointAndDepthWithinTheirRanges)
         float amount, value;
         double expected;
     } cases[] = {
-        {0, 1.0f, 0.0f, -0.5},  {0, 1.0f, 1.0f, 1.0},   {0, 0.0f, 1.0f, -0.5}, {0, 0.75f, 0.5f, 0.5},
-        {1, 1.0f, 1.0f, 8.0},   {1, 0.0f, 1.0f, 1.0},   {1, 1.0f, 0.75f, 6.5}, {1, 0.5f, 1.0f, 3.0},
-        {2, 1.0f, 1.0f, 1.0},   {2, 1.0f, 0.0f, 0.0},   {2, 0.75f, 1.0f, 0.5}, {2, 0.25f, 0.5f, 0.0},
+        {0, 1.0f, 0.0f, -0.5},
+        {0, 1.0f, 1.0f, 1.0},
+        {0, 0.0f, 1.0f, -0.5},
+        {0, 0.75f, 0.5f, 0.5},
+        {1, 1.0f, 1.0f, 8.0},
+        {1, 0.0f, 1.0f, 1.0},
+        {1, 1.0f, 0.75f, 6.5},
+        {1, 0.5f, 1.0f, 3.0},
+        {2, 1.0f, 1.0f, 1.0},
+        {2, 1.0f, 0.0f, 0.0},
+        {2, 0.75f, 1.0f, 0.5},
+        {2, 0.25f, 0.5f, 0.0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE("slot " + std::to_string(c.slot) + ", amount " + std::to_string(c.amount) + ", value " +
-                     std::to_string(c.value));
+            std::to_string(c.value));
         // Blend 0.5, point 20 (tau 3), depth 0; the blend is read at point 0 (tau 1).
         auto dsp = Exciter(kRate, 0.5f, c.slot == 0 ? 0.0f : 20.0f);
         if (c.slot == 1)

@@ -117,7 +117,8 @@ std::vector<double> ProbeEnvelope(CR4417FxDsp& dsp, size_t frames)
     constexpr size_t kWindow = 3 * kPeriod;
     StereoBuffer in(frames), out(frames);
     for (size_t i = 0; i < frames; ++i)
-        in.left[i] = in.right[i] = 0.02f * static_cast<float>(std::sin(2.0 * modmeasure::kPi * (i % kPeriod) / kPeriod));
+        in.left[i] = in.right[i] =
+            0.02f * static_cast<float>(std::sin(2.0 * modmeasure::kPi * (i % kPeriod) / kPeriod));
     ProcessStereoBlock(dsp, in, out);
     std::vector<double> envelope;
     for (size_t w = 0; w + kWindow <= frames; w += kWindow)
@@ -134,38 +135,35 @@ std::vector<double> ProbeEnvelope(CR4417FxDsp& dsp, size_t frames)
 TEST(TalkingModulator, ParameterTable)
 {
     CFx013Dsp dsp(nullptr, 4);
-    response::ExpectParamTexts(dsp, {
-        {32, "Sweep Mode", "", 0.0f, {{0.0f, "Manual"}, {1.0f, "LFO"}}, "Manual"},
-        {33, "Manual Voice Control", "", 0.5f, {{0.0f, "Bottom"}, {1.0f, "Top"}}, "Center"},
-        {34, "LFO Freq", "Hz", 24.0f / 229.0f, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, " 0.500"},
-        {35, "Tempo Sync", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "Off"},
-        {36, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
-        {37, "Base Note", "", 4.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/4"},
-        {38, "LFO Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
-        {39, "Voice Top", "", 0.25f, {{0.0f, "A"}, {1.0f, "O"}}, "I"},
-        {40, "Voice Center", "", 0.0f, {{0.0f, "A"}, {1.0f, "O"}}, "A"},
-        {41, "Voice Bottom", "", 0.5f, {{0.0f, "A"}, {1.0f, "O"}}, "U"},
-        {42, "Formant Shift", "", 0.5f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "   0.0"},
-        {43, "Resonance", "", 0.5f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 50.0"},
-        {44, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-    });
-    response::ExpectDisplays(dsp, {
-        {33, 0.25f, " 25.0"}, {39, 0.6f, "E"}, {41, 0.45f, "U"}, {34, LfoKnobValue(100.0f), " 2.000"},
-        // The note the effect uses: Base Note's step is truncated, 0.13 x 8 = 1.04.
-        {37, 0.13f, "1/8T"}, {38, 0.5f, "      9"}, {36, TempoValue(120.0f), "120.0"}
-    });
+    response::ExpectParamTexts(dsp,
+        {
+            {32, "Sweep Mode", "", 0.0f, {{0.0f, "Manual"}, {1.0f, "LFO"}}, "Manual"},
+            {33, "Manual Voice Control", "", 0.5f, {{0.0f, "Bottom"}, {1.0f, "Top"}}, "Center"},
+            {34, "LFO Freq", "Hz", 24.0f / 229.0f, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, " 0.500"},
+            {35, "Tempo Sync", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "Off"},
+            {36, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
+            {37, "Base Note", "", 4.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/4"},
+            {38, "LFO Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+            {39, "Voice Top", "", 0.25f, {{0.0f, "A"}, {1.0f, "O"}}, "I"},
+            {40, "Voice Center", "", 0.0f, {{0.0f, "A"}, {1.0f, "O"}}, "A"},
+            {41, "Voice Bottom", "", 0.5f, {{0.0f, "A"}, {1.0f, "O"}}, "U"},
+            {42, "Formant Shift", "", 0.5f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "   0.0"},
+            {43, "Resonance", "", 0.5f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 50.0"},
+            {44, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        });
+    response::ExpectDisplays(dsp,
+        {{33, 0.25f, " 25.0"}, {39, 0.6f, "E"}, {41, 0.45f, "U"}, {34, LfoKnobValue(100.0f), " 2.000"},
+            // The note the effect uses: Base Note's step is truncated, 0.13 x 8 = 1.04.
+            {37, 0.13f, "1/8T"}, {38, 0.5f, "      9"}, {36, TempoValue(120.0f), "120.0"}});
 
     // The common parameters it reshapes: slot 0 (the position, on CC3 in new programs) and
     // slot 1 (the LFO rate).
     EXPECT_NEAR(dsp.GetParameterDefault(ZModSourceParam(0)), 11.0f / 12.0f, 1e-6f);
-    response::ExpectNames(dsp, {
-        {18, "ZMod:Sweep Mode"}, {22, "ZMod:LFO Frequency"}, {26, ""}
-    });
+    response::ExpectNames(dsp, {{18, "ZMod:Sweep Mode"}, {22, "ZMod:LFO Frequency"}, {26, ""}});
     EXPECT_EQ(Label(dsp, 21), "Hz");
-    response::ExpectDisplays(dsp, {
-        {17, 0.3f, "(N/A)"}, {21, 0.0f, "- 20.0"}, {21, NormalizeRange(25.0f, -115.0f, 115.0f), "+  1.0"}
-    });
+    response::ExpectDisplays(
+        dsp, {{17, 0.3f, "(N/A)"}, {21, 0.0f, "- 20.0"}, {21, NormalizeRange(25.0f, -115.0f, 115.0f), "+  1.0"}});
     dsp.SetParameter(ZModSourceParam(0), 0.0f, 0);
     dsp.SetParameter(ZModValueParam(0), 0.75f, 0);
     EXPECT_EQ(Display(dsp, 18, 0.75f), "   0.0");  // source Off
@@ -179,7 +177,7 @@ TEST(TalkingModulator, ParameterTable)
         float value;
         float stored;
     } stores[] = {{32, 0.7f, 1.0f}, {35, 0.6f, 1.0f}, {37, 0.3f, 2.0f / 7.0f}, {38, 0.5f, 8.0f / 15.0f},
-                  {39, 0.5f, 0.5f}, {40, 0.99f, 1.0f}, {42, 0.3f, 0.3f},       {43, 1.5f, 1.0f}};
+        {39, 0.5f, 0.5f}, {40, 0.99f, 1.0f}, {42, 0.3f, 0.3f}, {43, 1.5f, 1.0f}};
     for (const auto& s : stores)
         EXPECT_NEAR(dsp.SetParameter(s.index, s.value, 0), s.stored, 1e-6f) << s.index << " at " << s.value;
     EXPECT_EQ(dsp.SetParameter(33, std::numeric_limits<float>::quiet_NaN(), 0), dsp.GetParameter(33));
@@ -208,8 +206,8 @@ TEST(TalkingModulator, FormantsPeakAtTheVowelTableForEachVoiceAndBetweenForABlen
             // I's third formant is a wide band on the skirt of its narrow fourth: no peak of its own.
             if (row.from == kI && i == 2)
                 continue;
-            const double hz = (1.0 - row.share) * CFx013Dsp::kFormantHz[row.from][i] +
-                              row.share * CFx013Dsp::kFormantHz[row.to][i];
+            const double hz =
+                (1.0 - row.share) * CFx013Dsp::kFormantHz[row.from][i] + row.share * CFx013Dsp::kFormantHz[row.to][i];
             ExpectPeakNear(h, hz, "Manual " + std::to_string(row.manual * 100) + ", formant " + std::to_string(i + 1));
         }
     }
@@ -235,7 +233,8 @@ TEST(TalkingModulator, FormantShiftMovesThePeaksAndResonanceNarrowsTheBands)
     }
 
     // A's third formant, narrow and apart from its neighbours.
-    auto widthAt = [](float resonance) {
+    auto widthAt = [](float resonance)
+    {
         auto dsp = MakeWetEffect();
         dsp->SetParameter(43, resonance, 0);
         const std::vector<float> h = ImpulseResponseOf(*dsp, 32768);
@@ -270,7 +269,7 @@ TEST(TalkingModulator, LfoPeriodMatchesTheRateText)
         {"free 0.5 Hz (default)", 25.0f, false, 0.0f, 4.0f / 7.0f, 0.0f, 120.0f, 0.5f, 0.5},
         {"free 1 Hz", 50.0f, false, 0.0f, 4.0f / 7.0f, 0.0f, 120.0f, 0.5f, 1.0},
         {"free 2 Hz + ZMod slot 1 at +1 Hz", 100.0f, false, 0.0f, 4.0f / 7.0f, 0.0f, 120.0f,
-         NormalizeRange(25.0f, -115.0f, 115.0f), 3.0},
+            NormalizeRange(25.0f, -115.0f, 115.0f), 3.0},
         {"sync: MIDI at 120 BPM, 1/4", 25.0f, true, 0.0f, 4.0f / 7.0f, 0.0f, 120.0f, 0.5f, 2.0},
         {"sync: MIDI at 90 BPM, 1/4", 25.0f, true, 0.0f, 4.0f / 7.0f, 0.0f, 90.0f, 0.5f, 1.5},
         {"sync: 60 BPM set, host 200, 1/4", 25.0f, true, TempoValue(60.0f), 4.0f / 7.0f, 0.0f, 200.0f, 0.5f, 1.0},
@@ -327,7 +326,8 @@ TEST(TalkingModulator, LfoPeriodMatchesTheRateText)
 TEST(TalkingModulator, ZModSlot0SetsThePositionAndOffLeavesIt)
 {
     // The response to noise from a cleared state: the position glides from 0 to its target.
-    auto response = [](CFx013Dsp& dsp) {
+    auto response = [](CFx013Dsp& dsp)
+    {
         dsp.ClearState();
         std::mt19937 rng(4);
         std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
@@ -337,19 +337,20 @@ TEST(TalkingModulator, ZModSlot0SetsThePositionAndOffLeavesIt)
         ProcessStereoBlock(dsp, in, out);
         return out.left;
     };
-    auto manual = [&](float value) {
+    auto manual = [&](float value)
+    {
         auto ref = MakeWetEffect();
         ref->SetParameter(33, value, 0);
         return response(*ref);
     };
-    auto expectSame = [](const std::vector<float>& a, const std::vector<float>& b, const char* what) {
+    auto expectSame = [](const std::vector<float>& a, const std::vector<float>& b, const char* what)
+    {
         float worst = 0.0f;
         for (size_t i = 0; i < a.size(); ++i)
             worst = std::fmax(worst, std::fabs(a[i] - b[i]));
         EXPECT_LT(worst, 1e-5f) << what;
     };
-    const std::vector<float> bottom = manual(0.0f), quarter = manual(0.25f), center = manual(0.5f),
-                             top = manual(1.0f);
+    const std::vector<float> bottom = manual(0.0f), quarter = manual(0.25f), center = manual(0.5f), top = manual(1.0f);
     float apart = 0.0f;
     for (size_t i = 0; i < bottom.size(); ++i)
         apart = std::fmax(apart, std::fabs(bottom[i] - top[i]));
@@ -468,7 +469,8 @@ TEST(TalkingModulator, CoefficientsStayInTheirClampAndTheOutputClean)
 // the voices, the LFO increment, the position's smoother and the dry/wet law are derived anew.
 TEST(TalkingModulator, RateChangeAfterPlayingEqualsAFreshEffect)
 {
-    auto setUp = [](CFx013Dsp& dsp) {
+    auto setUp = [](CFx013Dsp& dsp)
+    {
         dsp.SetParameter(kParamDryWet, 0.6f, 0);
         dsp.SetParameter(33, 0.3f, 0);
         dsp.SetParameter(42, 0.7f, 0);

@@ -112,17 +112,18 @@ double OnePoleCubed(double c, double f, double rate)
 TEST(Decimator, ParameterTable)
 {
     CFx014Dsp dsp(nullptr, 4);
-    response::ExpectParamTexts(dsp, {
-        {32, "Pre LPF", "", 1.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "On"},
-        {33, "Sample Rate", "kHz", 11000.0f / 47000.0f, {{0.0f, " 1.000"}, {1.0f, "48.000"}}, "12.000"},
-        {34, "High Damp", "Hz", 4141.0f / 19981.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, " 4.16k"},
-        {35, "Resolution", "bit", 1.0f, {{0.0f, "      4"}, {1.0f, "     24"}}, "     24"},
-        {36, "Output Level", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
-        {37, "LFO Freq", "Hz", 9.0f / 229.0f, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, " 0.200"},
-        {38, "LFO Depth", "", 0.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "  0.0"},
-        {39, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-    });
+    response::ExpectParamTexts(dsp,
+        {
+            {32, "Pre LPF", "", 1.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "On"},
+            {33, "Sample Rate", "kHz", 11000.0f / 47000.0f, {{0.0f, " 1.000"}, {1.0f, "48.000"}}, "12.000"},
+            {34, "High Damp", "Hz", 4141.0f / 19981.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, " 4.16k"},
+            {35, "Resolution", "bit", 1.0f, {{0.0f, "      4"}, {1.0f, "     24"}}, "     24"},
+            {36, "Output Level", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
+            {37, "LFO Freq", "Hz", 9.0f / 229.0f, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, " 0.200"},
+            {38, "LFO Depth", "", 0.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "  0.0"},
+            {39, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        });
     char text[kDspTextSize];
 
     // The four ZMod slots: target names, the amounts' units and texts.
@@ -165,9 +166,14 @@ TEST(Decimator, ParameterTable)
         float kept;
         const char* text;
     } stores[] = {
-        {32, 0.7f, 1.0f, 0.7f, "On"},        {32, 0.3f, 0.0f, 0.3f, "Off"},       {35, 0.5f, 0.5f, 0.5f, "     14"},
-        {35, 0.2f, 0.2f, 0.2f, "      8"},   {35, 0.99f, 1.0f, 0.99f, "     24"}, {33, 2.0f, 1.0f, 1.0f, "48.000"},
-        {37, -1.0f, 0.0f, 0.0f, " 0.020"},   {34, 0.9f, 0.9f, 0.9f, "18.00k"},
+        {32, 0.7f, 1.0f, 0.7f, "On"},
+        {32, 0.3f, 0.0f, 0.3f, "Off"},
+        {35, 0.5f, 0.5f, 0.5f, "     14"},
+        {35, 0.2f, 0.2f, 0.2f, "      8"},
+        {35, 0.99f, 1.0f, 0.99f, "     24"},
+        {33, 2.0f, 1.0f, 1.0f, "48.000"},
+        {37, -1.0f, 0.0f, 0.0f, " 0.020"},
+        {34, 0.9f, 0.9f, 0.9f, "18.00k"},
     };
     for (const auto& s : stores)
     {
@@ -239,10 +245,10 @@ TEST(Decimator, LfoSweepsTheRateAtItsFrequency)
     const struct
     {
         const char* name;
-        float knob;             // LFO Freq
-        float depthValue;       // LFO Depth
-        float rateAmount;       // slot 2 amount, at full ZMod value
-        bool depthByZMod;       // depth 0, raised to 100 by slot 3
+        float knob;        // LFO Freq
+        float depthValue;  // LFO Depth
+        float rateAmount;  // slot 2 amount, at full ZMod value
+        bool depthByZMod;  // depth 0, raised to 100 by slot 3
         double hz;
     } rows[] = {
         {"2 Hz", 100.0f, 1.0f, 0.5f, false, 2.0},
@@ -387,16 +393,16 @@ TEST(Decimator, FiltersMatchTheOnePoleCascadeAtNamedFrequencies)
         double expected;
     } rows[] = {
         {"High Damp 1 kHz at 1 kHz", 48000.0f, false, 48000.0f, 1000.0f, 1000.0,
-         OnePoleCubed(1.0 - std::exp(-2.0 * kPi * 1000.0 / 48000.0), 1000.0, 48000.0)},
+            OnePoleCubed(1.0 - std::exp(-2.0 * kPi * 1000.0 / 48000.0), 1000.0, 48000.0)},
         {"High Damp 1 kHz at 4 kHz", 48000.0f, false, 48000.0f, 1000.0f, 4000.0,
-         OnePoleCubed(1.0 - std::exp(-2.0 * kPi * 1000.0 / 48000.0), 4000.0, 48000.0)},
+            OnePoleCubed(1.0 - std::exp(-2.0 * kPi * 1000.0 / 48000.0), 4000.0, 48000.0)},
         {"High Damp 4161 Hz at 6 kHz, 44.1 kHz", 44100.0f, false, 44100.0f, 4161.0f, 6300.0,
-         OnePoleCubed(1.0 - std::exp(-2.0 * kPi * 4161.0 / 44100.0), 6300.0, 44100.0)},
+            OnePoleCubed(1.0 - std::exp(-2.0 * kPi * 4161.0 / 44100.0), 6300.0, 44100.0)},
         {"High Damp Thru passes", 48000.0f, false, 48000.0f, 20001.0f, 12000.0, 1.0},
         {"High Damp 19 kHz is held at 0.49 fs at 8 kHz", 8000.0f, false, 8000.0f, 19000.0f, 1000.0,
-         OnePoleCubed(1.0 - std::exp(-2.0 * kPi * 0.49), 1000.0, 8000.0)},
+            OnePoleCubed(1.0 - std::exp(-2.0 * kPi * 0.49), 1000.0, 8000.0)},
         {"Pre LPF at a 12 kHz sampler, 11 kHz tone", 48000.0f, true, 12000.0f, 20001.0f, 11000.0,
-         OnePoleCubed(0.25, 11000.0, 48000.0)},
+            OnePoleCubed(0.25, 11000.0, 48000.0)},
         {"Pre LPF off, 11 kHz tone", 48000.0f, false, 12000.0f, 20001.0f, 11000.0, 1.0},
     };
     for (const auto& row : rows)

@@ -46,35 +46,34 @@ TEST(MultitapChorusDelay, ParameterTable)
 {
     CFx018Dsp dsp(nullptr, 4);
     // Texts at 0, at 1 and at the default.
-    response::ExpectParamTexts(dsp, {
-        {32, "LFO Freq", "Hz", 41.0f / 62.0f, {{0.0f, " 0.020"}, {1.0f, "13.000"}}, " 1.000"},
-        {33, "Tap1(000) Delay Time", "ms", 99.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, "300.00"},
-        {34, "Tap1(000) Depth", "", 5.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, " 5.00"},
-        {35, "Tap1(000) Level", "", 10.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "10.00"},
-        {36, "Tap1(000) Pan", "", 0.0f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "L6.00"},
-        {37, "Tap2(180) Delay Time", "ms", 79.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, "200.00"},
-        {38, "Tap2(180) Depth", "", 5.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, " 5.00"},
-        {39, "Tap2(180) Level", "", 10.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "10.00"},
-        {40, "Tap2(180) Pan", "", 1.0f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "R6.00"},
-        {41, "Tap3(090) Delay Time", "ms", 19.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, " 20.00"},
-        {42, "Tap3(090) Depth", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "15.00"},
-        {43, "Tap3(090) Level", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "30.00"},
-        {44, "Tap3(090) Pan", "", 0.25f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "L3.00"},
-        {45, "Tap4(270) Delay Time", "ms", 19.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, " 20.00"},
-        {46, "Tap4(270) Depth", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "15.00"},
-        {47, "Tap4(270) Level", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "30.00"},
-        {48, "Tap4(270) Pan", "", 0.75f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "R3.00"},
-        {49, "Tap1(000) Feedback", "", 0.6f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 20.0"},
-        {50, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-    });
+    response::ExpectParamTexts(dsp,
+        {
+            {32, "LFO Freq", "Hz", 41.0f / 62.0f, {{0.0f, " 0.020"}, {1.0f, "13.000"}}, " 1.000"},
+            {33, "Tap1(000) Delay Time", "ms", 99.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, "300.00"},
+            {34, "Tap1(000) Depth", "", 5.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, " 5.00"},
+            {35, "Tap1(000) Level", "", 10.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "10.00"},
+            {36, "Tap1(000) Pan", "", 0.0f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "L6.00"},
+            {37, "Tap2(180) Delay Time", "ms", 79.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, "200.00"},
+            {38, "Tap2(180) Depth", "", 5.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, " 5.00"},
+            {39, "Tap2(180) Level", "", 10.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "10.00"},
+            {40, "Tap2(180) Pan", "", 1.0f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "R6.00"},
+            {41, "Tap3(090) Delay Time", "ms", 19.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, " 20.00"},
+            {42, "Tap3(090) Depth", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "15.00"},
+            {43, "Tap3(090) Level", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "30.00"},
+            {44, "Tap3(090) Pan", "", 0.25f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "L3.00"},
+            {45, "Tap4(270) Delay Time", "ms", 19.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, " 20.00"},
+            {46, "Tap4(270) Depth", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "15.00"},
+            {47, "Tap4(270) Level", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "30.00"},
+            {48, "Tap4(270) Pan", "", 0.75f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "R3.00"},
+            {49, "Tap1(000) Feedback", "", 0.6f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 20.0"},
+            {50, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        });
     char text[kDspTextSize];
 
     // Values in between and the centre of a pan.
-    response::ExpectDisplays(dsp, {
-        {36, 0.5f, "Center"}, {34, 0.5f, "15.00"}, {49, 0.5f, "   0.0"}, {49, 0.25f, "- 50.0"},
-        {33, 0.5f, "120.00"}
-    });
+    response::ExpectDisplays(dsp,
+        {{36, 0.5f, "Center"}, {34, 0.5f, "15.00"}, {49, 0.5f, "   0.0"}, {49, 0.25f, "- 50.0"}, {33, 0.5f, "120.00"}});
 
     // The common parameters this effect reshapes: Dry/Wet's default, the feedback ZMod slot.
     EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 0.5f);
@@ -86,7 +85,7 @@ TEST(MultitapChorusDelay, ParameterTable)
     dsp.GetParameterLabel(ZModAmountParam(0), text);
     EXPECT_STREQ(text, "");
     for (const auto& d : {std::make_pair(0.0f, "-100.000"), std::make_pair(0.5f, "0.000"),
-                          std::make_pair(0.75f, "50.000"), std::make_pair(1.0f, "100.000")})
+             std::make_pair(0.75f, "50.000"), std::make_pair(1.0f, "100.000")})
     {
         dsp.GetParameterDisplay(ZModAmountParam(0), text, d.first);
         EXPECT_STREQ(text, d.second) << d.first;
@@ -290,9 +289,8 @@ TEST(MultitapChorusDelay, PhaseTriangleIsExactAtBothEndsOfTheSignedRange)
     {
         uint32_t phase;
         float t;
-    } rows[] = {{0u, 0.0f},           {0x40000000u, 0.5f}, {0x7FFFFFFFu, 1.0f},
-                {0x80000000u, 1.0f},  {0x80000001u, 1.0f}, {0xC0000000u, 0.5f},
-                {0xFFFFFFFFu, 0x1p-31f}, {0x00000001u, 0x1p-31f}};
+    } rows[] = {{0u, 0.0f}, {0x40000000u, 0.5f}, {0x7FFFFFFFu, 1.0f}, {0x80000000u, 1.0f}, {0x80000001u, 1.0f},
+        {0xC0000000u, 0.5f}, {0xFFFFFFFFu, 0x1p-31f}, {0x00000001u, 0x1p-31f}};
     for (const auto& row : rows)
         EXPECT_EQ(PhaseTriangle(row.phase), row.t) << std::hex << row.phase;
 }
@@ -304,8 +302,8 @@ TEST(MultitapChorusDelay, RateCurveIsContinuous)
     const struct
     {
         float x, hz;
-    } rows[] = {{0.0f, 0.02f},  {20.0f, 0.46f},  {39.5f, 0.889f}, {40.0f, 0.9f},
-                {41.0f, 1.0f}, {51.5f, 2.05f}, {52.0f, 2.1f},   {57.0f, 7.55f}, {62.0f, 13.0f}};
+    } rows[] = {{0.0f, 0.02f}, {20.0f, 0.46f}, {39.5f, 0.889f}, {40.0f, 0.9f}, {41.0f, 1.0f}, {51.5f, 2.05f},
+        {52.0f, 2.1f}, {57.0f, 7.55f}, {62.0f, 13.0f}};
     for (const auto& row : rows)
     {
         dsp->SetParameter(32, row.x / 62.0f, 0);

@@ -82,20 +82,21 @@ std::unique_ptr<CFx020Dsp> SweepingFlanger()
 TEST(Flanger, ParameterTable)
 {
     auto dsp = MakeEffect<CFx020Dsp>(kRate);
-    response::ExpectParamTexts(*dsp, {
-        {32, "Delay Time", "ms", 0.0f, {}, "0.000"},
-        {33, "LFO Waveform", "", 0.0f, {}, "Triangle"},
-        {34, "LFO Shape", "", 0.25f, {}, "- 50.0"},
-        {35, "LFO L-R Phase", "", 1.0f, {}, "+180.0"},
-        {36, "LFO Freq", "Hz", 0.104803f, {}, " 0.500"},
-        {37, "Tempo Sync", "", 0.0f, {}, "Off"},
-        {38, "", "", 0.0f, {}, "MIDI"},
-        {39, "Base Note", "", 0.571429f, {}, "1/4"},
-        {40, "LFO Times", "", 0.0f, {}, "      1"},
-        {41, "Depth", "", 0.5f, {}, " 50.0"},
-        {42, "Feedback", "", 0.25f, {}, "- 50.0"},
-        {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
-    });
+    response::ExpectParamTexts(*dsp,
+        {
+            {32, "Delay Time", "ms", 0.0f, {}, "0.000"},
+            {33, "LFO Waveform", "", 0.0f, {}, "Triangle"},
+            {34, "LFO Shape", "", 0.25f, {}, "- 50.0"},
+            {35, "LFO L-R Phase", "", 1.0f, {}, "+180.0"},
+            {36, "LFO Freq", "Hz", 0.104803f, {}, " 0.500"},
+            {37, "Tempo Sync", "", 0.0f, {}, "Off"},
+            {38, "", "", 0.0f, {}, "MIDI"},
+            {39, "Base Note", "", 0.571429f, {}, "1/4"},
+            {40, "LFO Times", "", 0.0f, {}, "      1"},
+            {41, "Depth", "", 0.5f, {}, " 50.0"},
+            {42, "Feedback", "", 0.25f, {}, "- 50.0"},
+            {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
+        });
     for (int i = 32; i <= 43; ++i)
         EXPECT_EQ(dsp->GetParameter(i), dsp->GetParameterDefault(i)) << "parameter " << i;
     for (int i = 44; i < 64; ++i)
@@ -108,11 +109,10 @@ TEST(Flanger, ParameterTable)
     }
 
     // Texts across the ranges.
-    response::ExpectDisplays(*dsp, {
-        {32, DelayKnobValue(1.0f), "1.000"}, {32, 1.0f, "50.00"}, {33, 0.49f, "Triangle"}, {33, 0.5f, "Sine"},
-        {36, 0.0f, " 0.020"}, {36, 1.0f, "20.000"}, {38, 1.0f, "400.0"}, {39, 0.0f, "1/16"}, {39, 1.0f, "1/1"},
-        {40, 1.0f, "     16"}, {42, 0.0f, "-100.0"}, {43, NormalizeRange(10000.0f, 20.0f, 20001.0f), "10.00k"}
-    });
+    response::ExpectDisplays(*dsp,
+        {{32, DelayKnobValue(1.0f), "1.000"}, {32, 1.0f, "50.00"}, {33, 0.49f, "Triangle"}, {33, 0.5f, "Sine"},
+            {36, 0.0f, " 0.020"}, {36, 1.0f, "20.000"}, {38, 1.0f, "400.0"}, {39, 0.0f, "1/16"}, {39, 1.0f, "1/1"},
+            {40, 1.0f, "     16"}, {42, 0.0f, "-100.0"}, {43, NormalizeRange(10000.0f, 20.0f, 20001.0f), "10.00k"}});
 
     // Stepped parameters return their quantised values.
     EXPECT_EQ(dsp->SetParameter(33, 0.7f, 0), 1.0f);
@@ -122,14 +122,10 @@ TEST(Flanger, ParameterTable)
 
     // The common parameters this effect reshapes: a bipolar Dry/Wet and the LFO-rate ZMod slot.
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kParamDryWet), 0.25f);
-    response::ExpectDisplays(*dsp, {
-        {1, 0.25f, "050:-050"}, {1, 0.5f, "100: 000"}, {1, 1.0f, "000:+100"}
-    });
+    response::ExpectDisplays(*dsp, {{1, 0.25f, "050:-050"}, {1, 0.5f, "100: 000"}, {1, 1.0f, "000:+100"}});
     EXPECT_EQ(Name(*dsp, 18), "ZMod:LFO Freq");
     EXPECT_EQ(Label(*dsp, 17), "Hz");
-    response::ExpectDisplays(*dsp, {
-        {17, 1.0f, "+ 20.0"}, {17, 140.0f / 230.0f, "+  1.0"}, {17, 0.5f, "   0.0"}
-    });
+    response::ExpectDisplays(*dsp, {{17, 1.0f, "+ 20.0"}, {17, 140.0f / 230.0f, "+  1.0"}, {17, 0.5f, "   0.0"}});
     EXPECT_EQ(Name(*dsp, 22), "");
 }
 
@@ -138,8 +134,8 @@ TEST(Flanger, ParameterTable)
 TEST(Flanger, LfoPeriodMatchesTheRateText)
 {
     static_assert(CFx020Dsp::kTempoSync == CFx020Dsp::kLfoFreq + 1 && CFx020Dsp::kTempo == CFx020Dsp::kLfoFreq + 2 &&
-                      CFx020Dsp::kLfoTimes == CFx020Dsp::kLfoFreq + 4,
-                  "the rate group's order");
+            CFx020Dsp::kLfoTimes == CFx020Dsp::kLfoFreq + 4,
+        "the rate group's order");
     const LfoRateCase cases[] = {
         {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
         {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.5},
@@ -219,7 +215,7 @@ TEST(Flanger, DepthZeroGivesTheCombOfTheStaticDelay)
     {
         auto dsp = StaticDelay(1.0f, 0.75f);  // 48 samples; +50: dry 0.75, wet 0.75
         const StereoBuffer ir = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 4096);
-        const std::vector<float>& l = ir.left, &r = ir.right;
+        const std::vector<float>&l = ir.left, &r = ir.right;
         for (double f : {250.0, 500.0, 1000.0, 1500.0, 2500.0, 3333.0})
         {
             const std::complex<double> model = 0.75 * (1.0 + std::polar(1.0, -2.0 * kPi * f / kRate * 48.0));
@@ -277,16 +273,22 @@ TEST(Flanger, BipolarDryWetLaw)
         float dry;
         const char* text;
     } rows[] = {
-        {-100.0f, -1.0f, 0.0f, "000:-100"},  {-75.0f, -0.875f, 0.375f, "025:-075"}, {-50.0f, -0.75f, 0.75f, "050:-050"},
-        {-25.0f, -0.375f, 0.875f, "075:-025"}, {0.0f, 0.0f, 1.0f, "100: 000"},    {25.0f, 0.375f, 0.875f, "075:+025"},
-        {50.0f, 0.75f, 0.75f, "050:+050"},     {75.0f, 0.875f, 0.375f, "025:+075"}, {100.0f, 1.0f, 0.0f, "000:+100"},
+        {-100.0f, -1.0f, 0.0f, "000:-100"},
+        {-75.0f, -0.875f, 0.375f, "025:-075"},
+        {-50.0f, -0.75f, 0.75f, "050:-050"},
+        {-25.0f, -0.375f, 0.875f, "075:-025"},
+        {0.0f, 0.0f, 1.0f, "100: 000"},
+        {25.0f, 0.375f, 0.875f, "075:+025"},
+        {50.0f, 0.75f, 0.75f, "050:+050"},
+        {75.0f, 0.875f, 0.375f, "025:+075"},
+        {100.0f, 1.0f, 0.0f, "000:+100"},
     };
     for (const auto& row : rows)
     {
         const float value = NormalizeRange(row.percent, -100.0f, 100.0f);
         auto dsp = StaticDelay(1.0f, value);
         const StereoBuffer ir = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 64);
-        const std::vector<float>& l = ir.left, &r = ir.right;
+        const std::vector<float>&l = ir.left, &r = ir.right;
         EXPECT_NEAR(l[0] / 0.5f, row.dry, 2e-5f) << row.percent;
         EXPECT_NEAR(l[48] / 0.5f, row.wet, 2e-5f) << row.percent;
         EXPECT_NEAR(r[48] / 0.5f, row.wet, 2e-5f) << row.percent;

@@ -48,7 +48,8 @@ PhaseTrack TrackProbePhase(CFx023Dsp& dsp, size_t frames)
     StereoBuffer in(block), out(block);
     PhaseTrack track;
     float prevL = 0.0f, prevR = 0.0f;
-    auto unwrap = [](std::vector<double>& v, double t) {
+    auto unwrap = [](std::vector<double>& v, double t)
+    {
         if (!v.empty())
             t = v.back() + std::remainder(t - v.back(), 2.0 * kPi);
         v.push_back(t);
@@ -120,27 +121,28 @@ bool SameOutput(CFx023Dsp& a, CFx023Dsp& b)
     ProcessStereoBlock(a, in, outA);
     ProcessStereoBlock(b, in, outB);
     return std::memcmp(outA.left.data(), outB.left.data(), n * sizeof(float)) == 0 &&
-           std::memcmp(outA.right.data(), outB.right.data(), n * sizeof(float)) == 0;
+        std::memcmp(outA.right.data(), outB.right.data(), n * sizeof(float)) == 0;
 }
 }  // namespace
 
 TEST(Phaser, ParameterTable)
 {
     auto dsp = MakeEffect<CFx023Dsp>(kRate);
-    response::ExpectParamTexts(*dsp, {
-        {32, "LFO Waveform", "", 0.0f, {}, "Triangle"},
-        {33, "LFO Shape", "", 0.25f, {}, "- 50.0"},
-        {34, "LFO L-R Phase", "", 0.75f, {}, "+ 90.0"},
-        {35, "LFO Freq", "Hz", 0.148472f, {}, " 0.700"},
-        {36, "Tempo Sync", "", 0.0f, {}, "Off"},
-        {37, "", "", 0.0f, {}, "MIDI"},
-        {38, "Base Note", "", 0.571429f, {}, "1/4"},
-        {39, "LFO Times", "", 0.0f, {}, "      1"},
-        {40, "Manual", "", 0.9f, {}, " 90.0"},
-        {41, "Depth", "", 0.3f, {}, " 30.0"},
-        {42, "Resonance", "", 0.7f, {}, "+ 40.0"},
-        {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
-    });
+    response::ExpectParamTexts(*dsp,
+        {
+            {32, "LFO Waveform", "", 0.0f, {}, "Triangle"},
+            {33, "LFO Shape", "", 0.25f, {}, "- 50.0"},
+            {34, "LFO L-R Phase", "", 0.75f, {}, "+ 90.0"},
+            {35, "LFO Freq", "Hz", 0.148472f, {}, " 0.700"},
+            {36, "Tempo Sync", "", 0.0f, {}, "Off"},
+            {37, "", "", 0.0f, {}, "MIDI"},
+            {38, "Base Note", "", 0.571429f, {}, "1/4"},
+            {39, "LFO Times", "", 0.0f, {}, "      1"},
+            {40, "Manual", "", 0.9f, {}, " 90.0"},
+            {41, "Depth", "", 0.3f, {}, " 30.0"},
+            {42, "Resonance", "", 0.7f, {}, "+ 40.0"},
+            {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
+        });
     for (int i = 32; i <= 43; ++i)
         EXPECT_EQ(dsp->GetParameter(i), dsp->GetParameterDefault(i)) << "parameter " << i;
     for (int i = 44; i < 64; ++i)
@@ -151,10 +153,9 @@ TEST(Phaser, ParameterTable)
         EXPECT_EQ(dsp->GetParameter(i), 0.0f);
     }
 
-    response::ExpectDisplays(*dsp, {
-        {32, 0.5f, "Sine"}, {34, 0.0f, "-180.0"}, {40, 1.0f, "100.0"}, {42, 0.0f, "-100.0"}, {43, 0.0f, "  0.00"},
-        {43, HighDampValue(1500.0f), " 1.50k"}
-    });
+    response::ExpectDisplays(*dsp,
+        {{32, 0.5f, "Sine"}, {34, 0.0f, "-180.0"}, {40, 1.0f, "100.0"}, {42, 0.0f, "-100.0"}, {43, 0.0f, "  0.00"},
+            {43, HighDampValue(1500.0f), " 1.50k"}});
     EXPECT_EQ(dsp->SetParameter(32, 0.5f, 0), 1.0f);
     EXPECT_EQ(dsp->SetParameter(36, 0.49f, 0), 0.0f);
     EXPECT_FLOAT_EQ(dsp->SetParameter(38, 0.99f, 0), 1.0f);  // 1/1
@@ -190,7 +191,7 @@ TEST(Phaser, DepthZeroResonanceZeroIsTheAllPassCascade)
             dsp->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
             dsp->SetParameter(CFx023Dsp::kManual, manual, 0);
             const StereoBuffer ir = spectrum::ImpulseResponse(*dsp, static_cast<size_t>(r.rate), 0.5f, 0.5f, 8192);
-            const std::vector<float>& left = ir.left, &right = ir.right;
+            const std::vector<float>&left = ir.left, &right = ir.right;
             const double a = -static_cast<double>(manual);
             for (double f : {100.0, 1000.0, 5000.0, 10000.0, 0.2 * r.rate})
             {
@@ -239,8 +240,8 @@ TEST(Phaser, HighDampZeroBlocksTheFeedbackWithoutHoldingIt)
 TEST(Phaser, LfoPeriodMatchesTheRateText)
 {
     static_assert(CFx023Dsp::kTempoSync == CFx023Dsp::kLfoFreq + 1 && CFx023Dsp::kTempo == CFx023Dsp::kLfoFreq + 2 &&
-                      CFx023Dsp::kLfoTimes == CFx023Dsp::kLfoFreq + 4,
-                  "the rate group's order");
+            CFx023Dsp::kLfoTimes == CFx023Dsp::kLfoFreq + 4,
+        "the rate group's order");
     const LfoRateCase cases[] = {
         {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.7},
         {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
@@ -316,4 +317,3 @@ TEST(Phaser, ZModSlotsMoveTheRateAndTheDepth)
         EXPECT_NEAR(MeanPeriod(UpwardCrossings(track.left)), kRate / 3.0, 16.0);
     }
 }
-

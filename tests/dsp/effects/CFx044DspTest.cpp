@@ -135,38 +135,36 @@ double SineGain(CR4417FxDsp& dsp, double f, float rate)
 TEST(StereoCrossDelay, ParameterTable)
 {
     CFx044Dsp dsp(nullptr, 4);
-    response::ExpectParamTexts(dsp, {
-        {32, "Stereo/Cross", "", 0.0f, {{0.0f, "Stereo"}, {1.0f, "Cross"}}, "Stereo"},
-        {33, "L Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
-        {34, "R Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
-        {35, "L Feedback", "", 0.575f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 15.0"},
-        {36, "R Feedback", "", 0.575f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 15.0"},
-        {37, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
-        {38, "Low Damp", "Hz", 0.0f, {{0.0f, "  1.00"}, {1.0f, " 5.30k"}}, "  1.00"},
-        {39, "Input Trim", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
-        {40, "Spread", "", 1.0f, {{0.0f, "-50.0"}, {1.0f, "+50.0"}}, "+50.0"},
-        {41, "Tempo Sync", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "Off"},
-        {42, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
-        {43, "Base Note", "", 4.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/4"},
-        {44, "L Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
-        {45, "R Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
-        {46, "", "", 0.0f, {{0.0f, "----"}, {1.0f, "----"}}, "----"},
-        {47, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-    });
+    response::ExpectParamTexts(dsp,
+        {
+            {32, "Stereo/Cross", "", 0.0f, {{0.0f, "Stereo"}, {1.0f, "Cross"}}, "Stereo"},
+            {33, "L Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
+            {34, "R Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
+            {35, "L Feedback", "", 0.575f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 15.0"},
+            {36, "R Feedback", "", 0.575f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 15.0"},
+            {37, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
+            {38, "Low Damp", "Hz", 0.0f, {{0.0f, "  1.00"}, {1.0f, " 5.30k"}}, "  1.00"},
+            {39, "Input Trim", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
+            {40, "Spread", "", 1.0f, {{0.0f, "-50.0"}, {1.0f, "+50.0"}}, "+50.0"},
+            {41, "Tempo Sync", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "Off"},
+            {42, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
+            {43, "Base Note", "", 4.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/4"},
+            {44, "L Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+            {45, "R Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+            {46, "", "", 0.0f, {{0.0f, "----"}, {1.0f, "----"}}, "----"},
+            {47, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        });
     char text[kDspTextSize];
 
-    response::ExpectDisplays(dsp, {
-        {kSpread, 0.5f, "  0.0"}, {kSpread, 0.25f, "-25.0"}, {kHighDamp, HighDamp(19000.0f), "19.00k"},
-        {kTempo, Bpm(120.0f), "120.0"}, {kTempo, Bpm(19.99f), "MIDI"}, {kNote, Note(3), "1/8T"},
-        {kTimesL, Times(7), "      7"}, {kFeedbackL, 0.5f, "   0.0"}, {kDelayL, 0.5f, "340.0"}
-    });
+    response::ExpectDisplays(dsp,
+        {{kSpread, 0.5f, "  0.0"}, {kSpread, 0.25f, "-25.0"}, {kHighDamp, HighDamp(19000.0f), "19.00k"},
+            {kTempo, Bpm(120.0f), "120.0"}, {kTempo, Bpm(19.99f), "MIDI"}, {kNote, Note(3), "1/8T"},
+            {kTimesL, Times(7), "      7"}, {kFeedbackL, 0.5f, "   0.0"}, {kDelayL, 0.5f, "340.0"}});
 
     // The common parameters this effect reshapes: Dry/Wet's default, three ZMod slots.
     EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 0.5f);
-    response::ExpectNames(dsp, {
-        {18, "ZMod:L Feedback"}, {22, "ZMod:R Feedback"}, {26, "ZMod:Input Level"}, {30, ""}
-    });
+    response::ExpectNames(dsp, {{18, "ZMod:L Feedback"}, {22, "ZMod:R Feedback"}, {26, "ZMod:Input Level"}, {30, ""}});
     for (int amount : {17, 21, 25})
     {
         dsp.GetParameterLabel(amount, text);
@@ -180,10 +178,9 @@ TEST(StereoCrossDelay, ParameterTable)
     {
         int index;
         float value, stored;
-    } stores[] = {{kMode, 0.7f, 1.0f},         {kMode, 0.2f, 0.0f},       {kSync, 0.5f, 1.0f},
-                  {kDelayL, 0.5f, 340.0f / 680.0f}, {kDelayR, 1.0f, 1.0f}, {kNote, 0.99f, 1.0f},
-                  {kNote, 0.3f, 2.0f / 7.0f},  {kTimesR, 0.5f, 8.0f / 15.0f}, {kSpread, 0.3f, 0.3f},
-                  {kOver, 0.6f, 0.6f}};
+    } stores[] = {{kMode, 0.7f, 1.0f}, {kMode, 0.2f, 0.0f}, {kSync, 0.5f, 1.0f}, {kDelayL, 0.5f, 340.0f / 680.0f},
+        {kDelayR, 1.0f, 1.0f}, {kNote, 0.99f, 1.0f}, {kNote, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f},
+        {kSpread, 0.3f, 0.3f}, {kOver, 0.6f, 0.6f}};
     for (const auto& s : stores)
         EXPECT_FLOAT_EQ(dsp.SetParameter(s.index, s.value, 0), s.stored) << s.index << " at " << s.value;
     EXPECT_EQ(dsp.GetParameter(kSpread), 0.3f);
@@ -195,59 +192,59 @@ TEST(StereoCrossDelay, ParameterTable)
 // routing's description; the samples between the echoes hold only the high-pass's small tails.
 TEST(StereoCrossDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
 {
-    const Params stereo100x250 = {{kDelayL, Ms(100)}, {kDelayR, Ms(250)},
-                                  {kFeedbackL, Feedback(50.0f)}, {kFeedbackR, Feedback(-30.0f)}};
+    const Params stereo100x250 = {
+        {kDelayL, Ms(100)}, {kDelayR, Ms(250)}, {kFeedbackL, Feedback(50.0f)}, {kFeedbackR, Feedback(-30.0f)}};
     const Params zmodBase = {{kDelayL, Ms(50)}, {kDelayR, Ms(80)}};
     const EchoRow rows[] = {
-        {"Stereo, 100 and 250 ms, +50 and -30", 48000.0f, stereo100x250, 0.0f,
-         {4800, 12000}, {0.5, -0.3}, false, 1.0, 1.0, {0.5f, 0.25f}},
+        {"Stereo, 100 and 250 ms, +50 and -30", 48000.0f, stereo100x250, 0.0f, {4800, 12000}, {0.5, -0.3}, false, 1.0,
+            1.0, {0.5f, 0.25f}},
         {"Cross ping-pong: L feedback 0, R feedback +100", 48000.0f,
-         {{kMode, 1.0f}, {kDelayL, Ms(30)}, {kDelayR, Ms(70)}, {kFeedbackR, 1.0f}}, 0.0f,
-         {1440, 3360}, {0.0, kFeedbackLimit}, true, 1.0, 1.0, {0.5f, 0.0f}},
+            {{kMode, 1.0f}, {kDelayL, Ms(30)}, {kDelayR, Ms(70)}, {kFeedbackR, 1.0f}}, 0.0f, {1440, 3360},
+            {0.0, kFeedbackLimit}, true, 1.0, 1.0, {0.5f, 0.0f}},
         {"Cross, both -60 at 44.1 kHz", 44100.0f,
-         {{kMode, 1.0f}, {kDelayL, Ms(20)}, {kDelayR, Ms(35)}, {kFeedbackL, Feedback(-60.0f)},
-          {kFeedbackR, Feedback(-60.0f)}}, 0.0f,
-         {882, 1543}, {-0.6, -0.6}, true, 1.0, 1.0, {0.5f, -0.3f}},
+            {{kMode, 1.0f}, {kDelayL, Ms(20)}, {kDelayR, Ms(35)}, {kFeedbackL, Feedback(-60.0f)},
+                {kFeedbackR, Feedback(-60.0f)}},
+            0.0f, {882, 1543}, {-0.6, -0.6}, true, 1.0, 1.0, {0.5f, -0.3f}},
         {"0 ms repeats the current input at once, an immediate loop", 48000.0f,
-         {{kDelayL, Ms(0)}, {kDelayR, Ms(1)}, {kFeedbackL, Feedback(50.0f)}, {kFeedbackR, Feedback(50.0f)}}, 0.0f,
-         {0, 48}, {0.5, 0.5}, false, 1.0, 1.0, {0.5f, 0.5f}},
+            {{kDelayL, Ms(0)}, {kDelayR, Ms(1)}, {kFeedbackL, Feedback(50.0f)}, {kFeedbackR, Feedback(50.0f)}}, 0.0f,
+            {0, 48}, {0.5, 0.5}, false, 1.0, 1.0, {0.5f, 0.5f}},
         {"Spread 0: both sides hear the mean; ZMod slot 3 drives nothing", 48000.0f,
-         WithZMod(With(stereo100x250, {{kSpread, Spread(0.0f)}}), 3, 1.0f, 1.0f), 0.0f,
-         {4800, 12000}, {0.5, -0.3}, false, 0.5, 1.0, {0.5f, 0.25f}},
+            WithZMod(With(stereo100x250, {{kSpread, Spread(0.0f)}}), 3, 1.0f, 1.0f), 0.0f, {4800, 12000}, {0.5, -0.3},
+            false, 0.5, 1.0, {0.5f, 0.25f}},
         {"Spread -50 swaps the repeats", 48000.0f,
-         {{kDelayL, Ms(100)}, {kDelayR, Ms(250)}, {kFeedbackL, Feedback(50.0f)}, {kSpread, Spread(-50.0f)}}, 0.0f,
-         {4800, 12000}, {0.5, 0.0}, false, 0.0, 1.0, {0.5f, 0.25f}},
+            {{kDelayL, Ms(100)}, {kDelayR, Ms(250)}, {kFeedbackL, Feedback(50.0f)}, {kSpread, Spread(-50.0f)}}, 0.0f,
+            {4800, 12000}, {0.5, 0.0}, false, 0.0, 1.0, {0.5f, 0.25f}},
         {"Spread +25 in Cross mode", 48000.0f,
-         {{kMode, 1.0f}, {kDelayL, Ms(100)}, {kDelayR, Ms(150)}, {kFeedbackL, Feedback(40.0f)},
-          {kFeedbackR, Feedback(40.0f)}, {kSpread, Spread(25.0f)}}, 0.0f,
-         {4800, 7200}, {0.4, 0.4}, true, 0.75, 1.0, {0.5f, 0.0f}},
-        {"Input Trim 50", 96000.0f, {{kDelayL, Ms(10)}, {kDelayR, Ms(680)}, {kTrim, 0.5f}}, 0.0f,
-         {960, 65280}, {0.0, 0.0}, false, 1.0, 0.5, {0.5f, 0.5f}},
-        {"longest at 192 kHz still fits", 192000.0f, {{kDelayL, Ms(680)}, {kDelayR, Ms(1)}}, 0.0f,
-         {130560, 192}, {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+            {{kMode, 1.0f}, {kDelayL, Ms(100)}, {kDelayR, Ms(150)}, {kFeedbackL, Feedback(40.0f)},
+                {kFeedbackR, Feedback(40.0f)}, {kSpread, Spread(25.0f)}},
+            0.0f, {4800, 7200}, {0.4, 0.4}, true, 0.75, 1.0, {0.5f, 0.0f}},
+        {"Input Trim 50", 96000.0f, {{kDelayL, Ms(10)}, {kDelayR, Ms(680)}, {kTrim, 0.5f}}, 0.0f, {960, 65280},
+            {0.0, 0.0}, false, 1.0, 0.5, {0.5f, 0.5f}},
+        {"longest at 192 kHz still fits", 192000.0f, {{kDelayL, Ms(680)}, {kDelayR, Ms(1)}}, 0.0f, {130560, 192},
+            {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
         {"longest at 384 kHz is held at the line", 384000.0f, {{kDelayL, Ms(680)}, {kDelayR, Ms(400)}}, 0.0f,
-         {131071, 131071}, {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.25f}},
-        {"8 kHz", 8000.0f, {{kDelayL, Ms(125)}, {kDelayR, Ms(3)}, {kFeedbackL, Feedback(70.0f)}}, 0.0f,
-         {1000, 24}, {0.7, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+            {131071, 131071}, {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.25f}},
+        {"8 kHz", 8000.0f, {{kDelayL, Ms(125)}, {kDelayR, Ms(3)}, {kFeedbackL, Feedback(70.0f)}}, 0.0f, {1000, 24},
+            {0.7, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
         // Tempo: 120 BPM, a quarter note 0.5 s; three eighths 0.75 s.
         {"own tempo 120: 1/4 x 1 and x 3", 48000.0f,
-         {{kSync, 1.0f}, {kTempo, Bpm(120.0f)}, {kTimesR, Times(3)}, {kFeedbackL, Feedback(25.0f)}}, 0.0f,
-         {24000, 72000}, {0.25, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+            {{kSync, 1.0f}, {kTempo, Bpm(120.0f)}, {kTimesR, Times(3)}, {kFeedbackL, Feedback(25.0f)}}, 0.0f,
+            {24000, 72000}, {0.25, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
         // "MIDI": five sixteenths at a host tempo of 90 BPM are 0.8333 s, 40000 samples.
         {"MIDI follows the host: 1/16 x 5 at 90 BPM", 48000.0f,
-         {{kSync, 1.0f}, {kNote, Note(2)}, {kTimesL, Times(5)}, {kTimesR, Times(2)}, {kMode, 1.0f},
-          {kFeedbackR, Feedback(50.0f)}}, 90.0f,
-         {40000, 16000}, {0.0, 0.5}, true, 1.0, 1.0, {0.5f, 0.5f}},
+            {{kSync, 1.0f}, {kNote, Note(2)}, {kTimesL, Times(5)}, {kTimesR, Times(2)}, {kMode, 1.0f},
+                {kFeedbackR, Feedback(50.0f)}},
+            90.0f, {40000, 16000}, {0.0, 0.5}, true, 1.0, 1.0, {0.5f, 0.5f}},
         {"triplet eighths at 100 BPM and 44.1 kHz", 44100.0f,
-         {{kSync, 1.0f}, {kTempo, Bpm(100.0f)}, {kNote, Note(3)}, {kTimesL, Times(4)}}, 0.0f,
-         {35280, 8820}, {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+            {{kSync, 1.0f}, {kTempo, Bpm(100.0f)}, {kNote, Note(3)}, {kTimesL, Times(4)}}, 0.0f, {35280, 8820},
+            {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
         // The ZMod targets: slot 0 the left feedback, slot 1 the right, slot 2 the input level.
-        {"ZMod slot 0: L feedback 0 + 100% x +0.5", 48000.0f, WithZMod(zmodBase, 0, 1.0f, 0.75f), 0.0f,
-         {2400, 3840}, {0.5, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
-        {"ZMod slot 1: R feedback 0 - 50% x +1", 48000.0f, WithZMod(zmodBase, 1, 0.25f, 1.0f), 0.0f,
-         {2400, 3840}, {0.0, -0.5}, false, 1.0, 1.0, {0.5f, 0.5f}},
-        {"ZMod slot 2: input level 1 - 100% x +0.6", 48000.0f, WithZMod(zmodBase, 2, 0.0f, 0.8f), 0.0f,
-         {2400, 3840}, {0.0, 0.0}, false, 1.0, 0.4, {0.5f, 0.5f}},
+        {"ZMod slot 0: L feedback 0 + 100% x +0.5", 48000.0f, WithZMod(zmodBase, 0, 1.0f, 0.75f), 0.0f, {2400, 3840},
+            {0.5, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+        {"ZMod slot 1: R feedback 0 - 50% x +1", 48000.0f, WithZMod(zmodBase, 1, 0.25f, 1.0f), 0.0f, {2400, 3840},
+            {0.0, -0.5}, false, 1.0, 1.0, {0.5f, 0.5f}},
+        {"ZMod slot 2: input level 1 - 100% x +0.6", 48000.0f, WithZMod(zmodBase, 2, 0.0f, 0.8f), 0.0f, {2400, 3840},
+            {0.0, 0.0}, false, 1.0, 0.4, {0.5f, 0.5f}},
     };
     for (const auto& row : rows)
     {
@@ -304,7 +301,8 @@ TEST(StereoCrossDelay, FeedbackIsHeldJustBelowOne)
         const size_t len = 32640;
         const StereoBuffer out = ImpulseResponse(*dsp, 5 * (len + 1), 48000.0f, 0.5f, 0.0f);
         const double g = PassGain(1.0, 48000.0);
-        auto step = [&](size_t k) {
+        auto step = [&](size_t k)
+        {
             const size_t at = k * (len + 1) - 1;
             return static_cast<double>(out.left[at]) - out.left[at - 1];
         };
@@ -335,7 +333,7 @@ TEST(StereoCrossDelay, DampingFiltersHaveTheirCorners)
         {"Low Damp 200 Hz, no low-pass", 48000.0f, 20001.0f, 200.0f, 0.0, 200.0, {200.0, 50.0, 2000.0, 20000.0}, -3.01},
         {"both at 44.1 kHz", 44100.0f, 5000.0f, 5300.0f, 5000.0, 5300.0, {5000.0, 1000.0, 15000.0}, 0.0},
         {"High Damp 19 kHz at 8 kHz is held at 0.49 fs", 8000.0f, 19000.0f, 1.0f, 3920.0, 1.0, {1000.0, 3000.0, 3990.0},
-         0.0},
+            0.0},
         {"Thru at 8 kHz", 8000.0f, 20001.0f, 1.0f, 0.0, 1.0, {100.0, 1000.0, 3990.0}, 0.0},
     };
     for (const auto& row : rows)
@@ -346,9 +344,8 @@ TEST(StereoCrossDelay, DampingFiltersHaveTheirCorners)
         for (size_t k = 0; k < row.frequencies.size(); ++k)
         {
             const double f = row.frequencies[k];
-            auto dsp = MakeBare(row.rate, {{kDelayL, Ms(10)},
-                                           {kHighDamp, HighDamp(row.highDamp)},
-                                           {kLowDamp, LowDamp(row.lowDamp)}});
+            auto dsp = MakeBare(
+                row.rate, {{kDelayL, Ms(10)}, {kHighDamp, HighDamp(row.highDamp)}, {kLowDamp, LowDamp(row.lowDamp)}});
             const std::complex<double> z = std::polar(1.0, -2.0 * kPi * f / row.rate);
             const double lowPass = (1.0 - pl) / std::abs(1.0 - pl * z);
             const double highPass = 0.5 * (1.0 + ph) * std::abs(1.0 - z) / std::abs(1.0 - ph * z);
@@ -396,9 +393,9 @@ TEST(StereoCrossDelay, SynchronisedLengthsAndTheirOverState)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        auto dsp = MakeBare(row.rate, {{kSync, 1.0f}, {kTempo, Bpm(row.ownTempo)}, {kNote, Note(row.note)},
-                                       {kTimesL, Times(row.timesL)}, {kTimesR, Times(row.timesR)},
-                                       {kFeedbackL, 1.0f}, {kFeedbackR, 0.0f}});
+        auto dsp = MakeBare(row.rate,
+            {{kSync, 1.0f}, {kTempo, Bpm(row.ownTempo)}, {kNote, Note(row.note)}, {kTimesL, Times(row.timesL)},
+                {kTimesR, Times(row.timesR)}, {kFeedbackL, 1.0f}, {kFeedbackR, 0.0f}});
         if (row.hostTempo != 0.0f)
             dsp->SetTempo(row.hostTempo, 0);
         else if (row.ownTempo < 20.0f)
@@ -474,8 +471,8 @@ TEST(StereoCrossDelay, TempoChangesRecomputeTheLengthsAndTheOverState)
 
 TEST(StereoCrossDelay, NonFiniteInputNeverSticksInTheFeedback)
 {
-    auto dsp = MakeBare(48000.0f, {{kDelayL, Ms(1)}, {kDelayR, Ms(0)}, {kFeedbackL, 1.0f}, {kFeedbackR, 0.0f},
-                                   {kMode, 1.0f}});
+    auto dsp =
+        MakeBare(48000.0f, {{kDelayL, Ms(1)}, {kDelayR, Ms(0)}, {kFeedbackL, 1.0f}, {kFeedbackR, 0.0f}, {kMode, 1.0f}});
     RunConstant(*dsp, 0.0f, 0.0f, 12000);
     StereoBuffer in(8192), out(8192);
     for (size_t i = 10; i < 30; ++i)
@@ -489,5 +486,4 @@ TEST(StereoCrossDelay, NonFiniteInputNeverSticksInTheFeedback)
         ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
     // The impulse still circulates: L line (48) to the right, then R line (0) to the left.
     EXPECT_NEAR(out.right[148], 0.5 * PassGain(1.0, 48000.0), 1e-4);
-
 }

@@ -118,38 +118,36 @@ double Magnitude(const std::vector<float>& y, size_t from, size_t n, double f, d
 TEST(LcrBpmDelay, ParameterTable)
 {
     CFx049Dsp dsp(nullptr, 4);
-    response::ExpectParamTexts(dsp, {
-        {32, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
-        {33, "", "", 0.0f, {{0.0f, "----"}, {1.0f, "----"}}, "----"},
-        {34, "L Delay Base Note", "", 0.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/16"},
-        {35, "L Times", "", 2.0f / 15.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      3"},
-        {36, "L Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
-        {37, "C Delay Base Note", "", 6.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/2"},
-        {38, "C Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
-        {39, "C Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
-        {40, "R Delay Base Note", "", 2.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/8"},
-        {41, "R Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
-        {42, "R Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
-        {43, "Feedback (C Delay)", "", 0.55f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 10.0"},
-        {44, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
-        {45, "Low Damp", "Hz", 0.0f, {{0.0f, "  1.00"}, {1.0f, " 5.30k"}}, "  1.00"},
-        {46, "Input Trim", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
-        {47, "Spread", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "50.00"},
-        {48, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-    });
+    response::ExpectParamTexts(dsp,
+        {
+            {32, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
+            {33, "", "", 0.0f, {{0.0f, "----"}, {1.0f, "----"}}, "----"},
+            {34, "L Delay Base Note", "", 0.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/16"},
+            {35, "L Times", "", 2.0f / 15.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      3"},
+            {36, "L Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+            {37, "C Delay Base Note", "", 6.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/2"},
+            {38, "C Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+            {39, "C Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+            {40, "R Delay Base Note", "", 2.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/8"},
+            {41, "R Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
+            {42, "R Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+            {43, "Feedback (C Delay)", "", 0.55f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 10.0"},
+            {44, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
+            {45, "Low Damp", "Hz", 0.0f, {{0.0f, "  1.00"}, {1.0f, " 5.30k"}}, "  1.00"},
+            {46, "Input Trim", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
+            {47, "Spread", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "50.00"},
+            {48, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        });
     char text[kDspTextSize];
 
-    response::ExpectDisplays(dsp, {
-        {kTempo, Bpm(120.0f), "120.0"}, {kNoteR, Note(7), "1/2T"}, {kTimesC, Times(12), "     12"},
-        {kLevelR, Level(12.5f), "12.50"},  {kSpread, 0.5f, "25.00"},  {kFeedback, 0.25f, "- 50.0"}
-    });
+    response::ExpectDisplays(dsp,
+        {{kTempo, Bpm(120.0f), "120.0"}, {kNoteR, Note(7), "1/2T"}, {kTimesC, Times(12), "     12"},
+            {kLevelR, Level(12.5f), "12.50"}, {kSpread, 0.5f, "25.00"}, {kFeedback, 0.25f, "- 50.0"}});
 
     // The common parameters this effect reshapes: Dry/Wet's default, two ZMod slots.
     EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 0.5f);
-    response::ExpectNames(dsp, {
-        {18, "ZMod:Feedback"}, {22, "ZMod:Input Level"}, {26, ""}, {30, ""}
-    });
+    response::ExpectNames(dsp, {{18, "ZMod:Feedback"}, {22, "ZMod:Input Level"}, {26, ""}, {30, ""}});
     for (int amount : {17, 21})
     {
         dsp.GetParameterLabel(amount, text);
@@ -165,9 +163,8 @@ TEST(LcrBpmDelay, ParameterTable)
     {
         int index;
         float value, stored;
-    } stores[] = {{kNoteL, 0.99f, 1.0f},        {kNoteC, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f},
-                  {kTimesL, 1.0f, 1.0f},        {kLevelL, 0.3f, 0.3f},       {kTempo, 0.4f, 0.4f},
-                  {kOver, 0.6f, 0.6f}};
+    } stores[] = {{kNoteL, 0.99f, 1.0f}, {kNoteC, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f},
+        {kTimesL, 1.0f, 1.0f}, {kLevelL, 0.3f, 0.3f}, {kTempo, 0.4f, 0.4f}, {kOver, 0.6f, 0.6f}};
     for (const auto& s : stores)
         EXPECT_FLOAT_EQ(dsp.SetParameter(s.index, s.value, 0), s.stored) << s.index << " at " << s.value;
     EXPECT_EQ(dsp.GetParameter(kLevelL), 0.3f);
@@ -180,62 +177,72 @@ TEST(LcrBpmDelay, ParameterTable)
 TEST(LcrBpmDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
 {
     const Params shortTaps = {{kNoteL, Note(2)}, {kTimesL, Times(1)}, {kNoteC, Note(4)},
-                              {kNoteR, Note(3)}};  // 6000, 12000, 8000 at 120 BPM and 48 kHz
+        {kNoteR, Note(3)}};  // 6000, 12000, 8000 at 120 BPM and 48 kHz
     const EchoRow rows[] = {
         // 0.375 s (three sixteenths), 1 s (a half), 0.25 s (an eighth) at the host's 120 BPM.
-        {"the defaults at 48 kHz and the host's 120 BPM", 48000.0f, {}, 120.0f,
-         {18000, 48000, 12000}, {0.4, 0.4, 0.4}, 0.1, 1.0, 1.0, {0.25f, 0.25f}},
+        {"the defaults at 48 kHz and the host's 120 BPM", 48000.0f, {}, 120.0f, {18000, 48000, 12000}, {0.4, 0.4, 0.4},
+            0.1, 1.0, 1.0, {0.25f, 0.25f}},
         {"own tempo 150, Spread 0 makes the repeats mono", 48000.0f,
-         {{kTempo, Bpm(150.0f)}, {kNoteL, Note(4)}, {kTimesL, Times(1)}, {kNoteC, Note(6)}, {kTimesC, Times(2)},
-          {kNoteR, Note(2)}, {kTimesR, Times(3)}, {kLevelL, Level(50.0f)}, {kLevelC, Level(10.0f)},
-          {kLevelR, Level(25.0f)}, {kFeedback, Feedback(-50.0f)}, {kSpread, Level(0.0f)}}, 0.0f,
-         {9600, 38400, 14400}, {1.0, 0.2, 0.5}, -0.5, 0.5, 1.0, {0.3f, 0.1f}},
+            {{kTempo, Bpm(150.0f)}, {kNoteL, Note(4)}, {kTimesL, Times(1)}, {kNoteC, Note(6)}, {kTimesC, Times(2)},
+                {kNoteR, Note(2)}, {kTimesR, Times(3)}, {kLevelL, Level(50.0f)}, {kLevelC, Level(10.0f)},
+                {kLevelR, Level(25.0f)}, {kFeedback, Feedback(-50.0f)}, {kSpread, Level(0.0f)}},
+            0.0f, {9600, 38400, 14400}, {1.0, 0.2, 0.5}, -0.5, 0.5, 1.0, {0.3f, 0.1f}},
         {"C Level 0: the centre tap is silent but still feeds back", 48000.0f,
-         [&] {
-             Params p = shortTaps;
-             p.push_back({kLevelC, 0.0f});
-             p.push_back({kFeedback, Feedback(80.0f)});
-             return p;
-         }(),
-         120.0f, {6000, 12000, 8000}, {0.4, 0.0, 0.4}, 0.8, 1.0, 1.0, {0.25f, 0.25f}},
+            [&]
+            {
+                Params p = shortTaps;
+                p.push_back({kLevelC, 0.0f});
+                p.push_back({kFeedback, Feedback(80.0f)});
+                return p;
+            }(),
+            120.0f, {6000, 12000, 8000}, {0.4, 0.0, 0.4}, 0.8, 1.0, 1.0, {0.25f, 0.25f}},
         {"Spread 25 and feedback +100", 48000.0f,
-         [&] {
-             Params p = shortTaps;
-             p.push_back({kSpread, Level(25.0f)});
-             p.push_back({kFeedback, 1.0f});
-             return p;
-         }(),
-         120.0f, {6000, 12000, 8000}, {0.4, 0.4, 0.4}, kFeedbackLimit, 0.75, 1.0, {0.3f, -0.1f}},
-        {"the summed input is held to 1 on its way into the line", 48000.0f, shortTaps, 120.0f,
-         {6000, 12000, 8000}, {0.4, 0.4, 0.4}, 0.1, 1.0, 1.0, {0.9f, 0.9f}},
+            [&]
+            {
+                Params p = shortTaps;
+                p.push_back({kSpread, Level(25.0f)});
+                p.push_back({kFeedback, 1.0f});
+                return p;
+            }(),
+            120.0f, {6000, 12000, 8000}, {0.4, 0.4, 0.4}, kFeedbackLimit, 0.75, 1.0, {0.3f, -0.1f}},
+        {"the summed input is held to 1 on its way into the line", 48000.0f, shortTaps, 120.0f, {6000, 12000, 8000},
+            {0.4, 0.4, 0.4}, 0.1, 1.0, 1.0, {0.9f, 0.9f}},
         // The ZMod targets: slot 0 the feedback, slot 1 the input level; 2 and 3 drive nothing.
         {"Input Trim 50, ZMod slot 1 +100% x +0.3", 48000.0f,
-         WithZMod(WithZMod([&] {
-             Params p = shortTaps;
-             p.push_back({kTrim, 0.5f});
-             return p;
-         }(), 1, 1.0f, 0.65f), 2, 1.0f, 1.0f),
-         120.0f, {6000, 12000, 8000}, {0.4, 0.4, 0.4}, 0.1, 1.0, 0.8, {0.25f, 0.25f}},
+            WithZMod(WithZMod(
+                         [&]
+                         {
+                             Params p = shortTaps;
+                             p.push_back({kTrim, 0.5f});
+                             return p;
+                         }(),
+                         1, 1.0f, 0.65f),
+                2, 1.0f, 1.0f),
+            120.0f, {6000, 12000, 8000}, {0.4, 0.4, 0.4}, 0.1, 1.0, 0.8, {0.25f, 0.25f}},
         {"feedback 0, ZMod slot 0 -100% x +0.4", 48000.0f,
-         WithZMod(WithZMod([&] {
-             Params p = shortTaps;
-             p.push_back({kFeedback, Feedback(0.0f)});
-             return p;
-         }(), 0, 0.0f, 0.7f), 3, 1.0f, 0.0f),
-         120.0f, {6000, 12000, 8000}, {0.4, 0.4, 0.4}, -0.4, 1.0, 1.0, {0.25f, 0.25f}},
+            WithZMod(WithZMod(
+                         [&]
+                         {
+                             Params p = shortTaps;
+                             p.push_back({kFeedback, Feedback(0.0f)});
+                             return p;
+                         }(),
+                         0, 0.0f, 0.7f),
+                3, 1.0f, 0.0f),
+            120.0f, {6000, 12000, 8000}, {0.4, 0.4, 0.4}, -0.4, 1.0, 1.0, {0.25f, 0.25f}},
         {"own tempo 60 at 96 kHz", 96000.0f,
-         {{kTempo, Bpm(60.0f)}, {kNoteL, Note(6)}, {kTimesL, Times(1)}, {kNoteC, Note(4)}, {kNoteR, Note(2)},
-          {kTimesR, Times(5)}, {kFeedback, Feedback(60.0f)}}, 0.0f,
-         {96000, 48000, 120000}, {0.4, 0.4, 0.4}, 0.6, 1.0, 1.0, {0.25f, 0.25f}},
+            {{kTempo, Bpm(60.0f)}, {kNoteL, Note(6)}, {kTimesL, Times(1)}, {kNoteC, Note(4)}, {kNoteR, Note(2)},
+                {kTimesR, Times(5)}, {kFeedback, Feedback(60.0f)}},
+            0.0f, {96000, 48000, 120000}, {0.4, 0.4, 0.4}, 0.6, 1.0, 1.0, {0.25f, 0.25f}},
         {"MIDI at the host's 200 BPM and 8 kHz, triplets", 8000.0f,
-         {{kNoteL, Note(9)}, {kTimesL, Times(1)}, {kNoteC, Note(7)}, {kNoteR, Note(5)}, {kTimesR, Times(4)},
-          {kFeedback, Feedback(30.0f)}}, 200.0f,
-         {9600, 3200, 6400}, {0.4, 0.4, 0.4}, 0.3, 1.0, 1.0, {0.25f, 0.25f}},
+            {{kNoteL, Note(9)}, {kTimesL, Times(1)}, {kNoteC, Note(7)}, {kNoteR, Note(5)}, {kTimesR, Times(4)},
+                {kFeedback, Feedback(30.0f)}},
+            200.0f, {9600, 3200, 6400}, {0.4, 0.4, 0.4}, 0.3, 1.0, 1.0, {0.25f, 0.25f}},
         // 16 whole notes at 40 BPM are 96 s: the centre tap is cut to the line.
         {"a centre tap cut to the line", 48000.0f,
-         {{kTempo, Bpm(40.0f)}, {kNoteL, Note(2)}, {kTimesL, Times(1)}, {kNoteC, Note(9)}, {kTimesC, Times(16)},
-          {kNoteR, Note(2)}, {kTimesR, Times(2)}, {kFeedback, Feedback(50.0f)}}, 0.0f,
-         {18000, 262143, 36000}, {0.4, 0.4, 0.4}, 0.5, 1.0, 1.0, {0.25f, 0.25f}},
+            {{kTempo, Bpm(40.0f)}, {kNoteL, Note(2)}, {kTimesL, Times(1)}, {kNoteC, Note(9)}, {kTimesC, Times(16)},
+                {kNoteR, Note(2)}, {kTimesR, Times(2)}, {kFeedback, Feedback(50.0f)}},
+            0.0f, {18000, 262143, 36000}, {0.4, 0.4, 0.4}, 0.5, 1.0, 1.0, {0.25f, 0.25f}},
     };
     for (const auto& row : rows)
     {
@@ -295,9 +302,10 @@ TEST(LcrBpmDelay, OnlyTheRepeatsAreDampedAtTheirCorners)
     {
         SCOPED_TRACE(row.name);
         // Left tap a sixteenth (0.125 s) at full level, centre tap a half (1 s) and silent.
-        auto dsp = MakeWet(row.rate, {{kTempo, Bpm(120.0f)}, {kNoteL, Note(2)}, {kTimesL, Times(1)},
-                                      {kLevelL, 1.0f}, {kLevelC, 0.0f}, {kLevelR, 0.0f}, {kFeedback, Feedback(50.0f)},
-                                      {kHighDamp, HighDamp(row.highDamp)}, {kLowDamp, LowDamp(row.lowDamp)}});
+        auto dsp = MakeWet(row.rate,
+            {{kTempo, Bpm(120.0f)}, {kNoteL, Note(2)}, {kTimesL, Times(1)}, {kLevelL, 1.0f}, {kLevelC, 0.0f},
+                {kLevelR, 0.0f}, {kFeedback, Feedback(50.0f)}, {kHighDamp, HighDamp(row.highDamp)},
+                {kLowDamp, LowDamp(row.lowDamp)}});
         const size_t lenL = dsp->GetTapLength(0), lenC = dsp->GetTapLength(1);
         const StereoBuffer out = ImpulseResponse(*dsp, 2 * (lenC + 1) + lenL, row.rate, 0.25f, 0.25f);
         EXPECT_NEAR(out.left[lenL], 0.5, 1e-5) << "the first echo is undamped";
@@ -340,19 +348,19 @@ TEST(LcrBpmDelay, TapLengthsAndTheirOverState)
     } rows[] = {
         {"the defaults at 120", 48000.0f, 19.0f, 120.0f, {2, 8, 4}, {3, 1, 1}, {18000, 48000, 12000}, {}},
         {"40 BPM: 16 whole notes (96 s) are cut to the line", 48000.0f, 40.0f, 0.0f, {2, 9, 4}, {3, 16, 1},
-         {54000, 262143, 36000}, {false, true, false}},
+            {54000, 262143, 36000}, {false, true, false}},
         {"the left tap alone over", 48000.0f, 120.0f, 0.0f, {9, 2, 2}, {16, 1, 1}, {262143, 6000, 6000},
-         {true, false, false}},
+            {true, false, false}},
         {"the right tap alone over", 96000.0f, 19.0f, 90.0f, {2, 6, 8}, {1, 2, 4}, {16000, 128000, 262143},
-         {false, false, true}},
+            {false, false, true}},
         {"a length of 262143 fits", 262143.0f, 60.0f, 0.0f, {6, 6, 6}, {1, 1, 1}, {262143, 262143, 262143}, {}},
         {"262144 is one too many", 262144.0f, 60.0f, 0.0f, {6, 6, 2}, {1, 1, 1}, {262143, 262143, 65536},
-         {true, true, false}},
+            {true, true, false}},
         {"host tempo 0: notes never end", 48000.0f, 19.0f, 0.0f, {2, 2, 2}, {1, 1, 1}, {262143, 262143, 262143},
-         {true, true, true}},
+            {true, true, true}},
         {"host tempo NaN", 48000.0f, 19.0f, nan, {2, 2, 2}, {1, 1, 1}, {262143, 262143, 262143}, {true, true, true}},
         {"host tempo -120", 48000.0f, 19.0f, -120.0f, {2, 2, 2}, {1, 1, 1}, {262143, 262143, 262143},
-         {true, true, true}},
+            {true, true, true}},
         {"host tempo infinite: no length", 48000.0f, 19.0f, inf, {9, 9, 9}, {16, 16, 16}, {0, 0, 0}, {}},
         {"own tempo 400 ignores the host's 0", 48000.0f, 400.0f, 0.0f, {2, 2, 2}, {1, 2, 16}, {1800, 3600, 28800}, {}},
     };
@@ -398,11 +406,9 @@ TEST(LcrBpmDelay, HostTempoChangesRecomputeTheLengths)
         float hostTempo;
         uint32_t lengths[3];
         const char* over;
-    } steps[] = {{120.0f, {18000, 48000, 12000}, "----"},
-                 {60.0f, {36000, 96000, 24000}, "----"},
-                 {20.0f, {108000, 262143, 72000}, "OVER!!"},
-                 {0.0f, {262143, 262143, 262143}, "OVER!!"},
-                 {144.0f, {15000, 40000, 10000}, "----"}};
+    } steps[] = {{120.0f, {18000, 48000, 12000}, "----"}, {60.0f, {36000, 96000, 24000}, "----"},
+        {20.0f, {108000, 262143, 72000}, "OVER!!"}, {0.0f, {262143, 262143, 262143}, "OVER!!"},
+        {144.0f, {15000, 40000, 10000}, "----"}};
     for (const auto& s : steps)
     {
         dsp->SetTempo(s.hostTempo, 0);
@@ -439,5 +445,4 @@ TEST(LcrBpmDelay, NonFiniteInputNeverSticksInTheFeedback)
         ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
     // The impulse still circulates through the centre tap (1800 samples at 400 BPM).
     EXPECT_NEAR(out.left[100 + 2 * 1800 + 1], 0.4 * 0.5 * kFeedbackLimit * PassGain(1.0, 48000.0), 1e-4);
-
 }

@@ -31,26 +31,27 @@ float GainAdjustValue(float db) { return NormalizeRange(db, -39.0f, 24.0f); }
 
 std::function<void(size_t, float&, float&)> Sine(double hz, double amplitude, double rate)
 {
-    return [=](size_t i, float& l, float& r) {
-        l = r = static_cast<float>(amplitude * std::sin(2.0 * kPi * hz * static_cast<double>(i) / rate));
-    };
+    return [=](size_t i, float& l, float& r)
+    { l = r = static_cast<float>(amplitude * std::sin(2.0 * kPi * hz * static_cast<double>(i) / rate)); };
 }
 }  // namespace
 
 TEST(MultiBandLimiter, ParameterTable)
 {
     auto dsp = MakeEffect<CFx091Dsp>(48000.0f);
-    ExpectParamTexts(*dsp, {
-        {CFx091Dsp::kRatio, "Ratio", "", 0.190840f, {{0.190840f, "3.500:1"}, {0.0f, "1.000:1"}, {1.0f, "oo  :1"}}},
-        {CFx091Dsp::kThreshold, "Threshold", "dB", 0.375f, {{0.375f, "-25.00"}, {1.0f, "  0.00"}}},
-        {CFx091Dsp::kAttack, "Attack", "ms", 0.002501f, {{0.002501f, "1.350"}, {1.0f, "500.0"}}},
-        {CFx091Dsp::kRelease, "Release", "ms", 0.024405f, {{0.024405f, "123.0"}}},
-        {CFx091Dsp::kLowOffset, "Low Offset", "dB", 3.5f, {{0.0f, "-40.00"}}},
-        {CFx091Dsp::kMidOffset, "Mid Offset", "dB", 3.5f, {{1.0f, "  0.00"}}},
-        // The default above the range reads as the 0 dB the effect uses for it.
-        {CFx091Dsp::kHighOffset, "High Offset", "dB", 3.5f, {{3.5f, "  0.00"}}},
-        {CFx091Dsp::kGainAdjust, "Gain Adjust", "dB", 0.698413f, {{0.698413f, "+ 5.000"}, {0.0f, "-oo  "}, {1.0f, "+24.000"}}},
-    });
+    ExpectParamTexts(*dsp,
+        {
+            {CFx091Dsp::kRatio, "Ratio", "", 0.190840f, {{0.190840f, "3.500:1"}, {0.0f, "1.000:1"}, {1.0f, "oo  :1"}}},
+            {CFx091Dsp::kThreshold, "Threshold", "dB", 0.375f, {{0.375f, "-25.00"}, {1.0f, "  0.00"}}},
+            {CFx091Dsp::kAttack, "Attack", "ms", 0.002501f, {{0.002501f, "1.350"}, {1.0f, "500.0"}}},
+            {CFx091Dsp::kRelease, "Release", "ms", 0.024405f, {{0.024405f, "123.0"}}},
+            {CFx091Dsp::kLowOffset, "Low Offset", "dB", 3.5f, {{0.0f, "-40.00"}}},
+            {CFx091Dsp::kMidOffset, "Mid Offset", "dB", 3.5f, {{1.0f, "  0.00"}}},
+            // The default above the range reads as the 0 dB the effect uses for it.
+            {CFx091Dsp::kHighOffset, "High Offset", "dB", 3.5f, {{3.5f, "  0.00"}}},
+            {CFx091Dsp::kGainAdjust, "Gain Adjust", "dB", 0.698413f,
+                {{0.698413f, "+ 5.000"}, {0.0f, "-oo  "}, {1.0f, "+24.000"}}},
+        });
     EXPECT_EQ(dsp->GetParameterDefault(CFx091Dsp::kLowOffset), 3.5f);
     for (int index : {40, 41, 63})
     {
@@ -129,12 +130,13 @@ TEST(MultiBandLimiter, BandCentresFollowTheUnwarpedBandPass)
         EXPECT_EQ(std::memcmp(h.left.data(), h.right.data(), n * sizeof(float)), 0);
 
         const double centres[3] = {140.0, 1120.0, rc.topCentre};
-        const auto bandPass = [&](double f, double centre) {
+        const auto bandPass = [&](double f, double centre)
+        {
             const std::complex<double> s(0.0, std::tan(kPi * f / rc.rate) / std::tan(kPi * centre / rc.rate));
             return 2.0 * s / (s * s + 2.0 * s + 1.0);
         };
-        for (double f : {30.0, 60.0, 140.0, 300.0, 700.0, 1120.0, 2000.0, 4000.0, rc.topCentre, 12000.0, 16000.0,
-                         20000.0})
+        for (double f :
+            {30.0, 60.0, 140.0, 300.0, 700.0, 1120.0, 2000.0, 4000.0, rc.topCentre, 12000.0, 16000.0, 20000.0})
         {
             const std::complex<double> measured = spectrum::At(h.left, f, rc.rate);
             const std::complex<double> expected =
@@ -197,7 +199,8 @@ TEST(MultiBandLimiter, ZModMovesTheGainAdjust)
 {
     const float rate = 48000.0f;
     const auto sine = Sine(1000.0, 0.1, rate);
-    auto measure = [&](float amount, float value) {
+    auto measure = [&](float amount, float value)
+    {
         auto dsp = MakeEffect<CFx091Dsp>(rate);
         dsp->SetParameter(CFx091Dsp::kThreshold, ThresholdValue(0.0f), 0);
         dsp->SetParameter(CFx091Dsp::kGainAdjust, GainAdjustValue(0.0f), 0);

@@ -98,11 +98,15 @@ struct ChannelGains
 ChannelGains SteadyGainDb(CR4417FxDsp& dsp, double ampL, double ampR)
 {
     constexpr size_t kSettleFrames = 48000, kMeasureFrames = 4800;
-    const StereoBuffer out = RunSignal(dsp, kSettleFrames + kMeasureFrames, [&](size_t i, float& l, float& r) {
-        const double s = std::sin(2.0 * kPi * static_cast<double>(i % 24) / 24.0);
-        l = static_cast<float>(ampL * s);
-        r = static_cast<float>(-ampR * s);
-    }, kBlock);
+    const StereoBuffer out = RunSignal(
+        dsp, kSettleFrames + kMeasureFrames,
+        [&](size_t i, float& l, float& r)
+        {
+            const double s = std::sin(2.0 * kPi * static_cast<double>(i % 24) / 24.0);
+            l = static_cast<float>(ampL * s);
+            r = static_cast<float>(-ampR * s);
+        },
+        kBlock);
     const double rmsL = RmsOver(out.left, kSettleFrames, kSettleFrames + kMeasureFrames);
     const double rmsR = RmsOver(out.right, kSettleFrames, kSettleFrames + kMeasureFrames);
     return {Db(rmsL / (ampL / std::sqrt(2.0))), Db(rmsR / (ampR / std::sqrt(2.0)))};
@@ -127,25 +131,27 @@ double ToneAmplitude(double levelDb, bool peak)
 TEST(Compressor, ParameterTableNamesUnitsDefaultsAndTexts)
 {
     auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
-    ExpectParamTexts(*dsp, {
-        {32, "Envelope Source", "", 0.0f, {{0.0f, "L+R"}, {1.0f / 3, "L  "}, {2.0f / 3, "  R"}, {1.0f, "L R"}}},
-        {33, "Envelope Detect", "", 0.0f, {{0.0f, "RMS"}, {0.49f, "RMS"}, {0.5f, "Peak"}, {1.0f, "Peak"}}},
-        {34, "Ratio", "", 0.0f, {{0.0f, "1.000:1"}, {RatioValue(4), "4.000:1"}, {RatioValue(10), "10.00:1"},
-                                 {130.0f / 131, "50.00:1"}, {1.0f, "oo  :1"}}},
-        {35, "Threshold", "dB", 1.0f, {{0.0f, "-40.00"}, {0.5f, "-20.00"}, {1.0f, "  0.00"}}},
-        {36, "Soft Knee Width", "dB", 0.666667f, {{0.0f, " 0.00"}, {2.0f / 3, "20.00"}, {1.0f, "30.00"}}},
-        {37, "Attack", "ms", 0.002501f, {{0.0f, "0.100"}, {AttackValue(1.35f), "1.350"}, {1.0f, "500.0"}}},
-        {38, "Release", "ms", 0.024405f, {{0.0f, "1.000"}, {ReleaseValue(123), "123.0"}, {1.0f, "5000"}}},
-        {39, "Lookahead", "", 1.0f, {{0.0f, "Off"}, {0.5f, "On"}}},
-        {40, "Sidechain", "", 0.0f, {{0.4999f, "Off"}, {1.0f, "On"}}},
-        {41, "Trigger Monitor", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}},
-        {42, "Sidechain Type", "", 0.333333f,
-         {{0.0f, "Low Pass"}, {1.0f / 3, "BandPass"}, {2.0f / 3, "HighPass"}, {1.0f, "BandRjct"}}},
-        {43, "Sidechain Freq", "Hz", 0.006678f, {{0.0f, " 20.00"}, {FreqValue(100), "100.00"}, {1.0f, "12.00k"}}},
-        {44, "Sidechain Q", "", 0.473684f, {{0.0f, " 0.500"}, {QValue(5), " 5.000"}, {1.0f, "10.000"}}},
-        {45, "Output Gain", "dB", 0.619048f, {{0.0f, "-oo  "}, {OutGainValue(-38), "-38.00"}, {1.0f, "+24.00"}}},
-        {46, "", "", 0.0f, {{0.5f, ""}}},
-    });
+    ExpectParamTexts(*dsp,
+        {
+            {32, "Envelope Source", "", 0.0f, {{0.0f, "L+R"}, {1.0f / 3, "L  "}, {2.0f / 3, "  R"}, {1.0f, "L R"}}},
+            {33, "Envelope Detect", "", 0.0f, {{0.0f, "RMS"}, {0.49f, "RMS"}, {0.5f, "Peak"}, {1.0f, "Peak"}}},
+            {34, "Ratio", "", 0.0f,
+                {{0.0f, "1.000:1"}, {RatioValue(4), "4.000:1"}, {RatioValue(10), "10.00:1"}, {130.0f / 131, "50.00:1"},
+                    {1.0f, "oo  :1"}}},
+            {35, "Threshold", "dB", 1.0f, {{0.0f, "-40.00"}, {0.5f, "-20.00"}, {1.0f, "  0.00"}}},
+            {36, "Soft Knee Width", "dB", 0.666667f, {{0.0f, " 0.00"}, {2.0f / 3, "20.00"}, {1.0f, "30.00"}}},
+            {37, "Attack", "ms", 0.002501f, {{0.0f, "0.100"}, {AttackValue(1.35f), "1.350"}, {1.0f, "500.0"}}},
+            {38, "Release", "ms", 0.024405f, {{0.0f, "1.000"}, {ReleaseValue(123), "123.0"}, {1.0f, "5000"}}},
+            {39, "Lookahead", "", 1.0f, {{0.0f, "Off"}, {0.5f, "On"}}},
+            {40, "Sidechain", "", 0.0f, {{0.4999f, "Off"}, {1.0f, "On"}}},
+            {41, "Trigger Monitor", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}},
+            {42, "Sidechain Type", "", 0.333333f,
+                {{0.0f, "Low Pass"}, {1.0f / 3, "BandPass"}, {2.0f / 3, "HighPass"}, {1.0f, "BandRjct"}}},
+            {43, "Sidechain Freq", "Hz", 0.006678f, {{0.0f, " 20.00"}, {FreqValue(100), "100.00"}, {1.0f, "12.00k"}}},
+            {44, "Sidechain Q", "", 0.473684f, {{0.0f, " 0.500"}, {QValue(5), " 5.000"}, {1.0f, "10.000"}}},
+            {45, "Output Gain", "dB", 0.619048f, {{0.0f, "-oo  "}, {OutGainValue(-38), "-38.00"}, {1.0f, "+24.00"}}},
+            {46, "", "", 0.0f, {{0.5f, ""}}},
+        });
 }
 
 TEST(Compressor, StepAndSwitchParametersReturnTheirSnappedValues)
@@ -156,9 +162,18 @@ TEST(Compressor, StepAndSwitchParametersReturnTheirSnappedValues)
         int index;
         float value, stored;
     } rows[] = {
-        {kSource, 0.6f, 2.0f / 3}, {kSource, 0.2f, 0.0f},  {kSource, 1.0f, 1.0f},  {kDetect, 0.7f, 1.0f},
-        {kDetect, 0.3f, 0.0f},     {kScType, 0.5f, 2.0f / 3}, {kScType, 0.9f, 1.0f}, {kLookahead, 0.5f, 1.0f},
-        {kLookahead, 0.4999f, 0.0f}, {kSidechain, 0.7f, 1.0f}, {kMonitor, 0.2f, 0.0f}, {kThreshold, 0.37f, 0.37f},
+        {kSource, 0.6f, 2.0f / 3},
+        {kSource, 0.2f, 0.0f},
+        {kSource, 1.0f, 1.0f},
+        {kDetect, 0.7f, 1.0f},
+        {kDetect, 0.3f, 0.0f},
+        {kScType, 0.5f, 2.0f / 3},
+        {kScType, 0.9f, 1.0f},
+        {kLookahead, 0.5f, 1.0f},
+        {kLookahead, 0.4999f, 0.0f},
+        {kSidechain, 0.7f, 1.0f},
+        {kMonitor, 0.2f, 0.0f},
+        {kThreshold, 0.37f, 0.37f},
     };
     for (const auto& row : rows)
     {
@@ -272,7 +287,8 @@ TEST(Compressor, QuietMaterialAfterALoudPassageComesBackToNoReduction)
     constexpr size_t kBlockFrames = 1024;
     // The output RMS over input RMS, in dB, of the last half second of `seconds` of the tone,
     // loud for the first `loudSeconds`.
-    auto quietGainDb = [](CR4417FxDsp& dsp, float rate, double loudSeconds, double seconds) {
+    auto quietGainDb = [](CR4417FxDsp& dsp, float rate, double loudSeconds, double seconds)
+    {
         const size_t loudFrames = static_cast<size_t>(loudSeconds * rate);
         const size_t total = static_cast<size_t>(seconds * rate);
         const size_t measureFrom = total - static_cast<size_t>(0.5 * rate);
@@ -297,7 +313,8 @@ TEST(Compressor, QuietMaterialAfterALoudPassageComesBackToNoReduction)
         }
         return 10.0 * std::log10(sumOut / sumIn);
     };
-    auto compressor = [](float rate, bool peak) {
+    auto compressor = [](float rate, bool peak)
+    {
         auto dsp = MakeEffect<CFx200Dsp>(rate);
         dsp->SetParameter(kDetect, peak ? 1.0f : 0.0f, 0);
         dsp->SetParameter(kThreshold, ThresholdValue(-40.0f), 0);
@@ -364,9 +381,15 @@ TEST(Compressor, LookaheadIsTwoAttackTimesCappedAt7Point5MsAndAtTheRing)
         bool on;
         int32_t expected;
     } rows[] = {
-        {48000.0f, 1.35f, true, 129},   {48000.0f, 0.1f, true, 9},     {48000.0f, 3.75f, true, 359},
-        {48000.0f, 3.76f, true, 360},   {48000.0f, 500.0f, true, 360}, {44100.0f, 500.0f, true, 330},
-        {48000.0f, 1.35f, false, 0},    {8000.0f, 0.1f, true, 1},      {192000.0f, 500.0f, true, 1440},
+        {48000.0f, 1.35f, true, 129},
+        {48000.0f, 0.1f, true, 9},
+        {48000.0f, 3.75f, true, 359},
+        {48000.0f, 3.76f, true, 360},
+        {48000.0f, 500.0f, true, 360},
+        {44100.0f, 500.0f, true, 330},
+        {48000.0f, 1.35f, false, 0},
+        {8000.0f, 0.1f, true, 1},
+        {192000.0f, 500.0f, true, 1440},
         {384000.0f, 500.0f, true, 2044},
     };
     for (const auto& row : rows)
@@ -388,15 +411,16 @@ TEST(Compressor, LookaheadDelaysTheCompressedPathByItsLength)
     for (float rate : {48000.0f, 192000.0f, 384000.0f})
     {
         SCOPED_TRACE(rate);
-        auto impulsePeak = [rate](bool lookahead, int32_t& length) {
+        auto impulsePeak = [rate](bool lookahead, int32_t& length)
+        {
             auto dsp = MakeEffect<CFx200Dsp>(rate);
             dsp->SetParameter(kAttack, 1.0f, 0);  // 500 ms: the longest lookahead
             dsp->SetParameter(kLookahead, lookahead ? 1.0f : 0.0f, 0);
             length = dsp->GetLookaheadLength();
             const size_t settle = static_cast<size_t>(rate / 4);
-            const StereoBuffer out = RunSignal(*dsp, settle + 4096, [settle](size_t i, float& l, float& r) {
-                l = r = i == settle ? 0.5f : 0.0f;
-            }, kBlock);
+            const StereoBuffer out = RunSignal(
+                *dsp, settle + 4096, [settle](size_t i, float& l, float& r) { l = r = i == settle ? 0.5f : 0.0f; },
+                kBlock);
             size_t best = 0;
             for (size_t i = 1; i < out.left.size(); ++i)
                 if (std::fabs(out.left[i]) > std::fabs(out.left[best]))
@@ -450,7 +474,8 @@ TEST(Compressor, SidechainFilterTypesShapeTheDetectorSignal)
     // filter leaves a DC residue near -150 dB, which a longer window would sum up.
     constexpr size_t kLength = 4096;
     constexpr double kZero = 1e-3;  // -60 dB
-    auto response = [](float rate, bool sidechain, int type, float freq, float quality) {
+    auto response = [](float rate, bool sidechain, int type, float freq, float quality)
+    {
         auto dsp = MakeEffect<CFx200Dsp>(rate);
         dsp->SetParameter(kMonitor, 1.0f, 0);
         dsp->SetParameter(kSidechain, sidechain ? 1.0f : 0.0f, 0);
@@ -458,14 +483,16 @@ TEST(Compressor, SidechainFilterTypesShapeTheDetectorSignal)
         dsp->SetParameter(kScFreq, FreqValue(freq), 0);
         dsp->SetParameter(kScQ, QValue(quality), 0);
         const size_t settle = static_cast<size_t>(rate / 4);
-        const StereoBuffer out = RunSignal(*dsp, settle + kLength, [settle](size_t i, float& l, float& r) {
-            l = r = i == settle ? 1.0f : 0.0f;
-        }, kBlock);
+        const StereoBuffer out = RunSignal(
+            *dsp, settle + kLength, [settle](size_t i, float& l, float& r) { l = r = i == settle ? 1.0f : 0.0f; },
+            kBlock);
         return std::vector<float>(out.left.begin() + static_cast<std::ptrdiff_t>(settle), out.left.end());
     };
     // Half-power bandwidth of a resonance at f0 found by bisection on either side.
-    auto bandwidth = [fs, f0](const std::vector<float>& h, bool peak) {
-        auto edge = [&](double lo, double hi) {
+    auto bandwidth = [fs, f0](const std::vector<float>& h, bool peak)
+    {
+        auto edge = [&](double lo, double hi)
+        {
             for (int it = 0; it < 40; ++it)
             {
                 const double mid = 0.5 * (lo + hi);
@@ -529,9 +556,8 @@ TEST(Compressor, SidechainCornersAboveNyquistStayStableAtLowRates)
             dsp->SetParameter(kSidechain, 1.0f, 0);
             dsp->SetParameter(kScType, StepToValue(type, 4, 0), 0);
             dsp->SetParameter(kScFreq, FreqValue(freq), 0);
-            const StereoBuffer out = RunSignal(*dsp, 8000 + 8192, [](size_t i, float& l, float& r) {
-                l = r = i == 8000 ? 1.0f : 0.0f;
-            }, kBlock);
+            const StereoBuffer out = RunSignal(
+                *dsp, 8000 + 8192, [](size_t i, float& l, float& r) { l = r = i == 8000 ? 1.0f : 0.0f; }, kBlock);
             const std::vector<float> h(out.left.begin() + 8000, out.left.end());
             double tail = 0.0;
             for (size_t n = 0; n < h.size(); ++n)
@@ -556,8 +582,8 @@ TEST(Compressor, SidechainCornersAboveNyquistStayStableAtLowRates)
 
 TEST(Compressor, HostileParameterValuesLeaveTheOutputFinite)
 {
-    const float values[] = {std::numeric_limits<float>::quiet_NaN(), -1.0f, 2.0f,
-                            std::numeric_limits<float>::infinity()};
+    const float values[] = {
+        std::numeric_limits<float>::quiet_NaN(), -1.0f, 2.0f, std::numeric_limits<float>::infinity()};
     for (float v : values)
     {
         auto dsp = MakeEffect<CFx200Dsp>(48000.0f);

@@ -47,9 +47,11 @@ double TapSum()
 // running sums of CFx201GainSmoother replace.
 double DirectWindow(const float* x)
 {
-    static const std::vector<float> taps = [] {
+    static const std::vector<float> taps = []
+    {
         std::vector<float> g(65, 0.0f);
-        const auto h = [](int k) { return (0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * (k + 1) / 66.0)) / 33.0; };
+        const auto h = [](int k)
+        { return (0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * (k + 1) / 66.0)) / 33.0; };
         for (int k = 0; k < 65; ++k)
             if (k % 4 == 0)
                 g[k] = static_cast<float>(h(k));
@@ -70,24 +72,27 @@ StereoBuffer HotNoise(size_t frames, unsigned seed)
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::uniform_real_distribution<float> loudness(-40.0f, 24.0f);
     float peak = 1.0f;
-    return Generate(frames, [&](size_t i, float& l, float& r) {
-        if (i % 997 == 0)
-            peak = std::pow(10.0f, loudness(rng) / 20.0f);
-        l = peak * unit(rng);
-        r = (i % 3 == 0 ? peak : 0.3f * peak) * unit(rng);
-    });
+    return Generate(frames,
+        [&](size_t i, float& l, float& r)
+        {
+            if (i % 997 == 0)
+                peak = std::pow(10.0f, loudness(rng) / 20.0f);
+            l = peak * unit(rng);
+            r = (i % 3 == 0 ? peak : 0.3f * peak) * unit(rng);
+        });
 }
 }  // namespace
 
 TEST(MasteringLimiter, ParameterTable)
 {
     auto dsp = MakeEffect<CFx201Dsp>(48000.0f);
-    ExpectParamTexts(*dsp, {
-        {kThreshold, "Threshold", "dB", 1.0f, {{1.0f, "  0.00"}, {0.0f, "-30.00"}}},
-        {kCeiling, "Output Ceiling", "dB", 1.0f, {{LevelValue(-0.3f), "- 0.30"}}},
-        {kRelease, "Release", "ms", 0.000990f,
-         {{0.000990f, "1.000"}, {1.0f, "1000.0"}, {ReleaseValue(999.0f), "999.0"}, {0.0f, "0.010"}}},
-    });
+    ExpectParamTexts(*dsp,
+        {
+            {kThreshold, "Threshold", "dB", 1.0f, {{1.0f, "  0.00"}, {0.0f, "-30.00"}}},
+            {kCeiling, "Output Ceiling", "dB", 1.0f, {{LevelValue(-0.3f), "- 0.30"}}},
+            {kRelease, "Release", "ms", 0.000990f,
+                {{0.000990f, "1.000"}, {1.0f, "1000.0"}, {ReleaseValue(999.0f), "999.0"}, {0.0f, "0.010"}}},
+        });
     for (int index : {35, 36, 63})
     {
         EXPECT_EQ(Name(*dsp, index), "");
@@ -118,8 +123,8 @@ TEST(MasteringLimiter, OutputNeverExceedsTheCeiling)
             const float release = program == 2 ? 0.0f : program == 3 ? 1.0f : any(rng) * any(rng);
             const int step = inputStep(rng);
             SCOPED_TRACE(std::to_string(rate) + " Hz, threshold " + std::to_string(threshold) + ", ceiling " +
-                         std::to_string(ceiling) + ", release " + std::to_string(release) + ", input step " +
-                         std::to_string(step));
+                std::to_string(ceiling) + ", release " + std::to_string(release) + ", input step " +
+                std::to_string(step));
             auto dsp = MakeEffect<CFx201Dsp>(rate);
             dsp->SetParameter(kThreshold, threshold, 0);
             dsp->SetParameter(kCeiling, ceiling, 0);
@@ -146,8 +151,8 @@ TEST(MasteringLimiter, OutputNeverExceedsTheCeiling)
                 const float y[2] = {out.left[i], out.right[i]};
                 for (int ch = 0; ch < 2; ++ch)
                 {
-                    ASSERT_LE(std::fabs(y[ch]), limit * (1.0 + 1e-6)) << "frame " << i << ", channel " << ch
-                                                                       << ", input " << x[ch];
+                    ASSERT_LE(std::fabs(y[ch]), limit * (1.0 + 1e-6))
+                        << "frame " << i << ", channel " << ch << ", input " << x[ch];
                     worst = std::max(worst, std::fabs(y[ch]) / limit);
                 }
             }
@@ -163,8 +168,7 @@ class PlainLimiter
 {
 public:
     PlainLimiter(float thresholdDb, float ceilingDb, float releaseMs, float rate)
-        : m_threshold(DecibelsToGain(thresholdDb)),
-          m_ceiling(DecibelsToGain(ceilingDb) * 0.99999988f),
+        : m_threshold(DecibelsToGain(thresholdDb)), m_ceiling(DecibelsToGain(ceilingDb) * 0.99999988f),
           m_pole(static_cast<float>(TimeConstantPole(releaseMs, rate)))
     {
     }
@@ -212,8 +216,8 @@ TEST(MasteringLimiter, MatchesThePlainLimiterFrameByFrame)
     };
     const float rate = 48000.0f;
     const size_t blocks[] = {1, 17, 64, 256, 4096, 20000};
-    for (const Case& c : {Case{0.0f, 1.0f}, Case{-6.0f, 1.0f}, Case{-12.0f, 100.0f}, Case{-30.0f, 0.01f},
-                          Case{-3.0f, 1000.0f}})
+    for (const Case& c :
+        {Case{0.0f, 1.0f}, Case{-6.0f, 1.0f}, Case{-12.0f, 100.0f}, Case{-30.0f, 0.01f}, Case{-3.0f, 1000.0f}})
     {
         SCOPED_TRACE(std::to_string(c.thresholdDb) + " dB, " + std::to_string(c.releaseMs) + " ms");
         auto dsp = MakeEffect<CFx201Dsp>(rate);
@@ -235,17 +239,29 @@ TEST(MasteringLimiter, MatchesThePlainLimiterFrameByFrame)
 
         std::mt19937 rng(5);
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-        const StereoBuffer in = Generate(150000, [&](size_t i, float& l, float& r) {
-            const double t = static_cast<double>(i);
-            switch (i / 10000 % 5)
+        const StereoBuffer in = Generate(150000,
+            [&](size_t i, float& l, float& r)
             {
-            case 0: l = r = 0.05f * static_cast<float>(std::sin(0.01 * t)); break;
-            case 1: l = 1.5f * unit(rng), r = 0.5f * unit(rng); break;
-            case 2: l = 0.9f * static_cast<float>(std::sin(0.003 * t)), r = -l; break;
-            case 3: l = r = 0.0f; break;
-            default: l = r = i % 5000 == 0 ? 1.0f : 0.01f; break;
-            }
-        });
+                const double t = static_cast<double>(i);
+                switch (i / 10000 % 5)
+                {
+                case 0:
+                    l = r = 0.05f * static_cast<float>(std::sin(0.01 * t));
+                    break;
+                case 1:
+                    l = 1.5f * unit(rng), r = 0.5f * unit(rng);
+                    break;
+                case 2:
+                    l = 0.9f * static_cast<float>(std::sin(0.003 * t)), r = -l;
+                    break;
+                case 3:
+                    l = r = 0.0f;
+                    break;
+                default:
+                    l = r = i % 5000 == 0 ? 1.0f : 0.01f;
+                    break;
+                }
+            });
         size_t done = 0;
         for (size_t b = 0; done < in.left.size(); ++b)
         {
@@ -275,10 +291,12 @@ TEST(MasteringLimiter, LatencyIs64FramesAtEveryRate)
         auto dsp = MakeEffect<CFx201Dsp>(rate);
         StereoBuffer quiet(static_cast<size_t>(rate) / 2);
         RunSignal(*dsp, quiet, 256);
-        StereoBuffer in = Generate(1024, [](size_t i, float& l, float& r) {
-            l = i == 100 ? 0.5f : 0.0f;
-            r = i == 300 ? -0.8f : 0.0f;
-        });
+        StereoBuffer in = Generate(1024,
+            [](size_t i, float& l, float& r)
+            {
+                l = i == 100 ? 0.5f : 0.0f;
+                r = i == 300 ? -0.8f : 0.0f;
+            });
         const StereoBuffer out = RunSignal(*dsp, in, 256);
         // The settled smoothers of the common frame sit a few float steps off their targets: some
         // 1e-5 of the dry input comes through, and the wet part is a few 1e-5 low.
@@ -314,9 +332,8 @@ TEST(MasteringLimiter, ClickFallsAcrossTheWindowAndReleasesWithThePole)
         dsp->SetParameter(kCeiling, LevelValue(-1.0f), 0);
         dsp->SetParameter(kRelease, ReleaseValue(c.releaseMs), 0);
         const size_t click = 48000;
-        StereoBuffer in = Generate(click + 20000, [&](size_t i, float& l, float& r) {
-            l = r = i == click ? 1.0f : 0.1f;
-        });
+        StereoBuffer in =
+            Generate(click + 20000, [&](size_t i, float& l, float& r) { l = r = i == click ? 1.0f : 0.1f; });
         const StereoBuffer out = RunSignal(*dsp, in, 256);
 
         // The float rounding of the release stalls a slow rise some 1e-4 short of its target.
@@ -346,10 +363,11 @@ TEST(MasteringLimiter, ClickFallsAcrossTheWindowAndReleasesWithThePole)
 // level but for the taps' sum, as it does once the parameters have arrived.
 TEST(MasteringLimiter, NoNaNBeforeTheParametersArrive)
 {
-    const auto tonePeak = [](CR4417FxDsp& dsp) {
-        StereoBuffer tone = Generate(24000, [](size_t i, float& l, float& r) {
-            l = r = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
-        });
+    const auto tonePeak = [](CR4417FxDsp& dsp)
+    {
+        StereoBuffer tone = Generate(24000,
+            [](size_t i, float& l, float& r)
+            { l = r = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i))); });
         const StereoBuffer out = RunSignal(dsp, tone, 256);
         double peak = 0.0;
         for (size_t i = 0; i < out.left.size(); ++i)

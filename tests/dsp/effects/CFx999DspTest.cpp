@@ -156,25 +156,34 @@ TEST(VandrixEnsemble, ParameterTable)
 {
     CFx999Dsp dsp(nullptr, 4);
     // Texts at 0, at 1 and at the default; the defaults exact.
-    response::ExpectParamTexts(dsp, {
-        {32, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
-        {33, "Stereo", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
-        {34, "Intensity", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
-        {35, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-        {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-    }, 0.0f);
+    response::ExpectParamTexts(dsp,
+        {
+            {32, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
+            {33, "Stereo", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
+            {34, "Intensity", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
+            {35, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+        },
+        0.0f);
     char text[kDspTextSize];
 
     // High Damp below "Thru ", the ZMod amounts of the two slots it uses, and the untouched
     // Dry/Wet default.
-    response::ExpectDisplays(dsp, {
-        {32, HighDampValue(20000.0f), "20.00k"}, {32, HighDampValue(999.0f), "999.00"},
-        {32, HighDampValue(1000.0f), " 1.00k"},  {33, 0.333f, " 3.33"},
-        {17, 0.0f, "-19980.000"},                {17, 0.5f, "0.000"},
-        {17, 1.0f, "19980.000"},                 {21, 0.0f, "-10.000"},
-        {21, 0.5f, "0.000"},                     {21, 1.0f, "10.000"},
-        {21, 0.75f, "5.000"},                    {1, 1.0f, "000:100"},
-    });
+    response::ExpectDisplays(dsp,
+        {
+            {32, HighDampValue(20000.0f), "20.00k"},
+            {32, HighDampValue(999.0f), "999.00"},
+            {32, HighDampValue(1000.0f), " 1.00k"},
+            {33, 0.333f, " 3.33"},
+            {17, 0.0f, "-19980.000"},
+            {17, 0.5f, "0.000"},
+            {17, 1.0f, "19980.000"},
+            {21, 0.0f, "-10.000"},
+            {21, 0.5f, "0.000"},
+            {21, 1.0f, "10.000"},
+            {21, 0.75f, "5.000"},
+            {1, 1.0f, "000:100"},
+        });
     EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 1.0f);
 
     const struct
@@ -182,8 +191,8 @@ TEST(VandrixEnsemble, ParameterTable)
         int index;
         const char* name;
         const char* unit;
-    } zmod[] = {{18, "ZMod:High Damp", ""}, {17, "", "Hz"}, {22, "ZMod:Intensity", ""},
-                {21, "", ""},               {26, "", ""},   {30, "", ""}};
+    } zmod[] = {{18, "ZMod:High Damp", ""}, {17, "", "Hz"}, {22, "ZMod:Intensity", ""}, {21, "", ""}, {26, "", ""},
+        {30, "", ""}};
     for (const auto& z : zmod)
     {
         dsp.GetParameterName(z.index, text);
@@ -256,7 +265,10 @@ TEST(VandrixEnsemble, DelayRangeFromTheOutput)
         float intensity;
         double depth;  // D in samples
     } rows[] = {
-        {48000.0f, 0.0f, 76.8}, {48000.0f, 1.0f, 307.2}, {192000.0f, 0.0f, 307.2}, {192000.0f, 1.0f, 1228.8},
+        {48000.0f, 0.0f, 76.8},
+        {48000.0f, 1.0f, 307.2},
+        {192000.0f, 0.0f, 307.2},
+        {192000.0f, 1.0f, 1228.8},
         {384000.0f, 1.0f, CFx999Dsp::kMaxDepth},
     };
     for (const auto& row : rows)
@@ -289,14 +301,12 @@ TEST(VandrixEnsemble, IntensityAndItsZModSetTheDepth)
         float amount, value;
         double depth;
     } rows[] = {
-        {48000.0f, 0.5f, false, 0.5f, 0.5f, 192.0},
-        {44100.0f, 0.5f, false, 0.5f, 0.5f, 176.4},
-        {96000.0f, 1.0f, false, 0.5f, 0.5f, 614.4},
-        {48000.0f, 1.0f, true, 1.0f, 1.0f, 307.2},     // 1 + 1 held to 1
-        {48000.0f, 0.0f, true, 1.0f, 0.0f, 76.8},      // 0 - 1 held to 0
-        {48000.0f, 0.5f, true, 0.75f, 0.25f, 134.4},   // 0.5 + 0.5 x -0.5
-        {48000.0f, 0.5f, true, 0.0f, 1.0f, 76.8},      // 0.5 - 1
-        {192000.0f, 0.25f, true, 1.0f, 0.75f, 998.4},  // 0.25 + 0.5
+        {48000.0f, 0.5f, false, 0.5f, 0.5f, 192.0}, {44100.0f, 0.5f, false, 0.5f, 0.5f, 176.4},
+        {96000.0f, 1.0f, false, 0.5f, 0.5f, 614.4}, {48000.0f, 1.0f, true, 1.0f, 1.0f, 307.2},  // 1 + 1 held to 1
+        {48000.0f, 0.0f, true, 1.0f, 0.0f, 76.8},                                               // 0 - 1 held to 0
+        {48000.0f, 0.5f, true, 0.75f, 0.25f, 134.4},                                            // 0.5 + 0.5 x -0.5
+        {48000.0f, 0.5f, true, 0.0f, 1.0f, 76.8},                                               // 0.5 - 1
+        {192000.0f, 0.25f, true, 1.0f, 0.75f, 998.4},                                           // 0.25 + 0.5
     };
     for (const auto& row : rows)
     {
@@ -353,9 +363,11 @@ TEST(VandrixEnsemble, HighDampIsAOnePoleLowPassOfTheVoiceSum)
         float amount;  // ZMod slot 0, value 1
         double corner;
     } rows[] = {
-        {48000.0f, 20.0f, false, 0.5f, 20.0},   {48000.0f, 100.0f, false, 0.5f, 100.0},
-        {44100.0f, 150.0f, false, 0.5f, 150.0}, {192000.0f, 200.0f, false, 0.5f, 200.0},
-        {48000.0f, 20.0f, true, 0.0f, 20.0},     // offset -19980: held at 20 Hz
+        {48000.0f, 20.0f, false, 0.5f, 20.0},
+        {48000.0f, 100.0f, false, 0.5f, 100.0},
+        {44100.0f, 150.0f, false, 0.5f, 150.0},
+        {192000.0f, 200.0f, false, 0.5f, 200.0},
+        {48000.0f, 20.0f, true, 0.0f, 20.0},  // offset -19980: held at 20 Hz
         {48000.0f, 5000.0f, true, NormalizeRange(-4900.0f, -19980.0f, 19980.0f), 100.0},
     };
     for (const auto& row : rows)
@@ -471,4 +483,3 @@ TEST(VandrixEnsemble, EndsOfTheRangesStayClean)
             EXPECT_LT(dsp->GetDampingCoef(), 1.0f);
         }
 }
-

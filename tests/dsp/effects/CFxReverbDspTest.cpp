@@ -139,13 +139,13 @@ TEST(Reverb, ParameterTables)
     };
     const Row own[4][2] = {
         {{32, "Reverb Time", "s", 2.9f / 9.9f, " 0.100", "10.000", " 3.000"},
-         {33, "High Damp", "Hz", 9178.0f / 19981.0f, " 20.00", "Thru ", " 9.19k"}},
+            {33, "High Damp", "Hz", 9178.0f / 19981.0f, " 20.00", "Thru ", " 9.19k"}},
         {{32, "Reverb Time", "s", 2.9f / 9.9f, " 0.100", "10.000", " 3.000"},
-         {33, "High Damp", "Hz", 14493.0f / 20001.0f, "  0.00", "Thru ", "14.49k"}},
+            {33, "High Damp", "Hz", 14493.0f / 20001.0f, "  0.00", "Thru ", "14.49k"}},
         {{32, "Reverb Time", "s", 2.4f / 9.9f, " 0.100", "10.000", " 2.500"},
-         {33, "High Damp", "Hz", 9198.0f / 20001.0f, "  0.00", "Thru ", " 9.19k"}},
+            {33, "High Damp", "Hz", 9198.0f / 20001.0f, "  0.00", "Thru ", " 9.19k"}},
         {{32, "Reverb Time", "s", 2.4f / 9.9f, " 0.100", "10.000", " 2.500"},
-         {33, "High Damp", "Hz", 9198.0f / 20001.0f, "  0.00", "Thru ", " 9.19k"}},
+            {33, "High Damp", "Hz", 9198.0f / 20001.0f, "  0.00", "Thru ", " 9.19k"}},
     };
     char text[kDspTextSize];
     for (int v = 0; v < 4; ++v)
@@ -219,7 +219,7 @@ TEST(Reverb, FeedbackGainsFollowReverbTime)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(std::string(kVariants[row.variant].name) + ", " + std::to_string(row.seconds) + " s at " +
-                     std::to_string(row.rate));
+            std::to_string(row.rate));
         auto dsp = kVariants[row.variant].make(row.rate);
         dsp->SetParameter(32, ReverbTimeValue(row.seconds), 0);
         for (int k = 0; k < 4; ++k)
@@ -298,7 +298,7 @@ TEST(Reverb, DecayTimeMatchesReverbTimeAtEveryRate)
             for (int r = 0; r < 3; ++r)
             {
                 SCOPED_TRACE(std::string(kVariants[v].name) + ", " + std::to_string(seconds) + " s at " +
-                             std::to_string(rates[r]));
+                    std::to_string(rates[r]));
                 auto dsp = kVariants[v].make(rates[r]);
                 MakeWetAndUndamped(*dsp);
                 dsp->SetParameter(32, ReverbTimeValue(seconds), 0);
@@ -343,11 +343,11 @@ TEST(Reverb, PreDelayIsExactInSamples)
         float value;  // normalised Pre Delay
         int32_t samples;
     } rows[] = {
-        {48000.0f, 0.0f, 1},          // 0 ms: one sample
-        {48000.0f, 0.1234f, 1185},    // 24.68 ms
+        {48000.0f, 0.0f, 1},        // 0 ms: one sample
+        {48000.0f, 0.1234f, 1185},  // 24.68 ms
         {44100.0f, 0.1234f, 1089},
         {96000.0f, 0.1234f, 2370},
-        {48000.0f, 1.0f, 9601},       // 200 ms
+        {48000.0f, 1.0f, 9601},  // 200 ms
         {192000.0f, 1.0f, 38401},
     };
     for (const auto& row : rows)
@@ -375,9 +375,8 @@ TEST(Reverb, PreDelayIsExactInSamples)
         float worst = 0.0f, peak = 0.0f;
         for (size_t i = 0; i < n; ++i)
         {
-            const float g = i >= static_cast<size_t>(row.samples)
-                                ? a.left[i - row.samples] - b.left[i - row.samples]
-                                : 0.0f;
+            const float g =
+                i >= static_cast<size_t>(row.samples) ? a.left[i - row.samples] - b.left[i - row.samples] : 0.0f;
             worst = std::fmax(worst, std::fabs(b.left[i] - g));
             peak = std::fmax(peak, std::fabs(b.left[i]));
             if (onset == n && std::fabs(b.left[i]) > 1e-6f)
@@ -427,7 +426,7 @@ TEST(Reverb, EqualiserMagnitudesAtNamedFrequencies)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(std::string(kVariants[row.variant].name) + " at " + std::to_string(row.f) + " Hz, param " +
-                     std::to_string(row.param));
+            std::to_string(row.param));
         auto dsp = kVariants[row.variant].make(48000.0f);
         if (row.param >= 0)
             dsp->SetParameter(row.param, row.value, 0);
@@ -439,8 +438,7 @@ TEST(Reverb, EqualiserMagnitudesAtNamedFrequencies)
     for (float rate : {44100.0f, 96000.0f, 192000.0f})
     {
         auto dsp = MakeEffect<CFx055Dsp>(rate);
-        EXPECT_NEAR(Db(Magnitude(EqualiserResponse(*dsp, static_cast<size_t>(rate)), 100.0, rate)), 6.0, 0.02)
-            << rate;
+        EXPECT_NEAR(Db(Magnitude(EqualiserResponse(*dsp, static_cast<size_t>(rate)), 100.0, rate)), 6.0, 0.02) << rate;
     }
 }
 
@@ -538,4 +536,3 @@ TEST(Reverb, ValuesSetBeforeTheRateStayFinite)
     EXPECT_NEAR(dsp.GetCombDamping(0), d1, 1e-4f);
     EXPECT_NEAR(dsp.GetCombDamping(3), d1 * 5519.0f / 7103.0f, 1e-4f);
 }
-

@@ -17,8 +17,8 @@
 namespace response
 {
 // Runs a stereo signal through the effect in blocks of `block` frames; answers the output.
-inline StereoBuffer RunSignal(CR4417FxDsp& dsp, const std::vector<float>& left, const std::vector<float>& right,
-                        size_t block = 256)
+inline StereoBuffer RunSignal(
+    CR4417FxDsp& dsp, const std::vector<float>& left, const std::vector<float>& right, size_t block = 256)
 {
     StereoBuffer out(left.size());
     for (size_t done = 0; done < left.size(); done += block)
@@ -48,8 +48,8 @@ inline StereoBuffer Generate(size_t frames, const std::function<void(size_t, flo
 }
 
 // A generated signal through the effect in blocks of `block` frames; answers the output.
-inline StereoBuffer RunSignal(CR4417FxDsp& dsp, size_t frames,
-                              const std::function<void(size_t, float&, float&)>& signal, size_t block = 256)
+inline StereoBuffer RunSignal(
+    CR4417FxDsp& dsp, size_t frames, const std::function<void(size_t, float&, float&)>& signal, size_t block = 256)
 {
     return RunSignal(dsp, Generate(frames, signal), block);
 }

@@ -109,8 +109,7 @@ inline double RateFromTexts(CR4417FxDsp& dsp, int freqIndex, double hostBpm)
     const std::string tempo = text(2);
     const double bpm = tempo == "MIDI" ? hostBpm : std::stod(tempo);
     static const std::map<std::string, double> notesPerBeat = {{"1/16", 4.0}, {"1/8T", 3.0}, {"1/8", 2.0},
-                                                               {"1/4T", 1.5}, {"1/4", 1.0},  {"1/2T", 0.75},
-                                                               {"1/2", 0.5},  {"1/1", 0.25}};
+        {"1/4T", 1.5}, {"1/4", 1.0}, {"1/2T", 0.75}, {"1/2", 0.5}, {"1/1", 0.25}};
     return bpm * notesPerBeat.at(text(3)) / 60.0 / std::stod(text(4));
 }
 }  // namespace modmeasure

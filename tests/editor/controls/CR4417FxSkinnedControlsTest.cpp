@@ -12,7 +12,8 @@
 #include "tests/toolkit/window/EditorTestSupport.h"
 #include "base/COrvLocks.h"
 
-namespace {
+namespace
+{
 
 constexpr int32_t kPress = INT32_MIN;
 
@@ -40,11 +41,13 @@ TEST(FxKnobKeys, StepTable)
         {kKeySpace, 0, 500, 10, 1, false, 0},
         {kKeyEscape, 0, 500, 10, 1, false, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         int32_t result = 0;
         EXPECT_EQ(FxKnobKeyValue(c.key, c.mods, c.value, c.coarse, c.fine, 0, 1000, &result), c.taken)
             << "key " << c.key << " mods " << c.mods;
-        if (c.taken) {
+        if (c.taken)
+        {
             EXPECT_EQ(result, c.result) << "key " << c.key << " mods " << c.mods << " from " << c.value;
         }
     }
@@ -70,8 +73,8 @@ protected:
     void MakeFader(int32_t value)
     {
         // The panels' gain fader: track 78, cap 23 x 12, 0..16383.
-        const COrvCtrlHorizontalFader::Layout layout{60, 40, 78, 10, &m_cap, nullptr, 0, 0, 0, 0, 0, 23, 12, 78, 0,
-            16383, 8192, 297, 16, 0};
+        const COrvCtrlHorizontalFader::Layout layout{
+            60, 40, 78, 10, &m_cap, nullptr, 0, 0, 0, 0, 0, 23, 12, 78, 0, 16383, 8192, 297, 16, 0};
         ASSERT_TRUE(m_fader.Create(&layout, 'chfd', 0));
         Place(m_fader);
         m_fader.SetValue(value, false);
@@ -153,7 +156,6 @@ TEST_F(SkinnedControlTest, DisabledKnobFades)
     m_knob.Disable(false);
     m_knob.Update(true, false);
     EXPECT_LT(PixelOfLayer(30, 30) >> 24, 0xC0u) << "drawn at half opacity over a cleared rectangle";
-
 }
 
 // The panels' slide switches: a vertical one of 3 positions, 6 x 30, and a horizontal one of 2
@@ -191,10 +193,19 @@ TEST_F(SkinnedSlideSwitchTest, PressAndDragPickTheZoneUnderThePointerTopOrLeftHi
         int along;
         int32_t picked;
     } cases[] = {
-        {false, 0, 2}, {false, 9, 2}, {false, 10, 1}, {false, 19, 1}, {false, 20, 0}, {false, 29, 0},
-        {true, 0, 1}, {true, 19, 1}, {true, 20, 0}, {true, 39, 0},
+        {false, 0, 2},
+        {false, 9, 2},
+        {false, 10, 1},
+        {false, 19, 1},
+        {false, 20, 0},
+        {false, 29, 0},
+        {true, 0, 1},
+        {true, 19, 1},
+        {true, 20, 0},
+        {true, 39, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         COrvCtrlSlideSwitch& sw = Switch(c.horizontal);
         const int x = c.horizontal ? c.along : 3;
         const int y = c.horizontal ? 3 : c.along;
@@ -203,8 +214,8 @@ TEST_F(SkinnedSlideSwitchTest, PressAndDragPickTheZoneUnderThePointerTopOrLeftHi
         m_listener.events.clear();
         EXPECT_TRUE(sw.OnLButtonDown(g_pOrvMouse, x, y, 0));
         sw.OnLButtonUp(g_pOrvMouse, x, y, 0);
-        EXPECT_EQ(m_listener.events, (std::vector<RecordingListener::Event>{{"begin", 0}, {"value", c.picked},
-                                         {"end", 0}}))
+        EXPECT_EQ(
+            m_listener.events, (std::vector<RecordingListener::Event>{{"begin", 0}, {"value", c.picked}, {"end", 0}}))
             << (c.horizontal ? "press at x " : "press at y ") << c.along;
         // The same point reached by a drag from the far end.
         const int start = c.picked == 0 ? 0 : (c.horizontal ? 39 : 29);
@@ -220,7 +231,8 @@ TEST_F(SkinnedSlideSwitchTest, PressAndDragPickTheZoneUnderThePointerTopOrLeftHi
 
 TEST_F(SkinnedSlideSwitchTest, DragFollowsOnlyWhileEnabledAndCaptured)
 {
-    for (bool dragEnabled : {true, false}) {
+    for (bool dragEnabled : {true, false})
+    {
         m_horizontal.m_bDragEnabled = dragEnabled;
         m_horizontal.SetValue(0, false);
         m_listener.events.clear();
@@ -246,11 +258,21 @@ TEST_F(SkinnedSlideSwitchTest, KeysStepFlipAndStopAtTheEnds)
         bool taken;
         int32_t reported;  // -1: nothing
     } cases[] = {
-        {1, kKeyUp, true, 2}, {1, kKeyPlus, true, 2}, {1, kKeyDown, true, 0}, {1, kKeyMinus, true, 0},
-        {2, kKeyUp, true, -1}, {0, kKeyMinus, true, -1}, {0, kKeySpace, true, 1}, {1, kKeySpace, true, 0},
-        {2, kKeySpace, true, -1}, {1, kKeyEscape, true, -1}, {1, kKeyLeft, false, -1}, {1, 'a', false, -1},
+        {1, kKeyUp, true, 2},
+        {1, kKeyPlus, true, 2},
+        {1, kKeyDown, true, 0},
+        {1, kKeyMinus, true, 0},
+        {2, kKeyUp, true, -1},
+        {0, kKeyMinus, true, -1},
+        {0, kKeySpace, true, 1},
+        {1, kKeySpace, true, 0},
+        {2, kKeySpace, true, -1},
+        {1, kKeyEscape, true, -1},
+        {1, kKeyLeft, false, -1},
+        {1, 'a', false, -1},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         m_vertical.SetValue(c.value, false);
         m_listener.events.clear();
         EXPECT_EQ(m_vertical.OnKeyDown(c.key, 0, 0), c.taken) << "key " << c.key << " at " << c.value;
@@ -270,7 +292,8 @@ TEST_F(SkinnedSlideSwitchTest, ADisabledSwitchThatKeptTheFocusTakesNoKeys)
     m_vertical.SetValue(1, false);
     m_vertical.Disable(false);
     m_listener.events.clear();
-    for (KeyCode key : {kKeyUp, kKeyDown, kKeyPlus, kKeyMinus, kKeySpace, kKeyEscape}) {
+    for (KeyCode key : {kKeyUp, kKeyDown, kKeyPlus, kKeyMinus, kKeySpace, kKeyEscape})
+    {
         EXPECT_FALSE(m_vertical.OnKeyFocusKeyDown(nullptr, key, 0, 0)) << key;
         EXPECT_FALSE(m_vertical.OnKeyFocusKeyRepeat(nullptr, key, 0, 0)) << key;
         EXPECT_FALSE(m_vertical.OnKeyFocusKeyUp(nullptr, key, 0, 0)) << key;
@@ -284,16 +307,18 @@ TEST_F(SkinnedSlideSwitchTest, ADisabledSwitchThatKeptTheFocusTakesNoKeys)
 
 TEST_F(SkinnedSlideSwitchTest, DrawsTheFrameOfItsValueAlongItsAxisFadedWhenDisabled)
 {
-    for (bool horizontal : {false, true}) {
+    for (bool horizontal : {false, true})
+    {
         COrvCtrlSlideSwitch& sw = Switch(horizontal);
         const int left = horizontal ? 200 : 100;
         sw.SetFocusFrameWidth(2);
-        for (int32_t value : {0, 1}) {
+        for (int32_t value : {0, 1})
+        {
             sw.SetValue(value, false);
             sw.Update(true, false);
             for (int along : {1, 5, 18})
-                EXPECT_EQ(FrameIndexOf(PixelOfLayer(left + (horizontal ? along : 3), 50 + (horizontal ? 3 : along))),
-                    value)
+                EXPECT_EQ(
+                    FrameIndexOf(PixelOfLayer(left + (horizontal ? along : 3), 50 + (horizontal ? 3 : along))), value)
                     << (horizontal ? "horizontal " : "vertical ") << value << " at " << along;
         }
         EXPECT_EQ(PixelOfLayer(left - 1, 49), 0u) << "the margin is cleared";
@@ -325,7 +350,8 @@ protected:
         ASSERT_TRUE(m_led.Create(&led, 'cled', 0));
         ASSERT_TRUE(m_slide.Create(&slide, 'slsw', 0));
         for (COrvControl* c : {static_cast<COrvControl*>(&m_knob), static_cast<COrvControl*>(&m_led),
-                 static_cast<COrvControl*>(&m_slide)}) {
+                 static_cast<COrvControl*>(&m_slide)})
+        {
             m_layer.AddControl(c, false);
             c->Show(false);
         }
@@ -364,7 +390,8 @@ protected:
 TEST_F(SkinnedFocusTest, PressTakesOrDropsTheKeyFocusAsThePanelChose)
 {
     COrvUiLock lock;
-    for (bool focusOnClick : {true, false}) {
+    for (bool focusOnClick : {true, false})
+    {
         m_knob.m_bFocusOnClick = m_led.m_bFocusOnClick = m_slide.m_bFocusOnClick = focusOnClick;
         m_knob.SetKeyFocus(0);
         PumpMessages();

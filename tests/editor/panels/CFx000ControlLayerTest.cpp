@@ -13,7 +13,8 @@
 #include "editor/panels/ControlLayerFactory.h"
 #include "tests/editor/panels/PanelTestSupport.h"
 
-namespace {
+namespace
+{
 
 using namespace nuvq::skins;
 
@@ -46,7 +47,8 @@ TEST_F(NoEffectPanel, ControlsSitWhereTheRowsSayAndMapToTheirParameters)
         {m_panel->GetText(2), "cedt", 2, -1},
         {m_panel->GetLogo(), "cswi", 0, -1},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         ASSERT_NE(c.control, nullptr) << c.kind << c.index;
         const ControlRow* row = nullptr;
         for (const ControlRow& r : kCommonRows)
@@ -73,9 +75,10 @@ TEST_F(NoEffectPanel, ValuesRoundTripBetweenControlsAndParameters)
         int32_t param;
         int32_t reported;
         float value;
-    } reports[] = {{knob, 1, 0, 0.0f}, {knob, 1, 1000, 1.0f}, {knob, 1, 500, 0.5f}, {fader, 3, 16383, 1.0f},
-        {fader, 3, 0, 0.0f}};
-    for (const auto& r : reports) {
+    } reports[] = {
+        {knob, 1, 0, 0.0f}, {knob, 1, 1000, 1.0f}, {knob, 1, 500, 0.5f}, {fader, 3, 16383, 1.0f}, {fader, 3, 0, 0.0f}};
+    for (const auto& r : reports)
+    {
         m_panel->OnControlValueChanged(r.control, r.reported);
         EXPECT_FLOAT_EQ(m_plugin->getParameter(r.param), r.value) << "parameter " << r.param << " from " << r.reported;
     }
@@ -87,7 +90,8 @@ TEST_F(NoEffectPanel, ValuesRoundTripBetweenControlsAndParameters)
         int32_t shown;
     } shows[] = {{knob, 1, 0.5f, 500}, {knob, 1, 1.0f, 1000}, {knob, 1, NAN, 0}, {knob, 1, 7.0f, 1000},
         {fader, 3, 1.0f, 16383}, {fader, 3, -INFINITY, 0}, {fader, 3, INFINITY, 0}};
-    for (const auto& s : shows) {
+    for (const auto& s : shows)
+    {
         m_panel->OnParameterChanged(s.param, s.value, true);
         EXPECT_EQ(s.control->GetValue(), s.shown) << "parameter " << s.param << " = " << s.value;
     }
@@ -214,17 +218,19 @@ TEST_F(NoEffectPanel, FocusOnClickStaysOffOnEveryPanelWhereTheHostKeepsTheFocus)
 {
     ASSERT_TRUE(m_plugin->IsHostVintraCell());
     m_plugin->SetGlobalParam(8, 1);
-    for (int32_t type = 0; type < kNumEffectTypes; ++type) {
+    for (int32_t type = 0; type < kNumEffectTypes; ++type)
+    {
         m_plugin->setParameter(15, StepToValue(type, kNumEffectTypes, 0));
-        std::unique_ptr<CR4417FxControlLayer> panel(NewControlLayer(m_plugin.get(), m_plugin->GetEffectCode(), m_table));
+        std::unique_ptr<CR4417FxControlLayer> panel(
+            NewControlLayer(m_plugin.get(), m_plugin->GetEffectCode(), m_table));
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->Create(nullptr)) << "type " << type;
         panel->RequestRefresh(true);
         panel->EnableFocusOnClick();
         panel->RequestRefresh(true);
         for (COrvControl* control : panel->GetControls())
-            EXPECT_FALSE(control->m_bFocusOnClick)
-                << "type " << type << " control " << std::hex << control->m_nTag << std::dec << " " << control->m_nIndex;
+            EXPECT_FALSE(control->m_bFocusOnClick) << "type " << type << " control " << std::hex << control->m_nTag
+                                                   << std::dec << " " << control->m_nIndex;
     }
 }
 
@@ -233,7 +239,8 @@ TEST_F(NoEffectPanel, FocusOnClickStaysOffOnEveryPanelWhereTheHostKeepsTheFocus)
 // reads in the dark and the light LCD windows alike; written as name-edit-<skin>.png.
 TEST_F(NoEffectPanel, TheNameEditsSelectionIsInverseVideoInEverySkin)
 {
-    for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+    for (int32_t skin = 0; skin < kNumSkins; ++skin)
+    {
         SCOPED_TRACE(kSkinFileNames[skin]);
         m_plugin->setProgramName(const_cast<char*>("Bright Room"));
         Open(skin);
@@ -253,11 +260,13 @@ TEST_F(NoEffectPanel, TheNameEditsSelectionIsInverseVideoInEverySkin)
         COrvBmp* inverted = m_table[kStripIds[static_cast<int>(StripSet::kFontInvert)][skin]];
         const OrvRect r = name->GetRect();
         const char* text = "Bright Room";
-        for (int cell = 0; cell < 11; ++cell) {
+        for (int cell = 0; cell < 11; ++cell)
+        {
             COrvBmp* font = cell < 7 ? inverted : plain;
             int wrong = 0, lit = 0;
             for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 6; ++x) {
+                for (int x = 0; x < 6; ++x)
+                {
                     const uint32_t glyph = PixelAt(*font, x, 8 * text[cell] + y);
                     if ((glyph >> 24) != 0xFF)
                         continue;
@@ -276,7 +285,8 @@ TEST_F(NoEffectPanel, TheNameEditsSelectionIsInverseVideoInEverySkin)
 
 TEST_F(NoEffectPanel, ScreenshotInEverySkin)
 {
-    for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+    for (int32_t skin = 0; skin < kNumSkins; ++skin)
+    {
         Open(skin);
         m_plugin->setParameter(1, 0.75f);
         m_plugin->setParameter(2, 0.5f);

@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
-namespace nuvq::dynamicstest {
+namespace nuvq::dynamicstest
+{
 
 enum class Curve
 {
     kLinear,
-    kLog,        // lo * (hi / lo)^t, normalised over lo..hi
-    kToggle,     // a press flips the parameter; lit while on
-    kInverted,   // lit while off
-    kStates,     // presses step through max + 1 states
+    kLog,       // lo * (hi / lo)^t, normalised over lo..hi
+    kToggle,    // a press flips the parameter; lit while on
+    kInverted,  // lit while off
+    kStates,    // presses step through max + 1 states
 };
 
 struct ControlCase
@@ -26,7 +27,7 @@ struct ControlCase
     int index;
     int32_t param;
     Curve curve;
-    int32_t max;   // last position (knobs) or last state (switches)
+    int32_t max;    // last position (knobs) or last state (switches)
     double lo, hi;  // kLog
     double mid;     // value at position max / 2 (knobs)
     int32_t coarseKey, fineKey;

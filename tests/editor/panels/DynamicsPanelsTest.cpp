@@ -17,7 +17,8 @@
 #include "tests/editor/panels/DynamicsPanelCases.h"
 #include "tests/editor/panels/PanelTestSupport.h"
 
-namespace {
+namespace
+{
 
 using namespace nuvq::paneltest;
 using namespace nuvq::dynamicstest;
@@ -72,7 +73,8 @@ TEST(DynamicsPanelLabels, TheAmountKnobsAtTheBottomEdgeCarryTheirWords)
         {"Dyna Compressor", nuvq::skins::kFx002Rows, std::size(nuvq::skins::kFx002Rows), "Output"},
         {"Multi Band Limiter", nuvq::skins::kFx091Rows, std::size(nuvq::skins::kFx091Rows), "Gain Adj."},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const nuvq::skins::ControlRow* amount = nullptr;
         for (size_t i = 0; i < c.count; ++i)
             if (c.rows[i].kind == nuvq::skins::Tag("akno") && c.rows[i].index == 0)
@@ -87,7 +89,8 @@ TEST_P(DynamicsPanel, KnobsSitOnTheirRowsAndEveryPositionComesBackThroughItsPara
     CFxRowControlLayer* panel = Open(kSkinMainLeft);
     ASSERT_NE(panel, nullptr);
     const FxPanelTable& table = panel->GetTable();
-    for (const ControlCase& c : GetParam().controls) {
+    for (const ControlCase& c : GetParam().controls)
+    {
         COrvControl* control = Control(panel, c);
         ASSERT_NE(control, nullptr) << Name(c);
         const nuvq::skins::ControlRow* row = nullptr;
@@ -105,7 +108,8 @@ TEST_P(DynamicsPanel, KnobsSitOnTheirRowsAndEveryPositionComesBackThroughItsPara
         EXPECT_EQ(control->GetMax(), c.max) << Name(c);
         // The arrow keys step by the knob's coarse step, with Shift by its fine one.
         const std::pair<ModifierKeys, int32_t> keySteps[] = {{0, c.coarseKey}, {kModifierShift, c.fineKey}};
-        for (const auto& [modifiers, step] : keySteps) {
+        for (const auto& [modifiers, step] : keySteps)
+        {
             panel->OnControlValueChanged(control, 100);
             panel->OnParameterChanged(c.param, m_plugin->getParameter(c.param), false);
             EXPECT_TRUE(control->OnKeyDown(kKeyRight, 0, modifiers)) << Name(c);
@@ -113,7 +117,8 @@ TEST_P(DynamicsPanel, KnobsSitOnTheirRowsAndEveryPositionComesBackThroughItsPara
         }
 
         int wrongValues = 0, wrongPositions = 0, firstWrong = -1;
-        for (int32_t p = 0; p <= c.max; ++p) {
+        for (int32_t p = 0; p <= c.max; ++p)
+        {
             panel->OnControlValueChanged(control, p);
             const float value = m_plugin->getParameter(c.param);
             const bool valueOk = std::fabs(value - ExpectedValue(c, p)) <= 2e-6;
@@ -134,7 +139,8 @@ TEST_P(DynamicsPanel, KnobsSitOnTheirRowsAndEveryPositionComesBackThroughItsPara
         panel->OnControlValueChanged(control, c.max / 2);
         EXPECT_NEAR(m_plugin->getParameter(c.param), c.mid, 5e-5) << Name(c) << " at its middle position";
         // Values from outside: NaN shows the first position, out-of-range ones the ends.
-        for (const auto& [value, shown] : {std::pair<float, int32_t>{NAN, 0}, {-3.0f, 0}, {7.0f, c.max}}) {
+        for (const auto& [value, shown] : {std::pair<float, int32_t>{NAN, 0}, {-3.0f, 0}, {7.0f, c.max}})
+        {
             panel->OnParameterChanged(c.param, value, true);
             EXPECT_EQ(control->GetValue(), shown) << Name(c) << " showing " << value;
         }
@@ -145,12 +151,15 @@ TEST_P(DynamicsPanel, LedsToggleAndSwitchesStepTheirParametersOncePerPress)
 {
     CFxRowControlLayer* panel = Open(kSkinZr77Left);
     ASSERT_NE(panel, nullptr);
-    for (const ControlCase& c : GetParam().controls) {
+    for (const ControlCase& c : GetParam().controls)
+    {
         COrvControl* control = Control(panel, c);
         ASSERT_NE(control, nullptr) << Name(c);
-        if (c.curve == Curve::kToggle || c.curve == Curve::kInverted) {
+        if (c.curve == Curve::kToggle || c.curve == Curve::kInverted)
+        {
             const bool before = IsSwitchOn(m_plugin->getParameter(c.param));
-            for (bool expected : {!before, before}) {
+            for (bool expected : {!before, before})
+            {
                 panel->OnControlValueChanged(control, kPress | control->GetValue());
                 panel->OnControlValueChanged(control, control->GetValue());  // the release
                 EXPECT_EQ(IsSwitchOn(m_plugin->getParameter(c.param)), expected) << Name(c);
@@ -158,10 +167,13 @@ TEST_P(DynamicsPanel, LedsToggleAndSwitchesStepTheirParametersOncePerPress)
                 EXPECT_EQ(control->GetValue(), (expected != (c.curve == Curve::kInverted)) ? 1 : 0)
                     << Name(c) << " lit " << (c.curve == Curve::kInverted ? "while off" : "while on");
             }
-        } else if (c.curve == Curve::kStates) {
+        }
+        else if (c.curve == Curve::kStates)
+        {
             const int32_t states = c.max + 1;
             const int32_t start = ValueToStepTrunc(m_plugin->getParameter(c.param), states, 0);
-            for (int32_t k = 1; k <= states; ++k) {
+            for (int32_t k = 1; k <= states; ++k)
+            {
                 panel->OnControlValueChanged(control, kPress | control->GetValue());
                 panel->OnControlValueChanged(control, control->GetValue());
                 const int32_t step = ValueToStepTrunc(m_plugin->getParameter(c.param), states, 0);
@@ -170,7 +182,8 @@ TEST_P(DynamicsPanel, LedsToggleAndSwitchesStepTheirParametersOncePerPress)
                 EXPECT_EQ(control->GetValue(), step) << Name(c);
             }
             // The keys report the state they ask for; a state outside the range is held to it.
-            for (int32_t asked : {0, c.max, 1, 99, -5}) {
+            for (int32_t asked : {0, c.max, 1, 99, -5})
+            {
                 int32_t state = asked;
                 panel->OnControlDataChanged(control, &state);
                 EXPECT_EQ(ValueToStepTrunc(m_plugin->getParameter(c.param), states, 0),
@@ -187,10 +200,12 @@ TEST_P(DynamicsPanel, AmountKnobsShowTheirRingAndOpenTheZModPopUpOfTheirSlot)
     ASSERT_NE(panel, nullptr);
     int32_t x = 0, y = 0, source = 0, amount = 0, value = 0;
     bool hasAmountKnob = false;
-    for (const ControlCase& c : GetParam().controls) {
+    for (const ControlCase& c : GetParam().controls)
+    {
         COrvControl* control = Control(panel, c);
         ASSERT_NE(control, nullptr) << Name(c);
-        if (std::string(c.kind) != "akno") {
+        if (std::string(c.kind) != "akno")
+        {
             Editor()->SetZModParams(-9, -9, -9);
             EXPECT_FALSE(panel->OnControlLButtonDblClk(control, g_pOrvMouse, 0, 0, 0)) << Name(c);
             Editor()->GetZModRequest(&x, &y, &source, &amount, &value);
@@ -238,7 +253,8 @@ TEST_P(DynamicsPanel, CtrlClickRevertsEveryControlToTheStoredProgram)
     std::vector<std::pair<COrvControl*, int32_t>> controls = {{panel->GetBypassLed(), 0}, {panel->GetGainFader(0), 2}};
     for (const ControlCase& c : GetParam().controls)
         controls.emplace_back(Control(panel, c), c.param);
-    for (const auto& [control, param] : controls) {
+    for (const auto& [control, param] : controls)
+    {
         ASSERT_NE(control, nullptr) << param;
         const float stored = m_plugin->GetParameter(m_plugin->getProgram(), param);
         m_plugin->setParameter(param, stored > 0.5f ? 0.0f : 1.0f);
@@ -272,7 +288,8 @@ TEST_P(DynamicsPanel, APanelThatCannotBeBuiltLeavesNoControlBehind)
 
 TEST_P(DynamicsPanel, BuildingAndDroppingThePanelLeaksNoGuiObject)
 {
-    auto cycle = [this](int32_t skin) {
+    auto cycle = [this](int32_t skin)
+    {
         ASSERT_NE(Open(skin), nullptr);
         m_layer->OnIdle(16);
         m_layer.reset();
@@ -289,7 +306,8 @@ TEST_P(DynamicsPanel, BuildingAndDroppingThePanelLeaksNoGuiObject)
 // picture is drawn over the background of its own place wherever the picture is clear.
 TEST_P(DynamicsPanel, ScreenshotsInEverySkinDrawEachKnobOverItsOwnPlace)
 {
-    for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+    for (int32_t skin = 0; skin < kNumSkins; ++skin)
+    {
         CFxRowControlLayer* panel = Open(skin);
         ASSERT_NE(panel, nullptr);
         for (const ControlCase& c : GetParam().controls)
@@ -303,7 +321,8 @@ TEST_P(DynamicsPanel, ScreenshotsInEverySkinDrawEachKnobOverItsOwnPlace)
         ASSERT_NE(shot, nullptr);
         COrvBmp* back = m_table[panel->GetTable().firstBackground + skin];
         COrvBmp* strip = m_table[kStripIds[static_cast<int>(StripSet::kKnob)][skin]];
-        for (const ControlCase& c : GetParam().controls) {
+        for (const ControlCase& c : GetParam().controls)
+        {
             auto* knob = dynamic_cast<CR4417FxCtrlKnob*>(Control(panel, c));
             if (knob == nullptr)
                 continue;

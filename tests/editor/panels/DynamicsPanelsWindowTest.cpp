@@ -20,7 +20,8 @@
 #include "editor/COrvVstEditor.h"
 #include "toolkit/window/EditorTestSupport.h"
 
-namespace {
+namespace
+{
 
 using namespace nuvq::dynamicstest;
 
@@ -109,8 +110,9 @@ TEST_P(DynamicsPanelWindow, CtrlClickRevertsInOneEditPairEvenWhenReleasedOutside
 
     EXPECT_FLOAT_EQ(m_plugin->getParameter(knob.param), stored);
     // Every revert is its own gesture for the host: exactly one pair around the automate.
-    EXPECT_EQ(TakeCalls(), (std::vector<HostCall>{{audioMasterBeginEdit, knob.param}, {audioMasterAutomate, knob.param},
-                               {audioMasterEndEdit, knob.param}}));
+    EXPECT_EQ(TakeCalls(),
+        (std::vector<HostCall>{
+            {audioMasterBeginEdit, knob.param}, {audioMasterAutomate, knob.param}, {audioMasterEndEdit, knob.param}}));
     EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr) << "the consumed press starts no drag";
 }
 

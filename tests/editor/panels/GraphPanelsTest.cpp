@@ -27,7 +27,8 @@
 #include <mutex>
 #include <utility>
 
-namespace {
+namespace
+{
 
 using namespace nuvq::paneltest;
 
@@ -51,7 +52,8 @@ double SectionsDb(const std::vector<FilterCoefs>& sections, double frequency, do
     const double w = 2.0 * 3.14159265358979323846 * frequency / rate;
     const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
     double db = 0.0;
-    for (const FilterCoefs& c : sections) {
+    for (const FilterCoefs& c : sections)
+    {
         const std::complex<double> num = double(c.b0) + double(c.b1) * z1 + double(c.b2) * z2;
         const std::complex<double> den = 1.0 - double(c.a1) * z1 - double(c.a2) * z2;
         db += 20.0 * std::log10(std::abs(num) / std::abs(den));
@@ -63,7 +65,8 @@ double SectionsDb(const std::vector<FilterCoefs>& sections, double frequency, do
 std::string HelpOf(CR4417FxControlLayer& panel)
 {
     std::string line;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         const char* data = static_cast<const char*>(panel.GetText(i)->GetData());
         line += std::string(data != nullptr ? data : "", data != nullptr ? strnlen(data, 64) : 0);
         if (i == 1)
@@ -108,9 +111,11 @@ protected:
     {
         ASSERT_NE(knob, nullptr) << what;
         int failures = 0;
-        for (int32_t p = knob->GetMin(); p <= knob->GetMax() && failures < 5; ++p) {
+        for (int32_t p = knob->GetMin(); p <= knob->GetMax() && failures < 5; ++p)
+        {
             Report(knob, p);
-            if (knob->GetValue() != p) {
+            if (knob->GetValue() != p)
+            {
                 ++failures;
                 ADD_FAILURE() << what << ": position " << p << " came back as " << knob->GetValue();
             }
@@ -126,13 +131,14 @@ protected:
         COrvBmp& drawn = *P().GetContext()->GetBitmap();
         COrvBmp& back = *P().GetBackBitmap(skin);
         const OrvRect r = graph.GetRect();
-        auto rowOf = [&](int x) {
-            return double(graph.YOfGain(float(SectionsDb(sections, graph.FrequencyAtX(float(x)), rate))));
-        };
+        auto rowOf = [&](int x)
+        { return double(graph.YOfGain(float(SectionsDb(sections, graph.FrequencyAtX(float(x)), rate)))); };
         int checked = 0;
-        for (int x = 3; x < r.right - r.left - 2; x += 7) {
+        for (int x = 3; x < r.right - r.left - 2; x += 7)
+        {
             bool nearHandle = false;
-            for (int b = 0; b < int(sections.size()); ++b) {
+            for (int b = 0; b < int(sections.size()); ++b)
+            {
                 const COrvCtrlEqGraph::Band* band = graph.GetBand(b);
                 nearHandle = nearHandle || std::abs(graph.XOfFrequency(band->frequency) - float(x)) < 5.0f;
             }
@@ -141,7 +147,8 @@ protected:
                 continue;
             const double reach = std::max(std::fabs(rowOf(x - 1) - expected), std::fabs(rowOf(x + 1) - expected)) + 2.0;
             bool hit = false;
-            for (int y = 0; y < r.bottom - r.top; ++y) {
+            for (int y = 0; y < r.bottom - r.top; ++y)
+            {
                 if (PixelAt(drawn, r.left + x, r.top + y) == PixelAt(back, r.left + x, r.top + y))
                     continue;
                 hit = hit || std::fabs(y - expected) <= 1.0;
@@ -195,19 +202,23 @@ TEST_F(EqPanel, ControlsSitOnTheirRowsAndMoveTheSelectedBandsParameters)
         {P().GetLed(3), "led ", 3, -1, -1},
         {P().GetGraph(), "eqgr", 0, -1, -1},
     };
-    for (int selected : {0, 3}) {
-        if (selected == 3) {
+    for (int selected : {0, 3})
+    {
+        if (selected == 3)
+        {
             P().OnControlValueChanged(P().GetLed(3), kPress | 0);
             Idle();
         }
-        for (const auto& c : cases) {
+        for (const auto& c : cases)
+        {
             ASSERT_NE(c.control, nullptr) << c.kind << c.index;
             const ControlRow& row = RowOf(kFx007Rows, *reinterpret_cast<const char(*)[5]>(c.kind), c.index);
             EXPECT_EQ(c.control->GetRect().left, row.x) << c.kind << c.index;
             EXPECT_EQ(c.control->GetRect().top, row.y) << c.kind << c.index;
             EXPECT_EQ(P().GetControlParam(row.kind, row.index), selected == 0 ? c.band1 : c.band4)
                 << c.kind << c.index << " band " << selected + 1;
-            if (selected == 0) {
+            if (selected == 0)
+            {
                 EXPECT_EQ(row.param, c.band1) << "the row and the panel agree on " << c.kind << c.index;
             }
         }
@@ -218,7 +229,8 @@ TEST_F(EqPanel, ControlsSitOnTheirRowsAndMoveTheSelectedBandsParameters)
 
 TEST_F(EqPanel, EachSkinHasItsOwnBackground)
 {
-    for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+    for (int32_t skin = 0; skin < kNumSkins; ++skin)
+    {
         Open(skin);
         EXPECT_EQ(P().GetBackBitmap(skin), m_table[kFx007BackMainLeft + skin]) << "skin " << skin;
         for (int32_t other = 0; other < skin; ++other)
@@ -229,11 +241,13 @@ TEST_F(EqPanel, EachSkinHasItsOwnBackground)
 TEST_F(EqPanel, KnobsRoundTripEveryPositionAndFreqIsLogarithmic)
 {
     Open(kSkinMainLeft);
-    for (int band : {0, 2}) {
+    for (int band : {0, 2})
+    {
         P().OnControlValueChanged(P().GetLed(band), kPress | 0);
         Idle();
         for (int k = 0; k < CFx007ControlLayer::kNumKnobs; ++k)
-            ExpectRoundTrips(P().GetKnob(k), ("band " + std::to_string(band + 1) + " knob " + std::to_string(k)).c_str());
+            ExpectRoundTrips(
+                P().GetKnob(k), ("band " + std::to_string(band + 1) + " knob " + std::to_string(k)).c_str());
     }
     // Position 500 of the Freq knob is the middle of the log axis: 632.46 Hz.
     Report(P().GetKnob(1), 500);
@@ -252,7 +266,8 @@ TEST_F(EqPanel, KnobsRoundTripEveryPositionAndFreqIsLogarithmic)
         {1, 0, CFx007Dsp::kBand3Freq, 0.0f},
         {1, 1000, CFx007Dsp::kBand3Freq, 1.0f},
     };
-    for (const auto& k : keys) {
+    for (const auto& k : keys)
+    {
         Report(P().GetKnob(k.knob), k.position);
         EXPECT_NEAR(Param(k.param), k.value, 1e-6f) << "knob " << k.knob << " at " << k.position;
     }
@@ -269,7 +284,8 @@ TEST_F(EqPanel, LedsSelectTheBandAndTheTypeSwitchFollowsIt)
         bool enabled;
         int32_t position;  // 0 shelf (right), 1 peaking (left)
     } cases[] = {{1, false, 1}, {2, false, 1}, {3, true, 1}, {0, true, 0}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         P().OnControlValueChanged(P().GetLed(c.led), c.led);  // a release selects nothing
         EXPECT_FALSE(P().IsRefreshPending());
         P().OnControlValueChanged(P().GetLed(c.led), kPress | 0);
@@ -306,12 +322,15 @@ TEST_F(EqPanel, GraphChangesWriteTheBandsParameterPairAndSelectIt)
         {{GraphChange::kQ, 3, 5.25f, 0.0f}, {45, -1}, {0.5f, 0.0f}, 3},
         {{GraphChange::kQ, 1, 0.5f, 0.0f}, {39, -1}, {0.0f, 0.0f}, 1},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         GraphChange change = c.change;
         P().OnControlDataChanged(P().GetGraph(), &change);
         for (int i = 0; i < 2; ++i)
-            if (c.params[i] >= 0) {
-                EXPECT_NEAR(Param(c.params[i]), c.values[i], 1e-6f) << "band " << c.change.index << " param " << c.params[i];
+            if (c.params[i] >= 0)
+            {
+                EXPECT_NEAR(Param(c.params[i]), c.values[i], 1e-6f)
+                    << "band " << c.change.index << " param " << c.params[i];
             }
         EXPECT_EQ(P().GetSelectedBand(), c.selected);
         Idle();
@@ -354,7 +373,8 @@ TEST_F(EqPanel, TheCurveIsTheMagnitudeOfTheEffectsSectionsAndFollowsTheRate)
 TEST_F(EqPanel, ScreenshotsOfEverySkin)
 {
     ShapeProgram();
-    for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+    for (int32_t skin = 0; skin < kNumSkins; ++skin)
+    {
         Open(skin);
         P().OnControlValueChanged(P().GetLed(2), kPress | 0);
         Idle();
@@ -394,7 +414,8 @@ TEST_F(OverDrivePanel, ControlsSitOnTheirRowsAndMapToTheirParameters)
         {P().GetLed(1), "led ", 1, 48},
         {P().GetGraph(), "eqgr", 0, -1},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         ASSERT_NE(c.control, nullptr) << c.kind << c.index;
         const ControlRow& row = RowOf(kFx006Rows, *reinterpret_cast<const char(*)[5]>(c.kind), c.index);
         EXPECT_EQ(c.control->GetRect().left, row.x) << c.kind << c.index;
@@ -426,7 +447,8 @@ TEST_F(OverDrivePanel, KnobsRoundTripEveryPositionWithTheirOwnSteps)
         {P().GetAmtKnob(1), 0, CFx006Dsp::kSweepRange, 0.5f},
         {P().GetAmtKnob(1), 1000, CFx006Dsp::kSweepRange, 0.0f},
     };
-    for (const auto& k : keys) {
+    for (const auto& k : keys)
+    {
         Report(k.knob, k.position);
         EXPECT_NEAR(Param(k.param), k.value, 1e-6f) << "param " << k.param << " from " << k.position;
     }
@@ -446,7 +468,8 @@ TEST_F(OverDrivePanel, DriveModeTopZoneIsOverdriveAndItsLabelSaysSo)
         float param;
         int32_t shown;
     } cases[] = {{0, 0.0f, 1}, {height / 2 - 1, 0.0f, 1}, {height / 2, 1.0f, 0}, {height - 1, 1.0f, 0}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         Plugin().setParameter(CFx006Dsp::kDriveMode, 1.0f - c.param);
         P().OnParameterChanged(CFx006Dsp::kDriveMode, Param(CFx006Dsp::kDriveMode), false);
         sw->OnLButtonDown(g_pOrvMouse, 3, c.y, 0);
@@ -466,7 +489,8 @@ TEST_F(OverDrivePanel, DriveModeTopZoneIsOverdriveAndItsLabelSaysSo)
 TEST_F(OverDrivePanel, LedsToggleOnThePressOnly)
 {
     Open(kSkinMainLeft);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         const int32_t param = i == 0 ? CFx006Dsp::kWah : CFx006Dsp::kCabinet;
         const float start = Param(param);
         P().OnControlValueChanged(P().GetLed(i), 1);
@@ -491,11 +515,13 @@ TEST_F(OverDrivePanel, GraphChangesWriteTheBandsParametersAndTheLowShelfHasNoQ)
         {{GraphChange::kQ, 1, 10.0f, 0.0f}, {42, -1}, {1.0f, 0.0f}},
         {{GraphChange::kQ, 2, 0.5f, 0.0f}, {45, -1}, {0.0f, 0.0f}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         GraphChange change = c.change;
         P().OnControlDataChanged(P().GetGraph(), &change);
         for (int i = 0; i < 2; ++i)
-            if (c.params[i] >= 0) {
+            if (c.params[i] >= 0)
+            {
                 EXPECT_NEAR(Param(c.params[i]), c.values[i], 1e-6f) << "band " << c.change.index;
             }
     }
@@ -528,7 +554,8 @@ TEST_F(OverDrivePanel, AmountKnobsOpenTheirZModSlotsWithRings)
         int32_t rangeEnd, amountEnd;
     } cases[] = {{0.0f, 0.25f, 1.0f, 0, 0}, {0.5f, 0.25f, 1.0f, 500, 500}, {0.5f, 0.0f, 0.75f, 1000, 500},
         {0.5f, 0.9f, 1.0f, 0, 0}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         Plugin().setParameter(ZModSourceParam(1), c.source);
         Plugin().setParameter(ZModValueParam(1), c.zmod);
         Plugin().setParameter(CFx006Dsp::kSweepRange, c.range);
@@ -555,7 +582,8 @@ TEST_F(OverDrivePanel, HoveringABandHandleShowsItsFrequencyAndGainOrWithAltItsQ)
         {2, 0, "Band 3 Freq/Gain"},
         {1, kModifierAlt, "Mid 1 Q"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const COrvCtrlEqGraph::Band* band = graph->GetBand(c.band);
         const int x = int(graph->XOfFrequency(band->frequency)), y = int(graph->YOfGain(band->gain));
         ASSERT_EQ(graph->FindBandAt(x, y), c.band);
@@ -586,7 +614,8 @@ TEST_F(OverDrivePanel, ScreenshotsOfEverySkin)
     Plugin().setParameter(CFx006Dsp::kDrive, 0.7f);
     Plugin().setParameter(CFx006Dsp::kSweepRange, 0.2f);
     Plugin().setParameter(ZModSourceParam(1), 0.3f);
-    for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+    for (int32_t skin = 0; skin < kNumSkins; ++skin)
+    {
         Open(skin);
         Screenshot("overdrive-wah", skin);
     }
@@ -618,15 +647,18 @@ TEST_F(MultitapPanel, ControlsSitOnTheirRowsAndMoveTheSelectedTapsParameters)
         {P().GetLed(3), "led ", 3, -1, -1},
         {P().GetTapView(), "mtap", 0, -1, -1},
     };
-    for (int tap : {0, 2}) {
+    for (int tap : {0, 2})
+    {
         P().SelectTap(tap, false);
-        for (const auto& c : cases) {
+        for (const auto& c : cases)
+        {
             ASSERT_NE(c.control, nullptr) << c.kind << c.index;
             const ControlRow& row = RowOf(kFx018Rows, *reinterpret_cast<const char(*)[5]>(c.kind), c.index);
             EXPECT_EQ(c.control->GetRect().left, row.x) << c.kind << c.index;
             EXPECT_EQ(c.control->GetRect().top, row.y) << c.kind << c.index;
             EXPECT_EQ(P().GetControlParam(row.kind, row.index), tap == 0 ? c.tap1 : c.tap3) << c.kind << c.index;
-            if (tap == 0) {
+            if (tap == 0)
+            {
                 EXPECT_EQ(row.param, c.tap1) << "the row and the panel agree on " << c.kind << c.index;
             }
         }
@@ -687,7 +719,8 @@ TEST_F(MultitapPanel, ViewChangesWritePanAndDelayOfTheTapAndSelectIt)
         {{GraphChange::kPanLevel, 3, 1.0f, 0.0f}, 48, 45},
         {{GraphChange::kPanLevel, 0, 0.0f, 1.0f}, 36, 33},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         GraphChange change = c.change;
         P().OnControlDataChanged(P().GetTapView(), &change);
         EXPECT_EQ(P().GetSelectedTap(), c.change.index);
@@ -747,14 +780,14 @@ TEST_F(MultitapPanel, ScreenshotsOfEverySkin)
 {
     Plugin().setParameter(40, 0.2f);
     Plugin().setParameter(41, 0.9f);
-    for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+    for (int32_t skin = 0; skin < kNumSkins; ++skin)
+    {
         Open(skin);
         P().OnControlValueChanged(P().GetLed(1), kPress | 0);
         Idle();
         Screenshot("multitap", skin);
     }
 }
-
 
 // ---- Real drags through the editor window --------------------------------------------------------
 
@@ -796,7 +829,6 @@ protected:
             EXPECT_TRUE(std::find(params.begin(), params.end(), c.index) != params.end())
                 << "parameter " << c.index << " was not dragged";
     }
-
 };
 
 TEST_F(GraphDragTest, DraggingAnEqBandHandleMovesItsFrequencyAndGain)
@@ -807,15 +839,15 @@ TEST_F(GraphDragTest, DraggingAnEqBandHandleMovesItsFrequencyAndGain)
     const COrvCtrlEqGraph::Band* band = graph->GetBand(1);
     const int hx = int(graph->XOfFrequency(band->frequency)), hy = int(graph->YOfGain(band->gain));
     Drag(graph->GetRect().left + hx, graph->GetRect().top + hy, 12, -10);
-    EXPECT_NEAR(m_plugin->getParameter(CFx007Dsp::kBand2Freq),
-        (graph->FrequencyAtX(float(hx + 12)) - 20.0f) / 19980.0f, 1e-5f);
+    EXPECT_NEAR(
+        m_plugin->getParameter(CFx007Dsp::kBand2Freq), (graph->FrequencyAtX(float(hx + 12)) - 20.0f) / 19980.0f, 1e-5f);
     EXPECT_NEAR(m_plugin->getParameter(CFx007Dsp::kBand2Gain), (graph->GainAtY(float(hy - 10)) + 18.0f) / 36.0f, 1e-5f);
     ExpectOneGesture({CFx007Dsp::kBand2Freq, CFx007Dsp::kBand2Gain});
     EXPECT_EQ(panel->GetSelectedBand(), 1);
     Pass();
     EXPECT_EQ(panel->GetKnob(1)->GetValue(),
-        ValueToStep(NormalizeRange(std::log10(graph->FrequencyAtX(float(hx + 12))), std::log10(20.0f),
-                        std::log10(20000.0f)),
+        ValueToStep(
+            NormalizeRange(std::log10(graph->FrequencyAtX(float(hx + 12))), std::log10(20.0f), std::log10(20000.0f)),
             1001, 0))
         << "the band's Freq knob follows after the idle pass";
 }

@@ -29,7 +29,8 @@
 
 // The nothrow allocations of this program can be made to fail: the countdown reaching zero
 // refuses that allocation (and only that one).
-namespace {
+namespace
+{
 std::atomic<int> g_nothrowCountdown{-1};
 }
 
@@ -41,7 +42,8 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 
-namespace {
+namespace
+{
 
 using namespace nuvq::paneltest;
 
@@ -76,9 +78,7 @@ const std::vector<ControlCase> kReverbControls = {
 };
 
 const PanelCase kPanelCases[] = {
-    {"exciter",
-        7,
-        kFx011BackMainLeft,
+    {"exciter", 7, kFx011BackMainLeft,
         {
             {"knob", 0, 37, 1201, -1, 0},
             {"knob", 1, 38, 1501, -1, 0},
@@ -89,9 +89,7 @@ const PanelCase kPanelCases[] = {
             {"akno", 1, 33, 1001, 20, 147},
             {"akno", 2, 36, 1001, 24, 245},
         }},
-    {"decimator",
-        9,
-        kFx014BackMainLeft,
+    {"decimator", 9, kFx014BackMainLeft,
         {
             {"knob", 0, 34, 1001, -1, 0},
             {"knob", 1, 35, 1001, -1, 0},
@@ -101,9 +99,7 @@ const PanelCase kPanelCases[] = {
             {"akno", 3, 38, 1001, 28, 173},
             {"led ", 0, 32, 2, -1, 0},
         }},
-    {"ensemble",
-        12,
-        kFx999BackMainLeft,
+    {"ensemble", 12, kFx999BackMainLeft,
         {
             {"knob", 0, 32, 1001, -1, 0},
             {"knob", 1, 33, 1001, -1, 0},
@@ -161,7 +157,8 @@ protected:
 
 TEST_F(RowPanelTest, EachControlSitsOnItsRowAndMovesItsParameterOverEveryPosition)
 {
-    for (const PanelCase& p : kPanelCases) {
+    for (const PanelCase& p : kPanelCases)
+    {
         SCOPED_TRACE(p.name);
         CFxRowControlLayer* panel = OpenFx(p.type);
         ASSERT_NE(panel, nullptr);
@@ -173,7 +170,8 @@ TEST_F(RowPanelTest, EachControlSitsOnItsRowAndMovesItsParameterOverEveryPositio
         for (int32_t i = 0; i < layout->own.count; ++i)
             rowControls += layout->own.rows[i].IsControl() ? 1 : 0;
         EXPECT_EQ(rowControls, p.controls.size()) << "every control row of the panel is in its table";
-        for (const ControlCase& c : p.controls) {
+        for (const ControlCase& c : p.controls)
+        {
             SCOPED_TRACE(std::string(c.kind) + std::to_string(c.index));
             const uint32_t kind = KindOf(c.kind);
             COrvControl* control = panel->GetOwnControl(kind, c.index);
@@ -188,20 +186,25 @@ TEST_F(RowPanelTest, EachControlSitsOnItsRowAndMovesItsParameterOverEveryPositio
             const EffectParamDesc* stepRow = m_plugin->GetCurrentDsp()->GetParamDesc(c.param);
             ASSERT_NE(stepRow, nullptr);
             const bool stepped = stepRow->kind == ParamKind::kStepped;
-            if (c.zmodSource >= 0) {
-                EXPECT_EQ(ZModSourceParam(stepRow->zmodSlot), c.zmodSource) << "the ring is of the slot the effect uses";
+            if (c.zmodSource >= 0)
+            {
+                EXPECT_EQ(ZModSourceParam(stepRow->zmodSlot), c.zmodSource)
+                    << "the ring is of the slot the effect uses";
             }
             // Each position set by the control comes back from the plug-in as the same position;
             // the sample rate's top zone all reads as the top.
-            for (int32_t position = 0; position < c.steps; ++position) {
+            for (int32_t position = 0; position < c.steps; ++position)
+            {
                 panel->OnControlValueChanged(control, kind == Tag("led ") ? kPress : position);
                 panel->OnParameterChanged(c.param, m_plugin->getParameter(c.param), false);
-                if (kind == Tag("led ")) {
+                if (kind == Tag("led "))
+                {
                     EXPECT_EQ(control->GetValue(), IsSwitchOn(m_plugin->getParameter(c.param)) ? 1 : 0);
                     continue;
                 }
                 const bool topZone = p.type == 9 && c.param == 33 && position >= 990;
-                if (!stepped) {
+                if (!stepped)
+                {
                     ASSERT_EQ(control->GetValue(), topZone ? 1000 : position) << "position " << position;
                     continue;
                 }
@@ -221,11 +224,13 @@ TEST_F(RowPanelTest, EachControlSitsOnItsRowAndMovesItsParameterOverEveryPositio
 
 TEST_F(RowPanelTest, AmountKnobsShowTheirSlotsRingAndOpenItsPopup)
 {
-    for (const PanelCase& p : kPanelCases) {
+    for (const PanelCase& p : kPanelCases)
+    {
         SCOPED_TRACE(p.name);
         CFxRowControlLayer* panel = OpenFx(p.type);
         ASSERT_NE(panel, nullptr);
-        for (const ControlCase& c : p.controls) {
+        for (const ControlCase& c : p.controls)
+        {
             SCOPED_TRACE(std::string(c.kind) + std::to_string(c.index));
             COrvControl* control = panel->GetOwnControl(KindOf(c.kind), c.index);
             ASSERT_NE(control, nullptr);
@@ -243,7 +248,8 @@ TEST_F(RowPanelTest, AmountKnobsShowTheirSlotsRingAndOpenItsPopup)
             EXPECT_EQ(source, c.zmodSource);
 
             auto* knob = static_cast<CR4417FxCtrlAmtKnob*>(control);
-            auto ends = [knob] {
+            auto ends = [knob]
+            {
                 return std::vector<int32_t>{knob->GetArcEnd(COrvCtrlAmtKnob::kRangeStart),
                     knob->GetArcEnd(COrvCtrlAmtKnob::kRangeEnd), knob->GetArcEnd(COrvCtrlAmtKnob::kAmountStart),
                     knob->GetArcEnd(COrvCtrlAmtKnob::kAmountEnd)};
@@ -303,7 +309,8 @@ TEST_F(RowPanelTest, LogScalesAndStepsGiveTheirNamedValues)
         {19, "knob", 6, 1000, 1.0f, 0.000001f},
         {17, "knob", 5, 500, (std::sqrt(20.0f * 20001.0f) - 20.0f) / 19981.0f, 0.00001f},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         CFxRowControlLayer* panel = OpenFx(c.type);
         ASSERT_NE(panel, nullptr);
         COrvControl* control = panel->GetOwnControl(KindOf(c.kind), c.index);
@@ -331,7 +338,8 @@ TEST_F(RowPanelTest, LogScalesAndStepsGiveTheirNamedValues)
         {16, "knob", 5, NAN, 0},
         {12, "knob", 0, 7.0f, 1000},
     };
-    for (const auto& s : shows) {
+    for (const auto& s : shows)
+    {
         CFxRowControlLayer* panel = OpenFx(s.type);
         ASSERT_NE(panel, nullptr);
         COrvControl* control = panel->GetOwnControl(KindOf(s.kind), s.index);
@@ -359,7 +367,7 @@ TEST_F(RowPanelTest, TheEffectReadsTheKnobsValuesInItsOwnUnits)
         int32_t position;
         float physical;
     } cases[] = {
-        {16, "knob", 6, 500, 1.0f},    // reverb time, s
+        {16, "knob", 6, 500, 1.0f},  // reverb time, s
         {16, "knob", 6, 0, 0.1f},
         {18, "knob", 6, 1000, 10.0f},
         {16, "knob", 2, 1, -23.98f},   // trim: 0.02 dB a step
@@ -369,7 +377,8 @@ TEST_F(RowPanelTest, TheEffectReadsTheKnobsValuesInItsOwnUnits)
         {12, "knob", 0, 0, 20.0f},  // high damp, Hz
         {9, "knob", 0, 0, 20.0f},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         CFxRowControlLayer* panel = OpenFx(c.type);
         ASSERT_NE(panel, nullptr);
         const int32_t param = panel->GetControlParam(KindOf(c.kind), c.index);
@@ -399,7 +408,8 @@ TEST_F(RowPanelTest, TheLedTogglesOnItsPressOnlyAndCtrlClickRevertsAnyControl)
 
     // Ctrl+click takes every own control's parameter back to the stored program.
     const int32_t program = m_plugin->getProgram();
-    for (const auto& c : kPanelCases[1].controls) {
+    for (const auto& c : kPanelCases[1].controls)
+    {
         COrvControl* control = panel->GetOwnControl(KindOf(c.kind), c.index);
         const float stored = m_plugin->GetParameter(program, c.param);
         m_plugin->setParameter(c.param, stored > 0.5f ? 0.1f : 0.9f);
@@ -417,14 +427,16 @@ TEST_F(RowPanelTest, TheLedTogglesOnItsPressOnlyAndCtrlClickRevertsAnyControl)
 
 TEST_F(RowPanelTest, ACreationThatFailsAtAnyAllocationLeavesNothingBuilt)
 {
-    for (const PanelCase& p : kPanelCases) {
+    for (const PanelCase& p : kPanelCases)
+    {
         SCOPED_TRACE(p.name);
         SelectEffect(p.type);
         bool built = false;
         int failures = 0;
-        for (int n = 0; !built && n < 64; ++n) {
-            std::unique_ptr<CR4417FxControlLayer> holder(NewControlLayer(m_plugin.get(), m_plugin->GetEffectCode(),
-                m_table));
+        for (int n = 0; !built && n < 64; ++n)
+        {
+            std::unique_ptr<CR4417FxControlLayer> holder(
+                NewControlLayer(m_plugin.get(), m_plugin->GetEffectCode(), m_table));
             auto* panel = dynamic_cast<CFxRowControlLayer*>(holder.get());
             ASSERT_NE(panel, nullptr);
             g_nothrowCountdown = n;
@@ -450,15 +462,18 @@ TEST_F(RowPanelTest, ACreationThatFailsAtAnyAllocationLeavesNothingBuilt)
 
 TEST_F(RowPanelTest, ScreenshotOfEveryPanelInEverySkin)
 {
-    for (const PanelCase& p : kPanelCases) {
-        for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+    for (const PanelCase& p : kPanelCases)
+    {
+        for (int32_t skin = 0; skin < kNumSkins; ++skin)
+        {
             SelectEffect(p.type);
             // Values off their defaults, a modulated amount knob to show its ring.
             for (size_t i = 0; i < p.controls.size(); ++i)
                 m_plugin->setParameter(p.controls[i].param, 0.15f + 0.7f * static_cast<float>(i) / p.controls.size());
             m_plugin->setParameter(1, 0.7f);
             for (const ControlCase& c : p.controls)
-                if (c.zmodSource >= 0) {
+                if (c.zmodSource >= 0)
+                {
                     m_plugin->setParameter(c.zmodSource, 0.3f);
                     m_plugin->setParameter(c.zmodSource + 1, 0.7f);
                     m_plugin->setParameter(c.zmodSource + 2, 0.8f);
@@ -474,7 +489,6 @@ TEST_F(RowPanelTest, ScreenshotOfEveryPanelInEverySkin)
         }
     }
 }
-
 
 // ---- One drag per panel through the editor opened in a host window --------------------------------
 
@@ -514,16 +528,17 @@ TEST_F(RowPanelDragTest, ADragOnEachPanelMovesItsParameterBetweenOneBeginAndOneE
         int32_t startPosition;
         float end;
     } drags[] = {
-        {7, "knob", 1, 550.0f / 1500.0f, 550, 0.5f},   // EQ Low Gain to 0 dB
-        {9, "akno", 1, 0.3f, 300, 0.5f},               // Output Level
-        {12, "knob", 1, 0.3f, 300, 0.5f},              // Stereo
+        {7, "knob", 1, 550.0f / 1500.0f, 550, 0.5f},  // EQ Low Gain to 0 dB
+        {9, "akno", 1, 0.3f, 300, 0.5f},              // Output Level
+        {12, "knob", 1, 0.3f, 300, 0.5f},             // Stereo
         // Reverb Time from 10^-0.4 s to 1 s: two tenths of the knob are a factor 10^0.4.
         {16, "knob", 6, (0.398107f - 0.1f) / 9.9f, 300, 0.9f / 9.9f},
         {17, "knob", 6, (0.398107f - 0.1f) / 9.9f, 300, 0.9f / 9.9f},
         {18, "knob", 6, (0.398107f - 0.1f) / 9.9f, 300, 0.9f / 9.9f},
         {19, "knob", 6, (0.398107f - 0.1f) / 9.9f, 300, 0.9f / 9.9f},
     };
-    for (const auto& d : drags) {
+    for (const auto& d : drags)
+    {
         SCOPED_TRACE(d.type);
         m_plugin->setParameter(15, StepToValue(d.type, kNumEffectTypes, 0));
         Pass();

@@ -19,7 +19,8 @@
 #include "editor/panels/ControlLayerFactory.h"
 #include "tests/editor/panels/PanelTestSupport.h"
 
-namespace {
+namespace
+{
 
 using namespace nuvq::paneltest;
 using nuvq::skins::ControlRow;
@@ -61,9 +62,11 @@ protected:
         const bool knob = row.kind == Tag("knob") || row.kind == Tag("akno") || row.kind == Tag("cknb");
         if (row.param < 0)
             return;
-        if (row.param < kFirstEffectParam) {
+        if (row.param < kFirstEffectParam)
+        {
             // The common knob and faders run over their whole parameter.
-            if (knob || row.kind == Tag("chfd")) {
+            if (knob || row.kind == Tag("chfd"))
+            {
                 EXPECT_EQ(Turn(panel, control, row.param, control.GetMax()), 1.0f);
                 EXPECT_EQ(Turn(panel, control, row.param, 0), 0.0f);
             }
@@ -71,10 +74,12 @@ protected:
         }
         const EffectParamDesc* desc = ParamRow(row.param);
         ASSERT_NE(desc, nullptr) << "the parameter a control moves has its row in the effect";
-        if (row.kind == Tag("swit") || row.kind == Tag("slsw") || row.kind == Tag("led ")) {
+        if (row.kind == Tag("swit") || row.kind == Tag("slsw") || row.kind == Tag("led "))
+        {
             EXPECT_EQ(desc->Steps(), row.frames) << "a switch shows as many states as its row has steps";
         }
-        if (row.kind == Tag("lcd ")) {
+        if (row.kind == Tag("lcd "))
+        {
             EXPECT_NE(desc->hint, ParamHint::kNone) << "an LCD shows a base note or a count";
         }
         if (!knob || dynamic_cast<CFxRowControlLayer*>(&panel) == nullptr)
@@ -82,7 +87,8 @@ protected:
         const int32_t max = control.GetMax();
         EXPECT_EQ(Turn(panel, control, row.param, max), 1.0f);
         EXPECT_EQ(Turn(panel, control, row.param, 0), 0.0f);
-        if (desc->taper == ParamTaper::kLog) {
+        if (desc->taper == ParamTaper::kLog)
+        {
             const double lo = desc->taperLo, hi = desc->taperHi;
             ASSERT_EQ(max % 2, 0);
             EXPECT_NEAR(Turn(panel, control, row.param, max / 2), (std::sqrt(lo * hi) - lo) / (hi - lo), 2e-5);
@@ -98,7 +104,8 @@ const ControlRow* RowOf(const nuvq::skins::PanelLayout& layout, const COrvContro
     for (const ControlRow& row : nuvq::skins::kCommonRows)
         if (row.kind == control.m_nTag && row.index == control.m_nIndex)
             return &row;
-    for (int32_t i = 0; i < layout.own.count; ++i) {
+    for (int32_t i = 0; i < layout.own.count; ++i)
+    {
         const ControlRow& row = layout.own.rows[i];
         if (row.IsControl() && row.kind == control.m_nTag && row.index == control.m_nIndex)
             return &row;
@@ -115,8 +122,10 @@ std::string Name(const ControlRow& row)
 
 TEST_F(PanelTable, EveryControlOfEveryPanelInEverySkinFollowsItsRows)
 {
-    for (int32_t type = 0; type < kNumEffectTypes; ++type) {
-        for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+    for (int32_t type = 0; type < kNumEffectTypes; ++type)
+    {
+        for (int32_t skin = 0; skin < kNumSkins; ++skin)
+        {
             SCOPED_TRACE(std::string(EffectTypeTable[type].longName) + " in " + kSkinFileNames[skin]);
             CR4417FxControlLayer* panel = Build(type, skin);
             ASSERT_NE(panel, nullptr);
@@ -124,30 +133,38 @@ TEST_F(PanelTable, EveryControlOfEveryPanelInEverySkinFollowsItsRows)
             ASSERT_NE(layout, nullptr);
             ASSERT_TRUE(layout->hasCommonRows);
             // A row panel reads the same rows the artwork is drawn from.
-            if (auto* rowPanel = dynamic_cast<CFxRowControlLayer*>(panel)) {
+            if (auto* rowPanel = dynamic_cast<CFxRowControlLayer*>(panel))
+            {
                 EXPECT_EQ(rowPanel->GetTable().rows, layout->own.rows);
             }
 
             const auto& controls = panel->GetControls();
-            EXPECT_EQ(static_cast<int>(controls.size()),
-                nuvq::skins::CountControls(nuvq::skins::kCommonRows) + [&] {
-                    int n = 0;
-                    for (int32_t i = 0; i < layout->own.count; ++i)
-                        n += layout->own.rows[i].IsControl() ? 1 : 0;
-                    return n;
-                }()) << "one control per control row";
-            for (COrvControl* control : controls) {
+            EXPECT_EQ(
+                static_cast<int>(controls.size()),
+                nuvq::skins::CountControls(nuvq::skins::kCommonRows) +
+                    [&]
+                    {
+                        int n = 0;
+                        for (int32_t i = 0; i < layout->own.count; ++i)
+                            n += layout->own.rows[i].IsControl() ? 1 : 0;
+                        return n;
+                    }())
+                << "one control per control row";
+            for (COrvControl* control : controls)
+            {
                 const ControlRow* row = RowOf(*layout, *control);
                 ASSERT_NE(row, nullptr) << "a control without a row";
                 SCOPED_TRACE(Name(*row));
                 const OrvRect& rect = control->GetRect();
                 EXPECT_EQ(rect.left, row->x);
                 EXPECT_EQ(rect.top, row->y);
-                if (row->width > 0) {
+                if (row->width > 0)
+                {
                     EXPECT_EQ(rect.right - rect.left, row->width);
                 }
                 // A fader's rectangle is as high as its cap; its row gives the track's height.
-                if (row->height > 0 && row->kind != Tag("chfd")) {
+                if (row->height > 0 && row->kind != Tag("chfd"))
+                {
                     EXPECT_EQ(rect.bottom - rect.top, row->height);
                 }
                 EXPECT_EQ(panel->GetControlParam(row->kind, row->index), row->param);

@@ -17,14 +17,16 @@
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "tests/toolkit/controls/ControlTestSupport.h"
 
-namespace nuvq::paneltest {
+namespace nuvq::paneltest
+{
 
 using namespace nuvq::skins;
 
 // The one host that may set the skin through parameter 13, as the editor's skin menu does.
 inline VstIntPtr VSTCALLBACK SkinHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
 {
-    if (opcode == audioMasterGetProductString && ptr != nullptr) {
+    if (opcode == audioMasterGetProductString && ptr != nullptr)
+    {
         std::strcpy(static_cast<char*>(ptr), "VintraCell");
         return 1;
     }
@@ -34,7 +36,8 @@ inline VstIntPtr VSTCALLBACK SkinHost(AEffect*, VstInt32 opcode, VstInt32, VstIn
 // Every screenshot is also held to the picture recorded for its name: a change meant to keep
 // the panels' looks (a restructuring) must leave each pixel as it was. NUVQ_SCREEN_PRINT=1 prints
 // the table's lines for the pictures drawn instead, to record a change of look on purpose.
-struct ScreenHash {
+struct ScreenHash
+{
     const char* name;
     uint64_t hash;
 };
@@ -47,7 +50,8 @@ inline uint64_t PixelHash(const uint8_t* bits, int width, int height, int stride
 {
     uint64_t hash = 14695981039346656037ull;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width * 4; ++x) {
+        for (int x = 0; x < width * 4; ++x)
+        {
             hash ^= bits[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x)];
             hash *= 1099511628211ull;
         }
@@ -62,12 +66,14 @@ inline void CheckScreenHash(const std::string& path, const uint8_t* bits, int wi
         name.resize(name.size() - 4);
     const uint64_t hash = PixelHash(bits, width, height, stride);
     const char* print = std::getenv("NUVQ_SCREEN_PRINT");
-    if (print != nullptr && print[0] == '1') {
+    if (print != nullptr && print[0] == '1')
+    {
         std::printf("SCREENHASH {\"%s\", 0x%016llxull},\n", name.c_str(), static_cast<unsigned long long>(hash));
         return;
     }
     for (const ScreenHash& recorded : kScreenHashes)
-        if (name == recorded.name) {
+        if (name == recorded.name)
+        {
             EXPECT_EQ(hash, recorded.hash) << name << ": the picture differs from the one recorded";
             return;
         }
@@ -90,8 +96,8 @@ inline bool WritePng(const std::string& path, COrvBmp& bitmap)
     return ok;
 }
 
-constexpr const char* kSkinFileNames[kNumSkins] = {"main-left", "main-right", "zr77-left", "zr77-right",
-    "vandrix-left", "vandrix-right"};
+constexpr const char* kSkinFileNames[kNumSkins] = {
+    "main-left", "main-right", "zr77-left", "zr77-right", "vandrix-left", "vandrix-right"};
 
 // What the layout promises of a panel's picture: outside its controls (their focus frames
 // included) every pixel is the skin background's own. How many are not; -1 without a picture.
@@ -107,7 +113,8 @@ inline int PixelsOffTheBackground(CR4417FxControlLayer& panel)
         drawn.push_back(control->GetFocusRect());
     int wrong = 0;
     for (int y = 0; y < shot->GetHeight(); ++y)
-        for (int x = 0; x < shot->GetWidth(); ++x) {
+        for (int x = 0; x < shot->GetWidth(); ++x)
+        {
             bool inside = false;
             for (const OrvRect& r : drawn)
                 inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
@@ -129,7 +136,8 @@ protected:
         m_plugin = std::make_unique<CR4417FxVst>(SkinHost);
         ASSERT_TRUE(m_plugin->Initialize());
         static std::vector<uint8_t> buffer(1 << 20);
-        for (int32_t id = 0; id < kNumBitmaps; ++id) {
+        for (int32_t id = 0; id < kNumBitmaps; ++id)
+        {
             m_images[id] = std::make_unique<COrvBmp>();
             const std::string path = std::string(NUVQ_ARTWORK_DIR) + "/" + kBitmaps[id].name + ".png";
             ASSERT_TRUE(m_images[id]->LoadPNGFromFile(path.c_str(), buffer.data(), buffer.size())) << path;

@@ -23,7 +23,8 @@
 #include "editor/panels/ControlLayerFactory.h"
 #include "tests/editor/panels/PanelTestSupport.h"
 
-namespace {
+namespace
+{
 
 using namespace nuvq::paneltest;
 
@@ -217,9 +218,11 @@ TYPED_TEST(TempoPanel, ControlsSitOnTheirRowsAndMoveTheirParameterInBothTempoSyn
     std::unique_ptr<CR4417FxControlLayer> made(
         NewControlLayer(this->m_plugin.get(), this->m_plugin->GetEffectCode(), this->m_table));
     EXPECT_NE(dynamic_cast<TypeParam*>(made.get()), nullptr) << "the factory builds this panel for its effect";
-    for (bool sync : {false, true}) {
+    for (bool sync : {false, true})
+    {
         this->SetSync(sync);
-        for (const Own& own : this->m_panelTable.own) {
+        for (const Own& own : this->m_panelTable.own)
+        {
             SCOPED_TRACE(std::string(own.kind) + std::to_string(own.index) + (sync ? " synced" : ""));
             COrvControl* control = this->Control(own);
             ASSERT_NE(control, nullptr);
@@ -229,10 +232,12 @@ TYPED_TEST(TempoPanel, ControlsSitOnTheirRowsAndMoveTheirParameterInBothTempoSyn
             EXPECT_EQ(control->GetRect().left, row->x);
             EXPECT_EQ(control->GetRect().top, row->y);
             EXPECT_EQ(panel->GetControlParam(KindOf(own.kind), own.index), sync ? own.synced : own.param);
-            if (own.max > 0) {
+            if (own.max > 0)
+            {
                 EXPECT_EQ(control->GetMax(), own.max);
             }
-            if (own.coarseKey > 0 && std::string(own.kind) == "knob") {
+            if (own.coarseKey > 0 && std::string(own.kind) == "knob")
+            {
                 EXPECT_EQ(static_cast<CR4417FxCtrlKnob*>(control)->m_nCoarseKeyStep, own.coarseKey);
                 EXPECT_EQ(static_cast<CR4417FxCtrlKnob*>(control)->m_nFineKeyStep, own.fineKey);
             }
@@ -246,9 +251,11 @@ TYPED_TEST(TempoPanel, EveryKnobAndSwitchPositionComesBackFromItsParameter)
 {
     this->OpenEffect(kSkinMainLeft);
     auto* panel = this->m_panel.get();
-    for (bool sync : {false, true}) {
+    for (bool sync : {false, true})
+    {
         this->SetSync(sync);
-        for (const Own& own : this->m_panelTable.own) {
+        for (const Own& own : this->m_panelTable.own)
+        {
             const std::string kind = own.kind;
             if (kind != "knob" && kind != "akno" && kind != "slsw")
                 continue;
@@ -258,7 +265,8 @@ TYPED_TEST(TempoPanel, EveryKnobAndSwitchPositionComesBackFromItsParameter)
             // value it came from.
             const bool exact = own.exact && param == own.param;
             int mismatches = 0;
-            for (int32_t v = 0; v <= own.max; ++v) {
+            for (int32_t v = 0; v <= own.max; ++v)
+            {
                 panel->OnControlValueChanged(control, v);
                 const float set = this->m_plugin->getParameter(param);
                 this->Show(param);
@@ -279,7 +287,8 @@ TYPED_TEST(TempoPanel, TempoSyncTurnsTheKnobOverToItsCountAndBack)
 {
     this->OpenEffect(kSkinMainLeft);
     auto* panel = this->m_panel.get();
-    for (const Own& own : this->m_panelTable.own) {
+    for (const Own& own : this->m_panelTable.own)
+    {
         if (own.synced == own.param)
             continue;
         SCOPED_TRACE(std::string(own.kind) + std::to_string(own.index));
@@ -326,7 +335,8 @@ TYPED_TEST(TempoPanel, LcdsShowEveryBaseNoteAndCount)
 {
     this->OpenEffect(kSkinZr77Right);
     const char* const notes[] = {"1/16", "1/8T", "1/8 ", "1/4T", "1/4 ", "1/2T", "1/2 ", "1/1 "};
-    for (const Own& own : this->m_panelTable.own) {
+    for (const Own& own : this->m_panelTable.own)
+    {
         if (std::string(own.kind) != "lcd ")
             continue;
         COrvCtrlCharLcd* lcd = this->m_panel->GetLcd(own.index);
@@ -335,7 +345,8 @@ TYPED_TEST(TempoPanel, LcdsShowEveryBaseNoteAndCount)
         this->m_plugin->getParameterName(own.param, name);
         const bool times = std::strstr(name, "Times") != nullptr;
         const int n = times ? 16 : 8;
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < n; ++k)
+        {
             this->m_plugin->setParameter(own.param, StepToValue(k, n, 0));
             this->Show(own.param);
             char count[8];
@@ -350,7 +361,8 @@ TYPED_TEST(TempoPanel, LcdsShowEveryBaseNoteAndCount)
             const char* count;
         } between[] = {{1.0f, "1/1 ", " 16 "}, {0.0f, "1/16", "  1 "}, {0.124f, "1/16", "  2 "},
             {0.126f, "1/8T", "  3 "}, {0.99f, "1/1 ", " 16 "}};
-        for (const auto& b : between) {
+        for (const auto& b : between)
+        {
             this->m_panel->OnParameterChanged(own.param, b.value, true);
             EXPECT_EQ(this->LcdText(lcd), times ? b.count : b.note) << name << " at " << b.value;
             if (times)
@@ -366,7 +378,8 @@ TYPED_TEST(TempoPanel, LcdsShowEveryBaseNoteAndCount)
 TYPED_TEST(TempoPanel, LogarithmicKnobsReachTheirEndsExactly)
 {
     this->OpenEffect(kSkinMainRight);
-    for (const LogCase& log : this->m_panelTable.logs) {
+    for (const LogCase& log : this->m_panelTable.logs)
+    {
         SCOPED_TRACE("knob " + std::to_string(log.index));
         CR4417FxCtrlKnob* knob = this->m_panel->GetKnob(log.index);
         const int32_t param = this->m_panel->GetControlParam(Tag("knob"), log.index);
@@ -389,7 +402,8 @@ TYPED_TEST(TempoPanel, SlideSwitchPositionsPickWhatTheirLabelsSay)
     this->OpenEffect(kSkinMainLeft);
     auto* panel = this->m_panel.get();
     CR4417FxCtrlSlideSwitch* sw = panel->GetSlideSwitch();
-    if (this->m_panelTable.sync < 0) {
+    if (this->m_panelTable.sync < 0)
+    {
         EXPECT_EQ(sw, nullptr);
         return;
     }
@@ -407,7 +421,8 @@ TYPED_TEST(TempoPanel, SlideSwitchPositionsPickWhatTheirLabelsSay)
         const std::string& label;
         int32_t position;
     } presses[] = {{1, top, 1}, {sw->GetRect().bottom - sw->GetRect().top - 1, bottom, 0}, {2, top, 1}};
-    for (const auto& press : presses) {
+    for (const auto& press : presses)
+    {
         sw->OnLButtonDown(g_pOrvMouse, 4, press.y, 0);
         sw->OnLButtonUp(g_pOrvMouse, 4, press.y, 0);
         EXPECT_EQ(this->Display(param).rfind(press.label, 0), 0u)
@@ -421,7 +436,8 @@ TYPED_TEST(TempoPanel, AmountKnobsOpenTheirZModPopUpAndShowTheirRing)
 {
     this->OpenEffect(kSkinVndx4Left);
     auto* panel = this->m_panel.get();
-    for (const ZModCase& z : this->m_panelTable.zmod) {
+    for (const ZModCase& z : this->m_panelTable.zmod)
+    {
         SCOPED_TRACE("amount knob " + std::to_string(z.index));
         CR4417FxCtrlAmtKnob* knob = panel->GetAmtKnob(z.index);
         ASSERT_NE(knob, nullptr);
@@ -461,7 +477,8 @@ TYPED_TEST(TempoPanel, CtrlClickRevertsOwnControlsWhereThePanelSaysSo)
     auto& plugin = *this->m_plugin;
     // What the current program holds, set back by a revert.
     auto stored = [&](int32_t param) { return plugin.GetParameter(plugin.getProgram(), param); };
-    for (const Own& own : this->m_panelTable.own) {
+    for (const Own& own : this->m_panelTable.own)
+    {
         SCOPED_TRACE(std::string(own.kind) + std::to_string(own.index));
         plugin.setParameter(own.param, stored(own.param) < 0.5f ? 1.0f : 0.0f);
         const float moved = plugin.getParameter(own.param);
@@ -479,7 +496,8 @@ TYPED_TEST(TempoPanel, CtrlClickRevertsOwnControlsWhereThePanelSaysSo)
 
 TYPED_TEST(TempoPanel, ScreenshotsInEverySkin)
 {
-    for (int32_t skin = 0; skin < kNumSkins; ++skin) {
+    for (int32_t skin = 0; skin < kNumSkins; ++skin)
+    {
         this->m_plugin->setParameter(kParamFxType, StepToValue(this->m_panelTable.type, kNumEffectTypes, 0));
         // Away from the defaults: every own parameter at a third, Tempo Sync on in the dark skins.
         for (const Own& own : this->m_panelTable.own)

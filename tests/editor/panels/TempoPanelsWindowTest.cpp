@@ -28,7 +28,8 @@
 #include "tests/toolkit/modal/ModalTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
 
-namespace {
+namespace
+{
 
 constexpr int32_t kTalkingModulator = 8;
 constexpr int32_t kFlanger = 10;
@@ -114,7 +115,8 @@ TEST_F(TempoPanelsWindowTest, ADragOnTheRateKnobMovesWhatTempoSyncSelects)
         {"Stereo/Cross L Times", kCrossDelay, "knob", 0, 41, true, 44, 0.0f, -20, 2.0f / 15.0f},
         {"LCR L Level", kLcrDelay, "knob", 0, -1, false, 36, 0.5f, -20, 0.7f},
     };
-    for (const auto& d : drags) {
+    for (const auto& d : drags)
+    {
         SCOPED_TRACE(d.what);
         CFxRowControlLayer* panel = Open(d.type);
         ASSERT_NE(panel, nullptr);
@@ -145,12 +147,14 @@ TEST_F(TempoPanelsWindowTest, AClickOnABaseNoteLcdAndAPickFromItsRealMenuSetTheN
     ForgetHost();
     HWND found = nullptr;
     {
-        nuvq_test::CModalDriver driver([&] {
-            found = nuvq_test::WaitForModalWindow("#32768", nullptr, m_uiThread);
-            for (int i = 0; i < 5; ++i)
-                nuvq_test::PostKey(found, VK_DOWN);
-            nuvq_test::PostKey(found, VK_RETURN);
-        });
+        nuvq_test::CModalDriver driver(
+            [&]
+            {
+                found = nuvq_test::WaitForModalWindow("#32768", nullptr, m_uiThread);
+                for (int i = 0; i < 5; ++i)
+                    nuvq_test::PostKey(found, VK_DOWN);
+                nuvq_test::PostKey(found, VK_RETURN);
+            });
         Click(panel->GetLcd(0)->GetRect());
     }
     ASSERT_NE(found, nullptr) << "the menu never showed";
@@ -173,11 +177,13 @@ TEST_F(TempoPanelsWindowTest, EveryLcdMenuChecksTheValueShownAndSetsEveryItem)
     } lcds[] = {{kFlanger, 0, 39, 8}, {kPhaser, 0, 38, 8}, {kTalkingModulator, 0, 37, 8}, {kCrossDelay, 0, 43, 8},
         {kLcrDelay, 0, 34, 8}, {kLcrDelay, 1, 35, 16}, {kLcrDelay, 2, 37, 8}, {kLcrDelay, 3, 38, 16},
         {kLcrDelay, 4, 40, 8}, {kLcrDelay, 5, 41, 16}};
-    for (const auto& l : lcds) {
+    for (const auto& l : lcds)
+    {
         SCOPED_TRACE("effect " + std::to_string(l.type) + " LCD " + std::to_string(l.lcd));
         CFxRowControlLayer* panel = Open(l.type);
         ASSERT_NE(panel, nullptr);
-        for (int k = 0; k < l.items; ++k) {
+        for (int k = 0; k < l.items; ++k)
+        {
             m_plugin->setParameter(l.param, StepToValue(k, l.items, 0));
             Pass();
             const int pick = (k + 3) % l.items;
@@ -217,20 +223,24 @@ TEST_F(TempoPanelsWindowTest, AMenuOpenWhenTheEffectChangesPicksNothingAndItsPan
     HWND found = nullptr;
     bool switchedMeanwhile = false;
     {
-        nuvq_test::CModalDriver driver([&] {
-            found = nuvq_test::WaitForModalWindow("#32768", nullptr, m_uiThread);
-            nuvq_test::PostKey(found, VK_DOWN);
-            nuvq_test::PostKey(found, VK_DOWN);
-            m_plugin->setParameter(kParamFxType, StepToValue(kPhaser, kNumEffectTypes, 0));
-            nuvq_test::WaitUntil([&] {
-                if (!COrvUiLock::TryEnter())
-                    return false;
-                m_editor->OnIdle();
-                switchedMeanwhile = switchedMeanwhile || m_editor->GetControlLayer() != panel;
-                COrvUiLock::Leave();
-                return nuvq_test::FindModalWindow("#32768", nullptr, m_uiThread) == nullptr;
+        nuvq_test::CModalDriver driver(
+            [&]
+            {
+                found = nuvq_test::WaitForModalWindow("#32768", nullptr, m_uiThread);
+                nuvq_test::PostKey(found, VK_DOWN);
+                nuvq_test::PostKey(found, VK_DOWN);
+                m_plugin->setParameter(kParamFxType, StepToValue(kPhaser, kNumEffectTypes, 0));
+                nuvq_test::WaitUntil(
+                    [&]
+                    {
+                        if (!COrvUiLock::TryEnter())
+                            return false;
+                        m_editor->OnIdle();
+                        switchedMeanwhile = switchedMeanwhile || m_editor->GetControlLayer() != panel;
+                        COrvUiLock::Leave();
+                        return nuvq_test::FindModalWindow("#32768", nullptr, m_uiThread) == nullptr;
+                    });
             });
-        });
         Click(panel->GetLcd(0)->GetRect());
     }
     ASSERT_NE(found, nullptr);
@@ -267,7 +277,8 @@ TEST_F(TempoPanelsWindowTest, APickMadeAcrossAProgramChangeIsDropped)
         int lcd;
         int32_t param;
     } lcds[] = {{kFlanger, 0, 39}, {kLcrDelay, 1, 35}};
-    for (const auto& l : lcds) {
+    for (const auto& l : lcds)
+    {
         SCOPED_TRACE("effect " + std::to_string(l.type));
         CFxRowControlLayer* panel = Open(l.type);
         ASSERT_NE(panel, nullptr);

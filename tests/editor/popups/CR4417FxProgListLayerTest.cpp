@@ -117,7 +117,7 @@ protected:
         char utf8[kOrvMaxPathBytes];
         ASSERT_TRUE(OrvWideToUtf8(temp, utf8, sizeof utf8));
         m_folder = std::string(utf8) + "nuvq-\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB3-\xE9\x9F\xB3-" +
-                   std::to_string(GetCurrentProcessId());
+            std::to_string(GetCurrentProcessId());
         ASSERT_TRUE(CreateDirectoryW(Wide(m_folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     }
     void TearDown() override
@@ -522,14 +522,15 @@ TEST_F(ProgListTest, TheLoadFilterKeepsFoldersAndTheValidFilesOfItsKind)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(std::string(row.name) + " for user " + std::to_string(row.user));
-        EXPECT_EQ(list->OnOrvFileDialogBrowseFilterFSRef(nullptr, Path(row.name).c_str(), row.isFolder, row.user),
-                  row.shown);
+        EXPECT_EQ(
+            list->OnOrvFileDialogBrowseFilterFSRef(nullptr, Path(row.name).c_str(), row.isFolder, row.user), row.shown);
     }
 }
 
 TEST_F(ProgListTest, AHostClosingTheEditorInsideADialogFreesNothingTheDialogReturnsInto)
 {
-    m_script.whileOpen = [this] {
+    m_script.whileOpen = [this]
+    {
         // The host's close arrives through the dialog's message loop.
         m_editor->close();
         EXPECT_EQ(m_editor->GetProgListLayer(), nullptr);
@@ -559,12 +560,12 @@ TEST_F(ProgListTest, ScreenshotsOfTheThreeModesInEverySkin)
             ASSERT_EQ(list->GetMode(), mode);
             for (int32_t b = 0; b < Layer::kNumButtons; ++b)
                 EXPECT_EQ(list->GetButton(b)->IsVisible(),
-                          (b == Layer::kButtonWrite && mode != Layer::kModeFile) ||
-                              (b == Layer::kButtonFile && mode != Layer::kModeWrite) ||
-                              (b == Layer::kButtonOk && mode == Layer::kModeWrite) ||
-                              (b == Layer::kButtonCancel && mode != Layer::kModeBrowse) ||
-                              (b >= Layer::kButtonLoadBank && b <= Layer::kButtonSaveProg && mode == Layer::kModeFile) ||
-                              (b == Layer::kButtonClose && mode == Layer::kModeBrowse))
+                    (b == Layer::kButtonWrite && mode != Layer::kModeFile) ||
+                        (b == Layer::kButtonFile && mode != Layer::kModeWrite) ||
+                        (b == Layer::kButtonOk && mode == Layer::kModeWrite) ||
+                        (b == Layer::kButtonCancel && mode != Layer::kModeBrowse) ||
+                        (b >= Layer::kButtonLoadBank && b <= Layer::kButtonSaveProg && mode == Layer::kModeFile) ||
+                        (b == Layer::kButtonClose && mode == Layer::kModeBrowse))
                     << "button " << b << " in mode " << mode;
             {
                 COrvUiLock hold;
@@ -590,9 +591,8 @@ TEST_F(ProgListTest, ScreenshotsOfTheThreeModesInEverySkin)
                 }
             EXPECT_EQ(wrong, 0) << modes[mode] << " in skin " << skin;
             const std::string path = std::string(NUVQ_SCREENS_DIR) + "/proglist-" + modes[mode] + "-" +
-                                     nuvq::paneltest::kSkinFileNames[skin] + ".png";
-            EXPECT_TRUE(nuvq::paneltest::WritePng(path, *m_editor->GetBaseLayer()->GetContext()->GetBitmap()))
-                << path;
+                nuvq::paneltest::kSkinFileNames[skin] + ".png";
+            EXPECT_TRUE(nuvq::paneltest::WritePng(path, *m_editor->GetBaseLayer()->GetContext()->GetBitmap())) << path;
             {
                 COrvUiLock hold;
                 m_editor->m_bProgListWanted = false;
@@ -627,7 +627,8 @@ TEST_F(ProgListTest, RealTestABankSavedAndLoadedThroughTheSystemDialogsArrivesWh
     {
         int32_t button;
         const char* title;
-    } steps[] = {{Layer::kButtonSaveBank, "Save an NUV-Q bank file."}, {Layer::kButtonLoadBank, "Load an NUV-Q bank file."}};
+    } steps[] = {
+        {Layer::kButtonSaveBank, "Save an NUV-Q bank file."}, {Layer::kButtonLoadBank, "Load an NUV-Q bank file."}};
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.title);
@@ -639,11 +640,13 @@ TEST_F(ProgListTest, RealTestABankSavedAndLoadedThroughTheSystemDialogsArrivesWh
         ASSERT_NE(Show(Layer::kModeFile), nullptr);
         HWND found = nullptr;
         {
-            nuvq_test::CModalDriver driver([&] {
-                found = nuvq_test::WaitForModalWindow("#32770", step.title, uiThread);
-                if (found)
-                    ConfirmPath(found, Wide(Path("real.fxb")));
-            });
+            nuvq_test::CModalDriver driver(
+                [&]
+                {
+                    found = nuvq_test::WaitForModalWindow("#32770", step.title, uiThread);
+                    if (found)
+                        ConfirmPath(found, Wide(Path("real.fxb")));
+                });
             ClickButton(step.button);
         }
         ASSERT_NE(found, nullptr) << "no dialog showed";
@@ -654,15 +657,13 @@ TEST_F(ProgListTest, RealTestABankSavedAndLoadedThroughTheSystemDialogsArrivesWh
     EXPECT_EQ(ProgramName(*m_plugin, 2), "Real Dialog");
 }
 
-
-
 // A list without a window that counts what it is asked to judge.
 class CountingList : public Layer
 {
 public:
     using Layer::Layer;
-    bool OnOrvFileDialogBrowseFilterFSRef(COrvFileDialog* dialog, const char* path, bool isFolder,
-                                          int64_t user) override
+    bool OnOrvFileDialogBrowseFilterFSRef(
+        COrvFileDialog* dialog, const char* path, bool isFolder, int64_t user) override
     {
         ++asked[path];
         return Layer::OnOrvFileDialogBrowseFilterFSRef(dialog, path, isFolder, user);
@@ -694,20 +695,22 @@ TEST_F(ProgListTest, RealTestTheLoadDialogListsOnlyValidBanksAndReadsEachFileOnc
     HWND found = nullptr;
     const DWORD uiThread = GetCurrentThreadId();
     {
-        nuvq_test::CModalDriver driver([&] {
-            found = nuvq_test::WaitForModalWindow("#32770", "Load an NUV-Q bank file.", uiThread);
-            if (!found)
-                return;
-            nuvq_test::WaitUntil([&] { return (listed = nuvq_test::ListedNames(found)) == expected; });
-            // A new selection makes the dialog list again: the files are not read again.
-            HWND view = GetDlgItem(found, lst2);
-            HWND items = view ? FindWindowExA(view, nullptr, "SysListView32", nullptr) : nullptr;
-            LVITEMW state{};
-            state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-            state.state = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageW(items, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
-            PostMessageA(found, WM_COMMAND, IDCANCEL, 0);
-        });
+        nuvq_test::CModalDriver driver(
+            [&]
+            {
+                found = nuvq_test::WaitForModalWindow("#32770", "Load an NUV-Q bank file.", uiThread);
+                if (!found)
+                    return;
+                nuvq_test::WaitUntil([&] { return (listed = nuvq_test::ListedNames(found)) == expected; });
+                // A new selection makes the dialog list again: the files are not read again.
+                HWND view = GetDlgItem(found, lst2);
+                HWND items = view ? FindWindowExA(view, nullptr, "SysListView32", nullptr) : nullptr;
+                LVITEMW state{};
+                state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+                state.state = LVIS_SELECTED | LVIS_FOCUSED;
+                SendMessageW(items, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+                PostMessageA(found, WM_COMMAND, IDCANCEL, 0);
+            });
         COrvUiLock hold;
         list.ButtonProcLoadBank();
     }

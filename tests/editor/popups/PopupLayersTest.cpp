@@ -266,8 +266,8 @@ TEST_F(PopupTest, AGateSourcePickedAndTheAmountDraggedMakeANoteTurnTheOutputWet)
     Mouse(WM_LBUTTONDOWN, knob, MK_LBUTTON | MK_CONTROL);
     Mouse(WM_LBUTTONUP, knob, MK_CONTROL);
     Pass();
-    EXPECT_FLOAT_EQ(m_plugin->getParameter(kParamDryWetZModAmount),
-                    m_plugin->GetSavedProgram().param[kParamDryWetZModAmount]);
+    EXPECT_FLOAT_EQ(
+        m_plugin->getParameter(kParamDryWetZModAmount), m_plugin->GetSavedProgram().param[kParamDryWetZModAmount]);
 }
 
 // A CC source shows the name of its controller, and follows a new assignment.
@@ -401,8 +401,7 @@ TEST_F(PopupTest, EachGlobalControlChangesItsSettingWhichABankChunkCarries)
         int button;
         int32_t setting;
         int32_t flip;  // the bits a click turns over
-    } buttons[] = {{0, 0, 0x80}, {1, 1, 0x80}, {2, 2, 0x80}, {3, 3, 0x80}, {4, 4, 1}, {5, 5, 1}, {6, 6, 1},
-        {7, 8, 1}};
+    } buttons[] = {{0, 0, 0x80}, {1, 1, 0x80}, {2, 2, 0x80}, {3, 3, 0x80}, {4, 4, 1}, {5, 5, 1}, {6, 6, 1}, {7, 8, 1}};
     for (const auto& b : buttons)
     {
         const int32_t before = m_plugin->GetGlobalParam(b.setting);
@@ -507,8 +506,8 @@ TEST_F(PopupTest, ScreenshotsOfBothPopupsInEverySkin)
             COrvBmp* shot = m_editor->GetBaseLayer()->GetContext()->GetBitmap();
             ASSERT_NE(shot, nullptr);
             CreateDirectoryA(NUVQ_SCREENS_DIR, nullptr);
-            const std::string path = std::string(NUVQ_SCREENS_DIR) + "/" + popup.name + "-" +
-                                     nuvq::paneltest::kSkinFileNames[skin] + ".png";
+            const std::string path =
+                std::string(NUVQ_SCREENS_DIR) + "/" + popup.name + "-" + nuvq::paneltest::kSkinFileNames[skin] + ".png";
             EXPECT_TRUE(nuvq::paneltest::WritePng(path, *shot)) << path;
             *popup.wanted = false;
             Pass();
@@ -549,14 +548,20 @@ TEST_F(PopupTest, EveryPopupTakesEveryMouseEventInsideItsRectangle)
     const Popup popups[] = {
         {"program list", [](CR4417FxVstEditor* e) { e->ShowProgList(0); },
             [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetProgListLayer(); }},
-        {"ZMod", [](CR4417FxVstEditor* e) { e->SetZModParams(4, 5, 6); e->ShowZModLayer(kZModX, kZModY); },
+        {"ZMod",
+            [](CR4417FxVstEditor* e)
+            {
+                e->SetZModParams(4, 5, 6);
+                e->ShowZModLayer(kZModX, kZModY);
+            },
             [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetZModLayer(); }},
         {"global settings", [](CR4417FxVstEditor* e) { e->m_bGlobalWanted = true; },
             [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetGlobalSettingsLayer(); }},
         {"About", [](CR4417FxVstEditor* e) { e->m_bAboutWanted = true; },
             [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetAboutLayer(); }},
     };
-    const auto state = [this] {
+    const auto state = [this]
+    {
         std::vector<float> values;
         for (int32_t i = 0; i < 64; ++i)
             values.push_back(m_plugin->getParameter(i));

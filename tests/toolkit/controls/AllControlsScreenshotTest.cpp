@@ -23,7 +23,8 @@
 #include "toolkit/controls/COrvCtrlSlideSwitch.h"
 #include "toolkit/controls/COrvCtrlSwitch.h"
 
-namespace {
+namespace
+{
 
 constexpr int kPanelWidth = 384;
 constexpr int kPanelHeight = 80;
@@ -45,12 +46,15 @@ bool WriteBmp(const std::string& path, COrvBmp& layer)
     file.bfOffBits = sizeof file + sizeof info;
     file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
     std::vector<uint32_t> pixels(static_cast<size_t>(w * h));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
             const uint32_t p = PixelAt(layer, x, y);
             const uint32_t a = p >> 24;
             uint32_t out = 0;
-            for (int shift = 0; shift < 24; shift += 8) {
+            for (int shift = 0; shift < 24; shift += 8)
+            {
                 const uint32_t c = (p >> shift) & 0xFF;
                 const uint32_t body = 0x30;
                 out |= ((c * a + body * (255 - a)) / 255) << shift;
@@ -62,7 +66,7 @@ bool WriteBmp(const std::string& path, COrvBmp& layer)
     if (f == nullptr)
         return false;
     bool ok = std::fwrite(&file, sizeof file, 1, f) == 1 && std::fwrite(&info, sizeof info, 1, f) == 1 &&
-              std::fwrite(pixels.data(), 4, pixels.size(), f) == pixels.size();
+        std::fwrite(pixels.data(), 4, pixels.size(), f) == pixels.size();
     return std::fclose(f) == 0 && ok;
 }
 

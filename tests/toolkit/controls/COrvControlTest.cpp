@@ -1,6 +1,7 @@
 #include "tests/toolkit/controls/ControlTestSupport.h"
 
-namespace {
+namespace
+{
 
 // The rows of the layer, between first and last, that hold any drawn pixel.
 std::vector<int> InkedRows(COrvBmp& bitmap, int first, int last)
@@ -8,7 +9,8 @@ std::vector<int> InkedRows(COrvBmp& bitmap, int first, int last)
     std::vector<int> rows;
     for (int y = first; y <= last; ++y)
         for (int x = 0; x < bitmap.GetWidth(); ++x)
-            if (PixelAt(bitmap, x, y) != 0) {
+            if (PixelAt(bitmap, x, y) != 0)
+            {
                 rows.push_back(y);
                 break;
             }
@@ -24,7 +26,8 @@ TEST_F(ControlTest, AFlatBottomFocusFrameDoesNotReachBelowTheControl)
     Place(control);
     control.SetFocusFrameWidth(3);
     control.m_nFocusColor = 0xFFFF0000u;
-    for (bool flat : {false, true}) {
+    for (bool flat : {false, true})
+    {
         control.SetFlatBottomFocus(flat);
         EXPECT_EQ(control.GetFocusRect().top, 17) << flat;
         EXPECT_EQ(control.GetFocusRect().bottom, flat ? 30 : 33) << flat;

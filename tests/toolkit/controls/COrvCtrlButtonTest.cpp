@@ -2,7 +2,8 @@
 
 #include "tests/toolkit/controls/ControlTestSupport.h"
 
-namespace {
+namespace
+{
 using Events = std::vector<RecordingListener::Event>;
 
 class ButtonTest : public StripControlTest<COrvCtrlButton>
@@ -17,14 +18,24 @@ TEST_F(ButtonTest, ClicksOnlyWhenReleasedOverIt)
     EXPECT_EQ(m_control.GetLayout().height, 10) << "the size found is written into the copy";
     Place(m_control);
     m_control.SetValue(1, true);
-    struct Point { int x, y; };
-    const struct { const char* what; std::vector<Point> moves; int frameBeforeRelease; Events reports; } cases[] = {
+    struct Point
+    {
+        int x, y;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Point> moves;
+        int frameBeforeRelease;
+        Events reports;
+    } cases[] = {
         {"press and release", {}, 3, {{"value", 1}}},
         {"moved out", {{25, 5}}, 2, {}},
         {"moved out above", {{5, -1}}, 2, {}},
         {"moved out and back", {{25, 5}, {19, 9}}, 3, {{"value", 1}}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         m_listener.events.clear();
         EXPECT_TRUE(m_control.OnLButtonDown(g_pOrvMouse, 5, 5, 0)) << c.what;
         EXPECT_TRUE(m_listener.events.empty()) << "nothing on the press: " << c.what;
@@ -54,7 +65,8 @@ TEST_F(ButtonTest, ACaptureLostOnTheWayClicksNothing)
 TEST_F(ButtonTest, ValuesClampToItsStates)
 {
     ASSERT_TRUE(m_control.Create(&m_layout, 'butn', 0));
-    for (int32_t v : {-3, 0, 1, 9, INT32_MIN, INT32_MAX}) {
+    for (int32_t v : {-3, 0, 1, 9, INT32_MIN, INT32_MAX})
+    {
         m_control.SetValue(v, true);
         EXPECT_EQ(m_control.GetValue(), v < 0 ? 0 : (v > 1 ? 1 : v)) << v;
     }
@@ -63,11 +75,17 @@ TEST_F(ButtonTest, ValuesClampToItsStates)
 TEST_F(ButtonTest, CreationRefusesABadLayout)
 {
     COrvBmp empty;
-    const struct { const char* what; COrvBmp* strip; int32_t states; int32_t width; } cases[] = {
-        {"no strip", nullptr, 1, 0}, {"empty strip", &empty, 1, 0}, {"no states", &m_strip, 0, 0},
+    const struct
+    {
+        const char* what;
+        COrvBmp* strip;
+        int32_t states;
+        int32_t width;
+    } cases[] = {{"no strip", nullptr, 1, 0}, {"empty strip", &empty, 1, 0}, {"no states", &m_strip, 0, 0},
         {"negative states", &m_strip, -7, 0}, {"negative width", &m_strip, 1, -4}};
     EXPECT_FALSE(m_control.Create(nullptr, 'butn', 0));
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         COrvCtrlButton::Layout layout = m_layout;
         layout.strip = c.strip;
         layout.count = c.states;

@@ -8,7 +8,8 @@
 #include "base/OrvSystemCalls.h"
 #include "toolkit/controls/COrvCtrlCharEditText.h"
 
-namespace {
+namespace
+{
 
 using Events = std::vector<RecordingListener::Event>;
 
@@ -91,7 +92,8 @@ TEST_F(CharEditTextTest, CreationRefusesEveryBadLayout)
         {"value step 0", [](L& l, COrvBmp&, COrvBmp&) { l.valueStep = 0; }, false},
         {"value step -10", [](L& l, COrvBmp&, COrvBmp&) { l.valueStep = -10; }, false},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         L layout = m_layout;
         c.spoil(layout, empty, shortStrip);
         COrvCtrlCharEditText field;
@@ -132,7 +134,8 @@ TEST_F(CharEditTextTest, ValueFieldKeysStepAndClamp)
         {500, kKeyUp, true, {510}},
         {500, kKeyEnter, false, {}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         m_field.SetValue(c.value, false);
         m_listener.events.clear();
         EXPECT_EQ(m_field.OnKeyDown(c.key, 0, 0), c.handled) << c.value << " key " << c.key;
@@ -158,8 +161,8 @@ TEST_F(CharEditTextTest, ValueFieldDragsLikeALinearKnob)
     for (const Move& m : std::vector<Move>{{5, 4, 0}, {5, 2, 0}, {5, 1, kModifierShift}, {5, 500, 0}})
         m_field.OnMouseMove(g_pOrvMouse, m.x, m.y, m.modifiers);
     m_field.OnLButtonUp(g_pOrvMouse, 5, 500, 0);
-    EXPECT_EQ(m_listener.events, (Events{{"begin", 0}, {"value", 40}, {"value", 60}, {"value", 61}, {"value", 0},
-                                     {"end", 0}, {"editend", 0}}));
+    EXPECT_EQ(m_listener.events,
+        (Events{{"begin", 0}, {"value", 40}, {"value", 60}, {"value", 61}, {"value", 0}, {"end", 0}, {"editend", 0}}));
 
     m_listener.hasDefault = true;
     m_listener.defaultValue = 640;
@@ -187,7 +190,8 @@ TEST_F(CharEditTextTest, EditableDragSlowsAfterPausesThroughTheClock)
         {"Shift: the fine step whatever the pause", {{10, 10}, {900, 10}}, kModifierShift, {51, 52}},
         {"downward and clamped at min", {{10, -80}}, 0, {0}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         COrvCtrlCharEditText field;
         ASSERT_TRUE(field.CreateEditable(&m_editable, 'edit', 0));
         Place(field);
@@ -195,7 +199,8 @@ TEST_F(CharEditTextTest, EditableDragSlowsAfterPausesThroughTheClock)
         m_listener.events.clear();
         int y = 100;
         field.OnLButtonDown(g_pOrvMouse, 5, y, 0);
-        for (const auto& m : c.moves) {
+        for (const auto& m : c.moves)
+        {
             g_now += m.first;
             y -= m.second;
             EXPECT_TRUE(field.OnMouseMove(g_pOrvMouse, 5, y, c.modifiers));
@@ -233,7 +238,8 @@ TEST_F(CharEditTextTest, DoubleClickEditsEnterReportsEscapeAndFocusLossDrop)
         [](COrvCtrlCharEditText& f) { static_cast<COrvControl&>(f).OnKeyFocusKilled(nullptr); },
         [](COrvCtrlCharEditText& f) { f.CancelEdit(); },
     };
-    for (End end : dropped) {
+    for (End end : dropped)
+    {
         DoubleClick();
         ASSERT_TRUE(m_field.IsEditing());
         m_field.OnChar('Y');
@@ -277,7 +283,10 @@ TEST_F(CharEditTextTest, DrawsRowsOfSevenBitGlyphs)
     Place(m_field);
     EXPECT_EQ(OrvRectHeight(m_field.GetRect()), 16);
     char* text = static_cast<char*>(m_field.GetData());
-    std::memcpy(text, "AB\xC3" "DE", 5);
+    std::memcpy(text,
+        "AB\xC3"
+        "DE",
+        5);
     m_field.SetDirty(true);
     m_field.Update(false, false);
     const int expected[2][3] = {{'A', 'B', 'C'}, {'D', 'E', 0}};
@@ -293,7 +302,8 @@ TEST_F(CharEditTextTest, DrawsRowsOfSevenBitGlyphs)
         const char* data;
         int shown[2][3];
     } sets[] = {{"WXYZ", {{'W', 'X', 'Y'}, {'D', 'E', 0}}}, {"Q", {{'Q', 0, 0}, {'D', 'E', 0}}}};
-    for (const auto& set : sets) {
+    for (const auto& set : sets)
+    {
         m_field.SetData(const_cast<char*>(set.data), true);
         m_field.Update(false, false);
         for (int row = 0; row < 2; ++row)
@@ -379,14 +389,16 @@ TEST_F(EditTextWindowTest, PostedKeysTypeEraseCommitAndRevert)
         field.Show(true);
     }
     // Double click in the field (client 142, 32), then keys posted to the key window it holds.
-    auto startEditing = [&]() {
+    auto startEditing = [&]()
+    {
         SendMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(142, 32));
         SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(142, 32));
         PumpMessages();
         HWND keys = editor.GetKeyFocus() != nullptr ? editor.GetKeyFocus()->GetKeyWindow() : nullptr;
         return keys;
     };
-    auto post = [](HWND keys, std::vector<std::pair<UINT, WPARAM>> messages) {
+    auto post = [](HWND keys, std::vector<std::pair<UINT, WPARAM>> messages)
+    {
         for (const auto& m : messages)
             PostMessageA(keys, m.first, m.second, 0);
         PumpMessages();
@@ -395,8 +407,9 @@ TEST_F(EditTextWindowTest, PostedKeysTypeEraseCommitAndRevert)
     HWND keys = startEditing();
     ASSERT_NE(keys, nullptr);
     EXPECT_TRUE(field.IsEditing());
-    post(keys, {{WM_KEYDOWN, VK_DOWN}, {WM_CHAR, 'C'}, {WM_CHAR, 'x'}, {WM_KEYDOWN, VK_BACK}, {WM_CHAR, 'D'},
-                   {WM_KEYDOWN, VK_RETURN}});
+    post(keys,
+        {{WM_KEYDOWN, VK_DOWN}, {WM_CHAR, 'C'}, {WM_CHAR, 'x'}, {WM_KEYDOWN, VK_BACK}, {WM_CHAR, 'D'},
+            {WM_KEYDOWN, VK_RETURN}});
     EXPECT_FALSE(field.IsEditing());
     EXPECT_EQ(owner.committed, (std::vector<std::string>{"ABCD"}));
     EXPECT_STREQ(static_cast<const char*>(field.GetData()), "ABCD") << "the owner wrote it back";

@@ -12,7 +12,8 @@
 #include "base/COrvLocks.h"
 #include "toolkit/controls/COrvCtrlCharLcd.h"
 
-namespace {
+namespace
+{
 
 constexpr int kGlyphW = 6;
 constexpr int kGlyphH = 8;
@@ -81,11 +82,13 @@ TEST_F(CharLcdTest, TextsDrawOneGlyphPerCharacterUpToTheLength)
         {"SetValue(-5)", [](COrvCtrlCharLcd& l) { l.SetValue(-5, true); }, "-5"},
         {"SetFloatValue(0.5) as %f", [](COrvCtrlCharLcd& l) { l.SetFloatValue(0.5f, true); }, "0.50"},
         {"SetFloatValue(NaN) shows 0", [](COrvCtrlCharLcd& l) { l.SetFloatValue(std::nanf(""), true); }, "0.00"},
-        {"SetData cut to the length", [](COrvCtrlCharLcd& l) { l.SetData(const_cast<char*>("ABCDEFG"), true); }, "ABCD"},
+        {"SetData cut to the length", [](COrvCtrlCharLcd& l) { l.SetData(const_cast<char*>("ABCDEFG"), true); },
+            "ABCD"},
         {"SetData short", [](COrvCtrlCharLcd& l) { l.SetData(const_cast<char*>("Hz"), true); }, "Hz"},
         {"8-bit characters masked", [](COrvCtrlCharLcd& l) { l.SetData(const_cast<char*>("\xC1"), true); }, "A"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         COrvCtrlCharLcd lcd;
         const auto layout = ReadOut(&m_strip);
         ASSERT_TRUE(lcd.Create(&layout, 'lcd ', 0));
@@ -113,7 +116,8 @@ TEST_F(CharLcdTest, VerticalDragsReportInsideTheRange)
         {"stops at min", 10, {100000, 2000000000}, 0, {COrvCtrlCharLcd::kPressMark, 0}},
         {"no move, no value", 40, {4}, 0, {COrvCtrlCharLcd::kPressMark}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         COrvCtrlCharLcd lcd;
         const auto layout = ReadOut(&m_strip);
         ASSERT_TRUE(lcd.Create(&layout, 'lcd ', 0));
@@ -128,8 +132,10 @@ TEST_F(CharLcdTest, VerticalDragsReportInsideTheRange)
         ASSERT_GE(m_listener.events.size(), 2u);
         EXPECT_EQ(m_listener.events.front().what, "begin") << c.what;
         EXPECT_EQ(m_listener.events.back().what, "end") << c.what << ": the release ends the gesture";
-        for (int32_t v : m_listener.Values()) {
-            if (v != COrvCtrlCharLcd::kPressMark) {
+        for (int32_t v : m_listener.Values())
+        {
+            if (v != COrvCtrlCharLcd::kPressMark)
+            {
                 EXPECT_TRUE(v >= 0 && v <= 100) << c.what << ": " << v;
             }
         }
@@ -168,11 +174,13 @@ TEST_F(CharLcdTest, BadLayoutsAreRefused)
         {"no width", [](COrvCtrlCharLcd::Layout& l) { l.width = 0; }},
         {"cells wider than the control", [](COrvCtrlCharLcd::Layout& l) { l.length = 5; }},
         {"no cells", [](COrvCtrlCharLcd::Layout& l) { l.length = 0; }},
-        {"more cells than the edit buffer", [](COrvCtrlCharLcd::Layout& l) { l.length = 1024, l.width = 1024 * kGlyphW; }},
+        {"more cells than the edit buffer",
+            [](COrvCtrlCharLcd::Layout& l) { l.length = 1024, l.width = 1024 * kGlyphW; }},
         {"no lines", [](COrvCtrlCharLcd::Layout& l) { l.lineCount = 0; }},
         {"min above max", [](COrvCtrlCharLcd::Layout& l) { l.min = 101; }},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         COrvCtrlCharLcd lcd;
         auto layout = ReadOut(&m_strip);
         c.spoil(layout);
@@ -235,7 +243,8 @@ protected:
         // opened before it would lose its focus to it and end.
         SetForegroundWindow(m_host);
         SetFocus(m_editor.GetHandle());
-        for (int i = 0; i < 100 && GetFocus() != m_editor.GetHandle(); ++i) {
+        for (int i = 0; i < 100 && GetFocus() != m_editor.GetHandle(); ++i)
+        {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
             PumpMessages();
             SetFocus(m_editor.GetHandle());
@@ -276,7 +285,8 @@ protected:
     static constexpr WPARAM Vk(WPARAM code) { return 0x10000 | code; }
     void Keys(const std::vector<WPARAM>& keys)
     {
-        for (WPARAM k : keys) {
+        for (WPARAM k : keys)
+        {
             if ((k & 0x10000) != 0)
                 PostMessageA(m_edit, WM_KEYDOWN, k & 0xFFFF, 1);
             else
@@ -326,16 +336,20 @@ TEST_F(CharLcdEditTest, PostedKeysEditAndReturnCommitsWhileEscapeReverts)
         {"control characters are not typed", {'x', '1', Vk(VK_TAB), 0x01, 0x1B, Vk(VK_RETURN)}, {"1"}},
         {"nothing is typed past the field", {'x', '1', '2', '3', '4', '5', Vk(VK_RIGHT), '6', Vk(VK_RETURN)}, {"1234"}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         m_listener.texts.clear();
         OpenEdit();
         Keys(c.keys);
         EXPECT_EQ(m_listener.texts, c.committed) << c.what;
-        if (c.keys.back() == Vk(VK_RETURN) || c.keys.back() == Vk(VK_ESCAPE)) {
+        if (c.keys.back() == Vk(VK_RETURN) || c.keys.back() == Vk(VK_ESCAPE))
+        {
             EXPECT_FALSE(m_lcd.IsEditing()) << c.what << ": the focus loss ends the edit";
             EXPECT_FALSE(IsWindow(m_edit)) << c.what << ": the EDIT is destroyed";
             EXPECT_EQ(std::string(m_lcd.GetText()), "ABCD") << c.what << ": the owner sets the text";
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(EditText(), "789") << c.what;
             Keys({Vk(VK_ESCAPE)});
         }
@@ -359,11 +373,13 @@ TEST_F(CharLcdEditTest, EndingTheEditUnhooksTheWindowAtOnceSoLateKeysGoNowhere)
 TEST_F(CharLcdEditTest, DestroyedFromTheIdleThreadTheWindowGoesOnTheUiThread)
 {
     OpenEdit();
-    std::thread idle([this] {
-        COrvUiLock lock;
-        m_lcd.Destroy();
-        EXPECT_EQ(GetWindowLongPtrA(m_edit, GWLP_USERDATA), 0);
-    });
+    std::thread idle(
+        [this]
+        {
+            COrvUiLock lock;
+            m_lcd.Destroy();
+            EXPECT_EQ(GetWindowLongPtrA(m_edit, GWLP_USERDATA), 0);
+        });
     idle.join();
     SendMessageA(m_edit, WM_CHAR, 'X', 1);
     PumpMessages();
@@ -377,9 +393,11 @@ TEST_F(CharLcdEditTest, TheCaretBlinksEvery250ms)
     std::vector<int> toggles;
     COrvUiLock lock;
     bool visible = m_lcd.IsCaretVisible();
-    for (int t = 5; t <= 1000; t += 5) {
+    for (int t = 5; t <= 1000; t += 5)
+    {
         m_lcd.OnTick(5);
-        if (m_lcd.IsCaretVisible() != visible) {
+        if (m_lcd.IsCaretVisible() != visible)
+        {
             visible = !visible;
             toggles.push_back(t);
         }

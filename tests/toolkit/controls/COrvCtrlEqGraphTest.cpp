@@ -8,7 +8,8 @@
 #include "tests/toolkit/controls/GraphTestSupport.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
 
-namespace {
+namespace
+{
 
 void Set(COrvCtrlEqGraph& g, int32_t type, int32_t band, std::initializer_list<float> values)
 {
@@ -96,7 +97,8 @@ TEST_F(EqGraphTest, TheCurveFollowsTheCoefficientsAtEveryColumn)
     SetCoefs(m_graph, 0, peak);
     SetCoefs(m_graph, 1, shelf);
     m_graph.Update(true, false);
-    for (int x : {3, 20, 45, 60, 70, 71, 80, 95, 110, 118}) {
+    for (int x : {3, 20, 45, 60, 70, 71, 80, 95, 110, 118})
+    {
         const double f = std::pow(10.0, x / 125.0 * std::log10(24000.1 / 16) + std::log10(16.0));
         const double db = SectionDb(peak, f, fs) + SectionDb(shelf, f, fs);
         const double y = (1.0 - (db + 20.0) / 40.0) * 55.0;
@@ -116,7 +118,8 @@ TEST_F(EqGraphTest, AFlatSetIsALineAtHalfHeightThatStopsAtHalfTheRate)
     EXPECT_EQ(m_graph.GetSampleRate(), 8000.0f) << "rates that are not positive numbers are ignored";
     m_graph.Update(true, false);
     const int last = static_cast<int>(std::ceil(m_graph.XOfFrequency(4000.0f)));
-    for (int x = 2; x < last - 1; x += 7) {
+    for (int x = 2; x < last - 1; x += 7)
+    {
         const std::vector<int> rows = CurveRows(x);
         ASSERT_FALSE(rows.empty()) << x;
         EXPECT_GE(27.5, rows.front() - 1.0) << x;
@@ -129,7 +132,7 @@ TEST_F(EqGraphTest, AFlatSetIsALineAtHalfHeightThatStopsAtHalfTheRate)
 TEST_F(EqGraphTest, PressesAndDragsReportValuesInsideTheirRanges)
 {
     Set(m_graph, COrvCtrlEqGraph::Data::kQ, 0, {0.0f});  // Q 0.5 at the press
-    const int hx = 70, hy = 27;                            // band 0's handle
+    const int hx = 70, hy = 27;                          // band 0's handle
     struct Case
     {
         const char* what;
@@ -150,31 +153,41 @@ TEST_F(EqGraphTest, PressesAndDragsReportValuesInsideTheirRanges)
         {"Alt: Q stops at 10", 0, 0, {{500, 0}}, kModifierAlt, GraphChange::kQ, 10.0f, 0},
         {"Alt: and at 0.5, turning back at once", 0, 0, {{-500, 0}, {-490, 0}}, kModifierAlt, GraphChange::kQ, 1.5f, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         m_recorder.changes.clear();
         m_graph.OnLButtonDown(g_pOrvMouse, hx + c.pressDx, hy + c.pressDy, c.modifiers);
         for (const auto& m : c.moves)
             m_graph.OnMouseMove(g_pOrvMouse, hx + m.first, hy + m.second, c.modifiers);
-        if (std::isnan(c.value1)) {
+        if (std::isnan(c.value1))
+        {
             EXPECT_TRUE(m_recorder.changes.empty()) << c.what;
             EXPECT_EQ(m_graph.GetDraggedIndex(), -1) << c.what;
-        } else {
+        }
+        else
+        {
             ASSERT_FALSE(m_recorder.changes.empty()) << c.what;
             const GraphChange& last = m_recorder.changes.back();
             EXPECT_EQ(last.type, c.type) << c.what;
             EXPECT_EQ(last.index, 0) << c.what;
             EXPECT_EQ(m_graph.GetDraggedIndex(), 0) << c.what;
-            if (c.value1 != 0) {
+            if (c.value1 != 0)
+            {
                 EXPECT_NEAR(last.value1, c.value1, 1e-4) << c.what;
             }
-            if (c.value2 != 0) {
+            if (c.value2 != 0)
+            {
                 EXPECT_FLOAT_EQ(last.value2, c.value2) << c.what;
             }
         }
-        for (const GraphChange& ch : m_recorder.changes) {
-            if (ch.type == GraphChange::kQ) {
+        for (const GraphChange& ch : m_recorder.changes)
+        {
+            if (ch.type == GraphChange::kQ)
+            {
                 EXPECT_TRUE(ch.value1 >= 0.5f && ch.value1 <= 10.0f) << c.what;
-            } else {
+            }
+            else
+            {
                 EXPECT_TRUE(ch.value1 >= 20.0f && ch.value1 <= 20000.1f) << c.what;
                 EXPECT_TRUE(ch.value2 >= -18.0f && ch.value2 <= 18.0f) << c.what;
             }
@@ -213,7 +226,8 @@ TEST_F(EqGraphTest, APressShowsTheGraphsCursor)
         int x, y;
         LPCSTR shown;
     } cases[] = {{kCursorCross, 70, 27, IDC_CROSS}, {kCursorSizeWE, 5, 5, IDC_SIZEWE}, {-1, 70, 27, IDC_WAIT}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         graph.m_nCursor = c.cursor;
         OrvSetCursor(kCursorWait);
         graph.OnLButtonDown(g_pOrvMouse, c.x, c.y, 0);
@@ -250,7 +264,8 @@ TEST_F(EqGraphTest, BadLayoutsAreRefused)
         {"report frequencies reversed", [](COrvCtrlEqGraph::Layout& l) { l.reportFrequencyMin = 30000.0f; }},
         {"report gains reversed", [](COrvCtrlEqGraph::Layout& l) { l.reportGainMax = -19.0f; }},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         COrvCtrlEqGraph graph;
         auto layout = PanelGraph();
         c.spoil(layout);

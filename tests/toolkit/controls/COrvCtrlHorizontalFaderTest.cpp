@@ -2,7 +2,8 @@
 
 #include "tests/toolkit/controls/ControlTestSupport.h"
 
-namespace {
+namespace
+{
 using Events = std::vector<RecordingListener::Event>;
 const int kLeft = 50;
 const int kTop = 60;
@@ -38,9 +39,13 @@ TEST_F(FaderTest, TheCapSitsWhereItsValueSaysAndTheRectangleCoversAllItsRows)
     EXPECT_EQ(m_fader.GetValue(), 8192);
     EXPECT_EQ(OrvRectWidth(m_fader.GetRect()), 78);
     EXPECT_EQ(OrvRectHeight(m_fader.GetRect()), 12) << "the cap's 12 rows, not the track's 10";
-    const struct { int32_t value; int32_t position; } cases[] = {
-        {8192, 28}, {16383, 55}, {0, 0}, {1, 0}, {20000, 55}, {-5, 0}};
-    for (const auto& c : cases) {
+    const struct
+    {
+        int32_t value;
+        int32_t position;
+    } cases[] = {{8192, 28}, {16383, 55}, {0, 0}, {1, 0}, {20000, 55}, {-5, 0}};
+    for (const auto& c : cases)
+    {
         m_fader.SetValue(c.value, true);
         EXPECT_EQ(m_fader.GetCapPosition(), c.position) << c.value;
     }
@@ -52,7 +57,8 @@ TEST_F(FaderTest, AMovingCapLeavesNoTrailInItsLowerRows)
     Place(m_fader);
     EXPECT_EQ(Shown(30, 11), 7);
     m_fader.SetValue(16383, true);
-    for (int y : {0, 9, 10, 11}) {
+    for (int y : {0, 9, 10, 11})
+    {
         EXPECT_EQ(Shown(30, y), 3) << "row " << y << " where the cap was";
         EXPECT_EQ(Shown(60, y), 7) << "row " << y << " where the cap is";
     }
@@ -85,7 +91,8 @@ TEST_F(FaderTest, DragsReportByPixelCoarseFineAndClickBesideTheCap)
     };
     ASSERT_TRUE(m_fader.Create(&m_layout, 'fadr', 0));
     Place(m_fader);
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         m_listener.events.clear();
         EXPECT_TRUE(m_fader.OnLButtonDown(g_pOrvMouse, c.pressX, c.pressY, c.modifiers)) << c.what;
         EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), &m_fader) << c.what;
@@ -96,9 +103,12 @@ TEST_F(FaderTest, DragsReportByPixelCoarseFineAndClickBesideTheCap)
         EXPECT_EQ(m_fader.GetValue(), 8192) << "the fader reports; its listener sets the value";
         // A press off the cap's rows opens no edit, so its release closes none: the host's
         // begin and end stay paired.
-        if (c.reports.empty()) {
+        if (c.reports.empty())
+        {
             EXPECT_TRUE(m_listener.events.empty()) << c.what;
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(m_listener.events.front().what, "begin") << c.what;
             EXPECT_EQ(m_listener.events.back().what, "end") << c.what;
         }
@@ -124,8 +134,13 @@ TEST_F(FaderTest, CtrlClickTakesTheDefaultAsOneClosedGesture)
     ASSERT_TRUE(m_fader.Create(&m_layout, 'fadr', 0));
     Place(m_fader);
     m_fader.SetValue(100, true);
-    const struct { int32_t given; int32_t value; } cases[] = {{8192, 8192}, {99999, 16383}, {-1, 0}};
-    for (const auto& c : cases) {
+    const struct
+    {
+        int32_t given;
+        int32_t value;
+    } cases[] = {{8192, 8192}, {99999, 16383}, {-1, 0}};
+    for (const auto& c : cases)
+    {
         m_listener.events.clear();
         m_listener.hasDefault = true;
         m_listener.defaultValue = c.given;
@@ -140,7 +155,8 @@ TEST_F(FaderTest, CtrlClickTakesTheDefaultAsOneClosedGesture)
 TEST_F(FaderTest, CreationRefusesABadLayout)
 {
     COrvBmp empty;
-    auto with = [this](void (*change)(COrvCtrlHorizontalFader::Layout&)) {
+    auto with = [this](void (*change)(COrvCtrlHorizontalFader::Layout&))
+    {
         COrvCtrlHorizontalFader::Layout layout = m_layout;
         change(layout);
         return layout;
@@ -148,7 +164,11 @@ TEST_F(FaderTest, CreationRefusesABadLayout)
     COrvCtrlHorizontalFader::Layout noCap = m_layout, emptyCap = m_layout;
     noCap.cap = nullptr;
     emptyCap.cap = &empty;
-    const struct { const char* what; COrvCtrlHorizontalFader::Layout layout; } cases[] = {
+    const struct
+    {
+        const char* what;
+        COrvCtrlHorizontalFader::Layout layout;
+    } cases[] = {
         {"no cap", noCap},
         {"empty cap", emptyCap},
         {"travel as wide as the cap", with([](auto& l) { l.travel = 23; })},
@@ -158,7 +178,8 @@ TEST_F(FaderTest, CreationRefusesABadLayout)
         {"max below min", with([](auto& l) { l.min = 10, l.max = 9; })},
     };
     EXPECT_FALSE(m_fader.Create(nullptr, 'fadr', 0));
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         EXPECT_FALSE(m_fader.Create(&c.layout, 'fadr', 0)) << c.what;
         EXPECT_FALSE(m_fader.IsCreated()) << c.what;
     }

@@ -5,7 +5,8 @@
 
 #include "tests/toolkit/controls/ControlTestSupport.h"
 
-namespace {
+namespace
+{
 using Events = std::vector<RecordingListener::Event>;
 const int kLeft = 30;
 const int kTop = 40;
@@ -23,8 +24,8 @@ protected:
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < kWidth; ++x)
                 SetPixelAt(m_bar, x, y, FrameColor(x));
-        m_layout = COrvCtrlHorizontalVuMeter::Layout{kLeft, kTop, 0, 0, &m_bar, nullptr, 0, 0, 0, -40.0f, 0.0f, 0.0f,
-            60.0f, 3000};
+        m_layout = COrvCtrlHorizontalVuMeter::Layout{
+            kLeft, kTop, 0, 0, &m_bar, nullptr, 0, 0, 0, -40.0f, 0.0f, 0.0f, 60.0f, 3000};
         ASSERT_TRUE(m_meter.Create(&m_layout, 'vu  ', 0));
     }
     // The bar column drawn at column x, -1 for none.
@@ -46,10 +47,14 @@ protected:
 TEST_F(VuMeterTest, AmplitudesShowAsClampedDecibels)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct { float amplitude; float shown; } cases[] = {
-        {1.0f, 0.0f}, {0.1f, -20.0f}, {-0.1f, -20.0f}, {0.01f, -40.0f}, {0.001f, -40.0f}, {0.0f, -40.0f},
+    const struct
+    {
+        float amplitude;
+        float shown;
+    } cases[] = {{1.0f, 0.0f}, {0.1f, -20.0f}, {-0.1f, -20.0f}, {0.01f, -40.0f}, {0.001f, -40.0f}, {0.0f, -40.0f},
         {2.0f, 0.0f}, {nan, -40.0f}, {std::numeric_limits<float>::infinity(), 0.0f}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         COrvCtrlHorizontalVuMeter meter;
         ASSERT_TRUE(meter.Create(&m_layout, 'vu  ', 0));
         meter.SetFloatValue(c.amplitude, true);
@@ -71,8 +76,13 @@ TEST_F(VuMeterTest, ANewLevelOnlyRaisesTheBarTheTicksLowerIt)
     m_meter.SetFloatValue(0.0f, true);
     EXPECT_NEAR(m_meter.GetFloatValue(), -20.0f, 1e-4);
     // 60 dB per second: 0.96 dB a 16 ms tick.
-    const struct { int ticks; float value; } falls[] = {{1, -20.96f}, {10, -30.56f}, {10, -40.0f}, {5, -40.0f}};
-    for (const auto& f : falls) {
+    const struct
+    {
+        int ticks;
+        float value;
+    } falls[] = {{1, -20.96f}, {10, -30.56f}, {10, -40.0f}, {5, -40.0f}};
+    for (const auto& f : falls)
+    {
         Tick(f.ticks);
         EXPECT_NEAR(m_meter.GetFloatValue(), f.value, 1e-3) << f.ticks;
     }
@@ -88,7 +98,11 @@ TEST_F(VuMeterTest, ThePeakMarkStaysForTheHoldTimeThenGoes)
     EXPECT_EQ(m_meter.GetHoldCountdown(), 3000);
     // 21 ticks bring the bar to -20.16 dB: 38 columns lit, the peak column still marked.
     Tick(21);
-    const struct { int column; int shown; } marked[] = {{0, 0}, {37, 37}, {38, -1}, {76, -1}, {77, 77}};
+    const struct
+    {
+        int column;
+        int shown;
+    } marked[] = {{0, 0}, {37, 37}, {38, -1}, {76, -1}, {77, 77}};
     for (const auto& m : marked)
         EXPECT_EQ(ColumnShown(m.column), m.shown) << m.column;
     // 187 ticks are 2992 ms: held; the 188th ends the hold.
@@ -117,13 +131,20 @@ TEST_F(VuMeterTest, CreationRefusesABadLayout)
 {
     COrvBmp empty;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct { const char* what; COrvBmp* bar; float min, max; int32_t width; } cases[] = {
-        {"no bar", nullptr, -40, 0, 0}, {"empty bar", &empty, -40, 0, 0}, {"empty range", &m_bar, 0, 0, 0},
+    const struct
+    {
+        const char* what;
+        COrvBmp* bar;
+        float min, max;
+        int32_t width;
+    } cases[] = {{"no bar", nullptr, -40, 0, 0}, {"empty bar", &empty, -40, 0, 0}, {"empty range", &m_bar, 0, 0, 0},
         {"reversed range", &m_bar, 0, -40, 0}, {"NaN min", &m_bar, nan, 0, 0}, {"NaN max", &m_bar, -40, nan, 0},
-        {"infinite min", &m_bar, -std::numeric_limits<float>::infinity(), 0, 0}, {"negative width", &m_bar, -40, 0, -1}};
+        {"infinite min", &m_bar, -std::numeric_limits<float>::infinity(), 0, 0},
+        {"negative width", &m_bar, -40, 0, -1}};
     COrvCtrlHorizontalVuMeter meter;
     EXPECT_FALSE(meter.Create(nullptr, 'vu  ', 0));
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         COrvCtrlHorizontalVuMeter::Layout layout = m_layout;
         layout.bar = c.bar;
         layout.min = c.min;

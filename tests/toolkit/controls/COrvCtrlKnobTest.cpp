@@ -9,7 +9,8 @@
 #include "toolkit/controls/COrvCtrlKnob.h"
 #include "editor/COrvVstEditor.h"
 
-namespace {
+namespace
+{
 
 using Events = std::vector<RecordingListener::Event>;
 
@@ -40,7 +41,8 @@ protected:
     static OrvPoint AtAngle(double degreesClockwiseFromTop, double r)
     {
         const double a = degreesClockwiseFromTop * 3.14159265358979 / 180.0;
-        return OrvPoint{static_cast<int>(std::lround(10 + r * std::sin(a))), static_cast<int>(std::lround(10 - r * std::cos(a)))};
+        return OrvPoint{
+            static_cast<int>(std::lround(10 + r * std::sin(a))), static_cast<int>(std::lround(10 - r * std::cos(a)))};
     }
 
     COrvBmp m_strip;
@@ -70,7 +72,8 @@ TEST_F(KnobTest, CreationRefusesEveryBadLayout)
         {"negative width", [](COrvCtrlKnob::Layout& l, COrvBmp&, COrvBmp&) { l.width = -20; }},
         {"negative height", [](COrvCtrlKnob::Layout& l, COrvBmp&, COrvBmp&) { l.height = -1; }},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         COrvCtrlKnob::Layout layout = m_layout;
         c.spoil(layout, empty, shortStrip);
         COrvCtrlKnob knob;
@@ -85,7 +88,8 @@ TEST_F(KnobTest, CreationRefusesEveryBadLayout)
     EXPECT_FALSE(knob.Create(nullptr, 'knob', 0));
     COrvCtrlAmtKnob amountKnob;
     EXPECT_FALSE(amountKnob.Create(static_cast<const COrvCtrlAmtKnob::Layout*>(nullptr), 'knob', 0));
-    for (auto margins : {std::pair<int, int>{-1, 2}, std::pair<int, int>{2, -1}}) {
+    for (auto margins : {std::pair<int, int>{-1, 2}, std::pair<int, int>{2, -1}})
+    {
         COrvCtrlAmtKnob::Layout amount{m_layout, margins.first, margins.second, 0, 0};
         EXPECT_FALSE(amountKnob.Create(&amount, 'knob', 0)) << "negative margins";
     }
@@ -121,14 +125,15 @@ TEST_F(KnobTest, DragsInEachModeReportTheValuesOfTheirMode)
 {
     const OrvPoint top = AtAngle(0, 100);
     const DragCase cases[] = {
-        {"plain drag: linear, 3 pixels up with step 10", 2, 500, {10, 10}, 0, {{10, 9, 0}, {10, 8, 0}, {10, 7, 0}},
-            2, {500, 510, 520, 530}},
+        {"plain drag: linear, 3 pixels up with step 10", 2, 500, {10, 10}, 0, {{10, 9, 0}, {10, 8, 0}, {10, 7, 0}}, 2,
+            {500, 510, 520, 530}},
         {"Shift: one unit a pixel", 2, 500, {10, 10}, 0, {{10, 9, 1}, {10, 8, 1}, {10, 7, 1}}, 2, {500, 501, 502, 503}},
         {"from 37 one pixel up lands on the step grid", 2, 37, {10, 10}, 0, {{10, 9, 0}}, 2, {37, 40}},
         {"from 37 one pixel down", 2, 37, {10, 10}, 0, {{10, 11, 0}}, 2, {37, 30}},
         {"past the top and back: max until the pointer returns past where it was reached", 2, 990, {10, 10}, 0,
             {{10, 5, 0}, {10, 8, 0}, {10, 9, 0}, {10, 10, 0}}, 2, {990, 1000, 990}},
-        {"far below the bottom stays at min", 2, 20, {10, 10}, 0, {{10, 100000, 0}, {10, -100000, 0}}, 2, {20, 0, 1000}},
+        {"far below the bottom stays at min", 2, 20, {10, 10}, 0, {{10, 100000, 0}, {10, -100000, 0}}, 2,
+            {20, 0, 1000}},
         {"Alt with host linear: circular", 2, 300, {11, 30}, kModifierAlt, {}, 0, {1000}},
         {"Alt with host circular: linear", 0, 300, {11, 30}, kModifierAlt, {{11, 29, 0}}, 2, {300, 310}},
         {"Alt with host relative: linear", 1, 300, {11, 30}, kModifierAlt, {{11, 29, 0}}, 2, {300, 310}},
@@ -144,7 +149,8 @@ TEST_F(KnobTest, DragsInEachModeReportTheValuesOfTheirMode)
         {"relative: sub-unit moves add up from the held point", 1, 200, {10, -990}, 0,
             {{11, -990, 0}, {12, -990, 0}, {13, -990, 0}, {14, -990, 0}, {15, -990, 0}, {16, -990, 0}}, 1, {201}},
     };
-    for (const DragCase& c : cases) {
+    for (const DragCase& c : cases)
+    {
         SCOPED_TRACE(c.what);
         COrvCtrlKnob knob;
         ASSERT_TRUE(knob.Create(&m_layout, 'knob', 0));
@@ -162,7 +168,8 @@ TEST_F(KnobTest, DragsInEachModeReportTheValuesOfTheirMode)
         EXPECT_EQ(m_listener.events.front(), (RecordingListener::Event{"begin", 0}));
         EXPECT_EQ(m_listener.events.back(), (RecordingListener::Event{"end", 0}));
         std::vector<int32_t> reports = m_listener.Values();
-        if (c.dragMode == 0 && !reports.empty() && c.reports.front() == 900) {
+        if (c.dragMode == 0 && !reports.empty() && c.reports.front() == 900)
+        {
             // The press lands near 0.9 of the scale, pixel-rounded.
             EXPECT_NEAR(reports.front(), 900, 3);
             reports.front() = 900;
@@ -196,7 +203,8 @@ TEST_F(KnobTest, CtrlClickTakesTheDefaultThenTheModeDecides)
         {0, {{"begin", 0}, {"value", 500}, {"end", 0}}},
     };
     CreateKnob(800);
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.hostMode);
         m_knob.SetValue(800, false);
         m_listener.events.clear();
@@ -253,9 +261,10 @@ TEST_F(KnobTest, SetValueClampsAndDrawsTheFrameOfTheValue)
         int32_t value;
         int32_t stored;
         int frame;
-    } cases[] = {{0, 0, 0}, {7, 7, 0}, {8, 8, 1}, {500, 500, 63}, {999, 999, 126}, {1000, 1000, 126},
-        {-5, 0, 0}, {5000, 1000, 126}, {INT32_MIN, 0, 0}, {INT32_MAX, 1000, 126}};
-    for (const auto& c : cases) {
+    } cases[] = {{0, 0, 0}, {7, 7, 0}, {8, 8, 1}, {500, 500, 63}, {999, 999, 126}, {1000, 1000, 126}, {-5, 0, 0},
+        {5000, 1000, 126}, {INT32_MIN, 0, 0}, {INT32_MAX, 1000, 126}};
+    for (const auto& c : cases)
+    {
         m_knob.SetValue(c.value, true);
         EXPECT_EQ(m_knob.GetValue(), c.stored) << c.value;
         m_knob.Update(false, false);
@@ -269,7 +278,8 @@ TEST_F(KnobTest, SetValueClampsAndDrawsTheFrameOfTheValue)
     ASSERT_TRUE(background.Create(100, 100));
     FillBitmap(background, 0xFF123456u);
     COrvBmp empty;
-    for (COrvBmp* b : {&empty, static_cast<COrvBmp*>(nullptr), &background}) {
+    for (COrvBmp* b : {&empty, static_cast<COrvBmp*>(nullptr), &background})
+    {
         m_knob.SetBackground(b, true);
         m_knob.Update(false, false);
         EXPECT_EQ(FrameIndexOf(PixelOfLayer(20, 20)), 126);
@@ -373,9 +383,11 @@ TEST_F(AmtKnobTest, ArcsShowTheRangeAndTheAmount)
         {4, 0, "--a-"},
         {-1, 0, "--a-"},
     };
-    for (const auto& s : steps) {
+    for (const auto& s : steps)
+    {
         SetArc(s.end, s.value);
-        if (s.ring != nullptr) {
+        if (s.ring != nullptr)
+        {
             EXPECT_EQ(Ring(), s.ring) << s.end << " := " << s.value;
         }
     }

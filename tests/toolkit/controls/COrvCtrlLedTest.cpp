@@ -2,7 +2,8 @@
 
 #include "tests/toolkit/controls/ControlTestSupport.h"
 
-namespace {
+namespace
+{
 using Events = std::vector<RecordingListener::Event>;
 const int32_t kPressed = INT32_MIN;
 
@@ -16,7 +17,8 @@ TEST_F(LedTest, ClickReportsThePressBitWhileDownAndThePlainValueOnceOnRelease)
 {
     ASSERT_TRUE(m_control.Create(&m_layout, 'led ', 3));
     Place(m_control);
-    for (int32_t value : {0, 1}) {
+    for (int32_t value : {0, 1})
+    {
         m_control.SetValue(value, true);
         m_listener.events.clear();
         EXPECT_TRUE(m_control.OnLButtonDown(g_pOrvMouse, 4, 4, 0));
@@ -36,8 +38,14 @@ TEST_F(LedTest, ShowsItsValueAsTheFrameClampedToTheStrip)
     EXPECT_EQ(OrvRectWidth(m_control.GetRect()), 9);
     EXPECT_EQ(OrvRectHeight(m_control.GetRect()), 9);
     Place(m_control);
-    const struct { int32_t set; int32_t value; int frame; } cases[] = {{1, 1, 1}, {0, 0, 0}, {7, 1, 1}, {-5, 0, 0}};
-    for (const auto& c : cases) {
+    const struct
+    {
+        int32_t set;
+        int32_t value;
+        int frame;
+    } cases[] = {{1, 1, 1}, {0, 0, 0}, {7, 1, 1}, {-5, 0, 0}};
+    for (const auto& c : cases)
+    {
         m_control.SetValue(c.set, true);
         EXPECT_EQ(m_control.GetValue(), c.value) << c.set;
         EXPECT_EQ(FrameShown(), c.frame) << c.set;
@@ -50,7 +58,8 @@ TEST_F(LedTest, PropertiesReadAndWriteTheLayoutCopyOnlyInsideTheirIndexes)
     const int32_t expected[COrvCtrlLed::kPropertyCount] = {20, 30, 9, 9, 0, 0, 0, 0, 77, 2};
     for (int32_t i = 0; i < COrvCtrlLed::kPropertyCount; ++i)
         EXPECT_EQ(m_control.GetProperty(i), expected[i]) << i;
-    for (int32_t outside : {-1, 10, INT32_MIN, INT32_MAX}) {
+    for (int32_t outside : {-1, 10, INT32_MIN, INT32_MAX})
+    {
         EXPECT_EQ(m_control.GetProperty(outside), 0) << outside;
         m_control.SetProperty(outside, 123, nullptr);
     }
@@ -86,11 +95,16 @@ TEST_F(LedTest, AMissingStripDrawsNothing)
 TEST_F(LedTest, CreationRefusesABadLayout)
 {
     COrvBmp empty;
-    const struct { const char* what; COrvBmp* strip; int32_t frames; } cases[] = {
-        {"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no frames", &m_strip, 0},
+    const struct
+    {
+        const char* what;
+        COrvBmp* strip;
+        int32_t frames;
+    } cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no frames", &m_strip, 0},
         {"negative frames", &m_strip, -2}, {"more frames than rows", &m_strip, 19}};
     EXPECT_FALSE(m_control.Create(nullptr, 'led ', 0));
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         COrvCtrlLed::Layout layout = m_layout;
         layout.strip = c.strip;
         layout.frameCount = c.frames;

@@ -6,7 +6,8 @@
 #include "tests/toolkit/controls/GraphTestSupport.h"
 #include "toolkit/controls/COrvCtrlMTap.h"
 
-namespace {
+namespace
+{
 
 void Set(COrvCtrlMTap& view, int32_t type, int32_t tap, float v1, float v2 = 0.0f)
 {
@@ -45,7 +46,8 @@ TEST_F(MTapTest, PanAndLevelPlaceATapOnTheHalfRing)
         float pan, level, x, y;
     } cases[] = {
         {0.5f, 0.5f, 57.0f, 20.0f}, {0.0f, 0.0f, 40.0f, 54.0f}, {1.0f, 1.0f, 108.0f, 54.0f}, {0.5f, 1.0f, 57.0f, 3.0f}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         float x, y;
         m_view.PositionOf(c.pan, c.level, x, y);
         EXPECT_NEAR(x, c.x, 1e-4) << c.pan << "/" << c.level;
@@ -75,24 +77,30 @@ TEST_F(MTapTest, PressesAndDragsReportPanAndLevelInsideTheirRanges)
         {"beyond the outer radius: level 1", 57, 20, {{57, -100}}, 0, 0.5f, 1.0f},
         {"Shift: a tenth of the pointer's way", 57, 20, {{57, 10}}, kModifierShift, 0.5f, 0.5f + 1.0f / 34.0f},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         m_recorder.changes.clear();
         Set(m_view, COrvCtrlMTap::Data::kPanLevel, 0, 0.5f, 0.5f);
         m_view.OnLButtonDown(g_pOrvMouse, c.pressX, c.pressY, c.modifiers);
         for (const auto& m : c.moves)
             m_view.OnMouseMove(g_pOrvMouse, m.first, m.second, c.modifiers);
-        if (std::isnan(c.pan) && c.moves.empty()) {
+        if (std::isnan(c.pan) && c.moves.empty())
+        {
             EXPECT_TRUE(m_recorder.changes.empty()) << c.what;
             EXPECT_EQ(m_view.GetDraggedIndex(), -1) << c.what;
-        } else {
+        }
+        else
+        {
             ASSERT_FALSE(m_recorder.changes.empty()) << c.what;
             const GraphChange& last = m_recorder.changes.back();
             EXPECT_EQ(last.type, GraphChange::kPanLevel) << c.what;
             EXPECT_EQ(last.index, 0) << c.what;
-            if (!std::isnan(c.pan)) {
+            if (!std::isnan(c.pan))
+            {
                 EXPECT_NEAR(last.value1, c.pan, 1e-5) << c.what;
             }
-            if (!std::isnan(c.level)) {
+            if (!std::isnan(c.level))
+            {
                 EXPECT_NEAR(last.value2, c.level, 1e-5) << c.what;
             }
         }
@@ -141,7 +149,8 @@ TEST_F(MTapTest, BadLayoutsAreRefused)
         {"negative hit distance", [](COrvCtrlMTap::Layout& l) { l.hitDistance = -1.0f; }},
         {"NaN centre", [](COrvCtrlMTap::Layout& l) { l.centreX = std::nanf(""); }},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         COrvCtrlMTap view;
         auto layout = PanelView();
         c.spoil(layout);

@@ -4,7 +4,8 @@
 
 #include "tests/toolkit/controls/ControlTestSupport.h"
 
-namespace {
+namespace
+{
 using Events = std::vector<RecordingListener::Event>;
 
 struct Orientation
@@ -14,7 +15,6 @@ struct Orientation
 };
 void PrintTo(const Orientation& o, std::ostream* out) { *out << o.name; }
 
-
 class SlideSwitchTest : public ControlTest, public ::testing::WithParamInterface<Orientation>
 {
 protected:
@@ -23,10 +23,13 @@ protected:
     {
         const bool horizontal = GetParam().horizontal;
         std::unique_ptr<COrvCtrlSlideSwitch> control;
-        if (horizontal) {
+        if (horizontal)
+        {
             EXPECT_TRUE(MakeIndexedRow(m_strip, 10 * positions, 6, positions));
             control = std::make_unique<COrvCtrlHorizontalSlideSwitch>();
-        } else {
+        }
+        else
+        {
             EXPECT_TRUE(MakeIndexedStrip(m_strip, 6, 10 * positions, positions));
             control = std::make_unique<COrvCtrlSlideSwitch>();
         }
@@ -49,10 +52,15 @@ protected:
 
 TEST_P(SlideSwitchTest, PicksTheZoneAlongItsAxisTheFirstZoneHighest)
 {
-    const struct { int positions; int along; int32_t picked; } cases[] = {
-        {2, 0, 1}, {2, 9, 1}, {2, 10, 0}, {2, 19, 0}, {2, -1, 1}, {2, 25, 0}, {2, -30, 1},
-        {3, 0, 2}, {3, 9, 2}, {3, 10, 1}, {3, 19, 1}, {3, 20, 0}, {3, 29, 0}};
-    for (const auto& c : cases) {
+    const struct
+    {
+        int positions;
+        int along;
+        int32_t picked;
+    } cases[] = {{2, 0, 1}, {2, 9, 1}, {2, 10, 0}, {2, 19, 0}, {2, -1, 1}, {2, 25, 0}, {2, -30, 1}, {3, 0, 2},
+        {3, 9, 2}, {3, 10, 1}, {3, 19, 1}, {3, 20, 0}, {3, 29, 0}};
+    for (const auto& c : cases)
+    {
         auto control = Make(c.positions);
         EXPECT_EQ(control->GetLayout().width, GetParam().horizontal ? 10 * c.positions : 6);
         EXPECT_EQ(control->GetLayout().height, GetParam().horizontal ? 6 : 10 * c.positions);
@@ -79,7 +87,8 @@ TEST_P(SlideSwitchTest, DrawsTheFrameOfItsValue)
 {
     auto control = Make(3);
     Place(*control);
-    for (int32_t value : {2, 0, 1, 9}) {
+    for (int32_t value : {2, 0, 1, 9})
+    {
         control->SetValue(value, true);
         const int expected = value > 2 ? 2 : value;
         for (int along : {1, 15, 28})
@@ -96,11 +105,16 @@ TEST_P(SlideSwitchTest, CreationRefusesABadLayout)
     COrvBmp empty;
     auto control = Make(2);
     control->Destroy();
-    const struct { const char* what; COrvBmp* strip; int32_t positions; } cases[] = {
-        {"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no positions", &m_strip, 0},
+    const struct
+    {
+        const char* what;
+        COrvBmp* strip;
+        int32_t positions;
+    } cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no positions", &m_strip, 0},
         {"negative positions", &m_strip, -2}, {"more positions than pixels", &m_strip, 41}};
     EXPECT_FALSE(control->Create(nullptr, 'slsw', 0));
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const COrvCtrlSlideSwitch::Layout layout{0, 0, 0, 0, c.strip, nullptr, 0, 0, c.positions, 0};
         EXPECT_FALSE(control->Create(&layout, 'slsw', 0)) << c.what;
         EXPECT_FALSE(control->IsCreated()) << c.what;

@@ -2,7 +2,8 @@
 
 #include "tests/toolkit/controls/ControlTestSupport.h"
 
-namespace {
+namespace
+{
 using Events = std::vector<RecordingListener::Event>;
 const int32_t kPressed = INT32_MIN;
 
@@ -17,8 +18,14 @@ TEST_F(SwitchTest, PressShowsThePressedFrameAndReportsThePressBitUntilRelease)
     ASSERT_TRUE(m_control.Create(&m_layout, 'swch', 0));
     EXPECT_EQ(OrvRectHeight(m_control.GetRect()), 8);
     Place(m_control);
-    const struct { int32_t value; int released; int pressed; } cases[] = {{0, 0, 1}, {1, 2, 3}};
-    for (const auto& c : cases) {
+    const struct
+    {
+        int32_t value;
+        int released;
+        int pressed;
+    } cases[] = {{0, 0, 1}, {1, 2, 3}};
+    for (const auto& c : cases)
+    {
         m_control.SetValue(c.value, true);
         EXPECT_EQ(FrameShown(), c.released);
         m_listener.events.clear();
@@ -37,9 +44,14 @@ TEST_F(SwitchTest, AValueWithThePressBitShowsThePressedLookOfTheMinimum)
 {
     ASSERT_TRUE(m_control.Create(&m_layout, 'swch', 0));
     Place(m_control);
-    const struct { uint32_t set; int32_t value; int frame; } cases[] = {
-        {0x80000001u, 0, 1}, {1, 1, 2}, {0x80000000u, 0, 1}, {5, 1, 2}, {0, 0, 0}};
-    for (const auto& c : cases) {
+    const struct
+    {
+        uint32_t set;
+        int32_t value;
+        int frame;
+    } cases[] = {{0x80000001u, 0, 1}, {1, 1, 2}, {0x80000000u, 0, 1}, {5, 1, 2}, {0, 0, 0}};
+    for (const auto& c : cases)
+    {
         m_control.SetValue(int32_t(c.set), true);
         EXPECT_EQ(m_control.GetValue(), c.value) << std::hex << c.set;
         EXPECT_EQ(FrameShown(), c.frame) << std::hex << c.set;
@@ -51,13 +63,20 @@ TEST_F(SwitchTest, KeysOnlySpaceReportsAPressAndNotDuringAMouseGesture)
     ASSERT_TRUE(m_control.Create(&m_layout, 'swch', 0));
     Place(m_control);
     m_control.SetValue(1, true);
-    const struct { const char* what; int character; bool dragging; Events reports; } cases[] = {
+    const struct
+    {
+        const char* what;
+        int character;
+        bool dragging;
+        Events reports;
+    } cases[] = {
         {"space", ' ', false, {{"value", 1 | kPressed}}},
         {"space while pressed with the mouse", ' ', true, {}},
         {"another character", 'a', false, {}},
         {"Enter", '\r', false, {}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         if (c.dragging)
             m_control.OnLButtonDown(g_pOrvMouse, 1, 1, 0);
         m_listener.events.clear();
@@ -69,7 +88,8 @@ TEST_F(SwitchTest, KeysOnlySpaceReportsAPressAndNotDuringAMouseGesture)
     }
     // Held keys do not repeat a switch: key-downs and repeats are not its own.
     m_listener.events.clear();
-    for (KeyCode key : {kKeySpace, kKeyUp, kKeyDown, kKeyLeft, kKeyRight}) {
+    for (KeyCode key : {kKeySpace, kKeyUp, kKeyDown, kKeyLeft, kKeyRight})
+    {
         EXPECT_FALSE(m_control.OnKeyFocusKeyDown(nullptr, key, 0, 0)) << key;
         EXPECT_FALSE(m_control.OnKeyFocusKeyRepeat(nullptr, key, 0, 0)) << key;
     }
@@ -90,11 +110,17 @@ TEST_F(SwitchTest, DisabledItRefusesPressesAndDrawsFaded)
 TEST_F(SwitchTest, CreationRefusesABadLayout)
 {
     COrvBmp empty;
-    const struct { const char* what; COrvBmp* strip; int32_t states; } cases[] = {
-        {"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no states", &m_strip, 0},
-        {"negative states", &m_strip, -1}, {"more frames than rows", &m_strip, 17}, {"overflowing", &m_strip, INT32_MAX}};
+    const struct
+    {
+        const char* what;
+        COrvBmp* strip;
+        int32_t states;
+    } cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no states", &m_strip, 0},
+        {"negative states", &m_strip, -1}, {"more frames than rows", &m_strip, 17},
+        {"overflowing", &m_strip, INT32_MAX}};
     EXPECT_FALSE(m_control.Create(nullptr, 'swch', 0));
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         COrvCtrlSwitch::Layout layout = m_layout;
         layout.strip = c.strip;
         layout.count = c.states;

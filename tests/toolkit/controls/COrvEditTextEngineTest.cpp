@@ -4,7 +4,8 @@
 #include "tests/toolkit/controls/ControlTestSupport.h"
 #include "toolkit/controls/COrvEditTextEngine.h"
 
-namespace {
+namespace
+{
 
 // Records the engine's notifications as one line: T text, C<n> caret, S<a>-<b> selection,
 // R redraw, commit, cancel.
@@ -103,7 +104,8 @@ TEST_F(EditTextEngineTest, KeysFollowTheirTable)
         {"ABC", 1, 0, 0, kKeyEscape, 0, "ABC", 1, 1, 1, "cancel"},
         {"ABC", 1, 0, 0, 'A', 0, "ABC", 1, 1, 1, ""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         State(c.text, c.caret, c.start, c.end);
         SCOPED_TRACE(testing::Message() << c.text << " caret " << c.caret << " selection " << c.start << ".." << c.end
                                         << " key " << c.key << " modifiers " << c.modifiers);
@@ -196,14 +198,18 @@ TEST_F(EditTextEngineTest, TheCaretBlinksEveryTwelveAndAHalfTicks)
     EXPECT_TRUE(m_engine.IsCaretShown());
     std::vector<int> toggles;
     bool shown = true;
-    for (int tick = 1; tick <= 260; ++tick) {
+    for (int tick = 1; tick <= 260; ++tick)
+    {
         m_log.log.clear();
         m_engine.Tick();
-        if (m_engine.IsCaretShown() != shown) {
+        if (m_engine.IsCaretShown() != shown)
+        {
             shown = !shown;
             toggles.push_back(tick);
             EXPECT_EQ(m_log.log, "R") << tick;
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(m_log.log, "") << tick;
         }
     }

@@ -38,7 +38,8 @@ inline bool MakeIndexedStrip(COrvBmp& strip, int frameWidth, int frameHeight, in
     uint8_t* bits = strip.Lock();
     if (bits == nullptr)
         return false;
-    for (int y = 0; y < frameHeight * frames; ++y) {
+    for (int y = 0; y < frameHeight * frames; ++y)
+    {
         auto* row = reinterpret_cast<uint32_t*>(bits + y * strip.GetStride());
         for (int x = 0; x < frameWidth; ++x)
             row[x] = FrameColor(y / frameHeight);

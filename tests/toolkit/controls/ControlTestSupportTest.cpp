@@ -1,5 +1,6 @@
 #include "tests/toolkit/controls/ControlTestSupport.h"
-namespace {
+namespace
+{
 TEST_F(ControlTest, IndexedStripsNameTheirFrames)
 {
     COrvBmp strip;
@@ -8,4 +9,4 @@ TEST_F(ControlTest, IndexedStripsNameTheirFrames)
         EXPECT_EQ(FrameIndexOf(PixelAt(strip, 2, i * 3 + 1)), i);
     EXPECT_EQ(FrameIndexOf(0u), -1);
 }
-}
+}  // namespace

@@ -136,7 +136,8 @@ public:
         EXPECT_TRUE(m_layer.AddControl(&view, false));
         view.SetListener(&recorder);
         view.Show(false);
-        for (int tap = 1; tap < 4; ++tap) {
+        for (int tap = 1; tap < 4; ++tap)
+        {
             COrvCtrlMTap::Data away{COrvCtrlMTap::Data::kPanLevel, tap, 0.0f, 1.0f};
             view.SetData(&away, false);
         }
@@ -191,7 +192,8 @@ TEST_F(FarDragTest, EveryDragAxisEndsAtTheEndOfItsRangeHoweverFarThePointerGoes)
         {"tap view left", &FarDragTest::TapDrag, -kGraphFar, 0, 0, 0, 1, 0},
         {"tap view up", &FarDragTest::TapDrag, 0, -kGraphFar, 1, 0, 1, 1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.what);
         const Drag drag = (this->*c.run)(c.dx, c.dy, c.axis);
         ASSERT_FALSE(drag.reports.empty());

@@ -12,7 +12,8 @@
 #include "toolkit/drawing/OrvBmpDecode.h"
 #include "toolkit/drawing/PngFixtures.h"
 
-namespace {
+namespace
+{
 
 std::vector<std::string> g_traceLines;
 void CollectTrace(const char* line) { g_traceLines.push_back(line); }
@@ -59,8 +60,10 @@ std::vector<uint32_t> Pixels(COrvBmp& bmp)
     const uint8_t* bits = bmp.Lock();
     if (bits == nullptr)
         return pixels;
-    for (int y = 0; y < bmp.GetHeight(); ++y) {
-        for (int x = 0; x < bmp.GetWidth(); ++x) {
+    for (int y = 0; y < bmp.GetHeight(); ++y)
+    {
+        for (int x = 0; x < bmp.GetWidth(); ++x)
+        {
             uint32_t value;
             std::memcpy(&value, bits + y * bmp.GetStride() + x * 4, 4);
             pixels.push_back(value);
@@ -76,11 +79,13 @@ size_t HeapBusyBytes()
     HANDLE heaps[256];
     const DWORD count = std::min<DWORD>(GetProcessHeaps(256, heaps), 256);
     size_t total = 0;
-    for (DWORD i = 0; i < count; ++i) {
+    for (DWORD i = 0; i < count; ++i)
+    {
         if (!HeapLock(heaps[i]))
             continue;
         PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heaps[i], &entry)) {
+        while (HeapWalk(heaps[i], &entry))
+        {
             if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
                 total += entry.cbData;
         }
@@ -92,10 +97,7 @@ size_t HeapBusyBytes()
 // Growth of the heaps over many cycles that a leak of even one small block a cycle would pass.
 constexpr size_t kHeapSlack = 16 * 1024;
 
-constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
-{
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
+constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
 const png_color kPalette[4] = {{0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0x00, 0x00, 0xFF}, {0x12, 0x34, 0x56}};
 const png_byte kPaletteAlpha[2] = {0x00, 0x80};
@@ -138,16 +140,15 @@ struct DecodeCase
 const DecodeCase kDecodeCases[] = {
     {"palette", {9, 7, 8, PNG_COLOR_TYPE_PALETTE, false, PaletteSamples, kPalette, 4},
         [](int x, int y) { return PaletteColour(PaletteIndex(x, y), 0xFF); }},
-    {"palette with tRNS",
-        {9, 7, 8, PNG_COLOR_TYPE_PALETTE, false, PaletteSamples, kPalette, 4, kPaletteAlpha, 2},
+    {"palette with tRNS", {9, 7, 8, PNG_COLOR_TYPE_PALETTE, false, PaletteSamples, kPalette, 4, kPaletteAlpha, 2},
         PaletteWithAlpha},
     {"grey 1-bit", {9, 7, 1, PNG_COLOR_TYPE_GRAY, false, GreyRamp<1>}, GreyRampPixel<1>},
     {"grey 2-bit", {9, 7, 2, PNG_COLOR_TYPE_GRAY, false, GreyRamp<2>}, GreyRampPixel<2>},
     {"grey 4-bit", {9, 7, 4, PNG_COLOR_TYPE_GRAY, false, GreyRamp<4>}, GreyRampPixel<4>},
     {"grey 8-bit with tRNS",
         {9, 7, 8, PNG_COLOR_TYPE_GRAY, false,
-            [](int x, int y) { return PngSamples{{uint16_t(x == y ? 0x40 : x * 20 + y + 1)}}; }, nullptr,
-            0, nullptr, 0, &kTransGrey},
+            [](int x, int y) { return PngSamples{{uint16_t(x == y ? 0x40 : x * 20 + y + 1)}}; }, nullptr, 0, nullptr, 0,
+            &kTransGrey},
         [](int x, int y) { return x == y ? Argb(0, 0x40, 0x40, 0x40) : Grey(x * 20 + y + 1); }},
     {"grey 16-bit",
         {9, 7, 16, PNG_COLOR_TYPE_GRAY, false,
@@ -155,20 +156,28 @@ const DecodeCase kDecodeCases[] = {
         [](int x, int y) { return Grey(x * 25 + y); }},
     {"grey with alpha",
         {9, 7, 8, PNG_COLOR_TYPE_GRAY_ALPHA, false,
-            [](int x, int y) { return PngSamples{{uint16_t(x * 25), uint16_t(y * 40)}}; }},
+            [](int x, int y) {
+                return PngSamples{{uint16_t(x * 25), uint16_t(y * 40)}};
+            }},
         [](int x, int y) { return Argb(y * 40, x * 25, x * 25, x * 25); }},
     {"grey with alpha 16-bit",
         {9, 7, 16, PNG_COLOR_TYPE_GRAY_ALPHA, false,
-            [](int x, int y) { return PngSamples{{0xAB7F, uint16_t((x * 30 + y) << 8 | 0x11)}}; }},
+            [](int x, int y) {
+                return PngSamples{{0xAB7F, uint16_t((x * 30 + y) << 8 | 0x11)}};
+            }},
         [](int x, int y) { return Argb(x * 30 + y, 0xAB, 0xAB, 0xAB); }},
     {"RGB",
         {9, 7, 8, PNG_COLOR_TYPE_RGB, false,
-            [](int x, int y) { return PngSamples{{uint16_t(x * 20), uint16_t(y * 30), 0x77}}; }},
+            [](int x, int y) {
+                return PngSamples{{uint16_t(x * 20), uint16_t(y * 30), 0x77}};
+            }},
         [](int x, int y) { return Argb(0xFF, x * 20, y * 30, 0x77); }},
     {"RGB with tRNS",
         {9, 7, 8, PNG_COLOR_TYPE_RGB, false,
-            [](int x, int y) { return PngSamples{{uint16_t(x * 20), uint16_t(y * 30), 0x77}}; }, nullptr, 0,
-            nullptr, 0, &kTransRgb},
+            [](int x, int y) {
+                return PngSamples{{uint16_t(x * 20), uint16_t(y * 30), 0x77}};
+            },
+            nullptr, 0, nullptr, 0, &kTransRgb},
         [](int x, int y) { return Argb(x == 0 && y == 0 ? 0 : 0xFF, x * 20, y * 30, 0x77); }},
     {"RGB 16-bit",
         {9, 7, 16, PNG_COLOR_TYPE_RGB, false,
@@ -190,17 +199,16 @@ const DecodeCase kDecodeCases[] = {
             }},
         [](int x, int y) { return Argb(255 - x * y, x * 19, y * 23, (x + y) * 5); }},
     {"interlaced grey 1-bit",
-        {13, 11, 1, PNG_COLOR_TYPE_GRAY, true,
-            [](int x, int y) { return PngSamples{{uint16_t((x ^ y) & 1)}}; }},
+        {13, 11, 1, PNG_COLOR_TYPE_GRAY, true, [](int x, int y) { return PngSamples{{uint16_t((x ^ y) & 1)}}; }},
         [](int x, int y) { return Grey((x ^ y) & 1 ? 0xFFu : 0u); }},
     {"interlaced palette 4-bit with tRNS",
-        {13, 11, 4, PNG_COLOR_TYPE_PALETTE, true, PaletteSamples, kPalette, 4, kPaletteAlpha, 2},
-        PaletteWithAlpha},
+        {13, 11, 4, PNG_COLOR_TYPE_PALETTE, true, PaletteSamples, kPalette, 4, kPaletteAlpha, 2}, PaletteWithAlpha},
 };
 
 TEST_F(COrvBmpLoadTest, EveryPngKindDecodesToItsBgraPixels)
 {
-    for (const DecodeCase& c : kDecodeCases) {
+    for (const DecodeCase& c : kDecodeCases)
+    {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> png = EncodePng(c.spec);
         COrvBmp bmp;
@@ -210,12 +218,15 @@ TEST_F(COrvBmpLoadTest, EveryPngKindDecodesToItsBgraPixels)
         const std::vector<uint32_t> pixels = Pixels(bmp);
         ASSERT_EQ(pixels.size(), size_t(c.spec.width) * c.spec.height);
         int wrong = 0;
-        for (int y = 0; y < c.spec.height; ++y) {
-            for (int x = 0; x < c.spec.width; ++x) {
+        for (int y = 0; y < c.spec.height; ++y)
+        {
+            for (int x = 0; x < c.spec.width; ++x)
+            {
                 const uint32_t expected = c.expected(x, y);
-                if (pixels[y * c.spec.width + x] != expected && ++wrong <= 3) {
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
-                                  << pixels[y * c.spec.width + x] << ", expected " << expected;
+                if (pixels[y * c.spec.width + x] != expected && ++wrong <= 3)
+                {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << pixels[y * c.spec.width + x]
+                                  << ", expected " << expected;
                 }
             }
         }
@@ -241,7 +252,8 @@ TEST_F(COrvBmpLoadTest, PngResourceLoadsAndBadResourcesAreRefused)
         // Cut inside IDAT: only the bound of the resource's size stops the reader.
         {"TRUNCATED", "COrvBmp::LoadPNGFromMemory() - "},
     };
-    for (const auto& r : refusals) {
+    for (const auto& r : refusals)
+    {
         SCOPED_TRACE(r.name);
         ASSERT_TRUE(bmp.LoadPNG("RGBA2X2"));
         g_traceLines.clear();
@@ -257,8 +269,8 @@ TEST_F(COrvBmpLoadTest, PngResourceLoadsAndBadResourcesAreRefused)
 std::vector<uint8_t> RgbaFixture(int width, int height, bool interlaced)
 {
     return EncodePng({width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, interlaced, [](int x, int y) {
-        return PngSamples{{uint16_t(x * 7), uint16_t(y * 5), uint16_t(x ^ y), 0xC0}};
-    }});
+                          return PngSamples{{uint16_t(x * 7), uint16_t(y * 5), uint16_t(x ^ y), 0xC0}};
+                      }});
 }
 
 TEST_F(COrvBmpLoadTest, StreamsThatEndEarlyOrClaimTooMuchAreRefused)
@@ -269,7 +281,8 @@ TEST_F(COrvBmpLoadTest, StreamsThatEndEarlyOrClaimTooMuchAreRefused)
     // Nothing after the image data is read, so only prefixes that end before it must fail.
     const size_t lastIdatEnd = chunks[chunks.size() - 1];
     COrvBmp bmp;
-    for (size_t length = 0; length < lastIdatEnd; ++length) {
+    for (size_t length = 0; length < lastIdatEnd; ++length)
+    {
         EXPECT_FALSE(bmp.LoadPNGFromMemory(png.data(), length)) << length;
         EXPECT_EQ(OrvPngLiveBlocks(), 0) << length;
     }
@@ -287,7 +300,8 @@ TEST_F(COrvBmpLoadTest, StreamsThatEndEarlyOrClaimTooMuchAreRefused)
         uint32_t width, height;
     } tooLarge[] = {
         {COrvBmp::kMaxImageSide + 1, 1}, {1, COrvBmp::kMaxImageSide + 1}, {8192, 4096}, {0x7FFFFFFF, 0x7FFFFFFF}};
-    for (const auto& size : tooLarge) {
+    for (const auto& size : tooLarge)
+    {
         std::vector<uint8_t> large = png;
         WriteBigEndian32(&large[chunks[0] + 8], size.width);
         WriteBigEndian32(&large[chunks[0] + 12], size.height);
@@ -304,12 +318,14 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& png, std::mt19937& rando
     std::vector<uint8_t> out = png;
     const std::vector<size_t> chunks = PngChunkOffsets(png);
     auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
-    switch (pick(4)) {
+    switch (pick(4))
+    {
     case 0:
         for (size_t flips = 1 + pick(4); flips > 0; --flips)
             out[pick(out.size())] ^= uint8_t(1 + pick(255));
         break;
-    case 1: {
+    case 1:
+    {
         const size_t chunk = chunks[pick(chunks.size())];
         const uint32_t length = ReadBigEndian32(&out[chunk]);
         for (size_t flips = 1 + pick(3); flips > 0; --flips)
@@ -320,7 +336,8 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& png, std::mt19937& rando
     case 2:
         out.resize(pick(out.size()));
         break;
-    default: {
+    default:
+    {
         const size_t chunk = chunks[pick(chunks.size())];
         static const uint32_t kLengths[] = {0, 1, 13, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
         const uint32_t length = ReadBigEndian32(&out[chunk]);
@@ -342,7 +359,9 @@ TEST_F(COrvBmpLoadTest, MutatedPngsFailCleanlyAndLeakNothing)
         EncodePng({16, 16, 2, PNG_COLOR_TYPE_PALETTE, false,
             [](int x, int y) { return PngSamples{{uint16_t((x + y) % 4)}}; }, kFourColours, 4, kPaletteAlpha, 2}),
         EncodePng({16, 16, 16, PNG_COLOR_TYPE_GRAY_ALPHA, true,
-            [](int x, int y) { return PngSamples{{uint16_t(x * 4000), uint16_t(y * 4000)}}; }}),
+            [](int x, int y) {
+                return PngSamples{{uint16_t(x * 4000), uint16_t(y * 4000)}};
+            }}),
     };
     std::mt19937 random(1306);
     COrvBmp bmp;
@@ -353,14 +372,18 @@ TEST_F(COrvBmpLoadTest, MutatedPngsFailCleanlyAndLeakNothing)
     const size_t heapBefore = HeapBusyBytes();
 
     int loaded = 0;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 2000; ++i)
+    {
         const std::vector<uint8_t> input = Mutate(seeds[i % seeds.size()], random);
-        if (bmp.LoadPNGFromMemory(input.data(), input.size())) {
+        if (bmp.LoadPNGFromMemory(input.data(), input.size()))
+        {
             ++loaded;
             EXPECT_GT(bmp.GetWidth(), 0);
             EXPECT_NE(bmp.Lock(), nullptr) << "a loaded image has pixels";
             bmp.Unlock();
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(bmp.GetWidth(), 0) << "mutation " << i;
         }
         ASSERT_EQ(OrvPngLiveBlocks(), 0) << "mutation " << i;
@@ -385,7 +408,8 @@ TEST_F(COrvBmpLoadTest, TenThousandResourceLoadsLeakNothing)
     const GuiCounts guiBefore = CountGuiObjects();
     const size_t heapBefore = HeapBusyBytes();
     int failures = 0;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 10000; ++i)
+    {
         const bool ok = i % 2 ? bmp.LoadBMP("RGB3X2") : bmp.LoadPNG("RGBA2X2");
         failures += ok ? 0 : 1;
     }
@@ -406,8 +430,8 @@ struct DibSpec
     int32_t height;
     uint16_t bitCount;
     uint32_t coloursUsed;
-    std::vector<uint32_t> table;           // B, G, R, 0 entries as 0x00RRGGBB
-    std::vector<std::vector<uint8_t>> rows; // stored order (bottom row first), padding included
+    std::vector<uint32_t> table;             // B, G, R, 0 entries as 0x00RRGGBB
+    std::vector<std::vector<uint8_t>> rows;  // stored order (bottom row first), padding included
     uint32_t headerSize = 40;
     uint32_t compression = BI_RGB;
 };
@@ -458,23 +482,21 @@ TEST(OrvDibConversion, EachDepthBecomesTopDownBgra)
         DibSpec spec;
         std::vector<uint32_t> expected;  // top row first
     } cases[] = {
-        {"8 bits, full table",
-            {3, 2, 8, 0, GreyTable(256), {{0x10, 0x20, 0xFF, 0}, {0x01, 0x02, 0x03, 0}}},
+        {"8 bits, full table", {3, 2, 8, 0, GreyTable(256), {{0x10, 0x20, 0xFF, 0}, {0x01, 0x02, 0x03, 0}}},
             {0xFF010101u, 0xFF020202u, 0xFF030303u, 0xFF101010u, 0xFF202020u, 0xFFFFFFFFu}},
         {"8 bits, three colours, indexes past the table take its last entry",
-            {3, 1, 8, 3, {0x112233u, 0x445566u, 0x778899u}, {{0, 2, 200, 0}}},
-            {0xFF112233u, 0xFF778899u, 0xFF778899u}},
+            {3, 1, 8, 3, {0x112233u, 0x445566u, 0x778899u}, {{0, 2, 200, 0}}}, {0xFF112233u, 0xFF778899u, 0xFF778899u}},
         {"24 bits, rows padded to four bytes",
             {3, 2, 24, 0, {}, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}, {11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0}}},
             {0xFF0D0C0Bu, 0xFF100F0Eu, 0xFF131211u, 0xFF030201u, 0xFF060504u, 0xFF090807u}},
         {"32 bits, the fourth byte becomes alpha",
             {2, 2, 32, 0, {}, {{1, 2, 3, 0x40, 4, 5, 6, 0x00}, {7, 8, 9, 0xFF, 10, 11, 12, 0x80}}},
             {0xFF090807u, 0x800C0B0Au, 0x40030201u, 0x00060504u}},
-        {"a larger header puts the table after it",
-            {1, 1, 8, 2, {0x000000u, 0xABCDEFu}, {{1, 0, 0, 0}}, 124},
+        {"a larger header puts the table after it", {1, 1, 8, 2, {0x000000u, 0xABCDEFu}, {{1, 0, 0, 0}}, 124},
             {0xFFABCDEFu}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
         bool parsed = false;
         EXPECT_EQ(ConvertDib(MakeDib(c.spec), parsed), c.expected);
@@ -504,21 +526,39 @@ TEST(OrvDibConversion, BadHeadersAndShortDataAreRefused)
         {"a header larger than any", [](DibSpec& s) { s.headerSize = 200; }},
         {"compressed", [](DibSpec& s) { s.compression = BI_RLE8; }},
         {"4 bits", [](DibSpec& s) { s.bitCount = 4; }},
-        {"24 bits with a colour table", [](DibSpec& s) { s.coloursUsed = 2; s.table = {0, 0}; }},
+        {"24 bits with a colour table",
+            [](DibSpec& s)
+            {
+                s.coloursUsed = 2;
+                s.table = {0, 0};
+            }},
         {"8 bits with 257 colours",
-            [](DibSpec& s) { s.bitCount = 8; s.coloursUsed = 257; s.table = GreyTable(257); }},
-        {"8 bits, table cut", [](DibSpec& s) { s.bitCount = 8; s.table = GreyTable(100); s.rows.clear(); }},
+            [](DibSpec& s)
+            {
+                s.bitCount = 8;
+                s.coloursUsed = 257;
+                s.table = GreyTable(257);
+            }},
+        {"8 bits, table cut",
+            [](DibSpec& s)
+            {
+                s.bitCount = 8;
+                s.table = GreyTable(100);
+                s.rows.clear();
+            }},
         {"one row missing", [](DibSpec& s) { s.rows.pop_back(); }},
         {"last row one byte short", [](DibSpec& s) { s.rows.back().pop_back(); }},
     };
-    for (const auto& r : refusals) {
+    for (const auto& r : refusals)
+    {
         SCOPED_TRACE(r.name);
         DibSpec spec = good;
         r.change(spec);
         ConvertDib(MakeDib(spec), parsed);
         EXPECT_FALSE(parsed);
     }
-    for (size_t length = 0; length < goodDib.size(); ++length) {
+    for (size_t length = 0; length < goodDib.size(); ++length)
+    {
         OrvDibLayout layout;
         EXPECT_FALSE(OrvParseDib(goodDib.data(), length, layout)) << length;
     }
@@ -528,8 +568,8 @@ TEST_F(COrvBmpLoadTest, BitmapResourceLoadsTopDownAndBadOnesAreRefused)
 {
     COrvBmp bmp;
     ASSERT_TRUE(bmp.LoadBMP("RGB3X2"));
-    EXPECT_EQ(Pixels(bmp), (std::vector<uint32_t>{0xFF030201u, 0xFF060504u, 0xFF090807u, 0xFF131211u,
-                               0xFF161514u, 0xFF191817u}));
+    EXPECT_EQ(Pixels(bmp),
+        (std::vector<uint32_t>{0xFF030201u, 0xFF060504u, 0xFF090807u, 0xFF131211u, 0xFF161514u, 0xFF191817u}));
     EXPECT_FALSE(bmp.LoadBMP("SHORTDIB"));
     EXPECT_EQ(bmp.GetWidth(), 0);
     EXPECT_FALSE(bmp.LoadBMP("MISSING"));
@@ -544,8 +584,7 @@ protected:
     void SetUp() override
     {
         COrvBmpLoadTest::SetUp();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("nuvq-bmp-" + std::to_string(GetCurrentProcessId()));
+        m_dir = std::filesystem::temp_directory_path() / ("nuvq-bmp-" + std::to_string(GetCurrentProcessId()));
         std::filesystem::create_directories(m_dir);
     }
 
@@ -603,7 +642,8 @@ TEST_F(COrvBmpFileTest, MissingDirectoryOversizedAndBadFilesAreRefused)
     const std::string wildcard = (m_dir / "*.png").string();
     const std::string directory = m_dir.string();
 
-    for (const std::string* path : {&missing, &directory, &oversized, &empty, &text, &cut, &wildcard}) {
+    for (const std::string* path : {&missing, &directory, &oversized, &empty, &text, &cut, &wildcard})
+    {
         SCOPED_TRACE(*path);
         COrvBmp bmp;
         ASSERT_TRUE(bmp.LoadPNGFromFile(Write("good.png", RgbaFixture(2, 2, false)).c_str(), nullptr, 0));
@@ -638,7 +678,8 @@ TEST_F(COrvBmpFileTest, EveryPathClosesTheFileAndFreesItsBuffer)
     bmp.Release();
     EXPECT_EQ(loaded, 250);
     EXPECT_LE(HeapBusyBytes(), heapBefore + kHeapSlack);
-    for (const std::string& path : paths) {
+    for (const std::string& path : paths)
+    {
         std::error_code error;
         EXPECT_TRUE(std::filesystem::remove(path, error)) << path << ": " << error.message();
     }

@@ -4,7 +4,8 @@
 
 #include "toolkit/drawing/DrawingTestSupport.h"
 
-namespace {
+namespace
+{
 
 using COrvBmpTest = GdiplusTest;
 
@@ -19,7 +20,8 @@ TEST_F(COrvBmpTest, CreateGivesAnArgbBitmapOfThatSizeAndRefusesEmptySizes)
     EXPECT_EQ(bmp.GetStride(), 7 * 4);
     bmp.Unlock();
 
-    for (auto size : {std::pair<int, int>{0, 3}, {3, 0}, {-1, 5}}) {
+    for (auto size : {std::pair<int, int>{0, 3}, {3, 0}, {-1, 5}})
+    {
         EXPECT_FALSE(bmp.Create(size.first, size.second));
         EXPECT_EQ(bmp.GetWidth(), 0) << "a refused create leaves the bitmap empty";
         EXPECT_EQ(bmp.Lock(), nullptr);
@@ -50,15 +52,19 @@ TEST_F(COrvBmpTest, LockCountHoldsAcrossThreads)
     FillBitmap(bmp, 0xFF102030u);
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 2000; ++i) {
-                uint8_t* bits = bmp.Lock();
-                if (bits == nullptr || bits[0] != 0x30)
-                    ++failures;
-                bmp.Unlock();
-            }
-        });
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 2000; ++i)
+                {
+                    uint8_t* bits = bmp.Lock();
+                    if (bits == nullptr || bits[0] != 0x30)
+                        ++failures;
+                    bmp.Unlock();
+                }
+            });
     }
     for (auto& thread : threads)
         thread.join();
@@ -79,8 +85,10 @@ TEST_F(COrvBmpTest, DibCopyShiftsNegativeCornersAndZeroesWhatLiesOutside)
     ASSERT_EQ(GetObject(dib, sizeof(section), &section), int(sizeof(section)));
     EXPECT_EQ(section.dsBm.bmWidth, 10);
     const auto* pixels = static_cast<const uint32_t*>(section.dsBm.bmBits);
-    for (int y = 0; y < 10; ++y) {
-        for (int x = 0; x < 10; ++x) {
+    for (int y = 0; y < 10; ++y)
+    {
+        for (int x = 0; x < 10; ++x)
+        {
             const bool copied = x >= 2 && x < 7 && y < 5;
             EXPECT_EQ(pixels[y * 10 + x], copied ? 0xFFABCDEFu : 0u) << x << "," << y;
         }
@@ -97,7 +105,8 @@ TEST_F(COrvBmpTest, DibCopiesAndRecreatesLeakNoGdiObjects)
     DeleteObject(bmp.CreateDibCopy(0, 0, 4, 4));  // warm-up
     const GuiCounts before = CountGuiObjects();
     ASSERT_GT(before.gdi, 0u) << "the count must see the process's objects";
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 2000; ++i)
+    {
         HBITMAP dib = bmp.CreateDibCopy(i % 7 - 3, i % 5 - 2, 40, 20);
         ASSERT_NE(dib, nullptr);
         DeleteObject(dib);

@@ -21,7 +21,8 @@
 #include "toolkit/drawing/DrawingTestSupport.h"
 #include "toolkit/drawing/OrvDrawMath.h"
 
-namespace {
+namespace
+{
 
 const float kPi = 3.14159274f;
 
@@ -115,7 +116,8 @@ TEST_F(COrvDrawContextTest, OffscreenStartsTransparentAndAFailedOneIsTracedAndDr
     OrvTraceReadEnvironment();
     OrvTraceSetSink(CollectTrace);
     g_traceLines.clear();
-    for (auto size : {std::pair<int, int>{0, 5}, {5, -1}}) {
+    for (auto size : {std::pair<int, int>{0, 5}, {5, -1}})
+    {
         COrvOffscreenContext bad(size.first, size.second);
         EXPECT_FALSE(bad.IsCreated());
         EXPECT_EQ(bad.GetBitmap(), nullptr);
@@ -134,7 +136,8 @@ TEST_F(COrvDrawContextTest, OffscreenStartsTransparentAndAFailedOneIsTracedAndDr
     EXPECT_EQ(PixelAt(*good.GetBitmap(), 4, 4), 0xFF445566u) << "a context that is not created copies nothing";
     ASSERT_GE(g_traceLines.size(), 2u);
     EXPECT_EQ(g_traceLines[0], "COrvOffscreenContext::COrvOffscreenContext() - Failed to create offscreen bitmap.\n");
-    EXPECT_NE(std::find(g_traceLines.begin(), g_traceLines.end(), "COrvOffscreenContext::Resize() - Failed to resize.\n"),
+    EXPECT_NE(
+        std::find(g_traceLines.begin(), g_traceLines.end(), "COrvOffscreenContext::Resize() - Failed to resize.\n"),
         g_traceLines.end());
 }
 
@@ -151,14 +154,16 @@ TEST_F(COrvDrawContextTest, OffscreenCopiesBlendAndOpacityCopiesUseTheOpacity)
     layer.CopyTo(base, 1, 0, 3, 1, 0, 0);
     base.DrawBitmapAlpha(1, 1, 3, 1, &source, 0.55f, 0, 0);
     base.DrawBitmapAlpha(OrvRect{1, 2, 4, 3}, &source, std::numeric_limits<float>::quiet_NaN(), 0, 0);
-    for (int x = 0; x < 3; ++x) {
+    for (int x = 0; x < 3; ++x)
+    {
         EXPECT_EQ(PixelAt(*base.GetBitmap(), 1 + x, 0), OrvBlendPixel(sources[x], 0xFF808080u)) << x;
         EXPECT_EQ(PixelAt(*base.GetBitmap(), 1 + x, 1), OrvBlendPixelOpacity(sources[x], 0xFF808080u, 0.55f)) << x;
         EXPECT_EQ(PixelAt(*base.GetBitmap(), 1 + x, 2), OrvBlendPixelOpacity(sources[x], 0xFF808080u, 0.0f)) << x;
     }
     EXPECT_EQ(PixelAt(*base.GetBitmap(), 1, 0), 0xFF818181u) << "transparent white onto grey";
     EXPECT_EQ(PixelAt(*base.GetBitmap(), 2, 0), 0xFFC04040u) << "half red onto opaque grey";
-    for (int y = 0; y < 3; ++y) {
+    for (int y = 0; y < 3; ++y)
+    {
         EXPECT_EQ(PixelAt(*base.GetBitmap(), 0, y), 0xFF808080u) << "left of the copy";
         EXPECT_EQ(PixelAt(*base.GetBitmap(), 4, y), 0xFF808080u) << "right of the copy";
     }
@@ -184,7 +189,8 @@ TEST_F(COrvDrawContextTest, OffscreenCopiesDrawOnlyTheOverlap)
         {"negative source corner", 0, 0, 4, 4, -1, -2, 1, 2, 0, 0, 0, 0},
         {"huge size", 0, 0, INT_MAX, INT_MAX, 0, 0, 3, 3, 3, 3, 4, 4},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         COrvOffscreenContext dest(6, 6);
         ASSERT_TRUE(dest.IsCreated());
         dest.DrawBitmap(c.x, c.y, c.w, c.h, &source, c.sx, c.sy);
@@ -194,7 +200,8 @@ TEST_F(COrvDrawContextTest, OffscreenCopiesDrawOnlyTheOverlap)
     COrvOffscreenContext dest(6, 6);
     for (auto args : {std::vector<int>{6, 0, 4, 4, 0, 0}, {-4, 0, 4, 4, 0, 0}, {0, 0, 4, 4, 4, 0},
              {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0}, {0, 0, INT_MAX, INT_MAX, INT_MIN, INT_MIN},
-             {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {2, 2, -3, 4, 0, 0}}) {
+             {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {2, 2, -3, 4, 0, 0}})
+    {
         dest.DrawBitmap(args[0], args[1], args[2], args[3], &source, args[4], args[5]);
         dest.DrawBitmapAlpha(args[0], args[1], args[2], args[3], &source, 0.5f, args[4], args[5]);
     }
@@ -257,19 +264,27 @@ TEST_F(COrvDrawContextTest, BitmapTextTakesGlyphsByIndexAndStopsAtNul)
         {"all characters of length", "AB", 2, "AB    "},
         {"length cuts the text", "ABCD", 3, "ABC   "},
         {"a NUL ends the text before length", "AB\0CD", 5, "AB    "},
-        {"bytes 128-255 draw nothing and keep their cell", "A\xC1" "B\xFF" "C", 5, "A B C "},
+        {"bytes 128-255 draw nothing and keep their cell",
+            "A\xC1"
+            "B\xFF"
+            "C",
+            5, "A B C "},
         {"glyph 0 and 127", "\x7F", 1, "\x7F     "},
         {"negative length", "AB", -1, "      "},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         COrvOffscreenContext context(36, 12);
         ASSERT_TRUE(context.IsCreated());
         context.DrawBitmapText(0, 1, c.text, c.length, &strip, 0, 0);
         COrvBmp& bmp = *context.GetBitmap();
-        for (int cell = 0; cell < 6; ++cell) {
+        for (int cell = 0; cell < 6; ++cell)
+        {
             const int glyph = static_cast<unsigned char>(c.drawn[cell]);
-            for (int x : {cell * 6, cell * 6 + 5}) {
-                if (glyph == ' ') {
+            for (int x : {cell * 6, cell * 6 + 5})
+            {
+                if (glyph == ' ')
+                {
                     EXPECT_EQ(PixelAt(bmp, x, 1), 0u) << c.what << ", cell " << cell;
                     continue;
                 }
@@ -300,16 +315,32 @@ struct PrimitiveCase
 TEST_F(COrvDrawContextTest, GdiplusPrimitivesDrawWhereTheyShould)
 {
     const PrimitiveCase cases[] = {
-        {"line", [](COrvDrawContext& c) { c.MoveTo(2, 5); c.LineTo(30, 5); }, 16, 5, 0, 8, 39, 39},
-        {"line from the last line's end", [](COrvDrawContext& c) { c.MoveTo(2, 5); c.LineTo(30, 5); c.LineTo(30.0f, 35.0f); },
+        {"line",
+            [](COrvDrawContext& c)
+            {
+                c.MoveTo(2, 5);
+                c.LineTo(30, 5);
+            },
+            16, 5, 0, 8, 39, 39},
+        {"line from the last line's end",
+            [](COrvDrawContext& c)
+            {
+                c.MoveTo(2, 5);
+                c.LineTo(30, 5);
+                c.LineTo(30.0f, 35.0f);
+            },
             30, 20, 0, 8, 25, 39},
         {"filled rectangle", [](COrvDrawContext& c) { c.FillRect(5, 5, 10, 10); }, 10, 10, 16, 0, 39, 39},
-        {"filled rectangle from a rect", [](COrvDrawContext& c) { c.FillRect(OrvRect{5, 5, 15, 15}); }, 14, 14, 0, 16, 39, 39},
+        {"filled rectangle from a rect",
+            [](COrvDrawContext& c) {
+                c.FillRect(OrvRect{5, 5, 15, 15});
+            },
+            14, 14, 0, 16, 39, 39},
         {"rectangle outline", [](COrvDrawContext& c) { c.DrawRect(10, 10, 20, 20); }, 10, 20, 13, 13, 26, 26},
         {"filled circle", [](COrvDrawContext& c) { c.FillCircle(20, 20, 8); }, 20, 20, 0, 0, 8, 8},
         {"circle outline", [](COrvDrawContext& c) { c.DrawCircle(20, 20, 10); }, 20, 10, 15, 15, 25, 25},
-        {"pie, angle 0 sweep a quarter clockwise: lower right", [](COrvDrawContext& c) { c.FillPie(20, 20, 12, 0, kPi / 2); },
-            26, 26, 0, 0, 39, 17},
+        {"pie, angle 0 sweep a quarter clockwise: lower right",
+            [](COrvDrawContext& c) { c.FillPie(20, 20, 12, 0, kPi / 2); }, 26, 26, 0, 0, 39, 17},
         {"pie, angle a quarter counter-clockwise: upper right",
             [](COrvDrawContext& c) { c.FillPie(20, 20, 12, kPi / 2, kPi / 2); }, 26, 14, 0, 22, 39, 39},
         {"pie from start to end, counter-clockwise: upper right",
@@ -318,9 +349,11 @@ TEST_F(COrvDrawContextTest, GdiplusPrimitivesDrawWhereTheyShould)
             [](COrvDrawContext& c) { c.FillPie(20, 20, 12, 0, kPi / 2, true); }, 26, 26, 0, 0, 39, 17},
         {"arc, a half turn clockwise from the left: the upper half",
             [](COrvDrawContext& c) { c.DrawArc(20, 20, 10, kPi, kPi); }, 20, 10, 0, 23, 39, 39},
-        {"arc from start to end", [](COrvDrawContext& c) { c.DrawArc(20, 20, 10, 0, kPi, true); }, 20, 30, 0, 0, 39, 17},
+        {"arc from start to end", [](COrvDrawContext& c) { c.DrawArc(20, 20, 10, 0, kPi, true); }, 20, 30, 0, 0, 39,
+            17},
     };
-    for (const PrimitiveCase& c : cases) {
+    for (const PrimitiveCase& c : cases)
+    {
         COrvOffscreenContext context(40, 40);
         ASSERT_TRUE(context.IsCreated());
         context.SetPenColor(0xFF0000FFu);
@@ -344,7 +377,8 @@ TEST_F(COrvDrawContextTest, GdiplusPrimitivesDrawWhereTheyShould)
 
 TEST_F(COrvDrawContextTest, ClearPieClearsThePieAndNothingElse)
 {
-    for (int form = 0; form < 2; ++form) {
+    for (int form = 0; form < 2; ++form)
+    {
         COrvOffscreenContext context(40, 40);
         ASSERT_TRUE(context.IsCreated());
         context.SetFillColor(0xFF804020u);
@@ -461,9 +495,10 @@ public:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "NuvqDrawContextTest";
         RegisterClassA(&wc);
-        m_hwnd = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "draw context", WS_POPUP | WS_VISIBLE, 0, 0,
-            width, height, nullptr, nullptr, wc.hInstance, nullptr);
-        if (m_hwnd != nullptr) {
+        m_hwnd = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "draw context", WS_POPUP | WS_VISIBLE, 0, 0, width,
+            height, nullptr, nullptr, wc.hInstance, nullptr);
+        if (m_hwnd != nullptr)
+        {
             UpdateWindow(m_hwnd);
             Pump();
         }
@@ -478,7 +513,8 @@ public:
     static void Pump()
     {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -536,7 +572,8 @@ TEST_F(WindowPresentTest, TenThousandPresentsLeaveNoGdiObjectOrMemoryBehind)
 {
     const GuiCounts before = CountGuiObjects();
     const MemoryUse memoryBefore = CurrentMemoryUse();
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 10000; ++i)
+    {
         Present(window->Hwnd(), scene.base);
         if (i % 256 == 0)
             CTestWindow::Pump();
@@ -555,13 +592,16 @@ TEST_F(COrvDrawContextTest, TwoThreadsPresentTheSameBaseAtOnce)
     ASSERT_TRUE(scene.Build());
     const uint32_t expected = scene.Expected(16, 20) & 0xFFFFFFu;
     std::atomic<int> wrong{0};
-    auto presenter = [&] {
+    auto presenter = [&]
+    {
         CDibTarget target(64, 48);
-        if (!target.Ok()) {
+        if (!target.Ok())
+        {
             wrong += 1000;
             return;
         }
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 1000; ++i)
+        {
             target.Fill(0);
             {
                 COrvDrawContext window(target.Dc());

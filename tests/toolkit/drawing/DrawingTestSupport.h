@@ -58,18 +58,18 @@ struct GuiCounts
 
 inline GuiCounts CountGuiObjects()
 {
-    GuiCounts counts{GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-        GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)};
+    GuiCounts counts{
+        GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)};
     if (counts.gdi != 0)
         return counts;
-    for (UINT_PTR index = 1; index < 0x4000; ++index) {
+    for (UINT_PTR index = 1; index < 0x4000; ++index)
+    {
         if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0)
             ++counts.gdi;
         // Window handles are shared by every process of the desktop: count only our own.
         DWORD owner = 0;
         HWND window = reinterpret_cast<HWND>(index);
-        if (IsWindow(window) && GetWindowThreadProcessId(window, &owner) != 0 &&
-            owner == GetCurrentProcessId())
+        if (IsWindow(window) && GetWindowThreadProcessId(window, &owner) != 0 && owner == GetCurrentProcessId())
             ++counts.user;
     }
     return counts;

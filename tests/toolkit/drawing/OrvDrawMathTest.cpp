@@ -9,7 +9,8 @@
 
 #include "toolkit/drawing/OrvDrawMath.h"
 
-namespace {
+namespace
+{
 
 const float kNoOpacity = -99.0f;  // marks a row of the plain blend
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -43,7 +44,8 @@ TEST(OrvDrawMath, BlendAndOpacityBlendGiveTheExactNumbers)
         {"negative opacity is clamped to 0", 0xFFFFFFFFu, 0xFF808080u, -0.5f, 0xFF818181u},
         {"NaN opacity reads as 0", 0xFFFFFFFFu, 0xFF808080u, kNaN, 0xFF818181u},
     };
-    for (const BlendRow& row : rows) {
+    for (const BlendRow& row : rows)
+    {
         const uint32_t got = row.opacity == kNoOpacity ? OrvBlendPixel(row.source, row.dest)
                                                        : OrvBlendPixelOpacity(row.source, row.dest, row.opacity);
         EXPECT_EQ(got, row.expected) << row.what << std::hex << ": got 0x" << got;
@@ -53,20 +55,25 @@ TEST(OrvDrawMath, BlendAndOpacityBlendGiveTheExactNumbers)
 TEST(OrvDrawMath, OpaqueReplacesAndTransparentMovesEachChannelByAtMostOneStep)
 {
     std::mt19937 random(17);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 20000; ++i)
+    {
         const uint32_t source = random() | 0xFF000000u;
         const uint32_t dest = random();
         ASSERT_EQ(OrvBlendPixel(source, dest), source) << std::hex << source << " over " << dest;
     }
-    for (uint32_t destAlpha = 0; destAlpha < 256; destAlpha += 15) {
-        for (uint32_t c = 0; c < 256; ++c) {
+    for (uint32_t destAlpha = 0; destAlpha < 256; destAlpha += 15)
+    {
+        for (uint32_t c = 0; c < 256; ++c)
+        {
             const uint32_t dest = destAlpha << 24 | c << 16 | c << 8 | c;
-            for (uint32_t source : {0x00000000u, 0x00FFFFFFu}) {
+            for (uint32_t source : {0x00000000u, 0x00FFFFFFu})
+            {
                 const uint32_t got = OrvBlendPixel(source, dest);
                 const uint32_t alpha = destAlpha == 255 ? 255 : destAlpha + 1;
                 ASSERT_EQ(got >> 24, alpha) << "alpha rises by one, saturating";
                 for (int shift : {0, 8, 16})
-                    ASSERT_LE(std::abs(int((got >> shift) & 0xFF) - int(c)), 1) << std::hex << source << " over " << dest;
+                    ASSERT_LE(std::abs(int((got >> shift) & 0xFF) - int(c)), 1)
+                        << std::hex << source << " over " << dest;
             }
         }
     }
@@ -79,22 +86,27 @@ TEST(OrvDrawMath, FourPixelRowsEqualThePixelByPixelBlend)
     std::vector<float> opacities = {0.0f, 0.5f, 0.55f, 1.0f, -1.0f, 3.0f, kNaN};
     for (int i = 0; i < 40; ++i)
         opacities.push_back(unit(random));
-    for (float opacity : opacities) {
-        for (int count = 0; count <= 19; ++count) {
+    for (float opacity : opacities)
+    {
+        for (int count = 0; count <= 19; ++count)
+        {
             std::vector<uint32_t> source(count + 1), dest(count + 1);
-            for (int k = 0; k <= count; ++k) {
+            for (int k = 0; k <= count; ++k)
+            {
                 source[k] = random();
                 dest[k] = random();
             }
             // Pixels of alpha 0 and 255 take the ends of the arithmetic.
-            if (count > 2) {
+            if (count > 2)
+            {
                 source[0] &= 0x00FFFFFFu;
                 source[1] |= 0xFF000000u;
             }
             std::vector<uint32_t> rowDest = dest, plainDest = dest;
             OrvBlendRowOpacity(source.data(), rowDest.data(), count, opacity);
             OrvBlendRow(source.data(), plainDest.data(), count);
-            for (int k = 0; k < count; ++k) {
+            for (int k = 0; k < count; ++k)
+            {
                 ASSERT_EQ(rowDest[k], OrvBlendPixelOpacity(source[k], dest[k], opacity))
                     << "opacity " << opacity << ", count " << count << ", pixel " << k;
                 ASSERT_EQ(plainDest[k], OrvBlendPixel(source[k], dest[k]));
@@ -145,7 +157,8 @@ TEST(OrvDrawMath, SoftwareCopiesKeepOnlyWhatLiesInsideBothBitmaps)
         {"INT_MAX source after a negative x", {-5, 0, 8, 1, INT_MAX, 0}, false, {}},
         {"INT_MIN source with a large destination corner", {INT_MAX, 0, 8, 1, INT_MIN, 0}, false, {}},
     };
-    for (const ClipRow& row : rows) {
+    for (const ClipRow& row : rows)
+    {
         OrvCopyArea area = row.in;
         ASSERT_EQ(OrvClipCopy(area, 10, 10, 8, 6), row.kept) << row.what;
         if (row.kept)
@@ -178,7 +191,8 @@ TEST(OrvDrawMath, ClearTruncatesAndKeepsOnlyWhatLiesInsideTheBitmap)
         {"huge negative corner with huge size", -1e30f, -1e30f, 1e30f, 1e30f, false, {}},
         {"negative infinity corner", -inf, 0, inf, 5, false, {}},
     };
-    for (const ClearRow& row : rows) {
+    for (const ClearRow& row : rows)
+    {
         OrvCopyArea area{};
         ASSERT_EQ(OrvClipClear(row.x, row.y, row.w, row.h, 20, 20, area), row.kept) << row.what;
         if (row.kept)
@@ -206,7 +220,8 @@ TEST(OrvDrawMath, WindowCopiesAreCutToTheClipBoxAndTheSourcesFarEdges)
         {"empty", {0, 0, 0, 10, 0, 0}, false, {}},
         {"negative", {0, 0, 10, -10, 0, 0}, false, {}},
     };
-    for (const ClipRow& row : rows) {
+    for (const ClipRow& row : rows)
+    {
         OrvCopyArea area = row.in;
         ASSERT_EQ(OrvClipWindowCopy(area, box, 40, 30), row.kept) << row.what;
         if (row.kept)
@@ -226,7 +241,8 @@ TEST(OrvDrawMath, PieBoxesAndAngles)
     const PieRow rows[] = {
         {"angle 0: start 360 wraps to 0; box offset by half a pixel", OrvPieFromAngle(10, 20, 5, 0, 1),
             {4.5f, 14.5f, 11, 0, 57.2957764f}},
-        {"a quarter turn counter-clockwise starts at 270", OrvPieFromAngle(0, 0, 2, pi / 2, -pi), {-2.5f, -2.5f, 5, 270, -180}},
+        {"a quarter turn counter-clockwise starts at 270", OrvPieFromAngle(0, 0, 2, pi / 2, -pi),
+            {-2.5f, -2.5f, 5, 270, -180}},
         {"negative angle", OrvPieFromAngle(0, 0, 2, -pi / 2, 0), {-2.5f, -2.5f, 5, 90, 0}},
         {"three half turns", OrvPieFromAngle(0, 0, 2, 3 * pi, 0), {-2.5f, -2.5f, 5, 180, 0}},
         {"full circle: negative full sweep", OrvPieFromStartEnd(10, 20, 5, 0, 6.28318548f, false),
@@ -234,7 +250,8 @@ TEST(OrvDrawMath, PieBoxesAndAngles)
         {"clockwise keeps the sweep's sign", OrvPieFromStartEnd(0, 0, 1, pi / 2, pi, true), {-1, -1, 3, 90, 90}},
         {"counter-clockwise negates it", OrvPieFromStartEnd(0, 0, 1, pi / 2, pi, false), {-1, -1, 3, 90, -90}},
     };
-    for (const PieRow& row : rows) {
+    for (const PieRow& row : rows)
+    {
         EXPECT_FLOAT_EQ(row.got.left, row.want.left) << row.what;
         EXPECT_FLOAT_EQ(row.got.top, row.want.top) << row.what;
         EXPECT_FLOAT_EQ(row.got.side, row.want.side) << row.what;
@@ -242,7 +259,8 @@ TEST(OrvDrawMath, PieBoxesAndAngles)
         EXPECT_NEAR(row.got.sweepDegrees, row.want.sweepDegrees, 1e-3) << row.what;
     }
     EXPECT_LT(OrvPieFromStartEnd(0, 0, 1, 0, 6.28318548f, false).sweepDegrees, -359.99f);
-    for (float angle : {1e10f, -1e10f, 1e-9f, -1e-9f}) {
+    for (float angle : {1e10f, -1e10f, 1e-9f, -1e-9f})
+    {
         const float start = OrvPieFromAngle(0, 0, 1, angle, 0).startDegrees;
         EXPECT_TRUE(start >= 0.0f && start < 360.0f) << "angle " << angle << " starts at " << start;
     }

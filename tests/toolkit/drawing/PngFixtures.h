@@ -31,11 +31,16 @@ struct PngSpec
 
 inline int PngChannels(int colourType)
 {
-    switch (colourType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;
+    switch (colourType)
+    {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 4;
+    default:
+        return 1;
     }
 }
 
@@ -52,16 +57,22 @@ inline std::vector<uint8_t> EncodePng(const PngSpec& spec)
     const int channels = PngChannels(spec.colourType);
     const size_t rowBytes = (static_cast<size_t>(spec.width) * channels * spec.bitDepth + 7) / 8;
     std::vector<std::vector<png_byte>> rows(spec.height, std::vector<png_byte>(rowBytes, 0));
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < spec.height; ++y)
+    {
         size_t bit = 0;
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < spec.width; ++x)
+        {
             const PngSamples s = spec.pixel(x, y);
-            for (int c = 0; c < channels; ++c, bit += spec.bitDepth) {
+            for (int c = 0; c < channels; ++c, bit += spec.bitDepth)
+            {
                 png_byte* at = &rows[y][bit / 8];
-                if (spec.bitDepth == 16) {
+                if (spec.bitDepth == 16)
+                {
                     at[0] = static_cast<png_byte>(s.v[c] >> 8);
                     at[1] = static_cast<png_byte>(s.v[c]);
-                } else {
+                }
+                else
+                {
                     const int shift = 8 - spec.bitDepth - static_cast<int>(bit % 8);
                     *at = static_cast<png_byte>(*at | (s.v[c] << shift));
                 }

@@ -90,7 +90,7 @@ TEST_F(COrvFileDialogTest, CreateFillsTheRecord)
         HWND owner;
         DWORD flags;
     } rows[] = {{open, owner, common | OFN_FILEMUSTEXIST},
-                {save, nullptr, common | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST}};
+        {save, nullptr, common | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST}};
     for (const auto& row : rows)
     {
         const OPENFILENAMEW& r = row.dialog.GetRecord();
@@ -347,10 +347,8 @@ TEST_F(COrvFileDialogRealTest, OpenAndSaveConfirmOrCancel)
         bool isSave;
         const char* typed;  // null: cancel
         const char* chosen;
-    } rows[] = {{"open OK", false, "bank.fxb", "bank.fxb"},
-                {"open Cancel", false, nullptr, nullptr},
-                {"save OK", true, nullptr, "new.fxb"},
-                {"save Cancel", true, nullptr, nullptr}};
+    } rows[] = {{"open OK", false, "bank.fxb", "bank.fxb"}, {"open Cancel", false, nullptr, nullptr},
+        {"save OK", true, nullptr, "new.fxb"}, {"save Cancel", true, nullptr, nullptr}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
@@ -369,12 +367,14 @@ TEST_F(COrvFileDialogRealTest, OpenAndSaveConfirmOrCancel)
         HWND found = nullptr;
         bool returned;
         {
-            nuvq_test::CModalDriver driver([&] {
-                found = WaitForDialog("NUV-Q files");
-                if (row.typed)
-                    TypeFileName(found, row.typed);
-                PostMessageA(found, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0);
-            });
+            nuvq_test::CModalDriver driver(
+                [&]
+                {
+                    found = WaitForDialog("NUV-Q files");
+                    if (row.typed)
+                        TypeFileName(found, row.typed);
+                    PostMessageA(found, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0);
+                });
             returned = row.isSave ? save.GetOneFile() : open.GetOneFile();
         }
         ASSERT_NE(found, nullptr) << "no dialog showed";
@@ -433,13 +433,15 @@ TEST_F(COrvFileDialogRealTest, TheListShowsOnlyFoldersAndValidFilesOfTheKind)
         HWND found = nullptr;
         std::set<std::string> listed;
         {
-            nuvq_test::CModalDriver driver([&] {
-                found = WaitForDialog("NUV-Q load");
-                // The filtering is posted: wait until the list holds what is expected, or give
-                // up at the deadline with whatever it holds then.
-                nuvq_test::WaitUntil([&] { return (listed = nuvq_test::ListedNames(found)) == row.left; });
-                PostMessageA(found, WM_COMMAND, IDCANCEL, 0);
-            });
+            nuvq_test::CModalDriver driver(
+                [&]
+                {
+                    found = WaitForDialog("NUV-Q load");
+                    // The filtering is posted: wait until the list holds what is expected, or give
+                    // up at the deadline with whatever it holds then.
+                    nuvq_test::WaitUntil([&] { return (listed = nuvq_test::ListedNames(found)) == row.left; });
+                    PostMessageA(found, WM_COMMAND, IDCANCEL, 0);
+                });
             EXPECT_TRUE(dialog.GetOneFile());
         }
         ASSERT_NE(found, nullptr) << "no dialog showed";

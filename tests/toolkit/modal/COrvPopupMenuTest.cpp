@@ -84,7 +84,7 @@ TEST_F(COrvPopupMenuTest, ChecksAndEnablingKeepEachOther)
     ASSERT_TRUE(m_menu.CheckItem(2, true));
     ASSERT_TRUE(m_menu.EnableItem(2, false));
     EXPECT_EQ(ItemInfo(h, 2).fState & (MFS_CHECKED | MFS_DISABLED | MFS_GRAYED),
-              UINT(MFS_CHECKED | MFS_DISABLED | MFS_GRAYED))
+        UINT(MFS_CHECKED | MFS_DISABLED | MFS_GRAYED))
         << "disabling keeps the check mark";
     ASSERT_TRUE(m_menu.CheckItem(2, false));
     EXPECT_EQ(ItemInfo(h, 2).fState & (MFS_CHECKED | MFS_DISABLED), UINT(MFS_DISABLED)) << "unchecking keeps it off";
@@ -216,21 +216,22 @@ TEST_F(COrvPopupMenuRealTest, KeysPickOrDismiss)
         int downs;
         WPARAM last;
         int32_t pick;
-    } rows[] = {{"DOWN x3 + RETURN picks the third item", 3, VK_RETURN, 2},
-                {"ESC dismisses", 0, VK_ESCAPE, -1},
-                {"DOWN + ESC dismisses", 1, VK_ESCAPE, -1}};
+    } rows[] = {{"DOWN x3 + RETURN picks the third item", 3, VK_RETURN, 2}, {"ESC dismisses", 0, VK_ESCAPE, -1},
+        {"DOWN + ESC dismisses", 1, VK_ESCAPE, -1}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
         HWND found = nullptr;
         int32_t pick;
         {
-            CModalDriver driver([&] {
-                found = WaitForMenu();
-                for (int i = 0; i < row.downs; ++i)
-                    nuvq_test::PostKey(found, VK_DOWN);
-                nuvq_test::PostKey(found, row.last);
-            });
+            CModalDriver driver(
+                [&]
+                {
+                    found = WaitForMenu();
+                    for (int i = 0; i < row.downs; ++i)
+                        nuvq_test::PostKey(found, VK_DOWN);
+                    nuvq_test::PostKey(found, row.last);
+                });
             pick = m_menu.Track(5, 5, m_window);
         }
         ASSERT_NE(found, nullptr) << "the menu window never showed";
@@ -244,12 +245,14 @@ TEST_F(COrvPopupMenuRealTest, CancelFromAnotherThreadEndsTheMenu)
     HWND found = nullptr;
     int32_t pick;
     {
-        CModalDriver driver([&] {
-            found = WaitForMenu();
-            // The user has a pick on its way when the cancel arrives: it must not count.
-            nuvq_test::PostKey(found, VK_DOWN);
-            m_menu.Cancel();
-        });
+        CModalDriver driver(
+            [&]
+            {
+                found = WaitForMenu();
+                // The user has a pick on its way when the cancel arrives: it must not count.
+                nuvq_test::PostKey(found, VK_DOWN);
+                m_menu.Cancel();
+            });
         pick = m_menu.Track(5, 5, m_window);
     }
     ASSERT_NE(found, nullptr);
@@ -274,25 +277,29 @@ TEST_F(COrvPopupMenuRealTest, AnEffectChangeDuringTrackingCancelsThePick)
     int32_t pick;
     COrvUiLock held;  // the UI thread is inside a window procedure
     {
-        CModalDriver driver([&] {
-            found = WaitForMenu();
-            nuvq_test::PostKey(found, VK_DOWN);
-            plugin->setParameter(kParamFxType, 3.0f / 19.0f);  // a host thread
-            // The idle pass.
-            nuvq_test::WaitUntil([&] {
-                if (!COrvUiLock::TryEnter())
-                    return false;
-                idleGotLock = true;
-                depthSeen = OrvModalDepth();
-                if (editor->TakeChanges().kinds & CR4417FxVstEditor::kChangedEffect)
-                {
-                    sawChange = true;
-                    m_menu.Cancel();
-                }
-                COrvUiLock::Leave();
-                return sawChange.load();
+        CModalDriver driver(
+            [&]
+            {
+                found = WaitForMenu();
+                nuvq_test::PostKey(found, VK_DOWN);
+                plugin->setParameter(kParamFxType, 3.0f / 19.0f);  // a host thread
+                // The idle pass.
+                nuvq_test::WaitUntil(
+                    [&]
+                    {
+                        if (!COrvUiLock::TryEnter())
+                            return false;
+                        idleGotLock = true;
+                        depthSeen = OrvModalDepth();
+                        if (editor->TakeChanges().kinds & CR4417FxVstEditor::kChangedEffect)
+                        {
+                            sawChange = true;
+                            m_menu.Cancel();
+                        }
+                        COrvUiLock::Leave();
+                        return sawChange.load();
+                    });
             });
-        });
         pick = m_menu.Track(5, 5, m_window);
     }
     ASSERT_NE(found, nullptr);

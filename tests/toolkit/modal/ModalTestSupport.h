@@ -43,7 +43,8 @@ inline HWND FindModalWindow(const char* className, const char* title, DWORD thre
         HWND found;
     } search{className, title, thread, nullptr};
     EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
+        [](HWND window, LPARAM param) -> BOOL
+        {
             auto& s = *reinterpret_cast<Search*>(param);
             char name[64] = {};
             GetClassNameA(window, name, sizeof name);
@@ -115,10 +116,11 @@ private:
 // What a CModalDriver does to pick from the menu the test's thread is about to run (its modal
 // loop on uiThread): waits for the menu window (into `found`), presses DOWN `downs` times, runs
 // `meanwhile` and presses RETURN.
-inline std::function<void()> PickFromMenu(DWORD uiThread, int downs, HWND& found,
-                                          std::function<void()> meanwhile = nullptr)
+inline std::function<void()> PickFromMenu(
+    DWORD uiThread, int downs, HWND& found, std::function<void()> meanwhile = nullptr)
 {
-    return [uiThread, downs, &found, meanwhile] {
+    return [uiThread, downs, &found, meanwhile]
+    {
         found = WaitForModalWindow("#32768", nullptr, uiThread);
         for (int i = 0; i < downs; ++i)
             PostKey(found, VK_DOWN);
@@ -155,7 +157,8 @@ inline std::set<std::string> ListedNames(HWND dialog)
 inline HWND MakeOwnerWindow()
 {
     static const char* kClass = "NuvqModalOwner";
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -163,8 +166,8 @@ inline HWND MakeOwnerWindow()
         return RegisterClassA(&wc) != 0;
     }();
     (void)registered;
-    HWND window = CreateWindowA(kClass, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowA(kClass, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+        GetModuleHandleA(nullptr), nullptr);
     if (window)
         SetForegroundWindow(window);
     return window;

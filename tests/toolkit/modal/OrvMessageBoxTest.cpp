@@ -44,12 +44,9 @@ TEST_F(OrvMessageBoxTest, ButtonsAndIconsMakeTheStyle)
         MessageBoxIcon icon;
         UINT style;
     } rows[] = {
-        {0, 0, MB_OK},
-        {1, 3, MB_OKCANCEL | MB_ICONWARNING},
-        {2, 2, MB_YESNO | MB_ICONINFORMATION},
-        {2, 4, MB_YESNO | MB_ICONERROR},
-        {7, 1, MB_OK},   // unknown buttons: OK; icon 1: none
-        {-1, 5, MB_OK},  // unknown icon: none
+        {0, 0, MB_OK}, {1, 3, MB_OKCANCEL | MB_ICONWARNING}, {2, 2, MB_YESNO | MB_ICONINFORMATION},
+        {2, 4, MB_YESNO | MB_ICONERROR}, {7, 1, MB_OK},  // unknown buttons: OK; icon 1: none
+        {-1, 5, MB_OK},                                  // unknown icon: none
     };
     g_answer = IDOK;
     HWND owner = reinterpret_cast<HWND>(0x1234);
@@ -72,9 +69,8 @@ TEST_F(OrvMessageBoxTest, AnswersMapToResults)
     {
         int answer;
         MessageBoxResult result;
-    } rows[] = {{IDOK, 1},     {IDYES, 1},      {IDCANCEL, 2},   {IDNO, 2},     {0, 2} /* no box */,
-                {IDABORT, -1}, {IDRETRY, -1},   {IDIGNORE, -1},  {IDTRYAGAIN, -1}, {IDCONTINUE, -1},
-                {IDCLOSE, 2},  {IDHELP, 2}};
+    } rows[] = {{IDOK, 1}, {IDYES, 1}, {IDCANCEL, 2}, {IDNO, 2}, {0, 2} /* no box */, {IDABORT, -1}, {IDRETRY, -1},
+        {IDIGNORE, -1}, {IDTRYAGAIN, -1}, {IDCONTINUE, -1}, {IDCLOSE, 2}, {IDHELP, 2}};
     for (const auto& row : rows)
     {
         g_answer = row.answer;
@@ -110,12 +106,14 @@ TEST(OrvMessageBoxRealTest, TheDriverAnswersTheBox)
         HWND found = nullptr;
         MessageBoxResult result;
         {
-            nuvq_test::CModalDriver driver([&] {
-                found = nuvq_test::WaitForModalWindow("#32770", "NUV-Q question", thread);
-                PostMessageA(found, WM_COMMAND, row.command, 0);
-            });
-            result = OrvMessageBox("Are you sure to overwrite the default bank?", "NUV-Q question", owner,
-                                   row.buttons, 2);
+            nuvq_test::CModalDriver driver(
+                [&]
+                {
+                    found = nuvq_test::WaitForModalWindow("#32770", "NUV-Q question", thread);
+                    PostMessageA(found, WM_COMMAND, row.command, 0);
+                });
+            result =
+                OrvMessageBox("Are you sure to overwrite the default bank?", "NUV-Q question", owner, row.buttons, 2);
         }
         ASSERT_NE(found, nullptr) << "no box showed";
         EXPECT_EQ(result, row.result) << "command " << row.command;

@@ -7,7 +7,8 @@
 #include "base/OrvSystemCalls.h"
 #include "toolkit/window/COrvMouse.h"
 
-namespace {
+namespace
+{
 
 struct CaptureSpy : COrvMouseListener
 {
@@ -31,15 +32,16 @@ HWND MakeWindow()
 {
     static const char* kClass = "NuvqMouseTestWindow";
     static bool registered = false;
-    if (!registered) {
+    if (!registered)
+    {
         WNDCLASSA wc{};
         wc.lpfnWndProc = ForwardingProc;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = kClass;
         registered = RegisterClassA(&wc) != 0;
     }
-    return CreateWindowA(kClass, "mouse", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowA(kClass, "mouse", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+        GetModuleHandleA(nullptr), nullptr);
 }
 
 class COrvMouseTest : public ::testing::Test
@@ -130,11 +132,15 @@ TEST_F(COrvMouseTest, CursorTableIndexesOutsideItsRangeChangeNothing)
     OrvSetCursor(-1);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
 
-    struct Row { CursorIndex index; LPCSTR cursor; };
-    const Row rows[] = {{0, IDC_ARROW}, {3, IDC_ARROW}, {5, IDC_CROSS}, {6, IDC_ARROW},
-        {7, IDC_WAIT}, {9, IDC_ARROW}, {10, IDC_HAND}, {11, IDC_WAIT}, {14, IDC_WAIT},
-        {15, IDC_SIZEWE}, {17, IDC_SIZEWE}};
-    for (const Row& row : rows) {
+    struct Row
+    {
+        CursorIndex index;
+        LPCSTR cursor;
+    };
+    const Row rows[] = {{0, IDC_ARROW}, {3, IDC_ARROW}, {5, IDC_CROSS}, {6, IDC_ARROW}, {7, IDC_WAIT}, {9, IDC_ARROW},
+        {10, IDC_HAND}, {11, IDC_WAIT}, {14, IDC_WAIT}, {15, IDC_SIZEWE}, {17, IDC_SIZEWE}};
+    for (const Row& row : rows)
+    {
         OrvSetCursor(row.index);
         EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, row.cursor)) << "index " << row.index;
     }
@@ -146,7 +152,12 @@ SHORT WINAPI FakeAsyncKeyState(int key) { return key == VK_MENU && g_altDown ? S
 TEST_F(COrvMouseTest, ModifiersComeFromTheKeyFlagsAndTheAltKey)
 {
     OrvSystem().getAsyncKeyState = &FakeAsyncKeyState;
-    struct Row { WPARAM flags; bool alt; ModifierKeys expected; };
+    struct Row
+    {
+        WPARAM flags;
+        bool alt;
+        ModifierKeys expected;
+    };
     const Row rows[] = {
         {0, false, 0},
         {MK_SHIFT, false, kModifierShift},
@@ -156,10 +167,10 @@ TEST_F(COrvMouseTest, ModifiersComeFromTheKeyFlagsAndTheAltKey)
         {0, true, kModifierAlt},
         {MK_SHIFT | MK_CONTROL, true, kModifierShift | kModifierCtrl | kModifierAlt},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         g_altDown = row.alt;
-        EXPECT_EQ(OrvModifiersFromKeyFlags(row.flags), row.expected)
-            << "flags " << row.flags << " alt " << row.alt;
+        EXPECT_EQ(OrvModifiersFromKeyFlags(row.flags), row.expected) << "flags " << row.flags << " alt " << row.alt;
     }
 }
 

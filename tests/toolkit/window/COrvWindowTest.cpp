@@ -5,7 +5,8 @@
 
 #include "tests/toolkit/window/WindowTestSupport.h"
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
@@ -49,7 +50,8 @@ TEST_F(COrvWindowTest, PendingRectanglesFlushAsOneComposition)
         {"negative corner presented unclipped", {{-5, -5, 10, 10}}, {{-5, -5, 10, 10}}},
         {"nothing recorded", {}, {}},
     };
-    for (const DirtyCase& c : cases) {
+    for (const DirtyCase& c : cases)
+    {
         SCOPED_TRACE(c.name);
         for (const OrvRect& r : c.recorded)
             m_window.UpdateRect(r, false);
@@ -139,7 +141,8 @@ TEST_F(COrvWindowTest, LayerStackRules)
         {"removing twice", remove, &b, nullptr, false, {&spare, base, &c}},
         {"adding goes on top", add, &a, nullptr, true, {&spare, base, &c, &a}},
     };
-    for (const Step& s : steps) {
+    for (const Step& s : steps)
+    {
         SCOPED_TRACE(s.name);
         EXPECT_EQ(s.op(m_window, s.first, s.second), s.answer);
         EXPECT_EQ(StackNow(), s.after);

@@ -10,7 +10,8 @@
 #include "toolkit/window/COrvMouse.h"
 #include "toolkit/window/COrvWindowLayer.h"
 
-namespace {
+namespace
+{
 
 struct Event
 {
@@ -20,7 +21,10 @@ struct Event
     int c;
     bool operator==(const Event& o) const { return what == o.what && a == o.a && b == o.b && c == o.c; }
 };
-std::ostream& operator<<(std::ostream& out, const Event& e) { return out << e.what << "(" << e.a << ", " << e.b << ", " << e.c << ")"; }
+std::ostream& operator<<(std::ostream& out, const Event& e)
+{
+    return out << e.what << "(" << e.a << ", " << e.b << ", " << e.c << ")";
+}
 
 // A control that records what reaches it; with grab it takes the capture on a press.
 struct RecordingControl : COrvControl
@@ -76,7 +80,8 @@ protected:
         m_lower.Show(false);
         m_upper.Show(false);
         // The layers overlap exactly; both controls lie under client (150, 20).
-        for (auto* c : {&m_a, &m_b}) {
+        for (auto* c : {&m_a, &m_b})
+        {
             ASSERT_TRUE(c->CreateBase(OrvRect{40, 10, 80, 40}, 'test', 0));
             c->Show(false);
         }
@@ -112,7 +117,8 @@ protected:
 TEST_F(EditorInputTest, PressesGoToTheTopmostLayerUnderThePointerFirst)
 {
     Send(WM_LBUTTONDOWN, 150, 20, MK_CONTROL);
-    EXPECT_EQ(m_log, (std::vector<Event>{{"b.down", 10, 10, kModifierCtrl}})) << "control coordinates, Ctrl from the key flags";
+    EXPECT_EQ(m_log, (std::vector<Event>{{"b.down", 10, 10, kModifierCtrl}}))
+        << "control coordinates, Ctrl from the key flags";
     m_log.clear();
     m_b.consume = false;
     Send(WM_LBUTTONDOWN, 150, 20);
@@ -132,11 +138,12 @@ TEST_F(EditorInputTest, TheCaptureHolderGetsEverythingUntilItLetsGo)
     Send(WM_LBUTTONDOWN, 150, 20);
     ASSERT_EQ(g_pOrvMouse->GetCaptureListener(), &m_b);
     EXPECT_EQ(GetCapture(), m_editor.GetHandle());
-    Send(WM_MOUSEMOVE, 10, 70);      // over no layer
-    Send(WM_MOUSEMOVE, 1000, -50);   // outside the window
+    Send(WM_MOUSEMOVE, 10, 70);     // over no layer
+    Send(WM_MOUSEMOVE, 1000, -50);  // outside the window
     Send(WM_LBUTTONUP, 1000, -50);
-    EXPECT_EQ(m_log, (std::vector<Event>{{"b.down", 10, 10, 0}, {"b.move", -130, 60, 0}, {"b.move", 860, -60, 0},
-                         {"b.lost", 0, 0, 0}, {"b.up", 860, -60, 0}}));
+    EXPECT_EQ(m_log,
+        (std::vector<Event>{{"b.down", 10, 10, 0}, {"b.move", -130, 60, 0}, {"b.move", 860, -60, 0},
+            {"b.lost", 0, 0, 0}, {"b.up", 860, -60, 0}}));
     EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
 
     // Win32 taking the capture away ends it once; an unconsumed release ends any capture.
@@ -148,8 +155,8 @@ TEST_F(EditorInputTest, TheCaptureHolderGetsEverythingUntilItLetsGo)
     m_b.consume = false;
     g_pOrvMouse->SetCapture(&m_b, nullptr);
     Send(WM_LBUTTONUP, 150, 20);
-    EXPECT_EQ(m_log, (std::vector<Event>{{"b.down", 10, 10, 0}, {"b.lost", 0, 0, 0}, {"b.up", 10, 10, 0},
-                         {"b.lost", 0, 0, 0}}));
+    EXPECT_EQ(m_log,
+        (std::vector<Event>{{"b.down", 10, 10, 0}, {"b.lost", 0, 0, 0}, {"b.up", 10, 10, 0}, {"b.lost", 0, 0, 0}}));
     EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
 }
 
@@ -205,21 +212,31 @@ TEST_F(EditorInputTest, KeysOfTheKeyWindowArriveAsToolkitKeyCodes)
         WPARAM key;
         LPARAM flags;
     } posted[] = {
-        {WM_KEYDOWN, VK_LEFT, 0}, {WM_KEYDOWN, VK_LEFT, repeat}, {WM_KEYUP, VK_LEFT, 0},
-        {WM_KEYDOWN, VK_RIGHT, 0}, {WM_KEYDOWN, VK_UP, 0}, {WM_KEYDOWN, VK_DOWN, 0},
-        {WM_KEYDOWN, VK_DELETE, 0}, {WM_KEYDOWN, VK_ESCAPE, 0}, {WM_KEYDOWN, VK_RETURN, 0},
-        {WM_KEYDOWN, 0x1C, 0}, {WM_KEYDOWN, 0x7F, 0},  // raw codes of the arrows' and Delete's numbers
-        {WM_CHAR, 'a', 0}, {WM_CHAR, 10, 0}, {WM_CHAR, 200, 0},
+        {WM_KEYDOWN, VK_LEFT, 0},
+        {WM_KEYDOWN, VK_LEFT, repeat},
+        {WM_KEYUP, VK_LEFT, 0},
+        {WM_KEYDOWN, VK_RIGHT, 0},
+        {WM_KEYDOWN, VK_UP, 0},
+        {WM_KEYDOWN, VK_DOWN, 0},
+        {WM_KEYDOWN, VK_DELETE, 0},
+        {WM_KEYDOWN, VK_ESCAPE, 0},
+        {WM_KEYDOWN, VK_RETURN, 0},
+        {WM_KEYDOWN, 0x1C, 0},
+        {WM_KEYDOWN, 0x7F, 0},  // raw codes of the arrows' and Delete's numbers
+        {WM_CHAR, 'a', 0},
+        {WM_CHAR, 10, 0},
+        {WM_CHAR, 200, 0},
     };
     for (const auto& p : posted)
         PostMessageA(keys, p.message, p.key, p.flags);
     m_log.clear();
     PumpMessages();
     const int shift = kModifierShift;
-    EXPECT_EQ(m_log, (std::vector<Event>{{"b.key", 28, shift, 0}, {"b.repeat", 28, shift, 0}, {"b.keyup", 28, shift, 0},
-                         {"b.key", 29, shift, 0}, {"b.key", 30, shift, 0}, {"b.key", 31, shift, 0},
-                         {"b.key", 127, shift, 0}, {"b.key", 27, shift, 0}, {"b.key", 13, shift, 0},
-                         {"b.key", 0, shift, 0}, {"b.key", 0, shift, 0}, {"b.char", 'a', 0, 0}}));
+    EXPECT_EQ(m_log,
+        (std::vector<Event>{{"b.key", 28, shift, 0}, {"b.repeat", 28, shift, 0}, {"b.keyup", 28, shift, 0},
+            {"b.key", 29, shift, 0}, {"b.key", 30, shift, 0}, {"b.key", 31, shift, 0}, {"b.key", 127, shift, 0},
+            {"b.key", 27, shift, 0}, {"b.key", 13, shift, 0}, {"b.key", 0, shift, 0}, {"b.key", 0, shift, 0},
+            {"b.char", 'a', 0, 0}}));
 
     // Another holder: the old one hears it lost the focus before the new one gets it.
     m_log.clear();

@@ -18,7 +18,8 @@
 #include "base/COrvLocks.h"
 #include "dsp/EffectParams.h"
 
-namespace {
+namespace
+{
 
 std::mutex g_callersGuard;
 std::set<DWORD> g_hostCallers;
@@ -65,19 +66,23 @@ TEST(EditorStress, AudioUiAndIdleThreadsRunTogetherWithoutDeadlockOrHostCallsFro
     ASSERT_TRUE(editor.open(host));
     editor.idle();
 
-    nuvq_test::AudioLoop audio(plugin, 0.1f, [&plugin](int n) {
-        if (n % 16 == 0)
-            plugin.setParameter(kParamFxType, static_cast<float>((n / 16) % 20) / 19.0f);
-        if (n % 24 == 0)
-            nuvq_test::SendProgramChange(plugin, n / 24);
-    });
+    nuvq_test::AudioLoop audio(plugin, 0.1f,
+        [&plugin](int n)
+        {
+            if (n % 16 == 0)
+                plugin.setParameter(kParamFxType, static_cast<float>((n / 16) % 20) / 19.0f);
+            if (n % 24 == 0)
+                nuvq_test::SendProgramChange(plugin, n / 24);
+        });
 
     const ULONGLONG end = GetTickCount64() + 10000;
     int moves = 0;
-    while (GetTickCount64() < end) {
+    while (GetTickCount64() < end)
+    {
         const int x = moves % TickingEditor::kWidth;
         SendMessageA(editor.GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, 40));
-        if (moves % 50 == 0) {
+        if (moves % 50 == 0)
+        {
             SendMessageA(editor.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 40));
             SendMessageA(editor.GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(x, 40));
             InvalidateRect(editor.GetHandle(), nullptr, FALSE);

@@ -53,7 +53,8 @@ private:
 inline HWND MakeHostWindow()
 {
     static bool registered = false;
-    if (!registered) {
+    if (!registered)
+    {
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -70,7 +71,8 @@ inline HWND MakeHostWindow()
 inline void PumpMessages()
 {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -82,13 +84,18 @@ class DeadlockWatchdog
 {
 public:
     DeadlockWatchdog(const char* what, DWORD limitMs)
-        : m_done(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_thread([this, what, limitMs] {
-              if (WaitForSingleObject(m_done, limitMs) != WAIT_OBJECT_0) {
-                  std::fprintf(stderr, "%s: no progress for %lu ms: deadlock\n", what, static_cast<unsigned long>(limitMs));
-                  std::fflush(stderr);
-                  TerminateProcess(GetCurrentProcess(), 3);
-              }
-          })
+        : m_done(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          m_thread(
+              [this, what, limitMs]
+              {
+                  if (WaitForSingleObject(m_done, limitMs) != WAIT_OBJECT_0)
+                  {
+                      std::fprintf(
+                          stderr, "%s: no progress for %lu ms: deadlock\n", what, static_cast<unsigned long>(limitMs));
+                      std::fflush(stderr);
+                      TerminateProcess(GetCurrentProcess(), 3);
+                  }
+              })
     {
     }
     ~DeadlockWatchdog()

@@ -13,7 +13,10 @@ class RecordingWindow : public COrvWindow
 public:
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 100;
-    void PresentRect(const OrvRect* rect) override { presented.push_back(rect ? *rect : OrvRect{0, 0, kWidth, kHeight}); }
+    void PresentRect(const OrvRect* rect) override
+    {
+        presented.push_back(rect ? *rect : OrvRect{0, 0, kWidth, kHeight});
+    }
     void GetClientRect(OrvRect* out) override
     {
         if (out != nullptr)
