@@ -36,6 +36,18 @@ void ClosePopup(Layer*& layer)
     layer = nullptr;
 }
 
+// Closes a pop-up that covers the whole window: out of the stack, destroyed and deleted; the
+// window composes all of itself again.
+template <class Layer>
+void CloseWholeWindowPopup(COrvWindow* window, Layer*& layer)
+{
+    window->RemoveLayer(layer, false);
+    layer->Destroy();
+    delete layer;
+    layer = nullptr;
+    window->AddDirtyRect(nullptr);
+}
+
 // A panel built after a pop-up opened goes on top of the window's stack; the pop-up goes back
 // above it, so that it stays seen and reachable.
 void KeepAbove(COrvWindow* window, COrvWindowLayer* layer, const COrvWindowLayer* panel)
@@ -175,11 +187,7 @@ void CR4417FxVstEditor::SyncAboutLayer()
     }
     else if (!m_bAboutWanted && m_pAboutLayer != nullptr)
     {
-        RemoveLayer(m_pAboutLayer, false);
-        m_pAboutLayer->Destroy();
-        delete m_pAboutLayer;
-        m_pAboutLayer = nullptr;
-        AddDirtyRect(nullptr);
+        CloseWholeWindowPopup(this, m_pAboutLayer);
         RefreshLayers(false);
     }
 }
@@ -215,12 +223,8 @@ void CR4417FxVstEditor::SyncProgListLayer()
     }
     else if (!m_bProgListWanted && m_pProgListLayer != nullptr)
     {
-        RemoveLayer(m_pProgListLayer, false);
-        m_pProgListLayer->Destroy();
-        delete m_pProgListLayer;
-        m_pProgListLayer = nullptr;
         // The panel under it is whole in its own buffer: the window only composes again.
-        AddDirtyRect(nullptr);
+        CloseWholeWindowPopup(this, m_pProgListLayer);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "dsp/common/DspText.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/panels/FxControlFactory.h"
+#include "editor/LayerRefresh.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvMouse.h"
@@ -378,17 +379,7 @@ void CR4417FxControlLayer::Refresh()
         controls[i]->Update(true, false);
 }
 
-void CR4417FxControlLayer::RequestRefresh(bool immediate)
-{
-    if (!immediate)
-    {
-        m_bRefreshPending = true;
-        return;
-    }
-    m_bRefreshPending = false;
-    Refresh();
-    Redraw(false);
-}
+void CR4417FxControlLayer::RequestRefresh(bool immediate) { RequestLayerRefresh(*this, m_bRefreshPending, immediate); }
 
 void CR4417FxControlLayer::OnIdle(uint32_t elapsedMs)
 {

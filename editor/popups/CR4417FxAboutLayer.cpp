@@ -7,6 +7,7 @@
 #include "core/CPVNInstallerInfo.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/skins/BitmapIds.h"
+#include "editor/LayerRefresh.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvMouse.h"
@@ -36,17 +37,7 @@ void CR4417FxAboutLayer::OnIdle(uint32_t)
         RequestRefresh(true);
 }
 
-void CR4417FxAboutLayer::RequestRefresh(bool immediate)
-{
-    if (!immediate)
-    {
-        m_bRefreshPending = true;
-        return;
-    }
-    m_bRefreshPending = false;
-    Refresh();
-    Redraw(false);
-}
+void CR4417FxAboutLayer::RequestRefresh(bool immediate) { RequestLayerRefresh(*this, m_bRefreshPending, immediate); }
 
 void CR4417FxAboutLayer::GetInstallerLine(char (&text)[128]) const
 {

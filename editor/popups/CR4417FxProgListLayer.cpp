@@ -7,6 +7,7 @@
 #include "core/CR4417FxVst.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/skins/PanelLayouts.h"
+#include "editor/LayerRefresh.h"
 #include "base/COrvFile.h"
 #include "base/COrvLocks.h"
 #include "base/OrvTrace.h"
@@ -204,16 +205,7 @@ void CR4417FxProgListLayer::OnProgramChanged(int32_t program, bool redraw)
 
 void CR4417FxProgListLayer::OnProgramNameChanged() { RequestRefresh(false); }
 
-void CR4417FxProgListLayer::RequestRefresh(bool immediate)
-{
-    if (!immediate)
-    {
-        m_bRefreshPending = true;
-        return;
-    }
-    Refresh();
-    Redraw(false);
-}
+void CR4417FxProgListLayer::RequestRefresh(bool immediate) { RequestLayerRefresh(*this, m_bRefreshPending, immediate); }
 
 void CR4417FxProgListLayer::OnIdle(uint32_t elapsedMs)
 {
@@ -523,16 +515,12 @@ void CR4417FxProgListLayer::OnOrvFileDialogResult(COrvFileDialog* dialog, int32_
     switch (user)
     {
     case kUserLoadBank:
-        LoadFile(dialog, false);
-        break;
     case kUserLoadProg:
-        LoadFile(dialog, true);
+        LoadFile(dialog, user == kUserLoadProg);
         break;
     case kUserSaveBank:
-        SaveFile(dialog, false);
-        break;
     case kUserSaveProg:
-        SaveFile(dialog, true);
+        SaveFile(dialog, user == kUserSaveProg);
         break;
     default:
         break;

@@ -60,27 +60,20 @@ enum class EndWay
     kEditorClosed,
 };
 
-const char* NameOf(EndWay way)
+// Every way a drag can end, with the name its trace shows.
+const struct
 {
-    switch (way)
-    {
-    case EndWay::kRelease:
-        return "release";
-    case EndWay::kCaptureTaken:
-        return "capture_taken";
-    case EndWay::kCancelMode:
-        return "cancel_mode";
-    case EndWay::kEffectChange:
-        return "effect_change";
-    case EndWay::kMidiProgramChange:
-        return "midi_program_change";
-    case EndWay::kChunkLoad:
-        return "chunk_load";
-    case EndWay::kEditorClosed:
-        return "editor_closed";
-    }
-    return "?";
-}
+    EndWay way;
+    const char* name;
+} kEndWays[] = {
+    {EndWay::kRelease, "release"},
+    {EndWay::kCaptureTaken, "capture_taken"},
+    {EndWay::kCancelMode, "cancel_mode"},
+    {EndWay::kEffectChange, "effect_change"},
+    {EndWay::kMidiProgramChange, "midi_program_change"},
+    {EndWay::kChunkLoad, "chunk_load"},
+    {EndWay::kEditorClosed, "editor_closed"},
+};
 
 const ControlCase kControls[] = {
     {"knob", 1, &RowIn(nuvq::skins::kCommonRows, "cknb", 0), 0, -4, false},
@@ -272,13 +265,11 @@ protected:
 
 TEST_F(HostGesture, EveryControlKindClosesItsGestureOnceHoweverTheDragEnds)
 {
-    const EndWay ways[] = {EndWay::kRelease, EndWay::kCaptureTaken, EndWay::kCancelMode, EndWay::kEffectChange,
-        EndWay::kMidiProgramChange, EndWay::kChunkLoad, EndWay::kEditorClosed};
     for (const ControlCase& c : kControls)
     {
-        for (EndWay way : ways)
+        for (const auto& [way, wayName] : kEndWays)
         {
-            SCOPED_TRACE(std::string(c.name) + " / " + NameOf(way));
+            SCOPED_TRACE(std::string(c.name) + " / " + wayName);
             ShowEffect(c.effectType);
             m_chunk = m_host.GetChunk(true);
             POINT at{};
@@ -305,8 +296,6 @@ TEST_F(HostGesture, EveryControlKindClosesItsGestureOnceHoweverTheDragEnds)
 TEST_F(HostGesture, AThousandRandomGesturesInterleavedWithHostEventsLeaveNoneOpen)
 {
     const ControlCase common[] = {kControls[0], kControls[2], kControls[3]};
-    const EndWay ways[] = {EndWay::kRelease, EndWay::kCaptureTaken, EndWay::kCancelMode, EndWay::kEffectChange,
-        EndWay::kMidiProgramChange, EndWay::kChunkLoad, EndWay::kEditorClosed};
     std::mt19937 random(20261215);
     m_host.ClearRecords();
     std::vector<VstTestHost::CallbackRecord> all;
@@ -314,7 +303,7 @@ TEST_F(HostGesture, AThousandRandomGesturesInterleavedWithHostEventsLeaveNoneOpe
     for (int gesture = 0; gesture < 1000; ++gesture)
     {
         const ControlCase& c = common[random() % 3];
-        const EndWay way = ways[random() % 7];
+        const EndWay way = kEndWays[random() % 7].way;
         m_chunk = m_host.GetChunk(true);
         POINT at{};
         if (!m_window->IsOpen())

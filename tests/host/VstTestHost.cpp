@@ -602,28 +602,29 @@ void VstTestHost::AfterProcess(VstInt32 frames)
     }
 }
 
-void VstTestHost::ProcessReplacing(const float* inL, const float* inR, float* outL, float* outR, VstInt32 frames)
+void VstTestHost::Process(
+    AEffectProcessProc process, const float* inL, const float* inR, float* outL, float* outR, VstInt32 frames)
 {
-    if (effect_ == nullptr || effect_->processReplacing == nullptr)
+    if (process == nullptr)
         return;
     float* inputs[2] = {const_cast<float*>(inL), const_cast<float*>(inR)};
     float* outputs[2] = {outL, outR};
     ++t_processDepth;
-    effect_->processReplacing(effect_, inputs, outputs, frames);
+    process(effect_, inputs, outputs, frames);
     --t_processDepth;
     AfterProcess(frames);
 }
 
+void VstTestHost::ProcessReplacing(const float* inL, const float* inR, float* outL, float* outR, VstInt32 frames)
+{
+    if (effect_ != nullptr)
+        Process(effect_->processReplacing, inL, inR, outL, outR, frames);
+}
+
 void VstTestHost::ProcessAccumulating(const float* inL, const float* inR, float* outL, float* outR, VstInt32 frames)
 {
-    if (effect_ == nullptr || effect_->process == nullptr)
-        return;
-    float* inputs[2] = {const_cast<float*>(inL), const_cast<float*>(inR)};
-    float* outputs[2] = {outL, outR};
-    ++t_processDepth;
-    effect_->process(effect_, inputs, outputs, frames);
-    --t_processDepth;
-    AfterProcess(frames);
+    if (effect_ != nullptr)
+        Process(effect_->process, inL, inR, outL, outR, frames);
 }
 
 void VstTestHost::Render(const std::vector<float>& inL, const std::vector<float>& inR, std::vector<float>& outL,

@@ -164,6 +164,10 @@ private:
     VstIntPtr OnCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     LoadStatus Start(EntryProc entry, const std::string& what);
     void Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
+    // One block through process, one of the effect's two processing entries (none: nothing
+    // happens), counted as the audio thread's.
+    void Process(
+        AEffectProcessProc process, const float* inL, const float* inR, float* outL, float* outR, VstInt32 frames);
     void AfterProcess(VstInt32 frames);
 
     void* library_ = nullptr;  // HMODULE

@@ -29,13 +29,7 @@ class NoEffectPanel : public PanelTest<CFx000ControlLayer>
 TEST_F(NoEffectPanel, ControlsSitWhereTheRowsSayAndMapToTheirParameters)
 {
     Open(kSkinMainLeft);
-    const struct
-    {
-        COrvControl* control;
-        const char* kind;
-        int index;
-        int32_t param;
-    } cases[] = {
+    const PlacedControl cases[] = {
         {m_panel->GetDryWetKnob(), "cknb", 0, 1},
         {m_panel->GetGainFader(0), "chfd", 0, 2},
         {m_panel->GetGainFader(1), "chfd", 1, 3},
@@ -48,18 +42,7 @@ TEST_F(NoEffectPanel, ControlsSitWhereTheRowsSayAndMapToTheirParameters)
         {m_panel->GetLogo(), "cswi", 0, -1},
     };
     for (const auto& c : cases)
-    {
-        ASSERT_NE(c.control, nullptr) << c.kind << c.index;
-        const ControlRow* row = nullptr;
-        for (const ControlRow& r : kCommonRows)
-            if (r.kind == Tag(*reinterpret_cast<const char(*)[5]>(c.kind)) && r.index == c.index)
-                row = &r;
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(c.control->GetRect().left, row->x) << c.kind << c.index;
-        EXPECT_EQ(c.control->GetRect().top, row->y) << c.kind << c.index;
-        EXPECT_EQ(m_panel->GetControlParam(row->kind, row->index), c.param) << c.kind << c.index;
-        EXPECT_EQ(row->param, c.param) << "the row and the panel agree on " << c.kind << c.index;
-    }
+        ExpectOnRow(*m_panel, kCommonRows, c);
     EXPECT_EQ(m_panel->GetControlParam(Tag("chfd"), 2), -1);
     EXPECT_EQ(m_panel->GetControlParam(Tag("knob"), 0), -1);
 }

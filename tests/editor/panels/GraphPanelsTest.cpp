@@ -210,18 +210,8 @@ TEST_F(EqPanel, ControlsSitOnTheirRowsAndMoveTheSelectedBandsParameters)
             Idle();
         }
         for (const auto& c : cases)
-        {
-            ASSERT_NE(c.control, nullptr) << c.kind << c.index;
-            const ControlRow& row = RowOf(kFx007Rows, *reinterpret_cast<const char(*)[5]>(c.kind), c.index);
-            EXPECT_EQ(c.control->GetRect().left, row.x) << c.kind << c.index;
-            EXPECT_EQ(c.control->GetRect().top, row.y) << c.kind << c.index;
-            EXPECT_EQ(P().GetControlParam(row.kind, row.index), selected == 0 ? c.band1 : c.band4)
-                << c.kind << c.index << " band " << selected + 1;
-            if (selected == 0)
-            {
-                EXPECT_EQ(row.param, c.band1) << "the row and the panel agree on " << c.kind << c.index;
-            }
-        }
+            ExpectOnRow(P(), kFx007Rows, {c.control, c.kind, c.index, selected == 0 ? c.band1 : c.band4}, selected == 0,
+                " band " + std::to_string(selected + 1));
     }
     EXPECT_EQ(P().GetControlParam(Tag("knob"), 4), -1);
     EXPECT_EQ(P().GetControlParam(Tag("cknb"), 0), 1) << "the common controls stay the base's";
@@ -397,13 +387,7 @@ protected:
 TEST_F(OverDrivePanel, ControlsSitOnTheirRowsAndMapToTheirParameters)
 {
     Open(kSkinMainLeft);
-    const struct
-    {
-        COrvControl* control;
-        const char* kind;
-        int index;
-        int32_t param;
-    } cases[] = {
+    const PlacedControl cases[] = {
         {P().GetKnob(0), "knob", 0, 37},
         {P().GetKnob(1), "knob", 1, 36},
         {P().GetKnob(2), "knob", 2, 47},
@@ -415,14 +399,7 @@ TEST_F(OverDrivePanel, ControlsSitOnTheirRowsAndMapToTheirParameters)
         {P().GetGraph(), "eqgr", 0, -1},
     };
     for (const auto& c : cases)
-    {
-        ASSERT_NE(c.control, nullptr) << c.kind << c.index;
-        const ControlRow& row = RowOf(kFx006Rows, *reinterpret_cast<const char(*)[5]>(c.kind), c.index);
-        EXPECT_EQ(c.control->GetRect().left, row.x) << c.kind << c.index;
-        EXPECT_EQ(c.control->GetRect().top, row.y) << c.kind << c.index;
-        EXPECT_EQ(P().GetControlParam(row.kind, row.index), c.param) << c.kind << c.index;
-        EXPECT_EQ(row.param, c.param) << "the row and the panel agree on " << c.kind << c.index;
-    }
+        ExpectOnRow(P(), kFx006Rows, c);
     EXPECT_EQ(P().GetBackBitmap(kSkinZr77Right), m_table[kFx006BackMainLeft + kSkinZr77Right]);
 }
 
@@ -651,17 +628,7 @@ TEST_F(MultitapPanel, ControlsSitOnTheirRowsAndMoveTheSelectedTapsParameters)
     {
         P().SelectTap(tap, false);
         for (const auto& c : cases)
-        {
-            ASSERT_NE(c.control, nullptr) << c.kind << c.index;
-            const ControlRow& row = RowOf(kFx018Rows, *reinterpret_cast<const char(*)[5]>(c.kind), c.index);
-            EXPECT_EQ(c.control->GetRect().left, row.x) << c.kind << c.index;
-            EXPECT_EQ(c.control->GetRect().top, row.y) << c.kind << c.index;
-            EXPECT_EQ(P().GetControlParam(row.kind, row.index), tap == 0 ? c.tap1 : c.tap3) << c.kind << c.index;
-            if (tap == 0)
-            {
-                EXPECT_EQ(row.param, c.tap1) << "the row and the panel agree on " << c.kind << c.index;
-            }
-        }
+            ExpectOnRow(P(), kFx018Rows, {c.control, c.kind, c.index, tap == 0 ? c.tap1 : c.tap3}, tap == 0);
     }
     EXPECT_EQ(P().GetBackBitmap(kSkinVndx4Right), m_table[kFx018BackMainLeft + kSkinVndx4Right]);
 }

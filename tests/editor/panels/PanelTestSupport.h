@@ -15,6 +15,7 @@
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
 #include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/panels/FxPanelParts.h"
 #include "tests/toolkit/controls/ControlTestSupport.h"
 
 namespace nuvq::paneltest
@@ -177,5 +178,33 @@ protected:
     COrvBmp* m_table[kNumBitmaps] = {};
     std::unique_ptr<Panel> m_panel;
 };
+
+// A panel's control, the layout row that should place it (kind, index) and the parameter the
+// panel maps it to (-1: none).
+struct PlacedControl
+{
+    COrvControl* control;
+    const char* kind;  // the row's four letters
+    int index;
+    int32_t param;
+};
+
+// The control sits on its row's corner and the panel maps it to its parameter; with rowAgrees
+// the row names that parameter too (a row holds the parameter of the panel's first state only).
+template <class Panel, size_t N>
+void ExpectOnRow(Panel& panel, const ControlRow (&rows)[N], const PlacedControl& c, bool rowAgrees = true,
+    const std::string& note = std::string())
+{
+    ASSERT_NE(c.control, nullptr) << c.kind << c.index;
+    const ControlRow* row = FxRowOf(rows, Tag(*reinterpret_cast<const char(*)[5]>(c.kind)), c.index);
+    ASSERT_NE(row, nullptr) << c.kind << c.index;
+    EXPECT_EQ(c.control->GetRect().left, row->x) << c.kind << c.index;
+    EXPECT_EQ(c.control->GetRect().top, row->y) << c.kind << c.index;
+    EXPECT_EQ(panel.GetControlParam(row->kind, row->index), c.param) << c.kind << c.index << note;
+    if (rowAgrees)
+    {
+        EXPECT_EQ(row->param, c.param) << "the row and the panel agree on " << c.kind << c.index;
+    }
+}
 
 }  // namespace nuvq::paneltest
