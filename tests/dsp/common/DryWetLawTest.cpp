@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "Spectrum.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx013Dsp.h"
 #include "dsp/effects/CFx014Dsp.h"
@@ -106,10 +107,7 @@ DryWetGains MeasureMultitap(float dryWet)
     for (int level : {39, 43, 47})
         dsp->SetParameter(level, 0.0f, 0);
     dsp->SetParameter(49, 0.5f, 0);  // no feedback
-    RunConstant(*dsp, 0.0f, 0.0f, 48000);
-    StereoBuffer in(128), out(128);
-    in.left[0] = in.right[0] = 0.5f;
-    ProcessStereoBlock(*dsp, in, out);
+    const StereoBuffer out = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 128);
     return DryWetGains{(out.left[49] + out.left[50]) / (0.75f * 0.5f), out.right[0] / 0.5f};
 }
 
@@ -149,10 +147,7 @@ DryWetGains MeasureStereoCross(float dryWet)
     dsp->SetParameter(kParamDryWet, dryWet, 0);
     dsp->SetParameter(33, 1.0f / 680.0f, 0);
     dsp->SetParameter(35, 0.5f, 0);
-    RunConstant(*dsp, 0.0f, 0.0f, 48000);
-    StereoBuffer in(64), out(64);
-    in.left[0] = in.right[0] = 0.5f;
-    ProcessStereoBlock(*dsp, in, out);
+    const StereoBuffer out = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 64);
     const double pass = 0.5 * (1.0 + std::exp(-2.0 * 3.14159265358979323846 / 48000.0));
     return DryWetGains{static_cast<float>(out.left[48] / (0.5 * pass)), out.right[0] / 0.5f};
 }
@@ -165,10 +160,7 @@ DryWetGains MeasureLcr(float dryWet)
     dsp->SetParameter(kParamDryWet, dryWet, 0);
     dsp->SetParameter(40, 0.0f, 0);
     dsp->SetParameter(42, 1.0f, 0);
-    RunConstant(*dsp, 0.0f, 0.0f, 48000);
-    StereoBuffer in(6016), out(6016);
-    in.left[0] = in.right[0] = 0.25f;
-    ProcessStereoBlock(*dsp, in, out);
+    const StereoBuffer out = spectrum::ImpulseResponse(*dsp, 48000, 0.25f, 0.25f, 6016);
     return DryWetGains{out.right[6000] / 0.5f, out.left[0] / 0.25f};
 }
 
@@ -181,10 +173,7 @@ DryWetGains MeasureDecimator(float dryWet)
     dsp->SetParameter(32, 0.0f, 0);
     dsp->SetParameter(33, 1.0f, 0);
     dsp->SetParameter(34, 1.0f, 0);
-    RunConstant(*dsp, 0.0f, 0.0f, 48000);
-    StereoBuffer in(16), out(16);
-    in.left[0] = in.right[0] = 0.5f;
-    ProcessStereoBlock(*dsp, in, out);
+    const StereoBuffer out = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 16);
     return DryWetGains{out.left[1] / 0.5f, out.right[0] / 0.5f};
 }
 

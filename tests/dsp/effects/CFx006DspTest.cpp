@@ -224,34 +224,24 @@ TEST(CFx006Dsp, OwnParameterTable)
 TEST(CFx006Dsp, StoredValuesAndQuantisedSwitches)
 {
     auto dsp = Make(48000.0f);
-    const struct
-    {
-        int index;
-        float value, returned;
-    } cases[] = {
-        {32, 0.4999f, 0.0f},
-        {32, 0.5f, 1.0f},
-        {32, 1.0f, 1.0f},
-        {33, 0.4999f, 0.0f},
-        {33, 0.5f, 1.0f},
-        {35, 0.7f, 1.0f},
-        {35, 0.2f, 0.0f},
-        {48, 0.5f, 1.0f},
-        {48, 0.49f, 0.0f},
-        {36, 0.3f, 0.3f},
-        {34, 0.8f, 0.8f},
-        {44, 0.25f, 0.25f},
-        {20, 0.5f, 0.5f},
-        {16, 0.55f, 7.0f / 12.0f},
-    };
-    for (const auto& c : cases)
-    {
-        EXPECT_FLOAT_EQ(dsp->SetParameter(c.index, c.value, 0), c.returned) << c.index << " = " << c.value;
-        if (c.index >= 32)
+    response::ExpectStoredValues(*dsp,
         {
-            EXPECT_EQ(dsp->GetParameter(c.index), c.value) << "the raw value is kept";
-        }
-    }
+            {32, 0.4999f, 0.0f},
+            {32, 0.5f, 1.0f},
+            {32, 1.0f, 1.0f},
+            {33, 0.4999f, 0.0f},
+            {33, 0.5f, 1.0f},
+            {35, 0.7f, 1.0f},
+            {35, 0.2f, 0.0f},
+            {48, 0.5f, 1.0f},
+            {48, 0.49f, 0.0f},
+            {36, 0.3f, 0.3f},
+            {34, 0.8f, 0.8f},
+            {44, 0.25f, 0.25f},
+            {20, 0.5f, 0.5f},
+            {16, 0.55f, 7.0f / 12.0f},
+        },
+        32);
     // A NaN is refused: the parameter keeps its value, and the stored value says so.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(dsp->SetParameter(36, nan, 0), 0.3f);

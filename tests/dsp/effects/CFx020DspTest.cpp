@@ -34,36 +34,24 @@ std::unique_ptr<CFx020Dsp> StaticDelay(float ms, float dryWet, float rate = kRat
     return dsp;
 }
 
-struct DelayTrack
-{
-    std::vector<double> left, right;
-};
-
 // The delay of each channel, frame by frame. With Dry/Wet +100 and no feedback the output is the
 // input d samples ago, so a slow ramp through the effect turns the output into the delay.
-DelayTrack TrackDelays(CFx020Dsp& dsp, size_t frames)
+Trajectory TrackDelays(CFx020Dsp& dsp, size_t frames)
 {
     const size_t settle = 24000;
     const size_t total = settle + frames;
     const double slope = 1.9 / static_cast<double>(total);
-    const size_t block = 4096;
-    StereoBuffer in(block), out(block);
-    DelayTrack track;
-    for (size_t start = 0; start < total; start += block)
-    {
-        for (size_t i = 0; i < block; ++i)
-            in.left[i] = in.right[i] = static_cast<float>(-0.95 + slope * static_cast<double>(start + i));
-        ProcessStereoBlock(dsp, in, out);
-        for (size_t i = 0; i < block && start + i < total; ++i)
+    Trajectory track;
+    RunTracked(
+        dsp, total, [&](size_t n) { return static_cast<float>(-0.95 + slope * static_cast<double>(n)); },
+        [&](size_t n, float l, float r)
         {
-            const size_t n = start + i;
             if (n < settle)
-                continue;
+                return;
             // y = -0.95 + slope (n - d)
-            track.left.push_back(static_cast<double>(n) - (out.left[i] + 0.95) / slope);
-            track.right.push_back(static_cast<double>(n) - (out.right[i] + 0.95) / slope);
-        }
-    }
+            track.left.push_back(static_cast<double>(n) - (l + 0.95) / slope);
+            track.right.push_back(static_cast<double>(n) - (r + 0.95) / slope);
+        });
     return track;
 }
 
@@ -97,16 +85,7 @@ TEST(Flanger, ParameterTable)
             {42, "Feedback", "", 0.25f, {}, "- 50.0"},
             {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
         });
-    for (int i = 32; i <= 43; ++i)
-        EXPECT_EQ(dsp->GetParameter(i), dsp->GetParameterDefault(i)) << "parameter " << i;
-    for (int i = 44; i < 64; ++i)
-    {
-        EXPECT_EQ(Name(*dsp, i), "");
-        EXPECT_EQ(Label(*dsp, i), "");
-        EXPECT_EQ(Display(*dsp, i, 0.5f), "");
-        EXPECT_EQ(dsp->GetParameter(i), 0.0f);
-        EXPECT_EQ(dsp->GetParameterDefault(i), 0.0f);
-    }
+    response::ExpectOwnRowsAtDefaultsThenUnused(*dsp, 32, 43);
 
     // Texts across the ranges.
     response::ExpectDisplays(*dsp,
@@ -149,14 +128,8 @@ TEST(Flanger, LfoPeriodMatchesTheRateText)
     {
         SCOPED_TRACE(c.what);
         auto dsp = SweepingFlanger();
-        ApplyLfoRateCase(*dsp, CFx020Dsp::kLfoFreq, c);
-
-        const double textHz = RateFromTexts(*dsp, CFx020Dsp::kLfoFreq, c.hostBpm);
-        EXPECT_NEAR(textHz, c.expectHz, 1e-3 * c.expectHz);
-        const size_t frames = static_cast<size_t>(3.5 * kRate / textHz);
-        const DelayTrack track = TrackDelays(*dsp, frames);
-        const double period = MeanPeriod(UpwardCrossings(track.left));
-        EXPECT_NEAR(period, kRate / textHz, 1e-3 * kRate / textHz);
+        ExpectLfoPeriodMatchesText(
+            *dsp, CFx020Dsp::kLfoFreq, c, kRate, [&](size_t frames) { return TrackDelays(*dsp, frames).left; });
     }
 }
 
@@ -168,7 +141,7 @@ TEST(Flanger, ZModSlot0MovesTheFreeRateWithinItsRange)
     dsp->SetParameter(ZModSourceParam(0), StepToValue(9, kNumZModSources, 0), 0);  // CC1
     dsp->SetParameter(ZModAmountParam(0), 140.0f / 230.0f, 0);
     dsp->SetParameter(ZModValueParam(0), 1.0f, 0);
-    const DelayTrack track = TrackDelays(*dsp, 60000);
+    const Trajectory track = TrackDelays(*dsp, 60000);
     EXPECT_NEAR(MeanPeriod(UpwardCrossings(track.left)), kRate / 3.0, 16.0);
 
     // Pushed past the ends, the rate stays at 20 Hz and 0.02 Hz.
@@ -199,11 +172,8 @@ TEST(Flanger, RightChannelLagsByTheLrPhase)
         dsp->SetParameter(CFx020Dsp::kLfoFreq, 99.0f / 229.0f, 0);  // 2 Hz
         dsp->SetParameter(CFx020Dsp::kLfoWaveform, 1.0f, 0);
         dsp->SetParameter(CFx020Dsp::kLfoPhase, c.value, 0);
-        const DelayTrack track = TrackDelays(*dsp, 80000);
-        const std::vector<double> l = UpwardCrossings(track.left), r = UpwardCrossings(track.right);
-        const double period = MeanPeriod(l);
-        EXPECT_NEAR(period, 24000.0, 24.0);
-        EXPECT_LT(AngleDistance(LagDegrees(l, r, period), c.lagDegrees), 0.5) << "L-R phase value " << c.value;
+        SCOPED_TRACE(testing::Message() << "L-R phase value " << c.value);
+        ExpectRightLagsAt2Hz(TrackDelays(*dsp, 80000), c.lagDegrees);
     }
 }
 

@@ -31,22 +31,14 @@ std::unique_ptr<CFx023Dsp> WetPhaser(float rate = kRate)
     return dsp;
 }
 
-struct PhaseTrack
-{
-    std::vector<double> left, right;
-};
-
 // The phase of a probe at a quarter of the sample rate after the phaser, frame by frame. Each
 // all-pass section turns that probe by 2 atan(a) - pi/2, so the phase follows the coefficient
 // the LFO sweeps. For y[n] = A sin(pi n / 2 + t), atan2(y[n], y[n + 1]) = pi n / 2 + t.
-PhaseTrack TrackProbePhase(CFx023Dsp& dsp, size_t frames)
+Trajectory TrackProbePhase(CFx023Dsp& dsp, size_t frames)
 {
     const size_t settle = 24000;
-    const size_t total = settle + frames;
-    const size_t block = 4096;
     const float probe[4] = {0.0f, 0.5f, 0.0f, -0.5f};
-    StereoBuffer in(block), out(block);
-    PhaseTrack track;
+    Trajectory track;
     float prevL = 0.0f, prevR = 0.0f;
     auto unwrap = [](std::vector<double>& v, double t)
     {
@@ -54,24 +46,19 @@ PhaseTrack TrackProbePhase(CFx023Dsp& dsp, size_t frames)
             t = v.back() + std::remainder(t - v.back(), 2.0 * kPi);
         v.push_back(t);
     };
-    for (size_t start = 0; start < total; start += block)
-    {
-        for (size_t i = 0; i < block; ++i)
-            in.left[i] = in.right[i] = probe[(start + i) % 4];
-        ProcessStereoBlock(dsp, in, out);
-        for (size_t i = 0; i < block && start + i < total; ++i)
+    RunTracked(
+        dsp, settle + frames, [&](size_t n) { return probe[n % 4]; },
+        [&](size_t n, float l, float r)
         {
-            const size_t n = start + i;
             if (n > settle)
             {
                 const double quarter = static_cast<double>((n - 1) % 4) * 0.5 * kPi;
-                unwrap(track.left, std::atan2(prevL, out.left[i]) - quarter);
-                unwrap(track.right, std::atan2(prevR, out.right[i]) - quarter);
+                unwrap(track.left, std::atan2(prevL, l) - quarter);
+                unwrap(track.right, std::atan2(prevR, r) - quarter);
             }
-            prevL = out.left[i];
-            prevR = out.right[i];
-        }
-    }
+            prevL = l;
+            prevR = r;
+        });
     return track;
 }
 
@@ -143,15 +130,7 @@ TEST(Phaser, ParameterTable)
             {42, "Resonance", "", 0.7f, {}, "+ 40.0"},
             {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
         });
-    for (int i = 32; i <= 43; ++i)
-        EXPECT_EQ(dsp->GetParameter(i), dsp->GetParameterDefault(i)) << "parameter " << i;
-    for (int i = 44; i < 64; ++i)
-    {
-        EXPECT_EQ(Name(*dsp, i), "");
-        EXPECT_EQ(Label(*dsp, i), "");
-        EXPECT_EQ(Display(*dsp, i, 0.5f), "");
-        EXPECT_EQ(dsp->GetParameter(i), 0.0f);
-    }
+    response::ExpectOwnRowsAtDefaultsThenUnused(*dsp, 32, 43);
 
     response::ExpectDisplays(*dsp,
         {{32, 0.5f, "Sine"}, {34, 0.0f, "-180.0"}, {40, 1.0f, "100.0"}, {42, 0.0f, "-100.0"}, {43, 0.0f, "  0.00"},
@@ -252,12 +231,8 @@ TEST(Phaser, LfoPeriodMatchesTheRateText)
     {
         SCOPED_TRACE(c.what);
         auto dsp = SweepingPhaser();
-        ApplyLfoRateCase(*dsp, CFx023Dsp::kLfoFreq, c);
-
-        const double textHz = RateFromTexts(*dsp, CFx023Dsp::kLfoFreq, c.hostBpm);
-        EXPECT_NEAR(textHz, c.expectHz, 1e-3 * c.expectHz);
-        const PhaseTrack track = TrackProbePhase(*dsp, static_cast<size_t>(3.5 * kRate / textHz));
-        EXPECT_NEAR(MeanPeriod(UpwardCrossings(track.left)), kRate / textHz, 1e-3 * kRate / textHz);
+        ExpectLfoPeriodMatchesText(
+            *dsp, CFx023Dsp::kLfoFreq, c, kRate, [&](size_t frames) { return TrackProbePhase(*dsp, frames).left; });
     }
 }
 
@@ -273,11 +248,8 @@ TEST(Phaser, RightChannelLagsByTheLrPhase)
         auto dsp = SweepingPhaser();
         dsp->SetParameter(CFx023Dsp::kLfoFreq, 99.0f / 229.0f, 0);  // 2 Hz
         dsp->SetParameter(CFx023Dsp::kLfoPhase, c.value, 0);
-        const PhaseTrack track = TrackProbePhase(*dsp, 80000);
-        const std::vector<double> l = UpwardCrossings(track.left), r = UpwardCrossings(track.right);
-        const double period = MeanPeriod(l);
-        EXPECT_NEAR(period, 24000.0, 24.0);
-        EXPECT_LT(AngleDistance(LagDegrees(l, r, period), c.lagDegrees), 0.5) << "L-R phase value " << c.value;
+        SCOPED_TRACE(testing::Message() << "L-R phase value " << c.value);
+        ExpectRightLagsAt2Hz(TrackProbePhase(*dsp, 80000), c.lagDegrees);
     }
 }
 
@@ -313,7 +285,7 @@ TEST(Phaser, ZModSlotsMoveTheRateAndTheDepth)
         dsp->SetParameter(ZModAmountParam(0), 140.0f / 230.0f, 0);
         dsp->SetParameter(ZModValueParam(0), 1.0f, 0);
         EXPECT_EQ(Display(*dsp, 17, 140.0f / 230.0f), "1.000");
-        const PhaseTrack track = TrackProbePhase(*dsp, 60000);
+        const Trajectory track = TrackProbePhase(*dsp, 60000);
         EXPECT_NEAR(MeanPeriod(UpwardCrossings(track.left)), kRate / 3.0, 16.0);
     }
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <map>
 #include <string>
@@ -84,7 +83,7 @@ struct EchoRow
 // the left line in Stereo mode or from the right one in Cross mode, else N (heard right, fed to
 // the right line); a line's feedback scales what enters it; spread s keeps s of P on the left
 // and gives the rest to the right (N likewise). Frame -> {left, right}.
-std::map<size_t, std::pair<double, double>> ExpectedEchoes(const EchoRow& row, double passGain, size_t frames)
+Echoes ExpectedEchoes(const EchoRow& row, double passGain, size_t frames)
 {
     struct Pulse
     {
@@ -93,7 +92,7 @@ std::map<size_t, std::pair<double, double>> ExpectedEchoes(const EchoRow& row, d
         double amplitude;
     };
     std::vector<Pulse> pending = {{0, 0, row.input[0] * row.level}, {1, 0, row.input[1] * row.level}};
-    std::map<size_t, std::pair<double, double>> echoes;
+    Echoes echoes;
     while (!pending.empty())
     {
         const Pulse p = pending.back();
@@ -174,15 +173,10 @@ TEST(StereoCrossDelay, ParameterTable)
     }
 
     // Stepped values come back quantised, as the program stores them; the rest as given.
-    const struct
-    {
-        int index;
-        float value, stored;
-    } stores[] = {{kMode, 0.7f, 1.0f}, {kMode, 0.2f, 0.0f}, {kSync, 0.5f, 1.0f}, {kDelayL, 0.5f, 340.0f / 680.0f},
-        {kDelayR, 1.0f, 1.0f}, {kNote, 0.99f, 1.0f}, {kNote, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f},
-        {kSpread, 0.3f, 0.3f}, {kOver, 0.6f, 0.6f}};
-    for (const auto& s : stores)
-        EXPECT_FLOAT_EQ(dsp.SetParameter(s.index, s.value, 0), s.stored) << s.index << " at " << s.value;
+    response::ExpectStoredValues(dsp,
+        {{kMode, 0.7f, 1.0f}, {kMode, 0.2f, 0.0f}, {kSync, 0.5f, 1.0f}, {kDelayL, 0.5f, 340.0f / 680.0f},
+            {kDelayR, 1.0f, 1.0f}, {kNote, 0.99f, 1.0f}, {kNote, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f},
+            {kSpread, 0.3f, 0.3f}, {kOver, 0.6f, 0.6f}});
     EXPECT_EQ(dsp.GetParameter(kSpread), 0.3f);
     EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
     EXPECT_EQ(dsp.GetParameter(50), 0.0f);
@@ -260,20 +254,9 @@ TEST(StereoCrossDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
         const StereoBuffer out = ImpulseResponse(*dsp, frames, row.rate, row.input[0], row.input[1]);
         const auto echoes = ExpectedEchoes(row, PassGain(1.0, row.rate), frames);
         ASSERT_FALSE(echoes.empty());
-        // Each pass leaves a high-pass tail of (1 - p) of its echo (1.3e-4 at 1 Hz and 48 kHz),
-        // which the immediate loop of a length 0 gathers, and the high-pass state can come to
-        // rest where one step moves it less than half a step of the flush's grid (2^-31 / (1 -
-        // p)). The inputs are at most 0.5.
-        const double oneMinusP = 1.0 - std::exp(-2.0 * kPi / row.rate);
-        const double tolerance = 2.0 * oneMinusP + 4.0 * 0x1p-31 / oneMinusP;
-        for (size_t i = 0; i < frames; ++i)
-        {
-            const auto e = echoes.find(i);
-            const double l = e == echoes.end() ? 0.0 : e->second.first;
-            const double r = e == echoes.end() ? 0.0 : e->second.second;
-            ASSERT_NEAR(out.left[i], l, tolerance) << "frame " << i;
-            ASSERT_NEAR(out.right[i], r, tolerance) << "frame " << i;
-        }
+        // Each pass leaves a high-pass tail (1.3e-4 of its echo at 1 Hz and 48 kHz), which the
+        // immediate loop of a length 0 gathers. The inputs are at most 0.5.
+        ExpectEchoes(out, echoes, frames, HighPassTailTolerance(row.rate, 2.0));
     }
 }
 
@@ -312,10 +295,8 @@ TEST(StereoCrossDelay, FeedbackIsHeldJustBelowOne)
     }
 }
 
-// The repeats' gain at named frequencies against the one-pole sections' textbook magnitudes,
-// with p = exp(-2 pi fc / fs):
-//     low-pass   (1 - p) / |1 - p e^-jw|,   high-pass   (1 + p) / 2 |1 - e^-jw| / |1 - p e^-jw|.
-// At a corner well below fs both sit 3 dB down. Measured on sines, so that the high-pass's
+// The repeats' gain at named frequencies against the one-pole sections' textbook magnitudes
+// (DampingMagnitude). At a corner well below fs both sit 3 dB down. Measured on sines, so that the high-pass's
 // state resting in the flush's dead band (a DC of a few 1e-6) does not count.
 TEST(StereoCrossDelay, DampingFiltersHaveTheirCorners)
 {
@@ -339,22 +320,13 @@ TEST(StereoCrossDelay, DampingFiltersHaveTheirCorners)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        const double pl = row.lowPassCorner > 0.0 ? std::exp(-2.0 * kPi * row.lowPassCorner / row.rate) : 0.0;
-        const double ph = std::exp(-2.0 * kPi * row.highPassCorner / row.rate);
         for (size_t k = 0; k < row.frequencies.size(); ++k)
         {
             const double f = row.frequencies[k];
             auto dsp = MakeBare(
                 row.rate, {{kDelayL, Ms(10)}, {kHighDamp, HighDamp(row.highDamp)}, {kLowDamp, LowDamp(row.lowDamp)}});
-            const std::complex<double> z = std::polar(1.0, -2.0 * kPi * f / row.rate);
-            const double lowPass = (1.0 - pl) / std::abs(1.0 - pl * z);
-            const double highPass = 0.5 * (1.0 + ph) * std::abs(1.0 - z) / std::abs(1.0 - ph * z);
-            const double measured = SineGain(*dsp, f, row.rate);
-            EXPECT_NEAR(measured, lowPass * highPass, 1e-4 * lowPass * highPass) << f << " Hz";
-            if (k == 0 && row.cornerDb != 0.0)
-            {
-                EXPECT_NEAR(20.0 * std::log10(measured), row.cornerDb, 0.02) << "corner";
-            }
+            ExpectDamping(SineGain(*dsp, f, row.rate),
+                DampingMagnitude(f, row.rate, row.lowPassCorner, row.highPassCorner), f, k == 0 ? row.cornerDb : 0.0);
         }
     }
 }
@@ -407,15 +379,7 @@ TEST(StereoCrossDelay, SynchronisedLengthsAndTheirOverState)
         char text[kDspTextSize];
         dsp->GetParameterDisplay(kOver, text, 0.0f);
         EXPECT_STREQ(text, row.overL || row.overR ? "OVER!!" : "----");
-
-        // Whatever the tempo, the output stays finite and bounded.
-        StereoBuffer in(4096, 0.7f), out(4096);
-        for (int b = 0; b < 4; ++b)
-        {
-            ProcessStereoBlock(*dsp, in, out);
-            for (size_t i = 0; i < 4096; ++i)
-                ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << i;
-        }
+        ExpectBoundedOnHeldInput(*dsp);
     }
 }
 
@@ -473,17 +437,7 @@ TEST(StereoCrossDelay, NonFiniteInputNeverSticksInTheFeedback)
 {
     auto dsp =
         MakeBare(48000.0f, {{kDelayL, Ms(1)}, {kDelayR, Ms(0)}, {kFeedbackL, 1.0f}, {kFeedbackR, 0.0f}, {kMode, 1.0f}});
-    RunConstant(*dsp, 0.0f, 0.0f, 12000);
-    StereoBuffer in(8192), out(8192);
-    for (size_t i = 10; i < 30; ++i)
-    {
-        in.left[i] = std::numeric_limits<float>::quiet_NaN();
-        in.right[i] = -std::numeric_limits<float>::infinity();
-    }
-    in.left[100] = 0.5f;
-    ProcessStereoBlock(*dsp, in, out);
-    for (size_t i = 0; i < out.left.size(); ++i)
-        ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
+    const StereoBuffer out = RunNonFiniteBurst(*dsp, -std::numeric_limits<float>::infinity(), 0.5f, 0.0f);
     // The impulse still circulates: L line (48) to the right, then R line (0) to the left.
     EXPECT_NEAR(out.right[148], 0.5 * PassGain(1.0, 48000.0), 1e-4);
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <map>
 #include <string>
@@ -26,7 +25,6 @@ using namespace tempodelay;
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFeedbackLimit = 0.999969482421875;
 
 enum : int32_t
@@ -82,7 +80,7 @@ struct EchoRow
 // level (left and centre form A, right and centre B) and comes back into the line one sample
 // after the centre tap heard it, times the feedback and one pass of the damping. The sides are
 // (A - B) s + B on the left and (B - A) s + A on the right. Frame -> {left, right}.
-std::map<size_t, std::pair<double, double>> ExpectedEchoes(const EchoRow& row, double passGain, size_t frames)
+Echoes ExpectedEchoes(const EchoRow& row, double passGain, size_t frames)
 {
     std::map<size_t, std::pair<double, double>> ab;  // {A, B}
     double x = (row.input[0] + row.input[1]) * row.level;
@@ -99,7 +97,7 @@ std::map<size_t, std::pair<double, double>> ExpectedEchoes(const EchoRow& row, d
         if (at + row.length[2] < frames)
             ab[at + row.length[2]].second += row.tapLevel[2] * x;
     }
-    std::map<size_t, std::pair<double, double>> echoes;
+    Echoes echoes;
     for (const auto& e : ab)
     {
         const double a = e.second.first, b = e.second.second;
@@ -159,14 +157,9 @@ TEST(LcrBpmDelay, ParameterTable)
     EXPECT_STREQ(text, "+ 50.0");
 
     // Notes and counts come back quantised, as the program stores them; the rest as given.
-    const struct
-    {
-        int index;
-        float value, stored;
-    } stores[] = {{kNoteL, 0.99f, 1.0f}, {kNoteC, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f},
-        {kTimesL, 1.0f, 1.0f}, {kLevelL, 0.3f, 0.3f}, {kTempo, 0.4f, 0.4f}, {kOver, 0.6f, 0.6f}};
-    for (const auto& s : stores)
-        EXPECT_FLOAT_EQ(dsp.SetParameter(s.index, s.value, 0), s.stored) << s.index << " at " << s.value;
+    response::ExpectStoredValues(dsp,
+        {{kNoteL, 0.99f, 1.0f}, {kNoteC, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f}, {kTimesL, 1.0f, 1.0f},
+            {kLevelL, 0.3f, 0.3f}, {kTempo, 0.4f, 0.4f}, {kOver, 0.6f, 0.6f}});
     EXPECT_EQ(dsp.GetParameter(kLevelL), 0.3f);
     EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
     EXPECT_EQ(dsp.GetParameter(50), 0.0f);
@@ -259,28 +252,16 @@ TEST(LcrBpmDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
         const StereoBuffer out = ImpulseResponse(*dsp, frames, row.rate, row.input[0], row.input[1]);
         const auto echoes = ExpectedEchoes(row, PassGain(1.0, row.rate), frames);
         ASSERT_GE(echoes.size(), 3u);
-        // Each pass through the feedback leaves a high-pass tail of (1 - p) of its pulse, and the
-        // high-pass state can come to rest where one step moves it less than half a step of the
-        // flush's grid (2^-31 / (1 - p)). The line input is at most 1, the tap levels at most 1.
-        const double oneMinusP = 1.0 - std::exp(-2.0 * kPi / row.rate);
-        const double tolerance = 4.0 * oneMinusP + 8.0 * 0x1p-31 / oneMinusP;
-        for (size_t i = 0; i < frames; ++i)
-        {
-            const auto e = echoes.find(i);
-            const double l = e == echoes.end() ? 0.0 : e->second.first;
-            const double r = e == echoes.end() ? 0.0 : e->second.second;
-            ASSERT_NEAR(out.left[i], l, tolerance) << "frame " << i;
-            ASSERT_NEAR(out.right[i], r, tolerance) << "frame " << i;
-        }
+        // Each pass through the feedback leaves a high-pass tail. The line input is at most 1, the
+        // tap levels at most 1.
+        ExpectEchoes(out, echoes, frames, HighPassTailTolerance(row.rate, 4.0));
     }
 }
 
 // The left tap alone listens to the line: the impulse itself first, undamped whatever the
 // damping, then its repeat through the centre tap's feedback, which is the damping's impulse
 // response times the feedback. Its magnitude at named frequencies against the one-pole
-// sections' textbook magnitudes, with p = exp(-2 pi fc / fs):
-//     low-pass   (1 - p) / |1 - p e^-jw|,   high-pass   (1 + p) / 2 |1 - e^-jw| / |1 - p e^-jw|.
-// At a corner well below fs both sit 3 dB down.
+// sections' textbook magnitudes (DampingMagnitude). At a corner well below fs both sit 3 dB down.
 TEST(LcrBpmDelay, OnlyTheRepeatsAreDampedAtTheirCorners)
 {
     const struct
@@ -311,21 +292,12 @@ TEST(LcrBpmDelay, OnlyTheRepeatsAreDampedAtTheirCorners)
         EXPECT_NEAR(out.left[lenL], 0.5, 1e-5) << "the first echo is undamped";
         EXPECT_EQ(out.left[lenL + 1], 0.0f);
 
-        const double pl = row.lowPassCorner > 0.0 ? std::exp(-2.0 * kPi * row.lowPassCorner / row.rate) : 0.0;
-        const double ph = std::exp(-2.0 * kPi * row.highPassCorner / row.rate);
         const double repeat = 0.5 * 0.5 * kFeedbackLimit;
         for (size_t k = 0; k < row.frequencies.size(); ++k)
         {
             const double f = row.frequencies[k];
-            const std::complex<double> z = std::polar(1.0, -2.0 * kPi * f / row.rate);
-            const double lowPass = (1.0 - pl) / std::abs(1.0 - pl * z);
-            const double highPass = 0.5 * (1.0 + ph) * std::abs(1.0 - z) / std::abs(1.0 - ph * z);
-            const double measured = Magnitude(out.left, lenC + 1 + lenL, lenC + 1, f, row.rate) / repeat;
-            EXPECT_NEAR(measured, lowPass * highPass, 1e-4 * lowPass * highPass) << f << " Hz";
-            if (k == 0 && row.cornerDb != 0.0)
-            {
-                EXPECT_NEAR(20.0 * std::log10(measured), row.cornerDb, 0.02) << "corner";
-            }
+            ExpectDamping(Magnitude(out.left, lenC + 1 + lenL, lenC + 1, f, row.rate) / repeat,
+                DampingMagnitude(f, row.rate, row.lowPassCorner, row.highPassCorner), f, k == 0 ? row.cornerDb : 0.0);
         }
     }
 }
@@ -385,15 +357,7 @@ TEST(LcrBpmDelay, TapLengthsAndTheirOverState)
         char text[kDspTextSize];
         dsp->GetParameterDisplay(kOver, text, 0.0f);
         EXPECT_STREQ(text, any ? "OVER!!" : "----");
-
-        // Whatever the tempo, the output stays finite and bounded.
-        StereoBuffer in(4096, 0.7f), out(4096);
-        for (int b = 0; b < 4; ++b)
-        {
-            ProcessStereoBlock(*dsp, in, out);
-            for (size_t i = 0; i < 4096; ++i)
-                ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << i;
-        }
+        ExpectBoundedOnHeldInput(*dsp);
     }
 }
 
@@ -432,17 +396,7 @@ TEST(LcrBpmDelay, HostTempoChangesRecomputeTheLengths)
 TEST(LcrBpmDelay, NonFiniteInputNeverSticksInTheFeedback)
 {
     auto dsp = MakeWet(48000.0f, {{kTempo, Bpm(400.0f)}, {kFeedback, 1.0f}, {kNoteC, Note(2)}, {kTimesC, Times(1)}});
-    RunConstant(*dsp, 0.0f, 0.0f, 12000);
-    StereoBuffer in(8192), out(8192);
-    for (size_t i = 10; i < 30; ++i)
-    {
-        in.left[i] = std::numeric_limits<float>::quiet_NaN();
-        in.right[i] = std::numeric_limits<float>::infinity();
-    }
-    in.left[100] = in.right[100] = 0.25f;
-    ProcessStereoBlock(*dsp, in, out);
-    for (size_t i = 0; i < out.left.size(); ++i)
-        ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
+    const StereoBuffer out = RunNonFiniteBurst(*dsp, std::numeric_limits<float>::infinity(), 0.25f, 0.25f);
     // The impulse still circulates through the centre tap (1800 samples at 400 BPM).
     EXPECT_NEAR(out.left[100 + 2 * 1800 + 1], 0.4 * 0.5 * kFeedbackLimit * PassGain(1.0, 48000.0), 1e-4);
 }

@@ -157,29 +157,22 @@ TEST(Compressor, ParameterTableNamesUnitsDefaultsAndTexts)
 TEST(Compressor, StepAndSwitchParametersReturnTheirSnappedValues)
 {
     auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
-    const struct
-    {
-        int index;
-        float value, stored;
-    } rows[] = {
-        {kSource, 0.6f, 2.0f / 3},
-        {kSource, 0.2f, 0.0f},
-        {kSource, 1.0f, 1.0f},
-        {kDetect, 0.7f, 1.0f},
-        {kDetect, 0.3f, 0.0f},
-        {kScType, 0.5f, 2.0f / 3},
-        {kScType, 0.9f, 1.0f},
-        {kLookahead, 0.5f, 1.0f},
-        {kLookahead, 0.4999f, 0.0f},
-        {kSidechain, 0.7f, 1.0f},
-        {kMonitor, 0.2f, 0.0f},
-        {kThreshold, 0.37f, 0.37f},
-    };
-    for (const auto& row : rows)
-    {
-        EXPECT_FLOAT_EQ(dsp->SetParameter(row.index, row.value, 0), row.stored) << row.index << " at " << row.value;
-        EXPECT_EQ(dsp->GetParameter(row.index), row.value) << "the raw value is kept";
-    }
+    response::ExpectStoredValues(*dsp,
+        {
+            {kSource, 0.6f, 2.0f / 3},
+            {kSource, 0.2f, 0.0f},
+            {kSource, 1.0f, 1.0f},
+            {kDetect, 0.7f, 1.0f},
+            {kDetect, 0.3f, 0.0f},
+            {kScType, 0.5f, 2.0f / 3},
+            {kScType, 0.9f, 1.0f},
+            {kLookahead, 0.5f, 1.0f},
+            {kLookahead, 0.4999f, 0.0f},
+            {kSidechain, 0.7f, 1.0f},
+            {kMonitor, 0.2f, 0.0f},
+            {kThreshold, 0.37f, 0.37f},
+        },
+        0);
     EXPECT_EQ(dsp->GetParameter(46), 0.0f);
 }
 

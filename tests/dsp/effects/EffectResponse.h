@@ -139,6 +139,43 @@ inline void ExpectDisplays(CR4417FxDsp& dsp, const std::vector<ValueText>& rows)
         EXPECT_EQ(Display(dsp, d.index, d.value), d.text) << d.index << " at " << d.value;
 }
 
+// Parameters first .. last hold their defaults, and the rows above them up to 63 are unused: no
+// name, unit or text, a value and a default of 0.
+inline void ExpectOwnRowsAtDefaultsThenUnused(CR4417FxDsp& dsp, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        EXPECT_EQ(dsp.GetParameter(i), dsp.GetParameterDefault(i)) << "parameter " << i;
+    for (int i = last + 1; i < 64; ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "unused parameter " << i);
+        EXPECT_EQ(Name(dsp, i), "");
+        EXPECT_EQ(Label(dsp, i), "");
+        EXPECT_EQ(Display(dsp, i, 0.5f), "");
+        EXPECT_EQ(dsp.GetParameter(i), 0.0f);
+        EXPECT_EQ(dsp.GetParameterDefault(i), 0.0f);
+    }
+}
+
+// What SetParameter answers, the value the program stores: stepped values quantised.
+struct StoredValue
+{
+    int index;
+    float value, stored;
+};
+
+// From index `rawKeptFrom` on, GetParameter answers the raw value as given.
+inline void ExpectStoredValues(CR4417FxDsp& dsp, const std::vector<StoredValue>& rows, int rawKeptFrom = 64)
+{
+    for (const StoredValue& s : rows)
+    {
+        EXPECT_FLOAT_EQ(dsp.SetParameter(s.index, s.value, 0), s.stored) << s.index << " at " << s.value;
+        if (s.index >= rawKeptFrom)
+        {
+            EXPECT_EQ(dsp.GetParameter(s.index), s.value) << s.index << ": the raw value is kept";
+        }
+    }
+}
+
 // The names of given parameters.
 struct IndexName
 {

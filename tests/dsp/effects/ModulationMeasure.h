@@ -3,6 +3,8 @@
 // trajectory from its mid-level crossings, the lag between two such trajectories, and the
 // complex response of an impulse response at a frequency.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <complex>
 #include <map>
@@ -111,5 +113,50 @@ inline double RateFromTexts(CR4417FxDsp& dsp, int freqIndex, double hostBpm)
     static const std::map<std::string, double> notesPerBeat = {{"1/16", 4.0}, {"1/8T", 3.0}, {"1/8", 2.0},
         {"1/4T", 1.5}, {"1/4", 1.0}, {"1/2T", 0.75}, {"1/2", 0.5}, {"1/1", 0.25}};
     return bpm * notesPerBeat.at(text(3)) / 60.0 / std::stod(text(4));
+}
+
+// Applies a case to an effect whose rate group starts at `lfoFreq`, checks the rate its texts
+// announce, and the period of the left trajectory trackLeft(frames) measures over three and a
+// half cycles against that rate.
+template <class TrackLeft>
+void ExpectLfoPeriodMatchesText(CR4417FxDsp& dsp, int lfoFreq, const LfoRateCase& c, double rate, TrackLeft trackLeft)
+{
+    ApplyLfoRateCase(dsp, lfoFreq, c);
+    const double textHz = RateFromTexts(dsp, lfoFreq, c.hostBpm);
+    EXPECT_NEAR(textHz, c.expectHz, 1e-3 * c.expectHz);
+    const std::vector<double> left = trackLeft(static_cast<size_t>(3.5 * rate / textHz));
+    EXPECT_NEAR(MeanPeriod(UpwardCrossings(left)), rate / textHz, 1e-3 * rate / textHz);
+}
+
+// A quantity the LFO moves, measured on each channel frame by frame.
+struct Trajectory
+{
+    std::vector<double> left, right;
+};
+
+// The right trajectory of a 2 Hz sweep at 48 kHz runs behind the left by `lagDegrees`.
+inline void ExpectRightLagsAt2Hz(const Trajectory& track, double lagDegrees)
+{
+    const std::vector<double> l = UpwardCrossings(track.left), r = UpwardCrossings(track.right);
+    const double period = MeanPeriod(l);
+    EXPECT_NEAR(period, 24000.0, 24.0);
+    EXPECT_LT(AngleDistance(LagDegrees(l, r, period), lagDegrees), 0.5);
+}
+
+// Runs `total` frames through the effect in blocks of 4096, the input of frame n input(n) on both
+// channels, and hands every output frame to take(n, left, right).
+template <class Input, class Take>
+void RunTracked(CR4417FxDsp& dsp, size_t total, Input input, Take take)
+{
+    const size_t block = 4096;
+    StereoBuffer in(block), out(block);
+    for (size_t start = 0; start < total; start += block)
+    {
+        for (size_t i = 0; i < block; ++i)
+            in.left[i] = in.right[i] = input(start + i);
+        ProcessStereoBlock(dsp, in, out);
+        for (size_t i = 0; i < block && start + i < total; ++i)
+            take(start + i, out.left[i], out.right[i]);
+    }
 }
 }  // namespace modmeasure

@@ -3,8 +3,13 @@
 // have in common, the gain of one pass through their damping, parameter lists with ZMod slots,
 // and an impulse response taken once the smoothers settled.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <complex>
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -49,5 +54,86 @@ inline Params WithZMod(Params params, int slot, float amount, float value)
 inline StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate, float left, float right)
 {
     return spectrum::ImpulseResponse(dsp, static_cast<size_t>(rate / 4), left, right, frames);
+}
+
+// What a pass through the feedback may leave beside the echoes, `scale` times over: a high-pass
+// tail of (1 - p) of its pulse, and a high-pass state resting where one step moves it less than
+// half a step of the flush's grid (2^-31 / (1 - p)).
+inline double HighPassTailTolerance(double rate, double scale)
+{
+    const double oneMinusP = 1.0 - std::exp(-2.0 * 3.14159265358979323846 / rate);
+    return scale * oneMinusP + 2.0 * scale * 0x1p-31 / oneMinusP;
+}
+
+typedef std::map<size_t, std::pair<double, double>> Echoes;  // frame -> {left, right}
+
+// Every frame of `out` against the echoes, silence between them.
+inline void ExpectEchoes(const StereoBuffer& out, const Echoes& echoes, size_t frames, double tolerance)
+{
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const auto e = echoes.find(i);
+        const double l = e == echoes.end() ? 0.0 : e->second.first;
+        const double r = e == echoes.end() ? 0.0 : e->second.second;
+        ASSERT_NEAR(out.left[i], l, tolerance) << "frame " << i;
+        ASSERT_NEAR(out.right[i], r, tolerance) << "frame " << i;
+    }
+}
+
+// The damping's textbook magnitude at f, with p = exp(-2 pi fc / fs):
+//     low-pass   (1 - p) / |1 - p e^-jw|,   high-pass   (1 + p) / 2 |1 - e^-jw| / |1 - p e^-jw|.
+// A low-pass corner of 0 is none.
+inline double DampingMagnitude(double f, double rate, double lowPassCorner, double highPassCorner)
+{
+    const double pi = 3.14159265358979323846;
+    const double pl = lowPassCorner > 0.0 ? std::exp(-2.0 * pi * lowPassCorner / rate) : 0.0;
+    const double ph = std::exp(-2.0 * pi * highPassCorner / rate);
+    const std::complex<double> z = std::polar(1.0, -2.0 * pi * f / rate);
+    const double lowPass = (1.0 - pl) / std::abs(1.0 - pl * z);
+    const double highPass = 0.5 * (1.0 + ph) * std::abs(1.0 - z) / std::abs(1.0 - ph * z);
+    return lowPass * highPass;
+}
+
+// A measured gain against the damping's magnitude, and at a corner (`cornerDb` not 0) in dB.
+inline void ExpectDamping(double measured, double expected, double f, double cornerDb)
+{
+    EXPECT_NEAR(measured, expected, 1e-4 * expected) << f << " Hz";
+    if (cornerDb != 0.0)
+    {
+        EXPECT_NEAR(20.0 * std::log10(measured), cornerDb, 0.02) << "corner";
+    }
+}
+
+// Whatever the tempo, the output on a held input of 0.7 stays finite and bounded.
+inline void ExpectBoundedOnHeldInput(CR4417FxDsp& dsp)
+{
+    StereoBuffer in(4096, 0.7f), out(4096);
+    for (int b = 0; b < 4; ++b)
+    {
+        ProcessStereoBlock(dsp, in, out);
+        for (size_t i = 0; i < 4096; ++i)
+            ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << i;
+    }
+}
+
+// After silence, a burst of NaN on the left and an infinity on the right (frames 10 to 29), then
+// an impulse at frame 100: the output stays finite throughout. Returns it for the impulse's echo.
+inline StereoBuffer RunNonFiniteBurst(CR4417FxDsp& dsp, float rightInfinity, float impulseL, float impulseR)
+{
+    RunConstant(dsp, 0.0f, 0.0f, 12000);
+    StereoBuffer in(8192), out(8192);
+    for (size_t i = 10; i < 30; ++i)
+    {
+        in.left[i] = std::numeric_limits<float>::quiet_NaN();
+        in.right[i] = rightInfinity;
+    }
+    in.left[100] = impulseL;
+    in.right[100] = impulseR;
+    ProcessStereoBlock(dsp, in, out);
+    size_t finite = 0;
+    while (finite < out.left.size() && std::isfinite(out.left[finite]) && std::isfinite(out.right[finite]))
+        ++finite;
+    EXPECT_EQ(finite, out.left.size()) << "the first frame not finite";
+    return out;
 }
 }  // namespace tempodelay
