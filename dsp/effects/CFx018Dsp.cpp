@@ -15,27 +15,44 @@
 
 namespace
 {
-constexpr EffectParamDesc kOwnParams[] = {
-    Continuous("LFO Freq", "Hz", 0.0f, 62.0f, 41.0f),
-    Continuous("Tap1(000) Delay Time", "ms", 0.0f, 126.0f, 99.0f),
-    Continuous("Tap1(000) Depth", "", 0.0f, 30.0f, 5.0f, ParamText::kFix2d2),
-    Continuous("Tap1(000) Level", "", 0.0f, 30.0f, 10.0f, ParamText::kFix2d2),
-    Continuous("Tap1(000) Pan", "", -6.0f, 6.0f, -6.0f),
-    Continuous("Tap2(180) Delay Time", "ms", 0.0f, 126.0f, 79.0f),
-    Continuous("Tap2(180) Depth", "", 0.0f, 30.0f, 5.0f, ParamText::kFix2d2),
-    Continuous("Tap2(180) Level", "", 0.0f, 30.0f, 10.0f, ParamText::kFix2d2),
-    Continuous("Tap2(180) Pan", "", -6.0f, 6.0f, 6.0f),
-    Continuous("Tap3(090) Delay Time", "ms", 0.0f, 126.0f, 19.0f),
-    Continuous("Tap3(090) Depth", "", 0.0f, 30.0f, 15.0f, ParamText::kFix2d2),
-    Continuous("Tap3(090) Level", "", 0.0f, 30.0f, 30.0f, ParamText::kFix2d2),
-    Continuous("Tap3(090) Pan", "", -6.0f, 6.0f, -3.0f),
-    Continuous("Tap4(270) Delay Time", "ms", 0.0f, 126.0f, 19.0f),
-    Continuous("Tap4(270) Depth", "", 0.0f, 30.0f, 15.0f, ParamText::kFix2d2),
-    Continuous("Tap4(270) Level", "", 0.0f, 30.0f, 30.0f, ParamText::kFix2d2),
-    Continuous("Tap4(270) Pan", "", -6.0f, 6.0f, 3.0f),
-    Continuous("Tap1(000) Feedback", "", -100.0f, 100.0f, 20.0f, ParamText::kSign3d1, 0),
+// The four taps' rows differ only in their names and defaults.
+struct TapRowSet
+{
+    const char* names[CFx018Dsp::kTapRows];  // delay time, depth, level, pan
+    float delayTime, depth, level, pan;
 };
-static_assert(std::size(kOwnParams) == CFx018Dsp::kFeedback - kFirstEffectParam + 1, "one row per own parameter");
+constexpr TapRowSet kTapRowSets[CFx018Dsp::kNumTaps] = {
+    {{"Tap1(000) Delay Time", "Tap1(000) Depth", "Tap1(000) Level", "Tap1(000) Pan"}, 99.0f, 5.0f, 10.0f, -6.0f},
+    {{"Tap2(180) Delay Time", "Tap2(180) Depth", "Tap2(180) Level", "Tap2(180) Pan"}, 79.0f, 5.0f, 10.0f, 6.0f},
+    {{"Tap3(090) Delay Time", "Tap3(090) Depth", "Tap3(090) Level", "Tap3(090) Pan"}, 19.0f, 15.0f, 30.0f, -3.0f},
+    {{"Tap4(270) Delay Time", "Tap4(270) Depth", "Tap4(270) Level", "Tap4(270) Pan"}, 19.0f, 15.0f, 30.0f, 3.0f},
+};
+static_assert(CFx018Dsp::kTap1DelayTime == CFx018Dsp::kLfoFreq + 1 && CFx018Dsp::kTapRows == 4 &&
+        CFx018Dsp::kFeedback == CFx018Dsp::kTap4Pan + 1,
+    "the LFO row, the tap rows in tap order, then the feedback row");
+
+struct OwnRows
+{
+    EffectParamDesc rows[CFx018Dsp::kFeedback - kFirstEffectParam + 1];
+};
+constexpr OwnRows MakeOwnRows()
+{
+    OwnRows own{};
+    EffectParamDesc* row = own.rows;
+    *row++ = Continuous("LFO Freq", "Hz", 0.0f, 62.0f, 41.0f);
+    for (const TapRowSet& tap : kTapRowSets)
+    {
+        *row++ = Continuous(tap.names[0], "ms", 0.0f, 126.0f, tap.delayTime);
+        *row++ = Continuous(tap.names[1], "", 0.0f, 30.0f, tap.depth, ParamText::kFix2d2);
+        *row++ = Continuous(tap.names[2], "", 0.0f, 30.0f, tap.level, ParamText::kFix2d2);
+        *row++ = Continuous(tap.names[3], "", -6.0f, 6.0f, tap.pan);
+    }
+    *row = Continuous("Tap1(000) Feedback", "", -100.0f, 100.0f, 20.0f, ParamText::kSign3d1, 0);
+    return own;
+}
+constexpr OwnRows kOwnRows = MakeOwnRows();
+constexpr const auto& kOwnParams = kOwnRows.rows;
+static_assert(kOwnParams[CFx018Dsp::kFeedback - kFirstEffectParam].zmodSlot == 0, "one row per own parameter");
 
 constexpr const char* kZModTargets[kNumZModSlots] = {"Tap1 Feedback", nullptr, nullptr, nullptr};
 }  // namespace

@@ -56,32 +56,37 @@ TEST(COrvMutex, OnlyTheOwnerUnlocksAndTheLockPassesBetweenThreads)
     EXPECT_FALSE(mutex.Lock());
 }
 
+namespace
+{
+// Whether another thread can take the UI lock now (it gives it back at once).
+bool OtherThreadGetsUiLock()
+{
+    bool got = false;
+    std::thread other(
+        [&]
+        {
+            got = COrvUiLock::TryEnter();
+            if (got)
+                COrvUiLock::Leave();
+        });
+    other.join();
+    return got;
+}
+}  // namespace
+
 TEST(COrvUiLock, IsRecursiveAndExcludesOtherThreads)
 {
-    auto otherThreadGetsIt = []
-    {
-        bool got = false;
-        std::thread other(
-            [&]
-            {
-                got = COrvUiLock::TryEnter();
-                if (got)
-                    COrvUiLock::Leave();
-            });
-        other.join();
-        return got;
-    };
     EXPECT_EQ(COrvUiLock::HeldByThisThread(), 0);
     {
         COrvUiLock outer;
         COrvUiLock inner;
         EXPECT_EQ(COrvUiLock::HeldByThisThread(), 2);
-        EXPECT_FALSE(otherThreadGetsIt());
+        EXPECT_FALSE(OtherThreadGetsUiLock());
     }
     EXPECT_EQ(COrvUiLock::HeldByThisThread(), 0);
-    EXPECT_TRUE(otherThreadGetsIt());
+    EXPECT_TRUE(OtherThreadGetsUiLock());
     COrvUiLock::Leave();  // not held: nothing
-    EXPECT_TRUE(otherThreadGetsIt());
+    EXPECT_TRUE(OtherThreadGetsUiLock());
 }
 
 TEST(COrvModalScope, ReleasesEveryHoldForTheModalLoopAndTakesThemBack)
@@ -94,16 +99,7 @@ TEST(COrvModalScope, ReleasesEveryHoldForTheModalLoopAndTakesThemBack)
         EXPECT_EQ(COrvUiLock::HeldByThisThread(), 0);
         EXPECT_EQ(OrvModalDepth(), 1);
         // What the idle thread does meanwhile: it can take the lock while the loop runs.
-        bool idleGotIt = false;
-        std::thread idle(
-            [&]
-            {
-                idleGotIt = COrvUiLock::TryEnter();
-                if (idleGotIt)
-                    COrvUiLock::Leave();
-            });
-        idle.join();
-        EXPECT_TRUE(idleGotIt);
+        EXPECT_TRUE(OtherThreadGetsUiLock());
         {
             COrvUiLock handlerInsideTheLoop;  // a message dispatched by the loop
             COrvModalScope nested;

@@ -179,10 +179,7 @@ bool COrvCtrlCharEditText::OnLButtonDown(COrvMouse* mouse, int x, int y, Modifie
     ApplyFocusOnClick();
     if (m_pListener != nullptr && m_pListener->OnControlLButtonDown(this, mouse, x, y, modifiers))
         return true;
-    int32_t defaultValue = 0;
-    if ((modifiers & kModifierCtrl) != 0 && m_pListener != nullptr &&
-        m_pListener->GetControlDefaultValue(this, &defaultValue))
-        SetValue(defaultValue, true);
+    OrvRestoreDefaultOnCtrl(this, modifiers);
     m_lastPoint = OrvPoint{x, y};
     m_nDragValue = m_nLastReported = m_nValue;
     if (m_pListener != nullptr)

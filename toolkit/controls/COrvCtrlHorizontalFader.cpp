@@ -68,13 +68,10 @@ bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, Modi
     if (m_pListener != nullptr)
         m_pListener->OnControlBeginEdit(this);
     m_bEditOpen = true;
-    int32_t defaultValue = 0;
-    if ((modifiers & kModifierCtrl) != 0 && m_pListener != nullptr &&
-        m_pListener->GetControlDefaultValue(this, &defaultValue))
+    if (OrvRestoreDefaultOnCtrl(this, modifiers))
     {
         // The default is a whole gesture: reported, and the edit closed, so the host's parameter
         // follows the cap and its begin/end pairs stay balanced.
-        SetValue(defaultValue, true);
         Report(m_nValue);
         EndGesture();
         OrvReleaseCapture(this);

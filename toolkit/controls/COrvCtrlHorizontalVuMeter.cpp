@@ -99,12 +99,7 @@ void COrvCtrlHorizontalVuMeter::Draw(COrvDrawContext* context)
 
 bool COrvCtrlHorizontalVuMeter::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
-        return true;
-    OrvKillToolkitKeyFocus();
-    OrvTakeCapture(this);
-    if (m_pListener != nullptr)
-        m_pListener->OnControlBeginEdit(this);
+    OrvClaimPressForEdit(this, mouse, x, y, modifiers);
     return true;
 }
 

@@ -118,10 +118,7 @@ bool COrvCtrlKnob::OnLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys 
 
 bool COrvCtrlKnob::Press(COrvMouse*, int x, int y, ModifierKeys modifiers)
 {
-    int32_t defaultValue = 0;
-    if ((modifiers & kModifierCtrl) != 0 && m_pListener != nullptr &&
-        m_pListener->GetControlDefaultValue(this, &defaultValue))
-        SetValue(defaultValue, true);
+    OrvRestoreDefaultOnCtrl(this, modifiers);
     m_lastPoint = OrvPoint{x, y};
     m_nDragValue = m_nLastReported = m_nValue;
     m_fLastPosition = m_fPressValue = m_fValue;

@@ -30,15 +30,8 @@ bool COrvCtrlLed::Create(const Layout* layout, ControlKind tag, int32_t index)
 
 bool COrvCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
-        return true;
-    OrvKillToolkitKeyFocus();
-    OrvTakeCapture(this);
-    if (m_pListener != nullptr)
-    {
-        m_pListener->OnControlBeginEdit(this);
+    if (OrvClaimPressForEdit(this, mouse, x, y, modifiers) && m_pListener != nullptr)
         m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
-    }
     return true;
 }
 

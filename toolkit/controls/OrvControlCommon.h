@@ -82,6 +82,31 @@ inline bool OrvListenerTookPress(COrvControl* control, COrvMouse* mouse, int x, 
     return listener != nullptr && listener->OnControlLButtonDown(control, mouse, x, y, modifiers);
 }
 
+// Ctrl on a press puts the value the listener calls the default back (redrawn); true when it did.
+inline bool OrvRestoreDefaultOnCtrl(COrvControl* control, ModifierKeys modifiers)
+{
+    COrvControlListener* listener = control->GetListener();
+    int32_t defaultValue = 0;
+    if ((modifiers & kModifierCtrl) == 0 || listener == nullptr ||
+        !listener->GetControlDefaultValue(control, &defaultValue))
+        return false;
+    control->SetValue(defaultValue, true);
+    return true;
+}
+
+// A press the control keeps for its own drag: the toolkit's key focus goes, the mouse is held
+// and the listener hears an edit begin. False when the listener took the press first.
+inline bool OrvClaimPressForEdit(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (OrvListenerTookPress(control, mouse, x, y, modifiers))
+        return false;
+    OrvKillToolkitKeyFocus();
+    OrvTakeCapture(control);
+    if (control->GetListener() != nullptr)
+        control->GetListener()->OnControlBeginEdit(control);
+    return true;
+}
+
 // The same for a move.
 inline bool OrvListenerTookMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {

@@ -76,48 +76,52 @@ struct OrvCopyArea
     int x, y, w, h, sx, sy;
 };
 
-// Cuts a software copy to what lies inside both bitmaps; false when nothing does. The steps run
-// in 64 bits, so arguments anywhere in the int range cannot overflow them; a kept area lies
-// inside both bitmaps and so fits in int again.
-inline bool OrvClipCopy(OrvCopyArea& area, int destWidth, int destHeight, int srcWidth, int srcHeight)
+// The clipping steps, in 64 bits so that arguments anywhere in the int range cannot overflow.
+namespace orvclip
 {
-    int64_t x = area.x, y = area.y, w = area.w, h = area.h, sx = area.sx, sy = area.sy;
-    if (x < 0)
-    {
-        w += x;
-        sx -= x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        h += y;
-        sy -= y;
-        y = 0;
-    }
-    if (sx < 0)
-    {
-        w += sx;
-        x -= sx;
-        sx = 0;
-    }
-    if (sy < 0)
-    {
-        h += sy;
-        y -= sy;
-        sy = 0;
-    }
-    if (x + w > destWidth)
-        w = destWidth - x;
-    if (w + sx > srcWidth)
-        w = srcWidth - sx;
-    if (y + h > destHeight)
-        h = destHeight - y;
-    if (h + sy > srcHeight)
-        h = srcHeight - sy;
+// A span that starts before low is cut there: it shortens, and the start paired with it (the
+// other bitmap's) moves on by the same amount.
+inline void CutStart(int64_t& start, int64_t& length, int64_t& pairedStart, int64_t low)
+{
+    if (start >= low)
+        return;
+    const int64_t cut = low - start;
+    length -= cut;
+    pairedStart += cut;
+    start = low;
+}
+
+// A span that runs past high ends there.
+inline void CutEnd(int64_t start, int64_t& length, int64_t high)
+{
+    if (start + length > high)
+        length = high - start;
+}
+
+// What is left, stored back when anything is; a kept area lies inside the bitmaps and so fits in
+// int again.
+inline bool Keep(OrvCopyArea& area, int64_t x, int64_t y, int64_t w, int64_t h, int64_t sx, int64_t sy)
+{
     if (w <= 0 || h <= 0)
         return false;
     area = OrvCopyArea{int(x), int(y), int(w), int(h), int(sx), int(sy)};
     return true;
+}
+}  // namespace orvclip
+
+// Cuts a software copy to what lies inside both bitmaps; false when nothing does.
+inline bool OrvClipCopy(OrvCopyArea& area, int destWidth, int destHeight, int srcWidth, int srcHeight)
+{
+    int64_t x = area.x, y = area.y, w = area.w, h = area.h, sx = area.sx, sy = area.sy;
+    orvclip::CutStart(x, w, sx, 0);
+    orvclip::CutStart(y, h, sy, 0);
+    orvclip::CutStart(sx, w, x, 0);
+    orvclip::CutStart(sy, h, y, 0);
+    orvclip::CutEnd(x, w, destWidth);
+    orvclip::CutEnd(sx, w, srcWidth);
+    orvclip::CutEnd(y, h, destHeight);
+    orvclip::CutEnd(sy, h, srcHeight);
+    return orvclip::Keep(area, x, y, w, h, sx, sy);
 }
 
 // A float truncated toward zero, held to the int range; NaN reads as 0 (a float outside the
@@ -138,24 +142,12 @@ inline int OrvTruncToInt(float v)
 inline bool OrvClipClear(float fx, float fy, float fw, float fh, int width, int height, OrvCopyArea& area)
 {
     int64_t x = OrvTruncToInt(fx), y = OrvTruncToInt(fy), w = OrvTruncToInt(fw), h = OrvTruncToInt(fh);
-    if (x < 0)
-    {
-        w += x;
-        x = 0;
-    }
-    if (x + w > width)
-        w = width - x;
-    if (y < 0)
-    {
-        h += y;
-        y = 0;
-    }
-    if (y + h > height)
-        h = height - y;
-    if (w <= 0 || h <= 0)
-        return false;
-    area = OrvCopyArea{int(x), int(y), int(w), int(h), 0, 0};
-    return true;
+    int64_t noSource = 0;  // a clear reads no bitmap
+    orvclip::CutStart(x, w, noSource, 0);
+    orvclip::CutEnd(x, w, width);
+    orvclip::CutStart(y, h, noSource, 0);
+    orvclip::CutEnd(y, h, height);
+    return orvclip::Keep(area, x, y, w, h, 0, 0);
 }
 
 // The window copy: the destination is cut to the device context's clip box (BitBlt drops the rest
@@ -166,36 +158,17 @@ inline bool OrvClipClear(float fx, float fy, float fw, float fh, int width, int 
 inline bool OrvClipWindowCopy(OrvCopyArea& area, const OrvRect& clipBox, int srcWidth, int srcHeight)
 {
     int64_t x = area.x, y = area.y, w = area.w, h = area.h, sx = area.sx, sy = area.sy;
-    if (x < clipBox.left)
-    {
-        const int64_t cut = int64_t(clipBox.left) - x;
-        w -= cut;
-        sx += cut;
-        x = clipBox.left;
-    }
-    if (y < clipBox.top)
-    {
-        const int64_t cut = int64_t(clipBox.top) - y;
-        h -= cut;
-        sy += cut;
-        y = clipBox.top;
-    }
-    if (x + w > clipBox.right)
-        w = clipBox.right - x;
-    if (y + h > clipBox.bottom)
-        h = clipBox.bottom - y;
-    if (sx + w > srcWidth)
-        w = srcWidth - sx;
-    if (sy + h > srcHeight)
-        h = srcHeight - sy;
-    if (w <= 0 || h <= 0)
-        return false;
+    orvclip::CutStart(x, w, sx, clipBox.left);
+    orvclip::CutStart(y, h, sy, clipBox.top);
+    orvclip::CutEnd(x, w, clipBox.right);
+    orvclip::CutEnd(y, h, clipBox.bottom);
+    orvclip::CutEnd(sx, w, srcWidth);
+    orvclip::CutEnd(sy, h, srcHeight);
     if (sx < -w)
         sx = -w;
     if (sy < -h)
         sy = -h;
-    area = OrvCopyArea{int(x), int(y), int(w), int(h), int(sx), int(sy)};
-    return true;
+    return orvclip::Keep(area, x, y, w, h, sx, sy);
 }
 
 // A pie's or arc's GDI+ bounding box (left, top, side) and its angles in degrees.

@@ -4,8 +4,6 @@
 
 namespace
 {
-using Events = std::vector<RecordingListener::Event>;
-
 class ButtonTest : public StripControlTest<COrvCtrlButton>
 {
 protected:
@@ -83,15 +81,12 @@ TEST_F(ButtonTest, CreationRefusesABadLayout)
         int32_t width;
     } cases[] = {{"no strip", nullptr, 1, 0}, {"empty strip", &empty, 1, 0}, {"no states", &m_strip, 0, 0},
         {"negative states", &m_strip, -7, 0}, {"negative width", &m_strip, 1, -4}};
-    EXPECT_FALSE(m_control.Create(nullptr, 'butn', 0));
-    for (const auto& c : cases)
-    {
-        COrvCtrlButton::Layout layout = m_layout;
-        layout.strip = c.strip;
-        layout.count = c.states;
-        layout.width = c.width;
-        EXPECT_FALSE(m_control.Create(&layout, 'butn', 0)) << c.what;
-        EXPECT_FALSE(m_control.IsCreated()) << c.what;
-    }
+    ExpectBadLayoutsRefused(m_control, 'butn', m_layout, cases,
+        [](auto& l, const auto& c)
+        {
+            l.strip = c.strip;
+            l.count = c.states;
+            l.width = c.width;
+        });
 }
 }  // namespace

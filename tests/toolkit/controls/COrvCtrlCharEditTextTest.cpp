@@ -11,8 +11,6 @@
 namespace
 {
 
-using Events = std::vector<RecordingListener::Event>;
-
 struct Move
 {
     int x;

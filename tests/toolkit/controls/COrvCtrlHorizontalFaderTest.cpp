@@ -4,7 +4,6 @@
 
 namespace
 {
-using Events = std::vector<RecordingListener::Event>;
 const int kLeft = 50;
 const int kTop = 60;
 

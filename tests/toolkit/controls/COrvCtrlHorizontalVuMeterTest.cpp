@@ -7,7 +7,6 @@
 
 namespace
 {
-using Events = std::vector<RecordingListener::Event>;
 const int kLeft = 30;
 const int kTop = 40;
 const int kWidth = 78;
@@ -142,16 +141,13 @@ TEST_F(VuMeterTest, CreationRefusesABadLayout)
         {"infinite min", &m_bar, -std::numeric_limits<float>::infinity(), 0, 0},
         {"negative width", &m_bar, -40, 0, -1}};
     COrvCtrlHorizontalVuMeter meter;
-    EXPECT_FALSE(meter.Create(nullptr, 'vu  ', 0));
-    for (const auto& c : cases)
-    {
-        COrvCtrlHorizontalVuMeter::Layout layout = m_layout;
-        layout.bar = c.bar;
-        layout.min = c.min;
-        layout.max = c.max;
-        layout.width = c.width;
-        EXPECT_FALSE(meter.Create(&layout, 'vu  ', 0)) << c.what;
-        EXPECT_FALSE(meter.IsCreated()) << c.what;
-    }
+    ExpectBadLayoutsRefused(meter, 'vu  ', m_layout, cases,
+        [](auto& l, const auto& c)
+        {
+            l.bar = c.bar;
+            l.min = c.min;
+            l.max = c.max;
+            l.width = c.width;
+        });
 }
 }  // namespace

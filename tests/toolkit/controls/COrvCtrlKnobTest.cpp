@@ -12,8 +12,6 @@
 namespace
 {
 
-using Events = std::vector<RecordingListener::Event>;
-
 std::vector<int> Edges(const OrvRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // A 20 x 20 knob at (10, 10) of 127 frames, range 0..1000, coarse step 10: the panels' knob.

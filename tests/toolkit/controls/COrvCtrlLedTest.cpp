@@ -4,7 +4,6 @@
 
 namespace
 {
-using Events = std::vector<RecordingListener::Event>;
 const int32_t kPressed = INT32_MIN;
 
 class LedTest : public StripControlTest<COrvCtrlLed>
@@ -102,14 +101,11 @@ TEST_F(LedTest, CreationRefusesABadLayout)
         int32_t frames;
     } cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no frames", &m_strip, 0},
         {"negative frames", &m_strip, -2}, {"more frames than rows", &m_strip, 19}};
-    EXPECT_FALSE(m_control.Create(nullptr, 'led ', 0));
-    for (const auto& c : cases)
-    {
-        COrvCtrlLed::Layout layout = m_layout;
-        layout.strip = c.strip;
-        layout.frameCount = c.frames;
-        EXPECT_FALSE(m_control.Create(&layout, 'led ', 0)) << c.what;
-        EXPECT_FALSE(m_control.IsCreated()) << c.what;
-    }
+    ExpectBadLayoutsRefused(m_control, 'led ', m_layout, cases,
+        [](auto& l, const auto& c)
+        {
+            l.strip = c.strip;
+            l.frameCount = c.frames;
+        });
 }
 }  // namespace

@@ -5,7 +5,6 @@
 
 namespace
 {
-using Events = std::vector<RecordingListener::Event>;
 const int kLeft = 134;
 const int kTop = 1;
 const uint32_t kLine = 0xFFFFFFFFu;
@@ -230,17 +229,14 @@ TEST_P(ScrollBarTest, CreationRefusesABadLayout)
     } cases[] = {{"no arrows", nullptr, 13, 78, 8}, {"empty arrows", &empty, 13, 78, 8},
         {"under 8 rows", &short7, 13, 78, 8}, {"no width", &m_arrows, 0, 78, 8},
         {"negative height", &m_arrows, 13, -78, 8}, {"negative page size", &m_arrows, 13, 78, -128}};
-    EXPECT_FALSE(m_bar.Create(nullptr, 'scrl', 0));
-    for (const auto& c : cases)
-    {
-        COrvCtrlScrollBar::Layout layout = m_layout;
-        layout.arrows = c.arrows;
-        layout.width = c.width;
-        layout.height = c.height;
-        layout.pageSize = c.pageSize;
-        EXPECT_FALSE(m_bar.Create(&layout, 'scrl', 0)) << c.what;
-        EXPECT_FALSE(m_bar.IsCreated()) << c.what;
-    }
+    ExpectBadLayoutsRefused(m_bar, 'scrl', m_layout, cases,
+        [](auto& l, const auto& c)
+        {
+            l.arrows = c.arrows;
+            l.width = c.width;
+            l.height = c.height;
+            l.pageSize = c.pageSize;
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrientations, ScrollBarTest,

@@ -6,8 +6,6 @@
 
 namespace
 {
-using Events = std::vector<RecordingListener::Event>;
-
 struct Orientation
 {
     const char* name;

@@ -4,7 +4,6 @@
 
 namespace
 {
-using Events = std::vector<RecordingListener::Event>;
 const int32_t kPressed = INT32_MIN;
 
 class SwitchTest : public StripControlTest<COrvCtrlSwitch>
@@ -118,14 +117,11 @@ TEST_F(SwitchTest, CreationRefusesABadLayout)
     } cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no states", &m_strip, 0},
         {"negative states", &m_strip, -1}, {"more frames than rows", &m_strip, 17},
         {"overflowing", &m_strip, INT32_MAX}};
-    EXPECT_FALSE(m_control.Create(nullptr, 'swch', 0));
-    for (const auto& c : cases)
-    {
-        COrvCtrlSwitch::Layout layout = m_layout;
-        layout.strip = c.strip;
-        layout.count = c.states;
-        EXPECT_FALSE(m_control.Create(&layout, 'swch', 0)) << c.what;
-        EXPECT_FALSE(m_control.IsCreated()) << c.what;
-    }
+    ExpectBadLayoutsRefused(m_control, 'swch', m_layout, cases,
+        [](auto& l, const auto& c)
+        {
+            l.strip = c.strip;
+            l.count = c.states;
+        });
 }
 }  // namespace

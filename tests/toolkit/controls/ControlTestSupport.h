@@ -4,6 +4,7 @@
 // a layer without a window for the control to live and draw in.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -110,6 +111,8 @@ inline std::ostream& operator<<(std::ostream& out, const RecordingListener::Even
 class ControlTest : public GdiplusTest
 {
 protected:
+    using Events = std::vector<RecordingListener::Event>;
+
     void SetUp() override
     {
         GdiplusTest::SetUp();
@@ -138,6 +141,22 @@ protected:
     COrvWindowLayer m_layer;
     RecordingListener m_listener;
 };
+
+// No layout and each bad case's layout (the good one with spoil(layout, case) applied) are refused,
+// the control left uncreated; a case names itself in `what`.
+template <class Control, class Case, size_t N, class Spoil>
+void ExpectBadLayoutsRefused(
+    Control& control, ControlKind tag, const typename Control::Layout& good, const Case (&cases)[N], Spoil spoil)
+{
+    EXPECT_FALSE(control.Create(nullptr, tag, 0));
+    for (const Case& c : cases)
+    {
+        typename Control::Layout layout = good;
+        spoil(layout, c);
+        EXPECT_FALSE(control.Create(&layout, tag, 0)) << c.what;
+        EXPECT_FALSE(control.IsCreated()) << c.what;
+    }
+}
 
 // One control of class Control drawn from an indexed strip of `frames` frames of w x h, at the place
 // its layout gives; FrameShown() draws it and reads the frame index at the probe point.

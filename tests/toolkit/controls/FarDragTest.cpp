@@ -43,6 +43,31 @@ public:
         for (int i = 1; i <= steps; ++i)
             control.OnMouseMove(g_pOrvMouse, x + dx * i / steps, y + dy * i / steps, modifiers);
     }
+    // The rest of a drag pressed at (x, y): the walk, the release at its end, and the control
+    // taken off the layer.
+    template <class Control>
+    void FinishDrag(Control& control, int x, int y, int dx, int dy, ModifierKeys modifiers = 0)
+    {
+        Walk(control, x, y, dx, dy, modifiers);
+        control.OnLButtonUp(g_pOrvMouse, x + dx, y + dy, 0);
+        m_layer.RemoveControl(&control);
+    }
+    // A value control pressed at (x, y) and dragged by (dx, dy): what it reported.
+    template <class Control>
+    Drag ValueDrag(Control& control, int x, int y, int dx, int dy)
+    {
+        m_listener.events.clear();
+        control.OnLButtonDown(g_pOrvMouse, x, y, 0);
+        FinishDrag(control, x, y, dx, dy);
+        return Values();
+    }
+    // A graph control on the layer, hidden, reporting to recorder.
+    void PlaceGraph(COrvControl& control, GraphRecorder& recorder)
+    {
+        EXPECT_TRUE(m_layer.AddControl(&control, false));
+        control.SetListener(&recorder);
+        control.Show(false);
+    }
 
     // The panels' knob: 0..1000 in steps of 10, linear drags, at 500; its centre (10, 10).
     Drag KnobDrag(int dx, int dy, int)
@@ -55,12 +80,7 @@ public:
         EXPECT_TRUE(knob.Create(&layout, 'knob', 0));
         Place(knob);
         knob.SetValue(500, false);
-        m_listener.events.clear();
-        knob.OnLButtonDown(g_pOrvMouse, 10, 10, 0);
-        Walk(knob, 10, 10, dx, dy);
-        knob.OnLButtonUp(g_pOrvMouse, 10 + dx, 10 + dy, 0);
-        m_layer.RemoveControl(&knob);
-        return Values();
+        return ValueDrag(knob, 10, 10, dx, dy);
     }
     // The gain fader: a 78-pixel travel for 0..16383, at 8192 with its cap at 28.
     Drag FaderDrag(int dx, int dy, int)
@@ -72,12 +92,7 @@ public:
         COrvCtrlHorizontalFader fader;
         EXPECT_TRUE(fader.Create(&layout, 'fadr', 0));
         Place(fader);
-        m_listener.events.clear();
-        fader.OnLButtonDown(g_pOrvMouse, 39, 5, 0);
-        Walk(fader, 39, 5, dx, dy);
-        fader.OnLButtonUp(g_pOrvMouse, 39 + dx, 5 + dy, 0);
-        m_layer.RemoveControl(&fader);
-        return Values();
+        return ValueDrag(fader, 39, 5, dx, dy);
     }
     // The program list's bar (0..120, page 8), vertical, its thumb pressed at value 60.
     Drag ScrollBarDrag(int dx, int dy, int)
@@ -93,9 +108,7 @@ public:
         m_listener.events.clear();
         bar.OnLButtonDown(g_pOrvMouse, 6, 40, 0);
         EXPECT_EQ(bar.GetPressedPart(), COrvCtrlScrollBar::kPartThumb);
-        Walk(bar, 6, 40, dx, dy);
-        bar.OnLButtonUp(g_pOrvMouse, 6 + dx, 40 + dy, 0);
-        m_layer.RemoveControl(&bar);
+        FinishDrag(bar, 6, 40, dx, dy);
         return Values();
     }
     // An EQ graph of the given size with band 0 at 1000 Hz, 0 dB; axis 0 frequency, 1 gain, 2 Q
@@ -108,16 +121,12 @@ public:
         COrvCtrlEqGraph graph;
         EXPECT_TRUE(graph.Create(&layout, 'eqgr', 0));
         GraphRecorder recorder;
-        EXPECT_TRUE(m_layer.AddControl(&graph, false));
-        graph.SetListener(&recorder);
-        graph.Show(false);
+        PlaceGraph(graph, recorder);
         const int x = static_cast<int>(width * std::log10(1000.0f / 16.0f) / std::log10(24000.1f / 16.0f));
         const int y = height / 2;
         graph.OnLButtonDown(g_pOrvMouse, x, y, 0);
         EXPECT_EQ(graph.GetDraggedIndex(), 0);
-        Walk(graph, x, y, dx, dy, axis == 2 ? kModifierAlt : 0);
-        graph.OnLButtonUp(g_pOrvMouse, x + dx, y + dy, 0);
-        m_layer.RemoveControl(&graph);
+        FinishDrag(graph, x, y, dx, dy, axis == 2 ? kModifierAlt : 0);
         Drag drag;
         for (const GraphChange& change : recorder.changes)
             if ((change.type == GraphChange::kQ) == (axis == 2))
@@ -133,9 +142,7 @@ public:
         COrvCtrlMTap view;
         EXPECT_TRUE(view.Create(&layout, 'mtap', 0));
         GraphRecorder recorder;
-        EXPECT_TRUE(m_layer.AddControl(&view, false));
-        view.SetListener(&recorder);
-        view.Show(false);
+        PlaceGraph(view, recorder);
         for (int tap = 1; tap < 4; ++tap)
         {
             COrvCtrlMTap::Data away{COrvCtrlMTap::Data::kPanLevel, tap, 0.0f, 1.0f};
@@ -143,9 +150,7 @@ public:
         }
         view.OnLButtonDown(g_pOrvMouse, 57, 20, 0);
         EXPECT_EQ(view.GetDraggedIndex(), 0);
-        Walk(view, 57, 20, dx, dy);
-        view.OnLButtonUp(g_pOrvMouse, 57 + dx, 20 + dy, 0);
-        m_layer.RemoveControl(&view);
+        FinishDrag(view, 57, 20, dx, dy);
         Drag drag;
         for (const GraphChange& change : recorder.changes)
             drag.reports.push_back(axis == 0 ? change.value1 : change.value2);
