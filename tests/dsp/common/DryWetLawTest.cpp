@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx013Dsp.h"
 #include "dsp/effects/CFx014Dsp.h"

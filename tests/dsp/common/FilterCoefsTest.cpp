@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 
 // Each section is run on a unit impulse with the engine's difference equation
 //     y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2

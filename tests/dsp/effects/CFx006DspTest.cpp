@@ -21,7 +21,7 @@
 #include <xmmintrin.h>
 
 #include "DspTestSupport.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 #include "dsp/common/DspMath.h"
 #include "effects/EffectResponse.h"
 #include "dsp/EffectParams.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "effects/EffectResponse.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 
 using namespace response;
 using spectrum::Magnitude;

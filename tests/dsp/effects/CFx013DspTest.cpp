@@ -19,7 +19,7 @@
 #include "DspTestSupport.h"
 #include "dsp/common/DspMath.h"
 #include "effects/ModulationMeasure.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 #include "dsp/EffectParams.h"
 
 using modmeasure::Display;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/PhaseTriangle.h"
 #include "effects/EffectResponse.h"

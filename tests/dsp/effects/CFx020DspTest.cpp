@@ -9,7 +9,7 @@
 #include <string>
 
 #include "DspTestSupport.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx020Dsp.h"
 #include "effects/ModulationMeasure.h"

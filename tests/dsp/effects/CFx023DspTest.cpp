@@ -8,7 +8,7 @@
 #include <string>
 
 #include "DspTestSupport.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx023Dsp.h"
 #include "effects/ModulationMeasure.h"

@@ -17,7 +17,7 @@
 #include "DspTestSupport.h"
 #include "effects/EffectResponse.h"
 #include "effects/TempoDelayMeasure.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/EffectParams.h"
 

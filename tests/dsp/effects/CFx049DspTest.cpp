@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 #include "effects/EffectResponse.h"
 #include "effects/TempoDelayMeasure.h"
 #include "dsp/common/DspMath.h"

@@ -16,7 +16,7 @@
 
 #include "dsp/common/DspMath.h"
 #include "effects/EffectResponse.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 #include "dsp/EffectParams.h"
 
 using namespace response;

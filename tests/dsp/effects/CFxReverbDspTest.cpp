@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/EffectParams.h"
 

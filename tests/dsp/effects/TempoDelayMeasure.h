@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
-#include "Spectrum.h"
+#include "FrequencyResponse.h"
 #include "dsp/common/DspMath.h"
 
 namespace tempodelay
