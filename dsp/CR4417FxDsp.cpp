@@ -48,41 +48,9 @@ const char kCommonNames[kNumCommonParams][32] = {
     "",
 };
 
-// Names the host sees: the hidden ones read as empty.
-const bool kCommonShown[kNumCommonParams] = {
-    true,
-    true,
-    true,
-    true,
-    false,
-    false,
-    true,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-    false,
-};
+// Names the host sees: bypass, dry/wet, the two gains and the dry/wet ZMod value; the hidden ones
+// read as empty.
+bool IsCommonShown(int32_t index) { return index <= kParamOutputGain || index == kParamDryWetZModValue; }
 
 bool IsZModSourceIndex(int32_t index) { return ZModParamOf(index).role == ZModRole::kSource; }
 bool IsZModAmountIndex(int32_t index) { return ZModParamOf(index).role == ZModRole::kAmount; }
@@ -510,7 +478,7 @@ void CR4417FxDsp::GetParameterName(int32_t index, char* text)
     {
         if (IsZModValueIndex(index) && m_apZModTarget[ZModSlotOf(index)])
             std::snprintf(text, kDspTextSize, "ZMod:%s", m_apZModTarget[ZModSlotOf(index)]);
-        else if (kCommonShown[index])
+        else if (IsCommonShown(index))
             CopyDspText(text, kCommonNames[index]);
     }
     else if (const EffectParamDesc* p = OwnRow(index))
