@@ -32,14 +32,14 @@ namespace nuvq::rowpaneltest
 enum class Curve
 {
     kLinear,
-    kLog,        // lo * (hi / lo)^t, normalised over lo..hi
-    kStepped,    // the parameter has fewer steps than the knob positions: a position snaps to its step
-    kToggle,     // a press flips the parameter; lit while on
-    kInverted,   // lit while off
-    kStates,     // presses step through max + 1 states
-    kSlide,      // a slide switch of two positions
-    kNote,       // an LCD of base notes
-    kTimes,      // an LCD of counts
+    kLog,       // lo * (hi / lo)^t, normalised over lo..hi
+    kStepped,   // the parameter has fewer steps than the knob positions: a position snaps to its step
+    kToggle,    // a press flips the parameter; lit while on
+    kInverted,  // lit while off
+    kStates,    // presses step through max + 1 states
+    kSlide,     // a slide switch of two positions
+    kNote,      // an LCD of base notes
+    kTimes,     // an LCD of counts
 };
 
 struct RowControl
@@ -52,11 +52,11 @@ struct RowControl
     double lo, hi;  // kLog
     double mid;     // value at position max / 2 (kLinear, kLog)
     int32_t coarseKey, fineKey;
-    int zmodSlot = -1;        // amount knobs: the slot whose ring it shows
-    int32_t popupX = -1;      // amount knobs: where a double click opens the ZMod pop-up
-    bool noAmount = false;    // the slot has no amount: the ring spans the knob
-    int32_t synced = -1;      // the parameter while Tempo Sync is on (-1: param in both states)
-    double snapAbove = 1.0;   // a log taper: values set above this become 1
+    int zmodSlot = -1;       // amount knobs: the slot whose ring it shows
+    int32_t popupX = -1;     // amount knobs: where a double click opens the ZMod pop-up
+    bool noAmount = false;   // the slot has no amount: the ring spans the knob
+    int32_t synced = -1;     // the parameter while Tempo Sync is on (-1: param in both states)
+    double snapAbove = 1.0;  // a log taper: values set above this become 1
 
     int32_t SyncedParam() const { return synced >= 0 ? synced : param; }
     bool IsKnob() const { return std::string(kind) == "knob" || std::string(kind) == "akno"; }
@@ -166,19 +166,33 @@ inline std::vector<RowControl> ReverbControls()
         LogKnob(6, R::kReverbTime, 0.1, 10, kReverbTimeMid)};
 }
 
+// An LFO panel's own knobs, then what every LFO panel has: the rate amount knob (turning over to
+// LFO Times while Tempo Sync is on), the slide switch, the Tempo Sync LED and the base-note LCD.
+template <class Dsp>
+std::vector<RowControl> LfoControls(std::vector<RowControl> own, const RowControl& rate, int32_t slideParam)
+{
+    own.push_back(Synced(rate, Dsp::kLfoTimes));
+    own.push_back(SlideSwitch(slideParam));
+    own.push_back(Led(0, Dsp::kTempoSync));
+    own.push_back(Lcd(0, Dsp::kBaseNote, Curve::kNote));
+    return own;
+}
+
 inline const std::vector<RowPanel>& RowPanels()
 {
     using namespace nuvq::skins;
     static const std::vector<RowPanel> panels = {
         {"dyna-compressor", 1, kFx002BackMainLeft, -1, true, Pose::kAfterOpen,
-            {Knob(0, CFx002Dsp::kTrim, 1200, 5), Knob(1, CFx002Dsp::kHighGain, 1500, 5), Knob(2, CFx002Dsp::kLowGain, 1500, 5),
+            {Knob(0, CFx002Dsp::kTrim, 1200, 5), Knob(1, CFx002Dsp::kHighGain, 1500, 5),
+                Knob(2, CFx002Dsp::kLowGain, 1500, 5),
                 // 1..500 ms: the middle is sqrt(500) ms.
                 LogKnob(3, CFx002Dsp::kAttack, 1, 500, 0.0428), Knob(4, CFx002Dsp::kSensitivity, 990),
                 Amount(0, CFx002Dsp::kOutputLevel, 0, 241), Led(0, CFx002Dsp::kLink, Curve::kInverted)}},
         {"compressor", 2, kFx200BackMainLeft, -1, true, Pose::kAfterOpen,
             {LogKnob(0, CFx200Dsp::kSidechainFreq, 20, 12001, 0.0392), Knob(1, CFx200Dsp::kSidechainQ, 1900),
-                Knob(2, CFx200Dsp::kThreshold, 1000), Knob(3, CFx200Dsp::kRatio, 1000), LogKnob(4, CFx200Dsp::kAttack, 0.1, 500, 0.01394),
-                LogKnob(5, CFx200Dsp::kRelease, 1, 5000, 0.013945), Knob(6, CFx200Dsp::kKneeWidth, 1500), Knob(7, CFx200Dsp::kOutputGain, 1000),
+                Knob(2, CFx200Dsp::kThreshold, 1000), Knob(3, CFx200Dsp::kRatio, 1000),
+                LogKnob(4, CFx200Dsp::kAttack, 0.1, 500, 0.01394), LogKnob(5, CFx200Dsp::kRelease, 1, 5000, 0.013945),
+                Knob(6, CFx200Dsp::kKneeWidth, 1500), Knob(7, CFx200Dsp::kOutputGain, 1000),
                 Led(0, CFx200Dsp::kSidechain), Led(1, CFx200Dsp::kLookahead), Led(2, CFx200Dsp::kTriggerMonitor),
                 PushSwitch(0, CFx200Dsp::kEnvelopeSource, 3), PushSwitch(1, CFx200Dsp::kEnvelopeDetect, 1),
                 PushSwitch(2, CFx200Dsp::kSidechainType, 3)}},
@@ -186,16 +200,17 @@ inline const std::vector<RowPanel>& RowPanels()
             {Knob(0, CFx091Dsp::kRatio, 1000), Knob(1, CFx091Dsp::kThreshold, 1000),
                 // 0.1..500 ms: the middle is about 7.07 ms.
                 LogKnob(2, CFx091Dsp::kAttack, 0.1, 500, 0.0139), LogKnob(3, CFx091Dsp::kRelease, 1, 5000, 0.013945),
-                Knob(4, CFx091Dsp::kLowOffset, 1000), Knob(5, CFx091Dsp::kMidOffset, 1000), Knob(6, CFx091Dsp::kHighOffset, 1000),
-                Amount(0, CFx091Dsp::kGainAdjust, 0, 246)}},
+                Knob(4, CFx091Dsp::kLowOffset, 1000), Knob(5, CFx091Dsp::kMidOffset, 1000),
+                Knob(6, CFx091Dsp::kHighOffset, 1000), Amount(0, CFx091Dsp::kGainAdjust, 0, 246)}},
         {"mastering-limiter", 4, kFx201BackMainLeft, -1, true, Pose::kAfterOpen,
             {Knob(0, CFx201Dsp::kThreshold, 1500), Knob(1, CFx201Dsp::kCeiling, 1500),
                 // 0.01..1000 ms: the middle is about 3.16 ms.
                 LogKnob(2, CFx201Dsp::kRelease, 0.01, 1000, 0.00315)}},
         {"exciter", 7, kFx011BackMainLeft, -1, true, Pose::kSpread,
             {Knob(0, CFx011Dsp::kTrim, 1200), Knob(1, CFx011Dsp::kLowGain, 1500), Knob(2, CFx011Dsp::kHighGain, 1500),
-                Knob(3, CFx011Dsp::kDelayLeft, 1000), Knob(4, CFx011Dsp::kDelayRight, 1000), Amount(0, CFx011Dsp::kBlend, 0, 147),
-                Amount(1, CFx011Dsp::kPoint, 1, 147), Amount(2, CFx011Dsp::kDepth, 2, 245)}},
+                Knob(3, CFx011Dsp::kDelayLeft, 1000), Knob(4, CFx011Dsp::kDelayRight, 1000),
+                Amount(0, CFx011Dsp::kBlend, 0, 147), Amount(1, CFx011Dsp::kPoint, 1, 147),
+                Amount(2, CFx011Dsp::kDepth, 2, 245)}},
         {"decimator", 9, kFx014BackMainLeft, -1, true, Pose::kSpread,
             {LogKnob(0, CFx014Dsp::kHighDamp, 20, 20001, kHighDampMid), SteppedKnob(1, CFx014Dsp::kResolution, 1000),
                 // 1000..48010 Hz, the top zone from 0.96 the full 48 kHz.
@@ -210,31 +225,37 @@ inline const std::vector<RowPanel>& RowPanels()
         {"reverb-wet-plate", 18, kFx052BackMainLeft, -1, true, Pose::kSpread, ReverbControls()},
         {"reverb-dry-plate", 19, kFx052BackMainLeft, -1, true, Pose::kSpread, ReverbControls()},
         {"talking-modulator", 8, kFx013BackMainLeft, CFx013Dsp::kTempoSync, false, Pose::kThirds,
-            {SteppedKnob(0, CFx013Dsp::kVoiceTop, 1000, 250, 250), SteppedKnob(1, CFx013Dsp::kVoiceCenter, 1000, 250, 250),
-                SteppedKnob(2, CFx013Dsp::kVoiceBottom, 1000, 250, 250), Knob(3, CFx013Dsp::kFormantShift, 1000, 5, 1),
-                Knob(4, CFx013Dsp::kResonance, 1000), NoAmount(Amount(0, CFx013Dsp::kManualVoice, 0, 149)),
-                Synced(Amount(1, CFx013Dsp::kLfoFreq, 1, 105), CFx013Dsp::kLfoTimes), SlideSwitch(CFx013Dsp::kSweepMode), Led(0, CFx013Dsp::kTempoSync),
-                Lcd(0, CFx013Dsp::kBaseNote, Curve::kNote)}},
+            LfoControls<CFx013Dsp>(
+                {SteppedKnob(0, CFx013Dsp::kVoiceTop, 1000, 250, 250),
+                    SteppedKnob(1, CFx013Dsp::kVoiceCenter, 1000, 250, 250),
+                    SteppedKnob(2, CFx013Dsp::kVoiceBottom, 1000, 250, 250),
+                    Knob(3, CFx013Dsp::kFormantShift, 1000, 5, 1), Knob(4, CFx013Dsp::kResonance, 1000),
+                    NoAmount(Amount(0, CFx013Dsp::kManualVoice, 0, 149))},
+                Amount(1, CFx013Dsp::kLfoFreq, 1, 105), CFx013Dsp::kSweepMode)},
         {"flanger", 10, kFx020BackMainLeft, CFx020Dsp::kTempoSync, false, Pose::kThirds,
-            {Knob(0, CFx020Dsp::kLfoShape, 1000), Knob(1, CFx020Dsp::kLfoPhase, 1800), Knob(2, CFx020Dsp::kDelayTime, 1000),
-                Knob(3, CFx020Dsp::kDepth, 1000), Knob(4, CFx020Dsp::kFeedback, 1000), LogKnob(5, CFx020Dsp::kHighDamp, 20, 20001, kHighDampMid),
-                Synced(Amount(0, CFx020Dsp::kLfoFreq, 0, 149), CFx020Dsp::kLfoTimes), SlideSwitch(CFx020Dsp::kLfoWaveform), Led(0, CFx020Dsp::kTempoSync),
-                Lcd(0, CFx020Dsp::kBaseNote, Curve::kNote)}},
+            LfoControls<CFx020Dsp>(
+                {Knob(0, CFx020Dsp::kLfoShape, 1000), Knob(1, CFx020Dsp::kLfoPhase, 1800),
+                    Knob(2, CFx020Dsp::kDelayTime, 1000), Knob(3, CFx020Dsp::kDepth, 1000),
+                    Knob(4, CFx020Dsp::kFeedback, 1000), LogKnob(5, CFx020Dsp::kHighDamp, 20, 20001, kHighDampMid)},
+                Amount(0, CFx020Dsp::kLfoFreq, 0, 149), CFx020Dsp::kLfoWaveform)},
         {"phaser", 11, kFx023BackMainLeft, CFx023Dsp::kTempoSync, false, Pose::kThirds,
-            {Knob(0, CFx023Dsp::kLfoShape, 1000), Knob(1, CFx023Dsp::kLfoPhase, 1800), Knob(2, CFx023Dsp::kManual, 1000),
-                Knob(3, CFx023Dsp::kResonance, 1000), LogKnob(4, CFx023Dsp::kHighDamp, 20, 20001, kHighDampMid),
-                Synced(Amount(0, CFx023Dsp::kLfoFreq, 0, 149), CFx023Dsp::kLfoTimes), Amount(1, CFx023Dsp::kDepth, 1, 199),
-                SlideSwitch(CFx023Dsp::kLfoWaveform), Led(0, CFx023Dsp::kTempoSync), Lcd(0, CFx023Dsp::kBaseNote, Curve::kNote)}},
+            LfoControls<CFx023Dsp>(
+                {Knob(0, CFx023Dsp::kLfoShape, 1000), Knob(1, CFx023Dsp::kLfoPhase, 1800),
+                    Knob(2, CFx023Dsp::kManual, 1000), Knob(3, CFx023Dsp::kResonance, 1000),
+                    LogKnob(4, CFx023Dsp::kHighDamp, 20, 20001, kHighDampMid), Amount(1, CFx023Dsp::kDepth, 1, 199)},
+                Amount(0, CFx023Dsp::kLfoFreq, 0, 149), CFx023Dsp::kLfoWaveform)},
         {"stereo-cross-delay", 14, kFx044BackMainLeft, CFx044Dsp::kTempoSync, true, Pose::kThirds,
             {Synced(SteppedKnob(0, CFx044Dsp::kLeftDelayTime, 1360), CFx044Dsp::kLeftTimes),
                 Synced(SteppedKnob(1, CFx044Dsp::kRightDelayTime, 1360), CFx044Dsp::kRightTimes),
-                LogKnob(2, CFx044Dsp::kHighDamp, 20, 20001, kHighDampMid), LogKnob(3, CFx044Dsp::kLowDamp, 1, 5300, kLowDampMid),
-                Knob(4, CFx044Dsp::kSpread, 1000), Amount(0, CFx044Dsp::kLeftFeedback, 0, 100), Amount(1, CFx044Dsp::kRightFeedback, 1, 281),
+                LogKnob(2, CFx044Dsp::kHighDamp, 20, 20001, kHighDampMid),
+                LogKnob(3, CFx044Dsp::kLowDamp, 1, 5300, kLowDampMid), Knob(4, CFx044Dsp::kSpread, 1000),
+                Amount(0, CFx044Dsp::kLeftFeedback, 0, 100), Amount(1, CFx044Dsp::kRightFeedback, 1, 281),
                 Amount(2, CFx044Dsp::kInputTrim, 2, 184), SlideSwitch(CFx044Dsp::kMode), Led(0, CFx044Dsp::kTempoSync),
                 Lcd(0, CFx044Dsp::kBaseNote, Curve::kNote)}},
         {"lcr-bpm-delay", 15, kFx049BackMainLeft, -1, true, Pose::kThirds,
-            {Knob(0, CFx049Dsp::kLeftLevel, 1000), Knob(1, CFx049Dsp::kLeftLevel + 3, 1000), Knob(2, CFx049Dsp::kRightLevel, 1000),
-                Knob(3, CFx049Dsp::kSpread, 1000), LogKnob(4, CFx049Dsp::kHighDamp, 20, 20001, kHighDampMid),
+            {Knob(0, CFx049Dsp::kLeftLevel, 1000), Knob(1, CFx049Dsp::kLeftLevel + 3, 1000),
+                Knob(2, CFx049Dsp::kRightLevel, 1000), Knob(3, CFx049Dsp::kSpread, 1000),
+                LogKnob(4, CFx049Dsp::kHighDamp, 20, 20001, kHighDampMid),
                 LogKnob(5, CFx049Dsp::kLowDamp, 1, 5300, kLowDampMid), Amount(0, CFx049Dsp::kInputTrim, 1, 190),
                 Amount(1, CFx049Dsp::kFeedback, 0, 213), Lcd(0, CFx049Dsp::kLeftNote, Curve::kNote),
                 Lcd(1, CFx049Dsp::kLeftTimes, Curve::kTimes), Lcd(2, CFx049Dsp::kLeftNote + 3, Curve::kNote),

@@ -328,8 +328,8 @@ TEST_P(RowPanel, AmountKnobsShowTheirRingAndOpenTheZModPopUpOfTheirSlot)
 // by a refresh) handed to the panel, and the arc ends then (-1: not looked at).
 enum class Role
 {
-    kValue,        // the knob's own parameter
-    kSource,       // its slot's source, amount and modulation value
+    kValue,   // the knob's own parameter
+    kSource,  // its slot's source, amount and modulation value
     kAmount,
     kModulation,
     kOtherAmount,  // another slot's amount
@@ -352,8 +352,7 @@ const RingStep kRingSteps[] = {
     {{{Role::kAmount, 0.6f}, {Role::kModulation, 0.0f}}, Role::kModulation, true, {200, 600, 400, 200},
         "amount +0.2, modulation at its low end"},
     {{{Role::kValue, 0.6f}}, Role::kValue, false, {400, 800, 600, 400}, "the knob's value moves its ring"},
-    {{{Role::kOtherAmount, 0.0f}}, Role::kOtherAmount, true, {400, 800, 600, 400},
-        "another slot's parameters do not"},
+    {{{Role::kOtherAmount, 0.0f}}, Role::kOtherAmount, true, {400, 800, 600, 400}, "another slot's parameters do not"},
     // Main value 0.5, full positive amount, the source at its top: the range spans the knob and
     // the amount arc runs to the top; the marker follows the source; source Off: nothing moves it.
     {{{Role::kValue, 0.5f}, {Role::kSource, 0.5f}, {Role::kAmount, 1.0f}, {Role::kModulation, 1.0f}}, Role::kRefresh,
@@ -367,8 +366,8 @@ const RingStep kRingSteps[] = {
 };
 // A slot without an amount: the ring spans the knob and its marker follows the source.
 const RingStep kWholeRingSteps[] = {
-    {{{Role::kValue, 0.5f}, {Role::kSource, 0.5f}, {Role::kModulation, 1.0f}}, Role::kRefresh, true,
-        {0, 1000, 0, 1000}, "the whole knob"},
+    {{{Role::kValue, 0.5f}, {Role::kSource, 0.5f}, {Role::kModulation, 1.0f}}, Role::kRefresh, true, {0, 1000, 0, 1000},
+        "the whole knob"},
     {{{Role::kModulation, 0.25f}}, Role::kModulation, true, {-1, -1, -1, 250}, "the marker follows the source"},
     {{{Role::kSource, 0.0f}}, Role::kSource, true, {-1, 0, -1, 0}, "source Off: no ring"},
 };
@@ -387,9 +386,9 @@ TEST_P(RowPanel, AmountKnobRingsFollowTheirValueAndTheirSlot)
         const int32_t otherSlot = c.zmodSlot == 0 ? 1 : 0;
         const int32_t params[] = {c.param, ZModSourceParam(c.zmodSlot), ZModAmountParam(c.zmodSlot),
             ZModValueParam(c.zmodSlot), ZModAmountParam(otherSlot)};
-        const std::vector<RingStep> steps = c.noAmount ? std::vector<RingStep>(std::begin(kWholeRingSteps),
-                                                             std::end(kWholeRingSteps))
-                                                       : std::vector<RingStep>(std::begin(kRingSteps), std::end(kRingSteps));
+        const std::vector<RingStep> steps = c.noAmount
+            ? std::vector<RingStep>(std::begin(kWholeRingSteps), std::end(kWholeRingSteps))
+            : std::vector<RingStep>(std::begin(kRingSteps), std::end(kRingSteps));
         for (const RingStep& step : steps)
         {
             SCOPED_TRACE(Name(c) + ": " + step.what);
@@ -482,7 +481,8 @@ TEST_P(RowPanel, ACreationThatFailsAtAnyAllocationLeavesNothingBuilt)
     int failures = 0;
     for (int n = 0; !built && n < 64; ++n)
     {
-        std::unique_ptr<CR4417FxControlLayer> holder(NewControlLayer(m_plugin.get(), m_plugin->GetEffectCode(), m_table));
+        std::unique_ptr<CR4417FxControlLayer> holder(
+            NewControlLayer(m_plugin.get(), m_plugin->GetEffectCode(), m_table));
         auto* panel = dynamic_cast<CFxRowControlLayer*>(holder.get());
         ASSERT_NE(panel, nullptr);
         g_nothrowCountdown = n;

@@ -13,6 +13,7 @@
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/panels/CFxRowControlLayer.h"
 #include "tests/editor/EditorHostFixture.h"
+#include "tests/editor/panels/PanelWindowFixture.h"
 #include "tests/editor/panels/RowPanelCases.h"
 
 namespace
@@ -23,40 +24,21 @@ using namespace nuvq::rowpaneltest;
 using nuvq_test::HostCall;
 std::vector<HostCall> TakeCalls() { return nuvq_test::TakeHostCalls(); }
 
-class RowPanelWindow : public RecordedEditorFixtureOf<::testing::TestWithParam<RowPanel>>
+class RowPanelWindow : public PanelWindowFixtureOf<::testing::TestWithParam<RowPanel>>
 {
 protected:
     void SetUp() override
     {
-        m_previousKnobMode = OrvKnobMode.exchange(COrvCtrlKnob::kDragLinear);
-        EditorHostFixtureOf::SetUp();
+        PanelWindowFixtureOf::SetUp();
         if (HasFatalFailure())
             return;
         ChangeEffect(GetParam().type);
-        ASSERT_TRUE(m_editor->open(m_host));
         for (int i = 0; i < 4 && m_editor->GetPanelCode() != m_plugin->GetEffectCode(); ++i)
             Pass();
         m_panel = dynamic_cast<CFxRowControlLayer*>(m_editor->GetControlLayer());
         ASSERT_NE(m_panel, nullptr) << GetParam().name;
     }
-    void TearDown() override
-    {
-        RecordedEditorFixtureOf::TearDown();
-        OrvKnobMode.store(m_previousKnobMode);
-    }
-    void Send(UINT message, int x, int y, WPARAM keys = 0)
-    {
-        SendMessageA(m_editor->GetHandle(), message, keys, MAKELPARAM(x, y));
-    }
     COrvControl* Control(const RowControl& c) { return m_panel->GetOwnControl(KindOf(c.kind), c.index); }
-    // The centre of an own control in window coordinates (the panel sits at the origin).
-    POINT CentreOf(const RowControl& c)
-    {
-        COrvControl* control = Control(c);
-        EXPECT_NE(control, nullptr);
-        const OrvRect r = control != nullptr ? control->GetRect() : OrvRect{0, 0, 0, 0};
-        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
     // One begin/end pair for param around at least one automate of it, nothing else.
     static void ExpectOneEditOf(const std::vector<HostCall>& calls, VstInt32 param)
     {
@@ -68,7 +50,6 @@ protected:
     }
 
     CFxRowControlLayer* m_panel = nullptr;
-    int32_t m_previousKnobMode = 0;
 };
 
 TEST_P(RowPanelWindow, DraggingAKnobUpTenPixelsMovesItsParameterAHundredPositions)
@@ -87,11 +68,7 @@ TEST_P(RowPanelWindow, DraggingAKnobUpTenPixelsMovesItsParameterAHundredPosition
         ASSERT_EQ(Control(c)->GetValue(), start);
         TakeCalls();
 
-        const POINT at = CentreOf(c);
-        Send(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
-        for (int dy = 1; dy <= 10; ++dy)
-            Send(WM_MOUSEMOVE, at.x, at.y - dy, MK_LBUTTON);
-        Send(WM_LBUTTONUP, at.x, at.y - 10);
+        Drag(Control(c)->GetRect(), -10, 10);
         PumpMessages();
 
         const float end = static_cast<float>(ExpectedValue(c, start + 100));
@@ -121,7 +98,7 @@ TEST_P(RowPanelWindow, CtrlClickRevertsInOneEditPairEvenWhenReleasedOutside)
     Pass();
     TakeCalls();
 
-    const POINT at = CentreOf(knob);
+    const POINT at = CentreOf(Control(knob)->GetRect());
     Send(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON | MK_CONTROL);
     Send(WM_MOUSEMOVE, 1000, -50, MK_LBUTTON | MK_CONTROL);
     Send(WM_LBUTTONUP, 1000, -50, MK_CONTROL);

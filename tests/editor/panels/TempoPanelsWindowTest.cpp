@@ -24,6 +24,7 @@
 #include "base/OrvModule.h"
 #include "base/OrvSystemCalls.h"
 #include "tests/editor/EditorHostFixture.h"
+#include "tests/editor/panels/PanelWindowFixture.h"
 #include "tests/support/MenuFake.h"
 #include "tests/toolkit/modal/ModalTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
@@ -44,45 +45,14 @@ std::string Gesture(int32_t param, float* last = nullptr)
 }
 void ForgetHost() { nuvq_test::TakeHostCalls(); }
 
-class TempoPanelsWindowTest : public RecordedEditorFixture
+class TempoPanelsWindowTest : public PanelWindowFixtureOf<>
 {
 protected:
-    void SetUp() override
-    {
-        EditorHostFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(m_editor->open(m_host));
-    }
-    void TearDown() override
-    {
-        OrvSystemCallsRestore();
-        RecordedEditorFixture::TearDown();
-    }
     CFxRowControlLayer* Open(int32_t type)
     {
         m_plugin->setParameter(kParamFxType, StepToValue(type, kNumEffectTypes, 0));
         Pass();
         return dynamic_cast<CFxRowControlLayer*>(m_editor->GetControlLayer());
-    }
-    void Send(UINT message, int x, int y, WPARAM keys)
-    {
-        SendMessageA(m_editor->GetHandle(), message, keys, MAKELPARAM(x, y));
-    }
-    void Click(const OrvRect& r)
-    {
-        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-        Send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-        Send(WM_LBUTTONUP, x, y, 0);
-    }
-    // Press in the middle of the control, move dy pixels down (up when negative), release.
-    void Drag(const OrvRect& r, int dy)
-    {
-        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-        Send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-        for (int step = 1; step <= 4; ++step)
-            Send(WM_MOUSEMOVE, x, y + dy * step / 4, MK_LBUTTON);
-        Send(WM_LBUTTONUP, x, y + dy, 0);
     }
 
     const DWORD m_uiThread = GetCurrentThreadId();
@@ -129,7 +99,7 @@ TEST_F(TempoPanelsWindowTest, ADragOnTheRateKnobMovesWhatTempoSyncSelects)
         COrvControl* control = std::string(d.kind) == "akno" ? static_cast<COrvControl*>(panel->GetAmtKnob(d.index))
                                                              : panel->GetKnob(d.index);
         ForgetHost();
-        Drag(control->GetRect(), d.dy);
+        Drag(control->GetRect(), d.dy, 4);
         EXPECT_FLOAT_EQ(m_plugin->getParameter(d.param), d.expected);
         float automated = -1.0f;
         EXPECT_EQ(Gesture(d.param, &automated), "BAE") << "one gesture";
