@@ -10,6 +10,7 @@
 
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/effects/CFx999Dsp.h"
 #include "editor/panels/CFx000ControlLayer.h"
 #include "editor/panels/CFxRowControlLayer.h"
 #include "editor/panels/ControlLayerFactory.h"
@@ -159,7 +160,8 @@ TEST_F(RowPanelTest, TheEffectReadsTheKnobsValuesInItsOwnUnits)
     CFxRowControlLayer* panel = OpenFx(12);
     ASSERT_NE(panel, nullptr);
     panel->OnControlValueChanged(panel->GetOwnControl(Tag("knob"), 0), 1000);
-    EXPECT_NE(Display(*m_plugin, 32).find("Thru"), std::string::npos) << "the ensemble's high damp at the top";
+    EXPECT_NE(Display(*m_plugin, CFx999Dsp::kHighDamp).find("Thru"), std::string::npos)
+        << "the ensemble's high damp at the top";
 }
 
 }  // namespace

@@ -4,13 +4,11 @@
 // and count in the LCDs, the logarithmic knobs' top texts, the slide switches against their
 // printed labels and the vowel knobs' snap. What every row panel owes is driven from the table for
 // all of them (tests/editor/panels/RowPanelsTest.cpp).
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "core/CR4417FxVst.h"
@@ -274,22 +272,22 @@ TEST_F(TalkingModulatorPanel, VowelKnobsSnapAndStepOneVowelPerKey)
     OpenEffect(kSkinMainLeft);
     CR4417FxCtrlKnob* top = m_panel->GetKnob(0);
     m_panel->OnControlValueChanged(top, 600);
-    EXPECT_EQ(Display(39), "E");
-    Show(39);
+    EXPECT_EQ(Display(CFx013Dsp::kVoiceTop), "E");
+    Show(CFx013Dsp::kVoiceTop);
     EXPECT_EQ(top->GetValue(), 750) << "the knob snaps to its vowel";
     top->OnKeyDown(kKeyUpArrow, 0, 0);
-    Show(39);
-    EXPECT_EQ(Display(39), "O");
+    Show(CFx013Dsp::kVoiceTop);
+    EXPECT_EQ(Display(CFx013Dsp::kVoiceTop), "O");
     EXPECT_EQ(top->GetValue(), 1000);
 
     CR4417FxCtrlKnob* formant = m_panel->GetKnob(3);
     m_panel->OnControlValueChanged(formant, 500);
-    Show(42);
+    Show(CFx013Dsp::kFormantShift);
     formant->OnKeyDown(kKeyUpArrow, 0, 0);
-    Show(42);
+    Show(CFx013Dsp::kFormantShift);
     EXPECT_EQ(formant->GetValue(), 505);
     formant->OnKeyDown(kKeyUpArrow, 0, kModifierShift);
-    Show(42);
+    Show(CFx013Dsp::kFormantShift);
     EXPECT_EQ(formant->GetValue(), 506);
 }
 

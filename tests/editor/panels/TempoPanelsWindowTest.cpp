@@ -25,12 +25,15 @@
 #include "base/OrvSystemCalls.h"
 #include "tests/editor/EditorHostFixture.h"
 #include "tests/editor/panels/PanelWindowFixture.h"
+#include "tests/editor/panels/RowPanelCases.h"
 #include "tests/support/MenuFake.h"
 #include "tests/toolkit/modal/ModalTestSupport.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
 
 namespace
 {
+
+using namespace nuvq::rowpaneltest;
 
 constexpr int32_t kTalkingModulator = 8;
 constexpr int32_t kFlanger = 10;
@@ -73,17 +76,23 @@ TEST_F(TempoPanelsWindowTest, ADragOnTheRateKnobMovesWhatTempoSyncSelects)
         int dy;
         float expected;
     } drags[] = {
-        {"Flanger LFO Freq: up 20 px is 200 of 1000", kFlanger, "akno", 0, 37, false, 36, 0.5f, -20, 0.7f},
-        {"Flanger LFO Times: down 20 px from 1 beat is 4 beats", kFlanger, "akno", 0, 37, true, 40, 0.0f, 20, 0.2f},
-        {"Phaser LFO Freq", kPhaser, "akno", 0, 36, false, 35, 0.5f, -20, 0.7f},
-        {"Phaser LFO Times", kPhaser, "akno", 0, 36, true, 39, 0.0f, 20, 0.2f},
-        {"Talking Modulator LFO Freq", kTalkingModulator, "akno", 1, 35, false, 34, 0.5f, -20, 0.7f},
-        {"Talking Modulator LFO Times", kTalkingModulator, "akno", 1, 35, true, 38, 0.0f, 20, 0.2f},
+        {"Flanger LFO Freq: up 20 px is 200 of 1000", kFlanger, "akno", 0, CFx020Dsp::kTempoSync, false,
+            CFx020Dsp::kLfoFreq, 0.5f, -20, 0.7f},
+        {"Flanger LFO Times: down 20 px from 1 beat is 4 beats", kFlanger, "akno", 0, CFx020Dsp::kTempoSync, true,
+            CFx020Dsp::kLfoTimes, 0.0f, 20, 0.2f},
+        {"Phaser LFO Freq", kPhaser, "akno", 0, CFx023Dsp::kTempoSync, false, CFx023Dsp::kLfoFreq, 0.5f, -20, 0.7f},
+        {"Phaser LFO Times", kPhaser, "akno", 0, CFx023Dsp::kTempoSync, true, CFx023Dsp::kLfoTimes, 0.0f, 20, 0.2f},
+        {"Talking Modulator LFO Freq", kTalkingModulator, "akno", 1, CFx013Dsp::kTempoSync, false, CFx013Dsp::kLfoFreq,
+            0.5f, -20, 0.7f},
+        {"Talking Modulator LFO Times", kTalkingModulator, "akno", 1, CFx013Dsp::kTempoSync, true, CFx013Dsp::kLfoTimes,
+            0.0f, 20, 0.2f},
         // 1360 positions over 0..680 ms: 680 + 200 is 440 ms.
-        {"Stereo/Cross L Delay Time", kCrossDelay, "knob", 0, 41, false, 33, 0.5f, -20, 440.0f / 680.0f},
+        {"Stereo/Cross L Delay Time", kCrossDelay, "knob", 0, CFx044Dsp::kTempoSync, false, CFx044Dsp::kLeftDelayTime,
+            0.5f, -20, 440.0f / 680.0f},
         // 200 of 1360 is in the third of 16 counts.
-        {"Stereo/Cross L Times", kCrossDelay, "knob", 0, 41, true, 44, 0.0f, -20, 2.0f / 15.0f},
-        {"LCR L Level", kLcrDelay, "knob", 0, -1, false, 36, 0.5f, -20, 0.7f},
+        {"Stereo/Cross L Times", kCrossDelay, "knob", 0, CFx044Dsp::kTempoSync, true, CFx044Dsp::kLeftTimes, 0.0f, -20,
+            2.0f / 15.0f},
+        {"LCR L Level", kLcrDelay, "knob", 0, -1, false, CFx049Dsp::kLeftLevel, 0.5f, -20, 0.7f},
     };
     for (const auto& d : drags)
     {
@@ -112,7 +121,7 @@ TEST_F(TempoPanelsWindowTest, AClickOnABaseNoteLcdAndAPickFromItsRealMenuSetTheN
 {
     CFxRowControlLayer* panel = Open(kFlanger);
     ASSERT_NE(panel, nullptr);
-    m_plugin->setParameter(39, StepToValue(1, 8, 0));  // 1/8T
+    m_plugin->setParameter(CFx020Dsp::kBaseNote, StepToValue(1, 8, 0));  // 1/8T
     Pass();
     ForgetHost();
     HWND found = nullptr;
@@ -128,8 +137,8 @@ TEST_F(TempoPanelsWindowTest, AClickOnABaseNoteLcdAndAPickFromItsRealMenuSetTheN
         Click(panel->GetLcd(0)->GetRect());
     }
     ASSERT_NE(found, nullptr) << "the menu never showed";
-    EXPECT_FLOAT_EQ(m_plugin->getParameter(39), StepToValue(4, 8, 0)) << "the fifth item, 1/4";
-    EXPECT_EQ(Gesture(39), "BAE");
+    EXPECT_FLOAT_EQ(m_plugin->getParameter(CFx020Dsp::kBaseNote), StepToValue(4, 8, 0)) << "the fifth item, 1/4";
+    EXPECT_EQ(Gesture(CFx020Dsp::kBaseNote), "BAE");
     Pass();
     EXPECT_STREQ(panel->GetLcd(0)->GetText(), "1/4 ");
 }
@@ -138,15 +147,20 @@ TEST_F(TempoPanelsWindowTest, EveryLcdMenuChecksTheValueShownAndSetsEveryItem)
 {
     nuvq_test::MenuFake& fake = nuvq_test::InstallMenuFake();
     const char* const notes[] = {"1/16 ", "1/8T ", "1/8  ", "1/4T ", "1/4  ", "1/2T ", "1/2  ", "1/1  "};
-    const struct
+    struct LcdCase
     {
         int32_t type;
         int lcd;
         int32_t param;
         int items;
-    } lcds[] = {{kFlanger, 0, 39, 8}, {kPhaser, 0, 38, 8}, {kTalkingModulator, 0, 37, 8}, {kCrossDelay, 0, 43, 8},
-        {kLcrDelay, 0, 34, 8}, {kLcrDelay, 1, 35, 16}, {kLcrDelay, 2, 37, 8}, {kLcrDelay, 3, 38, 16},
-        {kLcrDelay, 4, 40, 8}, {kLcrDelay, 5, 41, 16}};
+    };
+    // Every LCD of the row panels: base notes or counts.
+    std::vector<LcdCase> lcds;
+    for (const RowPanel& p : RowPanels())
+        for (const RowControl& c : p.controls)
+            if (c.curve == Curve::kNote || c.curve == Curve::kTimes)
+                lcds.push_back({p.type, c.index, c.param, c.curve == Curve::kNote ? 8 : 16});
+    ASSERT_EQ(lcds.size(), 10u);
     for (const auto& l : lcds)
     {
         SCOPED_TRACE("effect " + std::to_string(l.type) + " LCD " + std::to_string(l.lcd));
@@ -183,7 +197,7 @@ TEST_F(TempoPanelsWindowTest, AMenuOpenWhenTheEffectChangesPicksNothingAndItsPan
 {
     CFxRowControlLayer* panel = Open(kFlanger);
     ASSERT_NE(panel, nullptr);
-    m_plugin->setParameter(39, 0.0f);
+    m_plugin->setParameter(CFx020Dsp::kBaseNote, 0.0f);
     Pass();
 
     // The real menu: the host changes the effect while it is open; the idle pass (here the
@@ -215,10 +229,10 @@ TEST_F(TempoPanelsWindowTest, AMenuOpenWhenTheEffectChangesPicksNothingAndItsPan
     }
     ASSERT_NE(found, nullptr);
     EXPECT_FALSE(switchedMeanwhile) << "the panel stayed while its menu ran";
-    EXPECT_EQ(Gesture(39), "") << "no pick reached the new effect";
+    EXPECT_EQ(Gesture(CFx020Dsp::kBaseNote), "") << "no pick reached the new effect";
     Pass();
     EXPECT_EQ(m_editor->GetPanelCode(), CR4417FxVst::GetEffectCodeAt(kPhaser));
-    EXPECT_EQ(m_plugin->getParameter(39), 0.0f) << "the Phaser's LFO Times at its default, 1";
+    EXPECT_EQ(m_plugin->getParameter(CFx023Dsp::kLfoTimes), 0.0f) << "the Phaser's LFO Times at its default, 1";
 
     // A pick that races the change (made before any idle pass could cancel the menu) is
     // dropped too: it belongs to the effect that went.
@@ -229,8 +243,8 @@ TEST_F(TempoPanelsWindowTest, AMenuOpenWhenTheEffectChangesPicksNothingAndItsPan
     fake.during = [&] { m_plugin->setParameter(kParamFxType, StepToValue(kPhaser, kNumEffectTypes, 0)); };
     ForgetHost();
     Click(panel->GetLcd(0)->GetRect());
-    EXPECT_EQ(Gesture(39), "");
-    EXPECT_EQ(m_plugin->getParameter(39), 0.0f) << "the Phaser's LFO Times at its default, 1";
+    EXPECT_EQ(Gesture(CFx020Dsp::kBaseNote), "");
+    EXPECT_EQ(m_plugin->getParameter(CFx023Dsp::kLfoTimes), 0.0f) << "the Phaser's LFO Times at its default, 1";
     Pass();
     EXPECT_EQ(m_editor->GetPanelCode(), CR4417FxVst::GetEffectCodeAt(kPhaser));
 }
@@ -246,7 +260,7 @@ TEST_F(TempoPanelsWindowTest, APickMadeAcrossAProgramChangeIsDropped)
         int32_t type;
         int lcd;
         int32_t param;
-    } lcds[] = {{kFlanger, 0, 39}, {kLcrDelay, 1, 35}};
+    } lcds[] = {{kFlanger, 0, CFx020Dsp::kBaseNote}, {kLcrDelay, 1, CFx049Dsp::kLeftTimes}};
     for (const auto& l : lcds)
     {
         SCOPED_TRACE("effect " + std::to_string(l.type));
