@@ -10,6 +10,7 @@
 // stack.
 #include <cstdint>
 
+#include "editor/panels/FxControlFactory.h"
 #include "editor/skins/PanelLayouts.h"
 #include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/window/COrvWindowLayer.h"
@@ -18,18 +19,6 @@ class COrvBmp;
 class COrvControl;
 class CR4417FxVst;
 class CR4417FxVstEditor;
-
-// The row of a layout table for a control kind and index; the tables are checked at compile time
-// to hold each control the layers build, so the first row stands in only for a typo.
-template <int N>
-const nuvq::skins::ControlRow& FxLayoutRow(
-    const nuvq::skins::ControlRow (&rows)[N], const char (&kind)[5], int32_t index)
-{
-    for (const nuvq::skins::ControlRow& row : rows)
-        if (row.kind == nuvq::skins::Tag(kind) && row.index == index)
-            return row;
-    return rows[0];
-}
 
 class CR4417FxLayerBase : public COrvWindowLayer, public COrvControlListener
 {
@@ -72,8 +61,11 @@ protected:
     void DrawBackground(COrvBmp* background);
     // Refreshes and recomposes the layer when a refresh is pending.
     void RefreshIfPending();
-    // Adds a created control to the layer, shown, reporting to the layer.
-    void Place(COrvControl& control);
+    // The skin in force (parameter 13).
+    nuvq::skins::BackgroundIndex GetSkin() const;
+    // Where the control factory puts the layer's controls: over back in the skin in force,
+    // reporting to the layer.
+    FxControlSite ControlSite(COrvBmp* back);
 
     CR4417FxVst* m_pEffect;
     CR4417FxVstEditor* m_pEditor;
