@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "toolkit/controls/COrvCtrlButton.h"
 #include "toolkit/controls/COrvCtrlCharLcd.h"
@@ -237,6 +238,15 @@ COrvControl* FxMakeControl(
     control->Show(false);
     control->SetListener(&site.listener);
     return control;
+}
+
+void FxDestroyControls(COrvWindowLayer& layer)
+{
+    const std::vector<COrvControl*> controls = layer.GetControls();
+    layer.RemoveAllControls();
+    for (COrvControl* control : controls)
+        if (control->IsCreated())
+            control->Destroy();
 }
 
 COrvControl* FxMakeControl(

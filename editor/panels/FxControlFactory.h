@@ -48,6 +48,9 @@ COrvControl* FxMakeControl(
 COrvControl* FxMakeControl(CR4417FxControlLayer& panel, const nuvq::skins::ControlRow& row,
     const FxControlTraits& traits, const char** failure);
 
+// Takes every control out of a layer and destroys it; their owner frees them.
+void FxDestroyControls(COrvWindowLayer& layer);
+
 // The control of a row built into `slot`; false, with `slot` empty, when it cannot be made. The
 // row's kind names the slot's class.
 template <class Site, class Control>

@@ -49,18 +49,6 @@ bool CR4417FxGlobalSettingsLayer::Create(COrvWindow* window)
     return false;
 }
 
-int CR4417FxGlobalSettingsLayer::Controls(COrvControl* (&controls)[kNumButtons + kNumTexts]) const
-{
-    int n = 0;
-    for (const auto& button : m_pButtons)
-        if (button)
-            controls[n++] = button.get();
-    for (const auto& text : m_pTexts)
-        if (text)
-            controls[n++] = text.get();
-    return n;
-}
-
 bool CR4417FxGlobalSettingsLayer::OnCreate()
 {
     const FxControlSite site = ControlSite(GetBitmap(kGlobalBack));
@@ -77,10 +65,8 @@ bool CR4417FxGlobalSettingsLayer::OnCreate()
         OnDestroy();
         return false;
     }
-    COrvControl* controls[kNumButtons + kNumTexts];
-    const int n = Controls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->m_fDisabledAlpha = kDisabledAlpha;
+    for (COrvControl* control : GetControls())
+        control->m_fDisabledAlpha = kDisabledAlpha;
     // One host keeps the keyboard focus to itself: focus on click cannot be offered there.
     if (m_pEffect != nullptr && m_pEffect->IsHostVintraCell())
         m_pButtons[kFocusButton]->Disable(false);
@@ -90,16 +76,8 @@ bool CR4417FxGlobalSettingsLayer::OnCreate()
 
 bool CR4417FxGlobalSettingsLayer::OnDestroy()
 {
-    COrvControl* controls[kNumButtons + kNumTexts];
-    const int n = Controls(controls);
-    RemoveAllControls();
-    for (int i = 0; i < n; ++i)
-        if (controls[i]->IsCreated())
-            controls[i]->Destroy();
-    for (auto& text : m_pTexts)
-        text.reset();
-    for (auto& button : m_pButtons)
-        button.reset();
+    FxDestroyControls(*this);
+    FxFreeAll(m_pTexts, m_pButtons);
     return CR4417FxLayerBase::OnDestroy();
 }
 
@@ -138,14 +116,6 @@ void CR4417FxGlobalSettingsLayer::OnGlobalParamChanged(int32_t index, int32_t va
             control->Update(false, false);
 }
 
-void CR4417FxGlobalSettingsLayer::IdleControls(uint32_t elapsedMs)
-{
-    COrvControl* controls[kNumButtons + kNumTexts];
-    const int n = Controls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->OnTick(elapsedMs);
-}
-
 void CR4417FxGlobalSettingsLayer::Refresh()
 {
     if (m_pEffect == nullptr)
@@ -153,10 +123,8 @@ void CR4417FxGlobalSettingsLayer::Refresh()
     DrawBackground(GetBitmap(kGlobalBack));
     for (int32_t i = 0; i <= kFocusOnClickSetting; ++i)
         OnGlobalParamChanged(i, m_pEffect->GetGlobalParam(i));
-    COrvControl* controls[kNumButtons + kNumTexts];
-    const int n = Controls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Update(true, false);
+    for (COrvControl* control : GetControls())
+        control->Update(true, false);
 }
 
 void CR4417FxGlobalSettingsLayer::OnControlValueChanged(COrvControl* control, int32_t)

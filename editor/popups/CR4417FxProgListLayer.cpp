@@ -121,16 +121,8 @@ bool CR4417FxProgListLayer::OnCreate()
 
 bool CR4417FxProgListLayer::OnDestroy()
 {
-    RemoveAllControls();
-    if (m_pScrollBar)
-        m_pScrollBar->Destroy();
-    m_pScrollBar.reset();
-    for (auto& button : m_pButtons)
-    {
-        if (button)
-            button->Destroy();
-        button.reset();
-    }
+    FxDestroyControls(*this);
+    FxFreeAll(m_pScrollBar, m_pButtons);
     if (m_pEffect != nullptr)
         m_pEffect->m_bProgramWriteMode = false;
     return true;

@@ -100,14 +100,8 @@ bool CR4417FxZModLayer::OnCreate()
 
 bool CR4417FxZModLayer::OnDestroy()
 {
-    RemoveAllControls();
-    COrvControl* controls[] = {m_pCloseBox.get(), m_pDisplay.get(), m_pKnob.get()};
-    for (COrvControl* control : controls)
-        if (control != nullptr && control->IsCreated())
-            control->Destroy();
-    m_pCloseBox.reset();
-    m_pDisplay.reset();
-    m_pKnob.reset();
+    FxDestroyControls(*this);
+    FxFreeAll(m_pCloseBox, m_pDisplay, m_pKnob);
     return true;
 }
 
