@@ -1,7 +1,8 @@
 #pragma once
-// The base of the editor's pop-up layers: the plug-in, the editor and the skin table, a refresh
-// deferred to the next idle tick, and a background that takes every click so that nothing
-// reaches the panel below through the pop-up.
+// The base of the editor's pop-up layers: the plug-in, the editor and the skin table, the site
+// where the control factory builds their controls from their layout rows, a refresh deferred to
+// the next idle tick, and a background that takes every click so that nothing reaches the panel
+// below through the pop-up.
 //
 // Threads: the editor's idle pass (OnIdle, RequestRefresh, parameter and setting changes, with
 // the UI lock held and the instance mutex taken by its try-lock) and the host's UI thread
