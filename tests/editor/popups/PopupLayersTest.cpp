@@ -460,11 +460,15 @@ TEST_F(PopupTest, APopupThatFailsToBuildClearsItsRequestAndShowsNoMessage)
     m_editor->SetZModParams(4, 5, 6);
     m_editor->ShowZModLayer(kZModX, kZModY);
     m_editor->m_bGlobalWanted = true;
+    m_editor->ShowProgList(CR4417FxProgListLayer::kModeWrite);
     Pass();
     EXPECT_EQ(m_editor->GetZModLayer(), nullptr);
     EXPECT_EQ(m_editor->GetGlobalSettingsLayer(), nullptr);
+    EXPECT_EQ(m_editor->GetProgListLayer(), nullptr);
     EXPECT_FALSE(m_editor->m_bZModWanted);
     EXPECT_FALSE(m_editor->m_bGlobalWanted);
+    EXPECT_FALSE(m_editor->m_bProgListWanted);
+    EXPECT_FALSE(m_plugin->m_bProgramWriteMode) << "a list that is not there writes nothing";
     EXPECT_EQ(m_editor->GetLayerCount(), layers);
     EXPECT_EQ(g_messageBoxes, 0);
 }
