@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
@@ -25,21 +24,10 @@ namespace
 constexpr int32_t kKnobSteps = 1001;
 constexpr int32_t kFaderSteps = 16384;
 constexpr int32_t kNameBytes = 32;
-// Main skins draw a dark focus mark on their light body, the dark skins a light one.
-constexpr uint32_t kDefaultFocusColor[kNumSkins] = {
-    0x7F010101u, 0x7F010101u, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu};
 
 constexpr ControlStyle kKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
 constexpr ControlStyle kFaderStyle{1, -1, 3, 1, -3, 0, -3, -3};
 constexpr ControlStyle kLedStyle{1, -1, 4, 3, -1, -2, 3, 0};
-
-const ControlRow& CommonRow(const char (&kind)[5], int32_t index)
-{
-    for (const ControlRow& row : kCommonRows)
-        if (row.kind == Tag(kind) && row.index == index)
-            return row;
-    return kCommonRows[0];
-}
 
 // The parameter a common control moves, as its row says; -1 for none.
 int32_t CommonRowParam(ControlKind kind, int32_t index)
@@ -48,17 +36,6 @@ int32_t CommonRowParam(ControlKind kind, int32_t index)
         if (row.kind == kind && row.index == index)
             return row.param;
     return -1;
-}
-
-template <class Control>
-void Style(Control* control, const ControlStyle& style, bool vintraCell, uint32_t defaultColor)
-{
-    if (control == nullptr)
-        return;
-    control->m_bFocusOnClick = style.focusOnClick != 0 && !vintraCell;
-    control->SetFocusFrameWidth(style.focusFrameWidth);
-    control->m_focusFrame = CR4417FxFocusFrame{style.cornerLength, style.left, style.top, style.right, style.bottom};
-    control->m_nFocusColor = style.focusColor == -1 ? defaultColor : static_cast<uint32_t>(style.focusColor);
 }
 
 }  // namespace
@@ -94,12 +71,19 @@ COrvBmp* CR4417FxControlLayer::GetBackBitmap(int32_t skin)
     return skin >= 0 && skin < kNumSkins ? Bitmap(m_nFirstBackground + skin) : nullptr;
 }
 
+FxControlSite CR4417FxControlLayer::GetControlSite()
+{
+    const BackgroundIndex skin = GetBackground();
+    return FxControlSite{
+        *this, *this, m_pBitmaps, skin, GetBackBitmap(skin), m_pEffect != nullptr && m_pEffect->IsHostVintraCell()};
+}
+
 int32_t CR4417FxControlLayer::GetControlParam(ControlKind kind, int32_t index) { return CommonRowParam(kind, index); }
 
 template <class Control>
 void CR4417FxControlLayer::ApplyControlStyle(Control* control, const ControlStyle& style)
 {
-    Style(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), kDefaultFocusColor[GetBackground()]);
+    FxStyleControl(control, style, m_pEffect != nullptr && m_pEffect->IsHostVintraCell(), GetBackground());
 }
 template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlKnob*, const ControlStyle&);
 template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlAmtKnob*, const ControlStyle&);
@@ -115,11 +99,7 @@ bool CR4417FxControlLayer::OnCreate()
     const char* failure = nullptr;
     // Each control from its common row; what no row says is given here.
     auto make = [&](auto& slot, const char(&kind)[5], int32_t index, const FxControlTraits& traits)
-    {
-        using Control = typename std::remove_reference_t<decltype(slot)>::element_type;
-        slot.reset(static_cast<Control*>(FxMakeControl(*this, CommonRow(kind, index), traits, &failure)));
-        return slot != nullptr;
-    };
+    { return FxMakeInto(*this, slot, FxLayoutRow(kCommonRows, kind, index), traits, &failure); };
 
     FxControlTraits dryWet;
     dryWet.coarseKey = dryWet.fineKey = 10;

@@ -27,6 +27,7 @@
 
 class CR4417FxVst;
 class CR4417FxVstEditor;
+struct FxControlSite;
 
 // The look a panel gives a control's keyboard focus.
 struct ControlStyle
@@ -119,6 +120,9 @@ public:
 
     // The skin in force (parameter 13).
     nuvq::skins::BackgroundIndex GetBackground();
+    // Where the control factory puts the panel's controls: over its background in the skin in
+    // force, reporting to the panel.
+    FxControlSite GetControlSite();
     // The focus frame and focus-on-click of a skinned control (knobs, amount knobs, faders, LEDs,
     // switches, slide switches): defined for those in the .cpp.
     template <class Control>

@@ -1,20 +1,35 @@
 #pragma once
-// The one factory of the panels' controls: the control of a layout row, of the class its kind
-// names (knob, amount knob, LED, push switch, slide switch, LCD, fader, meter, text, EQ graph,
-// tap view), where its row puts it over the panel's background in the skin in force, styled,
-// added to the panel, shown and reporting to it. Which parameter it moves is its row's; what no
-// row can say comes with it as traits. Threads as CR4417FxControlLayer: UI thread or the idle
-// pass, UI lock held.
+// The one factory of the editor's controls, the panels' and the pop-ups': the control of a layout
+// row, of the class its kind names (knob, amount knob, LED, push switch, slide switch, LCD,
+// fader, meter, text, EQ graph, tap view, button, scroll bar), where its row puts it over its
+// layer's background in the skin in force, styled, added to the layer, shown and reporting to
+// it. Which parameter it moves is its row's; what no row can say comes with it as traits.
+// Threads as the layers: UI thread or the idle pass, UI lock held.
 #include <cstdint>
+#include <memory>
 
 #include "editor/panels/CR4417FxControlLayer.h"
 
 class COrvControl;
 
+// Where a control goes: the layer it joins and the listener it reports to, the process's skin
+// images, the skin in force, the background it is drawn over, and whether the host keeps the
+// keyboard focus to itself (then no control takes it on a click).
+struct FxControlSite
+{
+    COrvWindowLayer& layer;
+    COrvControlListener& listener;
+    COrvBmp* const* bitmaps;
+    nuvq::skins::BackgroundIndex skin;
+    COrvBmp* back;
+    bool hostKeepsFocus;
+};
+
 // What a control needs beyond its row.
 struct FxControlTraits
 {
-    int32_t max = 1000;      // knobs: positions 0..max
+    int32_t max = 1000;      // knobs and scroll bars: positions 0..max
+    int32_t page = 0;        // scroll bars: the positions in view
     int32_t coarseKey = -1;  // knobs' key steps; -1 keeps the control's own
     int32_t fineKey = -1;
     const ControlStyle* style = nullptr;  // the focus look; null leaves the control's
@@ -26,6 +41,52 @@ struct FxControlTraits
 };
 
 // Null when the control cannot be made, with `failure` naming the step (nothing is left in the
-// panel then).
+// layer then).
+COrvControl* FxMakeControl(
+    const FxControlSite& site, const nuvq::skins::ControlRow& row, const FxControlTraits& traits, const char** failure);
+// A panel's control, over the panel's background in the skin in force.
 COrvControl* FxMakeControl(CR4417FxControlLayer& panel, const nuvq::skins::ControlRow& row,
     const FxControlTraits& traits, const char** failure);
+
+// Takes every control out of a layer and destroys it; their owner frees them.
+void FxDestroyControls(COrvWindowLayer& layer);
+
+// The control of a row built into `slot`; false, with `slot` empty, when it cannot be made. The
+// row's kind names the slot's class.
+template <class Site, class Control>
+bool FxMakeInto(Site& site, std::unique_ptr<Control>& slot, const nuvq::skins::ControlRow& row,
+    const FxControlTraits& traits, const char** failure)
+{
+    slot.reset(static_cast<Control*>(FxMakeControl(site, row, traits, failure)));
+    return slot != nullptr;
+}
+
+// The row of a layout table for a control kind and index; the tables are checked at compile time
+// to hold each control the layers build, so the first row stands in only for a typo.
+template <int N>
+const nuvq::skins::ControlRow& FxLayoutRow(
+    const nuvq::skins::ControlRow (&rows)[N], const char (&kind)[5], int32_t index)
+{
+    for (const nuvq::skins::ControlRow& row : rows)
+        if (row.kind == nuvq::skins::Tag(kind) && row.index == index)
+            return row;
+    return rows[0];
+}
+
+// The focus look of a skinned control (knob, amount knob, fader, LED, switch, slide switch) from
+// its style: no focus on click where the host keeps the focus, the skin's default colour where
+// the style gives none.
+template <class Control>
+void FxStyleControl(Control* control, const ControlStyle& style, bool hostKeepsFocus, nuvq::skins::BackgroundIndex skin)
+{
+    // Main skins draw a dark focus mark on their light body, the dark skins a light one.
+    static constexpr uint32_t kDefaultFocusColor[nuvq::skins::kNumSkins] = {
+        0x7F010101u, 0x7F010101u, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu};
+    if (control == nullptr)
+        return;
+    control->m_bFocusOnClick = style.focusOnClick != 0 && !hostKeepsFocus;
+    control->SetFocusFrameWidth(style.focusFrameWidth);
+    control->m_focusFrame = CR4417FxFocusFrame{style.cornerLength, style.left, style.top, style.right, style.bottom};
+    control->m_nFocusColor =
+        style.focusColor == -1 ? kDefaultFocusColor[skin] : static_cast<uint32_t>(style.focusColor);
+}

@@ -1,7 +1,6 @@
 #include "editor/popups/CR4417FxGlobalSettingsLayer.h"
 
 #include <cstdio>
-#include <new>
 
 #include "core/CR4417FxVst.h"
 #include "editor/CR4417FxInstanceLock.h"
@@ -50,68 +49,24 @@ bool CR4417FxGlobalSettingsLayer::Create(COrvWindow* window)
     return false;
 }
 
-int CR4417FxGlobalSettingsLayer::Controls(COrvControl* (&controls)[kNumButtons + kNumTexts]) const
-{
-    int n = 0;
-    for (const auto& button : m_pButtons)
-        if (button)
-            controls[n++] = button.get();
-    for (const auto& text : m_pTexts)
-        if (text)
-            controls[n++] = text.get();
-    return n;
-}
-
 bool CR4417FxGlobalSettingsLayer::OnCreate()
 {
-    COrvBmp* back = GetBitmap(kGlobalBack);
-    const char* failed = nullptr;
-    for (int i = 0; i < kNumButtons && failed == nullptr; ++i)
+    const FxControlSite site = ControlSite(GetBitmap(kGlobalBack));
+    const char* failure = nullptr;
+    bool made = true;
+    for (int i = 0; i < kNumButtons && made; ++i)
+        made = FxMakeInto(site, m_pButtons[i], FxLayoutRow(kGlobalRows, "btn ", i), FxControlTraits{}, &failure);
+    // The controller texts only show: a press on one opens the CC menu.
+    for (int i = 0; i < kNumTexts && made; ++i)
+        made = FxMakeInto(site, m_pTexts[i], FxLayoutRow(kGlobalRows, "edit", i), FxControlTraits{}, &failure);
+    if (!made)
     {
-        const ControlRow& row = FxLayoutRow(kGlobalRows, "btn ", i);
-        COrvCtrlButton::Layout layout{row.x, row.y, 0, 0, GetBitmap(row.bitmap), back, row.x, row.y, row.frames, 0};
-        m_pButtons[i].reset(new (std::nothrow) COrvCtrlButton);
-        if (!m_pButtons[i])
-            failed = "Out of memory for button.";
-        else if (!m_pButtons[i]->Create(&layout, row.kind, row.index))
-            failed = "Failed to create button.";
-    }
-    for (int i = 0; i < kNumTexts && failed == nullptr; ++i)
-    {
-        const ControlRow& row = FxLayoutRow(kGlobalRows, "edit", i);
-        COrvCtrlCharEditText::Layout layout{};
-        layout.x = row.x;
-        layout.y = row.y;
-        layout.width = row.width;
-        layout.height = row.height;
-        layout.glyphs = GetBitmap(row.bitmap);
-        layout.background = back;
-        layout.backgroundX = row.x;
-        layout.backgroundY = row.y;
-        layout.glyphWidth = 6;
-        layout.rows = 1;
-        layout.columns = row.frames;
-        // A text that only shows: a press opens the CC menu and never starts a value drag.
-        layout.valueStep = 1;
-        m_pTexts[i].reset(new (std::nothrow) COrvCtrlCharEditText);
-        if (!m_pTexts[i])
-            failed = "Out of memory for Edit Text.";
-        else if (!m_pTexts[i]->Create(&layout, row.kind, row.index))
-            failed = "Failed to create edit text.";
-    }
-    if (failed != nullptr)
-    {
-        OrvTrace("CR4417FxGlobalSettingsLayer::OnCreate() - %s", failed);
+        OrvTrace("CR4417FxGlobalSettingsLayer::OnCreate() - %s", failure);
         OnDestroy();
         return false;
     }
-    COrvControl* controls[kNumButtons + kNumTexts];
-    const int n = Controls(controls);
-    for (int i = 0; i < n; ++i)
-    {
-        Place(*controls[i]);
-        controls[i]->m_fDisabledAlpha = kDisabledAlpha;
-    }
+    for (COrvControl* control : GetControls())
+        control->m_fDisabledAlpha = kDisabledAlpha;
     // One host keeps the keyboard focus to itself: focus on click cannot be offered there.
     if (m_pEffect != nullptr && m_pEffect->IsHostVintraCell())
         m_pButtons[kFocusButton]->Disable(false);
@@ -121,16 +76,8 @@ bool CR4417FxGlobalSettingsLayer::OnCreate()
 
 bool CR4417FxGlobalSettingsLayer::OnDestroy()
 {
-    COrvControl* controls[kNumButtons + kNumTexts];
-    const int n = Controls(controls);
-    RemoveAllControls();
-    for (int i = 0; i < n; ++i)
-        if (controls[i]->IsCreated())
-            controls[i]->Destroy();
-    for (auto& text : m_pTexts)
-        text.reset();
-    for (auto& button : m_pButtons)
-        button.reset();
+    FxDestroyControls(*this);
+    FxFreeAll(m_pTexts, m_pButtons);
     return CR4417FxLayerBase::OnDestroy();
 }
 
@@ -169,14 +116,6 @@ void CR4417FxGlobalSettingsLayer::OnGlobalParamChanged(int32_t index, int32_t va
             control->Update(false, false);
 }
 
-void CR4417FxGlobalSettingsLayer::IdleControls(uint32_t elapsedMs)
-{
-    COrvControl* controls[kNumButtons + kNumTexts];
-    const int n = Controls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->OnTick(elapsedMs);
-}
-
 void CR4417FxGlobalSettingsLayer::Refresh()
 {
     if (m_pEffect == nullptr)
@@ -184,10 +123,8 @@ void CR4417FxGlobalSettingsLayer::Refresh()
     DrawBackground(GetBitmap(kGlobalBack));
     for (int32_t i = 0; i <= kFocusOnClickSetting; ++i)
         OnGlobalParamChanged(i, m_pEffect->GetGlobalParam(i));
-    COrvControl* controls[kNumButtons + kNumTexts];
-    const int n = Controls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Update(true, false);
+    for (COrvControl* control : GetControls())
+        control->Update(true, false);
 }
 
 void CR4417FxGlobalSettingsLayer::OnControlValueChanged(COrvControl* control, int32_t)

@@ -32,7 +32,6 @@ public:
     // Shows global setting index (0-8) as value.
     virtual void OnGlobalParamChanged(int32_t index, int32_t value);
 
-    void IdleControls(uint32_t elapsedMs) override;
     void Refresh() override;
     bool OnCreate() override;
     bool OnDestroy() override;
@@ -45,8 +44,6 @@ public:
     COrvCtrlCharEditText* GetText(int i) const { return i >= 0 && i < kNumTexts ? m_pTexts[i].get() : nullptr; }
 
 private:
-    // The controls present, buttons first.
-    int Controls(COrvControl* (&controls)[kNumButtons + kNumTexts]) const;
     void TrackCcMenu(int32_t source);
     // A switch (4-8) turned over; for a CC source (0-3) its polarity turned over when cc < 0,
     // else its controller set to cc with the polarity kept.

@@ -1,8 +1,10 @@
 #include "editor/popups/CR4417FxLayerBase.h"
 
 #include "core/CR4417FxVst.h"
+#include "dsp/EffectParams.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/skins/BitmapIds.h"
+#include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/controls/COrvControl.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
@@ -75,9 +77,13 @@ void CR4417FxLayerBase::DrawBackground(COrvBmp* background)
         context->DrawBitmap(0, 0, background->GetWidth(), background->GetHeight(), background, 0, 0);
 }
 
-void CR4417FxLayerBase::Place(COrvControl& control)
+nuvq::skins::BackgroundIndex CR4417FxLayerBase::GetSkin() const
 {
-    AddControl(&control, false);
-    control.Show(false);
-    control.SetListener(this);
+    return nuvq::skins::BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kParamBackground) : 0.0f);
+}
+
+FxControlSite CR4417FxLayerBase::ControlSite(COrvBmp* back)
+{
+    return FxControlSite{
+        *this, *this, m_pBitmaps, GetSkin(), back, m_pEffect != nullptr && m_pEffect->IsHostVintraCell()};
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The base of the editor's pop-up layers: the plug-in, the editor and the skin table, a refresh
-// deferred to the next idle tick, and a background that takes every click so that nothing
-// reaches the panel below through the pop-up.
+// The base of the editor's pop-up layers: the plug-in, the editor and the skin table, the site
+// where the control factory builds their controls from their layout rows, a refresh deferred to
+// the next idle tick, and a background that takes every click so that nothing reaches the panel
+// below through the pop-up.
 //
 // Threads: the editor's idle pass (OnIdle, RequestRefresh, parameter and setting changes, with
 // the UI lock held and the instance mutex taken by its try-lock) and the host's UI thread
@@ -10,6 +11,7 @@
 // stack.
 #include <cstdint>
 
+#include "editor/panels/FxControlFactory.h"
 #include "editor/skins/PanelLayouts.h"
 #include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/window/COrvWindowLayer.h"
@@ -18,18 +20,6 @@ class COrvBmp;
 class COrvControl;
 class CR4417FxVst;
 class CR4417FxVstEditor;
-
-// The row of a layout table for a control kind and index; the tables are checked at compile time
-// to hold each control the layers build, so the first row stands in only for a typo.
-template <int N>
-const nuvq::skins::ControlRow& FxLayoutRow(
-    const nuvq::skins::ControlRow (&rows)[N], const char (&kind)[5], int32_t index)
-{
-    for (const nuvq::skins::ControlRow& row : rows)
-        if (row.kind == nuvq::skins::Tag(kind) && row.index == index)
-            return row;
-    return rows[0];
-}
 
 class CR4417FxLayerBase : public COrvWindowLayer, public COrvControlListener
 {
@@ -72,8 +62,11 @@ protected:
     void DrawBackground(COrvBmp* background);
     // Refreshes and recomposes the layer when a refresh is pending.
     void RefreshIfPending();
-    // Adds a created control to the layer, shown, reporting to the layer.
-    void Place(COrvControl& control);
+    // The skin in force (parameter 13).
+    nuvq::skins::BackgroundIndex GetSkin() const;
+    // Where the control factory puts the layer's controls: over back in the skin in force,
+    // reporting to the layer.
+    FxControlSite ControlSite(COrvBmp* back);
 
     CR4417FxVst* m_pEffect;
     CR4417FxVstEditor* m_pEditor;

@@ -5,8 +5,11 @@
 #include <new>
 
 #include "core/CR4417FxVst.h"
+#include "dsp/EffectParams.h"
 #include "editor/CR4417FxVstEditor.h"
+#include "editor/panels/FxControlFactory.h"
 #include "editor/skins/PanelLayouts.h"
+#include "editor/skins/SharedBitmapTable.h"
 #include "editor/LayerRefresh.h"
 #include "base/COrvFile.h"
 #include "base/COrvLocks.h"
@@ -45,14 +48,6 @@ constexpr uint8_t kShownIn[CR4417FxProgListLayer::kNumButtons] = {
     0b100,  // Save Prog
     0b001,  // Close: browse
 };
-
-const ControlRow* FindRow(uint32_t kind, int32_t index)
-{
-    for (const ControlRow& row : kProgListRows)
-        if (row.kind == kind && row.index == index)
-            return &row;
-    return nullptr;
-}
 
 // Marks a modal run of the layer for its scope: the editor parks a layer with a run under way
 // instead of deleting it.
@@ -98,48 +93,23 @@ COrvBmp* CR4417FxProgListLayer::Bitmap(int32_t id) const
 
 bool CR4417FxProgListLayer::OnCreate()
 {
-    COrvBmp* back = Bitmap(kProgListBack);
-    for (int32_t i = 0; i < kNumButtons; ++i)
+    const FxControlSite site{*this, *this, m_pBitmaps,
+        BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kParamBackground) : 0.0f),
+        Bitmap(kProgListBack), m_pEffect != nullptr && m_pEffect->IsHostVintraCell()};
+    const char* failure = nullptr;
+    bool made = true;
+    for (int32_t i = 0; i < kNumButtons && made; ++i)
+        made = FxMakeInto(site, m_pButtons[i], FxLayoutRow(kProgListRows, "butt", i), FxControlTraits{}, &failure);
+    // The bar scrolls the first row shown over the programs, eight in view.
+    FxControlTraits bar;
+    bar.max = kLastFirstRow;
+    bar.page = kRows;
+    if (!made || !FxMakeInto(site, m_pScrollBar, FxLayoutRow(kProgListRows, "sbar", 0), bar, &failure))
     {
-        const ControlRow* row = FindRow(Tag("butt"), i);
-        m_pButtons[i].reset(row != nullptr ? new (std::nothrow) COrvCtrlButton : nullptr);
-        if (!m_pButtons[i])
-        {
-            OrvTrace("CR4417FxProgListLayer::OnCreate() - %s", "Out of memory for a button.");
-            OnDestroy();
-            return false;
-        }
-        const COrvCtrlButton::Layout layout{
-            row->x, row->y, 0, 0, Bitmap(row->bitmap), back, row->x, row->y, row->frames, 0};
-        if (!m_pButtons[i]->Create(&layout, row->kind, row->index))
-        {
-            OrvTrace("CR4417FxProgListLayer::OnCreate() - %s", "Failed to create button.");
-            OnDestroy();
-            return false;
-        }
-        AddControl(m_pButtons[i].get(), false);
-        m_pButtons[i]->Show(false);
-        m_pButtons[i]->SetListener(this);
-    }
-    const ControlRow* row = FindRow(Tag("sbar"), 0);
-    m_pScrollBar.reset(row != nullptr ? new (std::nothrow) COrvCtrlScrollBar : nullptr);
-    if (!m_pScrollBar)
-    {
-        OrvTrace("CR4417FxProgListLayer::OnCreate() - %s", "Out of memory for a scroll bar.");
+        OrvTrace("CR4417FxProgListLayer::OnCreate() - %s", failure);
         OnDestroy();
         return false;
     }
-    const COrvCtrlScrollBar::Layout bar{row->x, row->y, row->width, row->height, Bitmap(row->bitmap), back, row->x,
-        row->y, 1, 0, kLastFirstRow, kRows, 1, kRows - 1, kWhite, 0, 0, 0};
-    if (!m_pScrollBar->Create(&bar, row->kind, row->index))
-    {
-        OrvTrace("CR4417FxProgListLayer::OnCreate() - %s", "Failed to create scroll bar.");
-        OnDestroy();
-        return false;
-    }
-    AddControl(m_pScrollBar.get(), false);
-    m_pScrollBar->Show(false);
-    m_pScrollBar->SetListener(this);
     if (m_nMode != kModeBrowse)
     {
         m_nMode = kModeBrowse;
@@ -151,16 +121,8 @@ bool CR4417FxProgListLayer::OnCreate()
 
 bool CR4417FxProgListLayer::OnDestroy()
 {
-    RemoveAllControls();
-    if (m_pScrollBar)
-        m_pScrollBar->Destroy();
-    m_pScrollBar.reset();
-    for (auto& button : m_pButtons)
-    {
-        if (button)
-            button->Destroy();
-        button.reset();
-    }
+    FxDestroyControls(*this);
+    FxFreeAll(m_pScrollBar, m_pButtons);
     if (m_pEffect != nullptr)
         m_pEffect->m_bProgramWriteMode = false;
     return true;

@@ -1,7 +1,6 @@
 #include "editor/popups/CR4417FxZModLayer.h"
 
 #include <cstdio>
-#include <new>
 
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
@@ -16,16 +15,11 @@ using namespace nuvq::skins;
 namespace
 {
 
-constexpr int32_t kSkinParam = 13;
 constexpr int32_t kFocusOnClickSetting = 8;
 constexpr int32_t kSourceSteps = kNumZModSources;
 constexpr int32_t kAmountSteps = 1001;
 // Keeps a picked source's stored value inside its step whatever rounding the quantiser applies.
 constexpr float kSourceStepMargin = 0.00002f;
-// Main skins draw a dark focus mark on their light body, the dark skins a light one.
-constexpr uint32_t kFocusColor[kNumLooks] = {0x7F010101u, 0xCFFFFFFFu, 0xCFFFFFFFu};
-constexpr int32_t kFocusFrameWidth = 4;
-constexpr CR4417FxFocusFrame kKnobFocusFrame{3, -4, -4, 3, 2};
 
 bool IsParam(int32_t index) { return index >= 0 && index < kNumParams; }
 
@@ -46,11 +40,6 @@ CR4417FxZModLayer::~CR4417FxZModLayer()
 bool CR4417FxZModLayer::Create(int32_t x, int32_t y, COrvWindow* window)
 {
     return COrvWindowLayer::Create(x, y, kWidth, kHeight, window);
-}
-
-int32_t CR4417FxZModLayer::GetSkin() const
-{
-    return BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kSkinParam) : 0.0f);
 }
 
 COrvBmp* CR4417FxZModLayer::GetBackground() const
@@ -91,61 +80,28 @@ int32_t CR4417FxZModLayer::GetControlParam(ControlKind kind, int32_t index) cons
 
 bool CR4417FxZModLayer::OnCreate()
 {
-    const int32_t skin = GetSkin();
-    COrvBmp* back = GetBackground();
-
-    const ControlRow& knobRow = FxLayoutRow(kZModRows, "knob", 0);
-    COrvCtrlKnob::Layout knob{knobRow.x, knobRow.y, 0, 0, GetBitmap(kStripIds[int(knobRow.strip)][skin]), back,
-        knobRow.x, knobRow.y, knobRow.frames, 0, 0, kAmountSteps - 1, 10, 0};
-    m_pKnob.reset(new (std::nothrow) CR4417FxCtrlKnob);
-    const ControlRow& lcdRow = FxLayoutRow(kZModRows, "clcd", 0);
-    COrvCtrlCharLcd::Layout lcd{lcdRow.x, lcdRow.y, lcdRow.width, lcdRow.height,
-        GetBitmap(kStripIds[int(lcdRow.strip)][skin]), back, lcdRow.x, lcdRow.y, lcdRow.frames, 1, 0, 1000, 10, 1, 0.0f,
-        1.0f};
-    m_pDisplay.reset(new (std::nothrow) COrvCtrlCharLcd);
-    const ControlRow& closeRow = FxLayoutRow(kZModRows, "butt", 0);
-    COrvCtrlButton::Layout close{closeRow.x, closeRow.y, 0, 0, GetBitmap(kStripIds[int(closeRow.strip)][skin]), back,
-        closeRow.x, closeRow.y, closeRow.frames, 0};
-    m_pCloseBox.reset(new (std::nothrow) COrvCtrlButton);
-
-    const char* failed = nullptr;
-    if (!m_pKnob || !m_pDisplay || !m_pCloseBox)
-        failed = "Out of memory for a control.";
-    else if (!m_pKnob->Create(&knob, knobRow.kind, knobRow.index))
-        failed = "Failed to create a knob.";
-    else if (!m_pDisplay->Create(&lcd, lcdRow.kind, lcdRow.index))
-        failed = "Failed to create a char LCD.";
-    else if (!m_pCloseBox->Create(&close, closeRow.kind, closeRow.index))
-        failed = "Failed to create a button.";
-    if (failed != nullptr)
+    const FxControlSite site = ControlSite(GetBackground());
+    FxControlTraits knob;
+    knob.max = kAmountSteps - 1;
+    knob.style = &kFxKnobStyle;
+    const char* failure = nullptr;
+    if (!FxMakeInto(site, m_pKnob, FxLayoutRow(kZModRows, "knob", 0), knob, &failure) ||
+        !FxMakeInto(site, m_pDisplay, FxLayoutRow(kZModRows, "clcd", 0), FxControlTraits{}, &failure) ||
+        !FxMakeInto(site, m_pCloseBox, FxLayoutRow(kZModRows, "butt", 0), FxControlTraits{}, &failure))
     {
-        OrvTrace("CR4417FxZModLayer::OnCreate() - %s", failed);
+        OrvTrace("CR4417FxZModLayer::OnCreate() - %s", failure);
         OnDestroy();
         return false;
     }
-
-    Place(*m_pKnob);
-    m_pKnob->m_bFocusOnClick = m_pEffect != nullptr && !m_pEffect->IsHostVintraCell();
-    m_pKnob->SetFocusFrameWidth(kFocusFrameWidth);
-    m_pKnob->m_focusFrame = kKnobFocusFrame;
-    m_pKnob->m_nFocusColor = kFocusColor[LookOfSkin(skin)];
     if (m_nAmount < 0)
         m_pKnob->Hide(false);
-    Place(*m_pDisplay);
-    Place(*m_pCloseBox);
     return true;
 }
 
 bool CR4417FxZModLayer::OnDestroy()
 {
-    RemoveAllControls();
-    COrvControl* controls[] = {m_pCloseBox.get(), m_pDisplay.get(), m_pKnob.get()};
-    for (COrvControl* control : controls)
-        if (control != nullptr && control->IsCreated())
-            control->Destroy();
-    m_pCloseBox.reset();
-    m_pDisplay.reset();
-    m_pKnob.reset();
+    FxDestroyControls(*this);
+    FxFreeAll(m_pCloseBox, m_pDisplay, m_pKnob);
     return true;
 }
 

@@ -59,7 +59,6 @@ public:
     COrvCtrlButton* GetCloseBox() const { return m_pCloseBox.get(); }
 
 private:
-    int32_t GetSkin() const;
     COrvBmp* GetBackground() const;
     void TrackSourceMenu();
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -459,11 +460,15 @@ TEST_F(PopupTest, APopupThatFailsToBuildClearsItsRequestAndShowsNoMessage)
     m_editor->SetZModParams(4, 5, 6);
     m_editor->ShowZModLayer(kZModX, kZModY);
     m_editor->m_bGlobalWanted = true;
+    m_editor->ShowProgList(CR4417FxProgListLayer::kModeWrite);
     Pass();
     EXPECT_EQ(m_editor->GetZModLayer(), nullptr);
     EXPECT_EQ(m_editor->GetGlobalSettingsLayer(), nullptr);
+    EXPECT_EQ(m_editor->GetProgListLayer(), nullptr);
     EXPECT_FALSE(m_editor->m_bZModWanted);
     EXPECT_FALSE(m_editor->m_bGlobalWanted);
+    EXPECT_FALSE(m_editor->m_bProgListWanted);
+    EXPECT_FALSE(m_plugin->m_bProgramWriteMode) << "a list that is not there writes nothing";
     EXPECT_EQ(m_editor->GetLayerCount(), layers);
     EXPECT_EQ(g_messageBoxes, 0);
 }
@@ -510,6 +515,114 @@ TEST_F(PopupTest, ScreenshotsOfBothPopupsInEverySkin)
                 std::string(NUVQ_SCREENS_DIR) + "/" + popup.name + "-" + nuvq::paneltest::kSkinFileNames[skin] + ".png";
             EXPECT_TRUE(nuvq::paneltest::WritePng(path, *shot)) << path;
             *popup.wanted = false;
+            Pass();
+        }
+    }
+}
+
+// The class a pop-up row's kind names.
+bool IsOfKind(const COrvControl& control, uint32_t kind)
+{
+    using nuvq::skins::Tag;
+    if (kind == Tag("knob"))
+        return dynamic_cast<const CR4417FxCtrlKnob*>(&control) != nullptr;
+    if (kind == Tag("clcd"))
+        return dynamic_cast<const COrvCtrlCharLcd*>(&control) != nullptr;
+    if (kind == Tag("butt") || kind == Tag("btn "))
+        return dynamic_cast<const COrvCtrlButton*>(&control) != nullptr;
+    if (kind == Tag("edit"))
+        return dynamic_cast<const COrvCtrlCharEditText*>(&control) != nullptr;
+    if (kind == Tag("sbar"))
+        return dynamic_cast<const COrvCtrlScrollBar*>(&control) != nullptr;
+    return false;
+}
+
+// Every pop-up in every skin holds one control per control row of its layout and no other: of
+// the class the row's kind names, in the row's rectangle, reporting to its layer, over its range;
+// the ZMod knob wears the panels' knob focus look in the skin in force (the skin host lets the
+// skin be set).
+TEST_F(PopupTest, EveryPopupControlInEverySkinIsTheOneItsRowDescribes)
+{
+    using nuvq::skins::Tag;
+    Start(true, nuvq::paneltest::SkinHost);
+    struct Popup
+    {
+        const char* name;
+        void (*open)(CR4417FxVstEditor*);
+        COrvWindowLayer* (*shown)(CR4417FxVstEditor*);
+        const ControlRow* rows;
+        size_t count;
+    };
+    const Popup popups[] = {
+        {"ZMod",
+            [](CR4417FxVstEditor* e)
+            {
+                e->SetZModParams(4, 5, 6);
+                e->ShowZModLayer(kZModX, kZModY);
+            },
+            [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetZModLayer(); }, kZModRows,
+            std::size(kZModRows)},
+        {"global settings", [](CR4417FxVstEditor* e) { e->m_bGlobalWanted = true; },
+            [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetGlobalSettingsLayer(); }, kGlobalRows,
+            std::size(kGlobalRows)},
+        {"program list", [](CR4417FxVstEditor* e) { e->ShowProgList(0); },
+            [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetProgListLayer(); }, nuvq::skins::kProgListRows,
+            std::size(nuvq::skins::kProgListRows)},
+        {"About", [](CR4417FxVstEditor* e) { e->m_bAboutWanted = true; },
+            [](CR4417FxVstEditor* e) -> COrvWindowLayer* { return e->GetAboutLayer(); }, nuvq::skins::kAboutRows,
+            std::size(nuvq::skins::kAboutRows)},
+    };
+    // The positions a control runs over where its layer gives them: the amount knob's 1001 steps,
+    // the first of eight program rows shown.
+    const struct
+    {
+        uint32_t kind;
+        int32_t max;
+    } ranges[] = {{Tag("knob"), 1000}, {Tag("sbar"), CR4417FxProgListLayer::kLastFirstRow}};
+    for (int32_t skin = 0; skin < nuvq::skins::kNumSkins; ++skin)
+    {
+        m_plugin->setParameter(kParamBackground, (static_cast<float>(skin) + 0.5f) / nuvq::skins::kNumSkins);
+        for (const Popup& popup : popups)
+        {
+            SCOPED_TRACE(std::string(popup.name) + " in skin " + std::to_string(skin));
+            popup.open(m_editor);
+            Pass();
+            COrvWindowLayer* layer = popup.shown(m_editor);
+            ASSERT_NE(layer, nullptr);
+            const ControlRow* const end = popup.rows + popup.count;
+            EXPECT_EQ(static_cast<ptrdiff_t>(layer->GetControls().size()),
+                std::count_if(popup.rows, end, [](const ControlRow& row) { return row.IsControl(); }))
+                << "one control per control row";
+            for (COrvControl* control : layer->GetControls())
+            {
+                const ControlRow* row = std::find_if(popup.rows, end,
+                    [control](const ControlRow& r)
+                    { return r.IsControl() && r.kind == control->m_nTag && r.index == control->m_nIndex; });
+                ASSERT_NE(row, end) << "a control without a row";
+                SCOPED_TRACE("control " + std::to_string(row - popup.rows));
+                EXPECT_TRUE(IsOfKind(*control, row->kind));
+                const OrvRect& rect = control->GetRect();
+                EXPECT_EQ(rect.left, row->x);
+                EXPECT_EQ(rect.top, row->y);
+                EXPECT_EQ(rect.right - rect.left, row->width);
+                EXPECT_EQ(rect.bottom - rect.top, row->height);
+                EXPECT_EQ(control->GetListener(), dynamic_cast<COrvControlListener*>(layer));
+                for (const auto& range : ranges)
+                    if (range.kind == row->kind)
+                        EXPECT_EQ(control->GetMax(), range.max);
+            }
+            if (auto* zmod = dynamic_cast<CR4417FxZModLayer*>(layer))
+            {
+                const CR4417FxCtrlKnob& knob = *zmod->GetKnob();
+                const CR4417FxFocusFrame frame = knob.m_focusFrame;
+                EXPECT_EQ((std::vector<int32_t>{frame.cornerLength, frame.left, frame.top, frame.right, frame.bottom}),
+                    (std::vector<int32_t>{kFxKnobStyle.cornerLength, kFxKnobStyle.left, kFxKnobStyle.top,
+                        kFxKnobStyle.right, kFxKnobStyle.bottom}));
+                EXPECT_EQ(knob.m_nFocusColor, nuvq::skins::LookOfSkin(skin) == 0 ? 0x7F010101u : 0xCFFFFFFFu);
+            }
+            m_editor->m_bProgListWanted = m_editor->m_bZModWanted = false;
+            m_editor->m_bGlobalWanted = m_editor->m_bAboutWanted = false;
+            Pass();
             Pass();
         }
     }
