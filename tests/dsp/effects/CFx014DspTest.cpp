@@ -112,17 +112,15 @@ double OnePoleCubed(double c, double f, double rate)
 TEST(Decimator, ParameterTable)
 {
     CFx014Dsp dsp(nullptr, 4);
-    response::ExpectParamTexts(dsp,
+    response::ExpectParamTable(dsp,
         {
             {32, "Pre LPF", "", 1.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "On"},
             {33, "Sample Rate", "kHz", 11000.0f / 47000.0f, {{0.0f, " 1.000"}, {1.0f, "48.000"}}, "12.000"},
-            {34, "High Damp", "Hz", 4141.0f / 19981.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, " 4.16k"},
+            response::HighDampRow(34, 4141.0f / 19981.0f, " 4.16k"),
             {35, "Resolution", "bit", 1.0f, {{0.0f, "      4"}, {1.0f, "     24"}}, "     24"},
-            {36, "Output Level", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
-            {37, "LFO Freq", "Hz", 9.0f / 229.0f, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, " 0.200"},
-            {38, "LFO Depth", "", 0.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "  0.0"},
-            {39, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+            response::PercentRow(36, "Output Level", 1.0f, "100.0"),
+            response::LfoFreqRow(37, 9.0f / 229.0f, " 0.200"),
+            response::PercentRow(38, "LFO Depth", 0.0f, "  0.0"),
         });
     char text[kDspTextSize];
 

@@ -71,20 +71,20 @@ TEST(Flanger, ParameterTable)
 {
     auto dsp = MakeEffect<CFx020Dsp>(kRate);
     response::ExpectParamTexts(*dsp,
-        {
-            {32, "Delay Time", "ms", 0.0f, {}, "0.000"},
-            {33, "LFO Waveform", "", 0.0f, {}, "Triangle"},
-            {34, "LFO Shape", "", 0.25f, {}, "- 50.0"},
-            {35, "LFO L-R Phase", "", 1.0f, {}, "+180.0"},
-            {36, "LFO Freq", "Hz", 0.104803f, {}, " 0.500"},
-            {37, "Tempo Sync", "", 0.0f, {}, "Off"},
-            {38, "", "", 0.0f, {}, "MIDI"},
-            {39, "Base Note", "", 0.571429f, {}, "1/4"},
-            {40, "LFO Times", "", 0.0f, {}, "      1"},
-            {41, "Depth", "", 0.5f, {}, " 50.0"},
-            {42, "Feedback", "", 0.25f, {}, "- 50.0"},
-            {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
-        });
+        response::Rows({
+            {
+                {32, "Delay Time", "ms", 0.0f, {}, "0.000"},
+                {33, "LFO Waveform", "", 0.0f, {}, "Triangle"},
+                {34, "LFO Shape", "", 0.25f, {}, "- 50.0"},
+                {35, "LFO L-R Phase", "", 1.0f, {}, "+180.0"},
+            },
+            response::LfoRateRows(36, 0.104803f, " 0.500"),
+            {
+                {41, "Depth", "", 0.5f, {}, " 50.0"},
+                {42, "Feedback", "", 0.25f, {}, "- 50.0"},
+                {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
+            },
+        }));
     response::ExpectOwnRowsAtDefaultsThenUnused(*dsp, 32, 43);
 
     // Texts across the ranges.

@@ -116,20 +116,20 @@ TEST(Phaser, ParameterTable)
 {
     auto dsp = MakeEffect<CFx023Dsp>(kRate);
     response::ExpectParamTexts(*dsp,
-        {
-            {32, "LFO Waveform", "", 0.0f, {}, "Triangle"},
-            {33, "LFO Shape", "", 0.25f, {}, "- 50.0"},
-            {34, "LFO L-R Phase", "", 0.75f, {}, "+ 90.0"},
-            {35, "LFO Freq", "Hz", 0.148472f, {}, " 0.700"},
-            {36, "Tempo Sync", "", 0.0f, {}, "Off"},
-            {37, "", "", 0.0f, {}, "MIDI"},
-            {38, "Base Note", "", 0.571429f, {}, "1/4"},
-            {39, "LFO Times", "", 0.0f, {}, "      1"},
-            {40, "Manual", "", 0.9f, {}, " 90.0"},
-            {41, "Depth", "", 0.3f, {}, " 30.0"},
-            {42, "Resonance", "", 0.7f, {}, "+ 40.0"},
-            {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
-        });
+        response::Rows({
+            {
+                {32, "LFO Waveform", "", 0.0f, {}, "Triangle"},
+                {33, "LFO Shape", "", 0.25f, {}, "- 50.0"},
+                {34, "LFO L-R Phase", "", 0.75f, {}, "+ 90.0"},
+            },
+            response::LfoRateRows(35, 0.148472f, " 0.700"),
+            {
+                {40, "Manual", "", 0.9f, {}, " 90.0"},
+                {41, "Depth", "", 0.3f, {}, " 30.0"},
+                {42, "Resonance", "", 0.7f, {}, "+ 40.0"},
+                {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
+            },
+        }));
     response::ExpectOwnRowsAtDefaultsThenUnused(*dsp, 32, 43);
 
     response::ExpectDisplays(*dsp,

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "DspTestSupport.h"
 #include "FrequencyResponse.h"
+#include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
 
 namespace tempodelay
@@ -48,6 +50,17 @@ inline Params WithZMod(Params params, int slot, float amount, float value)
 {
     AddZMod(params, slot, amount, value);
     return params;
+}
+
+// A delay of type Dsp prepared at `rate`, wet only, the given parameters set over its defaults.
+template <class Dsp>
+std::unique_ptr<Dsp> MakeWetDelay(float rate, const Params& params)
+{
+    auto dsp = MakeEffect<Dsp>(rate);
+    dsp->SetParameter(kParamDryWet, 1.0f, 0);
+    for (const auto& p : params)
+        dsp->SetParameter(p.first, p.second, 0);
+    return dsp;
 }
 
 // The response to an impulse on each input, after the smoothers settled.
@@ -104,6 +117,37 @@ inline void ExpectDamping(double measured, double expected, double f, double cor
     }
 }
 
+// A setting of the damping and where its corners land: the gain of the repeats at named
+// frequencies against DampingMagnitude, the first of them (a corner, where cornerDb is not 0)
+// also in dB.
+struct DampingCase
+{
+    const char* name;
+    float rate;
+    float highDamp, lowDamp;  // as set
+    double lowPassCorner;     // Hz, 0 for none
+    double highPassCorner;
+    std::vector<double> frequencies;
+    double cornerDb;  // expected at the first frequency (a corner), or 0 when not checked
+};
+
+// `gainAt(f)` measures the repeats' gain at f for the case.
+template <class GainAt>
+void ExpectDampingCase(const DampingCase& row, GainAt gainAt)
+{
+    SCOPED_TRACE(row.name);
+    for (size_t k = 0; k < row.frequencies.size(); ++k)
+    {
+        const double f = row.frequencies[k];
+        ExpectDamping(gainAt(f), DampingMagnitude(f, row.rate, row.lowPassCorner, row.highPassCorner), f,
+            k == 0 ? row.cornerDb : 0.0);
+    }
+}
+
+// Host tempos a host should never send.
+constexpr float kNaNTempo = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfiniteTempo = std::numeric_limits<float>::infinity();
+
 // Whatever the tempo, the output on a held input of 0.7 stays finite and bounded.
 inline void ExpectBoundedOnHeldInput(CR4417FxDsp& dsp)
 {
@@ -114,6 +158,16 @@ inline void ExpectBoundedOnHeldInput(CR4417FxDsp& dsp)
         for (size_t i = 0; i < 4096; ++i)
             ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << i;
     }
+}
+
+// The OVER state's text (at parameter `over`) says whether any length was cut to the line, and
+// the output on a held input stays bounded whatever the lengths.
+inline void ExpectOverStateShownAndBounded(CR4417FxDsp& dsp, int32_t over, bool anyOver)
+{
+    char text[kDspTextSize];
+    dsp.GetParameterDisplay(over, text, 0.0f);
+    EXPECT_STREQ(text, anyOver ? "OVER!!" : "----");
+    ExpectBoundedOnHeldInput(dsp);
 }
 
 // After silence, a burst of NaN on the left and an infinity on the right (frames 10 to 29), then
