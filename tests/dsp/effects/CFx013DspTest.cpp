@@ -179,8 +179,6 @@ TEST(TalkingModulator, ParameterTable)
     for (const auto& s : stores)
         EXPECT_NEAR(dsp.SetParameter(s.index, s.value, 0), s.stored, 1e-6f) << s.index << " at " << s.value;
     EXPECT_EQ(dsp.SetParameter(33, std::numeric_limits<float>::quiet_NaN(), 0), dsp.GetParameter(33));
-    EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
-    EXPECT_EQ(dsp.GetParameter(50), 0.0f);
 }
 
 // Manual 0 gives the Bottom vowel alone, 50 the Center one, 100 the Top one (defaults U, A, I);

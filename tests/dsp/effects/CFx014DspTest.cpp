@@ -122,7 +122,6 @@ TEST(Decimator, ParameterTable)
             response::LfoFreqRow(37, 9.0f / 229.0f, " 0.200"),
             response::PercentRow(38, "LFO Depth", 0.0f, "  0.0"),
         });
-    char text[kDspTextSize];
 
     // The four ZMod slots: target names, the amounts' units and texts.
     const struct
@@ -142,16 +141,11 @@ TEST(Decimator, ParameterTable)
     for (const auto& s : slots)
     {
         SCOPED_TRACE(s.name);
-        dsp.GetParameterName(18 + 4 * s.slot, text);
-        EXPECT_STREQ(text, s.name);
-        dsp.GetParameterLabel(17 + 4 * s.slot, text);
-        EXPECT_STREQ(text, s.unit);
-        dsp.GetParameterDisplay(17 + 4 * s.slot, text, 0.0f);
-        EXPECT_STREQ(text, s.atMin);
-        dsp.GetParameterDisplay(17 + 4 * s.slot, text, 0.5f);
-        EXPECT_STREQ(text, s.atMid);
-        dsp.GetParameterDisplay(17 + 4 * s.slot, text, 1.0f);
-        EXPECT_STREQ(text, s.atMax);
+        EXPECT_EQ(response::Name(dsp, ZModValueParam(s.slot)), s.name);
+        EXPECT_EQ(response::Label(dsp, ZModAmountParam(s.slot)), s.unit);
+        response::ExpectDisplays(dsp,
+            {{ZModAmountParam(s.slot), 0.0f, s.atMin}, {ZModAmountParam(s.slot), 0.5f, s.atMid},
+                {ZModAmountParam(s.slot), 1.0f, s.atMax}});
     }
 
     // What the plug-in stores: the switch and the bit count quantised, values outside 0..1 held
@@ -177,14 +171,11 @@ TEST(Decimator, ParameterTable)
     {
         EXPECT_FLOAT_EQ(dsp.SetParameter(s.index, s.value, 0), s.stored) << s.index << " at " << s.value;
         EXPECT_FLOAT_EQ(dsp.GetParameter(s.index), s.kept) << s.index;
-        dsp.GetParameterDisplay(s.index, text, s.stored);
-        EXPECT_STREQ(text, s.text) << s.index << " at " << s.value;
+        EXPECT_EQ(response::Display(dsp, s.index, s.stored), s.text) << s.index << " at " << s.value;
     }
     dsp.SetParameter(36, 0.25f, 0);
     EXPECT_EQ(dsp.SetParameter(36, std::numeric_limits<float>::quiet_NaN(), 0), 0.25f);
     EXPECT_EQ(dsp.GetParameter(36), 0.25f);
-    EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
-    EXPECT_EQ(dsp.GetParameter(50), 0.0f);
 }
 
 // A ramp makes every sample differ, so each new held value shows as a change of the output: the

@@ -172,8 +172,6 @@ TEST(StereoCrossDelay, ParameterTable)
             {kDelayR, 1.0f, 1.0f}, {kNote, 0.99f, 1.0f}, {kNote, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f},
             {kSpread, 0.3f, 0.3f}, {kOver, 0.6f, 0.6f}});
     EXPECT_EQ(dsp.GetParameter(kSpread), 0.3f);
-    EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
-    EXPECT_EQ(dsp.GetParameter(50), 0.0f);
 }
 
 // Every echo of an impulse on the two inputs, at its frame and with its level, against the

@@ -152,8 +152,6 @@ TEST(LcrBpmDelay, ParameterTable)
         {{kNoteL, 0.99f, 1.0f}, {kNoteC, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f}, {kTimesL, 1.0f, 1.0f},
             {kLevelL, 0.3f, 0.3f}, {kTempo, 0.4f, 0.4f}, {kOver, 0.6f, 0.6f}});
     EXPECT_EQ(dsp.GetParameter(kLevelL), 0.3f);
-    EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
-    EXPECT_EQ(dsp.GetParameter(50), 0.0f);
 }
 
 // Every echo of an impulse, at its frame and with its level, against the taps' description; the

@@ -140,7 +140,8 @@ inline void ExpectDisplays(CR4417FxDsp& dsp, const std::vector<ValueText>& rows)
         EXPECT_EQ(Display(dsp, d.index, d.value), d.text) << d.index << " at " << d.value;
 }
 
-// The rows from `first` up to 63 are unused: no name, unit or text, a value and a default of 0.
+// The rows from `first` up to 63 are unused: no name, unit or text, a value and a default of 0;
+// a value stored there is answered as given and not kept.
 inline void ExpectUnusedRows(CR4417FxDsp& dsp, int first)
 {
     for (int i = first; i < 64; ++i)
@@ -152,6 +153,8 @@ inline void ExpectUnusedRows(CR4417FxDsp& dsp, int first)
             EXPECT_EQ(Display(dsp, i, value), "") << "at " << value;
         EXPECT_EQ(dsp.GetParameter(i), 0.0f);
         EXPECT_EQ(dsp.GetParameterDefault(i), 0.0f);
+        EXPECT_EQ(dsp.SetParameter(i, 0.7f, 0), 0.7f);
+        EXPECT_EQ(dsp.GetParameter(i), 0.0f);
     }
 }
 
@@ -260,10 +263,12 @@ inline ParamTexts LfoFreqRow(int index, float normalisedDefault, const char* atD
     return {index, "LFO Freq", "Hz", normalisedDefault, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, atDefault};
 }
 
-// A damping low-pass from 20 Hz to none ("Thru "), by default none.
-inline ParamTexts HighDampRow(int index, float normalisedDefault = 1.0f, const char* atDefault = "Thru ")
+// A damping low-pass from its lowest corner (20 Hz, or 0 Hz where `atZero` says so) to none
+// ("Thru "), by default none.
+inline ParamTexts HighDampRow(
+    int index, float normalisedDefault = 1.0f, const char* atDefault = "Thru ", const char* atZero = " 20.00")
 {
-    return {index, "High Damp", "Hz", normalisedDefault, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, atDefault};
+    return {index, "High Damp", "Hz", normalisedDefault, {{0.0f, atZero}, {1.0f, "Thru "}}, atDefault};
 }
 
 // A damping high-pass from 1 Hz to 5.3 kHz, by default at 1 Hz.
@@ -291,6 +296,15 @@ inline std::vector<ParamTexts> PreEqRows(int trim, const char* trimName, const c
     const std::vector<std::pair<float, const char*>> shelf = {{0.0f, "-15.00"}, {1.0f, "+15.00"}};
     return {{trim, trimName, "dB", 1.0f, {{0.0f, "-24.00"}, {1.0f, "  0.00"}}, "  0.00"},
         {trim + 1, lowName, "dB", 0.5f, shelf, "  0.00"}, {trim + 2, highName, "dB", 0.5f, shelf, "  0.00"}};
+}
+
+// An LFO's waveform (Triangle or Sine), its shape from -100 to +100, by default -50, and the right
+// channel's phase from -180 to +180 degrees, its rows from `waveform` on.
+inline std::vector<ParamTexts> LfoShapeRows(int waveform, float phaseDefault, const char* phaseAtDefault)
+{
+    return {{waveform, "LFO Waveform", "", 0.0f, {{0.0f, "Triangle"}, {1.0f, "Sine"}}, "Triangle"},
+        SignedPercentRow(waveform + 1, "LFO Shape", 0.25f, "- 50.0"),
+        {waveform + 2, "LFO L-R Phase", "", phaseDefault, {{0.0f, "-180.0"}, {1.0f, "+180.0"}}, phaseAtDefault}};
 }
 
 // An LFO rate group from LFO Freq at `freq` on: Tempo Sync, the tempo, Base Note and LFO Times.
