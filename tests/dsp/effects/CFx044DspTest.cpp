@@ -59,12 +59,8 @@ std::unique_ptr<CFx044Dsp> MakeBare(float rate, const Params& params)
     return MakeWetDelay<CFx044Dsp>(rate, all);
 }
 
-struct EchoRow
+struct EchoRow : EchoSetting
 {
-    const char* name;
-    float rate;
-    Params params;
-    float hostTempo;  // sent with SetTempo when above 0
     // What the parameters say, worked out by hand.
     uint32_t length[2];
     double feedback[2];
@@ -235,9 +231,7 @@ TEST(StereoCrossDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        auto dsp = MakeBare(row.rate, row.params);
-        if (row.hostTempo > 0.0f)
-            dsp->SetTempo(row.hostTempo, 0);
+        auto dsp = SetUpEchoRow(row, MakeBare);
         EXPECT_EQ(dsp->GetDelayLength(0), row.length[0]);
         EXPECT_EQ(dsp->GetDelayLength(1), row.length[1]);
 
@@ -314,12 +308,9 @@ TEST(StereoCrossDelay, DampingFiltersHaveTheirCorners)
 // host's, and tempos a host should never send.
 TEST(StereoCrossDelay, SynchronisedLengthsAndTheirOverState)
 {
-    const struct
+    // The host's tempo is sent when not 0, or when the own tempo is the host's.
+    const struct : TempoSetting
     {
-        const char* name;
-        float rate;
-        float ownTempo;   // 19: the host's
-        float hostTempo;  // sent when not 0
         int note, timesL, timesR;
         uint32_t lengthL, lengthR;
         bool overL, overR;

@@ -53,12 +53,8 @@ float Level(float x) { return NormalizeRange(x, 0.0f, 50.0f); }
 // Wet only: the taps alone.
 std::unique_ptr<CFx049Dsp> MakeWet(float rate, const Params& params) { return MakeWetDelay<CFx049Dsp>(rate, params); }
 
-struct EchoRow
+struct EchoRow : EchoSetting
 {
-    const char* name;
-    float rate;
-    Params params;
-    float hostTempo;  // sent with SetTempo when above 0
     // What the parameters say, worked out by hand: left, centre, right.
     uint32_t length[3];
     double tapLevel[3];
@@ -229,9 +225,7 @@ TEST(LcrBpmDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        auto dsp = MakeWet(row.rate, row.params);
-        if (row.hostTempo > 0.0f)
-            dsp->SetTempo(row.hostTempo, 0);
+        auto dsp = SetUpEchoRow(row, MakeWet);
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(dsp->GetTapLength(k), row.length[k]) << "tap " << k;
 
@@ -281,12 +275,9 @@ TEST(LcrBpmDelay, OnlyTheRepeatsAreDampedAtTheirCorners)
 // tempos a host should never send.
 TEST(LcrBpmDelay, TapLengthsAndTheirOverState)
 {
-    const struct
+    // The host's tempo is always sent.
+    const struct : TempoSetting
     {
-        const char* name;
-        float rate;
-        float ownTempo;   // 19: the host's
-        float hostTempo;  // sent when not 0
         int notes[3], times[3];
         uint32_t lengths[3];
         bool over[3];

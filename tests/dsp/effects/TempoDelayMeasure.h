@@ -63,6 +63,25 @@ std::unique_ptr<Dsp> MakeWetDelay(float rate, const Params& params)
     return dsp;
 }
 
+// What a row of an echo table sets: the rate, the parameters over the defaults, and a host tempo.
+struct EchoSetting
+{
+    const char* name;
+    float rate;
+    Params params;
+    float hostTempo;  // sent with SetTempo when above 0
+};
+
+// The delay an echo row sets up: make(rate, params), then the host's tempo where the row sends one.
+template <class Make>
+auto SetUpEchoRow(const EchoSetting& row, Make make) -> decltype(make(row.rate, row.params))
+{
+    auto dsp = make(row.rate, row.params);
+    if (row.hostTempo > 0.0f)
+        dsp->SetTempo(row.hostTempo, 0);
+    return dsp;
+}
+
 // The response to an impulse on each input, after the smoothers settled.
 inline StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate, float left, float right)
 {
@@ -143,6 +162,15 @@ void ExpectDampingCase(const DampingCase& row, GainAt gainAt)
             k == 0 ? row.cornerDb : 0.0);
     }
 }
+
+// The tempos a row of a length table sets: the delay's own (19: the host's) and the host's.
+struct TempoSetting
+{
+    const char* name;
+    float rate;
+    float ownTempo;
+    float hostTempo;
+};
 
 // Host tempos a host should never send.
 constexpr float kNaNTempo = std::numeric_limits<float>::quiet_NaN();
