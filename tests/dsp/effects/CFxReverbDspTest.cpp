@@ -136,29 +136,19 @@ TEST(Reverb, ParameterTables)
         },
         response::PreEqRows(36, "Pre EQ Trim", "Pre EQ Low Gain", "Pre EQ High Gain"),
     });
-    char text[kDspTextSize];
     for (int v = 0; v < 4; ++v)
     {
         SCOPED_TRACE(kVariants[v].name);
         auto dsp = kVariants[v].make(48000.0f);
         response::ExpectParamTable(*dsp, response::Rows({own[v], common}));
         // In between: the ranges map linearly.
-        dsp->GetParameterDisplay(32, text, 0.5f);
-        EXPECT_STREQ(text, " 5.050");
-        dsp->GetParameterDisplay(37, text, 0.25f);
-        EXPECT_STREQ(text, "- 7.50");
+        response::ExpectDisplays(*dsp, {{32, 0.5f, " 5.050"}, {37, 0.25f, "- 7.50"}});
 
         // Dry/Wet defaults to 20 %; no ZMod slot has a target; the other common parameters are the base's.
         EXPECT_NEAR(dsp->GetParameterDefault(kParamDryWet), 0.2f, 1e-7f);
         EXPECT_EQ(dsp->GetParameterDefault(kParamBypass), 0.0f);
         EXPECT_NEAR(dsp->GetParameterDefault(kParamInputGain), 0.777778f, 1e-6f);
-        for (int i : {18, 22, 26, 30})
-        {
-            dsp->GetParameterName(i, text);
-            EXPECT_STREQ(text, "") << i;
-        }
-        dsp->GetParameterName(kParamDryWetZModValue, text);
-        EXPECT_STREQ(text, "ZMod:Dry/Wet");
+        response::ExpectNames(*dsp, {{18, ""}, {22, ""}, {26, ""}, {30, ""}, {kParamDryWetZModValue, "ZMod:Dry/Wet"}});
 
         // Own values are kept as given.
         EXPECT_EQ(dsp->SetParameter(35, 0.3f, 0), 0.3f);
