@@ -462,9 +462,9 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
         dsp->SetParameter(38, corner & 1 ? hi : lo, 0);
         for (int slot = 0; slot < 4; ++slot)
         {
-            dsp->SetParameter(16 + 4 * slot, 1.0f, 0);
-            dsp->SetParameter(17 + 4 * slot, corner & 2 ? hi : lo, 0);
-            dsp->SetParameter(18 + 4 * slot, corner & 4 ? hi : lo, 0);
+            dsp->SetParameter(ZModSourceParam(slot), 1.0f, 0);
+            dsp->SetParameter(ZModAmountParam(slot), corner & 2 ? hi : lo, 0);
+            dsp->SetParameter(ZModValueParam(slot), corner & 4 ? hi : lo, 0);
         }
         StereoBuffer in = response::StereoNoise(4096, corner), out(4096);
         in.left[100] = std::numeric_limits<float>::quiet_NaN();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "DspTestSupport.h"
+#include "dsp/EffectParams.h"
 
 namespace response
 {
@@ -333,9 +334,9 @@ inline void ExpectParamTable(CR4417FxDsp& dsp, const std::vector<ParamTexts>& ro
 // A ZMod slot driven by a source that is on (Gate 1), with the given amount and value.
 inline void DriveZMod(CR4417FxDsp& dsp, int slot, float amount, float value)
 {
-    dsp.SetParameter(16 + 4 * slot, 1.0f / 12.0f, 0);
-    dsp.SetParameter(17 + 4 * slot, amount, 0);
-    dsp.SetParameter(18 + 4 * slot, value, 0);
+    dsp.SetParameter(ZModSourceParam(slot), 1.0f / 12.0f, 0);
+    dsp.SetParameter(ZModAmountParam(slot), amount, 0);
+    dsp.SetParameter(ZModValueParam(slot), value, 0);
 }
 // The trim + shelving pre-equaliser (PreEqShelves) of an effect whose record holds it as preEq,
 // its low and high shelf gains at parameters lowGain and lowGain + 1: the shelf corners are kept

@@ -41,9 +41,9 @@ typedef std::vector<std::pair<int32_t, float>> Params;
 // ZMod slot n's source (any source but Off), amount and value.
 inline void AddZMod(Params& params, int slot, float amount, float value)
 {
-    params.push_back({16 + 4 * slot, 1.0f});
-    params.push_back({17 + 4 * slot, amount});
-    params.push_back({18 + 4 * slot, value});
+    params.push_back({ZModSourceParam(slot), 1.0f});
+    params.push_back({ZModAmountParam(slot), amount});
+    params.push_back({ZModValueParam(slot), value});
 }
 
 inline Params WithZMod(Params params, int slot, float amount, float value)
