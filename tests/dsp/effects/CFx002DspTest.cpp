@@ -34,22 +34,16 @@ TEST(DynaCompressor, ParameterTable)
 {
     auto dsp = MakeEffect<CFx002Dsp>(kRate);
     // Texts at 0, at 1 and at the default.
-    ExpectParamTexts(*dsp,
-        {
-            {32, "Envelope L/R Link", "", 0.0f, {{0.0f, "L+R"}, {1.0f, "L R"}}, "L+R"},
-            {33, "Sensitivity", "", 0.494949f, {{0.0f, "  1.0"}, {1.0f, "100.0"}}, " 50.0"},
-            {34, "Attack", "ms", 0.004001f, {{0.0f, "0.100"}, {1.0f, "500.0"}}, "2.100"},
-            {35, "Pre EQ Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {1.0f, "  0.00"}}, "  0.00"},
-            {36, "Pre EQ Low Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
-            {37, "Pre EQ High Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
-            {38, "Output Level", "", 0.35f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 35.0"},
-        });
-    // Past the last own parameter: nothing.
-    EXPECT_EQ(Name(*dsp, 39), "");
-    EXPECT_EQ(Label(*dsp, 39), "");
-    EXPECT_EQ(Display(*dsp, 39, 0.5f), "");
-    EXPECT_EQ(dsp->GetParameterDefault(39), 0.0f);
-    EXPECT_EQ(dsp->GetParameter(39), 0.0f);
+    ExpectParamTable(*dsp,
+        Rows({
+            {
+                {32, "Envelope L/R Link", "", 0.0f, {{0.0f, "L+R"}, {1.0f, "L R"}}, "L+R"},
+                {33, "Sensitivity", "", 0.494949f, {{0.0f, "  1.0"}, {1.0f, "100.0"}}, " 50.0"},
+                {34, "Attack", "ms", 0.004001f, {{0.0f, "0.100"}, {1.0f, "500.0"}}, "2.100"},
+            },
+            PreEqRows(35, "Pre EQ Trim", "Pre EQ Low Gain", "Pre EQ High Gain"),
+            {PercentRow(38, "Output Level", 0.35f, " 35.0")},
+        }));
 
     // The Output Level is ZMod slot 0's target; its amount is a depth in percent of the range.
     EXPECT_EQ(Name(*dsp, 18), "ZMod:Output Level");

@@ -92,17 +92,17 @@ TEST(ExciterEnhancer, ParameterTable)
 {
     auto dsp = MakeEffect<CFx011Dsp>(kRate);
     // Texts at 0, at 1 and at the default.
-    ExpectParamTexts(*dsp,
-        {
-            {32, "Exciter Blend", "", 0.75f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 50.0"},
-            {33, "Emphatic Point", "", 0.285714f, {{0.0f, " 0.00"}, {1.0f, "70.00"}}, "20.00"},
-            {34, "Enhancer Delay L", "ms", 0.585714f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "8.200"},
-            {35, "Enhancer Delay R", "ms", 0.714286f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "10.00"},
-            {36, "Enhancer Depth", "", 0.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "  0.0"},
-            {37, "EQ Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {1.0f, "  0.00"}}, "  0.00"},
-            {38, "EQ Low Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
-            {39, "EQ High Gain", "dB", 0.5f, {{0.0f, "-15.00"}, {1.0f, "+15.00"}}, "  0.00"},
-        });
+    ExpectParamTable(*dsp,
+        Rows({
+            {
+                SignedPercentRow(32, "Exciter Blend", 0.75f, "+ 50.0"),
+                {33, "Emphatic Point", "", 0.285714f, {{0.0f, " 0.00"}, {1.0f, "70.00"}}, "20.00"},
+                {34, "Enhancer Delay L", "ms", 0.585714f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "8.200"},
+                {35, "Enhancer Delay R", "ms", 0.714286f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "10.00"},
+                PercentRow(36, "Enhancer Depth", 0.0f, "  0.0"),
+            },
+            PreEqRows(37, "EQ Trim", "EQ Low Gain", "EQ High Gain"),
+        }));
     for (int index = 32; index <= 39; ++index)
     {
         EXPECT_EQ(dsp->SetParameter(index, 0.3f, 0), 0.3f) << index;
@@ -114,11 +114,7 @@ TEST(ExciterEnhancer, ParameterTable)
     // The delay curve: 0.1 ms steps below 10 ms, then 1 ms steps.
     EXPECT_EQ(Display(*dsp, 34, 99.0f / 140.0f), "9.900");
     EXPECT_EQ(Display(*dsp, 34, 110.0f / 140.0f), "20.00");
-    EXPECT_EQ(Name(*dsp, 40), "");
-    EXPECT_EQ(Label(*dsp, 40), "");
-    EXPECT_EQ(Display(*dsp, 40, 0.5f), "");
-    EXPECT_EQ(dsp->GetParameterDefault(40), 0.0f);
-    EXPECT_EQ(dsp->GetParameter(40), 0.0f);
+    EXPECT_EQ(dsp->GetParameter(40), 0.0f) << "past the last own parameter nothing is stored";
 
     // ZMod slots 0-2 name their targets; their amounts read in the target's own units.
     response::ExpectNames(

@@ -135,23 +135,21 @@ std::vector<double> ProbeEnvelope(CR4417FxDsp& dsp, size_t frames)
 TEST(TalkingModulator, ParameterTable)
 {
     CFx013Dsp dsp(nullptr, 4);
-    response::ExpectParamTexts(dsp,
-        {
-            {32, "Sweep Mode", "", 0.0f, {{0.0f, "Manual"}, {1.0f, "LFO"}}, "Manual"},
-            {33, "Manual Voice Control", "", 0.5f, {{0.0f, "Bottom"}, {1.0f, "Top"}}, "Center"},
-            {34, "LFO Freq", "Hz", 24.0f / 229.0f, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, " 0.500"},
-            {35, "Tempo Sync", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "Off"},
-            {36, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
-            {37, "Base Note", "", 4.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/4"},
-            {38, "LFO Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
-            {39, "Voice Top", "", 0.25f, {{0.0f, "A"}, {1.0f, "O"}}, "I"},
-            {40, "Voice Center", "", 0.0f, {{0.0f, "A"}, {1.0f, "O"}}, "A"},
-            {41, "Voice Bottom", "", 0.5f, {{0.0f, "A"}, {1.0f, "O"}}, "U"},
-            {42, "Formant Shift", "", 0.5f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "   0.0"},
-            {43, "Resonance", "", 0.5f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 50.0"},
-            {44, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-        });
+    response::ExpectParamTable(dsp,
+        response::Rows({
+            {
+                {32, "Sweep Mode", "", 0.0f, {{0.0f, "Manual"}, {1.0f, "LFO"}}, "Manual"},
+                {33, "Manual Voice Control", "", 0.5f, {{0.0f, "Bottom"}, {1.0f, "Top"}}, "Center"},
+            },
+            response::LfoRateRows(34, 24.0f / 229.0f, " 0.500"),
+            {
+                {39, "Voice Top", "", 0.25f, {{0.0f, "A"}, {1.0f, "O"}}, "I"},
+                {40, "Voice Center", "", 0.0f, {{0.0f, "A"}, {1.0f, "O"}}, "A"},
+                {41, "Voice Bottom", "", 0.5f, {{0.0f, "A"}, {1.0f, "O"}}, "U"},
+                response::SignedPercentRow(42, "Formant Shift", 0.5f, "   0.0"),
+                response::PercentRow(43, "Resonance", 0.5f, " 50.0"),
+            },
+        }));
     response::ExpectDisplays(dsp,
         {{33, 0.25f, " 25.0"}, {39, 0.6f, "E"}, {41, 0.45f, "U"}, {34, LfoKnobValue(100.0f), " 2.000"},
             // The note the effect uses: Base Note's step is truncated, 0.13 x 8 = 1.04.
@@ -181,8 +179,6 @@ TEST(TalkingModulator, ParameterTable)
     for (const auto& s : stores)
         EXPECT_NEAR(dsp.SetParameter(s.index, s.value, 0), s.stored, 1e-6f) << s.index << " at " << s.value;
     EXPECT_EQ(dsp.SetParameter(33, std::numeric_limits<float>::quiet_NaN(), 0), dsp.GetParameter(33));
-    EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
-    EXPECT_EQ(dsp.GetParameter(50), 0.0f);
 }
 
 // Manual 0 gives the Bottom vowel alone, 50 the Center one, 100 the Top one (defaults U, A, I);

@@ -112,19 +112,16 @@ double OnePoleCubed(double c, double f, double rate)
 TEST(Decimator, ParameterTable)
 {
     CFx014Dsp dsp(nullptr, 4);
-    response::ExpectParamTexts(dsp,
+    response::ExpectParamTable(dsp,
         {
             {32, "Pre LPF", "", 1.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "On"},
             {33, "Sample Rate", "kHz", 11000.0f / 47000.0f, {{0.0f, " 1.000"}, {1.0f, "48.000"}}, "12.000"},
-            {34, "High Damp", "Hz", 4141.0f / 19981.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, " 4.16k"},
+            response::HighDampRow(34, 4141.0f / 19981.0f, " 4.16k"),
             {35, "Resolution", "bit", 1.0f, {{0.0f, "      4"}, {1.0f, "     24"}}, "     24"},
-            {36, "Output Level", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
-            {37, "LFO Freq", "Hz", 9.0f / 229.0f, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, " 0.200"},
-            {38, "LFO Depth", "", 0.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "  0.0"},
-            {39, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+            response::PercentRow(36, "Output Level", 1.0f, "100.0"),
+            response::LfoFreqRow(37, 9.0f / 229.0f, " 0.200"),
+            response::PercentRow(38, "LFO Depth", 0.0f, "  0.0"),
         });
-    char text[kDspTextSize];
 
     // The four ZMod slots: target names, the amounts' units and texts.
     const struct
@@ -144,16 +141,11 @@ TEST(Decimator, ParameterTable)
     for (const auto& s : slots)
     {
         SCOPED_TRACE(s.name);
-        dsp.GetParameterName(18 + 4 * s.slot, text);
-        EXPECT_STREQ(text, s.name);
-        dsp.GetParameterLabel(17 + 4 * s.slot, text);
-        EXPECT_STREQ(text, s.unit);
-        dsp.GetParameterDisplay(17 + 4 * s.slot, text, 0.0f);
-        EXPECT_STREQ(text, s.atMin);
-        dsp.GetParameterDisplay(17 + 4 * s.slot, text, 0.5f);
-        EXPECT_STREQ(text, s.atMid);
-        dsp.GetParameterDisplay(17 + 4 * s.slot, text, 1.0f);
-        EXPECT_STREQ(text, s.atMax);
+        EXPECT_EQ(response::Name(dsp, ZModValueParam(s.slot)), s.name);
+        EXPECT_EQ(response::Label(dsp, ZModAmountParam(s.slot)), s.unit);
+        response::ExpectDisplays(dsp,
+            {{ZModAmountParam(s.slot), 0.0f, s.atMin}, {ZModAmountParam(s.slot), 0.5f, s.atMid},
+                {ZModAmountParam(s.slot), 1.0f, s.atMax}});
     }
 
     // What the plug-in stores: the switch and the bit count quantised, values outside 0..1 held
@@ -179,14 +171,11 @@ TEST(Decimator, ParameterTable)
     {
         EXPECT_FLOAT_EQ(dsp.SetParameter(s.index, s.value, 0), s.stored) << s.index << " at " << s.value;
         EXPECT_FLOAT_EQ(dsp.GetParameter(s.index), s.kept) << s.index;
-        dsp.GetParameterDisplay(s.index, text, s.stored);
-        EXPECT_STREQ(text, s.text) << s.index << " at " << s.value;
+        EXPECT_EQ(response::Display(dsp, s.index, s.stored), s.text) << s.index << " at " << s.value;
     }
     dsp.SetParameter(36, 0.25f, 0);
     EXPECT_EQ(dsp.SetParameter(36, std::numeric_limits<float>::quiet_NaN(), 0), 0.25f);
     EXPECT_EQ(dsp.GetParameter(36), 0.25f);
-    EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
-    EXPECT_EQ(dsp.GetParameter(50), 0.0f);
 }
 
 // A ramp makes every sample differ, so each new held value shows as a change of the output: the
@@ -473,9 +462,9 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
         dsp->SetParameter(38, corner & 1 ? hi : lo, 0);
         for (int slot = 0; slot < 4; ++slot)
         {
-            dsp->SetParameter(16 + 4 * slot, 1.0f, 0);
-            dsp->SetParameter(17 + 4 * slot, corner & 2 ? hi : lo, 0);
-            dsp->SetParameter(18 + 4 * slot, corner & 4 ? hi : lo, 0);
+            dsp->SetParameter(ZModSourceParam(slot), 1.0f, 0);
+            dsp->SetParameter(ZModAmountParam(slot), corner & 2 ? hi : lo, 0);
+            dsp->SetParameter(ZModValueParam(slot), corner & 4 ? hi : lo, 0);
         }
         StereoBuffer in = response::StereoNoise(4096, corner), out(4096);
         in.left[100] = std::numeric_limits<float>::quiet_NaN();

@@ -46,7 +46,7 @@ TEST(MultitapChorusDelay, ParameterTable)
 {
     CFx018Dsp dsp(nullptr, 4);
     // Texts at 0, at 1 and at the default.
-    response::ExpectParamTexts(dsp,
+    response::ExpectParamTable(dsp,
         {
             {32, "LFO Freq", "Hz", 41.0f / 62.0f, {{0.0f, " 0.020"}, {1.0f, "13.000"}}, " 1.000"},
             {33, "Tap1(000) Delay Time", "ms", 99.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, "300.00"},
@@ -65,9 +65,7 @@ TEST(MultitapChorusDelay, ParameterTable)
             {46, "Tap4(270) Depth", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "15.00"},
             {47, "Tap4(270) Level", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "30.00"},
             {48, "Tap4(270) Pan", "", 0.75f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "R3.00"},
-            {49, "Tap1(000) Feedback", "", 0.6f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 20.0"},
-            {50, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+            response::SignedPercentRow(49, "Tap1(000) Feedback", 0.6f, "+ 20.0"),
         });
     char text[kDspTextSize];
 
@@ -91,11 +89,9 @@ TEST(MultitapChorusDelay, ParameterTable)
         EXPECT_STREQ(text, d.second) << d.first;
     }
 
-    // Own values are kept as given; past 49 nothing is kept.
+    // Own values are kept as given.
     EXPECT_EQ(dsp.SetParameter(40, 0.3f, 0), 0.3f);
     EXPECT_EQ(dsp.GetParameter(40), 0.3f);
-    EXPECT_EQ(dsp.SetParameter(55, 0.7f, 0), 0.7f);
-    EXPECT_EQ(dsp.GetParameter(55), 0.0f);
 }
 
 TEST(MultitapChorusDelay, DefaultProgram)

@@ -71,21 +71,17 @@ TEST(Flanger, ParameterTable)
 {
     auto dsp = MakeEffect<CFx020Dsp>(kRate);
     response::ExpectParamTexts(*dsp,
-        {
-            {32, "Delay Time", "ms", 0.0f, {}, "0.000"},
-            {33, "LFO Waveform", "", 0.0f, {}, "Triangle"},
-            {34, "LFO Shape", "", 0.25f, {}, "- 50.0"},
-            {35, "LFO L-R Phase", "", 1.0f, {}, "+180.0"},
-            {36, "LFO Freq", "Hz", 0.104803f, {}, " 0.500"},
-            {37, "Tempo Sync", "", 0.0f, {}, "Off"},
-            {38, "", "", 0.0f, {}, "MIDI"},
-            {39, "Base Note", "", 0.571429f, {}, "1/4"},
-            {40, "LFO Times", "", 0.0f, {}, "      1"},
-            {41, "Depth", "", 0.5f, {}, " 50.0"},
-            {42, "Feedback", "", 0.25f, {}, "- 50.0"},
-            {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
-        });
-    response::ExpectOwnRowsAtDefaultsThenUnused(*dsp, 32, 43);
+        response::Rows({
+            {{CFx020Dsp::kDelayTime, "Delay Time", "ms", 0.0f, {}, "0.000"}},
+            response::LfoShapeRows(CFx020Dsp::kLfoWaveform, 1.0f, "+180.0"),
+            response::LfoRateRows(CFx020Dsp::kLfoFreq, 0.104803f, " 0.500"),
+            {
+                {CFx020Dsp::kDepth, "Depth", "", 0.5f, {}, " 50.0"},
+                {CFx020Dsp::kFeedback, "Feedback", "", 0.25f, {}, "- 50.0"},
+                response::HighDampRow(CFx020Dsp::kHighDamp),
+            },
+        }));
+    response::ExpectOwnRowsAtDefaultsThenUnused(*dsp, CFx020Dsp::kDelayTime, CFx020Dsp::kHighDamp);
 
     // Texts across the ranges.
     response::ExpectDisplays(*dsp,
@@ -112,25 +108,17 @@ TEST(Flanger, ParameterTable)
 // knob settings, and tempo-synchronised settings with the host tempo ("MIDI") or their own.
 TEST(Flanger, LfoPeriodMatchesTheRateText)
 {
-    static_assert(CFx020Dsp::kTempoSync == CFx020Dsp::kLfoFreq + 1 && CFx020Dsp::kTempo == CFx020Dsp::kLfoFreq + 2 &&
-            CFx020Dsp::kLfoTimes == CFx020Dsp::kLfoFreq + 4,
-        "the rate group's order");
-    const LfoRateCase cases[] = {
-        {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
-        {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.5},
-        {"free, knob 230", 1.0f, false, 0.0f, 0.0f, 120.0f, 20.0},
-        {"MIDI at 120 BPM, 1/4 x 1", -1.0f, true, 0.0f, 0.0f, 120.0f, 2.0},
-        {"MIDI at 120 BPM, 1/4 x 4", -1.0f, true, 0.0f, 0.2f, 120.0f, 0.5},
-        {"MIDI at 90 BPM, 1/4 x 1", -1.0f, true, 0.0f, 0.0f, 90.0f, 1.5},
-        {"60 BPM setting, host 150", -1.0f, true, 41.0f / 381.0f, 0.0f, 150.0f, 1.0},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        auto dsp = SweepingFlanger();
-        ExpectLfoPeriodMatchesText(
-            *dsp, CFx020Dsp::kLfoFreq, c, kRate, [&](size_t frames) { return TrackDelays(*dsp, frames).left; });
-    }
+    ExpectLfoPeriodsMatchTheirTexts(
+        {
+            {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
+            {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.5},
+            {"free, knob 230", 1.0f, false, 0.0f, 0.0f, 120.0f, 20.0},
+            {"MIDI at 120 BPM, 1/4 x 1", -1.0f, true, 0.0f, 0.0f, 120.0f, 2.0},
+            {"MIDI at 120 BPM, 1/4 x 4", -1.0f, true, 0.0f, 0.2f, 120.0f, 0.5},
+            {"MIDI at 90 BPM, 1/4 x 1", -1.0f, true, 0.0f, 0.0f, 90.0f, 1.5},
+            {"60 BPM setting, host 150", -1.0f, true, 41.0f / 381.0f, 0.0f, 150.0f, 1.0},
+        },
+        kRate, SweepingFlanger, [](CFx020Dsp& dsp, size_t frames) { return TrackDelays(dsp, frames).left; });
 }
 
 TEST(Flanger, ZModSlot0MovesTheFreeRateWithinItsRange)
@@ -161,20 +149,15 @@ TEST(Flanger, ZModSlot0MovesTheFreeRateWithinItsRange)
 // The right channel runs behind the left by the L-R phase: +180 and -180 both by half a cycle.
 TEST(Flanger, RightChannelLagsByTheLrPhase)
 {
-    const struct
-    {
-        float value;
-        double lagDegrees;
-    } cases[] = {{1.0f, 180.0}, {0.0f, 180.0}, {0.75f, 90.0}, {0.25f, 270.0}, {0.5f, 0.0}};
-    for (const auto& c : cases)
-    {
-        auto dsp = SweepingFlanger();
-        dsp->SetParameter(CFx020Dsp::kLfoFreq, 99.0f / 229.0f, 0);  // 2 Hz
-        dsp->SetParameter(CFx020Dsp::kLfoWaveform, 1.0f, 0);
-        dsp->SetParameter(CFx020Dsp::kLfoPhase, c.value, 0);
-        SCOPED_TRACE(testing::Message() << "L-R phase value " << c.value);
-        ExpectRightLagsAt2Hz(TrackDelays(*dsp, 80000), c.lagDegrees);
-    }
+    ExpectRightLagsByTheLrPhase(
+        [](float phase)
+        {
+            auto dsp = SweepingFlanger();
+            dsp->SetParameter(CFx020Dsp::kLfoFreq, 99.0f / 229.0f, 0);  // 2 Hz
+            dsp->SetParameter(CFx020Dsp::kLfoWaveform, 1.0f, 0);
+            dsp->SetParameter(CFx020Dsp::kLfoPhase, phase, 0);
+            return TrackDelays(*dsp, 80000);
+        });
 }
 
 // With Depth 0 the flanger is a static comb: the delayed copy adds to the dry one, with notches

@@ -116,21 +116,17 @@ TEST(Phaser, ParameterTable)
 {
     auto dsp = MakeEffect<CFx023Dsp>(kRate);
     response::ExpectParamTexts(*dsp,
-        {
-            {32, "LFO Waveform", "", 0.0f, {}, "Triangle"},
-            {33, "LFO Shape", "", 0.25f, {}, "- 50.0"},
-            {34, "LFO L-R Phase", "", 0.75f, {}, "+ 90.0"},
-            {35, "LFO Freq", "Hz", 0.148472f, {}, " 0.700"},
-            {36, "Tempo Sync", "", 0.0f, {}, "Off"},
-            {37, "", "", 0.0f, {}, "MIDI"},
-            {38, "Base Note", "", 0.571429f, {}, "1/4"},
-            {39, "LFO Times", "", 0.0f, {}, "      1"},
-            {40, "Manual", "", 0.9f, {}, " 90.0"},
-            {41, "Depth", "", 0.3f, {}, " 30.0"},
-            {42, "Resonance", "", 0.7f, {}, "+ 40.0"},
-            {43, "High Damp", "Hz", 1.0f, {}, "Thru "},
-        });
-    response::ExpectOwnRowsAtDefaultsThenUnused(*dsp, 32, 43);
+        response::Rows({
+            response::LfoShapeRows(CFx023Dsp::kLfoWaveform, 0.75f, "+ 90.0"),
+            response::LfoRateRows(CFx023Dsp::kLfoFreq, 0.148472f, " 0.700"),
+            {
+                {CFx023Dsp::kManual, "Manual", "", 0.9f, {}, " 90.0"},
+                {CFx023Dsp::kDepth, "Depth", "", 0.3f, {}, " 30.0"},
+                {CFx023Dsp::kResonance, "Resonance", "", 0.7f, {}, "+ 40.0"},
+                response::HighDampRow(CFx023Dsp::kHighDamp, 1.0f, "Thru ", "  0.00"),
+            },
+        }));
+    response::ExpectOwnRowsAtDefaultsThenUnused(*dsp, CFx023Dsp::kLfoWaveform, CFx023Dsp::kHighDamp);
 
     response::ExpectDisplays(*dsp,
         {{32, 0.5f, "Sine"}, {34, 0.0f, "-180.0"}, {40, 1.0f, "100.0"}, {42, 0.0f, "-100.0"}, {43, 0.0f, "  0.00"},
@@ -218,64 +214,47 @@ TEST(Phaser, HighDampZeroBlocksTheFeedbackWithoutHoldingIt)
 
 TEST(Phaser, LfoPeriodMatchesTheRateText)
 {
-    static_assert(CFx023Dsp::kTempoSync == CFx023Dsp::kLfoFreq + 1 && CFx023Dsp::kTempo == CFx023Dsp::kLfoFreq + 2 &&
-            CFx023Dsp::kLfoTimes == CFx023Dsp::kLfoFreq + 4,
-        "the rate group's order");
-    const LfoRateCase cases[] = {
-        {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.7},
-        {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
-        {"MIDI at 120 BPM, 1/4 x 2", -1.0f, true, 0.0f, 1.0f / 15.0f, 120.0f, 1.0},
-        {"60 BPM setting, host 100, 1/4 x 1", -1.0f, true, 41.0f / 381.0f, 0.0f, 100.0f, 1.0},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        auto dsp = SweepingPhaser();
-        ExpectLfoPeriodMatchesText(
-            *dsp, CFx023Dsp::kLfoFreq, c, kRate, [&](size_t frames) { return TrackProbePhase(*dsp, frames).left; });
-    }
+    ExpectLfoPeriodsMatchTheirTexts(
+        {
+            {"free, default", -1.0f, false, 0.0f, 0.0f, 120.0f, 0.7},
+            {"free, knob 100", 99.0f / 229.0f, false, 0.0f, 0.0f, 120.0f, 2.0},
+            {"MIDI at 120 BPM, 1/4 x 2", -1.0f, true, 0.0f, 1.0f / 15.0f, 120.0f, 1.0},
+            {"60 BPM setting, host 100, 1/4 x 1", -1.0f, true, 41.0f / 381.0f, 0.0f, 100.0f, 1.0},
+        },
+        kRate, SweepingPhaser, [](CFx023Dsp& dsp, size_t frames) { return TrackProbePhase(dsp, frames).left; });
 }
 
 TEST(Phaser, RightChannelLagsByTheLrPhase)
 {
-    const struct
-    {
-        float value;
-        double lagDegrees;
-    } cases[] = {{0.75f, 90.0}, {1.0f, 180.0}, {0.0f, 180.0}, {0.25f, 270.0}, {0.5f, 0.0}};
-    for (const auto& c : cases)
-    {
-        auto dsp = SweepingPhaser();
-        dsp->SetParameter(CFx023Dsp::kLfoFreq, 99.0f / 229.0f, 0);  // 2 Hz
-        dsp->SetParameter(CFx023Dsp::kLfoPhase, c.value, 0);
-        SCOPED_TRACE(testing::Message() << "L-R phase value " << c.value);
-        ExpectRightLagsAt2Hz(TrackProbePhase(*dsp, 80000), c.lagDegrees);
-    }
+    ExpectRightLagsByTheLrPhase(
+        [](float phase)
+        {
+            auto dsp = SweepingPhaser();
+            dsp->SetParameter(CFx023Dsp::kLfoFreq, 99.0f / 229.0f, 0);  // 2 Hz
+            dsp->SetParameter(CFx023Dsp::kLfoPhase, phase, 0);
+            return TrackProbePhase(*dsp, 80000);
+        });
 }
 
 TEST(Phaser, ZModSlotsMoveTheRateAndTheDepth)
 {
     const float cc1 = StepToValue(9, kNumZModSources, 0);
+    // Depth 0 moved fully up by slot 1 is Depth 100; Depth 50 moved by -50 % is Depth 0.
+    const struct
     {
-        // Depth 0 moved fully up by slot 1 is Depth 100; Depth 50 moved by -50 % is Depth 0.
-        auto moved = MakeEffect<CFx023Dsp>(kRate);
-        moved->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
-        moved->SetParameter(ZModSourceParam(1), cc1, 0);
-        moved->SetParameter(ZModAmountParam(1), 1.0f, 0);
-        moved->SetParameter(ZModValueParam(1), 1.0f, 0);
-        auto full = MakeEffect<CFx023Dsp>(kRate);
-        full->SetParameter(CFx023Dsp::kDepth, 1.0f, 0);
-        EXPECT_TRUE(SameOutput(*moved, *full));
-    }
+        float depth, amount;
+        float sameAsDepth;
+    } depthCases[] = {{0.0f, 1.0f, 1.0f}, {0.5f, 0.25f, 0.0f}};
+    for (const auto& c : depthCases)
     {
         auto moved = MakeEffect<CFx023Dsp>(kRate);
-        moved->SetParameter(CFx023Dsp::kDepth, 0.5f, 0);
+        moved->SetParameter(CFx023Dsp::kDepth, c.depth, 0);
         moved->SetParameter(ZModSourceParam(1), cc1, 0);
-        moved->SetParameter(ZModAmountParam(1), 0.25f, 0);
+        moved->SetParameter(ZModAmountParam(1), c.amount, 0);
         moved->SetParameter(ZModValueParam(1), 1.0f, 0);
-        auto none = MakeEffect<CFx023Dsp>(kRate);
-        none->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
-        EXPECT_TRUE(SameOutput(*moved, *none));
+        auto plain = MakeEffect<CFx023Dsp>(kRate);
+        plain->SetParameter(CFx023Dsp::kDepth, c.sameAsDepth, 0);
+        EXPECT_TRUE(SameOutput(*moved, *plain)) << "Depth " << c.depth << " moved at amount " << c.amount;
     }
     {
         // Knob 2 Hz moved by +1 Hz (the amount whose text reads 1.000) sweeps at 3 Hz.

@@ -54,21 +54,13 @@ float Spread(float x) { return NormalizeRange(x, -50.0f, 50.0f); }
 // Wet only, no feedback: a clean field for the echoes.
 std::unique_ptr<CFx044Dsp> MakeBare(float rate, const Params& params)
 {
-    auto dsp = MakeEffect<CFx044Dsp>(rate);
-    dsp->SetParameter(kParamDryWet, 1.0f, 0);
-    dsp->SetParameter(kFeedbackL, Feedback(0.0f), 0);
-    dsp->SetParameter(kFeedbackR, Feedback(0.0f), 0);
-    for (const auto& p : params)
-        dsp->SetParameter(p.first, p.second, 0);
-    return dsp;
+    Params all = {{kFeedbackL, Feedback(0.0f)}, {kFeedbackR, Feedback(0.0f)}};
+    all.insert(all.end(), params.begin(), params.end());
+    return MakeWetDelay<CFx044Dsp>(rate, all);
 }
 
-struct EchoRow
+struct EchoRow : EchoSetting
 {
-    const char* name;
-    float rate;
-    Params params;
-    float hostTempo;  // sent with SetTempo when above 0
     // What the parameters say, worked out by hand.
     uint32_t length[2];
     double feedback[2];
@@ -134,25 +126,23 @@ double SineGain(CR4417FxDsp& dsp, double f, float rate)
 TEST(StereoCrossDelay, ParameterTable)
 {
     CFx044Dsp dsp(nullptr, 4);
-    response::ExpectParamTexts(dsp,
+    response::ExpectParamTable(dsp,
         {
-            {32, "Stereo/Cross", "", 0.0f, {{0.0f, "Stereo"}, {1.0f, "Cross"}}, "Stereo"},
-            {33, "L Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
-            {34, "R Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
-            {35, "L Feedback", "", 0.575f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 15.0"},
-            {36, "R Feedback", "", 0.575f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 15.0"},
-            {37, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
-            {38, "Low Damp", "Hz", 0.0f, {{0.0f, "  1.00"}, {1.0f, " 5.30k"}}, "  1.00"},
-            {39, "Input Trim", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
-            {40, "Spread", "", 1.0f, {{0.0f, "-50.0"}, {1.0f, "+50.0"}}, "+50.0"},
-            {41, "Tempo Sync", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "Off"},
-            {42, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
-            {43, "Base Note", "", 4.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/4"},
-            {44, "L Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
-            {45, "R Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
-            {46, "", "", 0.0f, {{0.0f, "----"}, {1.0f, "----"}}, "----"},
-            {47, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+            {kMode, "Stereo/Cross", "", 0.0f, {{0.0f, "Stereo"}, {1.0f, "Cross"}}, "Stereo"},
+            {kDelayL, "L Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
+            {kDelayR, "R Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
+            response::SignedPercentRow(kFeedbackL, "L Feedback", 0.575f, "+ 15.0"),
+            response::SignedPercentRow(kFeedbackR, "R Feedback", 0.575f, "+ 15.0"),
+            response::HighDampRow(kHighDamp),
+            response::LowDampRow(kLowDamp),
+            response::PercentRow(kTrim, "Input Trim", 1.0f, "100.0"),
+            {kSpread, "Spread", "", 1.0f, {{0.0f, "-50.0"}, {1.0f, "+50.0"}}, "+50.0"},
+            response::TempoSyncRow(kSync),
+            response::TempoRow(kTempo),
+            response::BaseNoteRow(kNote),
+            response::TimesRow(kTimesL, "L Times"),
+            response::TimesRow(kTimesR, "R Times"),
+            response::OverRow(kOver),
         });
     char text[kDspTextSize];
 
@@ -178,8 +168,6 @@ TEST(StereoCrossDelay, ParameterTable)
             {kDelayR, 1.0f, 1.0f}, {kNote, 0.99f, 1.0f}, {kNote, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f},
             {kSpread, 0.3f, 0.3f}, {kOver, 0.6f, 0.6f}});
     EXPECT_EQ(dsp.GetParameter(kSpread), 0.3f);
-    EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
-    EXPECT_EQ(dsp.GetParameter(50), 0.0f);
 }
 
 // Every echo of an impulse on the two inputs, at its frame and with its level, against the
@@ -243,9 +231,7 @@ TEST(StereoCrossDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        auto dsp = MakeBare(row.rate, row.params);
-        if (row.hostTempo > 0.0f)
-            dsp->SetTempo(row.hostTempo, 0);
+        auto dsp = SetUpEchoRow(row, MakeBare);
         EXPECT_EQ(dsp->GetDelayLength(0), row.length[0]);
         EXPECT_EQ(dsp->GetDelayLength(1), row.length[1]);
 
@@ -300,16 +286,7 @@ TEST(StereoCrossDelay, FeedbackIsHeldJustBelowOne)
 // state resting in the flush's dead band (a DC of a few 1e-6) does not count.
 TEST(StereoCrossDelay, DampingFiltersHaveTheirCorners)
 {
-    const struct
-    {
-        const char* name;
-        float rate;
-        float highDamp, lowDamp;  // as set
-        double lowPassCorner;     // Hz, 0 for none
-        double highPassCorner;
-        std::vector<double> frequencies;
-        double cornerDb;  // expected at the first frequency (a corner), or 0 when not checked
-    } rows[] = {
+    const DampingCase rows[] = {
         {"High Damp 1 kHz", 48000.0f, 1000.0f, 1.0f, 1000.0, 1.0, {1000.0, 250.0, 4000.0, 12000.0}, -3.01},
         {"Low Damp 200 Hz, no low-pass", 48000.0f, 20001.0f, 200.0f, 0.0, 200.0, {200.0, 50.0, 2000.0, 20000.0}, -3.01},
         {"both at 44.1 kHz", 44100.0f, 5000.0f, 5300.0f, 5000.0, 5300.0, {5000.0, 1000.0, 15000.0}, 0.0},
@@ -317,32 +294,23 @@ TEST(StereoCrossDelay, DampingFiltersHaveTheirCorners)
             0.0},
         {"Thru at 8 kHz", 8000.0f, 20001.0f, 1.0f, 0.0, 1.0, {100.0, 1000.0, 3990.0}, 0.0},
     };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.name);
-        for (size_t k = 0; k < row.frequencies.size(); ++k)
-        {
-            const double f = row.frequencies[k];
-            auto dsp = MakeBare(
-                row.rate, {{kDelayL, Ms(10)}, {kHighDamp, HighDamp(row.highDamp)}, {kLowDamp, LowDamp(row.lowDamp)}});
-            ExpectDamping(SineGain(*dsp, f, row.rate),
-                DampingMagnitude(f, row.rate, row.lowPassCorner, row.highPassCorner), f, k == 0 ? row.cornerDb : 0.0);
-        }
-    }
+    for (const DampingCase& row : rows)
+        ExpectDampingCase(row,
+            [&](double f)
+            {
+                auto dsp = MakeBare(row.rate,
+                    {{kDelayL, Ms(10)}, {kHighDamp, HighDamp(row.highDamp)}, {kLowDamp, LowDamp(row.lowDamp)}});
+                return SineGain(*dsp, f, row.rate);
+            });
 }
 
 // The synchronised lengths, their cut to the line and the OVER state, for the own tempo, the
 // host's, and tempos a host should never send.
 TEST(StereoCrossDelay, SynchronisedLengthsAndTheirOverState)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    const struct
+    // The host's tempo is sent when not 0, or when the own tempo is the host's.
+    const struct : TempoSetting
     {
-        const char* name;
-        float rate;
-        float ownTempo;   // 19: the host's
-        float hostTempo;  // sent when not 0
         int note, timesL, timesR;
         uint32_t lengthL, lengthR;
         bool overL, overR;
@@ -357,9 +325,9 @@ TEST(StereoCrossDelay, SynchronisedLengthsAndTheirOverState)
         {"MIDI at the host's 150 and 96 kHz", 96000.0f, 19.0f, 150.0f, 5, 1, 2, 25600, 51200, false, false},
         {"host tempo 0: notes never end", 48000.0f, 19.0f, 0.0f, 2, 1, 1, 131071, 131071, true, true},
         {"host tempo -5", 48000.0f, 19.0f, -5.0f, 2, 1, 1, 131071, 131071, true, true},
-        {"host tempo NaN", 48000.0f, 19.0f, nan, 6, 1, 1, 131071, 131071, true, true},
+        {"host tempo NaN", 48000.0f, 19.0f, kNaNTempo, 6, 1, 1, 131071, 131071, true, true},
         {"host tempo of 1e-30", 48000.0f, 19.0f, 1e-30f, 9, 16, 16, 131071, 131071, true, true},
-        {"host tempo infinite: no length", 48000.0f, 19.0f, inf, 9, 16, 16, 0, 0, false, false},
+        {"host tempo infinite: no length", 48000.0f, 19.0f, kInfiniteTempo, 9, 16, 16, 0, 0, false, false},
         {"host tempo 1e30", 48000.0f, 19.0f, 1e30f, 9, 16, 16, 0, 0, false, false},
     };
     for (const auto& row : rows)
@@ -376,10 +344,7 @@ TEST(StereoCrossDelay, SynchronisedLengthsAndTheirOverState)
         EXPECT_EQ(dsp->GetDelayLength(1), row.lengthR);
         EXPECT_EQ(dsp->IsDelayOver(0), row.overL);
         EXPECT_EQ(dsp->IsDelayOver(1), row.overR);
-        char text[kDspTextSize];
-        dsp->GetParameterDisplay(kOver, text, 0.0f);
-        EXPECT_STREQ(text, row.overL || row.overR ? "OVER!!" : "----");
-        ExpectBoundedOnHeldInput(*dsp);
+        ExpectOverStateShownAndBounded(*dsp, kOver, row.overL || row.overR);
     }
 }
 

@@ -51,21 +51,10 @@ enum : int32_t
 float Level(float x) { return NormalizeRange(x, 0.0f, 50.0f); }
 
 // Wet only: the taps alone.
-std::unique_ptr<CFx049Dsp> MakeWet(float rate, const Params& params)
-{
-    auto dsp = MakeEffect<CFx049Dsp>(rate);
-    dsp->SetParameter(kParamDryWet, 1.0f, 0);
-    for (const auto& p : params)
-        dsp->SetParameter(p.first, p.second, 0);
-    return dsp;
-}
+std::unique_ptr<CFx049Dsp> MakeWet(float rate, const Params& params) { return MakeWetDelay<CFx049Dsp>(rate, params); }
 
-struct EchoRow
+struct EchoRow : EchoSetting
 {
-    const char* name;
-    float rate;
-    Params params;
-    float hostTempo;  // sent with SetTempo when above 0
     // What the parameters say, worked out by hand: left, centre, right.
     uint32_t length[3];
     double tapLevel[3];
@@ -116,26 +105,24 @@ double Magnitude(const std::vector<float>& y, size_t from, size_t n, double f, d
 TEST(LcrBpmDelay, ParameterTable)
 {
     CFx049Dsp dsp(nullptr, 4);
-    response::ExpectParamTexts(dsp,
+    response::ExpectParamTable(dsp,
         {
-            {32, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"},
-            {33, "", "", 0.0f, {{0.0f, "----"}, {1.0f, "----"}}, "----"},
-            {34, "L Delay Base Note", "", 0.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/16"},
-            {35, "L Times", "", 2.0f / 15.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      3"},
-            {36, "L Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
-            {37, "C Delay Base Note", "", 6.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/2"},
-            {38, "C Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
-            {39, "C Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
-            {40, "R Delay Base Note", "", 2.0f / 7.0f, {{0.0f, "1/16"}, {1.0f, "1/1"}}, "1/8"},
-            {41, "R Times", "", 0.0f, {{0.0f, "      1"}, {1.0f, "     16"}}, "      1"},
-            {42, "R Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
-            {43, "Feedback (C Delay)", "", 0.55f, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, "+ 10.0"},
-            {44, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
-            {45, "Low Damp", "Hz", 0.0f, {{0.0f, "  1.00"}, {1.0f, " 5.30k"}}, "  1.00"},
-            {46, "Input Trim", "", 1.0f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, "100.0"},
-            {47, "Spread", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "50.00"},
-            {48, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
+            response::TempoRow(kTempo),
+            response::OverRow(kOver),
+            response::BaseNoteRow(kNoteL, "L Delay Base Note", 0.0f, "1/16"),
+            response::TimesRow(kTimesL, "L Times", 2.0f / 15.0f, "      3"),
+            {kLevelL, "L Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+            response::BaseNoteRow(kNoteC, "C Delay Base Note", 6.0f / 7.0f, "1/2"),
+            response::TimesRow(kTimesC, "C Times"),
+            {kLevelC, "C Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+            response::BaseNoteRow(kNoteR, "R Delay Base Note", 2.0f / 7.0f, "1/8"),
+            response::TimesRow(kTimesR, "R Times"),
+            {kLevelR, "R Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+            response::SignedPercentRow(kFeedback, "Feedback (C Delay)", 0.55f, "+ 10.0"),
+            response::HighDampRow(kHighDamp),
+            response::LowDampRow(kLowDamp),
+            response::PercentRow(kTrim, "Input Trim", 1.0f, "100.0"),
+            {kSpread, "Spread", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "50.00"},
         });
     char text[kDspTextSize];
 
@@ -161,8 +148,6 @@ TEST(LcrBpmDelay, ParameterTable)
         {{kNoteL, 0.99f, 1.0f}, {kNoteC, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f}, {kTimesL, 1.0f, 1.0f},
             {kLevelL, 0.3f, 0.3f}, {kTempo, 0.4f, 0.4f}, {kOver, 0.6f, 0.6f}});
     EXPECT_EQ(dsp.GetParameter(kLevelL), 0.3f);
-    EXPECT_EQ(dsp.SetParameter(50, 0.7f, 0), 0.7f);
-    EXPECT_EQ(dsp.GetParameter(50), 0.0f);
 }
 
 // Every echo of an impulse, at its frame and with its level, against the taps' description; the
@@ -240,9 +225,7 @@ TEST(LcrBpmDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        auto dsp = MakeWet(row.rate, row.params);
-        if (row.hostTempo > 0.0f)
-            dsp->SetTempo(row.hostTempo, 0);
+        auto dsp = SetUpEchoRow(row, MakeWet);
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(dsp->GetTapLength(k), row.length[k]) << "tap " << k;
 
@@ -264,24 +247,14 @@ TEST(LcrBpmDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
 // sections' textbook magnitudes (DampingMagnitude). At a corner well below fs both sit 3 dB down.
 TEST(LcrBpmDelay, OnlyTheRepeatsAreDampedAtTheirCorners)
 {
-    const struct
-    {
-        const char* name;
-        float rate;
-        float highDamp, lowDamp;  // as set
-        double lowPassCorner;     // Hz, 0 for none
-        double highPassCorner;
-        std::vector<double> frequencies;
-        double cornerDb;  // expected at the first frequency (a corner), or 0 when not checked
-    } rows[] = {
+    const DampingCase rows[] = {
         {"High Damp 1 kHz", 48000.0f, 1000.0f, 20.0f, 1000.0, 20.0, {1000.0, 250.0, 4000.0}, -3.01},
         {"Low Damp 300 Hz, no low-pass", 48000.0f, 20001.0f, 300.0f, 0.0, 300.0, {300.0, 75.0, 3000.0}, -3.01},
         {"both at 44.1 kHz", 44100.0f, 5000.0f, 5300.0f, 5000.0, 5300.0, {5000.0, 1000.0, 15000.0}, 0.0},
         {"both held at 0.49 fs at 8 kHz", 8000.0f, 19000.0f, 5300.0f, 3920.0, 3920.0, {1000.0, 3000.0}, 0.0},
     };
-    for (const auto& row : rows)
+    for (const DampingCase& row : rows)
     {
-        SCOPED_TRACE(row.name);
         // Left tap a sixteenth (0.125 s) at full level, centre tap a half (1 s) and silent.
         auto dsp = MakeWet(row.rate,
             {{kTempo, Bpm(120.0f)}, {kNoteL, Note(2)}, {kTimesL, Times(1)}, {kLevelL, 1.0f}, {kLevelC, 0.0f},
@@ -293,12 +266,8 @@ TEST(LcrBpmDelay, OnlyTheRepeatsAreDampedAtTheirCorners)
         EXPECT_EQ(out.left[lenL + 1], 0.0f);
 
         const double repeat = 0.5 * 0.5 * kFeedbackLimit;
-        for (size_t k = 0; k < row.frequencies.size(); ++k)
-        {
-            const double f = row.frequencies[k];
-            ExpectDamping(Magnitude(out.left, lenC + 1 + lenL, lenC + 1, f, row.rate) / repeat,
-                DampingMagnitude(f, row.rate, row.lowPassCorner, row.highPassCorner), f, k == 0 ? row.cornerDb : 0.0);
-        }
+        ExpectDampingCase(
+            row, [&](double f) { return Magnitude(out.left, lenC + 1 + lenL, lenC + 1, f, row.rate) / repeat; });
     }
 }
 
@@ -306,14 +275,9 @@ TEST(LcrBpmDelay, OnlyTheRepeatsAreDampedAtTheirCorners)
 // tempos a host should never send.
 TEST(LcrBpmDelay, TapLengthsAndTheirOverState)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    const struct
+    // The host's tempo is always sent.
+    const struct : TempoSetting
     {
-        const char* name;
-        float rate;
-        float ownTempo;   // 19: the host's
-        float hostTempo;  // sent when not 0
         int notes[3], times[3];
         uint32_t lengths[3];
         bool over[3];
@@ -330,10 +294,11 @@ TEST(LcrBpmDelay, TapLengthsAndTheirOverState)
             {true, true, false}},
         {"host tempo 0: notes never end", 48000.0f, 19.0f, 0.0f, {2, 2, 2}, {1, 1, 1}, {262143, 262143, 262143},
             {true, true, true}},
-        {"host tempo NaN", 48000.0f, 19.0f, nan, {2, 2, 2}, {1, 1, 1}, {262143, 262143, 262143}, {true, true, true}},
+        {"host tempo NaN", 48000.0f, 19.0f, kNaNTempo, {2, 2, 2}, {1, 1, 1}, {262143, 262143, 262143},
+            {true, true, true}},
         {"host tempo -120", 48000.0f, 19.0f, -120.0f, {2, 2, 2}, {1, 1, 1}, {262143, 262143, 262143},
             {true, true, true}},
-        {"host tempo infinite: no length", 48000.0f, 19.0f, inf, {9, 9, 9}, {16, 16, 16}, {0, 0, 0}, {}},
+        {"host tempo infinite: no length", 48000.0f, 19.0f, kInfiniteTempo, {9, 9, 9}, {16, 16, 16}, {0, 0, 0}, {}},
         {"own tempo 400 ignores the host's 0", 48000.0f, 400.0f, 0.0f, {2, 2, 2}, {1, 2, 16}, {1800, 3600, 28800}, {}},
     };
     for (const auto& row : rows)
@@ -354,10 +319,7 @@ TEST(LcrBpmDelay, TapLengthsAndTheirOverState)
             EXPECT_EQ(dsp->IsTapOver(k), row.over[k]) << "tap " << k;
             any = any || row.over[k];
         }
-        char text[kDspTextSize];
-        dsp->GetParameterDisplay(kOver, text, 0.0f);
-        EXPECT_STREQ(text, any ? "OVER!!" : "----");
-        ExpectBoundedOnHeldInput(*dsp);
+        ExpectOverStateShownAndBounded(*dsp, kOver, any);
     }
 }
 

@@ -53,14 +53,7 @@ TEST(MultiBandLimiter, ParameterTable)
                 {{0.698413f, "+ 5.000"}, {0.0f, "-oo  "}, {1.0f, "+24.000"}}},
         });
     EXPECT_EQ(dsp->GetParameterDefault(CFx091Dsp::kLowOffset), 3.5f);
-    for (int index : {40, 41, 63})
-    {
-        EXPECT_EQ(Name(*dsp, index), "");
-        EXPECT_EQ(Label(*dsp, index), "");
-        EXPECT_EQ(Display(*dsp, index, 0.5f), "");
-        EXPECT_EQ(dsp->GetParameterDefault(index), 0.0f);
-        EXPECT_EQ(dsp->GetParameter(index), 0.0f);
-    }
+    response::ExpectUnusedRows(*dsp, 40);
 
     // ZMod slot 0 moves the Gain Adjust; its amount is a depth in decibels.
     EXPECT_EQ(Name(*dsp, 18), "ZMod:Gain Adjust");

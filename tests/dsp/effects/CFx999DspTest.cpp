@@ -156,13 +156,11 @@ TEST(VandrixEnsemble, ParameterTable)
 {
     CFx999Dsp dsp(nullptr, 4);
     // Texts at 0, at 1 and at the default; the defaults exact.
-    response::ExpectParamTexts(dsp,
+    response::ExpectParamTable(dsp,
         {
-            {32, "High Damp", "Hz", 1.0f, {{0.0f, " 20.00"}, {1.0f, "Thru "}}, "Thru "},
+            response::HighDampRow(32),
             {33, "Stereo", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
             {34, "Intensity", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
-            {35, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
-            {63, "", "", 0.0f, {{0.0f, ""}, {1.0f, ""}}, ""},
         },
         0.0f);
     char text[kDspTextSize];
@@ -425,23 +423,12 @@ TEST(VandrixEnsemble, SilenceAfterABurstEndsInExactZeros)
         auto dsp = MakeEffect<CFx999Dsp>(rate);
         dsp->SetParameter(32, 0.0f, 0);
         dsp->SetParameter(34, 1.0f, 0);
-        std::mt19937 rng(5);
-        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-        StereoBuffer burst(4096), out(4096);
-        for (int b = 0; b < 12; ++b)
-        {
-            for (size_t i = 0; i < 4096; ++i)
-            {
-                burst.left[i] = noise(rng);
-                burst.right[i] = noise(rng);
-            }
-            ProcessStereoBlock(*dsp, burst, out);
-        }
+        response::RunSignal(*dsp, response::StereoNoise(12 * 4096, 5), 4096);
         EXPECT_NE(dsp->GetDampedOutput(0), 0.0f);
         RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(rate * 3.0f), 4096);
         EXPECT_EQ(dsp->GetDampedOutput(0), 0.0f);
         EXPECT_EQ(dsp->GetDampedOutput(1), 0.0f);
-        StereoBuffer silence(4096);
+        StereoBuffer silence(4096), out(4096);
         ProcessStereoBlock(*dsp, silence, out);
         for (size_t i = 0; i < 4096; ++i)
             ASSERT_TRUE(out.left[i] == 0.0f && out.right[i] == 0.0f) << i;
@@ -463,21 +450,20 @@ TEST(VandrixEnsemble, EndsOfTheRangesStayClean)
             response::DriveZMod(*dsp, 1, end, end);
             // Past the bypass fade of a cleared effect, which lets the raw input through.
             RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(rate / 5), 4096);
+            // Noise past full scale on the left, the right at -1 and +1 by turns of 4096 frames.
             std::mt19937 rng(3);
             std::uniform_real_distribution<float> noise(-1.5f, 1.5f);
-            StereoBuffer in(4096), out(4096);
-            for (int b = 0; b < 32; ++b)
-            {
-                for (size_t i = 0; i < 4096; ++i)
+            const StereoBuffer out = response::RunSignal(
+                *dsp, 32 * 4096,
+                [&](size_t n, float& l, float& r)
                 {
-                    in.left[i] = noise(rng);
-                    in.right[i] = b % 2 ? 1.0f : -1.0f;
-                }
-                ProcessStereoBlock(*dsp, in, out);
-                for (size_t i = 0; i < 4096; ++i)
-                    ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0001f && std::fabs(out.right[i]) <= 1.0001f)
-                        << "frame " << i << ": " << out.left[i] << ", " << out.right[i];
-            }
+                    l = noise(rng);
+                    r = (n / 4096) % 2 ? 1.0f : -1.0f;
+                },
+                4096);
+            for (size_t i = 0; i < out.left.size(); ++i)
+                ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0001f && std::fabs(out.right[i]) <= 1.0001f)
+                    << "frame " << i << ": " << out.left[i] << ", " << out.right[i];
             EXPECT_LE(dsp->GetModulationDepth(), CFx999Dsp::kMaxDepth);
             EXPECT_GE(dsp->GetDampingCoef(), 0.0f);
             EXPECT_LT(dsp->GetDampingCoef(), 1.0f);

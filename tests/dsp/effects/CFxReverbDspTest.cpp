@@ -18,6 +18,7 @@
 
 #include "DspTestSupport.h"
 #include "FrequencyResponse.h"
+#include "effects/EffectResponse.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/EffectParams.h"
 
@@ -117,82 +118,41 @@ double Correlation(const std::vector<float>& a, const std::vector<float>& b, siz
 
 TEST(Reverb, ParameterTables)
 {
-    struct Row
-    {
-        int index;
-        const char* name;
-        const char* unit;
-        float defaultValue;
-        const char* atMin;
-        const char* atMax;
-        const char* atDefault;
+    using response::ParamTexts;
+    const auto reverbTime = [](float normalisedDefault, const char* atDefault) -> ParamTexts {
+        return {32, "Reverb Time", "s", normalisedDefault, {{0.0f, " 0.100"}, {1.0f, "10.000"}}, atDefault};
     };
-    // The rows the four share; Reverb Time and High Damp follow per variant.
-    const Row common[] = {
-        {34, "Pre Delay", "ms", 0.3f, "  0.0", "200.0", " 60.0"},
-        {35, "Pre Delay Thru", "%", 0.2f, "  0.0", "100.0", " 20.0"},
-        {36, "Pre EQ Trim", "dB", 1.0f, "-24.00", "  0.00", "  0.00"},
-        {37, "Pre EQ Low Gain", "dB", 0.5f, "-15.00", "+15.00", "  0.00"},
-        {38, "Pre EQ High Gain", "dB", 0.5f, "-15.00", "+15.00", "  0.00"},
-        {39, "", "", 0.0f, "", "", ""},
-        {63, "", "", 0.0f, "", "", ""},
+    // Reverb Time and High Damp per variant; the rows after them the four share.
+    const std::vector<ParamTexts> own[4] = {
+        {reverbTime(2.9f / 9.9f, " 3.000"), response::HighDampRow(33, 9178.0f / 19981.0f, " 9.19k")},
+        {reverbTime(2.9f / 9.9f, " 3.000"), response::HighDampRow(33, 14493.0f / 20001.0f, "14.49k", "  0.00")},
+        {reverbTime(2.4f / 9.9f, " 2.500"), response::HighDampRow(33, 9198.0f / 20001.0f, " 9.19k", "  0.00")},
+        {reverbTime(2.4f / 9.9f, " 2.500"), response::HighDampRow(33, 9198.0f / 20001.0f, " 9.19k", "  0.00")},
     };
-    const Row own[4][2] = {
-        {{32, "Reverb Time", "s", 2.9f / 9.9f, " 0.100", "10.000", " 3.000"},
-            {33, "High Damp", "Hz", 9178.0f / 19981.0f, " 20.00", "Thru ", " 9.19k"}},
-        {{32, "Reverb Time", "s", 2.9f / 9.9f, " 0.100", "10.000", " 3.000"},
-            {33, "High Damp", "Hz", 14493.0f / 20001.0f, "  0.00", "Thru ", "14.49k"}},
-        {{32, "Reverb Time", "s", 2.4f / 9.9f, " 0.100", "10.000", " 2.500"},
-            {33, "High Damp", "Hz", 9198.0f / 20001.0f, "  0.00", "Thru ", " 9.19k"}},
-        {{32, "Reverb Time", "s", 2.4f / 9.9f, " 0.100", "10.000", " 2.500"},
-            {33, "High Damp", "Hz", 9198.0f / 20001.0f, "  0.00", "Thru ", " 9.19k"}},
-    };
-    char text[kDspTextSize];
+    const std::vector<ParamTexts> common = response::Rows({
+        {
+            {34, "Pre Delay", "ms", 0.3f, {{0.0f, "  0.0"}, {1.0f, "200.0"}}, " 60.0"},
+            {35, "Pre Delay Thru", "%", 0.2f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 20.0"},
+        },
+        response::PreEqRows(36, "Pre EQ Trim", "Pre EQ Low Gain", "Pre EQ High Gain"),
+    });
     for (int v = 0; v < 4; ++v)
     {
         SCOPED_TRACE(kVariants[v].name);
         auto dsp = kVariants[v].make(48000.0f);
-        std::vector<Row> rows(std::begin(own[v]), std::end(own[v]));
-        rows.insert(rows.end(), std::begin(common), std::end(common));
-        for (const Row& row : rows)
-        {
-            SCOPED_TRACE(row.index);
-            dsp->GetParameterName(row.index, text);
-            EXPECT_STREQ(text, row.name);
-            dsp->GetParameterLabel(row.index, text);
-            EXPECT_STREQ(text, row.unit);
-            const float d = dsp->GetParameterDefault(row.index);
-            EXPECT_NEAR(d, row.defaultValue, 1e-6f);
-            dsp->GetParameterDisplay(row.index, text, 0.0f);
-            EXPECT_STREQ(text, row.atMin);
-            dsp->GetParameterDisplay(row.index, text, 1.0f);
-            EXPECT_STREQ(text, row.atMax);
-            dsp->GetParameterDisplay(row.index, text, d);
-            EXPECT_STREQ(text, row.atDefault);
-        }
+        response::ExpectParamTable(*dsp, response::Rows({own[v], common}));
         // In between: the ranges map linearly.
-        dsp->GetParameterDisplay(32, text, 0.5f);
-        EXPECT_STREQ(text, " 5.050");
-        dsp->GetParameterDisplay(37, text, 0.25f);
-        EXPECT_STREQ(text, "- 7.50");
+        response::ExpectDisplays(*dsp, {{32, 0.5f, " 5.050"}, {37, 0.25f, "- 7.50"}});
 
         // Dry/Wet defaults to 20 %; no ZMod slot has a target; the other common parameters are the base's.
         EXPECT_NEAR(dsp->GetParameterDefault(kParamDryWet), 0.2f, 1e-7f);
         EXPECT_EQ(dsp->GetParameterDefault(kParamBypass), 0.0f);
         EXPECT_NEAR(dsp->GetParameterDefault(kParamInputGain), 0.777778f, 1e-6f);
-        for (int i : {18, 22, 26, 30})
-        {
-            dsp->GetParameterName(i, text);
-            EXPECT_STREQ(text, "") << i;
-        }
-        dsp->GetParameterName(kParamDryWetZModValue, text);
-        EXPECT_STREQ(text, "ZMod:Dry/Wet");
+        response::ExpectNames(*dsp, {{18, ""}, {22, ""}, {26, ""}, {30, ""}, {kParamDryWetZModValue, "ZMod:Dry/Wet"}});
 
-        // Own values are kept as given; past 38 nothing is kept.
+        // Own values are kept as given.
         EXPECT_EQ(dsp->SetParameter(35, 0.3f, 0), 0.3f);
         EXPECT_EQ(dsp->GetParameter(35), 0.3f);
-        EXPECT_EQ(dsp->SetParameter(40, 0.7f, 0), 0.7f);
-        EXPECT_EQ(dsp->GetParameter(40), 0.0f);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "DspTestSupport.h"
+#include "dsp/EffectParams.h"
 
 namespace response
 {
@@ -139,21 +141,30 @@ inline void ExpectDisplays(CR4417FxDsp& dsp, const std::vector<ValueText>& rows)
         EXPECT_EQ(Display(dsp, d.index, d.value), d.text) << d.index << " at " << d.value;
 }
 
-// Parameters first .. last hold their defaults, and the rows above them up to 63 are unused: no
-// name, unit or text, a value and a default of 0.
-inline void ExpectOwnRowsAtDefaultsThenUnused(CR4417FxDsp& dsp, int first, int last)
+// The rows from `first` up to 63 are unused: no name, unit or text, a value and a default of 0;
+// a value stored there is answered as given and not kept.
+inline void ExpectUnusedRows(CR4417FxDsp& dsp, int first)
 {
-    for (int i = first; i <= last; ++i)
-        EXPECT_EQ(dsp.GetParameter(i), dsp.GetParameterDefault(i)) << "parameter " << i;
-    for (int i = last + 1; i < 64; ++i)
+    for (int i = first; i < 64; ++i)
     {
         SCOPED_TRACE(testing::Message() << "unused parameter " << i);
         EXPECT_EQ(Name(dsp, i), "");
         EXPECT_EQ(Label(dsp, i), "");
-        EXPECT_EQ(Display(dsp, i, 0.5f), "");
+        for (float value : {0.0f, 0.5f, 1.0f})
+            EXPECT_EQ(Display(dsp, i, value), "") << "at " << value;
         EXPECT_EQ(dsp.GetParameter(i), 0.0f);
         EXPECT_EQ(dsp.GetParameterDefault(i), 0.0f);
+        EXPECT_EQ(dsp.SetParameter(i, 0.7f, 0), 0.7f);
+        EXPECT_EQ(dsp.GetParameter(i), 0.0f);
     }
+}
+
+// Parameters first .. last hold their defaults, and the rows above them up to 63 are unused.
+inline void ExpectOwnRowsAtDefaultsThenUnused(CR4417FxDsp& dsp, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        EXPECT_EQ(dsp.GetParameter(i), dsp.GetParameterDefault(i)) << "parameter " << i;
+    ExpectUnusedRows(dsp, last + 1);
 }
 
 // What SetParameter answers, the value the program stores: stepped values quantised.
@@ -219,12 +230,113 @@ inline void ExpectParamTexts(CR4417FxDsp& dsp, const std::vector<ParamTexts>& ro
     }
 }
 
+// Rows of the controls several effects share, with the texts at both ends of their ranges written
+// once: a fault in one shared formatter or range then shows in every effect that uses it.
+
+inline ParamTexts TempoSyncRow(int index)
+{
+    return {index, "Tempo Sync", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "Off"};
+}
+
+// The unnamed tempo of a synchronised group: MIDI (the host's) at its default and at 0.
+inline ParamTexts TempoRow(int index) { return {index, "", "", 0.0f, {{0.0f, "MIDI"}, {1.0f, "400.0"}}, "MIDI"}; }
+
+// The unnamed OVER state of a tempo delay: "----" whatever the value.
+inline ParamTexts OverRow(int index) { return {index, "", "", 0.0f, {{0.0f, "----"}, {1.0f, "----"}}, "----"}; }
+
+// A note from 1/16 to 1/1, by default a quarter.
+inline ParamTexts BaseNoteRow(
+    int index, const char* name = "Base Note", float normalisedDefault = 4.0f / 7.0f, const char* atDefault = "1/4")
+{
+    return {index, name, "", normalisedDefault, {{0.0f, "1/16"}, {1.0f, "1/1"}}, atDefault};
+}
+
+// A count of notes from 1 to 16, by default 1.
+inline ParamTexts TimesRow(
+    int index, const char* name, float normalisedDefault = 0.0f, const char* atDefault = "      1")
+{
+    return {index, name, "", normalisedDefault, {{0.0f, "      1"}, {1.0f, "     16"}}, atDefault};
+}
+
+// An LFO rate from 0.02 to 20 Hz.
+inline ParamTexts LfoFreqRow(int index, float normalisedDefault, const char* atDefault)
+{
+    return {index, "LFO Freq", "Hz", normalisedDefault, {{0.0f, " 0.020"}, {1.0f, "20.000"}}, atDefault};
+}
+
+// A damping low-pass from its lowest corner (20 Hz, or 0 Hz where `atZero` says so) to none
+// ("Thru "), by default none.
+inline ParamTexts HighDampRow(
+    int index, float normalisedDefault = 1.0f, const char* atDefault = "Thru ", const char* atZero = " 20.00")
+{
+    return {index, "High Damp", "Hz", normalisedDefault, {{0.0f, atZero}, {1.0f, "Thru "}}, atDefault};
+}
+
+// A damping high-pass from 1 Hz to 5.3 kHz, by default at 1 Hz.
+inline ParamTexts LowDampRow(int index)
+{
+    return {index, "Low Damp", "Hz", 0.0f, {{0.0f, "  1.00"}, {1.0f, " 5.30k"}}, "  1.00"};
+}
+
+// A level or depth from 0 to 100 percent.
+inline ParamTexts PercentRow(int index, const char* name, float normalisedDefault, const char* atDefault)
+{
+    return {index, name, "", normalisedDefault, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, atDefault};
+}
+
+// A signed amount (a feedback, a blend, a shift) from -100 to +100 percent.
+inline ParamTexts SignedPercentRow(int index, const char* name, float normalisedDefault, const char* atDefault)
+{
+    return {index, name, "", normalisedDefault, {{0.0f, "-100.0"}, {1.0f, "+100.0"}}, atDefault};
+}
+
+// A trim from -24 to 0 dB, by default 0 dB, and two shelves from -15 to +15 dB, flat by default:
+// the pre-equaliser in front of an effect, its rows from `trim` on.
+inline std::vector<ParamTexts> PreEqRows(int trim, const char* trimName, const char* lowName, const char* highName)
+{
+    const std::vector<std::pair<float, const char*>> shelf = {{0.0f, "-15.00"}, {1.0f, "+15.00"}};
+    return {{trim, trimName, "dB", 1.0f, {{0.0f, "-24.00"}, {1.0f, "  0.00"}}, "  0.00"},
+        {trim + 1, lowName, "dB", 0.5f, shelf, "  0.00"}, {trim + 2, highName, "dB", 0.5f, shelf, "  0.00"}};
+}
+
+// An LFO's waveform (Triangle or Sine), its shape from -100 to +100, by default -50, and the right
+// channel's phase from -180 to +180 degrees, its rows from `waveform` on.
+inline std::vector<ParamTexts> LfoShapeRows(int waveform, float phaseDefault, const char* phaseAtDefault)
+{
+    return {{waveform, "LFO Waveform", "", 0.0f, {{0.0f, "Triangle"}, {1.0f, "Sine"}}, "Triangle"},
+        SignedPercentRow(waveform + 1, "LFO Shape", 0.25f, "- 50.0"),
+        {waveform + 2, "LFO L-R Phase", "", phaseDefault, {{0.0f, "-180.0"}, {1.0f, "+180.0"}}, phaseAtDefault}};
+}
+
+// An LFO rate group from LFO Freq at `freq` on: Tempo Sync, the tempo, Base Note and LFO Times.
+inline std::vector<ParamTexts> LfoRateRows(int freq, float normalisedDefault, const char* atDefault)
+{
+    return {LfoFreqRow(freq, normalisedDefault, atDefault), TempoSyncRow(freq + 1), TempoRow(freq + 2),
+        BaseNoteRow(freq + 3), TimesRow(freq + 4, "LFO Times")};
+}
+
+// Row lists one after the other, as one table.
+inline std::vector<ParamTexts> Rows(std::initializer_list<std::vector<ParamTexts>> parts)
+{
+    std::vector<ParamTexts> rows;
+    for (const std::vector<ParamTexts>& part : parts)
+        rows.insert(rows.end(), part.begin(), part.end());
+    return rows;
+}
+
+// The effect's own rows, the last of them its last parameter, then every row above it unused.
+inline void ExpectParamTable(CR4417FxDsp& dsp, const std::vector<ParamTexts>& rows, float defaultTolerance = 1e-6f)
+{
+    ExpectParamTexts(dsp, rows, defaultTolerance);
+    ExpectUnusedRows(dsp, rows.back().index + 1);
+}
+
 // A ZMod slot driven by a source that is on (Gate 1), with the given amount and value.
 inline void DriveZMod(CR4417FxDsp& dsp, int slot, float amount, float value)
 {
-    dsp.SetParameter(16 + 4 * slot, 1.0f / 12.0f, 0);
-    dsp.SetParameter(17 + 4 * slot, amount, 0);
-    dsp.SetParameter(18 + 4 * slot, value, 0);
+    dsp.SetParameter(ZModSourceParam(slot), 1.0f / 12.0f, 0);
+    dsp.SetParameter(ZModAmountParam(slot), amount, 0);
+    dsp.SetParameter(ZModValueParam(slot), value, 0);
 }
 // The trim + shelving pre-equaliser (PreEqShelves) of an effect whose record holds it as preEq,
 // its low and high shelf gains at parameters lowGain and lowGain + 1: the shelf corners are kept

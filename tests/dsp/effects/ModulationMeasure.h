@@ -128,6 +128,24 @@ void ExpectLfoPeriodMatchesText(CR4417FxDsp& dsp, int lfoFreq, const LfoRateCase
     EXPECT_NEAR(MeanPeriod(UpwardCrossings(left)), rate / textHz, 1e-3 * rate / textHz);
 }
 
+// Each case on a fresh effect from make(), whose rate group runs from its kLfoFreq to kLfoTimes:
+// the rate its texts announce, and the period of the left trajectory trackLeft(effect, frames).
+template <class Make, class TrackLeft>
+void ExpectLfoPeriodsMatchTheirTexts(const std::vector<LfoRateCase>& cases, double rate, Make make, TrackLeft trackLeft)
+{
+    using Dsp = typename decltype(make())::element_type;
+    static_assert(
+        Dsp::kTempoSync == Dsp::kLfoFreq + 1 && Dsp::kTempo == Dsp::kLfoFreq + 2 && Dsp::kLfoTimes == Dsp::kLfoFreq + 4,
+        "the rate group's order");
+    for (const LfoRateCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto dsp = make();
+        ExpectLfoPeriodMatchesText(
+            *dsp, Dsp::kLfoFreq, c, rate, [&](size_t frames) { return trackLeft(*dsp, frames); });
+    }
+}
+
 // A quantity the LFO moves, measured on each channel frame by frame.
 struct Trajectory
 {
@@ -141,6 +159,24 @@ inline void ExpectRightLagsAt2Hz(const Trajectory& track, double lagDegrees)
     const double period = MeanPeriod(l);
     EXPECT_NEAR(period, 24000.0, 24.0);
     EXPECT_LT(AngleDistance(LagDegrees(l, r, period), lagDegrees), 0.5);
+}
+
+// For each L-R Phase value, the trajectories `track(value)` measures on an effect with a 2 Hz LFO and
+// that phase: the right one runs behind the left by the phase (the value's ends, -180 and +180
+// degrees, are the same half turn).
+template <class Track>
+void ExpectRightLagsByTheLrPhase(Track track)
+{
+    const struct
+    {
+        float value;
+        double lagDegrees;
+    } cases[] = {{0.75f, 90.0}, {1.0f, 180.0}, {0.0f, 180.0}, {0.25f, 270.0}, {0.5f, 0.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "L-R phase value " << c.value);
+        ExpectRightLagsAt2Hz(track(c.value), c.lagDegrees);
+    }
 }
 
 // Runs `total` frames through the effect in blocks of 4096, the input of frame n input(n) on both

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "DspTestSupport.h"
 #include "FrequencyResponse.h"
+#include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
 
 namespace tempodelay
@@ -39,15 +41,45 @@ typedef std::vector<std::pair<int32_t, float>> Params;
 // ZMod slot n's source (any source but Off), amount and value.
 inline void AddZMod(Params& params, int slot, float amount, float value)
 {
-    params.push_back({16 + 4 * slot, 1.0f});
-    params.push_back({17 + 4 * slot, amount});
-    params.push_back({18 + 4 * slot, value});
+    params.push_back({ZModSourceParam(slot), 1.0f});
+    params.push_back({ZModAmountParam(slot), amount});
+    params.push_back({ZModValueParam(slot), value});
 }
 
 inline Params WithZMod(Params params, int slot, float amount, float value)
 {
     AddZMod(params, slot, amount, value);
     return params;
+}
+
+// A delay of type Dsp prepared at `rate`, wet only, the given parameters set over its defaults.
+template <class Dsp>
+std::unique_ptr<Dsp> MakeWetDelay(float rate, const Params& params)
+{
+    auto dsp = MakeEffect<Dsp>(rate);
+    dsp->SetParameter(kParamDryWet, 1.0f, 0);
+    for (const auto& p : params)
+        dsp->SetParameter(p.first, p.second, 0);
+    return dsp;
+}
+
+// What a row of an echo table sets: the rate, the parameters over the defaults, and a host tempo.
+struct EchoSetting
+{
+    const char* name;
+    float rate;
+    Params params;
+    float hostTempo;  // sent with SetTempo when above 0
+};
+
+// The delay an echo row sets up: make(rate, params), then the host's tempo where the row sends one.
+template <class Make>
+auto SetUpEchoRow(const EchoSetting& row, Make make) -> decltype(make(row.rate, row.params))
+{
+    auto dsp = make(row.rate, row.params);
+    if (row.hostTempo > 0.0f)
+        dsp->SetTempo(row.hostTempo, 0);
+    return dsp;
 }
 
 // The response to an impulse on each input, after the smoothers settled.
@@ -104,6 +136,46 @@ inline void ExpectDamping(double measured, double expected, double f, double cor
     }
 }
 
+// A setting of the damping and where its corners land: the gain of the repeats at named
+// frequencies against DampingMagnitude, the first of them (a corner, where cornerDb is not 0)
+// also in dB.
+struct DampingCase
+{
+    const char* name;
+    float rate;
+    float highDamp, lowDamp;  // as set
+    double lowPassCorner;     // Hz, 0 for none
+    double highPassCorner;
+    std::vector<double> frequencies;
+    double cornerDb;  // expected at the first frequency (a corner), or 0 when not checked
+};
+
+// `gainAt(f)` measures the repeats' gain at f for the case.
+template <class GainAt>
+void ExpectDampingCase(const DampingCase& row, GainAt gainAt)
+{
+    SCOPED_TRACE(row.name);
+    for (size_t k = 0; k < row.frequencies.size(); ++k)
+    {
+        const double f = row.frequencies[k];
+        ExpectDamping(gainAt(f), DampingMagnitude(f, row.rate, row.lowPassCorner, row.highPassCorner), f,
+            k == 0 ? row.cornerDb : 0.0);
+    }
+}
+
+// The tempos a row of a length table sets: the delay's own (19: the host's) and the host's.
+struct TempoSetting
+{
+    const char* name;
+    float rate;
+    float ownTempo;
+    float hostTempo;
+};
+
+// Host tempos a host should never send.
+constexpr float kNaNTempo = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfiniteTempo = std::numeric_limits<float>::infinity();
+
 // Whatever the tempo, the output on a held input of 0.7 stays finite and bounded.
 inline void ExpectBoundedOnHeldInput(CR4417FxDsp& dsp)
 {
@@ -114,6 +186,16 @@ inline void ExpectBoundedOnHeldInput(CR4417FxDsp& dsp)
         for (size_t i = 0; i < 4096; ++i)
             ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f) << i;
     }
+}
+
+// The OVER state's text (at parameter `over`) says whether any length was cut to the line, and
+// the output on a held input stays bounded whatever the lengths.
+inline void ExpectOverStateShownAndBounded(CR4417FxDsp& dsp, int32_t over, bool anyOver)
+{
+    char text[kDspTextSize];
+    dsp.GetParameterDisplay(over, text, 0.0f);
+    EXPECT_STREQ(text, anyOver ? "OVER!!" : "----");
+    ExpectBoundedOnHeldInput(dsp);
 }
 
 // After silence, a burst of NaN on the left and an infinity on the right (frames 10 to 29), then
