@@ -93,22 +93,8 @@ constexpr size_t kHistoryFloats = kHistoryRoom + 4;
 static_assert(kHistoryOffset + kHistoryFloats * sizeof(float) <= kStateBlockEffectAreaSize,
     "the audio ring and the gain history fit the effect area");
 
-// Runs of at most a piece of frames, moved four at a time and the last few one by one: inline,
-// without the library call or the overlap checks a plain loop becomes (the stage's buffers
-// never overlap the record's).
-inline void CopyFrames(float* __restrict to, const float* __restrict from, int32_t n)
-{
-    int32_t j = 0;
-    for (; j + 4 <= n; j += 4)
-        Store4(to + j, Load4(from + j));
-    if (j < n)
-        to[j] = from[j];
-    if (j + 1 < n)
-        to[j + 1] = from[j + 1];
-    if (j + 2 < n)
-        to[j + 2] = from[j + 2];
-}
-
+// Runs of at most a piece of frames swapped four at a time and the last few one by one: inline,
+// without the overlap checks a plain loop gets (the stage's buffers never overlap the record's).
 inline void SwapFrames(float* __restrict a, float* __restrict b, int32_t n)
 {
     int32_t j = 0;
@@ -169,7 +155,9 @@ struct CFx201Dsp::Stage
     // The largest peak of each frame's window, the frame and the 64 before it, into o[0..n) from
     // the peaks p[0..n): the end of the previous run of 64 (its maxima from the frame's offset
     // on, taken once per run) and the start of the frame's own run (up to the frame), four frames
-    // at a time. p holds three readable frames past n, o room for three past n.
+    // at a time, each group of peaks entering the peak ring as it is read (the ring's slots past
+    // the frame are not read again in its run: the run's tails were taken at its start). p holds
+    // three readable frames past n, o room for three past n.
     void WindowMaxima(const float* __restrict p, float* __restrict o, int32_t n)
     {
         const Float4 zero = Splat4(0.0f);
@@ -183,13 +171,13 @@ struct CFx201Dsp::Stage
                 head = 0.0f;
             }
             const int32_t len = std::min(n - j, static_cast<int32_t>(kWindow - m));
-            CopyFrames(rec->peakRing + m, p + j, len);
             // The run's maxima so far: within four frames by two shifted maxima, then the carry.
             alignas(16) float last[4];
             Float4 carry = Splat4(head);
             for (int32_t k = 0; k < len; k += 4)
             {
                 Float4 v = Load4(p + j + k);
+                Store4(rec->peakRing + m + k, v);
                 v = Max4(v, __builtin_shufflevector(zero, v, 3, 4, 5, 6));
                 v = Max4(v, __builtin_shufflevector(zero, v, 2, 3, 4, 5));
                 v = Max4(v, carry);
@@ -323,7 +311,30 @@ struct CFx201Dsp::Stage
         heldFor = still < n ? 0u : std::min(heldFor + static_cast<uint32_t>(n), kWindow);
 
         // The delayed frames are the ring's slots from the piece's first on (a piece is at most as
-        // long as the ring); the piece's own frames take their places.
+        // long as the ring); the piece's own frames take their places. The delayed samples and
+        // the smoothed gains are finite: the clip only limits.
+        const Float4 ceiling = LoadAligned4(rec->ceiling);
+        const Float4 smoothed = Splat4(steady ? CFx201GainSmoother::Constant(gain) : 0.0f);
+        const auto wet = [&](Float4 delayed, int32_t j)
+        {
+            const Float4 gains = steady ? smoothed : LoadAligned4(u + j);
+            return ceiling * Clamp4(delayed * gains, Splat4(-1.0f), Splat4(1.0f));
+        };
+        float* slotsL = ring + first;
+        float* slotsR = ring + kWindow + first;
+        if (first + static_cast<uint32_t>(n) <= kWindow && (n & 3) == 0)
+        {
+            // The piece's slots in one run, in whole groups of four: one pass.
+            for (int32_t j = 0; j < n; j += 4)
+            {
+                const Float4 dl = Load4(slotsL + j), dr = Load4(slotsR + j);
+                Store4(slotsL + j, LoadAligned4(l + j));
+                Store4(slotsR + j, LoadAligned4(r + j));
+                StoreAligned4(l + j, wet(dl, j));
+                StoreAligned4(r + j, wet(dr, j));
+            }
+            return;
+        }
         const int32_t beforeWrap = std::min(n, static_cast<int32_t>(kWindow - first));
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -332,24 +343,10 @@ struct CFx201Dsp::Stage
             SwapFrames(x, slots + first, beforeWrap);
             SwapFrames(x + beforeWrap, slots, n - beforeWrap);
         }
-
-        // The delayed samples and the smoothed gains are finite: the clip only limits.
-        const Float4 ceiling = LoadAligned4(rec->ceiling);
-        const auto apply = [&](int32_t j, Float4 gains)
+        for (int32_t j = 0; j < lanes; j += 4)
         {
-            StoreAligned4(l + j, ceiling * Clamp4(LoadAligned4(l + j) * gains, Splat4(-1.0f), Splat4(1.0f)));
-            StoreAligned4(r + j, ceiling * Clamp4(LoadAligned4(r + j) * gains, Splat4(-1.0f), Splat4(1.0f)));
-        };
-        if (steady)
-        {
-            const Float4 smoothed = Splat4(CFx201GainSmoother::Constant(gain));
-            for (int32_t j = 0; j < lanes; j += 4)
-                apply(j, smoothed);
-        }
-        else
-        {
-            for (int32_t j = 0; j < lanes; j += 4)
-                apply(j, LoadAligned4(u + j));
+            StoreAligned4(l + j, wet(LoadAligned4(l + j), j));
+            StoreAligned4(r + j, wet(LoadAligned4(r + j), j));
         }
     }
 };

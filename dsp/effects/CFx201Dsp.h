@@ -96,7 +96,7 @@ struct alignas(16) Fx201Record
 {
     float threshold[4];  // linear, in every lane
     float ceiling[4];    // linear, a float step below the ceiling, in every lane
-    float peakRing[64];  // linked peak of each of the last 64 frames
+    float peakRing[68];  // linked peak of each of the last 64 frames (the last four pad writes of four frames)
     // The window maximum without a scan: the counter cuts the frames into runs of 64, and the
     // window of a frame at offset j of its run is the end of the previous run (from j on) and the
     // start of its own (up to j).
