@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "dsp/common/DspMath.h"
+#include "dsp/common/Float4.h"
 #include "dsp/common/ValueFormat.h"
 
 namespace
@@ -85,9 +87,26 @@ const WindowTurns kWindowTurns;
 constexpr size_t kAudioRingOffset = AlignEffectOffset(sizeof(Fx201Record));
 constexpr size_t kAudioRingFloats = 2 * kWindow;
 constexpr size_t kHistoryOffset = kAudioRingOffset + kAudioRingFloats * sizeof(float);
-constexpr size_t kHistoryFloats = kWindow + CFx201Dsp::kMaxPiece;
+// The earlier gains and a piece, and the last group of four of a piece written whole.
+constexpr size_t kHistoryRoom = kWindow + CFx201Dsp::kMaxPiece;
+constexpr size_t kHistoryFloats = kHistoryRoom + 4;
 static_assert(kHistoryOffset + kHistoryFloats * sizeof(float) <= kStateBlockEffectAreaSize,
     "the audio ring and the gain history fit the effect area");
+
+// Runs of at most a piece of frames swapped four at a time and the last few one by one: inline,
+// without the overlap checks a plain loop gets (the stage's buffers never overlap the record's).
+inline void SwapFrames(float* __restrict a, float* __restrict b, int32_t n)
+{
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        const Float4 x = Load4(a + j);
+        Store4(a + j, Load4(b + j));
+        Store4(b + j, x);
+    }
+    for (; j < n; ++j)
+        std::swap(a[j], b[j]);
+}
 }  // namespace
 
 // The effect step. Gain and counter live in locals for the host block; threshold, ceiling and
@@ -109,9 +128,10 @@ struct CFx201Dsp::Stage
     int32_t frame;  // index in the piece
     CFx201GainSmoother window;
 
-    // sums: the gain window's working sums for the run, apart from the stage (CFx201GainSmoother).
-    Stage(CFx201Dsp& fx, Fx201GainWindow& sums)
-        : rec(fx.Rec()), ring(fx.AudioRing()), history(fx.History()), gain(rec->gain), heldFor(rec->heldFor),
+    // sums: the gain window's working sums for the run, apart from the stage (CFx201GainSmoother);
+    // gains: the gain history's 64 earlier gains with room for the run behind them.
+    Stage(CFx201Dsp& fx, Fx201GainWindow& sums, float* gains)
+        : rec(fx.Rec()), ring(fx.AudioRing()), history(gains), gain(rec->gain), heldFor(rec->heldFor),
           head(rec->runHead), counter(rec->counter), frame(0), window(rec->smoothing, sums)
     {
     }
@@ -135,7 +155,9 @@ struct CFx201Dsp::Stage
     // The largest peak of each frame's window, the frame and the 64 before it, into o[0..n) from
     // the peaks p[0..n): the end of the previous run of 64 (its maxima from the frame's offset
     // on, taken once per run) and the start of the frame's own run (up to the frame), four frames
-    // at a time. p holds three readable frames past n, o room for three past n.
+    // at a time, each group of peaks entering the peak ring as it is read (the ring's slots past
+    // the frame are not read again in its run: the run's tails were taken at its start). p holds
+    // three readable frames past n, o room for three past n.
     void WindowMaxima(const float* __restrict p, float* __restrict o, int32_t n)
     {
         const Float4 zero = Splat4(0.0f);
@@ -149,13 +171,13 @@ struct CFx201Dsp::Stage
                 head = 0.0f;
             }
             const int32_t len = std::min(n - j, static_cast<int32_t>(kWindow - m));
-            std::memcpy(rec->peakRing + m, p + j, static_cast<size_t>(len) * sizeof(float));
             // The run's maxima so far: within four frames by two shifted maxima, then the carry.
             alignas(16) float last[4];
             Float4 carry = Splat4(head);
             for (int32_t k = 0; k < len; k += 4)
             {
                 Float4 v = Load4(p + j + k);
+                Store4(rec->peakRing + m + k, v);
                 v = Max4(v, __builtin_shufflevector(zero, v, 3, 4, 5, 6));
                 v = Max4(v, __builtin_shufflevector(zero, v, 2, 3, 4, 5));
                 v = Max4(v, carry);
@@ -205,20 +227,27 @@ struct CFx201Dsp::Stage
         return released < q ? released : q;
     }
 
-    // The step is one chain through the frames, but while the gain holds its value (it rests on
-    // its target, or as close below it as the step's rounding lets it come, and the target
-    // stays), each frame's step starts from the gain the piece began with. Those steps run four
-    // frames at a time into g; returns the number of frames that keep the held gain. The first
-    // frame after them (if any) moves, and its step here is its gain too.
-    int32_t HeldGains(const float* q, float* g, int32_t n, float pole) const
+    // The target gains q := 1 / (window maximum, never below the threshold), in place; then the
+    // step is one chain through the frames, but while the gain holds its value (it rests on its
+    // target, or as close below it as the step's rounding lets it come, and the target stays),
+    // each frame's step starts from the gain the piece began with. Those steps run four frames at
+    // a time into g and into the history's slots of the piece (slots past n lie ahead of the
+    // newest gain: later frames write them before any window reads them); returns the number of
+    // frames that keep the held gain. The first frame after them (if any) moves, and its step
+    // here is its gain too.
+    int32_t HeldGains(float* q, float* g, float* slots, int32_t n, float pole) const
     {
+        // The window maximum is never taken below the threshold, nor the threshold below the floor.
+        const Float4 threshold = Max4(LoadAligned4(rec->threshold), Splat4(kThresholdFloor));
         const Float4 p = Splat4(pole), held = Splat4(gain);
         uint64_t moves = 0;  // frames whose step from the held gain leaves it
         for (int32_t j = 0; j < n; j += 4)
         {
-            const Float4 t = LoadAligned4(q + j);
+            const Float4 t = Splat4(1.0f) / Max4(LoadAligned4(q + j), threshold);
+            StoreAligned4(q + j, t);
             const Float4 a = Min4(t + (held - t) * p, t);
             StoreAligned4(g + j, a);
+            Store4(slots + j, a);
             moves |= static_cast<uint64_t>(_mm_movemask_ps(_mm_cmpneq_ps(a, held))) << j;
         }
         moves &= n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
@@ -253,20 +282,13 @@ struct CFx201Dsp::Stage
             StoreAligned4(peaks + j, Max4(Abs4(LoadAligned4(l + j)), Abs4(LoadAligned4(r + j))));
         StoreAligned4(peaks + lanes, Splat4(0.0f));
         WindowMaxima(peaks, q, n);
-        // The window maximum is never taken below the threshold, nor the threshold below the floor.
-        const Float4 threshold = Max4(LoadAligned4(rec->threshold), Splat4(kThresholdFloor));
-        for (int32_t j = 0; j < lanes; j += 4)
-            StoreAligned4(q + j, Splat4(1.0f) / Max4(LoadAligned4(q + j), threshold));
 
         const float pole = rec->releasePole;
-        const int32_t still = HeldGains(q, g, n, pole);
-        if (still == n && heldFor >= kWindow)
+        const int32_t still = HeldGains(q, g, history + kWindow + frame, n, pole);
+        // Every window of the piece holds 65 equal gains: the smoothed gain is the same for all.
+        const bool steady = still == n && heldFor >= kWindow;
+        if (steady)
         {
-            // Every window of the piece holds 65 equal gains.
-            std::memcpy(history + kWindow + frame, g, static_cast<size_t>(n) * sizeof(float));
-            const Float4 steady = Splat4(CFx201GainSmoother::Constant(gain));
-            for (int32_t j = 0; j < lanes; j += 4)
-                StoreAligned4(u + j, steady);
             window.Skip(static_cast<uint32_t>(n));
             counter += static_cast<uint32_t>(n);
             frame += n;
@@ -283,29 +305,48 @@ struct CFx201Dsp::Stage
                 gain = Released(gain, q[j], pole);
                 u[j] = Smoothed(gain);
             }
+            for (int32_t j = n; j < lanes; ++j)
+                u[j] = 0.0f;
         }
         heldFor = still < n ? 0u : std::min(heldFor + static_cast<uint32_t>(n), kWindow);
-        for (int32_t j = n; j < lanes; ++j)
-            u[j] = 0.0f;
 
         // The delayed frames are the ring's slots from the piece's first on (a piece is at most as
-        // long as the ring); the piece's own frames take their places.
+        // long as the ring); the piece's own frames take their places. The delayed samples and
+        // the smoothed gains are finite: the clip only limits.
+        const Float4 ceiling = LoadAligned4(rec->ceiling);
+        const Float4 smoothed = Splat4(steady ? CFx201GainSmoother::Constant(gain) : 0.0f);
+        const auto wet = [&](Float4 delayed, int32_t j)
+        {
+            const Float4 gains = steady ? smoothed : LoadAligned4(u + j);
+            return ceiling * Clamp4(delayed * gains, Splat4(-1.0f), Splat4(1.0f));
+        };
+        float* slotsL = ring + first;
+        float* slotsR = ring + kWindow + first;
+        if (first + static_cast<uint32_t>(n) <= kWindow && (n & 3) == 0)
+        {
+            // The piece's slots in one run, in whole groups of four: one pass.
+            for (int32_t j = 0; j < n; j += 4)
+            {
+                const Float4 dl = Load4(slotsL + j), dr = Load4(slotsR + j);
+                Store4(slotsL + j, LoadAligned4(l + j));
+                Store4(slotsR + j, LoadAligned4(r + j));
+                StoreAligned4(l + j, wet(dl, j));
+                StoreAligned4(r + j, wet(dr, j));
+            }
+            return;
+        }
         const int32_t beforeWrap = std::min(n, static_cast<int32_t>(kWindow - first));
         for (int ch = 0; ch < 2; ++ch)
         {
             float* x = ch == 0 ? l : r;
             float* slots = ring + ch * kWindow;
-            std::swap_ranges(x, x + beforeWrap, slots + first);
-            std::swap_ranges(x + beforeWrap, x + n, slots);
+            SwapFrames(x, slots + first, beforeWrap);
+            SwapFrames(x + beforeWrap, slots, n - beforeWrap);
         }
-
-        // The delayed samples and the smoothed gains are finite: the clip only limits.
-        const Float4 ceiling = LoadAligned4(rec->ceiling);
         for (int32_t j = 0; j < lanes; j += 4)
         {
-            const Float4 g = LoadAligned4(u + j);
-            StoreAligned4(l + j, ceiling * Clamp4(LoadAligned4(l + j) * g, Splat4(-1.0f), Splat4(1.0f)));
-            StoreAligned4(r + j, ceiling * Clamp4(LoadAligned4(r + j) * g, Splat4(-1.0f), Splat4(1.0f)));
+            StoreAligned4(l + j, wet(LoadAligned4(l + j), j));
+            StoreAligned4(r + j, wet(LoadAligned4(r + j), j));
         }
     }
 };
@@ -319,18 +360,23 @@ double& SumOf(Fx201GainWindow& w, int i)
     return i < 2 ? w.turned[i] : i < 10 ? w.stride[(i - 2) / 2][(i - 2) % 2] : w.sum;
 }
 
-// Stale sums are not copied either way: the next frame takes them afresh.
-Fx201GainWindow Unpack(const Fx201StoredWindow& stored)
+// Stale sums are not copied either way: the next frame takes them afresh. Of a stale window only
+// the sums the smoother keeps in registers are cleared; the others are written before they are read.
+Fx201GainWindow& Unpack(const Fx201StoredWindow& stored, Fx201GainWindow& w)
 {
-    Fx201GainWindow w{};
-    for (int i = 0; i < (stored.stale != 0 ? 0 : Fx201StoredWindow::kSums); ++i)
+    w.turn = stored.turn;
+    w.stale = stored.stale;
+    if (w.stale != 0)
+    {
+        w.turned[0] = w.turned[1] = w.sum = 0.0;
+        return w;
+    }
+    for (int i = 0; i < Fx201StoredWindow::kSums; ++i)
     {
         const uint32_t* part = stored.sums[i];
         const uint64_t bits = part[0] | static_cast<uint64_t>(part[1]) << 22 | static_cast<uint64_t>(part[2]) << 43;
         std::memcpy(&SumOf(w, i), &bits, sizeof bits);
     }
-    w.turn = stored.turn;
-    w.stale = stored.stale;
     return w;
 }
 
@@ -350,7 +396,7 @@ void Pack(Fx201GainWindow& w, Fx201StoredWindow& stored)
 }  // namespace
 
 CFx201GainSmoother::CFx201GainSmoother(Fx201StoredWindow& stored, Fx201GainWindow& work)
-    : m_stored(stored), m_work(work = Unpack(stored)), m_turned(_mm_load_pd(m_work.turned)), m_sum(m_work.sum),
+    : m_stored(stored), m_work(Unpack(stored, work)), m_turned(_mm_load_pd(m_work.turned)), m_sum(m_work.sum),
       m_turn(m_work.turn), m_stale(m_work.stale != 0)
 {
 }
@@ -449,6 +495,21 @@ CFx201Dsp::CFx201Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 float* CFx201Dsp::AudioRing() const { return EffectMemory<float>(kAudioRingOffset); }
 float* CFx201Dsp::History() const { return EffectMemory<float>(kHistoryOffset); }
 
+float* CFx201Dsp::HistoryFor(int32_t n)
+{
+    Fx201Record* rec = Rec();
+    float* history = History();
+    // A historyAt beyond the room (from a record that was never cleared) moves nothing from
+    // outside the history: the history is then taken afresh from the front.
+    if (rec->historyAt > static_cast<uint32_t>(kHistoryRoom - kWindow - n))
+    {
+        if (rec->historyAt <= static_cast<uint32_t>(kHistoryRoom - kWindow))
+            std::memmove(history, history + rec->historyAt, kWindow * sizeof(float));
+        rec->historyAt = 0;
+    }
+    return history + rec->historyAt;
+}
+
 void CFx201Dsp::ResetDerived() { m_fReleaseMs = kOwnParams[kRelease - kFirstEffectParam].defaultValue; }
 
 void CFx201Dsp::ShiftQueuedEvents(int32_t delta)
@@ -468,11 +529,11 @@ __attribute__((flatten)) void CFx201Dsp::Run(float** inputs, float** outputs, in
         float* in[2] = {inputs[0] + done, inputs[1] + done};
         float* out[2] = {outputs[0] + done, outputs[1] + done};
         Fx201GainWindow sums;
-        Stage stage(*this, sums);
+        Stage stage(*this, sums, HistoryFor(n));
         RunFrame<kReplacing>(in, out, n, stage);
         stage.Save();
-        // The last 64 gains become the earlier gains of the next piece.
-        std::memmove(History(), History() + n, kWindow * sizeof(float));
+        // The last 64 gains are the earlier gains of the next piece.
+        Rec()->historyAt += static_cast<uint32_t>(n);
         done += n;
         if (done < frames)
         {
@@ -542,6 +603,7 @@ void CFx201Dsp::ClearRecordState()
     rec->runHead = 0.0f;
     rec->gain = 0.0f;
     rec->heldFor = 0;
+    rec->historyAt = 0;
     rec->smoothing = Fx201StoredWindow{};
     rec->dry.Clear();
 }

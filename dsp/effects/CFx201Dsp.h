@@ -96,7 +96,7 @@ struct alignas(16) Fx201Record
 {
     float threshold[4];  // linear, in every lane
     float ceiling[4];    // linear, a float step below the ceiling, in every lane
-    float peakRing[64];  // linked peak of each of the last 64 frames
+    float peakRing[68];  // linked peak of each of the last 64 frames (the last four pad writes of four frames)
     // The window maximum without a scan: the counter cuts the frames into runs of 64, and the
     // window of a frame at offset j of its run is the end of the previous run (from j on) and the
     // start of its own (up to j).
@@ -108,6 +108,7 @@ struct alignas(16) Fx201Record
     float gain;             // released gain of the previous frame
     uint32_t heldFor;       // frames in a row up to the last that kept this gain (0 after a move), up to 64
     uint32_t counter;       // +1 per frame; indexes both rings
+    uint32_t historyAt;     // where the 64 earlier gains start in the gain history
     DryDelayLine<128> dry;  // the dry path of the mix, delayed by the lookahead as the wet path is
 };
 
@@ -151,6 +152,10 @@ private:
 
     float* AudioRing() const;  // kLookahead frames of the left channel, then of the right
     float* History() const;    // kLookahead earlier gains, then room for one piece
+    // The gain history for the next n frames: its 64 earlier gains and room for n behind them.
+    // The gains stay where they were written until the room runs out; only then do the last 64
+    // move to the front, so a short host block moves nothing.
+    float* HistoryFor(int32_t n);
 
     void UpdateRelease(int32_t sampleOffset);
     // Moves the offsets of the events still queued by delta frames (the pieces of a long block
