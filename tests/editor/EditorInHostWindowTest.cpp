@@ -66,6 +66,14 @@ protected:
         ASSERT_EQ(now.x, p.x);
         ASSERT_EQ(now.y, p.y);
     }
+    // Whether the pointer is outside the editor now.
+    bool IsOut() const
+    {
+        POINT now{};
+        GetCursorPos(&now);
+        ScreenToClient(m_editor->GetHandle(), &now);
+        return now.x >= CR4417FxVstEditor::kWidth || now.y >= CR4417FxVstEditor::kHeight;
+    }
 };
 
 TEST_F(EditorInHostWindow, EveryEffectChangeFromTheHostOrMidiSwitchesThePanelWithinTwoPasses)
@@ -181,9 +189,16 @@ TEST_F(EditorInHostWindow, APointerThatLeftTheWindowEndsTheHelpAtTheNextPassUnle
     Pass();
     EXPECT_EQ(panel->GetHoveredParam(), 1);
     Send(WM_LBUTTONUP, knob.x, knob.y);
-    // The knob puts the pointer back where its drag began: it leaves again.
-    PointerAt(CR4417FxVstEditor::kWidth + 40, CR4417FxVstEditor::kHeight + 40);
-    Pass();
+    // The knob puts the pointer back where its drag began: it leaves again. Under load the
+    // display server may deliver the knob's move after ours; the pass counts only with the
+    // pointer still out.
+    for (int tries = 0; tries < 5; ++tries)
+    {
+        PointerAt(CR4417FxVstEditor::kWidth + 40, CR4417FxVstEditor::kHeight + 40);
+        Pass();
+        if (IsOut())
+            break;
+    }
     EXPECT_EQ(panel->GetHoveredParam(), -1) << "the pointer left without a move over the background";
     EXPECT_EQ(TextOf(panel->GetText(0)).substr(0, 3), "000");
 }

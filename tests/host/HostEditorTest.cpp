@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "HostEditorFixture.h"
@@ -55,6 +56,25 @@ protected:
                 m_shown = m_window->Grab();
                 return m_shown.Differs(before, left, top, right, bottom);
             });
+    }
+    // What the editor shows once nothing has changed for quietMs: a pop-up appears on one idle pass
+    // and shows its values on the next, and the idle thread ticks on its own clock.
+    HostEditorWindow::Capture Settled(DWORD quietMs = 200)
+    {
+        HostEditorWindow::Capture last = m_window->Grab();
+        DWORD since = GetTickCount();
+        m_window->TurnUntil(
+            [&]
+            {
+                HostEditorWindow::Capture now = m_window->Grab();
+                if (now.Differs(last, 0, 0, now.width, now.height))
+                {
+                    last = std::move(now);
+                    since = GetTickCount();
+                }
+                return GetTickCount() - since >= quietMs;
+            });
+        return last;
     }
     void Render(float level, int blocks)
     {
@@ -232,7 +252,7 @@ TEST_F(HostEditor, PopUpsOverTheDynaCompressorTakeEveryEventOnTheirBackground)
             ASSERT_TRUE(PickFromMainMenu(*m_window, p.downs));
         }
         ASSERT_TRUE(WaitForChange(a.left, a.top, a.right, a.bottom)) << "the pop-up";
-        const HostEditorWindow::Capture popup = m_shown;
+        const HostEditorWindow::Capture popup = Settled();
         std::vector<float> before;
         for (int i = 0; i < 64; ++i)
             before.push_back(m_host.GetParameter(i));
@@ -309,7 +329,13 @@ TEST_F(HostEditor, PopUpsOverTheDynaCompressorTakeEveryEventOnTheirBackground)
         const int cx = a.left + CentreX(*close), cy = a.top + CentreY(*close);
         m_window->Post(WM_LBUTTONDOWN, cx, cy, MK_LBUTTON);
         m_window->Post(WM_LBUTTONUP, cx, cy);
-        ASSERT_TRUE(WaitForChange(a.left, a.top, a.right, a.bottom)) << "closed";
+        // The pop-up goes on the idle pass after the click, while a pressed close button already
+        // changes its own pixels: closed is the pop-up gone beside the button (on its wider side),
+        // or the next click would land on it.
+        const int besideLeft = a.left + close->x - 5, besideRight = a.left + close->x + close->width + 5;
+        const bool leftWider = besideLeft - a.left >= a.right - besideRight;
+        ASSERT_TRUE(WaitForChange(leftWider ? a.left : besideRight, a.top, leftWider ? besideLeft : a.right, a.bottom))
+            << "closed";
     }
 }
 
