@@ -4,8 +4,6 @@
 
 namespace
 {
-const int32_t kPressed = INT32_MIN;
-
 class LedTest : public StripControlTest<COrvCtrlLed>
 {
 protected:
@@ -14,15 +12,14 @@ protected:
 
 TEST_F(LedTest, ClickReportsThePressBitWhileDownAndThePlainValueOnceOnRelease)
 {
-    ASSERT_TRUE(m_control.Create(&m_layout, 'led ', 3));
-    Place(m_control);
+    ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'led ', 3));
     for (int32_t value : {0, 1})
     {
         m_control.SetValue(value, true);
         m_listener.events.clear();
         EXPECT_TRUE(m_control.OnLButtonDown(g_pOrvMouse, 4, 4, 0));
         EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), &m_control);
-        EXPECT_EQ(m_listener.events, (Events{{"begin", 0}, {"value", value | kPressed}}));
+        EXPECT_EQ(m_listener.events, (Events{{"begin", 0}, {"value", value | kPressBit}}));
         m_listener.events.clear();
         EXPECT_TRUE(m_control.OnLButtonUp(g_pOrvMouse, 4, 4, 0));
         EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
@@ -79,8 +76,7 @@ TEST_F(LedTest, AMissingStripDrawsNothing)
     COrvBmp background;
     ASSERT_TRUE(background.Create(kLayerWidth, kLayerHeight));
     FillBitmap(background, FrameColor(40));
-    ASSERT_TRUE(m_control.Create(&m_layout, 'led ', 0));
-    Place(m_control);
+    ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'led '));
     m_control.SetProperty(4, 0, nullptr);
     m_control.SetProperty(5, 0, &background);
     m_control.SetDirty(true);

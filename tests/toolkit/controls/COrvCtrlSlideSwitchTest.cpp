@@ -6,20 +6,13 @@
 
 namespace
 {
-struct Orientation
-{
-    const char* name;
-    bool horizontal;
-};
-void PrintTo(const Orientation& o, std::ostream* out) { *out << o.name; }
-
-class SlideSwitchTest : public ControlTest, public ::testing::WithParamInterface<Orientation>
+class SlideSwitchTest : public OrientedControlTest
 {
 protected:
     // A switch of `positions` positions, each zone 10 pixels long along its axis and 6 across.
     std::unique_ptr<COrvCtrlSlideSwitch> Make(int positions)
     {
-        const bool horizontal = GetParam().horizontal;
+        const bool horizontal = !Vertical();
         std::unique_ptr<COrvCtrlSlideSwitch> control;
         if (horizontal)
         {
@@ -38,8 +31,8 @@ protected:
     // (along, across) in the switch's own axis to control coordinates.
     void Press(COrvCtrlSlideSwitch& c, int along) { c.OnLButtonDown(g_pOrvMouse, X(along), Y(along), 0); }
     void Move(COrvCtrlSlideSwitch& c, int along) { c.OnMouseMove(g_pOrvMouse, X(along), Y(along), 0); }
-    int X(int along) const { return GetParam().horizontal ? along : 3; }
-    int Y(int along) const { return GetParam().horizontal ? 3 : along; }
+    int X(int along) const { return AlongX(along, 3); }
+    int Y(int along) const { return AlongY(along, 3); }
     int FrameShown(COrvCtrlSlideSwitch& c, int along)
     {
         c.Update(false, false);
@@ -60,8 +53,8 @@ TEST_P(SlideSwitchTest, PicksTheZoneAlongItsAxisTheFirstZoneHighest)
     for (const auto& c : cases)
     {
         auto control = Make(c.positions);
-        EXPECT_EQ(control->GetLayout().width, GetParam().horizontal ? 10 * c.positions : 6);
-        EXPECT_EQ(control->GetLayout().height, GetParam().horizontal ? 6 : 10 * c.positions);
+        EXPECT_EQ(control->GetLayout().width, Vertical() ? 6 : 10 * c.positions);
+        EXPECT_EQ(control->GetLayout().height, Vertical() ? 10 * c.positions : 6);
         EXPECT_EQ(control->PickPosition(X(c.along), Y(c.along)), c.picked) << c.positions << " at " << c.along;
     }
 }
@@ -119,7 +112,5 @@ TEST_P(SlideSwitchTest, CreationRefusesABadLayout)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOrientations, SlideSwitchTest,
-    ::testing::Values(Orientation{"Vertical", false}, Orientation{"Horizontal", true}),
-    [](const ::testing::TestParamInfo<Orientation>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothOrientations, SlideSwitchTest, ::testing::ValuesIn(kBothOrientations), OrientationName);
 }  // namespace

@@ -4,8 +4,6 @@
 
 namespace
 {
-const int32_t kPressed = INT32_MIN;
-
 class SwitchTest : public StripControlTest<COrvCtrlSwitch>
 {
 protected:
@@ -30,7 +28,7 @@ TEST_F(SwitchTest, PressShowsThePressedFrameAndReportsThePressBitUntilRelease)
         m_listener.events.clear();
         EXPECT_TRUE(m_control.OnLButtonDown(g_pOrvMouse, 2, 2, 0));
         EXPECT_EQ(FrameShown(), c.pressed);
-        EXPECT_EQ(m_listener.events, (Events{{"begin", 0}, {"value", c.value | kPressed}}));
+        EXPECT_EQ(m_listener.events, (Events{{"begin", 0}, {"value", c.value | kPressBit}}));
         m_listener.events.clear();
         EXPECT_TRUE(m_control.OnLButtonUp(g_pOrvMouse, 2, 2, 0));
         EXPECT_FALSE(m_control.OnLButtonUp(g_pOrvMouse, 2, 2, 0)) << "a release without the capture";
@@ -41,8 +39,7 @@ TEST_F(SwitchTest, PressShowsThePressedFrameAndReportsThePressBitUntilRelease)
 
 TEST_F(SwitchTest, AValueWithThePressBitShowsThePressedLookOfTheMinimum)
 {
-    ASSERT_TRUE(m_control.Create(&m_layout, 'swch', 0));
-    Place(m_control);
+    ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'swch'));
     const struct
     {
         uint32_t set;
@@ -59,8 +56,7 @@ TEST_F(SwitchTest, AValueWithThePressBitShowsThePressedLookOfTheMinimum)
 
 TEST_F(SwitchTest, KeysOnlySpaceReportsAPressAndNotDuringAMouseGesture)
 {
-    ASSERT_TRUE(m_control.Create(&m_layout, 'swch', 0));
-    Place(m_control);
+    ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'swch'));
     m_control.SetValue(1, true);
     const struct
     {
@@ -69,7 +65,7 @@ TEST_F(SwitchTest, KeysOnlySpaceReportsAPressAndNotDuringAMouseGesture)
         bool dragging;
         Events reports;
     } cases[] = {
-        {"space", ' ', false, {{"value", 1 | kPressed}}},
+        {"space", ' ', false, {{"value", 1 | kPressBit}}},
         {"space while pressed with the mouse", ' ', true, {}},
         {"another character", 'a', false, {}},
         {"Enter", '\r', false, {}},
@@ -97,8 +93,7 @@ TEST_F(SwitchTest, KeysOnlySpaceReportsAPressAndNotDuringAMouseGesture)
 
 TEST_F(SwitchTest, DisabledItRefusesPressesAndDrawsFaded)
 {
-    ASSERT_TRUE(m_control.Create(&m_layout, 'swch', 0));
-    Place(m_control);
+    ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'swch'));
     m_control.Disable(true);
     EXPECT_FALSE(m_control.OnLButtonDown(g_pOrvMouse, 2, 2, 0));
     EXPECT_TRUE(m_listener.events.empty());

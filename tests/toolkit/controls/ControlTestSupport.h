@@ -60,6 +60,9 @@ inline bool MakeIndexedRow(COrvBmp& strip, int frameWidth, int frameHeight, int 
     return true;
 }
 
+// The bit a press-reporting control sets in the value it reports while it is held down.
+constexpr int32_t kPressBit = INT32_MIN;
+
 // Records every report of a control, in order.
 struct RecordingListener : COrvControlListener
 {
@@ -134,12 +137,41 @@ protected:
         control.Show(true);
         control.Update(true, false);
     }
+    // Creates the control from its layout and places it; false when creation was refused or
+    // placing it failed.
+    template <class Control, class Layout>
+    bool CreatePlaced(Control& control, const Layout& layout, ControlKind tag, int32_t id = 0)
+    {
+        if (!control.Create(&layout, tag, id))
+            return false;
+        Place(control);
+        return !HasFatalFailure();
+    }
     uint32_t PixelOfLayer(int x, int y) { return PixelAt(*m_layer.GetContext()->GetBitmap(), x, y); }
 
     static constexpr int kLayerWidth = 400;
     static constexpr int kLayerHeight = 200;
     COrvWindowLayer m_layer;
     RecordingListener m_listener;
+};
+
+// A control that lies along x or stands along y: its suite runs once each way, named by the way.
+struct Orientation
+{
+    const char* name;
+    bool vertical;
+};
+inline void PrintTo(const Orientation& o, std::ostream* out) { *out << o.name; }
+inline const Orientation kBothOrientations[] = {{"Vertical", true}, {"Horizontal", false}};
+inline std::string OrientationName(const ::testing::TestParamInfo<Orientation>& info) { return info.param.name; }
+
+class OrientedControlTest : public ControlTest, public ::testing::WithParamInterface<Orientation>
+{
+protected:
+    static bool Vertical() { return GetParam().vertical; }
+    // The layer point `along` pixels down the control's axis and `across` pixels across it.
+    static int AlongX(int along, int across) { return Vertical() ? across : along; }
+    static int AlongY(int along, int across) { return Vertical() ? along : across; }
 };
 
 // No layout and each bad case's layout (the good one with spoil(layout, case) applied) are refused,
