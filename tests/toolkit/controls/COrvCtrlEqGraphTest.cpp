@@ -253,16 +253,8 @@ TEST_F(EqGraphTest, BadLayoutsAreRefused)
         {"report frequencies reversed", [](COrvCtrlEqGraph::Layout& l) { l.reportFrequencyMin = 30000.0f; }},
         {"report gains reversed", [](COrvCtrlEqGraph::Layout& l) { l.reportGainMax = -19.0f; }},
     };
-    for (const Case& c : cases)
-    {
-        COrvCtrlEqGraph graph;
-        auto layout = PanelGraph();
-        c.spoil(layout);
-        EXPECT_FALSE(graph.Create(&layout, 'eqgr', 0)) << c.what;
-        EXPECT_FALSE(graph.IsCreated()) << c.what;
-    }
     COrvCtrlEqGraph graph;
-    EXPECT_FALSE(graph.Create(nullptr, 'eqgr', 0));
+    ExpectBadLayoutsRefused(graph, 'eqgr', PanelGraph(), cases, [](auto& l, const Case& c) { c.spoil(l); });
 }
 
 TEST_F(EqGraphTest, AReleasedBackgroundDrawsNothing)

@@ -34,18 +34,7 @@ TEST_F(LedTest, ShowsItsValueAsTheFrameClampedToTheStrip)
     EXPECT_EQ(OrvRectWidth(m_control.GetRect()), 9);
     EXPECT_EQ(OrvRectHeight(m_control.GetRect()), 9);
     Place(m_control);
-    const struct
-    {
-        int32_t set;
-        int32_t value;
-        int frame;
-    } cases[] = {{1, 1, 1}, {0, 0, 0}, {7, 1, 1}, {-5, 0, 0}};
-    for (const auto& c : cases)
-    {
-        m_control.SetValue(c.set, true);
-        EXPECT_EQ(m_control.GetValue(), c.value) << c.set;
-        EXPECT_EQ(FrameShown(), c.frame) << c.set;
-    }
+    ExpectValuesShown({{1, 1, 1}, {0, 0, 0}, {7, 1, 1}, {-5, 0, 0}});
 }
 
 TEST_F(LedTest, PropertiesReadAndWriteTheLayoutCopyOnlyInsideTheirIndexes)

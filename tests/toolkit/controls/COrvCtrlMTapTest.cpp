@@ -139,16 +139,8 @@ TEST_F(MTapTest, BadLayoutsAreRefused)
         {"negative hit distance", [](COrvCtrlMTap::Layout& l) { l.hitDistance = -1.0f; }},
         {"NaN centre", [](COrvCtrlMTap::Layout& l) { l.centreX = std::nanf(""); }},
     };
-    for (const Case& c : cases)
-    {
-        COrvCtrlMTap view;
-        auto layout = PanelView();
-        c.spoil(layout);
-        EXPECT_FALSE(view.Create(&layout, 'mtap', 0)) << c.what;
-        EXPECT_FALSE(view.IsCreated()) << c.what;
-    }
     COrvCtrlMTap view;
-    EXPECT_FALSE(view.Create(nullptr, 'mtap', 0));
+    ExpectBadLayoutsRefused(view, 'mtap', PanelView(), cases, [](auto& l, const Case& c) { c.spoil(l); });
 }
 
 }  // namespace

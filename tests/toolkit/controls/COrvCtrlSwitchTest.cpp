@@ -40,18 +40,7 @@ TEST_F(SwitchTest, PressShowsThePressedFrameAndReportsThePressBitUntilRelease)
 TEST_F(SwitchTest, AValueWithThePressBitShowsThePressedLookOfTheMinimum)
 {
     ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'swch'));
-    const struct
-    {
-        uint32_t set;
-        int32_t value;
-        int frame;
-    } cases[] = {{0x80000001u, 0, 1}, {1, 1, 2}, {0x80000000u, 0, 1}, {5, 1, 2}, {0, 0, 0}};
-    for (const auto& c : cases)
-    {
-        m_control.SetValue(int32_t(c.set), true);
-        EXPECT_EQ(m_control.GetValue(), c.value) << std::hex << c.set;
-        EXPECT_EQ(FrameShown(), c.frame) << std::hex << c.set;
-    }
+    ExpectValuesShown({{kPressBit | 1, 0, 1}, {1, 1, 2}, {kPressBit, 0, 1}, {5, 1, 2}, {0, 0, 0}});
 }
 
 TEST_F(SwitchTest, KeysOnlySpaceReportsAPressAndNotDuringAMouseGesture)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,22 @@ protected:
     {
         m_control.Update(false, false);
         return FrameIndexOf(PixelOfLayer(m_probeX, m_probeY));
+    }
+    // Each value set lands as `value` and shows `frame`.
+    struct ShownCase
+    {
+        int32_t set;
+        int32_t value;
+        int frame;
+    };
+    void ExpectValuesShown(std::initializer_list<ShownCase> cases)
+    {
+        for (const ShownCase& c : cases)
+        {
+            m_control.SetValue(c.set, true);
+            EXPECT_EQ(m_control.GetValue(), c.value) << std::hex << "set 0x" << c.set;
+            EXPECT_EQ(FrameShown(), c.frame) << std::hex << "set 0x" << c.set;
+        }
     }
 
     COrvBmp m_strip;
