@@ -50,6 +50,24 @@ double ExpectedNoEffect(double x, double mix, double gIn, double gOut)
     return std::clamp(((1.0 - mix) * dry + mix * wet) * gOut, -1.0, 1.0);
 }
 
+// Checks every frame of both channels of `out` against expected(input sample) within
+// tolerance(input sample, expected), naming the first three frames that miss.
+template <class Expected, class Tolerance>
+void ExpectEveryFrame(const Stereo& in, const Stereo& out, Expected expected, Tolerance tolerance)
+{
+    int failures = 0;
+    for (const auto& [x, y] : {std::make_pair(&in.l, &out.l), std::make_pair(&in.r, &out.r)})
+    {
+        for (size_t i = 0; i < x->size(); ++i)
+        {
+            const double want = expected((*x)[i]);
+            if (std::fabs((*y)[i] - want) > tolerance((*x)[i], want) && ++failures <= 3)
+                ADD_FAILURE() << "frame " << i << ": input " << (*x)[i] << " gave " << (*y)[i] << ", expected " << want;
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 struct Settings
 {
     float dryWet = 1.0f;
@@ -198,24 +216,18 @@ TEST(AudioRoadNoEffect, GainsMixAndClipAfterSettling)
 
         const double gIn = DbToGain(c.inDb);
         const double gOut = DbToGain(c.outDb);
-        int failures = 0;
         bool inputOver = false, outputOver = false;
-        for (const auto& [x, y] : {std::make_pair(&in.l, &out.l), std::make_pair(&in.r, &out.r)})
-        {
-            for (size_t i = 0; i < x->size(); ++i)
+        ExpectEveryFrame(
+            in, out,
+            [&](double x)
             {
-                const double dry = gIn * (*x)[i];
+                const double dry = gIn * x;
                 const double unclipped = ((1.0 - c.dryWet) * dry + c.dryWet * std::clamp(dry, -1.0, 1.0)) * gOut;
                 inputOver = inputOver || std::fabs(dry) > 1.0;
                 outputOver = outputOver || std::fabs(unclipped) > 1.0;
-                const double expected = ExpectedNoEffect((*x)[i], c.dryWet, gIn, gOut);
-                const double tolerance = expected == 0.0 ? 1e-7 : 1e-5 * std::fabs(expected) + 1e-9;
-                if (std::fabs((*y)[i] - expected) > tolerance && ++failures <= 3)
-                    ADD_FAILURE() << "frame " << i << ": input " << (*x)[i] << " gave " << (*y)[i] << ", expected "
-                                  << expected;
-            }
-        }
-        EXPECT_EQ(failures, 0);
+                return ExpectedNoEffect(x, c.dryWet, gIn, gOut);
+            },
+            [](double, double expected) { return expected == 0.0 ? 1e-7 : 1e-5 * std::fabs(expected) + 1e-9; });
         EXPECT_EQ(inputOver, c.inputOver) << "the case does not drive the input where it is named for";
         EXPECT_EQ(outputOver, c.outputOver) << "the case does not drive the output where it is named for";
     }
@@ -250,18 +262,11 @@ TEST(AudioRoadNoEffect, BypassPassesTheRawInput)
 
         const double gIn = DbToGain(c.inDb);
         const double gOut = DbToGain(c.outDb);
-        int failures = 0;
-        for (const auto& [x, y] : {std::make_pair(&in.l, &out.l), std::make_pair(&in.r, &out.r)})
-        {
-            for (size_t i = 0; i < x->size(); ++i)
-            {
-                const double processed = ExpectedNoEffect((*x)[i], c.settings.dryWet, gIn, gOut);
-                const double tolerance = 1e-6 + 2.5e-6 * std::fabs(processed - (*x)[i]);
-                if (std::fabs((*y)[i] - (*x)[i]) > tolerance && ++failures <= 3)
-                    ADD_FAILURE() << "frame " << i << ": input " << (*x)[i] << " gave " << (*y)[i];
-            }
-        }
-        EXPECT_EQ(failures, 0);
+        // The raw input, within that fraction of the processed signal's distance from it.
+        ExpectEveryFrame(
+            in, out, [](double x) { return x; },
+            [&](double x, double)
+            { return 1e-6 + 2.5e-6 * std::fabs(ExpectedNoEffect(x, c.settings.dryWet, gIn, gOut) - x); });
     }
 }
 
