@@ -79,18 +79,13 @@ TEST_F(LedTest, AMissingStripDrawsNothing)
 TEST_F(LedTest, CreationRefusesABadLayout)
 {
     COrvBmp empty;
-    const struct
-    {
-        const char* what;
-        COrvBmp* strip;
-        int32_t frames;
-    } cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no frames", &m_strip, 0},
+    const StripCase cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no frames", &m_strip, 0},
         {"negative frames", &m_strip, -2}, {"more frames than rows", &m_strip, 19}};
     ExpectBadLayoutsRefused(m_control, 'led ', m_layout, cases,
-        [](auto& l, const auto& c)
+        [](COrvCtrlLed::Layout& l, const StripCase& c)
         {
             l.strip = c.strip;
-            l.frameCount = c.frames;
+            l.frameCount = c.count;
         });
 }
 }  // namespace

@@ -96,20 +96,9 @@ TEST_P(SlideSwitchTest, CreationRefusesABadLayout)
     COrvBmp empty;
     auto control = Make(2);
     control->Destroy();
-    const struct
-    {
-        const char* what;
-        COrvBmp* strip;
-        int32_t positions;
-    } cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no positions", &m_strip, 0},
+    const StripCase cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no positions", &m_strip, 0},
         {"negative positions", &m_strip, -2}, {"more positions than pixels", &m_strip, 41}};
-    EXPECT_FALSE(control->Create(nullptr, 'slsw', 0));
-    for (const auto& c : cases)
-    {
-        const COrvCtrlSlideSwitch::Layout layout{0, 0, 0, 0, c.strip, nullptr, 0, 0, c.positions, 0};
-        EXPECT_FALSE(control->Create(&layout, 'slsw', 0)) << c.what;
-        EXPECT_FALSE(control->IsCreated()) << c.what;
-    }
+    ExpectBadLayoutsRefused(*control, 'slsw', COrvCtrlSlideSwitch::Layout{}, cases, SpoilStrip);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrientations, SlideSwitchTest, ::testing::ValuesIn(kBothOrientations), OrientationName);

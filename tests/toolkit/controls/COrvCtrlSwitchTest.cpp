@@ -93,19 +93,9 @@ TEST_F(SwitchTest, DisabledItRefusesPressesAndDrawsFaded)
 TEST_F(SwitchTest, CreationRefusesABadLayout)
 {
     COrvBmp empty;
-    const struct
-    {
-        const char* what;
-        COrvBmp* strip;
-        int32_t states;
-    } cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no states", &m_strip, 0},
+    const StripCase cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no states", &m_strip, 0},
         {"negative states", &m_strip, -1}, {"more frames than rows", &m_strip, 17},
         {"overflowing", &m_strip, INT32_MAX}};
-    ExpectBadLayoutsRefused(m_control, 'swch', m_layout, cases,
-        [](auto& l, const auto& c)
-        {
-            l.strip = c.strip;
-            l.count = c.states;
-        });
+    ExpectBadLayoutsRefused(m_control, 'swch', m_layout, cases, SpoilStrip);
 }
 }  // namespace

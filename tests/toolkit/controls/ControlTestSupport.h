@@ -13,6 +13,7 @@
 #include "tests/toolkit/drawing/DrawingTestSupport.h"
 #include "toolkit/controls/COrvControl.h"
 #include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/controls/OrvStripControls.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvMouse.h"
 #include "toolkit/window/COrvWindowLayer.h"
@@ -189,6 +190,19 @@ void ExpectBadLayoutsRefused(
         EXPECT_FALSE(control.Create(&layout, tag, 0)) << c.what;
         EXPECT_FALSE(control.IsCreated()) << c.what;
     }
+}
+
+// A bad strip or frame count for a control drawn from a strip; a case names itself in `what`.
+struct StripCase
+{
+    const char* what;
+    COrvBmp* strip;
+    int32_t count;
+};
+inline void SpoilStrip(OrvStripLayout& layout, const StripCase& c)
+{
+    layout.strip = c.strip;
+    layout.count = c.count;
 }
 
 // One control of class Control drawn from an indexed strip of `frames` frames of w x h, at the place
