@@ -15,16 +15,23 @@
 namespace
 {
 
-// The knob (0..1000 over 127 frames) and the LED every fixture here draws, at a place of its own.
-COrvCtrlKnob::Layout KnobAt(int32_t x, int32_t y, COrvBmp& strip)
+// The indexed strips the skinned controls here draw from: a knob of 127 frames, an LED of 2, a
+// fader cap and a two-state switch.
+struct SkinStrips
 {
-    return {x, y, 0, 0, &strip, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
-}
-COrvCtrlLed::Layout LedAt(int32_t x, int32_t y, COrvBmp& strip) { return {x, y, 0, 0, &strip, nullptr, 0, 0, 0, 2}; }
-bool MakeKnobAndLedStrips(COrvBmp& knob, COrvBmp& led)
-{
-    return MakeIndexedStrip(knob, 20, 20, 127) && MakeIndexedStrip(led, 9, 9, 2);
-}
+    COrvBmp knob, led, cap, switches;
+    bool Make()
+    {
+        return MakeIndexedStrip(knob, 20, 20, 127) && MakeIndexedStrip(led, 9, 9, 2) &&
+            MakeIndexedStrip(cap, 23, 12, 1) && MakeIndexedStrip(switches, 6, 10, 2);
+    }
+    // The knob (0..1000) and the LED every fixture draws, at a place of its own.
+    COrvCtrlKnob::Layout KnobAt(int32_t x, int32_t y)
+    {
+        return {x, y, 0, 0, &knob, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
+    }
+    COrvCtrlLed::Layout LedAt(int32_t x, int32_t y) { return {x, y, 0, 0, &led, nullptr, 0, 0, 0, 2}; }
+};
 
 TEST(FxKnobKeys, StepTable)
 {
@@ -68,8 +75,7 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        ASSERT_TRUE(MakeKnobAndLedStrips(m_knobStrip, m_ledStrip));
-        ASSERT_TRUE(MakeIndexedStrip(m_cap, 23, 12, 1));
+        ASSERT_TRUE(m_strips.Make());
     }
     template <class Control, class Layout>
     void Make(Control& control, const Layout& layout, ControlKind tag, int32_t value)
@@ -77,17 +83,17 @@ protected:
         ASSERT_TRUE(CreatePlaced(control, layout, tag));
         control.SetValue(value, false);
     }
-    void MakeKnob(int32_t value) { Make(m_knob, KnobAt(20, 20, m_knobStrip), 'knob', value); }
+    void MakeKnob(int32_t value) { Make(m_knob, m_strips.KnobAt(20, 20), 'knob', value); }
     void MakeFader(int32_t value)
     {
         // The panels' gain fader: track 78, cap 23 x 12, 0..16383.
         const COrvCtrlHorizontalFader::Layout layout{
-            60, 40, 78, 10, &m_cap, nullptr, 0, 0, 0, 0, 0, 23, 12, 78, 0, 16383, 8192, 297, 16, 0};
+            60, 40, 78, 10, &m_strips.cap, nullptr, 0, 0, 0, 0, 0, 23, 12, 78, 0, 16383, 8192, 297, 16, 0};
         Make(m_fader, layout, 'chfd', value);
     }
-    void MakeLed(int32_t value) { Make(m_led, LedAt(100, 100, m_ledStrip), 'cled', value); }
+    void MakeLed(int32_t value) { Make(m_led, m_strips.LedAt(100, 100), 'cled', value); }
 
-    COrvBmp m_knobStrip, m_ledStrip, m_cap;
+    SkinStrips m_strips;
     CR4417FxCtrlKnob m_knob;
     CR4417FxCtrlHorizontalFader m_fader;
     CR4417FxCtrlLed m_led;
@@ -335,17 +341,16 @@ protected:
     void SetUp() override
     {
         GdiplusTest::SetUp();
-        ASSERT_TRUE(MakeKnobAndLedStrips(m_knobStrip, m_ledStrip));
-        ASSERT_TRUE(MakeIndexedStrip(m_switchStrip, 6, 10, 2));
+        ASSERT_TRUE(m_strips.Make());
         m_host = MakeHostWindow();
         ASSERT_TRUE(m_editor.open(m_host));
         COrvUiLock lock;
         ASSERT_TRUE(m_layer.Create(0, 0, 200, 80, &m_editor));
         m_layer.Show(false);
-        const COrvCtrlKnob::Layout knob = KnobAt(20, 20, m_knobStrip);
-        const COrvCtrlLed::Layout led = LedAt(100, 20, m_ledStrip);
+        const COrvCtrlKnob::Layout knob = m_strips.KnobAt(20, 20);
+        const COrvCtrlLed::Layout led = m_strips.LedAt(100, 20);
         ASSERT_TRUE(m_knob.Create(&knob, 'knob', 0));
-        const COrvCtrlSlideSwitch::Layout slide{140, 20, 0, 0, &m_switchStrip, nullptr, 0, 0, 2, 0};
+        const COrvCtrlSlideSwitch::Layout slide{140, 20, 0, 0, &m_strips.switches, nullptr, 0, 0, 2, 0};
         ASSERT_TRUE(m_led.Create(&led, 'cled', 0));
         ASSERT_TRUE(m_slide.Create(&slide, 'slsw', 0));
         for (COrvControl* c : {static_cast<COrvControl*>(&m_knob), static_cast<COrvControl*>(&m_led),
@@ -377,7 +382,7 @@ protected:
     }
     uint32_t Pixel(int x, int y) { return PixelAt(*m_layer.GetContext()->GetBitmap(), x, y); }
 
-    COrvBmp m_knobStrip, m_ledStrip, m_switchStrip;
+    SkinStrips m_strips;
     HWND m_host = nullptr;
     TickingEditor m_editor;
     COrvWindowLayer m_layer;
