@@ -78,6 +78,30 @@ std::unique_ptr<VstTestHost> SettledPlugin(const Settings& s)
     return host;
 }
 
+// Renders 2048 frames of sines of `amplitude` from `phase` through a plug-in settled on `s` and
+// checks every frame of both output channels against expected(input sample) within
+// tolerance(input sample, expected), naming the first three frames that miss.
+template <class Expected, class Tolerance>
+void ExpectSettledOutput(const Settings& s, float amplitude, size_t phase, Expected expected, Tolerance tolerance)
+{
+    auto host = SettledPlugin(s);
+    ASSERT_NE(host, nullptr);
+    const Stereo in = Sines(2048, amplitude, phase);
+    Stereo out;
+    host->Render(in.l, in.r, out.l, out.r, kBlock);
+    int failures = 0;
+    for (const auto& [x, y] : {std::make_pair(&in.l, &out.l), std::make_pair(&in.r, &out.r)})
+    {
+        for (size_t i = 0; i < x->size(); ++i)
+        {
+            const double want = expected((*x)[i]);
+            if (std::fabs((*y)[i] - want) > tolerance((*x)[i], want) && ++failures <= 3)
+                ADD_FAILURE() << "frame " << i << ": input " << (*x)[i] << " gave " << (*y)[i] << ", expected " << want;
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 // --- Before the first resume ----------------------------------------------------------------
 
 TEST(AudioRoadBeforeResume, ReplacingWritesSilenceAndAccumulatingLeavesOutputs)
@@ -189,33 +213,20 @@ TEST(AudioRoadNoEffect, GainsMixAndClipAfterSettling)
         s.dryWet = c.dryWet;
         s.inStep = c.inStep;
         s.outStep = c.outStep;
-        auto host = SettledPlugin(s);
-        ASSERT_NE(host, nullptr);
-
-        const Stereo in = Sines(2048, c.amplitude, 12345);
-        Stereo out;
-        host->Render(in.l, in.r, out.l, out.r, kBlock);
-
         const double gIn = DbToGain(c.inDb);
         const double gOut = DbToGain(c.outDb);
-        int failures = 0;
         bool inputOver = false, outputOver = false;
-        for (const auto& [x, y] : {std::make_pair(&in.l, &out.l), std::make_pair(&in.r, &out.r)})
-        {
-            for (size_t i = 0; i < x->size(); ++i)
+        ASSERT_NO_FATAL_FAILURE(ExpectSettledOutput(
+            s, c.amplitude, 12345,
+            [&](double x)
             {
-                const double dry = gIn * (*x)[i];
+                const double dry = gIn * x;
                 const double unclipped = ((1.0 - c.dryWet) * dry + c.dryWet * std::clamp(dry, -1.0, 1.0)) * gOut;
                 inputOver = inputOver || std::fabs(dry) > 1.0;
                 outputOver = outputOver || std::fabs(unclipped) > 1.0;
-                const double expected = ExpectedNoEffect((*x)[i], c.dryWet, gIn, gOut);
-                const double tolerance = expected == 0.0 ? 1e-7 : 1e-5 * std::fabs(expected) + 1e-9;
-                if (std::fabs((*y)[i] - expected) > tolerance && ++failures <= 3)
-                    ADD_FAILURE() << "frame " << i << ": input " << (*x)[i] << " gave " << (*y)[i] << ", expected "
-                                  << expected;
-            }
-        }
-        EXPECT_EQ(failures, 0);
+                return ExpectedNoEffect(x, c.dryWet, gIn, gOut);
+            },
+            [](double, double expected) { return expected == 0.0 ? 1e-7 : 1e-5 * std::fabs(expected) + 1e-9; }));
         EXPECT_EQ(inputOver, c.inputOver) << "the case does not drive the input where it is named for";
         EXPECT_EQ(outputOver, c.outputOver) << "the case does not drive the output where it is named for";
     }
@@ -242,26 +253,13 @@ TEST(AudioRoadNoEffect, BypassPassesTheRawInput)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto host = SettledPlugin(c.settings);
-        ASSERT_NE(host, nullptr);
-        const Stereo in = Sines(2048, c.amplitude, 777);
-        Stereo out;
-        host->Render(in.l, in.r, out.l, out.r, kBlock);
-
         const double gIn = DbToGain(c.inDb);
         const double gOut = DbToGain(c.outDb);
-        int failures = 0;
-        for (const auto& [x, y] : {std::make_pair(&in.l, &out.l), std::make_pair(&in.r, &out.r)})
-        {
-            for (size_t i = 0; i < x->size(); ++i)
-            {
-                const double processed = ExpectedNoEffect((*x)[i], c.settings.dryWet, gIn, gOut);
-                const double tolerance = 1e-6 + 2.5e-6 * std::fabs(processed - (*x)[i]);
-                if (std::fabs((*y)[i] - (*x)[i]) > tolerance && ++failures <= 3)
-                    ADD_FAILURE() << "frame " << i << ": input " << (*x)[i] << " gave " << (*y)[i];
-            }
-        }
-        EXPECT_EQ(failures, 0);
+        // The raw input, within that fraction of the processed signal's distance from it.
+        ASSERT_NO_FATAL_FAILURE(ExpectSettledOutput(
+            c.settings, c.amplitude, 777, [](double x) { return x; },
+            [&](double x, double)
+            { return 1e-6 + 2.5e-6 * std::fabs(ExpectedNoEffect(x, c.settings.dryWet, gIn, gOut) - x); }));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/ChunkFixture.h"
+#include "core/MutatedCopies.h"
 #include "core/PluginFixture.h"
 
 using namespace nuvq_test;
@@ -576,82 +577,82 @@ TEST_F(ChunkTest, MutatedChunksAreRefusedCleanlyOrLoadSafely)
     int accepted = 0;
     int refused = 0;
     constexpr int kCases = 1000;
-    for (int n = 0; n < kCases; ++n)
-    {
-        const bool preset = (n % 4) == 0;
-        Bytes b = preset ? goodPreset : goodBank;
-        const size_t size = b.size();
-        auto anyOffset = [&] { return static_cast<size_t>(random() % size); };
-        auto wordOffset = [&] { return (static_cast<size_t>(random() % size) / 4) * 4; };
-        switch (random() % 7)
+    ForEachMutatedCopy(kCases, 4, goodPreset, goodBank,
+        [&](int n, bool preset, Bytes& b)
         {
-        case 0:  // truncation, weighted towards the record boundaries
-        {
-            const size_t boundaries[] = {0, 32, 36, 40, 296, 1024, kBankCurrentAt, kBankEditAt, kBankSavedAt, size};
-            const size_t base = boundaries[random() % 10];
-            const size_t length = std::min(size - 1, base + (random() % 9) - std::min<size_t>(base, 4));
-            b.resize(std::max<size_t>(length, 1));
-            break;
-        }
-        case 1:  // random byte flips
-            for (int k = 1 + static_cast<int>(random() % 8); k > 0; --k)
-                b[anyOffset()] ^= static_cast<uint8_t>(1u << (random() % 8));
-            break;
-        case 2:  // hostile floats in parameter slots
-            for (int k = 1 + static_cast<int>(random() % 4); k > 0; --k)
-                PutFloat(b, wordOffset(), hostile[random() % 10]);
-            break;
-        case 3:  // hostile words: versions, codes, the current program, sizes
-            for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k)
-                PutLE32(b, wordOffset(), words[random() % 10]);
-            break;
-        case 4:  // effect codes
-        {
-            const size_t at = preset ? 0 : (random() % 2 ? ProgramAt(static_cast<int>(random() % 128)) : kBankEditAt);
-            PutLE32(
-                b, at + kProgramCodeAt, random() % 2 ? static_cast<uint32_t>(random()) : kEffectCodes[random() % 20]);
-            break;
-        }
-        case 5:  // versions of single records
-        {
-            const size_t at = preset ? 0 : ProgramAt(static_cast<int>(random() % 128));
-            PutLE32(b, at + kProgramVersionAt, words[random() % 10]);
-            break;
-        }
-        default:  // the bank words and the global block's version
-            if (!preset)
+            const size_t size = b.size();
+            auto anyOffset = [&] { return static_cast<size_t>(random() % size); };
+            auto wordOffset = [&] { return (static_cast<size_t>(random() % size) / 4) * 4; };
+            switch (random() % 7)
             {
-                PutLE32(b, kBankCurrentAt, words[random() % 10]);
-                PutLE32(b, kGlobalVersionAt, words[random() % 10]);
+            case 0:  // truncation, weighted towards the record boundaries
+            {
+                const size_t boundaries[] = {0, 32, 36, 40, 296, 1024, kBankCurrentAt, kBankEditAt, kBankSavedAt, size};
+                const size_t base = boundaries[random() % 10];
+                const size_t length = std::min(size - 1, base + (random() % 9) - std::min<size_t>(base, 4));
+                b.resize(std::max<size_t>(length, 1));
+                break;
+            }
+            case 1:  // random byte flips
+                for (int k = 1 + static_cast<int>(random() % 8); k > 0; --k)
+                    b[anyOffset()] ^= static_cast<uint8_t>(1u << (random() % 8));
+                break;
+            case 2:  // hostile floats in parameter slots
+                for (int k = 1 + static_cast<int>(random() % 4); k > 0; --k)
+                    PutFloat(b, wordOffset(), hostile[random() % 10]);
+                break;
+            case 3:  // hostile words: versions, codes, the current program, sizes
+                for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k)
+                    PutLE32(b, wordOffset(), words[random() % 10]);
+                break;
+            case 4:  // effect codes
+            {
+                const size_t at =
+                    preset ? 0 : (random() % 2 ? ProgramAt(static_cast<int>(random() % 128)) : kBankEditAt);
+                PutLE32(b, at + kProgramCodeAt,
+                    random() % 2 ? static_cast<uint32_t>(random()) : kEffectCodes[random() % 20]);
+                break;
+            }
+            case 5:  // versions of single records
+            {
+                const size_t at = preset ? 0 : ProgramAt(static_cast<int>(random() % 128));
+                PutLE32(b, at + kProgramVersionAt, words[random() % 10]);
+                break;
+            }
+            default:  // the bank words and the global block's version
+                if (!preset)
+                {
+                    PutLE32(b, kBankCurrentAt, words[random() % 10]);
+                    PutLE32(b, kGlobalVersionAt, words[random() % 10]);
+                }
+                else
+                {
+                    b.resize(size + random() % 64, static_cast<uint8_t>(random()));
+                }
+                break;
+            }
+
+            const Bytes before = BankChunk();
+            const VstIntPtr result = host_->SetChunk(b, preset);
+            const Bytes after = BankChunk();
+            if (result == 0)
+            {
+                ++refused;
+                ASSERT_EQ(after, before) << "case " << n << ": a refused chunk changed the state";
             }
             else
             {
-                b.resize(size + random() % 64, static_cast<uint8_t>(random()));
+                ++accepted;
+                ASSERT_TRUE(BankIsSafe(after)) << "case " << n;
+                ASSERT_EQ(host_->Dispatch(effGetProgram), static_cast<VstIntPtr>(GetLE32(after, kBankCurrentAt)));
             }
-            break;
-        }
-
-        const Bytes before = BankChunk();
-        const VstIntPtr result = host_->SetChunk(b, preset);
-        const Bytes after = BankChunk();
-        if (result == 0)
-        {
-            ++refused;
-            ASSERT_EQ(after, before) << "case " << n << ": a refused chunk changed the state";
-        }
-        else
-        {
-            ++accepted;
-            ASSERT_TRUE(BankIsSafe(after)) << "case " << n;
-            ASSERT_EQ(host_->Dispatch(effGetProgram), static_cast<VstIntPtr>(GetLE32(after, kBankCurrentAt)));
-        }
-        if ((n & 127) == 0)
-        {
-            float l[kBlock] = {}, r[kBlock] = {};
-            host_->ProcessReplacing(l, r, l, r, kBlock);
-            ASSERT_TRUE(std::isfinite(l[0]) && std::isfinite(r[kBlock - 1]));
-        }
-    }
+            if ((n & 127) == 0)
+            {
+                float l[kBlock] = {}, r[kBlock] = {};
+                host_->ProcessReplacing(l, r, l, r, kBlock);
+                ASSERT_TRUE(std::isfinite(l[0]) && std::isfinite(r[kBlock - 1]));
+            }
+        });
     EXPECT_GT(accepted, kCases / 20);
     EXPECT_GT(refused, kCases / 20);
 }

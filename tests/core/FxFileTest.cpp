@@ -22,6 +22,7 @@
 #endif
 
 #include "MemoryFile.h"
+#include "MutatedCopies.h"
 #include "UnitPlugin.h"
 #include "base/COrvFile.h"
 
@@ -298,75 +299,74 @@ TEST(FxFile, MutatedFilesAreJudgedByWhatTheyHold)
     int verified = 0;
     int loads = 0;
     constexpr int kCases = 20000;
-    for (int n = 0; n < kCases; ++n)
-    {
-        const bool preset = (n % 2) == 0;
-        Bytes b = preset ? programFile : bankFile;
-        const size_t header = preset ? 60 : 160;
-        switch (random() % 6)
+    ForEachMutatedCopy(kCases, 2, programFile, bankFile,
+        [&](int n, bool preset, Bytes& b)
         {
-        case 0:  // truncation anywhere, weighted to the header and the chunk's ends
-        {
-            const size_t marks[] = {0, 4, 8, 16, 24, header - 4, header, header + 40, b.size() - 1, b.size()};
-            const size_t mark = marks[random() % 10];
-            b.resize(std::min(b.size(), mark + random() % 5));
-            break;
-        }
-        case 1:  // the chunk size word
-            PutBE32(b, header - 4, random() % 3 ? sizes[random() % 10] : static_cast<uint32_t>(random()));
-            break;
-        case 2:  // identifiers and magics
-            PutBE32(b, 16, ids[random() % 4]);
-            if (random() % 4 == 0)
-                std::memcpy(&b[8], random() % 2 ? "FPCh" : "FBCh", 4);
-            if (random() % 8 == 0)
-                b[random() % 4] ^= 0x20;
-            break;
-        case 3:  // byte flips anywhere
-            for (int k = 1 + static_cast<int>(random() % 6); k > 0; --k)
-                b[random() % b.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
-            break;
-        case 4:  // extra bytes after the chunk
-            b.resize(b.size() + random() % 600, static_cast<uint8_t>(random()));
-            break;
-        default:  // a hostile chunk in a valid frame
-            PutFloat(b, header + kProgramParamsAt + 4 * (random() % 64), std::numeric_limits<float>::quiet_NaN());
-            PutLE32(b, header + kProgramVersionAt, random() % 2);
-            break;
-        }
-
-        bool expected = b.size() >= header && std::memcmp(&b[0], "CcnK", 4) == 0 &&
-            std::memcmp(&b[8], preset ? "FPCh" : "FBCh", 4) == 0;
-        if (expected)
-        {
-            const uint32_t id = (uint32_t{b[16]} << 24) | (uint32_t{b[17]} << 16) | (uint32_t{b[18]} << 8) | b[19];
-            const int64_t size = static_cast<int32_t>((uint32_t{b[header - 4]} << 24) |
-                (uint32_t{b[header - 3]} << 16) | (uint32_t{b[header - 2]} << 8) | b[header - 1]);
-            expected = (id == Code("QZFV") || id == Code("QZFX")) && size > 0 &&
-                size <= static_cast<int64_t>(b.size() - header);
-        }
-        MemoryFile verify(b);
-        ASSERT_EQ(plugin->ReadFxData(verify, preset, true), expected) << "case " << n;
-        verified += expected ? 1 : 0;
-
-        // A full load (it takes the instance mutex and may change the effect) for a sample.
-        if (n % 50 == 0)
-        {
-            const Bytes before = ChunkOf(*plugin, false);
-            MemoryFile load(b);
-            const bool loaded = plugin->ReadFxData(load, preset, false);
-            ASSERT_TRUE(!loaded || expected) << "case " << n;
-            if (loaded)
+            const size_t header = preset ? 60 : 160;
+            switch (random() % 6)
             {
-                ++loads;
-                ASSERT_TRUE(IsSafe(*plugin)) << "case " << n;
-            }
-            else
+            case 0:  // truncation anywhere, weighted to the header and the chunk's ends
             {
-                ASSERT_EQ(ChunkOf(*plugin, false), before) << "case " << n;
+                const size_t marks[] = {0, 4, 8, 16, 24, header - 4, header, header + 40, b.size() - 1, b.size()};
+                const size_t mark = marks[random() % 10];
+                b.resize(std::min(b.size(), mark + random() % 5));
+                break;
             }
-        }
-    }
+            case 1:  // the chunk size word
+                PutBE32(b, header - 4, random() % 3 ? sizes[random() % 10] : static_cast<uint32_t>(random()));
+                break;
+            case 2:  // identifiers and magics
+                PutBE32(b, 16, ids[random() % 4]);
+                if (random() % 4 == 0)
+                    std::memcpy(&b[8], random() % 2 ? "FPCh" : "FBCh", 4);
+                if (random() % 8 == 0)
+                    b[random() % 4] ^= 0x20;
+                break;
+            case 3:  // byte flips anywhere
+                for (int k = 1 + static_cast<int>(random() % 6); k > 0; --k)
+                    b[random() % b.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
+                break;
+            case 4:  // extra bytes after the chunk
+                b.resize(b.size() + random() % 600, static_cast<uint8_t>(random()));
+                break;
+            default:  // a hostile chunk in a valid frame
+                PutFloat(b, header + kProgramParamsAt + 4 * (random() % 64), std::numeric_limits<float>::quiet_NaN());
+                PutLE32(b, header + kProgramVersionAt, random() % 2);
+                break;
+            }
+
+            bool expected = b.size() >= header && std::memcmp(&b[0], "CcnK", 4) == 0 &&
+                std::memcmp(&b[8], preset ? "FPCh" : "FBCh", 4) == 0;
+            if (expected)
+            {
+                const uint32_t id = (uint32_t{b[16]} << 24) | (uint32_t{b[17]} << 16) | (uint32_t{b[18]} << 8) | b[19];
+                const int64_t size = static_cast<int32_t>((uint32_t{b[header - 4]} << 24) |
+                    (uint32_t{b[header - 3]} << 16) | (uint32_t{b[header - 2]} << 8) | b[header - 1]);
+                expected = (id == Code("QZFV") || id == Code("QZFX")) && size > 0 &&
+                    size <= static_cast<int64_t>(b.size() - header);
+            }
+            MemoryFile verify(b);
+            ASSERT_EQ(plugin->ReadFxData(verify, preset, true), expected) << "case " << n;
+            verified += expected ? 1 : 0;
+
+            // A full load (it takes the instance mutex and may change the effect) for a sample.
+            if (n % 50 == 0)
+            {
+                const Bytes before = ChunkOf(*plugin, false);
+                MemoryFile load(b);
+                const bool loaded = plugin->ReadFxData(load, preset, false);
+                ASSERT_TRUE(!loaded || expected) << "case " << n;
+                if (loaded)
+                {
+                    ++loads;
+                    ASSERT_TRUE(IsSafe(*plugin)) << "case " << n;
+                }
+                else
+                {
+                    ASSERT_EQ(ChunkOf(*plugin, false), before) << "case " << n;
+                }
+            }
+        });
     EXPECT_GT(verified, kCases / 10);
     EXPECT_GT(loads, 10);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "MutatedCopies.h"
 #include "UnitPlugin.h"
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/EffectParams.h"
@@ -407,89 +408,88 @@ TEST_F(ProgramUpgradeTest, MutatedChunksPassTheValidatorOnlyWhenSafe)
 
     int accepted = 0;
     constexpr int kCases = 24000;
-    for (int n = 0; n < kCases; ++n)
-    {
-        const bool preset = (n % 3) == 0;
-        Bytes b = preset ? goodProgram : goodBank;
-        const size_t size = b.size();
-        switch (random() % 5)
+    ForEachMutatedCopy(kCases, 3, goodProgram, goodBank,
+        [&](int n, bool preset, Bytes& b)
         {
-        case 0:
-        {
-            const size_t boundaries[] = {0, 36, 40, 296, 1024, kBankCurrentAt, kBankEditAt, kBankSavedAt, size};
-            const size_t base = std::min(size, boundaries[random() % 9]);
-            b.resize(std::max<size_t>(1, std::min(size, base + random() % 9 - std::min<size_t>(base, 4))));
-            break;
-        }
-        case 1:
-            for (int k = 1 + static_cast<int>(random() % 16); k > 0; --k)
-                b[random() % size] ^= static_cast<uint8_t>(1u << (random() % 8));
-            break;
-        case 2:
-            for (int k = 1 + static_cast<int>(random() % 8); k > 0; --k)
-                PutFloat(b, (random() % size) / 4 * 4, hostile[random() % 10]);
-            break;
-        case 3:
-            for (int k = 1 + static_cast<int>(random() % 4); k > 0; --k)
-                PutLE32(b, (random() % size) / 4 * 4, words[random() % 10]);
-            break;
-        default:
-        {
-            const size_t at = preset ? 0 : ProgramAt(static_cast<int>(random() % 128));
-            PutLE32(b, at + kProgramCodeAt, static_cast<uint32_t>(random()));
-            PutLE32(b, at + kProgramVersionAt, words[random() % 10]);
-            if (!preset)
-                PutLE32(b, kGlobalVersionAt, words[random() % 10]);
-            break;
-        }
-        }
-
-        // What the layout says must decide it, read from the bytes as the chunk pads them.
-        Bytes padded = b;
-        padded.resize(preset ? kProgramSize : kBankSize, 0);
-        auto versionAt = [&](size_t at) { return GetLE32(padded, at + kProgramVersionAt); };
-        bool expectAccept;
-        if (preset)
-        {
-            expectAccept = versionAt(0) != 0;
-        }
-        else
-        {
-            expectAccept = true;
-            for (int i = 0; i < 128; ++i)
-                expectAccept = expectAccept && versionAt(ProgramAt(i)) != 0;
-            const bool oldBank = static_cast<int32_t>(GetLE32(padded, kGlobalVersionAt)) < 0x00090741;
-            expectAccept = expectAccept && versionAt(oldBank ? ProgramAt(0) : kBankEditAt) != 0 &&
-                versionAt(oldBank ? ProgramAt(0) : kBankSavedAt) != 0;
-        }
-
-        bool ok;
-        if (preset)
-        {
-            ProgramRecord record = RecordFrom<ProgramRecord>(b);
-            ok = plugin_->CheckProgramParam(record);
-            if (ok)
+            const size_t size = b.size();
+            switch (random() % 5)
             {
-                ASSERT_TRUE(safeRecord(record)) << "case " << n;
-            }
-        }
-        else
-        {
-            BankChunk chunk = RecordFrom<BankChunk>(b);
-            ok = plugin_->CheckAllParam(chunk);
-            if (ok)
+            case 0:
             {
-                ASSERT_TRUE(chunk.currentProgram >= 0 && chunk.currentProgram < 128) << "case " << n;
-                ASSERT_EQ(chunk.global.version, kCurrentVersion);
-                for (const ProgramRecord& r : chunk.program)
-                    ASSERT_TRUE(safeRecord(r)) << "case " << n;
-                ASSERT_TRUE(safeRecord(chunk.editBuffer)) << "case " << n;
-                ASSERT_TRUE(safeRecord(chunk.savedProgram)) << "case " << n;
+                const size_t boundaries[] = {0, 36, 40, 296, 1024, kBankCurrentAt, kBankEditAt, kBankSavedAt, size};
+                const size_t base = std::min(size, boundaries[random() % 9]);
+                b.resize(std::max<size_t>(1, std::min(size, base + random() % 9 - std::min<size_t>(base, 4))));
+                break;
             }
-        }
-        ASSERT_EQ(ok, expectAccept) << "case " << n;
-        accepted += ok ? 1 : 0;
-    }
+            case 1:
+                for (int k = 1 + static_cast<int>(random() % 16); k > 0; --k)
+                    b[random() % size] ^= static_cast<uint8_t>(1u << (random() % 8));
+                break;
+            case 2:
+                for (int k = 1 + static_cast<int>(random() % 8); k > 0; --k)
+                    PutFloat(b, (random() % size) / 4 * 4, hostile[random() % 10]);
+                break;
+            case 3:
+                for (int k = 1 + static_cast<int>(random() % 4); k > 0; --k)
+                    PutLE32(b, (random() % size) / 4 * 4, words[random() % 10]);
+                break;
+            default:
+            {
+                const size_t at = preset ? 0 : ProgramAt(static_cast<int>(random() % 128));
+                PutLE32(b, at + kProgramCodeAt, static_cast<uint32_t>(random()));
+                PutLE32(b, at + kProgramVersionAt, words[random() % 10]);
+                if (!preset)
+                    PutLE32(b, kGlobalVersionAt, words[random() % 10]);
+                break;
+            }
+            }
+
+            // What the layout says must decide it, read from the bytes as the chunk pads them.
+            Bytes padded = b;
+            padded.resize(preset ? kProgramSize : kBankSize, 0);
+            auto versionAt = [&](size_t at) { return GetLE32(padded, at + kProgramVersionAt); };
+            bool expectAccept;
+            if (preset)
+            {
+                expectAccept = versionAt(0) != 0;
+            }
+            else
+            {
+                expectAccept = true;
+                for (int i = 0; i < 128; ++i)
+                    expectAccept = expectAccept && versionAt(ProgramAt(i)) != 0;
+                const bool oldBank = static_cast<int32_t>(GetLE32(padded, kGlobalVersionAt)) < 0x00090741;
+                expectAccept = expectAccept && versionAt(oldBank ? ProgramAt(0) : kBankEditAt) != 0 &&
+                    versionAt(oldBank ? ProgramAt(0) : kBankSavedAt) != 0;
+            }
+
+            bool ok;
+            if (preset)
+            {
+                ProgramRecord record = RecordFrom<ProgramRecord>(b);
+                ok = plugin_->CheckProgramParam(record);
+                if (ok)
+                {
+                    ASSERT_TRUE(safeRecord(record)) << "case " << n;
+                }
+            }
+            else
+            {
+                BankChunk chunk = RecordFrom<BankChunk>(b);
+                ok = plugin_->CheckAllParam(chunk);
+                if (ok)
+                {
+                    ASSERT_TRUE(chunk.currentProgram >= 0 && chunk.currentProgram < 128) << "case " << n;
+                    ASSERT_EQ(chunk.global.version, kCurrentVersion);
+                    for (const ProgramRecord& r : chunk.program)
+                        ASSERT_TRUE(safeRecord(r)) << "case " << n;
+                    ASSERT_TRUE(safeRecord(chunk.editBuffer)) << "case " << n;
+                    ASSERT_TRUE(safeRecord(chunk.savedProgram)) << "case " << n;
+                }
+            }
+            ASSERT_EQ(ok, expectAccept) << "case " << n;
+            accepted += ok ? 1 : 0;
+        });
     EXPECT_GT(accepted, kCases / 10);
     EXPECT_LT(accepted, kCases - kCases / 10);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #if defined(_WIN32)
@@ -112,21 +114,13 @@ VstTestHost::~VstTestHost()
 
 const char* VstTestHost::ToString(LoadStatus status)
 {
-    switch (status)
-    {
-    case LoadStatus::Ok:
-        return "ok";
-    case LoadStatus::AlreadyLoaded:
-        return "already loaded";
-    case LoadStatus::LibraryNotFound:
-        return "library could not be loaded";
-    case LoadStatus::EntryPointMissing:
-        return "entry point missing";
-    case LoadStatus::EntryReturnedNull:
-        return "entry point returned null";
-    case LoadStatus::BadMagic:
-        return "bad AEffect magic";
-    }
+    // In the order of LoadStatus.
+    static const char* const kTexts[] = {"ok", "already loaded", "library could not be loaded", "entry point missing",
+        "entry point returned null", "bad AEffect magic"};
+    static_assert(std::size(kTexts) == static_cast<size_t>(LoadStatus::BadMagic) + 1, "a text for every status");
+    const auto index = static_cast<size_t>(status);
+    if (index < std::size(kTexts))
+        return kTexts[index];
     return "unknown";
 }
 

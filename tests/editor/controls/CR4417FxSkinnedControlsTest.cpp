@@ -15,7 +15,23 @@
 namespace
 {
 
-constexpr int32_t kPress = INT32_MIN;
+// The indexed strips the skinned controls here draw from: a knob of 127 frames, an LED of 2, a
+// fader cap and a two-state switch.
+struct SkinStrips
+{
+    COrvBmp knob, led, cap, switches;
+    bool Make()
+    {
+        return MakeIndexedStrip(knob, 20, 20, 127) && MakeIndexedStrip(led, 9, 9, 2) &&
+            MakeIndexedStrip(cap, 23, 12, 1) && MakeIndexedStrip(switches, 6, 10, 2);
+    }
+    // The knob (0..1000) and the LED every fixture draws, at a place of its own.
+    COrvCtrlKnob::Layout KnobAt(int32_t x, int32_t y)
+    {
+        return {x, y, 0, 0, &knob, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
+    }
+    COrvCtrlLed::Layout LedAt(int32_t x, int32_t y) { return {x, y, 0, 0, &led, nullptr, 0, 0, 0, 2}; }
+};
 
 TEST(FxKnobKeys, StepTable)
 {
@@ -59,35 +75,25 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        ASSERT_TRUE(MakeIndexedStrip(m_knobStrip, 20, 20, 127));
-        ASSERT_TRUE(MakeIndexedStrip(m_ledStrip, 9, 9, 2));
-        ASSERT_TRUE(MakeIndexedStrip(m_cap, 23, 12, 1));
+        ASSERT_TRUE(m_strips.Make());
     }
-    void MakeKnob(int32_t value)
+    template <class Control, class Layout>
+    void Make(Control& control, const Layout& layout, ControlKind tag, int32_t value)
     {
-        const COrvCtrlKnob::Layout layout{20, 20, 0, 0, &m_knobStrip, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
-        ASSERT_TRUE(m_knob.Create(&layout, 'knob', 0));
-        Place(m_knob);
-        m_knob.SetValue(value, false);
+        ASSERT_TRUE(CreatePlaced(control, layout, tag));
+        control.SetValue(value, false);
     }
+    void MakeKnob(int32_t value) { Make(m_knob, m_strips.KnobAt(20, 20), 'knob', value); }
     void MakeFader(int32_t value)
     {
         // The panels' gain fader: track 78, cap 23 x 12, 0..16383.
         const COrvCtrlHorizontalFader::Layout layout{
-            60, 40, 78, 10, &m_cap, nullptr, 0, 0, 0, 0, 0, 23, 12, 78, 0, 16383, 8192, 297, 16, 0};
-        ASSERT_TRUE(m_fader.Create(&layout, 'chfd', 0));
-        Place(m_fader);
-        m_fader.SetValue(value, false);
+            60, 40, 78, 10, &m_strips.cap, nullptr, 0, 0, 0, 0, 0, 23, 12, 78, 0, 16383, 8192, 297, 16, 0};
+        Make(m_fader, layout, 'chfd', value);
     }
-    void MakeLed(int32_t value)
-    {
-        const COrvCtrlLed::Layout layout{100, 100, 0, 0, &m_ledStrip, nullptr, 0, 0, 0, 2};
-        ASSERT_TRUE(m_led.Create(&layout, 'cled', 0));
-        Place(m_led);
-        m_led.SetValue(value, false);
-    }
+    void MakeLed(int32_t value) { Make(m_led, m_strips.LedAt(100, 100), 'cled', value); }
 
-    COrvBmp m_knobStrip, m_ledStrip, m_cap;
+    SkinStrips m_strips;
     CR4417FxCtrlKnob m_knob;
     CR4417FxCtrlHorizontalFader m_fader;
     CR4417FxCtrlLed m_led;
@@ -113,14 +119,14 @@ TEST_F(SkinnedControlTest, LedPressAndKeys)
     MakeLed(0);
     EXPECT_TRUE(m_led.OnLButtonDown(g_pOrvMouse, 2, 2, 0));
     EXPECT_EQ(m_listener.events.at(0).what, "begin");
-    EXPECT_EQ(m_listener.events.at(1).value, kPress | 0);
+    EXPECT_EQ(m_listener.events.at(1).value, kPressBit | 0);
     EXPECT_FALSE(m_led.OnKeyDown(kKeyUp, 0, 0)) << "no key while the mouse holds it";
     m_led.OnLButtonUp(g_pOrvMouse, 2, 2, 0);
     m_listener.events.clear();
     EXPECT_TRUE(m_led.OnKeyDown(kKeyUp, 0, 0));
     EXPECT_FALSE(m_led.OnKeyDown(kKeyDown, 0, 0)) << "already at 0";
     EXPECT_FALSE(m_led.OnKeyDown(kKeySpace, 0, 0));
-    EXPECT_EQ(m_listener.Values(), (std::vector<int32_t>{kPress | 1, kPress | 0}));
+    EXPECT_EQ(m_listener.Values(), (std::vector<int32_t>{kPressBit | 1, kPressBit | 0}));
     EXPECT_EQ(m_led.GetValue(), 0);
 }
 
@@ -335,18 +341,16 @@ protected:
     void SetUp() override
     {
         GdiplusTest::SetUp();
-        ASSERT_TRUE(MakeIndexedStrip(m_knobStrip, 20, 20, 127));
-        ASSERT_TRUE(MakeIndexedStrip(m_ledStrip, 9, 9, 2));
-        ASSERT_TRUE(MakeIndexedStrip(m_switchStrip, 6, 10, 2));
+        ASSERT_TRUE(m_strips.Make());
         m_host = MakeHostWindow();
         ASSERT_TRUE(m_editor.open(m_host));
         COrvUiLock lock;
         ASSERT_TRUE(m_layer.Create(0, 0, 200, 80, &m_editor));
         m_layer.Show(false);
-        const COrvCtrlKnob::Layout knob{20, 20, 0, 0, &m_knobStrip, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
-        const COrvCtrlLed::Layout led{100, 20, 0, 0, &m_ledStrip, nullptr, 0, 0, 0, 2};
+        const COrvCtrlKnob::Layout knob = m_strips.KnobAt(20, 20);
+        const COrvCtrlLed::Layout led = m_strips.LedAt(100, 20);
         ASSERT_TRUE(m_knob.Create(&knob, 'knob', 0));
-        const COrvCtrlSlideSwitch::Layout slide{140, 20, 0, 0, &m_switchStrip, nullptr, 0, 0, 2, 0};
+        const COrvCtrlSlideSwitch::Layout slide{140, 20, 0, 0, &m_strips.switches, nullptr, 0, 0, 2, 0};
         ASSERT_TRUE(m_led.Create(&led, 'cled', 0));
         ASSERT_TRUE(m_slide.Create(&slide, 'slsw', 0));
         for (COrvControl* c : {static_cast<COrvControl*>(&m_knob), static_cast<COrvControl*>(&m_led),
@@ -378,7 +382,7 @@ protected:
     }
     uint32_t Pixel(int x, int y) { return PixelAt(*m_layer.GetContext()->GetBitmap(), x, y); }
 
-    COrvBmp m_knobStrip, m_ledStrip, m_switchStrip;
+    SkinStrips m_strips;
     HWND m_host = nullptr;
     TickingEditor m_editor;
     COrvWindowLayer m_layer;

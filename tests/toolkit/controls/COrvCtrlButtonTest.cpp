@@ -51,8 +51,7 @@ TEST_F(ButtonTest, ClicksOnlyWhenReleasedOverIt)
 
 TEST_F(ButtonTest, ACaptureLostOnTheWayClicksNothing)
 {
-    ASSERT_TRUE(m_control.Create(&m_layout, 'butn', 0));
-    Place(m_control);
+    ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'butn'));
     m_control.OnLButtonDown(g_pOrvMouse, 5, 5, 0);
     g_pOrvMouse->ReleaseCapture();
     EXPECT_FALSE(m_control.IsPressed());

@@ -115,8 +115,7 @@ TEST_F(CharEditTextTest, CreationRefusesEveryBadLayout)
 
 TEST_F(CharEditTextTest, ValueFieldKeysStepAndClamp)
 {
-    ASSERT_TRUE(m_field.Create(&m_layout, 'edit', 0));
-    Place(m_field);
+    ASSERT_TRUE(CreatePlaced(m_field, m_layout, 'edit'));
     const struct
     {
         int32_t value;
@@ -152,8 +151,7 @@ TEST_F(CharEditTextTest, ValueFieldKeysStepAndClamp)
 
 TEST_F(CharEditTextTest, ValueFieldDragsLikeALinearKnob)
 {
-    ASSERT_TRUE(m_field.Create(&m_layout, 'edit', 0));
-    Place(m_field);
+    ASSERT_TRUE(CreatePlaced(m_field, m_layout, 'edit'));
     m_field.SetValue(37, false);
     m_field.OnLButtonDown(g_pOrvMouse, 5, 5, 0);
     for (const Move& m : std::vector<Move>{{5, 4, 0}, {5, 2, 0}, {5, 1, kModifierShift}, {5, 500, 0}})
@@ -277,8 +275,7 @@ TEST_F(CharEditTextTest, DrawsRowsOfSevenBitGlyphs)
 {
     m_layout.rows = 2;
     m_layout.columns = 3;
-    ASSERT_TRUE(m_field.Create(&m_layout, 'edit', 0));
-    Place(m_field);
+    ASSERT_TRUE(CreatePlaced(m_field, m_layout, 'edit'));
     EXPECT_EQ(OrvRectHeight(m_field.GetRect()), 16);
     char* text = static_cast<char*>(m_field.GetData());
     std::memcpy(text,

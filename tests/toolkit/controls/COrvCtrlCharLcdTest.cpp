@@ -91,8 +91,7 @@ TEST_F(CharLcdTest, TextsDrawOneGlyphPerCharacterUpToTheLength)
     {
         COrvCtrlCharLcd lcd;
         const auto layout = ReadOut(&m_strip);
-        ASSERT_TRUE(lcd.Create(&layout, 'lcd ', 0));
-        Place(lcd);
+        ASSERT_TRUE(CreatePlaced(lcd, layout, 'lcd '));
         c.set(lcd);
         EXPECT_EQ(Shown(lcd), Glyphs(c.shown, 4)) << c.what;
         m_layer.RemoveControl(&lcd);
@@ -120,8 +119,7 @@ TEST_F(CharLcdTest, VerticalDragsReportInsideTheRange)
     {
         COrvCtrlCharLcd lcd;
         const auto layout = ReadOut(&m_strip);
-        ASSERT_TRUE(lcd.Create(&layout, 'lcd ', 0));
-        Place(lcd);
+        ASSERT_TRUE(CreatePlaced(lcd, layout, 'lcd '));
         lcd.SetValue(c.start, false);
         m_listener.events.clear();
         ASSERT_TRUE(lcd.OnLButtonDown(g_pOrvMouse, 3, 4, c.modifiers));
@@ -147,8 +145,7 @@ TEST_F(CharLcdTest, ADoubleClickWithoutAWindowIsAPress)
 {
     COrvCtrlCharLcd lcd;
     const auto layout = ReadOut(&m_strip);
-    ASSERT_TRUE(lcd.Create(&layout, 'lcd ', 0));
-    Place(lcd);
+    ASSERT_TRUE(CreatePlaced(lcd, layout, 'lcd '));
     EXPECT_TRUE(lcd.OnLButtonDblClk(g_pOrvMouse, 3, 4, 0));
     EXPECT_FALSE(lcd.IsEditing());
     EXPECT_EQ(m_listener.Values(), (std::vector<int32_t>{COrvCtrlCharLcd::kPressMark}));
@@ -199,8 +196,7 @@ TEST_F(CharLcdTest, AReleasedBitmapDrawsNothing)
     COrvCtrlCharLcd lcd;
     auto layout = ReadOut(&m_strip);
     layout.background = &background;
-    ASSERT_TRUE(lcd.Create(&layout, 'lcd ', 0));
-    Place(lcd);
+    ASSERT_TRUE(CreatePlaced(lcd, layout, 'lcd '));
     lcd.SetData(const_cast<char*>("AB"), true);
     EXPECT_EQ(Shown(lcd), (std::vector<int>{'A', 'B', 0, 0})) << "text over the background (frame 0)";
     background.Release();

@@ -35,25 +35,16 @@ double SectionDb(const FilterCoefs& c, double f, double fs)
     return 20.0 * std::log10(std::abs(h));
 }
 
-class EqGraphTest : public ControlTest
+class EqGraphTest : public GraphControlTest<COrvCtrlEqGraph>
 {
 protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        const auto layout = PanelGraph();
-        ASSERT_TRUE(m_graph.Create(&layout, 'eqgr', 0));
-        ASSERT_TRUE(m_layer.AddControl(&m_graph, false));
-        m_graph.SetListener(&m_recorder);
-        m_graph.Show(true);
+        ASSERT_NO_FATAL_FAILURE(PlaceGraph(PanelGraph(), 'eqgr'));
         // Bands 1-3 off the axis, so only band 0 has a handle on the graph.
         for (int band = 1; band < 4; ++band)
             Set(m_graph, COrvCtrlEqGraph::Data::kFrequency, band, {1.0f});
-    }
-    void TearDown() override
-    {
-        g_pOrvMouse->ReleaseCapture();
-        ControlTest::TearDown();
     }
     // Rows of column x (control coordinates) that hold curve pixels.
     std::vector<int> CurveRows(int x)
@@ -64,8 +55,7 @@ protected:
                 rows.push_back(y);
         return rows;
     }
-    COrvCtrlEqGraph m_graph;
-    GraphRecorder m_recorder;
+    COrvCtrlEqGraph& m_graph = m_control;
 };
 
 TEST_F(EqGraphTest, AxesPutAHandleWhereTheFrequencyLies)
@@ -218,8 +208,7 @@ TEST_F(EqGraphTest, APressShowsTheGraphsCursor)
     };
     const COrvCtrlEqGraph::Layout layout = PanelGraph();
     CursorGraph graph;
-    ASSERT_TRUE(graph.Create(&layout, 'eqgr', 1));
-    Place(graph);
+    ASSERT_TRUE(CreatePlaced(graph, layout, 'eqgr', 1));
     const struct
     {
         int32_t cursor;
@@ -264,16 +253,8 @@ TEST_F(EqGraphTest, BadLayoutsAreRefused)
         {"report frequencies reversed", [](COrvCtrlEqGraph::Layout& l) { l.reportFrequencyMin = 30000.0f; }},
         {"report gains reversed", [](COrvCtrlEqGraph::Layout& l) { l.reportGainMax = -19.0f; }},
     };
-    for (const Case& c : cases)
-    {
-        COrvCtrlEqGraph graph;
-        auto layout = PanelGraph();
-        c.spoil(layout);
-        EXPECT_FALSE(graph.Create(&layout, 'eqgr', 0)) << c.what;
-        EXPECT_FALSE(graph.IsCreated()) << c.what;
-    }
     COrvCtrlEqGraph graph;
-    EXPECT_FALSE(graph.Create(nullptr, 'eqgr', 0));
+    ExpectBadLayoutsRefused(graph, 'eqgr', PanelGraph(), cases, [](auto& l, const Case& c) { c.spoil(l); });
 }
 
 TEST_F(EqGraphTest, AReleasedBackgroundDrawsNothing)
@@ -284,8 +265,7 @@ TEST_F(EqGraphTest, AReleasedBackgroundDrawsNothing)
     auto layout = PanelGraph();
     layout.background = &background;
     layout.y = 100;
-    ASSERT_TRUE(graph.Create(&layout, 'eqgr', 1));
-    Place(graph);
+    ASSERT_TRUE(CreatePlaced(graph, layout, 'eqgr', 1));
     EXPECT_EQ(FrameIndexOf(PixelOfLayer(20 + 5, 100 + 5)), 0);
     background.Release();
     graph.Update(true, false);

@@ -52,8 +52,7 @@ TEST_F(FaderTest, TheCapSitsWhereItsValueSaysAndTheRectangleCoversAllItsRows)
 
 TEST_F(FaderTest, AMovingCapLeavesNoTrailInItsLowerRows)
 {
-    ASSERT_TRUE(m_fader.Create(&m_layout, 'fadr', 0));
-    Place(m_fader);
+    ASSERT_TRUE(CreatePlaced(m_fader, m_layout, 'fadr'));
     EXPECT_EQ(Shown(30, 11), 7);
     m_fader.SetValue(16383, true);
     for (int y : {0, 9, 10, 11})
@@ -88,8 +87,7 @@ TEST_F(FaderTest, DragsReportByPixelCoarseFineAndClickBesideTheCap)
         {"below the cap's rows", 0, 35, kBelow, {40, 60}, {}},
         {"above the cap's rows", 0, 35, -1, {40}, {}},
     };
-    ASSERT_TRUE(m_fader.Create(&m_layout, 'fadr', 0));
-    Place(m_fader);
+    ASSERT_TRUE(CreatePlaced(m_fader, m_layout, 'fadr'));
     for (const auto& c : cases)
     {
         m_listener.events.clear();
@@ -116,8 +114,7 @@ TEST_F(FaderTest, DragsReportByPixelCoarseFineAndClickBesideTheCap)
 
 TEST_F(FaderTest, ACaptureLostMidDragClosesTheEditOnce)
 {
-    ASSERT_TRUE(m_fader.Create(&m_layout, 'fadr', 0));
-    Place(m_fader);
+    ASSERT_TRUE(CreatePlaced(m_fader, m_layout, 'fadr'));
     COrvMouseListener other;
     ASSERT_TRUE(m_fader.OnLButtonDown(g_pOrvMouse, 35, 5, 0));
     m_fader.OnMouseMove(g_pOrvMouse, 36, 5, 0);
@@ -130,8 +127,7 @@ TEST_F(FaderTest, ACaptureLostMidDragClosesTheEditOnce)
 
 TEST_F(FaderTest, CtrlClickTakesTheDefaultAsOneClosedGesture)
 {
-    ASSERT_TRUE(m_fader.Create(&m_layout, 'fadr', 0));
-    Place(m_fader);
+    ASSERT_TRUE(CreatePlaced(m_fader, m_layout, 'fadr'));
     m_fader.SetValue(100, true);
     const struct
     {

@@ -31,8 +31,7 @@ protected:
     }
     void CreateKnob(int32_t value)
     {
-        ASSERT_TRUE(m_knob.Create(&m_layout, 'knob', 0));
-        Place(m_knob);
+        ASSERT_TRUE(CreatePlaced(m_knob, m_layout, 'knob'));
         m_knob.SetValue(value, false);
     }
     // The knob's centre is (10, 10); a point at radius r and an angle clockwise from the top.
@@ -151,8 +150,7 @@ TEST_F(KnobTest, DragsInEachModeReportTheValuesOfTheirMode)
     {
         SCOPED_TRACE(c.what);
         COrvCtrlKnob knob;
-        ASSERT_TRUE(knob.Create(&m_layout, 'knob', 0));
-        Place(knob);
+        ASSERT_TRUE(CreatePlaced(knob, m_layout, 'knob'));
         knob.SetValue(c.value, false);
         m_listener.events.clear();
         OrvKnobMode.store(c.hostMode);
@@ -310,8 +308,7 @@ protected:
         ASSERT_TRUE(MakeIndexedStrip(m_bigStrip, 40, 40, 127));
         m_amtLayout = COrvCtrlAmtKnob::Layout{m_layout, 2, 2, kRange, kAmount};
         m_amtLayout.knob.strip = &m_bigStrip;
-        ASSERT_TRUE(m_amt.Create(&m_amtLayout, 'knob', 0));
-        Place(m_amt);
+        ASSERT_TRUE(CreatePlaced(m_amt, m_amtLayout, 'knob'));
     }
     // Which arc colour dominates a pixel: 'r' range, 'a' amount, '-' transparent, '?' else.
     char ArcAt(int x, int y)

@@ -4,8 +4,6 @@
 
 namespace
 {
-const int32_t kPressed = INT32_MIN;
-
 class LedTest : public StripControlTest<COrvCtrlLed>
 {
 protected:
@@ -14,15 +12,14 @@ protected:
 
 TEST_F(LedTest, ClickReportsThePressBitWhileDownAndThePlainValueOnceOnRelease)
 {
-    ASSERT_TRUE(m_control.Create(&m_layout, 'led ', 3));
-    Place(m_control);
+    ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'led ', 3));
     for (int32_t value : {0, 1})
     {
         m_control.SetValue(value, true);
         m_listener.events.clear();
         EXPECT_TRUE(m_control.OnLButtonDown(g_pOrvMouse, 4, 4, 0));
         EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), &m_control);
-        EXPECT_EQ(m_listener.events, (Events{{"begin", 0}, {"value", value | kPressed}}));
+        EXPECT_EQ(m_listener.events, (Events{{"begin", 0}, {"value", value | kPressBit}}));
         m_listener.events.clear();
         EXPECT_TRUE(m_control.OnLButtonUp(g_pOrvMouse, 4, 4, 0));
         EXPECT_EQ(g_pOrvMouse->GetCaptureListener(), nullptr);
@@ -37,18 +34,7 @@ TEST_F(LedTest, ShowsItsValueAsTheFrameClampedToTheStrip)
     EXPECT_EQ(OrvRectWidth(m_control.GetRect()), 9);
     EXPECT_EQ(OrvRectHeight(m_control.GetRect()), 9);
     Place(m_control);
-    const struct
-    {
-        int32_t set;
-        int32_t value;
-        int frame;
-    } cases[] = {{1, 1, 1}, {0, 0, 0}, {7, 1, 1}, {-5, 0, 0}};
-    for (const auto& c : cases)
-    {
-        m_control.SetValue(c.set, true);
-        EXPECT_EQ(m_control.GetValue(), c.value) << c.set;
-        EXPECT_EQ(FrameShown(), c.frame) << c.set;
-    }
+    ExpectValuesShown({{1, 1, 1}, {0, 0, 0}, {7, 1, 1}, {-5, 0, 0}});
 }
 
 TEST_F(LedTest, PropertiesReadAndWriteTheLayoutCopyOnlyInsideTheirIndexes)
@@ -79,8 +65,7 @@ TEST_F(LedTest, AMissingStripDrawsNothing)
     COrvBmp background;
     ASSERT_TRUE(background.Create(kLayerWidth, kLayerHeight));
     FillBitmap(background, FrameColor(40));
-    ASSERT_TRUE(m_control.Create(&m_layout, 'led ', 0));
-    Place(m_control);
+    ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'led '));
     m_control.SetProperty(4, 0, nullptr);
     m_control.SetProperty(5, 0, &background);
     m_control.SetDirty(true);
@@ -94,18 +79,13 @@ TEST_F(LedTest, AMissingStripDrawsNothing)
 TEST_F(LedTest, CreationRefusesABadLayout)
 {
     COrvBmp empty;
-    const struct
-    {
-        const char* what;
-        COrvBmp* strip;
-        int32_t frames;
-    } cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no frames", &m_strip, 0},
+    const StripCase cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no frames", &m_strip, 0},
         {"negative frames", &m_strip, -2}, {"more frames than rows", &m_strip, 19}};
     ExpectBadLayoutsRefused(m_control, 'led ', m_layout, cases,
-        [](auto& l, const auto& c)
+        [](COrvCtrlLed::Layout& l, const StripCase& c)
         {
             l.strip = c.strip;
-            l.frameCount = c.frames;
+            l.frameCount = c.count;
         });
 }
 }  // namespace

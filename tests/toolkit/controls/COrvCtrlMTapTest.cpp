@@ -15,28 +15,18 @@ void Set(COrvCtrlMTap& view, int32_t type, int32_t tap, float v1, float v2 = 0.0
     view.SetData(&d, true);
 }
 
-class MTapTest : public ControlTest
+class MTapTest : public GraphControlTest<COrvCtrlMTap>
 {
 protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        const auto layout = PanelView();
-        ASSERT_TRUE(m_view.Create(&layout, 'mtap', 0));
-        ASSERT_TRUE(m_layer.AddControl(&m_view, false));
-        m_view.SetListener(&m_recorder);
-        m_view.Show(true);
+        ASSERT_NO_FATAL_FAILURE(PlaceGraph(PanelView(), 'mtap'));
         // Taps 1-3 at the far left, out of the way; tap 0 at (57, 20).
         for (int tap = 1; tap < 4; ++tap)
             Set(m_view, COrvCtrlMTap::Data::kPanLevel, tap, 0.0f, 1.0f);
     }
-    void TearDown() override
-    {
-        g_pOrvMouse->ReleaseCapture();
-        ControlTest::TearDown();
-    }
-    COrvCtrlMTap m_view;
-    GraphRecorder m_recorder;
+    COrvCtrlMTap& m_view = m_control;
 };
 
 TEST_F(MTapTest, PanAndLevelPlaceATapOnTheHalfRing)
@@ -149,16 +139,8 @@ TEST_F(MTapTest, BadLayoutsAreRefused)
         {"negative hit distance", [](COrvCtrlMTap::Layout& l) { l.hitDistance = -1.0f; }},
         {"NaN centre", [](COrvCtrlMTap::Layout& l) { l.centreX = std::nanf(""); }},
     };
-    for (const Case& c : cases)
-    {
-        COrvCtrlMTap view;
-        auto layout = PanelView();
-        c.spoil(layout);
-        EXPECT_FALSE(view.Create(&layout, 'mtap', 0)) << c.what;
-        EXPECT_FALSE(view.IsCreated()) << c.what;
-    }
     COrvCtrlMTap view;
-    EXPECT_FALSE(view.Create(nullptr, 'mtap', 0));
+    ExpectBadLayoutsRefused(view, 'mtap', PanelView(), cases, [](auto& l, const Case& c) { c.spoil(l); });
 }
 
 }  // namespace

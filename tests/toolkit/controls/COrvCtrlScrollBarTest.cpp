@@ -14,22 +14,15 @@ const uint32_t kFill = 0xFF000080u;
 DWORD g_now = 0;
 DWORD WINAPI FakeTime() { return g_now; }
 
-struct Orientation
-{
-    const char* name;
-    bool vertical;
-};
-void PrintTo(const Orientation& o, std::ostream* out) { *out << o.name; }
-
 // The program list's bar (0..120, page size 8, steps 1 and 7) with 9-pixel arrows, and its
 // transpose: both have a 60-pixel track, an 8-pixel thumb and a travel of 52.
-class ScrollBarTest : public ControlTest, public ::testing::WithParamInterface<Orientation>
+class ScrollBarTest : public OrientedControlTest
 {
 protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        const bool vertical = GetParam().vertical;
+        const bool vertical = Vertical();
         ASSERT_TRUE(vertical ? MakeIndexedStrip(m_arrows, 13, 9, 8) : MakeIndexedStrip(m_arrows, 9, 13, 8));
         m_layout = COrvCtrlScrollBar::Layout{kLeft, kTop, vertical ? 13 : 78, vertical ? 78 : 13, &m_arrows, nullptr, 0,
             0, vertical ? 1 : 0, 0, 120, 8, 1, 7, kLine, 0, kFill, 0};
@@ -43,8 +36,8 @@ protected:
         ControlTest::TearDown();
     }
     // (along, across) on the bar's axis to control coordinates.
-    int X(int along, int across = 6) const { return GetParam().vertical ? across : along; }
-    int Y(int along, int across = 6) const { return GetParam().vertical ? along : across; }
+    int X(int along, int across = 6) const { return AlongX(along, across); }
+    int Y(int along, int across = 6) const { return AlongY(along, across); }
     uint32_t Pixel(int along, int across = 6)
     {
         m_bar.Update(false, false);
@@ -90,8 +83,7 @@ TEST_P(ScrollBarTest, GeometryAndHitTestAlongTheBar)
 
 TEST_P(ScrollBarTest, APressStepsByLineOrPageWithinTheRange)
 {
-    ASSERT_TRUE(m_bar.Create(&m_layout, 'scrl', 0));
-    Place(m_bar);
+    ASSERT_TRUE(CreatePlaced(m_bar, m_layout, 'scrl'));
     const struct
     {
         int32_t value;
@@ -118,8 +110,7 @@ TEST_P(ScrollBarTest, APressStepsByLineOrPageWithinTheRange)
 
 TEST_P(ScrollBarTest, AHeldPartRepeatsAfter500msThenWheneverMoreThan16msRanOut)
 {
-    ASSERT_TRUE(m_bar.Create(&m_layout, 'scrl', 0));
-    Place(m_bar);
+    ASSERT_TRUE(CreatePlaced(m_bar, m_layout, 'scrl'));
     // Ticks longer than 16 ms: one repeat at the first tick past 500 ms, then one every tick.
     const struct
     {
@@ -163,8 +154,7 @@ TEST_P(ScrollBarTest, AHeldPartRepeatsAfter500msThenWheneverMoreThan16msRanOut)
 
 TEST_P(ScrollBarTest, ThumbDragReportsTheValueUnderTheThumbClamped)
 {
-    ASSERT_TRUE(m_bar.Create(&m_layout, 'scrl', 0));
-    Place(m_bar);
+    ASSERT_TRUE(CreatePlaced(m_bar, m_layout, 'scrl'));
     m_bar.SetValue(60, true);
     ASSERT_TRUE(m_bar.OnLButtonDown(g_pOrvMouse, X(40), Y(40), 0));
     EXPECT_EQ(m_bar.GetPressedPart(), COrvCtrlScrollBar::kPartThumb);
@@ -188,8 +178,7 @@ TEST_P(ScrollBarTest, ThumbDragReportsTheValueUnderTheThumbClamped)
 
 TEST_P(ScrollBarTest, DrawsArrowFramesForPressAndNoRangeAndTheThumb)
 {
-    ASSERT_TRUE(m_bar.Create(&m_layout, 'scrl', 0));
-    Place(m_bar);
+    ASSERT_TRUE(CreatePlaced(m_bar, m_layout, 'scrl'));
     m_bar.SetValue(60, true);
     EXPECT_EQ(FrameIndexOf(Pixel(4)), 0);
     EXPECT_EQ(FrameIndexOf(Pixel(73)), 4);
@@ -239,7 +228,5 @@ TEST_P(ScrollBarTest, CreationRefusesABadLayout)
         });
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOrientations, ScrollBarTest,
-    ::testing::Values(Orientation{"Vertical", true}, Orientation{"Horizontal", false}),
-    [](const ::testing::TestParamInfo<Orientation>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothOrientations, ScrollBarTest, ::testing::ValuesIn(kBothOrientations), OrientationName);
 }  // namespace

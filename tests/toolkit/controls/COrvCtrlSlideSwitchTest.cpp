@@ -6,20 +6,13 @@
 
 namespace
 {
-struct Orientation
-{
-    const char* name;
-    bool horizontal;
-};
-void PrintTo(const Orientation& o, std::ostream* out) { *out << o.name; }
-
-class SlideSwitchTest : public ControlTest, public ::testing::WithParamInterface<Orientation>
+class SlideSwitchTest : public OrientedControlTest
 {
 protected:
     // A switch of `positions` positions, each zone 10 pixels long along its axis and 6 across.
     std::unique_ptr<COrvCtrlSlideSwitch> Make(int positions)
     {
-        const bool horizontal = GetParam().horizontal;
+        const bool horizontal = !Vertical();
         std::unique_ptr<COrvCtrlSlideSwitch> control;
         if (horizontal)
         {
@@ -38,8 +31,8 @@ protected:
     // (along, across) in the switch's own axis to control coordinates.
     void Press(COrvCtrlSlideSwitch& c, int along) { c.OnLButtonDown(g_pOrvMouse, X(along), Y(along), 0); }
     void Move(COrvCtrlSlideSwitch& c, int along) { c.OnMouseMove(g_pOrvMouse, X(along), Y(along), 0); }
-    int X(int along) const { return GetParam().horizontal ? along : 3; }
-    int Y(int along) const { return GetParam().horizontal ? 3 : along; }
+    int X(int along) const { return AlongX(along, 3); }
+    int Y(int along) const { return AlongY(along, 3); }
     int FrameShown(COrvCtrlSlideSwitch& c, int along)
     {
         c.Update(false, false);
@@ -60,8 +53,8 @@ TEST_P(SlideSwitchTest, PicksTheZoneAlongItsAxisTheFirstZoneHighest)
     for (const auto& c : cases)
     {
         auto control = Make(c.positions);
-        EXPECT_EQ(control->GetLayout().width, GetParam().horizontal ? 10 * c.positions : 6);
-        EXPECT_EQ(control->GetLayout().height, GetParam().horizontal ? 6 : 10 * c.positions);
+        EXPECT_EQ(control->GetLayout().width, Vertical() ? 6 : 10 * c.positions);
+        EXPECT_EQ(control->GetLayout().height, Vertical() ? 10 * c.positions : 6);
         EXPECT_EQ(control->PickPosition(X(c.along), Y(c.along)), c.picked) << c.positions << " at " << c.along;
     }
 }
@@ -103,23 +96,10 @@ TEST_P(SlideSwitchTest, CreationRefusesABadLayout)
     COrvBmp empty;
     auto control = Make(2);
     control->Destroy();
-    const struct
-    {
-        const char* what;
-        COrvBmp* strip;
-        int32_t positions;
-    } cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no positions", &m_strip, 0},
+    const StripCase cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no positions", &m_strip, 0},
         {"negative positions", &m_strip, -2}, {"more positions than pixels", &m_strip, 41}};
-    EXPECT_FALSE(control->Create(nullptr, 'slsw', 0));
-    for (const auto& c : cases)
-    {
-        const COrvCtrlSlideSwitch::Layout layout{0, 0, 0, 0, c.strip, nullptr, 0, 0, c.positions, 0};
-        EXPECT_FALSE(control->Create(&layout, 'slsw', 0)) << c.what;
-        EXPECT_FALSE(control->IsCreated()) << c.what;
-    }
+    ExpectBadLayoutsRefused(*control, 'slsw', COrvCtrlSlideSwitch::Layout{}, cases, SpoilStrip);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOrientations, SlideSwitchTest,
-    ::testing::Values(Orientation{"Vertical", false}, Orientation{"Horizontal", true}),
-    [](const ::testing::TestParamInfo<Orientation>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothOrientations, SlideSwitchTest, ::testing::ValuesIn(kBothOrientations), OrientationName);
 }  // namespace

@@ -4,8 +4,6 @@
 
 namespace
 {
-const int32_t kPressed = INT32_MIN;
-
 class SwitchTest : public StripControlTest<COrvCtrlSwitch>
 {
 protected:
@@ -30,7 +28,7 @@ TEST_F(SwitchTest, PressShowsThePressedFrameAndReportsThePressBitUntilRelease)
         m_listener.events.clear();
         EXPECT_TRUE(m_control.OnLButtonDown(g_pOrvMouse, 2, 2, 0));
         EXPECT_EQ(FrameShown(), c.pressed);
-        EXPECT_EQ(m_listener.events, (Events{{"begin", 0}, {"value", c.value | kPressed}}));
+        EXPECT_EQ(m_listener.events, (Events{{"begin", 0}, {"value", c.value | kPressBit}}));
         m_listener.events.clear();
         EXPECT_TRUE(m_control.OnLButtonUp(g_pOrvMouse, 2, 2, 0));
         EXPECT_FALSE(m_control.OnLButtonUp(g_pOrvMouse, 2, 2, 0)) << "a release without the capture";
@@ -41,26 +39,13 @@ TEST_F(SwitchTest, PressShowsThePressedFrameAndReportsThePressBitUntilRelease)
 
 TEST_F(SwitchTest, AValueWithThePressBitShowsThePressedLookOfTheMinimum)
 {
-    ASSERT_TRUE(m_control.Create(&m_layout, 'swch', 0));
-    Place(m_control);
-    const struct
-    {
-        uint32_t set;
-        int32_t value;
-        int frame;
-    } cases[] = {{0x80000001u, 0, 1}, {1, 1, 2}, {0x80000000u, 0, 1}, {5, 1, 2}, {0, 0, 0}};
-    for (const auto& c : cases)
-    {
-        m_control.SetValue(int32_t(c.set), true);
-        EXPECT_EQ(m_control.GetValue(), c.value) << std::hex << c.set;
-        EXPECT_EQ(FrameShown(), c.frame) << std::hex << c.set;
-    }
+    ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'swch'));
+    ExpectValuesShown({{kPressBit | 1, 0, 1}, {1, 1, 2}, {kPressBit, 0, 1}, {5, 1, 2}, {0, 0, 0}});
 }
 
 TEST_F(SwitchTest, KeysOnlySpaceReportsAPressAndNotDuringAMouseGesture)
 {
-    ASSERT_TRUE(m_control.Create(&m_layout, 'swch', 0));
-    Place(m_control);
+    ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'swch'));
     m_control.SetValue(1, true);
     const struct
     {
@@ -69,7 +54,7 @@ TEST_F(SwitchTest, KeysOnlySpaceReportsAPressAndNotDuringAMouseGesture)
         bool dragging;
         Events reports;
     } cases[] = {
-        {"space", ' ', false, {{"value", 1 | kPressed}}},
+        {"space", ' ', false, {{"value", 1 | kPressBit}}},
         {"space while pressed with the mouse", ' ', true, {}},
         {"another character", 'a', false, {}},
         {"Enter", '\r', false, {}},
@@ -97,8 +82,7 @@ TEST_F(SwitchTest, KeysOnlySpaceReportsAPressAndNotDuringAMouseGesture)
 
 TEST_F(SwitchTest, DisabledItRefusesPressesAndDrawsFaded)
 {
-    ASSERT_TRUE(m_control.Create(&m_layout, 'swch', 0));
-    Place(m_control);
+    ASSERT_TRUE(CreatePlaced(m_control, m_layout, 'swch'));
     m_control.Disable(true);
     EXPECT_FALSE(m_control.OnLButtonDown(g_pOrvMouse, 2, 2, 0));
     EXPECT_TRUE(m_listener.events.empty());
@@ -109,19 +93,9 @@ TEST_F(SwitchTest, DisabledItRefusesPressesAndDrawsFaded)
 TEST_F(SwitchTest, CreationRefusesABadLayout)
 {
     COrvBmp empty;
-    const struct
-    {
-        const char* what;
-        COrvBmp* strip;
-        int32_t states;
-    } cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no states", &m_strip, 0},
+    const StripCase cases[] = {{"no strip", nullptr, 2}, {"empty strip", &empty, 2}, {"no states", &m_strip, 0},
         {"negative states", &m_strip, -1}, {"more frames than rows", &m_strip, 17},
         {"overflowing", &m_strip, INT32_MAX}};
-    ExpectBadLayoutsRefused(m_control, 'swch', m_layout, cases,
-        [](auto& l, const auto& c)
-        {
-            l.strip = c.strip;
-            l.count = c.states;
-        });
+    ExpectBadLayoutsRefused(m_control, 'swch', m_layout, cases, SpoilStrip);
 }
 }  // namespace

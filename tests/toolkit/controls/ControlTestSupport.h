@@ -6,12 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "tests/toolkit/drawing/DrawingTestSupport.h"
 #include "toolkit/controls/COrvControl.h"
 #include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/controls/OrvStripControls.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvMouse.h"
 #include "toolkit/window/COrvWindowLayer.h"
@@ -59,6 +61,9 @@ inline bool MakeIndexedRow(COrvBmp& strip, int frameWidth, int frameHeight, int 
             SetPixelAt(strip, x, y, FrameColor(x / frameWidth));
     return true;
 }
+
+// The bit a press-reporting control sets in the value it reports while it is held down.
+constexpr int32_t kPressBit = INT32_MIN;
 
 // Records every report of a control, in order.
 struct RecordingListener : COrvControlListener
@@ -134,12 +139,41 @@ protected:
         control.Show(true);
         control.Update(true, false);
     }
+    // Creates the control from its layout and places it; false when creation was refused or
+    // placing it failed.
+    template <class Control, class Layout>
+    bool CreatePlaced(Control& control, const Layout& layout, ControlKind tag, int32_t id = 0)
+    {
+        if (!control.Create(&layout, tag, id))
+            return false;
+        Place(control);
+        return !HasFatalFailure();
+    }
     uint32_t PixelOfLayer(int x, int y) { return PixelAt(*m_layer.GetContext()->GetBitmap(), x, y); }
 
     static constexpr int kLayerWidth = 400;
     static constexpr int kLayerHeight = 200;
     COrvWindowLayer m_layer;
     RecordingListener m_listener;
+};
+
+// A control that lies along x or stands along y: its suite runs once each way, named by the way.
+struct Orientation
+{
+    const char* name;
+    bool vertical;
+};
+inline void PrintTo(const Orientation& o, std::ostream* out) { *out << o.name; }
+inline const Orientation kBothOrientations[] = {{"Vertical", true}, {"Horizontal", false}};
+inline std::string OrientationName(const ::testing::TestParamInfo<Orientation>& info) { return info.param.name; }
+
+class OrientedControlTest : public ControlTest, public ::testing::WithParamInterface<Orientation>
+{
+protected:
+    static bool Vertical() { return GetParam().vertical; }
+    // The layer point `along` pixels down the control's axis and `across` pixels across it.
+    static int AlongX(int along, int across) { return Vertical() ? across : along; }
+    static int AlongY(int along, int across) { return Vertical() ? along : across; }
 };
 
 // No layout and each bad case's layout (the good one with spoil(layout, case) applied) are refused,
@@ -156,6 +190,19 @@ void ExpectBadLayoutsRefused(
         EXPECT_FALSE(control.Create(&layout, tag, 0)) << c.what;
         EXPECT_FALSE(control.IsCreated()) << c.what;
     }
+}
+
+// A bad strip or frame count for a control drawn from a strip; a case names itself in `what`.
+struct StripCase
+{
+    const char* what;
+    COrvBmp* strip;
+    int32_t count;
+};
+inline void SpoilStrip(OrvStripLayout& layout, const StripCase& c)
+{
+    layout.strip = c.strip;
+    layout.count = c.count;
 }
 
 // One control of class Control drawn from an indexed strip of `frames` frames of w x h, at the place
@@ -176,6 +223,22 @@ protected:
     {
         m_control.Update(false, false);
         return FrameIndexOf(PixelOfLayer(m_probeX, m_probeY));
+    }
+    // Each value set lands as `value` and shows `frame`.
+    struct ShownCase
+    {
+        int32_t set;
+        int32_t value;
+        int frame;
+    };
+    void ExpectValuesShown(std::initializer_list<ShownCase> cases)
+    {
+        for (const ShownCase& c : cases)
+        {
+            m_control.SetValue(c.set, true);
+            EXPECT_EQ(m_control.GetValue(), c.value) << std::hex << "set 0x" << c.set;
+            EXPECT_EQ(FrameShown(), c.frame) << std::hex << "set 0x" << c.set;
+        }
     }
 
     COrvBmp m_strip;

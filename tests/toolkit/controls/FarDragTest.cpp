@@ -168,43 +168,43 @@ public:
 
 TEST_F(FarDragTest, EveryDragAxisEndsAtTheEndOfItsRangeHoweverFarThePointerGoes)
 {
+    // Each axis is dragged far towards the top of its range and, where it has a way back, far
+    // towards the bottom: every report stays inside and the last one sits on that end.
     struct Case
     {
         const char* what;
         Run run;
-        int dx, dy, axis;
-        float low, high;  // the range of the axis
-        float end;        // where the last report must sit
+        int dx, dy, axis;  // the drag towards the top of the range
+        float low, high;   // the range of the axis
+        const char* towardsHigh;
+        const char* towardsLow;  // nullptr: the axis is only dragged towards the top
     };
     const Case cases[] = {
-        {"knob up", &FarDragTest::KnobDrag, 0, -kKnobFar, 0, 0, 1000, 1000},
-        {"knob down", &FarDragTest::KnobDrag, 0, kKnobFar, 0, 0, 1000, 0},
-        {"fader right", &FarDragTest::FaderDrag, kKnobFar, 0, 0, 0, 16383, 16383},
-        {"fader left", &FarDragTest::FaderDrag, -kKnobFar, 0, 0, 0, 16383, 0},
-        {"scroll bar down", &FarDragTest::ScrollBarDrag, 0, kGraphFar, 0, 0, 120, 120},
-        {"scroll bar up", &FarDragTest::ScrollBarDrag, 0, -kGraphFar, 0, 0, 120, 0},
-        {"4 Band EQ graph right", &FarDragTest::FourBandGraphDrag, kGraphFar, 0, 0, 20, 20000.1f, 20000.1f},
-        {"4 Band EQ graph left", &FarDragTest::FourBandGraphDrag, -kGraphFar, 0, 0, 20, 20000.1f, 20},
-        {"4 Band EQ graph up", &FarDragTest::FourBandGraphDrag, 0, -kGraphFar, 1, -18, 18, 18},
-        {"4 Band EQ graph down", &FarDragTest::FourBandGraphDrag, 0, kGraphFar, 1, -18, 18, -18},
-        {"4 Band EQ graph Q right", &FarDragTest::FourBandGraphDrag, kGraphFar, 0, 2, 0.5f, 10, 10},
-        {"4 Band EQ graph Q left", &FarDragTest::FourBandGraphDrag, -kGraphFar, 0, 2, 0.5f, 10, 0.5f},
-        {"OverDrive graph right", &FarDragTest::OverDriveGraphDrag, kGraphFar, 0, 0, 20, 20000.1f, 20000.1f},
-        {"OverDrive graph left", &FarDragTest::OverDriveGraphDrag, -kGraphFar, 0, 0, 20, 20000.1f, 20},
-        {"OverDrive graph up", &FarDragTest::OverDriveGraphDrag, 0, -kGraphFar, 1, -18, 18, 18},
-        {"OverDrive graph down", &FarDragTest::OverDriveGraphDrag, 0, kGraphFar, 1, -18, 18, -18},
-        {"tap view right", &FarDragTest::TapDrag, kGraphFar, 0, 0, 0, 1, 1},
-        {"tap view left", &FarDragTest::TapDrag, -kGraphFar, 0, 0, 0, 1, 0},
-        {"tap view up", &FarDragTest::TapDrag, 0, -kGraphFar, 1, 0, 1, 1},
+        {"knob", &FarDragTest::KnobDrag, 0, -kKnobFar, 0, 0, 1000, "up", "down"},
+        {"fader", &FarDragTest::FaderDrag, kKnobFar, 0, 0, 0, 16383, "right", "left"},
+        {"scroll bar", &FarDragTest::ScrollBarDrag, 0, kGraphFar, 0, 0, 120, "down", "up"},
+        {"4 Band EQ graph", &FarDragTest::FourBandGraphDrag, kGraphFar, 0, 0, 20, 20000.1f, "right", "left"},
+        {"4 Band EQ graph", &FarDragTest::FourBandGraphDrag, 0, -kGraphFar, 1, -18, 18, "up", "down"},
+        {"4 Band EQ graph Q", &FarDragTest::FourBandGraphDrag, kGraphFar, 0, 2, 0.5f, 10, "right", "left"},
+        {"OverDrive graph", &FarDragTest::OverDriveGraphDrag, kGraphFar, 0, 0, 20, 20000.1f, "right", "left"},
+        {"OverDrive graph", &FarDragTest::OverDriveGraphDrag, 0, -kGraphFar, 1, -18, 18, "up", "down"},
+        {"tap view", &FarDragTest::TapDrag, kGraphFar, 0, 0, 0, 1, "right", "left"},
+        {"tap view", &FarDragTest::TapDrag, 0, -kGraphFar, 1, 0, 1, "up", nullptr},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.what);
-        const Drag drag = (this->*c.run)(c.dx, c.dy, c.axis);
-        ASSERT_FALSE(drag.reports.empty());
-        for (float report : drag.reports)
-            EXPECT_TRUE(report >= c.low && report <= c.high) << report;
-        EXPECT_FLOAT_EQ(drag.reports.back(), c.end);
+        for (int sign : {1, -1})
+        {
+            const char* way = sign > 0 ? c.towardsHigh : c.towardsLow;
+            if (way == nullptr)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + " " + way);
+            const Drag drag = (this->*c.run)(sign * c.dx, sign * c.dy, c.axis);
+            ASSERT_FALSE(drag.reports.empty());
+            for (float report : drag.reports)
+                EXPECT_TRUE(report >= c.low && report <= c.high) << report;
+            EXPECT_FLOAT_EQ(drag.reports.back(), sign > 0 ? c.high : c.low);
+        }
     }
 }
 }  // namespace

@@ -18,6 +18,28 @@ struct GraphRecorder : RecordingListener
     }
 };
 
+// A graph control of class Control on the layer, reporting to a GraphRecorder. The mouse is let go
+// after each test, so a drag a failed check left open does not reach the next one.
+template <class Control>
+class GraphControlTest : public ControlTest
+{
+protected:
+    void PlaceGraph(const typename Control::Layout& layout, ControlKind tag)
+    {
+        ASSERT_TRUE(m_control.Create(&layout, tag, 0));
+        ASSERT_TRUE(m_layer.AddControl(&m_control, false));
+        m_control.SetListener(&m_recorder);
+        m_control.Show(true);
+    }
+    void TearDown() override
+    {
+        g_pOrvMouse->ReleaseCapture();
+        ControlTest::TearDown();
+    }
+    Control m_control;
+    GraphRecorder m_recorder;
+};
+
 // The 4 Band EQ panel's graph.
 inline COrvCtrlEqGraph::Layout PanelGraph()
 {
