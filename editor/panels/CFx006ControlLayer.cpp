@@ -77,68 +77,22 @@ void CFx006ControlLayer::RefreshOwnState() { SendCurve(); }
 
 void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
-    const float shown = FxShownValue(value);
-    COrvControl* control = nullptr;
-    int32_t position = 0;
-    switch (index)
-    {
-    case 20:
-    case 22:
+    CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
+    // The rings follow the caller.
+    if (index == P::kSweepRange || index == ZModSourceParam(kSweepSlot) || index == ZModValueParam(kSweepSlot))
         UpdateSweepRing(redraw);
-        return;
-    case 24:
-    case 25:
-    case 26:
-        UpdateZModRing(GetAmtKnob(0), P::kOutputLevel, ZModSourceParam(kOutputSlot), ZModAmountParam(kOutputSlot),
-            ZModValueParam(kOutputSlot), redraw);
-        return;
-    case P::kWah:
-    case P::kCabinet:
-        control = GetLed(index == P::kWah ? 0 : 1);
-        position = IsSwitchOn(shown) ? 1 : 0;
-        break;
-    case P::kSweepRange:
-        control = GetAmtKnob(1);
-        position = KnobOfSweep(shown);
-        break;
-    case P::kDriveMode:
-        // Hi-Gain (on) is the lower position 0, Overdrive the upper position 1.
-        control = GetDriveModeSwitch();
-        position = IsSwitchOn(shown) ? 0 : 1;
-        break;
-    case P::kPreLowCut:
-    case P::kDrive:
-    case P::kDirectMix:
-    {
-        const int i = index == P::kPreLowCut ? 0 : (index == P::kDrive ? 1 : 2);
-        control = GetKnob(i);
-        position = ValueToStep(shown, control->GetMax() + 1, 0);
-        break;
-    }
-    case P::kOutputLevel:
-        control = GetAmtKnob(0);
-        position = ValueToStep(shown, kAmtKnobMax + 1, 0);
-        break;
-    case P::kWahMode:
-        return;
-    default:
-        // The common controls', and a band's value moves its handle and the curve.
-        CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
-        return;
-    }
-    // The panel's own controls redraw whatever the caller asked; the rings follow the caller.
-    if (control != nullptr)
-    {
-        control->SetValue(position, true);
-        control->Update(false, false);
-    }
-    if (index == P::kSweepRange)
-        UpdateSweepRing(redraw);
-    else if (index == P::kOutputLevel)
+    else if (index == P::kOutputLevel || index == ZModSourceParam(kOutputSlot) ||
+        index == ZModAmountParam(kOutputSlot) || index == ZModValueParam(kOutputSlot))
         UpdateZModRing(GetAmtKnob(0), P::kOutputLevel, ZModSourceParam(kOutputSlot), ZModAmountParam(kOutputSlot),
             ZModValueParam(kOutputSlot), redraw);
 }
 
+int32_t CFx006ControlLayer::PositionOf(COrvControl& control, int32_t param, float shown) const
+{
+    if (control.m_nTag == Tag("akno") && control.m_nIndex == 1)
+        return KnobOfSweep(shown);
+    return CFxGraphControlLayer::PositionOf(control, param, shown);
+}
 void CFx006ControlLayer::UpdateSweepRing(bool redraw)
 {
     CR4417FxCtrlAmtKnob* knob = GetAmtKnob(1);

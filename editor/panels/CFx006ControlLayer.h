@@ -37,8 +37,9 @@ public:
 private:
     // A drag of a band other than the last one dragged refreshes the panel.
     void OnHandlePicked(int32_t band, const GraphChange* drag, bool moved) override;
-    // The sweep knob sets the lower half of its parameter.
+    // The sweep knob sets and shows the lower half of its parameter.
     float PositionValue(COrvControl& knob, int32_t param, int32_t position) const override;
+    int32_t PositionOf(COrvControl& control, int32_t param, float shown) const override;
     void RefreshOwnState() override;
     // The display coefficients of the three bands into the graph.
     void SendCurve() override;

@@ -33,12 +33,6 @@ constexpr uint32_t kGraphColours[kNumLooks][5] = {
     {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF73CAA2u, 0xFF000000u},
 };
 
-enum Role : int32_t
-{
-    kRoleFreq = 0,
-    kRoleQ = 1,
-    kRoleGain = 2
-};
 const EffectParamDesc& Row(int32_t param) { return CFx007Dsp::kTable.rows[param - kFirstEffectParam]; }
 
 // A band's handle drags its frequency and gain, its width its Q.
@@ -109,45 +103,24 @@ void CFx007ControlLayer::RefreshOwnState()
 
 void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
-    if (index < kFirstEffectParam)
-    {
-        CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
+    CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
+    // A band's type changes the curve.
+    if (index != CFx007Dsp::kBand1Type && index != CFx007Dsp::kBand4Type)
         return;
-    }
-    if (index > CFx007Dsp::kBand4Gain)
-        return;
-    const float shown = FxShownValue(value);
-    COrvControl* control = nullptr;
-    if (index == CFx007Dsp::kTrim)
-    {
-        if ((control = GetKnob(0)) != nullptr)
-            control->SetValue(ValueToStep(shown, kKnobMax[0] + 1, 0), true);
-    }
-    else if (index == CFx007Dsp::kBand1Type || index == CFx007Dsp::kBand4Type)
-    {
-        if (m_nSelectedBand == (index == CFx007Dsp::kBand1Type ? 0 : 3) && (control = GetTypeSwitch()) != nullptr)
-            control->SetValue(IsSwitchOn(shown) ? 0 : 1, true);
-        SendCurve();
-    }
-    else
-    {
-        const int32_t band = (index - CFx007Dsp::kBand1Freq) / CFx007Dsp::kBandStride;
-        const Role role = Role((index - CFx007Dsp::kBand1Freq) % CFx007Dsp::kBandStride);
-        if (band == m_nSelectedBand && (control = GetKnob(1 + role)) != nullptr)
-            control->SetValue(role == kRoleFreq ? KnobOfFreq(FxPhysical(Row(index), shown))
-                                                : ValueToStep(shown, kKnobMax[1 + role] + 1, 0),
-                true);
-    }
-    // The panel's own parameters redraw whatever the caller asked.
-    if (control != nullptr)
-        control->Update(false, false);
-    // A band's value moves its handle and the curve; a type, the curve.
-    if (index >= CFx007Dsp::kBand1Freq)
-        CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
-    else if (GetGraph() != nullptr)
+    SendCurve();
+    if (GetGraph() != nullptr)
         GetGraph()->Update(false, false);
 }
 
+int32_t CFx007ControlLayer::PositionOf(COrvControl& control, int32_t param, float shown) const
+{
+    // Bands 2 and 3 are peaking only: the switch stays disabled at peaking for them.
+    if (control.m_nTag == Tag("slsw") && m_nSelectedBand != 0 && m_nSelectedBand != 3)
+        return -1;
+    if (control.m_nTag == Tag("knob") && control.m_nIndex == 1)
+        return KnobOfFreq(FxPhysical(Row(param), shown));
+    return CFxGraphControlLayer::PositionOf(control, param, shown);
+}
 void CFx007ControlLayer::SendCurve()
 {
     const CR4417FxDsp* dsp = RunningDsp();

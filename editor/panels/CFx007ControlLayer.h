@@ -37,6 +37,7 @@ private:
     void OnHandlePicked(int32_t band, const GraphChange* drag, bool moved) override;
     // The Freq knob follows the band frequency's log taper.
     float PositionValue(COrvControl& knob, int32_t param, int32_t position) const override;
+    int32_t PositionOf(COrvControl& control, int32_t param, float shown) const override;
     int32_t SelectedParam(const nuvq::skins::ControlRow& row) const override;
     void RefreshOwnState() override;
     // The display coefficients of the four bands into the graph.

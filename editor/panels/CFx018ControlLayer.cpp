@@ -16,19 +16,14 @@ namespace
 
 using P = CFx018Dsp;
 
-// Knob i moves the tap parameter kTapOffset[i] + 4 x tap (knob 4: the LFO rate).
-constexpr int32_t kKnobMax[CFx018ControlLayer::kNumKnobs] = {1500, 1400, 1200, 1500, 1000};
-constexpr int32_t kTapOffset[4] = {
-    P::kTap1Depth - P::kTap1DelayTime, 0, P::kTap1Pan - P::kTap1DelayTime, P::kTap1Level - P::kTap1DelayTime};
-constexpr int32_t kFeedbackMax = 1000;
 constexpr ControlStyle kLedStyle{0, -1, 3, 3, -2, -2, 1, 0};
 constexpr FxOwnControl kControls[] = {
-    FxKnob(0, kKnobMax[0]),
-    FxKnob(1, kKnobMax[1]),
-    FxKnob(2, kKnobMax[2]),
-    FxKnob(3, kKnobMax[3]),
-    FxKnob(4, kKnobMax[4]),
-    FxAmountKnob(0, 244, kFxAmtKnobStyle, kFeedbackMax),
+    FxKnob(0, 1500),  // the selected tap's depth, delay time, pan and level
+    FxKnob(1, 1400),
+    FxKnob(2, 1200),
+    FxKnob(3, 1500),
+    FxKnob(4, 1000),       // the LFO rate
+    FxAmountKnob(0, 244),  // tap 1 feedback
     FxLed(0, kLedStyle),
     FxLed(1, kLedStyle),
     FxLed(2, kLedStyle),
@@ -38,8 +33,6 @@ constexpr int kFeedbackSlot = 0;
 // The tap view's selected and marker pens: per look.
 constexpr uint32_t kViewPens[kNumLooks][2] = {
     {0xFFAFEDFCu, 0x80AFEDFCu}, {0xFF000000u, 0x80000000u}, {0xFF000000u, 0x80000000u}};
-
-int32_t TapParam(int32_t tap, int32_t offset) { return P::kTap1DelayTime + P::kTapRows * tap + offset; }
 
 // The view's angle is a tap's pan, its distance from the centre the tap's delay time; a drag
 // moves both.
@@ -75,54 +68,12 @@ void CFx018ControlLayer::RefreshOwnState() { SelectTap(m_nSelectedTap, true); }
 
 void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
-    const float shown = FxShownValue(value);
-    if (index == ZModSourceParam(kFeedbackSlot) || index == ZModAmountParam(kFeedbackSlot) ||
+    CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
+    // The ring follows the caller.
+    if (index == P::kFeedback || index == ZModSourceParam(kFeedbackSlot) || index == ZModAmountParam(kFeedbackSlot) ||
         index == ZModValueParam(kFeedbackSlot))
-    {
-        UpdateFeedbackRing(redraw);
-        return;
-    }
-    COrvControl* control = nullptr;
-    int32_t position = 0;
-    if (index == P::kLfoFreq)
-    {
-        control = GetKnob(4);
-        position = ValueToStep(shown, kKnobMax[4] + 1, 0);
-    }
-    else if (index == P::kFeedback)
-    {
-        control = GetFeedbackKnob();
-        position = ValueToStep(shown, kFeedbackMax + 1, 0);
-    }
-    else if (index >= P::kTap1DelayTime && index <= P::kTap4Pan)
-    {
-        const int32_t tap = (index - P::kTap1DelayTime) / P::kTapRows;
-        const int32_t offset = (index - P::kTap1DelayTime) % P::kTapRows;
-        int knob = 0;
-        while (knob < 4 && kTapOffset[knob] != offset)
-            ++knob;
-        if (tap == m_nSelectedTap)
-        {
-            control = GetKnob(knob);
-            position = ValueToStep(shown, kKnobMax[knob] + 1, 0);
-        }
-        // The view shows every tap.
-        CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
-    }
-    else
-    {
-        CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
-        return;
-    }
-    if (control != nullptr)
-    {
-        control->SetValue(position, true);
-        control->Update(false, false);
-    }
-    if (index == P::kFeedback)
         UpdateFeedbackRing(redraw);
 }
-
 void CFx018ControlLayer::UpdateFeedbackRing(bool redraw)
 {
     UpdateZModRing(GetFeedbackKnob(), P::kFeedback, ZModSourceParam(kFeedbackSlot), ZModAmountParam(kFeedbackSlot),
@@ -155,8 +106,8 @@ void CFx018ControlLayer::ShowTapHelp(int32_t tap)
         ShowParamHelp(-1);
         return;
     }
-    const int32_t delay = TapParam(tap, 0);
-    const int32_t pan = TapParam(tap, kTapOffset[2]);
+    const int32_t delay = kTaps[tap].second.param;
+    const int32_t pan = kTaps[tap].first.param;
     char delayText[kDspTextSize] = {}, delayUnit[kDspTextSize] = {}, panText[kDspTextSize] = {};
     m_pEffect->getParameterDisplay(delay, delayText);
     m_pEffect->getParameterLabel(delay, delayUnit);

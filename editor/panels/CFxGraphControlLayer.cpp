@@ -99,13 +99,38 @@ bool CFxGraphControlLayer::ShowInGraph(int32_t param, float shown)
 void CFxGraphControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     CR4417FxControlLayer::OnParameterChanged(index, value, redraw);
-    if (!ShowInGraph(index, FxShownValue(value)))
+    const float shown = FxShownValue(value);
+    for (int32_t r = 0; r < m_nRowCount; ++r)
+    {
+        const ControlRow& row = m_pRows[r];
+        COrvControl* control = row.IsControl() && row.param >= 0 ? OwnControl(row.kind, row.index) : nullptr;
+        const int32_t position =
+            control != nullptr && SelectedParam(row) == index ? PositionOf(*control, index, shown) : -1;
+        if (position < 0)
+            continue;
+        // The panel's own controls redraw whatever the caller asked.
+        control->SetValue(position, true);
+        control->Update(false, false);
+    }
+    if (!ShowInGraph(index, shown))
         return;
     SendCurve();
     if (GetGraphControl() != nullptr)
         GetGraphControl()->Update(false, false);
 }
 
+int32_t CFxGraphControlLayer::PositionOf(COrvControl& control, int32_t, float shown) const
+{
+    const ControlKind kind = control.m_nTag;
+    if (kind == Tag("knob") || kind == Tag("akno"))
+        return ValueToStep(shown, control.GetMax() + 1, 0);
+    if (kind == Tag("led "))
+        return IsSwitchOn(shown) ? 1 : 0;
+    // The switches' on is their lower position 0.
+    if (kind == Tag("slsw"))
+        return IsSwitchOn(shown) ? 0 : 1;
+    return -1;
+}
 void CFxGraphControlLayer::OnSampleRateChanged(float)
 {
     COrvCtrlGraph* graph = GetGraphControl();

@@ -69,7 +69,8 @@ public:
     // The parameter of a control: its row's (for the band or tap selected, where the row follows
     // a selection); the common controls' otherwise.
     int32_t GetControlParam(ControlKind kind, int32_t index) override;
-    // A handle's parameter moves its handle (and the EQ's curve).
+    // A parameter moves the own controls that show it now and, where a handle shows it, the
+    // handle (and the EQ's curve).
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     // An EQ graph draws at the effect's rate, read from the plug-in.
     void OnSampleRateChanged(float rate) override;
@@ -122,6 +123,9 @@ protected:
     virtual void ShowHandleHelp(int32_t handle, ModifierKeys modifiers);
     // The value of `param` a knob at `position` sets: evenly spread over its positions.
     virtual float PositionValue(COrvControl& knob, int32_t param, int32_t position) const;
+    // The position an own control shows for its parameter's value, or -1 to leave it: evenly
+    // spread over a knob's positions, an LED lit while on, a slide switch at 0 while on.
+    virtual int32_t PositionOf(COrvControl& control, int32_t param, float shown) const;
     // The EQ's curve anew from the effect's coefficients; nothing on a graph without one.
     virtual void SendCurve() {}
     // The effect's engine while this panel's effect runs, else null: the state block's effect
