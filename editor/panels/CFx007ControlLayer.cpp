@@ -12,7 +12,6 @@ using namespace nuvq::skins;
 namespace
 {
 
-constexpr int32_t kPressBit = INT32_MIN;
 constexpr int32_t kKnobMax[CFx007ControlLayer::kNumKnobs] = {1200, 1000, 1000, 1800};
 constexpr ControlStyle kLedStyle{0, -1, 0, 0, 0, 0, 0, 0};
 constexpr FxOwnControl kControls[] = {

@@ -1,10 +1,12 @@
 #pragma once
 // A panel built around a graph its drags edit (the EQ graph, the multitap view) besides its
-// knobs, LEDs and slide switches: the controls it adds to the base's are ticked, redrawn, given
-// the focus on click and destroyed together; Ctrl+click reverts them; a graph drag's parameters
-// get one beginEdit / endEdit bracket each, closed when the graph is released or the panel goes.
-// Which parameters a graph handle shows and drags is the panel's handle rows: a drag writes
-// them, a change of one of them moves its handle, and LEDs without a parameter pick a handle.
+// knobs, LEDs and slide switches. The controls it adds to the base's are built from its layout
+// rows by the panels' factory, set and show the parameter of their row, and are ticked, redrawn,
+// given the focus on click and destroyed together; Ctrl+click reverts them. Which parameters a
+// graph handle shows and drags is the panel's handle rows: a drag writes them, with one
+// beginEdit / endEdit bracket each, closed when the graph is released or the panel goes; a
+// change of one of them moves its handle; an LED without a parameter picks a handle. The panel
+// adds what no row says: curves of its own, rings, the EQ's curve and the selection.
 //
 // Threads as CR4417FxControlLayer.
 #include <cstdint>
@@ -149,9 +151,6 @@ protected:
     COrvControl* OwnControl(ControlKind kind, int32_t index) const { return m_own.Find(kind, index); }
     static constexpr ControlKind Tag(const char (&kind)[5]) { return nuvq::skins::Tag(kind); }
 
-    CFxOwnControls m_own;
-    CFxGestureEdits m_graphEdits;
-
 private:
     // The handle's value of `param` to the graph; false when no handle shows it.
     bool ShowInGraph(int32_t param, float shown);
@@ -160,4 +159,6 @@ private:
     const nuvq::skins::ControlRow* m_pRows;
     int32_t m_nRowCount;
     const FxGraphBinding& m_binding;
+    CFxOwnControls m_own;
+    CFxGestureEdits m_graphEdits;
 };
