@@ -93,6 +93,7 @@ int32_t CFx006ControlLayer::PositionOf(COrvControl& control, int32_t param, floa
         return KnobOfSweep(shown);
     return CFxGraphControlLayer::PositionOf(control, param, shown);
 }
+
 void CFx006ControlLayer::UpdateSweepRing(bool redraw)
 {
     CR4417FxCtrlAmtKnob* knob = GetAmtKnob(1);

@@ -120,6 +120,7 @@ int32_t CFx007ControlLayer::PositionOf(COrvControl& control, int32_t param, floa
         return KnobOfFreq(FxPhysical(Row(param), shown));
     return CFxGraphControlLayer::PositionOf(control, param, shown);
 }
+
 void CFx007ControlLayer::SendCurve()
 {
     const CR4417FxDsp* dsp = RunningDsp();

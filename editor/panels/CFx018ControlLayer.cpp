@@ -74,6 +74,7 @@ void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool red
         index == ZModValueParam(kFeedbackSlot))
         UpdateFeedbackRing(redraw);
 }
+
 void CFx018ControlLayer::UpdateFeedbackRing(bool redraw)
 {
     UpdateZModRing(GetFeedbackKnob(), P::kFeedback, ZModSourceParam(kFeedbackSlot), ZModAmountParam(kFeedbackSlot),

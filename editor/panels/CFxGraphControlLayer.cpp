@@ -131,6 +131,7 @@ int32_t CFxGraphControlLayer::PositionOf(COrvControl& control, int32_t, float sh
         return IsSwitchOn(shown) ? 0 : 1;
     return -1;
 }
+
 void CFxGraphControlLayer::OnSampleRateChanged(float)
 {
     COrvCtrlGraph* graph = GetGraphControl();
