@@ -13,11 +13,17 @@ namespace
 
 using P = CFx006Dsp;
 
-constexpr int32_t kKnobMax[CFx006ControlLayer::kNumKnobs] = {1800, 990, 1000};
 constexpr int32_t kAmtKnobMax = 1000;
-constexpr ControlStyle kSwitchStyle{1, -1, 3, 3, -2, -1, 1, 1};
-constexpr ControlStyle kLedStyles[CFx006ControlLayer::kNumLeds] = {
-    {1, -1, 3, 3, -2, -2, 1, 0}, {1, -1, 4, 3, -1, -4, -1, 2}};
+constexpr FxOwnControl kControls[] = {
+    FxKnob(0, 1800),
+    FxKnob(1, 990),
+    FxKnob(2, 1000),
+    FxAmountKnob(0, 176),
+    FxAmountKnob(1, 80),
+    {Tag("slsw"), 0, FxCurve::kFromRow, 0, 0, 0, {1, -1, 3, 3, -2, -1, 1, 1}},
+    FxLed(0, {1, -1, 3, 3, -2, -2, 1, 0}),
+    FxLed(1, {1, -1, 4, 3, -1, -4, -1, 2}),
+};
 // Curve, selected fill, selected pen, handle fill, handle pen: per look.
 constexpr uint32_t kGraphColours[kNumLooks][5] = {
     {0xFF7FFFFFu, 0xFF0000FFu, 0xFF7FFFFFu, 0xFF0000FFu, 0xFF7FFFFFu},
@@ -25,16 +31,23 @@ constexpr uint32_t kGraphColours[kNumLooks][5] = {
     {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF73CAA2u, 0xFF000000u},
 };
 
-// Frequency, Q (none for the low shelf) and gain parameters of each band.
-constexpr int32_t kBandParams[CFx006ControlLayer::kNumBands][3] = {{P::kLowCutoff, -1, P::kLowGain},
-    {P::kMid1Cutoff, P::kMid1Q, P::kMid1Gain}, {P::kMid2Cutoff, P::kMid2Q, P::kMid2Gain}};
+// A band's handle drags its frequency and gain, its width its Q (none for the low shelf).
+constexpr FxGraphHandle Band(int32_t freq, int32_t q, int32_t gain)
+{
+    return {{freq, COrvCtrlEqGraph::Data::kFrequency, FxGraphUnit::kPhysical},
+        {gain, COrvCtrlEqGraph::Data::kGain, FxGraphUnit::kPhysical}, {q, COrvCtrlEqGraph::Data::kQ, FxGraphUnit::kQ}};
+}
+constexpr FxGraphHandle kBands[CFx006ControlLayer::kNumBands] = {
+    Band(P::kLowCutoff, -1, P::kLowGain),
+    Band(P::kMid1Cutoff, P::kMid1Q, P::kMid1Gain),
+    Band(P::kMid2Cutoff, P::kMid2Q, P::kMid2Gain),
+};
+constexpr FxGraphBinding kBinding = MakeGraphBinding(P::kTable, kBands);
 // The Output Level knob's ring is ZMod slot 2's, the sweep knob's slot 1's.
 constexpr int kOutputSlot = 2;
 constexpr int kSweepSlot = 1;
 // Sources 0 (Off) .. 12: the sweep is still when slot 1 has none.
 constexpr int32_t kZModSourceSteps = 13;
-
-const EffectParamDesc& Row(int32_t param) { return P::kTable.rows[param - kFirstEffectParam]; }
 
 // The sweep knob shows the ranges 0 (position 0) to -10 (its end), the lower half of the
 // parameter; positive ranges show as 0.
@@ -47,135 +60,43 @@ int32_t KnobOfSweep(float value)
 }  // namespace
 
 CFx006ControlLayer::CFx006ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx006BackMainLeft, kFx006Rows)
+    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx006BackMainLeft, kFx006Rows, kBinding)
 {
-}
-
-CFx006ControlLayer::~CFx006ControlLayer()
-{
-    if (IsCreated())
-        Destroy();
 }
 
 bool CFx006ControlLayer::OnCreate()
 {
-    if (!CFxGraphControlLayer::OnCreate())
+    if (!CFxGraphControlLayer::OnCreate() || !PlaceOwnControls(kControls, kGraphColours[LookOfSkin(GetBackground())]))
         return false;
-    const int32_t look = LookOfSkin(GetBackground());
-    if (!PlaceKnobs(kFx006Rows, m_pKnobs, kKnobMax, kFxKnobStyle))
-        return false;
-    FxControlTraits amount;
-    amount.max = kAmtKnobMax;
-    amount.style = &kFxAmtKnobStyle;
-    amount.rangeArc = kFxAmountRangeArc[look];
-    amount.amountArc = kFxAmountAmountArc[look];
-    for (int i = 0; i < kNumAmtKnobs; ++i)
-        if (!FxPlaceControl(*this, m_own, m_pAmtKnobs[i], FxRowOf(kFx006Rows, Tag("akno"), i), amount))
-            return false;
-    FxControlTraits drive;
-    drive.style = &kSwitchStyle;
-    if (!FxPlaceControl(*this, m_own, m_pDriveMode, FxRowOf(kFx006Rows, Tag("slsw"), 0), drive))
-        return false;
-    for (int i = 0; i < kNumLeds; ++i)
-    {
-        FxControlTraits led;
-        led.style = &kLedStyles[i];
-        if (!FxPlaceControl(*this, m_own, m_pLeds[i], FxRowOf(kFx006Rows, Tag("led "), i), led))
-            return false;
-    }
-    FxControlTraits graph;
-    graph.colours = kGraphColours[look];
-    if (!FxPlaceControl(*this, m_own, m_pGraph, FxRowOf(kFx006Rows, Tag("eqgr"), 0), graph))
-        return false;
-    FxGraphSampleRate(m_pGraph.get(), m_pEffect);
+    FxGraphSampleRate(GetGraph(), m_pEffect);
     m_nLastGraphBand = 0;
     return true;
 }
 
-void CFx006ControlLayer::FreeOwnControls() { FxFreeAll(m_pGraph, m_pLeds, m_pDriveMode, m_pAmtKnobs, m_pKnobs); }
-
-void CFx006ControlLayer::RefreshOwnState() { SendCoefsToGraph(); }
+void CFx006ControlLayer::RefreshOwnState() { SendCurve(); }
 
 void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
-    const float shown = FxShownValue(value);
-    COrvControl* control = nullptr;
-    int32_t position = 0;
-    switch (index)
-    {
-    case 20:
-    case 22:
+    CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
+    // The rings follow the caller.
+    if (index == P::kSweepRange || index == ZModSourceParam(kSweepSlot) || index == ZModValueParam(kSweepSlot))
         UpdateSweepRing(redraw);
-        return;
-    case 24:
-    case 25:
-    case 26:
-        UpdateZModRing(m_pAmtKnobs[0].get(), P::kOutputLevel, ZModSourceParam(kOutputSlot),
-            ZModAmountParam(kOutputSlot), ZModValueParam(kOutputSlot), redraw);
-        return;
-    case P::kWah:
-    case P::kCabinet:
-        control = m_pLeds[index == P::kWah ? 0 : 1].get();
-        position = IsSwitchOn(shown) ? 1 : 0;
-        break;
-    case P::kSweepRange:
-        control = m_pAmtKnobs[1].get();
-        position = KnobOfSweep(shown);
-        break;
-    case P::kDriveMode:
-        // Hi-Gain (on) is the lower position 0, Overdrive the upper position 1.
-        control = m_pDriveMode.get();
-        position = IsSwitchOn(shown) ? 0 : 1;
-        break;
-    case P::kPreLowCut:
-    case P::kDrive:
-    case P::kDirectMix:
-    {
-        const int i = index == P::kPreLowCut ? 0 : (index == P::kDrive ? 1 : 2);
-        control = m_pKnobs[i].get();
-        position = ValueToStep(shown, kKnobMax[i] + 1, 0);
-        break;
-    }
-    case P::kOutputLevel:
-        control = m_pAmtKnobs[0].get();
-        position = ValueToStep(shown, kAmtKnobMax + 1, 0);
-        break;
-    case P::kWahMode:
-        return;
-    default:
-        for (int band = 0; band < kNumBands; ++band)
-            for (int role = 0; role < 3; ++role)
-                if (kBandParams[band][role] == index)
-                {
-                    static constexpr int32_t kGraphType[] = {
-                        COrvCtrlEqGraph::Data::kFrequency, COrvCtrlEqGraph::Data::kQ, COrvCtrlEqGraph::Data::kGain};
-                    FxGraphValue(m_pGraph.get(), kGraphType[role], band,
-                        role == 1 ? shown : FxPhysical(Row(index), shown), true);
-                    SendCoefsToGraph();
-                    if (m_pGraph)
-                        m_pGraph->Update(false, false);
-                    return;
-                }
-        if (index < kFirstEffectParam)
-            CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
-        return;
-    }
-    // The panel's own controls redraw whatever the caller asked; the rings follow the caller.
-    if (control != nullptr)
-    {
-        control->SetValue(position, true);
-        control->Update(false, false);
-    }
-    if (index == P::kSweepRange)
-        UpdateSweepRing(redraw);
-    else if (index == P::kOutputLevel)
-        UpdateZModRing(m_pAmtKnobs[0].get(), P::kOutputLevel, ZModSourceParam(kOutputSlot),
-            ZModAmountParam(kOutputSlot), ZModValueParam(kOutputSlot), redraw);
+    else if (index == P::kOutputLevel || index == ZModSourceParam(kOutputSlot) ||
+        index == ZModAmountParam(kOutputSlot) || index == ZModValueParam(kOutputSlot))
+        UpdateZModRing(GetAmtKnob(0), P::kOutputLevel, ZModSourceParam(kOutputSlot), ZModAmountParam(kOutputSlot),
+            ZModValueParam(kOutputSlot), redraw);
+}
+
+int32_t CFx006ControlLayer::PositionOf(COrvControl& control, int32_t param, float shown) const
+{
+    if (control.m_nTag == Tag("akno") && control.m_nIndex == 1)
+        return KnobOfSweep(shown);
+    return CFxGraphControlLayer::PositionOf(control, param, shown);
 }
 
 void CFx006ControlLayer::UpdateSweepRing(bool redraw)
 {
-    CR4417FxCtrlAmtKnob* knob = m_pAmtKnobs[1].get();
+    CR4417FxCtrlAmtKnob* knob = GetAmtKnob(1);
     if (knob == nullptr || m_pEffect == nullptr)
         return;
     const float source = FxShownValue(m_pEffect->getParameter(ZModSourceParam(kSweepSlot)));
@@ -194,99 +115,28 @@ void CFx006ControlLayer::UpdateSweepRing(bool redraw)
         knob->Update(false, false);
 }
 
-void CFx006ControlLayer::SendCoefsToGraph()
+void CFx006ControlLayer::SendCurve()
 {
-    if (m_pEffect == nullptr || !m_pGraph)
-        return;
-    // Only while this effect runs: the state block's effect area is another effect's otherwise.
-    CR4417FxDsp* dsp = m_pEffect->GetCurrentDsp();
-    if (dsp == nullptr || dsp != m_pEffect->GetDsp(CR4417FxVst::GetEffectIndex(m_nEffectCode)))
+    const CR4417FxDsp* dsp = RunningDsp();
+    if (dsp == nullptr || GetGraph() == nullptr)
         return;
     const CFx006Dsp* effect = static_cast<const CFx006Dsp*>(dsp);
     for (int band = 0; band < kNumBands; ++band)
-        FxGraphCoefs(m_pGraph.get(), band, effect->GetEqDisplayCoefs(band), true);
+        FxGraphCoefs(GetGraph(), band, effect->GetEqDisplayCoefs(band), true);
 }
 
-void CFx006ControlLayer::OnSampleRateChanged(float)
+float CFx006ControlLayer::PositionValue(COrvControl& knob, int32_t param, int32_t position) const
 {
-    FxGraphSampleRate(m_pGraph.get(), m_pEffect);
-    SendCoefsToGraph();
-    if (m_pGraph)
-        m_pGraph->Update(false, false);
+    if (knob.m_nTag == Tag("akno") && knob.m_nIndex == 1)
+        return SweepOfKnob(position);
+    return CFxGraphControlLayer::PositionValue(knob, param, position);
 }
 
-void CFx006ControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
+void CFx006ControlLayer::OnHandlePicked(int32_t band, const GraphChange*, bool moved)
 {
-    if (control == nullptr || m_pEffect == nullptr)
-        return;
-    const ControlKind kind = control->m_nTag;
-    const int32_t index = control->m_nIndex;
-    const int32_t param = GetControlParam(kind, index);
-    if (param < 0 || kind == Tag("eqgr"))
+    if (moved && band != m_nLastGraphBand)
     {
-        if (kind != Tag("eqgr"))
-            CFxGraphControlLayer::OnControlValueChanged(control, value);
-        return;
-    }
-    if (kind == Tag("led "))
-    {
-        if (!FxIsPress(value))
-            return;
-        m_pEffect->setParameterAutomated(param, IsSwitchOn(FxShownValue(m_pEffect->getParameter(param))) ? 0.0f : 1.0f);
-    }
-    else if (kind == Tag("slsw"))
-    {
-        m_pEffect->setParameterAutomated(param, value == 0 ? 1.0f : 0.0f);
-    }
-    else if (kind == Tag("akno") && index == 1)
-    {
-        m_pEffect->setParameterAutomated(param, SweepOfKnob(value));
-    }
-    else if (kind == Tag("knob") || kind == Tag("akno"))
-    {
-        m_pEffect->setParameterAutomated(
-            param, StepToValue(value, (kind == Tag("knob") ? kKnobMax[index] : kAmtKnobMax) + 1, 0));
-    }
-    else
-    {
-        CFxGraphControlLayer::OnControlValueChanged(control, value);
-        return;
-    }
-    ShowParamHelp(param);
-}
-
-void CFx006ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
-{
-    if (control == nullptr || control != m_pGraph.get())
-    {
-        CFxGraphControlLayer::OnControlDataChanged(control, data);
-        return;
-    }
-    const GraphChange* change = static_cast<const GraphChange*>(data);
-    if (change == nullptr || m_pEffect == nullptr || change->index < 0 || change->index >= kNumBands)
-        return;
-    const int32_t* params = kBandParams[change->index];
-    if (change->type == GraphChange::kFrequencyGain)
-    {
-        m_graphEdits.Touch(m_pEffect, params[0]);
-        m_graphEdits.Touch(m_pEffect, params[2]);
-        m_pEffect->setParameterAutomated(params[0], FxNormalised(Row(params[0]), change->value1));
-        m_pEffect->setParameterAutomated(params[2], FxNormalised(Row(params[2]), change->value2));
-    }
-    else if (change->type == GraphChange::kQ && params[1] >= 0)
-    {
-        // The graph's Q scale 0.5..10 spans the whole parameter.
-        m_graphEdits.Touch(m_pEffect, params[1]);
-        m_pEffect->setParameterAutomated(
-            params[1], FxShownValue(NormalizeRange(change->value1, COrvCtrlEqGraph::kQMin, COrvCtrlEqGraph::kQMax)));
-    }
-    else
-    {
-        return;
-    }
-    if (change->index != m_nLastGraphBand)
-    {
-        m_nLastGraphBand = change->index;
+        m_nLastGraphBand = band;
         RequestRefresh(false);
     }
 }
@@ -312,22 +162,4 @@ bool CFx006ControlLayer::OnControlLButtonDblClk(
         }
     }
     return CFxGraphControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
-}
-
-bool CFx006ControlLayer::OnControlMouseMove(
-    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    if (control != nullptr && control == m_pGraph.get())
-    {
-        const int32_t dragged = m_pGraph->GetDraggedIndex();
-        const int32_t band = dragged >= 0 ? dragged : m_pGraph->FindBandAt(x, y);
-        OrvSetCursor(band >= 0 ? kCursorHand : kCursorArrow);
-        if (band >= 0 && (modifiers & kModifierAlt) != 0 && kBandParams[band][1] >= 0)
-            ShowParamHelp(kBandParams[band][1]);
-        else
-            FxShowBandHelp(
-                *this, m_pEffect, band, band >= 0 ? kBandParams[band][0] : -1, band >= 0 ? kBandParams[band][2] : -1);
-        return false;
-    }
-    return CFxGraphControlLayer::OnControlMouseMove(control, mouse, x, y, modifiers);
 }

@@ -23,36 +23,27 @@ public:
     static constexpr int kNumBands = 3;
 
     CFx006ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
-    ~CFx006ControlLayer() override;
 
     bool OnCreate() override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
-    // The graph draws at the effect's rate, read from the plug-in.
-    void OnSampleRateChanged(float rate) override;
-
-    void OnControlValueChanged(COrvControl* control, int32_t value) override;
-    // The graph's drags: frequency and gain of a band, or the Q of a peaking band.
-    void OnControlDataChanged(COrvControl* control, void* data) override;
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
-    CR4417FxCtrlKnob* GetKnob(int i) const { return i >= 0 && i < kNumKnobs ? m_pKnobs[i].get() : nullptr; }
-    CR4417FxCtrlAmtKnob* GetAmtKnob(int i) const { return i >= 0 && i < kNumAmtKnobs ? m_pAmtKnobs[i].get() : nullptr; }
-    CR4417FxCtrlSlideSwitch* GetDriveModeSwitch() const { return m_pDriveMode.get(); }
-    CR4417FxCtrlLed* GetLed(int i) const { return i >= 0 && i < kNumLeds ? m_pLeds[i].get() : nullptr; }
-    COrvCtrlEqGraph* GetGraph() const { return m_pGraph.get(); }
+    CR4417FxCtrlSlideSwitch* GetDriveModeSwitch() const
+    {
+        return static_cast<CR4417FxCtrlSlideSwitch*>(OwnControl(Tag("slsw"), 0));
+    }
+    COrvCtrlEqGraph* GetGraph() const { return static_cast<COrvCtrlEqGraph*>(OwnControl(Tag("eqgr"), 0)); }
 
 private:
-    COrvControl* GetGraphControl() const override { return m_pGraph.get(); }
+    // A drag of a band other than the last one dragged refreshes the panel.
+    void OnHandlePicked(int32_t band, const GraphChange* drag, bool moved) override;
+    // The sweep knob sets and shows the lower half of its parameter.
+    float PositionValue(COrvControl& knob, int32_t param, int32_t position) const override;
+    int32_t PositionOf(COrvControl& control, int32_t param, float shown) const override;
     void RefreshOwnState() override;
-    void FreeOwnControls() override;
-    void SendCoefsToGraph();
+    // The display coefficients of the three bands into the graph.
+    void SendCurve() override;
     void UpdateSweepRing(bool redraw);
 
-    std::unique_ptr<CR4417FxCtrlKnob> m_pKnobs[kNumKnobs];
-    std::unique_ptr<CR4417FxCtrlAmtKnob> m_pAmtKnobs[kNumAmtKnobs];
-    std::unique_ptr<CR4417FxCtrlSlideSwitch> m_pDriveMode;
-    std::unique_ptr<CR4417FxCtrlLed> m_pLeds[kNumLeds];
-    std::unique_ptr<COrvCtrlEqGraph> m_pGraph;
     int32_t m_nLastGraphBand = 0;
 };

@@ -12,10 +12,19 @@ using namespace nuvq::skins;
 namespace
 {
 
-constexpr int32_t kPressBit = INT32_MIN;
 constexpr int32_t kKnobMax[CFx007ControlLayer::kNumKnobs] = {1200, 1000, 1000, 1800};
-constexpr ControlStyle kSwitchStyle{1, -1, 3, 3, -2, -1, 1, 1};
 constexpr ControlStyle kLedStyle{0, -1, 0, 0, 0, 0, 0, 0};
+constexpr FxOwnControl kControls[] = {
+    FxKnob(0, kKnobMax[0]),
+    FxKnob(1, kKnobMax[1]),
+    FxKnob(2, kKnobMax[2]),
+    FxKnob(3, kKnobMax[3]),
+    {Tag("slsw"), 0, FxCurve::kFromRow, 0, 0, 0, {1, -1, 3, 3, -2, -1, 1, 1}},
+    FxLed(0, kLedStyle),
+    FxLed(1, kLedStyle),
+    FxLed(2, kLedStyle),
+    FxLed(3, kLedStyle),
+};
 // Curve, selected fill, selected pen, handle fill, handle pen: per look.
 constexpr uint32_t kGraphColours[kNumLooks][5] = {
     {0xFF7FFFFFu, 0xFF7FFFFFu, 0xFF7FFFFFu, 0xFF0000FFu, 0xFF7FFFFFu},
@@ -23,14 +32,21 @@ constexpr uint32_t kGraphColours[kNumLooks][5] = {
     {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF73CAA2u, 0xFF000000u},
 };
 
-enum Role : int32_t
-{
-    kRoleFreq = 0,
-    kRoleQ = 1,
-    kRoleGain = 2
-};
-int32_t BandParam(int32_t band, Role role) { return CFx007Dsp::kBand1Freq + CFx007Dsp::kBandStride * band + role; }
 const EffectParamDesc& Row(int32_t param) { return CFx007Dsp::kTable.rows[param - kFirstEffectParam]; }
+
+// A band's handle drags its frequency and gain, its width its Q.
+constexpr FxGraphHandle Band(int32_t freq, int32_t q, int32_t gain)
+{
+    return {{freq, COrvCtrlEqGraph::Data::kFrequency, FxGraphUnit::kPhysical},
+        {gain, COrvCtrlEqGraph::Data::kGain, FxGraphUnit::kPhysical}, {q, COrvCtrlEqGraph::Data::kQ, FxGraphUnit::kQ}};
+}
+constexpr FxGraphHandle kBands[CFx007ControlLayer::kNumBands] = {
+    Band(CFx007Dsp::kBand1Freq, CFx007Dsp::kBand1Q, CFx007Dsp::kBand1Gain),
+    Band(CFx007Dsp::kBand2Freq, CFx007Dsp::kBand2Q, CFx007Dsp::kBand2Gain),
+    Band(CFx007Dsp::kBand3Freq, CFx007Dsp::kBand3Q, CFx007Dsp::kBand3Gain),
+    Band(CFx007Dsp::kBand4Freq, CFx007Dsp::kBand4Q, CFx007Dsp::kBand4Gain),
+};
+constexpr FxGraphBinding kBinding = MakeGraphBinding(CFx007Dsp::kTable, kBands);
 
 // The Freq knob follows the band frequency row's log taper.
 float FreqOfKnob(int32_t position)
@@ -49,45 +65,22 @@ int32_t KnobOfFreq(float hz)
 }  // namespace
 
 CFx007ControlLayer::CFx007ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx007BackMainLeft, kFx007Rows)
+    : CFxGraphControlLayer(effect, effectCode, bitmaps, kFx007BackMainLeft, kFx007Rows, kBinding)
 {
-}
-
-CFx007ControlLayer::~CFx007ControlLayer()
-{
-    if (IsCreated())
-        Destroy();
 }
 
 bool CFx007ControlLayer::OnCreate()
 {
-    if (!CFxGraphControlLayer::OnCreate())
+    if (!CFxGraphControlLayer::OnCreate() || !PlaceOwnControls(kControls, kGraphColours[LookOfSkin(GetBackground())]))
         return false;
-    if (!PlaceKnobs(kFx007Rows, m_pKnobs, kKnobMax, kFxKnobStyle))
-        return false;
-    FxControlTraits type;
-    type.style = &kSwitchStyle;
-    if (!FxPlaceControl(*this, m_own, m_pTypeSwitch, FxRowOf(kFx007Rows, Tag("slsw"), 0), type))
-        return false;
-    FxControlTraits led;
-    led.style = &kLedStyle;
+    // A band LED shows dimmed while disabled.
     for (int i = 0; i < kNumBands; ++i)
-    {
-        if (!FxPlaceControl(*this, m_own, m_pLeds[i], FxRowOf(kFx007Rows, Tag("led "), i), led))
-            return false;
-        m_pLeds[i]->m_fDisabledAlpha = 0.5f;
-    }
-    FxControlTraits graph;
-    graph.colours = kGraphColours[LookOfSkin(GetBackground())];
-    if (!FxPlaceControl(*this, m_own, m_pGraph, FxRowOf(kFx007Rows, Tag("eqgr"), 0), graph))
-        return false;
-    FxGraphSampleRate(m_pGraph.get(), m_pEffect);
+        GetLed(i)->m_fDisabledAlpha = 0.5f;
+    FxGraphSampleRate(GetGraph(), m_pEffect);
     m_nSelectedBand = 0;
-    FxGraphValue(m_pGraph.get(), COrvCtrlEqGraph::Data::kSelect, 0, 0.0f, false);
+    FxGraphValue(GetGraph(), COrvCtrlEqGraph::Data::kSelect, 0, 0.0f, false);
     return true;
 }
-
-void CFx007ControlLayer::FreeOwnControls() { FxFreeAll(m_pGraph, m_pLeds, m_pTypeSwitch, m_pKnobs); }
 
 int32_t CFx007ControlLayer::SelectedParam(const ControlRow& row) const
 {
@@ -102,99 +95,67 @@ int32_t CFx007ControlLayer::SelectedParam(const ControlRow& row) const
 
 void CFx007ControlLayer::RefreshOwnState()
 {
-    SendCoefsToGraph();
+    SendCurve();
     UpdateTypeSwitch();
     UpdateLeds();
 }
 
 void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
-    if (index < kFirstEffectParam)
-    {
-        CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
+    CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
+    // A band's type changes the curve.
+    if (index != CFx007Dsp::kBand1Type && index != CFx007Dsp::kBand4Type)
         return;
-    }
-    if (index > CFx007Dsp::kBand4Gain)
-        return;
-    const float shown = FxShownValue(value);
-    COrvControl* control = nullptr;
-    if (index == CFx007Dsp::kTrim)
-    {
-        if ((control = m_pKnobs[0].get()) != nullptr)
-            control->SetValue(ValueToStep(shown, kKnobMax[0] + 1, 0), true);
-    }
-    else if (index == CFx007Dsp::kBand1Type || index == CFx007Dsp::kBand4Type)
-    {
-        if (m_nSelectedBand == (index == CFx007Dsp::kBand1Type ? 0 : 3) && (control = m_pTypeSwitch.get()) != nullptr)
-            control->SetValue(IsSwitchOn(shown) ? 0 : 1, true);
-        SendCoefsToGraph();
-    }
-    else
-    {
-        const int32_t band = (index - CFx007Dsp::kBand1Freq) / CFx007Dsp::kBandStride;
-        const Role role = Role((index - CFx007Dsp::kBand1Freq) % CFx007Dsp::kBandStride);
-        const float physical = FxPhysical(Row(index), shown);
-        if (band == m_nSelectedBand && (control = m_pKnobs[1 + role].get()) != nullptr)
-            control->SetValue(
-                role == kRoleFreq ? KnobOfFreq(physical) : ValueToStep(shown, kKnobMax[1 + role] + 1, 0), true);
-        static constexpr int32_t kGraphType[] = {
-            COrvCtrlEqGraph::Data::kFrequency, COrvCtrlEqGraph::Data::kQ, COrvCtrlEqGraph::Data::kGain};
-        FxGraphValue(m_pGraph.get(), kGraphType[role], band, role == kRoleQ ? shown : physical, true);
-        SendCoefsToGraph();
-    }
-    // The panel's own parameters redraw whatever the caller asked.
-    if (control != nullptr)
-        control->Update(false, false);
-    if (m_pGraph)
-        m_pGraph->Update(false, false);
+    SendCurve();
+    if (GetGraph() != nullptr)
+        GetGraph()->Update(false, false);
 }
 
-void CFx007ControlLayer::SendCoefsToGraph()
+int32_t CFx007ControlLayer::PositionOf(COrvControl& control, int32_t param, float shown) const
 {
-    if (m_pEffect == nullptr || !m_pGraph)
-        return;
-    // Only while this effect runs: the state block's effect area is another effect's otherwise.
-    CR4417FxDsp* dsp = m_pEffect->GetCurrentDsp();
-    if (dsp == nullptr || dsp != m_pEffect->GetDsp(CR4417FxVst::GetEffectIndex(m_nEffectCode)))
+    // Bands 2 and 3 are peaking only: the switch stays disabled at peaking for them.
+    if (control.m_nTag == Tag("slsw") && m_nSelectedBand != 0 && m_nSelectedBand != 3)
+        return -1;
+    if (control.m_nTag == Tag("knob") && control.m_nIndex == 1)
+        return KnobOfFreq(FxPhysical(Row(param), shown));
+    return CFxGraphControlLayer::PositionOf(control, param, shown);
+}
+
+void CFx007ControlLayer::SendCurve()
+{
+    const CR4417FxDsp* dsp = RunningDsp();
+    if (dsp == nullptr || GetGraph() == nullptr)
         return;
     const EqDisplayCoefs coefs = static_cast<const CFx007Dsp*>(dsp)->GetDisplayCoefs();
     for (int band = 0; band < kNumBands; ++band)
-        FxGraphCoefs(m_pGraph.get(), band, coefs.band[band], true);
-}
-
-void CFx007ControlLayer::OnSampleRateChanged(float)
-{
-    FxGraphSampleRate(m_pGraph.get(), m_pEffect);
-    // The effect derived its bands anew for the rate.
-    SendCoefsToGraph();
-    if (m_pGraph)
-        m_pGraph->Update(false, false);
+        FxGraphCoefs(GetGraph(), band, coefs.band[band], true);
 }
 
 void CFx007ControlLayer::UpdateTypeSwitch()
 {
-    if (!m_pTypeSwitch || m_pEffect == nullptr)
+    CR4417FxCtrlHorizontalSlideSwitch* typeSwitch = GetTypeSwitch();
+    if (typeSwitch == nullptr || m_pEffect == nullptr)
         return;
     if (m_nSelectedBand == 0 || m_nSelectedBand == 3)
     {
-        if (!m_pTypeSwitch->IsEnabled())
-            m_pTypeSwitch->Enable(false);
+        if (!typeSwitch->IsEnabled())
+            typeSwitch->Enable(false);
         const float type = FxShownValue(m_pEffect->getParameter(GetControlParam(Tag("slsw"), 0)));
-        m_pTypeSwitch->SetValue(IsSwitchOn(type) ? 0 : 1, true);
+        typeSwitch->SetValue(IsSwitchOn(type) ? 0 : 1, true);
     }
     else
     {
-        if (m_pTypeSwitch->IsEnabled())
-            m_pTypeSwitch->Disable(false);
-        m_pTypeSwitch->SetValue(1, true);
+        if (typeSwitch->IsEnabled())
+            typeSwitch->Disable(false);
+        typeSwitch->SetValue(1, true);
     }
 }
 
 void CFx007ControlLayer::UpdateLeds()
 {
     for (int i = 0; i < kNumBands; ++i)
-        if (m_pLeds[i])
-            m_pLeds[i]->SetValue(i == m_nSelectedBand ? 1 : 0, true);
+        if (GetLed(i) != nullptr)
+            GetLed(i)->SetValue(i == m_nSelectedBand ? 1 : 0, true);
 }
 
 void CFx007ControlLayer::SelectBand(int32_t band)
@@ -202,91 +163,23 @@ void CFx007ControlLayer::SelectBand(int32_t band)
     if (band == m_nSelectedBand || band < 0 || band >= kNumBands)
         return;
     m_nSelectedBand = band;
-    FxGraphValue(m_pGraph.get(), COrvCtrlEqGraph::Data::kSelect, band, 0.0f, false);
+    FxGraphValue(GetGraph(), COrvCtrlEqGraph::Data::kSelect, band, 0.0f, false);
     RequestRefresh(false);
 }
 
-void CFx007ControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
+float CFx007ControlLayer::PositionValue(COrvControl& knob, int32_t param, int32_t position) const
 {
-    if (control == nullptr || m_pEffect == nullptr)
-        return;
-    const ControlKind kind = control->m_nTag;
-    const int32_t index = control->m_nIndex;
-    const int32_t param = GetControlParam(kind, index);
-    if (kind == Tag("knob") && param >= 0)
-    {
-        float v = StepToValue(value, kKnobMax[index] + 1, 0);
-        if (index == 1)
-            v = FxNormalised(Row(param), FreqOfKnob(value));
-        m_pEffect->setParameterAutomated(param, v);
-        ShowParamHelp(param);
-    }
-    else if (kind == Tag("slsw") && param >= 0)
-    {
-        // Position 0 (right) is the shelf, position 1 (left) peaking.
-        m_pEffect->setParameterAutomated(param, value == 0 ? 1.0f : 0.0f);
-        ShowParamHelp(param);
-    }
-    else if (kind == Tag("led ") && index >= 0 && index < kNumBands)
-    {
-        if (FxIsPress(value))
-            SelectBand(index);
-    }
-    else
-    {
-        CFxGraphControlLayer::OnControlValueChanged(control, value);
-    }
+    if (knob.m_nTag == Tag("knob") && knob.m_nIndex == 1)
+        return FxNormalised(Row(param), FreqOfKnob(position));
+    return CFxGraphControlLayer::PositionValue(knob, param, position);
 }
 
-void CFx007ControlLayer::OnControlDataChanged(COrvControl* control, void* data)
+void CFx007ControlLayer::OnHandlePicked(int32_t band, const GraphChange* drag, bool moved)
 {
-    if (control == nullptr || control != m_pGraph.get())
-    {
-        CFxGraphControlLayer::OnControlDataChanged(control, data);
+    if (drag != nullptr && !moved)
         return;
-    }
-    const GraphChange* change = static_cast<const GraphChange*>(data);
-    if (change == nullptr || m_pEffect == nullptr || change->index < 0 || change->index >= kNumBands)
-        return;
-    const int32_t band = change->index;
-    if (change->type == GraphChange::kFrequencyGain)
-    {
-        const int32_t freq = BandParam(band, kRoleFreq), gain = BandParam(band, kRoleGain);
-        m_graphEdits.Touch(m_pEffect, freq);
-        m_graphEdits.Touch(m_pEffect, gain);
-        m_pEffect->setParameterAutomated(freq, FxNormalised(Row(freq), change->value1));
-        m_pEffect->setParameterAutomated(gain, FxNormalised(Row(gain), change->value2));
-        SelectBand(band);
-        FxShowBandHelp(*this, m_pEffect, band, freq, gain);
-    }
-    else if (change->type == GraphChange::kQ)
-    {
-        const int32_t q = BandParam(band, kRoleQ);
-        m_graphEdits.Touch(m_pEffect, q);
-        m_pEffect->setParameterAutomated(q, FxNormalised(Row(q), change->value1));
-        SelectBand(band);
-        ShowParamHelp(q);
-    }
-}
-
-bool CFx007ControlLayer::OnControlMouseMove(
-    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    if (control != nullptr && control == m_pGraph.get())
-    {
-        const int32_t dragged = m_pGraph->GetDraggedIndex();
-        const int32_t band = dragged >= 0 ? dragged : m_pGraph->FindBandAt(x, y);
-        OrvSetCursor(band >= 0 ? kCursorHand : kCursorArrow);
-        if (band >= 0 && (modifiers & kModifierAlt) != 0)
-            ShowParamHelp(BandParam(band, kRoleQ));
-        else
-            FxShowBandHelp(*this, m_pEffect, band, BandParam(band, kRoleFreq), BandParam(band, kRoleGain));
-        return false;
-    }
-    if (control != nullptr && control->m_nTag == Tag("led "))
-    {
-        OrvSetCursor(kCursorHand);
-        return false;
-    }
-    return CFxGraphControlLayer::OnControlMouseMove(control, mouse, x, y, modifiers);
+    SelectBand(band);
+    // A drag shows what it moves: the pair, or the Q.
+    if (drag != nullptr)
+        ShowHandleHelp(band, drag->type == GraphChange::kQ ? kModifierAlt : 0);
 }

@@ -21,39 +21,31 @@ public:
     static constexpr int kNumBands = 4;
 
     CFx007ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
-    ~CFx007ControlLayer() override;
 
     bool OnCreate() override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
-    // The graph draws at the effect's rate, read from the plug-in.
-    void OnSampleRateChanged(float rate) override;
 
-    void OnControlValueChanged(COrvControl* control, int32_t value) override;
-    // The graph's drags: frequency and gain, or Q, of a band, which becomes the selected one.
-    void OnControlDataChanged(COrvControl* control, void* data) override;
-    bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-
-    CR4417FxCtrlKnob* GetKnob(int i) const { return i >= 0 && i < kNumKnobs ? m_pKnobs[i].get() : nullptr; }
-    CR4417FxCtrlHorizontalSlideSwitch* GetTypeSwitch() const { return m_pTypeSwitch.get(); }
-    CR4417FxCtrlLed* GetLed(int i) const { return i >= 0 && i < kNumBands ? m_pLeds[i].get() : nullptr; }
-    COrvCtrlEqGraph* GetGraph() const { return m_pGraph.get(); }
+    CR4417FxCtrlHorizontalSlideSwitch* GetTypeSwitch() const
+    {
+        return static_cast<CR4417FxCtrlHorizontalSlideSwitch*>(OwnControl(Tag("slsw"), 0));
+    }
+    COrvCtrlEqGraph* GetGraph() const { return static_cast<COrvCtrlEqGraph*>(OwnControl(Tag("eqgr"), 0)); }
     int32_t GetSelectedBand() const { return m_nSelectedBand; }
 
 private:
-    COrvControl* GetGraphControl() const override { return m_pGraph.get(); }
+    // A band picked by its LED or dragged (frequency and gain, or Q) becomes the selected one.
+    void OnHandlePicked(int32_t band, const GraphChange* drag, bool moved) override;
+    // The Freq knob follows the band frequency's log taper.
+    float PositionValue(COrvControl& knob, int32_t param, int32_t position) const override;
+    int32_t PositionOf(COrvControl& control, int32_t param, float shown) const override;
     int32_t SelectedParam(const nuvq::skins::ControlRow& row) const override;
     void RefreshOwnState() override;
-    void FreeOwnControls() override;
     // The display coefficients of the four bands into the graph.
-    void SendCoefsToGraph();
+    void SendCurve() override;
     // Selects a band: its LED, the graph's handle and, at the next idle pass, the knobs.
     void SelectBand(int32_t band);
     void UpdateTypeSwitch();
     void UpdateLeds();
 
-    std::unique_ptr<CR4417FxCtrlKnob> m_pKnobs[kNumKnobs];
-    std::unique_ptr<CR4417FxCtrlHorizontalSlideSwitch> m_pTypeSwitch;
-    std::unique_ptr<CR4417FxCtrlLed> m_pLeds[kNumBands];
-    std::unique_ptr<COrvCtrlEqGraph> m_pGraph;
     int32_t m_nSelectedBand = 0;
 };

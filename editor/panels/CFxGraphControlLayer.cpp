@@ -1,10 +1,267 @@
 #include "editor/panels/CFxGraphControlLayer.h"
 
+#include "core/CR4417FxVst.h"
+#include "dsp/common/DspMath.h"
+#include "toolkit/controls/COrvCtrlMTap.h"
+#include "toolkit/window/COrvMouse.h"
+
+using namespace nuvq::skins;
+
 CFxGraphControlLayer::CFxGraphControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps,
-    int32_t firstBackground, const nuvq::skins::ControlRow* rows, int32_t rowCount)
-    : CR4417FxControlLayer(effect, effectCode, bitmaps), m_pRows(rows), m_nRowCount(rowCount)
+    int32_t firstBackground, const nuvq::skins::ControlRow* rows, int32_t rowCount, const FxGraphBinding& binding)
+    : CR4417FxControlLayer(effect, effectCode, bitmaps), m_pRows(rows), m_nRowCount(rowCount), m_binding(binding)
 {
     m_nFirstBackground = firstBackground;
+}
+
+bool CFxGraphControlLayer::PlaceOwnControls(const FxOwnControl* controls, int32_t count, const uint32_t* graphColours)
+{
+    const int32_t look = LookOfSkin(GetBackground());
+    for (int32_t r = 0; r < m_nRowCount; ++r)
+    {
+        const ControlRow& row = m_pRows[r];
+        if (!row.IsControl())
+            continue;
+        const FxOwnControl* own = nullptr;
+        for (int32_t i = 0; i < count; ++i)
+            if (controls[i].kind == row.kind && controls[i].index == row.index)
+                own = &controls[i];
+        FxControlTraits traits;
+        if (own != nullptr)
+        {
+            traits.max = own->max;
+            traits.coarseKey = own->coarseKey;
+            traits.fineKey = own->fineKey;
+            traits.style = &own->style;
+        }
+        traits.rangeArc = kFxAmountRangeArc[look];
+        traits.amountArc = kFxAmountAmountArc[look];
+        traits.colours = graphColours;
+        const char* failure = nullptr;
+        std::unique_ptr<COrvControl> control(m_own.IsFull() ? nullptr : FxMakeControl(*this, row, traits, &failure));
+        if (!control)
+            return false;
+        // Graphs follow the panel's focus setting; other controls as their look says.
+        m_own.Add(std::move(control), own == nullptr || own->style.focusOnClick != 0);
+    }
+    return true;
+}
+
+CFxGraphControlLayer::~CFxGraphControlLayer()
+{
+    if (IsCreated())
+        Destroy();
+}
+
+COrvCtrlGraph* CFxGraphControlLayer::GetGraphControl() const
+{
+    COrvControl* graph = OwnControl(Tag("eqgr"), 0);
+    return static_cast<COrvCtrlGraph*>(graph != nullptr ? graph : OwnControl(Tag("mtap"), 0));
+}
+
+const CR4417FxDsp* CFxGraphControlLayer::RunningDsp() const
+{
+    if (m_pEffect == nullptr)
+        return nullptr;
+    const CR4417FxDsp* dsp = m_pEffect->GetCurrentDsp();
+    return dsp != nullptr && dsp == m_pEffect->GetDsp(CR4417FxVst::GetEffectIndex(m_nEffectCode)) ? dsp : nullptr;
+}
+
+void CFxGraphControlLayer::SendToGraph(int32_t data, int32_t handle, float value)
+{
+    COrvCtrlGraph* graph = GetGraphControl();
+    if (graph == nullptr)
+        return;
+    if (graph->m_nTag == Tag("eqgr"))
+    {
+        FxGraphValue(static_cast<COrvCtrlEqGraph*>(graph), data, handle, value, true);
+        return;
+    }
+    COrvCtrlMTap::Data record{data, handle, value, 0.0f};
+    graph->SetData(&record, true);
+}
+
+bool CFxGraphControlLayer::ShowInGraph(int32_t param, float shown)
+{
+    bool shows = false;
+    for (int32_t h = 0; h < m_binding.count; ++h)
+        for (const FxGraphAxis* axis :
+            {&m_binding.handles[h].first, &m_binding.handles[h].second, &m_binding.handles[h].width})
+            if (axis->param >= 0 && axis->param == param)
+            {
+                const EffectParamDesc& row = m_binding.params->rows[param - kFirstEffectParam];
+                SendToGraph(axis->data, h, axis->unit == FxGraphUnit::kPhysical ? FxPhysical(row, shown) : shown);
+                shows = true;
+            }
+    return shows;
+}
+
+void CFxGraphControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+{
+    CR4417FxControlLayer::OnParameterChanged(index, value, redraw);
+    const float shown = FxShownValue(value);
+    for (int32_t r = 0; r < m_nRowCount; ++r)
+    {
+        const ControlRow& row = m_pRows[r];
+        COrvControl* control = row.IsControl() && row.param >= 0 ? OwnControl(row.kind, row.index) : nullptr;
+        const int32_t position =
+            control != nullptr && SelectedParam(row) == index ? PositionOf(*control, index, shown) : -1;
+        if (position < 0)
+            continue;
+        // The panel's own controls redraw whatever the caller asked.
+        control->SetValue(position, true);
+        control->Update(false, false);
+    }
+    if (!ShowInGraph(index, shown))
+        return;
+    SendCurve();
+    if (GetGraphControl() != nullptr)
+        GetGraphControl()->Update(false, false);
+}
+
+int32_t CFxGraphControlLayer::PositionOf(COrvControl& control, int32_t, float shown) const
+{
+    const ControlKind kind = control.m_nTag;
+    if (kind == Tag("knob") || kind == Tag("akno"))
+        return ValueToStep(shown, control.GetMax() + 1, 0);
+    if (kind == Tag("led "))
+        return IsSwitchOn(shown) ? 1 : 0;
+    // The switches' on is their lower position 0.
+    if (kind == Tag("slsw"))
+        return IsSwitchOn(shown) ? 0 : 1;
+    return -1;
+}
+
+void CFxGraphControlLayer::OnSampleRateChanged(float)
+{
+    COrvCtrlGraph* graph = GetGraphControl();
+    if (graph == nullptr || graph->m_nTag != Tag("eqgr"))
+        return;
+    FxGraphSampleRate(static_cast<COrvCtrlEqGraph*>(graph), m_pEffect);
+    // The effect derived its bands anew for the rate.
+    SendCurve();
+    graph->Update(false, false);
+}
+
+void CFxGraphControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
+{
+    if (control == nullptr || m_pEffect == nullptr)
+        return;
+    const ControlKind kind = control->m_nTag;
+    const int32_t index = control->m_nIndex;
+    if (OwnControl(kind, index) != control)
+    {
+        CR4417FxControlLayer::OnControlValueChanged(control, value);
+        return;
+    }
+    const int32_t param = GetControlParam(kind, index);
+    float next = 0.0f;
+    if (kind == Tag("knob") || kind == Tag("akno"))
+    {
+        next = PositionValue(*control, param, value);
+    }
+    else if (kind == Tag("slsw"))
+    {
+        // The switches' position 0 turns their parameter on.
+        next = value == 0 ? 1.0f : 0.0f;
+    }
+    else if (kind == Tag("led "))
+    {
+        // The release reports too; only the press flips the LED's switch or picks its handle.
+        if (!FxIsPress(value))
+            return;
+        if (param < 0 && index < m_binding.count)
+            OnHandlePicked(index, nullptr, false);
+        next = param >= 0 && !IsSwitchOn(FxShownValue(m_pEffect->getParameter(param))) ? 1.0f : 0.0f;
+    }
+    // A graph reports its drags as data.
+    if (param < 0 || kind == Tag("eqgr") || kind == Tag("mtap"))
+        return;
+    m_pEffect->setParameterAutomated(param, next);
+    ShowParamHelp(param);
+}
+
+float CFxGraphControlLayer::PositionValue(COrvControl& knob, int32_t, int32_t position) const
+{
+    return StepToValue(position, knob.GetMax() + 1, 0);
+}
+
+void CFxGraphControlLayer::OnControlDataChanged(COrvControl* control, void* data)
+{
+    if (control == nullptr || control != GetGraphControl())
+    {
+        CR4417FxControlLayer::OnControlDataChanged(control, data);
+        return;
+    }
+    const GraphChange* change = static_cast<const GraphChange*>(data);
+    if (change == nullptr || m_pEffect == nullptr || change->index < 0 || change->index >= m_binding.count)
+        return;
+    const FxGraphHandle& handle = m_binding.handles[change->index];
+    // Each graph reports its pair by its own type: frequency and gain, or pan and level.
+    const int32_t pairType = control->m_nTag == Tag("eqgr") ? GraphChange::kFrequencyGain : GraphChange::kPanLevel;
+    const FxGraphAxis* axes[2] = {};
+    if (change->type == pairType)
+    {
+        axes[0] = &handle.first;
+        axes[1] = &handle.second;
+    }
+    else if (change->type == GraphChange::kQ)
+    {
+        axes[0] = &handle.width;
+    }
+    const float values[2] = {change->value1, change->value2};
+    bool moved = false;
+    for (const FxGraphAxis* axis : axes)
+        if (axis != nullptr && axis->param >= 0)
+        {
+            m_graphEdits.Touch(m_pEffect, axis->param);
+            moved = true;
+        }
+    for (int i = 0; i < 2; ++i)
+    {
+        if (axes[i] == nullptr || axes[i]->param < 0)
+            continue;
+        const EffectParamDesc& row = m_binding.params->rows[axes[i]->param - kFirstEffectParam];
+        const FxGraphUnit unit = axes[i]->unit;
+        m_pEffect->setParameterAutomated(axes[i]->param,
+            unit == FxGraphUnit::kPhysical ? FxNormalised(row, values[i])
+                : unit == FxGraphUnit::kQ
+                ? FxShownValue(NormalizeRange(values[i], COrvCtrlEqGraph::kQMin, COrvCtrlEqGraph::kQMax))
+                : FxShownValue(values[i]));
+    }
+    OnHandlePicked(change->index, change, moved);
+}
+
+bool CFxGraphControlLayer::OnControlMouseMove(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    COrvCtrlGraph* graph = GetGraphControl();
+    if (control != nullptr && control == graph)
+    {
+        const int32_t dragged = graph->GetDraggedIndex();
+        const int32_t handle = dragged >= 0 ? dragged
+            : graph->m_nTag == Tag("eqgr")  ? static_cast<COrvCtrlEqGraph*>(graph)->FindBandAt(x, y)
+                                            : static_cast<COrvCtrlMTap*>(graph)->FindTapAt(x, y);
+        OrvSetCursor(handle >= 0 ? kCursorHand : kCursorArrow);
+        ShowHandleHelp(handle < m_binding.count ? handle : -1, modifiers);
+        return false;
+    }
+    if (control != nullptr && control->m_nTag == Tag("led ") && GetControlParam(control->m_nTag, control->m_nIndex) < 0)
+    {
+        OrvSetCursor(kCursorHand);
+        return false;
+    }
+    return CR4417FxControlLayer::OnControlMouseMove(control, mouse, x, y, modifiers);
+}
+
+void CFxGraphControlLayer::ShowHandleHelp(int32_t handle, ModifierKeys modifiers)
+{
+    const FxGraphHandle* h = handle >= 0 ? &m_binding.handles[handle] : nullptr;
+    if (h != nullptr && (modifiers & kModifierAlt) != 0 && h->width.param >= 0)
+        ShowParamHelp(h->width.param);
+    else
+        FxShowBandHelp(
+            *this, m_pEffect, handle, h != nullptr ? h->first.param : -1, h != nullptr ? h->second.param : -1);
 }
 
 int32_t CFxGraphControlLayer::GetControlParam(ControlKind kind, int32_t index)
@@ -21,7 +278,6 @@ bool CFxGraphControlLayer::OnDestroy()
     m_graphEdits.EndAll(m_pEffect);
     RemoveAllControls();
     m_own.DestroyAll();
-    FreeOwnControls();
     return CR4417FxControlLayer::OnDestroy();
 }
 

@@ -1,19 +1,68 @@
 #pragma once
 // A panel built around a graph its drags edit (the EQ graph, the multitap view) besides its
-// knobs, LEDs and slide switches: the controls it adds to the base's are ticked, redrawn, given
-// the focus on click and destroyed together; Ctrl+click reverts them; a graph drag's parameters
-// get one beginEdit / endEdit bracket each, closed when the graph is released or the panel goes.
+// knobs, LEDs and slide switches. The controls it adds to the base's are built from its layout
+// rows by the panels' factory, set and show the parameter of their row, and are ticked, redrawn,
+// given the focus on click and destroyed together; Ctrl+click reverts them. Which parameters a
+// graph handle shows and drags is the panel's handle rows: a drag writes them, with one
+// beginEdit / endEdit bracket each, closed when the graph is released or the panel goes; a
+// change of one of them moves its handle; an LED without a parameter picks a handle. The panel
+// adds what no row says: curves of its own, rings, the EQ's curve and the selection.
 //
 // Threads as CR4417FxControlLayer.
 #include <cstdint>
 #include <memory>
 
+#include "editor/panels/CFxRowControlLayer.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/panels/FxPanelParts.h"
+
+class COrvCtrlGraph;
+class CR4417FxDsp;
+
+// How a graph's value of a parameter reads: in the parameter row's physical range (the EQ
+// graph's Hz and dB), as the parameter's own 0..1 (the tap view), or on the EQ graph's Q scale,
+// which spans the whole parameter and which the graph is told as the parameter's 0..1.
+enum class FxGraphUnit : uint8_t
+{
+    kPhysical,
+    kNormalised,
+    kQ,
+};
+
+// One value of a graph handle: the parameter (-1 none) and the graph's record type that shows it.
+struct FxGraphAxis
+{
+    int32_t param;
+    int32_t data;
+    FxGraphUnit unit;
+};
+
+// A graph handle (a band or a tap): the pair a drag moves (the graph's first and second value),
+// and what a drag of the handle's width moves (the EQ's Q; none on the tap view).
+struct FxGraphHandle
+{
+    FxGraphAxis first, second, width;
+};
+
+// A panel's handle rows, handle i being the graph's index i; `params` holds the parameters' rows.
+struct FxGraphBinding
+{
+    const EffectTable* params;
+    const FxGraphHandle* handles;
+    int32_t count;
+};
+
+template <int N>
+constexpr FxGraphBinding MakeGraphBinding(const EffectTable& params, const FxGraphHandle (&handles)[N])
+{
+    return {&params, handles, N};
+}
 
 class CFxGraphControlLayer : public CR4417FxControlLayer
 {
 public:
+    // The panels add no teardown of their own, so this class's OnDestroy is the one to run.
+    ~CFxGraphControlLayer() override;
     bool OnDestroy() override;
     void UpdateMeters(uint32_t elapsedMs) override;
     void Refresh() override;
@@ -22,6 +71,20 @@ public:
     // The parameter of a control: its row's (for the band or tap selected, where the row follows
     // a selection); the common controls' otherwise.
     int32_t GetControlParam(ControlKind kind, int32_t index) override;
+    // A parameter moves the own controls that show it now and, where a handle shows it, the
+    // handle (and the EQ's curve).
+    void OnParameterChanged(int32_t index, float value, bool redraw) override;
+    // An EQ graph draws at the effect's rate, read from the plug-in.
+    void OnSampleRateChanged(float rate) override;
+
+    // An own control sets its parameter: a knob by its curve (linear over its positions unless
+    // the panel says otherwise), a slide switch on at position 0, an LED toggles it on a press,
+    // and a press on an LED without a parameter picks its handle.
+    void OnControlValueChanged(COrvControl* control, int32_t value) override;
+    // A graph drag writes the handle's parameters.
+    void OnControlDataChanged(COrvControl* control, void* data) override;
+    // Over the graph: the hand on a handle, and its help.
+    bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
     // Ctrl+click reverts the pressed control's parameter, the common ones' included, and is
     // consumed on a control without one (the graph, an LED that picks a band or tap).
@@ -30,40 +93,72 @@ public:
     bool OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void OnControlEndEdit(COrvControl* control) override;
 
+    // The own controls a test looks at; null when absent.
+    CR4417FxCtrlKnob* GetKnob(int i) const { return static_cast<CR4417FxCtrlKnob*>(OwnControl(Tag("knob"), i)); }
+    CR4417FxCtrlAmtKnob* GetAmtKnob(int i) const
+    {
+        return static_cast<CR4417FxCtrlAmtKnob*>(OwnControl(Tag("akno"), i));
+    }
+    CR4417FxCtrlLed* GetLed(int i) const { return static_cast<CR4417FxCtrlLed*>(OwnControl(Tag("led "), i)); }
+
 protected:
     // rows: the panel's own layout rows, kept for the panel's life.
     template <int R>
     CFxGraphControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, int32_t firstBackground,
-        const nuvq::skins::ControlRow (&rows)[R])
-        : CFxGraphControlLayer(effect, effectCode, bitmaps, firstBackground, rows, R)
+        const nuvq::skins::ControlRow (&rows)[R], const FxGraphBinding& binding)
+        : CFxGraphControlLayer(effect, effectCode, bitmaps, firstBackground, rows, R, binding)
     {
     }
     CFxGraphControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, int32_t firstBackground,
-        const nuvq::skins::ControlRow* rows, int32_t rowCount);
+        const nuvq::skins::ControlRow* rows, int32_t rowCount, const FxGraphBinding& binding);
 
     // A row's parameter now: the row names the first band's or tap's where it follows a selection.
     virtual int32_t SelectedParam(const nuvq::skins::ControlRow& row) const { return row.param; }
 
-    // The graph whose drags make the panel's gestures, null before it is built.
-    virtual COrvControl* GetGraphControl() const = 0;
+    // The graph whose drags make the panel's gestures (its EQ graph or tap view), null before it
+    // is built.
+    COrvCtrlGraph* GetGraphControl() const;
+    // A handle picked by its LED (`drag` null) or dragged in the graph (`moved`: the drag wrote a
+    // parameter).
+    virtual void OnHandlePicked(int32_t handle, const GraphChange* drag, bool moved) = 0;
+    // The help of the handle under the pointer (-1 none): its pair's, or with Alt its width's.
+    virtual void ShowHandleHelp(int32_t handle, ModifierKeys modifiers);
+    // The value of `param` a knob at `position` sets: evenly spread over its positions.
+    virtual float PositionValue(COrvControl& knob, int32_t param, int32_t position) const;
+    // The position an own control shows for its parameter's value, or -1 to leave it: evenly
+    // spread over a knob's positions, an LED lit while on, a slide switch at 0 while on.
+    virtual int32_t PositionOf(COrvControl& control, int32_t param, float shown) const;
+    // The EQ's curve anew from the effect's coefficients; nothing on a graph without one.
+    virtual void SendCurve() {}
+    // The effect's engine while this panel's effect runs, else null: the state block's effect
+    // area is another effect's then.
+    const CR4417FxDsp* RunningDsp() const;
     // What a refresh shows beyond the controls' values (graph data, selections), before the own
     // controls redraw.
     virtual void RefreshOwnState() = 0;
-    // Frees the own controls once they are destroyed and out of the layer.
-    virtual void FreeOwnControls() = 0;
 
-    // The knobs 0..N-1 of the panel's rows, each 0..max[i], in one style.
-    template <int R, int N>
-    bool PlaceKnobs(const nuvq::skins::ControlRow (&rows)[R], std::unique_ptr<CR4417FxCtrlKnob> (&slots)[N],
-        const int32_t (&max)[N], const ControlStyle& style)
+    // Builds the control of every control row, in row order, as the panel's entry for it says
+    // (positions, key steps, look); amount knobs take the panels' arcs, a graph `graphColours`
+    // and the panel's focus setting. False when a control cannot be made.
+    template <int C>
+    bool PlaceOwnControls(const FxOwnControl (&controls)[C], const uint32_t* graphColours)
     {
-        return FxPlaceKnobs(*this, m_own, rows, slots, max, style);
+        return PlaceOwnControls(controls, C, graphColours);
     }
-
-    CFxOwnControls m_own;
-    CFxGestureEdits m_graphEdits;
+    bool PlaceOwnControls(const FxOwnControl* controls, int32_t count, const uint32_t* graphColours);
+    // The own control of a row's kind and index, or null. The factory builds each kind as one
+    // class, so a cast by kind holds.
+    COrvControl* OwnControl(ControlKind kind, int32_t index) const { return m_own.Find(kind, index); }
+    static constexpr ControlKind Tag(const char (&kind)[5]) { return nuvq::skins::Tag(kind); }
 
 private:
+    // The handle's value of `param` to the graph; false when no handle shows it.
+    bool ShowInGraph(int32_t param, float shown);
+    void SendToGraph(int32_t data, int32_t handle, float value);
+
     const nuvq::skins::ControlRow* m_pRows;
     int32_t m_nRowCount;
+    const FxGraphBinding& m_binding;
+    CFxOwnControls m_own;
+    CFxGestureEdits m_graphEdits;
 };

@@ -86,13 +86,21 @@ void CFxGestureEdits::EndAll(CR4417FxVst* plugin)
     m_nCount = 0;
 }
 
-void CFxOwnControls::Add(COrvControl* control, bool focusFollows)
+void CFxOwnControls::Add(std::unique_ptr<COrvControl> control, bool focusFollows)
 {
-    if (control == nullptr || m_nCount == kMax)
+    if (!control || IsFull())
         return;
-    m_apControls[m_nCount] = control;
+    m_apControls[m_nCount] = std::move(control);
     m_abFocusFollows[m_nCount] = focusFollows;
     ++m_nCount;
+}
+
+COrvControl* CFxOwnControls::Find(ControlKind kind, int32_t index) const
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_apControls[i]->m_nTag == kind && m_apControls[i]->m_nIndex == index)
+            return m_apControls[i].get();
+    return nullptr;
 }
 
 void CFxOwnControls::Tick(uint32_t elapsedMs)
@@ -118,5 +126,7 @@ void CFxOwnControls::DestroyAll()
 {
     for (int i = 0; i < m_nCount; ++i)
         m_apControls[i]->Destroy();
+    for (int i = 0; i < m_nCount; ++i)
+        m_apControls[i].reset();
     m_nCount = 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// What the panels with controls of their own share: finding a row of their layout, placing the
-// control the factory builds from it among the panel's own, the EQ graph's data records, the band help text of the graph panels, and the beginEdit / endEdit
-// pairs of a graph drag, which moves parameters no single control owns.
+// What the panels with controls of their own share: finding a row of their layout, holding the
+// controls the factory builds from the rows, the EQ graph's data records, the band help text of
+// the graph panels, and the beginEdit / endEdit pairs of a graph drag, which moves parameters no
+// single control owns.
 // Threads as CR4417FxControlLayer: UI thread or the idle pass, UI lock held.
 #include <cstdint>
 #include <memory>
@@ -25,57 +26,29 @@ const nuvq::skins::ControlRow* FxRowOf(const nuvq::skins::ControlRow (&rows)[N],
     return nullptr;
 }
 
-// The controls a panel adds to the base's, in creation order: ticked, redrawn, given or denied
-// the focus on click and destroyed together. Those never created are not in it.
+// The controls a panel adds to the base's, in creation order: owned, ticked, redrawn, given or
+// denied the focus on click, and destroyed and freed together. Those never created are not in it.
 class CFxOwnControls
 {
 public:
     static constexpr int kMax = 16;
 
-    // focusFollows: the panel's focus-on-click setting applies to it.
-    void Add(COrvControl* control, bool focusFollows);
+    bool IsFull() const { return m_nCount == kMax; }
+    // focusFollows: the panel's focus-on-click setting applies to it. Ignored when full.
+    void Add(std::unique_ptr<COrvControl> control, bool focusFollows);
+    // The control of a kind and index, or null.
+    COrvControl* Find(ControlKind kind, int32_t index) const;
     void Tick(uint32_t elapsedMs);
     void Update(bool force);
     void SetFocusOnClick(bool enabled);
-    // Destroys every control and forgets them; the owner frees them.
+    // Destroys and frees every control; the panel has removed them from its list before.
     void DestroyAll();
 
 private:
-    COrvControl* m_apControls[kMax] = {};
+    std::unique_ptr<COrvControl> m_apControls[kMax];
     bool m_abFocusFollows[kMax] = {};
     int m_nCount = 0;
 };
-
-// Builds the control of a row into `slot` by the panels' factory and joins it to the panel's own
-// controls. False, with `slot` empty, when there is no row or the control cannot be made.
-template <class Control>
-bool FxPlaceControl(CR4417FxControlLayer& panel, CFxOwnControls& own, std::unique_ptr<Control>& slot,
-    const nuvq::skins::ControlRow* row, const FxControlTraits& traits)
-{
-    const char* failure = nullptr;
-    slot.reset(row != nullptr ? static_cast<Control*>(FxMakeControl(panel, *row, traits, &failure)) : nullptr);
-    if (!slot)
-        return false;
-    // Graphs follow the panel's focus setting; other controls as their style says.
-    own.Add(slot.get(), traits.style == nullptr || traits.style->focusOnClick != 0);
-    return true;
-}
-
-// The knobs `kind` 0..N-1 of a panel's rows, each 0..max[i], in one style.
-template <int R, int N>
-bool FxPlaceKnobs(CR4417FxControlLayer& panel, CFxOwnControls& own, const nuvq::skins::ControlRow (&rows)[R],
-    std::unique_ptr<CR4417FxCtrlKnob> (&slots)[N], const int32_t (&max)[N], const ControlStyle& style)
-{
-    for (int i = 0; i < N; ++i)
-    {
-        FxControlTraits traits;
-        traits.max = max[i];
-        traits.style = &style;
-        if (!FxPlaceControl(panel, own, slots[i], FxRowOf(rows, nuvq::skins::Tag("knob"), i), traits))
-            return false;
-    }
-    return true;
-}
 
 // The graph's rate: the plug-in's.
 void FxGraphSampleRate(COrvCtrlEqGraph* graph, CR4417FxVst* plugin);

@@ -343,6 +343,35 @@ TEST_F(EqPanel, HostChangesOfAnotherBandMoveTheGraphNotTheKnobs)
     EXPECT_EQ(std::memcmp(&P().GetGraph()->GetBand(2)->coefs, &c, sizeof c), 0) << "the band's new section";
 }
 
+TEST_F(EqPanel, HostChangesOfABandTypeMoveTheSwitchOnlyWhileThatBandIsSelected)
+{
+    Open(kSkinMainLeft);
+    const struct
+    {
+        int band;  // selected
+        int32_t param;
+        float value;
+        int32_t position;  // 0 shelf (right), 1 peaking (left)
+    } cases[] = {
+        {1, CFx007Dsp::kBand1Type, 1.0f, 1},  // bands 2 and 3 keep the disabled switch at peaking
+        {2, CFx007Dsp::kBand4Type, 1.0f, 1},
+        {0, CFx007Dsp::kBand4Type, 0.0f, 0},  // another band's type leaves band 1's shelf shown
+        {3, CFx007Dsp::kBand1Type, 0.0f, 0},
+        {0, CFx007Dsp::kBand1Type, 0.0f, 1},
+        {3, CFx007Dsp::kBand4Type, 0.0f, 1},
+    };
+    for (const auto& c : cases)
+    {
+        Plugin().setParameter(CFx007Dsp::kBand1Type, 1.0f);
+        Plugin().setParameter(CFx007Dsp::kBand4Type, 1.0f);
+        P().OnControlValueChanged(P().GetLed(c.band), kPress | 0);
+        Idle();
+        Plugin().setParameter(c.param, c.value);
+        P().OnParameterChanged(c.param, c.value, false);
+        EXPECT_EQ(P().GetTypeSwitch()->GetValue(), c.position) << "band " << c.band + 1 << " param " << c.param;
+    }
+}
+
 TEST_F(EqPanel, TheCurveIsTheMagnitudeOfTheEffectsSectionsAndFollowsTheRate)
 {
     ShapeProgram();
