@@ -76,7 +76,5 @@ private:
     void UpdateOutputLevel(int32_t sampleOffset);
     void UpdateAttack(int32_t sampleOffset);
 
-    float m_fOutputLevel = 0.35f;  // Output Level / 100, without the ZMod offset
-    float m_fAttackMs = 2.1f;
     PreEqControl m_preEq;
 };

@@ -323,18 +323,12 @@ CFx006Dsp::CFx006Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 
 void CFx006Dsp::ResetDerived()
 {
-    m_fWahSwitch = 0.0f;
-    m_bLevelFollowing = true;
+    ResetOwnValues();
     m_fPrevSlot0Value = 0.0f;
     m_fWahState = 0.0f;
-    m_fSweepRange = -10.0f / 10.0f;
-    m_bHiGain = false;
-    m_fDrive = 50.0f / 100.0f;
-    m_fOutputLevel = 10.0f;
     m_aBand[0] = EqBandShape{100.0f, 0.0f, BandGain(12.0f)};
     m_aBand[1] = EqBandShape{3400.0f, QCurve(5.0f), BandGain(3.0f)};
     m_aBand[2] = EqBandShape{11000.0f, QCurve(35.0f), BandGain(-13.0f)};
-    m_fPreLowCut = 90.0f;
 }
 
 void CFx006Dsp::InitRecord()
@@ -424,8 +418,8 @@ void CFx006Dsp::UpdateWahSwitch(int32_t sampleOffset)
     const float v = cm.zmodBipolar[kSlotWah];
     float t;
     if (cm.zmodSource[kSlotWah] == 0)
-        t = m_fWahSwitch;
-    else if (m_bLevelFollowing)
+        t = StoredPhysical(kWah);
+    else if (StoredPhysical(kWahMode) != 0.0f)
         t = v >= 0.5f ? 1.0f : 0.0f;
     else if (m_fPrevSlot0Value < 0.5f && v >= 0.5f)
         t = m_fWahState == 0.0f ? 1.0f : 0.0f;
@@ -440,26 +434,28 @@ void CFx006Dsp::UpdateSweep(int32_t sampleOffset)
 {
     const StateBlockCommon& cm = m_pBlock->common;
     const float b = cm.zmodSource[kSlotSweep] == 0 ? 1.0f : cm.zmodBipolar[kSlotSweep];
-    const float r = m_fSweepRange;
+    const float r = StoredPhysical(kSweepRange) * 0.1f;
     const float d = r > 0.0f ? (2.0f * b - b * b) * r : b * b * r + 1.0f;
     QueueEffectSmootherTarget(kSmoothSweep, ClampToUnit(d), sampleOffset);
 }
 
 void CFx006Dsp::UpdateLevel(int32_t sampleOffset)
 {
-    const float l = 0.04f * (ZModOffset(kSlotLevel, 50.0f) + m_fOutputLevel);
+    const float l = 0.04f * (ZModOffset(kSlotLevel, 50.0f) + StoredPhysical(kOutputLevel));
     QueueEffectSmootherTarget(kSmoothLevel, ClampInFloat(l, 0.0f, 2.0f), sampleOffset);
 }
 
 void CFx006Dsp::UpdateDriveGain(int32_t sampleOffset)
 {
-    QueueFloatStore(sampleOffset, &Rec()->driveGain, (m_bHiGain ? 1024.0f : 256.0f) * m_fDrive);
+    QueueFloatStore(
+        sampleOffset, &Rec()->driveGain, (IsHiGain() ? 1024.0f : 256.0f) * (StoredPhysical(kDrive) * 0.01f));
 }
 
 void CFx006Dsp::UpdatePreLowCut(int32_t sampleOffset)
 {
     // "Thru" (0 Hz) still removes DC: the corner never goes below 0.234 Hz.
-    const double f = m_fPreLowCut > 0.234f ? static_cast<double>(m_fPreLowCut) : 0.234;
+    const float cut = StoredPhysical(kPreLowCut);
+    const double f = cut > 0.234f ? static_cast<double>(cut) : 0.234;
     const double a = std::exp(-6.283185307 * f / static_cast<double>(GetSampleRate()));
     QueueFloatStore(sampleOffset, &Rec()->preCutA, static_cast<float>(a));
 }
@@ -517,7 +513,7 @@ void CFx006Dsp::UpdateCabinet()
 void CFx006Dsp::SelectCabinetAlternatives(int32_t sampleOffset)
 {
     CFx006Record& r = *Rec();
-    const int mode = m_bHiGain ? 1 : 0;
+    const int mode = IsHiGain() ? 1 : 0;
     for (int s = 2; s < 4; ++s)
     {
         const FilterCoefs& c = m_aCabinetAlt[(s - 2) * 2 + mode];
@@ -551,35 +547,26 @@ void CFx006Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
     switch (index)
     {
     case kWah:
-        m_fWahSwitch = p;
-        UpdateWahSwitch(sampleOffset);
-        break;
     case kWahMode:
-        m_bLevelFollowing = p != 0.0f;
         UpdateWahSwitch(sampleOffset);
         break;
     case kSweepRange:
-        m_fSweepRange = p * 0.1f;
         UpdateSweep(sampleOffset);
         break;
     case kDriveMode:
         // The two cabinet sections, the drive gain and the shaper's scale land together.
-        m_bHiGain = p != 0.0f;
         ReserveEvents(kMostQueuedStores, sampleOffset);
         SelectCabinetAlternatives(sampleOffset);
         UpdateDriveGain(sampleOffset);
-        QueueFloatStore(sampleOffset, &r.shaperScale, m_bHiGain ? kShaperScaleHiGain : kShaperScaleOverdrive);
+        QueueFloatStore(sampleOffset, &r.shaperScale, IsHiGain() ? kShaperScaleHiGain : kShaperScaleOverdrive);
         break;
     case kDrive:
-        m_fDrive = p * 0.01f;
         UpdateDriveGain(sampleOffset);
         break;
     case kPreLowCut:
-        m_fPreLowCut = p;
         UpdatePreLowCut(sampleOffset);
         break;
     case kOutputLevel:
-        m_fOutputLevel = p;
         UpdateLevel(sampleOffset);
         break;
     case kLowCutoff:

@@ -127,22 +127,19 @@ CFx007Dsp::CFx007Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 
 void CFx007Dsp::ResetDerived()
 {
-    m_anType[0] = static_cast<int32_t>(Row(kBand1Type).defaultValue);
-    m_anType[1] = m_anType[2] = kPeaking;
-    m_anType[3] = static_cast<int32_t>(Row(kBand4Type).defaultValue);
+    ResetOwnValues();
     for (int n = 0; n < kNumEqBands; ++n)
-    {
-        m_afGainDb[n] = Row(BandParam(n, kRoleGain)).defaultValue;
         m_aBand[n] = EqBandShape{Row(BandParam(n, kRoleFreq)).defaultValue, Row(BandParam(n, kRoleQ)).defaultValue,
-            DecibelsToGain(m_afGainDb[n])};
-    }
+            DecibelsToGain(Row(BandParam(n, kRoleGain)).defaultValue)};
 }
 
 // ---- Coefficients ----------------------------------------------------------------------------
 
 EqBandKind CFx007Dsp::KindOf(int band) const
 {
-    if (m_anType[band] != kShelf)
+    // Only the outer bands have a type row; the inner ones are always peaking.
+    const bool outer = band == 0 || band == kNumEqBands - 1;
+    if (!outer || StoredStep(band == 0 ? kBand1Type : kBand4Type) != kShelf)
         return EqBandKind::kPeaking;
     return band == 0 ? EqBandKind::kLowShelf : EqBandKind::kHighShelf;
 }
@@ -184,7 +181,7 @@ void CFx007Dsp::UpdateBand2Gain()
     float offset = ZModOffset(0, kZModDepthDb);
     if (offset != offset)
         offset = 0.0f;  // a NaN amount or value must not reach the filter state
-    const float g = ZModClamped(m_afGainDb[1], offset, kBandGainMin, kBandGainMax);
+    const float g = ZModClamped(StoredPhysical(kBand2Gain), offset, kBandGainMin, kBandGainMax);
     m_aBand[1].gain = DecibelsToGain(g);
     UpdateBandCoefs(1);
 }
@@ -215,9 +212,7 @@ void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
     }
     if (index == kBand1Type || index == kBand4Type)
     {
-        const int band = index == kBand1Type ? 0 : kNumEqBands - 1;
-        m_anType[band] = static_cast<int32_t>(x);
-        ShapeBand(band);
+        ShapeBand(index == kBand1Type ? 0 : kNumEqBands - 1);
         return;
     }
 
@@ -233,7 +228,6 @@ void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         ShapeBand(band);
         break;
     default:
-        m_afGainDb[band] = x;
         if (index == kBand2Gain)
         {
             UpdateBand2Gain();

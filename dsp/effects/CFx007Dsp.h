@@ -105,7 +105,5 @@ private:
     // Band 2's linear gain from its own gain moved by ZMod slot 0, limited to the gain range.
     void UpdateBand2Gain();
 
-    int32_t m_anType[kNumEqBands];
-    float m_afGainDb[kNumEqBands];  // without the ZMod offset
     EqBandShape m_aBand[kNumEqBands];
 };

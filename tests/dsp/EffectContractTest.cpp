@@ -251,7 +251,8 @@ long FirstDifference(const StereoBuffer& a, const StereoBuffer& b)
 enum class Row
 {
     kBlockSize,
-    kQueuedChange
+    kQueuedChange,
+    kAttach
 };
 struct KnownLimitation
 {
@@ -276,6 +277,8 @@ const KnownLimitation kKnownLimitations[] = {
     {"Exciter/Enhancer", Row::kQueuedChange, 38, 39, kQueueFull},
     // The pre-equaliser's shelves.
     {"DynaCompressor", Row::kQueuedChange, 36, 37, kQueueFull},
+    {"Mastering Limiter", Row::kAttach, kFirstEffectParam, kNumParams - 1,
+        "its stored values outlive an attach (the plug-in gives it every parameter right after)"},
 };
 const KnownLimitation* LimitationOf(const EffectTypeInfo& info, Row row, int32_t parameter)
 {
@@ -597,6 +600,39 @@ TEST_P(EffectContract, AQueuedChangeEqualsAChangeAtTheStartOfASplitBlock)
                 << Info().longName << ", parameter " << index << (program ? ", random program" : ", defaults")
                 << ": first frame that differs (the change falls on frame " << kPreRoll + kAt << ")";
         }
+}
+
+// Attaching a block starts the effect over: its stored values go back to the defaults with all
+// that is derived from them, so an effect that played a program and is then attached to another
+// block reads and sounds as a fresh one, before any parameter is given to it.
+TEST_P(EffectContract, AttachingABlockStartsOverFromTheDefaults)
+{
+    if (const KnownLimitation* k = LimitationOf(Info(), Row::kAttach, kFirstEffectParam))
+    {
+        std::printf("[ KNOWN    ] %s: %s\n", Info().longName, k->why);
+        return;
+    }
+    struct FreeBlock
+    {
+        void operator()(StateBlock* b) const { CR4417FxDsp::FreeStateBlock(b); }
+    };
+    const std::unique_ptr<StateBlock, FreeBlock> block(CR4417FxDsp::AllocStateBlock());
+    auto used = Create(Info(), 44100.0f);
+    ApplyRandomProgram(*used, 41);
+    used->AttachStateBlock(block.get());
+    std::unique_ptr<CR4417FxDsp> fresh(Info().create(nullptr, 4));
+    for (CR4417FxDsp* dsp : {used.get(), fresh.get()})
+    {
+        dsp->Reinitialise();
+        dsp->SetSampleRate(44100.0f);
+        dsp->ClearState();
+    }
+    for (int32_t i = kFirstEffectParam; i < kNumParams; ++i)
+        EXPECT_EQ(used->GetParameter(i), fresh->GetParameter(i)) << Info().longName << ", parameter " << i;
+    StereoBuffer signal = TestSignal(8192, 12);
+    StereoBuffer a = RunInBlocks(*used, signal, 512, 0, 0.0f, signal.left.size());
+    StereoBuffer b = RunInBlocks(*fresh, signal, 512, 0, 0.0f, signal.left.size());
+    EXPECT_EQ(FirstDifference(a, b), -1) << Info().longName << ": first frame that differs from a fresh effect";
 }
 
 // Process adds into the outputs exactly what ProcessReplacing writes.
