@@ -51,6 +51,7 @@ public:
         kOutputLevel,
     };
     static const EffectTable kTable;
+    static constexpr int32_t kMostQueuedStores = PreEqControl::kStoresPerShelf;  // the largest change: a shelf
 
     CFx002Dsp(StateBlock* block, int32_t queueCapacity);
 

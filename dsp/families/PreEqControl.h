@@ -14,9 +14,13 @@
 class PreEqControl
 {
 public:
+    // The stores of one shelf's coefficients (three words, both channels), which land together.
+    static constexpr int32_t kStoresPerShelf = 6;
+
     // One shelf's coefficients for its stored gain in dB.
     void SetGain(CR4417FxDsp& fx, PreEqShelves& eq, bool high, float db, int32_t sampleOffset) const
     {
+        fx.ReserveEvents(kStoresPerShelf, sampleOffset);
         FilterCoefs c;
         CalcShelfCoefs(DecibelsToGain(db), high ? m_fHighK : m_fLowK, high, c);
         eq.StoreBand(high, c, [&](float* word, float value) { fx.QueueFloatStore(sampleOffset, word, value); });

@@ -275,8 +275,6 @@ const KnownLimitation kKnownLimitations[] = {
     // The equaliser's shelves.
     {"Exciter/Enhancer", Row::kBlockSize, 38, 38, kQueueFull},
     {"Exciter/Enhancer", Row::kQueuedChange, 38, 39, kQueueFull},
-    // The pre-equaliser's shelves.
-    {"DynaCompressor", Row::kQueuedChange, 36, 37, kQueueFull},
     {"Mastering Limiter", Row::kAttach, kFirstEffectParam, kNumParams - 1,
         "its stored values outlive an attach (the plug-in gives it every parameter right after)"},
 };
