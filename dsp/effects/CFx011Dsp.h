@@ -53,6 +53,7 @@ public:
         kHighGain,
     };
     static const EffectTable kTable;
+    static constexpr int32_t kMostQueuedStores = PreEqControl::kStoresPerShelf;  // the largest change: a shelf
 
     CFx011Dsp(StateBlock* block, int32_t queueCapacity);
 

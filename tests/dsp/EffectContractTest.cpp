@@ -272,9 +272,6 @@ const KnownLimitation kKnownLimitations[] = {
     {"4 Band EQ", Row::kQueuedChange, 40, 40, kQueueFull},
     {"4 Band EQ", Row::kQueuedChange, 43, 43, kQueueFull},
     {"4 Band EQ", Row::kQueuedChange, 46, 46, kQueueFull},
-    // The equaliser's shelves.
-    {"Exciter/Enhancer", Row::kBlockSize, 38, 38, kQueueFull},
-    {"Exciter/Enhancer", Row::kQueuedChange, 38, 39, kQueueFull},
     {"Mastering Limiter", Row::kAttach, kFirstEffectParam, kNumParams - 1,
         "its stored values outlive an attach (the plug-in gives it every parameter right after)"},
 };
