@@ -119,6 +119,16 @@ struct CFx007Dsp::Stage
     }
 };
 
+// Stores queued for a frame past the block's end land at its end instead of being dropped with
+// the queue: the display copy already shows a band's new coefficients, and the two copies must
+// not part for good.
+template <bool kReplacing>
+void CFx007Dsp::Run(float** inputs, float** outputs, int32_t frames)
+{
+    Skeleton::Run<kReplacing>(inputs, outputs, frames);
+    FlushEventQueue();
+}
+
 CFx007Dsp::CFx007Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
     SetZModAmountUnits(kZModUnits);
@@ -144,30 +154,31 @@ EqBandKind CFx007Dsp::KindOf(int band) const
     return band == 0 ? EqBandKind::kLowShelf : EqBandKind::kHighShelf;
 }
 
-void CFx007Dsp::ShapeBand(int band)
+void CFx007Dsp::ShapeBand(int band, int32_t sampleOffset)
 {
     m_aBand[band].Warp(KindOf(band), GetSampleRate());
-    UpdateBandCoefs(band);
+    UpdateBandCoefs(band, sampleOffset);
 }
 
-void CFx007Dsp::UpdateBandCoefs(int band)
+void CFx007Dsp::UpdateBandCoefs(int band, int32_t sampleOffset)
 {
     const FilterCoefs c = m_aBand[band].Coefs(KindOf(band));
 
-    // A section's coefficients change together, whatever the sample offset: ten stores through the
-    // four-event queue would leave the band running on a mix of old and new coefficients until
-    // the offset (for good, when the offset lies past the block), and such a mix can have its
-    // poles outside the unit circle. Every caller in the plug-in passes offset 0 anyway.
+    // A section's coefficients land together on the change's frame: a mix of old and new ones
+    // can have its poles outside the unit circle, so the queue holds all of them
+    // (kMostQueuedStores) and is emptied first where they would not fit. The display copy
+    // follows at once; it is only drawn.
+    ReserveEvents(kMostQueuedStores, sampleOffset);
     EqRecord* rec = Rec();
     EqBandVectors& p = rec->process;
     EqBandVectors& d = rec->display;
     for (int lane = 0; lane < 2; ++lane)
     {
-        p.b0[band][lane] = c.b0;
-        p.b1b2[band][lane] = c.b1;
-        p.b1b2[band][lane + 2] = c.b2;
-        p.a1a2[band][lane] = c.a1;
-        p.a1a2[band][lane + 2] = c.a2;
+        QueueFloatStore(sampleOffset, &p.b0[band][lane], c.b0);
+        QueueFloatStore(sampleOffset, &p.b1b2[band][lane], c.b1);
+        QueueFloatStore(sampleOffset, &p.b1b2[band][lane + 2], c.b2);
+        QueueFloatStore(sampleOffset, &p.a1a2[band][lane], c.a1);
+        QueueFloatStore(sampleOffset, &p.a1a2[band][lane + 2], c.a2);
         StoreRelaxed(d.b0[band][lane], c.b0);
         StoreRelaxed(d.b1b2[band][lane], c.b1);
         StoreRelaxed(d.b1b2[band][lane + 2], c.b2);
@@ -176,14 +187,14 @@ void CFx007Dsp::UpdateBandCoefs(int band)
     }
 }
 
-void CFx007Dsp::UpdateBand2Gain()
+void CFx007Dsp::UpdateBand2Gain(int32_t sampleOffset)
 {
     float offset = ZModOffset(0, kZModDepthDb);
     if (offset != offset)
         offset = 0.0f;  // a NaN amount or value must not reach the filter state
     const float g = ZModClamped(StoredPhysical(kBand2Gain), offset, kBandGainMin, kBandGainMax);
     m_aBand[1].gain = DecibelsToGain(g);
-    UpdateBandCoefs(1);
+    UpdateBandCoefs(1, sampleOffset);
 }
 
 EqDisplayCoefs CFx007Dsp::GetDisplayCoefs() const
@@ -212,7 +223,7 @@ void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
     }
     if (index == kBand1Type || index == kBand4Type)
     {
-        ShapeBand(index == kBand1Type ? 0 : kNumEqBands - 1);
+        ShapeBand(index == kBand1Type ? 0 : kNumEqBands - 1, sampleOffset);
         return;
     }
 
@@ -221,21 +232,21 @@ void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
     {
     case kRoleFreq:
         m_aBand[band].freq = x;
-        ShapeBand(band);
+        ShapeBand(band, sampleOffset);
         break;
     case kRoleQ:
         m_aBand[band].q = x;
-        ShapeBand(band);
+        ShapeBand(band, sampleOffset);
         break;
     default:
         if (index == kBand2Gain)
         {
-            UpdateBand2Gain();
+            UpdateBand2Gain(sampleOffset);
         }
         else
         {
             m_aBand[band].gain = DecibelsToGain(x);
-            UpdateBandCoefs(band);
+            UpdateBandCoefs(band, sampleOffset);
         }
         break;
     }
@@ -262,7 +273,7 @@ void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 void CFx007Dsp::DeriveFromRate(float)
 {
     for (int n = 0; n < kNumEqBands; ++n)
-        ShapeBand(n);
+        ShapeBand(n, 0);
 }
 
 void CFx007Dsp::ClearRecordState() { std::memset(Rec()->history, 0, sizeof Rec()->history); }

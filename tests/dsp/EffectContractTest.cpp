@@ -242,12 +242,10 @@ long FirstDifference(const StereoBuffer& a, const StereoBuffer& b)
     return -1;
 }
 
-// Where an effect does not yet keep the invariance rows, and why: the parameters whose change
-// needs more stores than the queue holds. An effect may size its queue for its largest change
-// (kMostQueuedStores); these three do not yet, because their golden renders hold the sound of a
-// change applied ahead of its frame (the 4 Band EQ also stores a band's coefficients at once, so
-// that its display copy stays the set in use). A row skips exactly these cases and says so in its
-// output; any other difference fails.
+// Where an effect does not yet keep a row, and why. A row skips exactly these cases and says so
+// in its output; any other difference fails. An effect whose change needs more stores than the
+// plug-in's queue holds sizes its queue for its largest change (kMostQueuedStores), so no effect
+// is an exception of the block-size and queued-change rows.
 enum class Row
 {
     kBlockSize,
@@ -261,17 +259,7 @@ struct KnownLimitation
     int32_t first, last;  // the parameters
     const char* why;
 };
-constexpr const char* kQueueFull =
-    "a change needs more stores than the plug-in's 4-entry event queue holds; the queue then "
-    "applies the earlier ones at once, ahead of their frame";
 const KnownLimitation kKnownLimitations[] = {
-    // A band's new coefficients (frequency, Q, gain, type).
-    {"4 Band EQ", Row::kBlockSize, 38, 38, kQueueFull},
-    {"4 Band EQ", Row::kQueuedChange, 33, 34, kQueueFull},
-    {"4 Band EQ", Row::kQueuedChange, 37, 37, kQueueFull},
-    {"4 Band EQ", Row::kQueuedChange, 40, 40, kQueueFull},
-    {"4 Band EQ", Row::kQueuedChange, 43, 43, kQueueFull},
-    {"4 Band EQ", Row::kQueuedChange, 46, 46, kQueueFull},
     {"Mastering Limiter", Row::kAttach, kFirstEffectParam, kNumParams - 1,
         "its stored values outlive an attach (the plug-in gives it every parameter right after)"},
 };
