@@ -3,7 +3,8 @@
 // the frame to mask, non-finite input that reads as silence, output that does not depend on how
 // the host cuts the stream into blocks or where in a block a change falls, Process adding what
 // ProcessReplacing writes, Dry/Wet 0 passing the input, a rate change that leaves it exactly as a
-// fresh effect at that rate, and silence that leaves no offset behind.
+// fresh effect at that rate, an attach that starts it over from its defaults, and silence that
+// leaves no offset behind.
 
 #include <gtest/gtest.h>
 
