@@ -74,11 +74,16 @@ float QCurve(float x) { return x < 25.0f ? 0.1f * x + 0.5f : 0.2f * x - 2.0f; }
 // The low band is a shelf, the two mid bands peak.
 EqBandKind BandKind(int32_t band) { return band == 0 ? EqBandKind::kLowShelf : EqBandKind::kPeaking; }
 
+// Each band's rows; the low shelf has no Q.
+constexpr int32_t kBandCutoff[] = {CFx006Dsp::kLowCutoff, CFx006Dsp::kMid1Cutoff, CFx006Dsp::kMid2Cutoff};
+constexpr int32_t kBandQ[] = {0, CFx006Dsp::kMid1Q, CFx006Dsp::kMid2Q};
+constexpr int32_t kBandGain[] = {CFx006Dsp::kLowGain, CFx006Dsp::kMid1Gain, CFx006Dsp::kMid2Gain};
+
 FilterCoefs PeakSection(float f, float q, float gain, float fs)
 {
-    EqBandShape s{f, q, gain};
-    s.Warp(EqBandKind::kPeaking, fs);
-    return s.Coefs(EqBandKind::kPeaking);
+    EqBandShape s;
+    s.Warp(EqBandKind::kPeaking, f, q, fs);
+    return s.Coefs(EqBandKind::kPeaking, gain);
 }
 }  // namespace
 
@@ -326,9 +331,8 @@ void CFx006Dsp::ResetDerived()
     ResetOwnValues();
     m_fPrevSlot0Value = 0.0f;
     m_fWahState = 0.0f;
-    m_aBand[0] = EqBandShape{100.0f, 0.0f, BandGain(12.0f)};
-    m_aBand[1] = EqBandShape{3400.0f, QCurve(5.0f), BandGain(3.0f)};
-    m_aBand[2] = EqBandShape{11000.0f, QCurve(35.0f), BandGain(-13.0f)};
+    for (EqBandShape& band : m_aBand)
+        band = EqBandShape{};
 }
 
 void CFx006Dsp::InitRecord()
@@ -462,13 +466,14 @@ void CFx006Dsp::UpdatePreLowCut(int32_t sampleOffset)
 
 void CFx006Dsp::UpdateBandShape(int32_t band, int32_t sampleOffset)
 {
-    m_aBand[band].Warp(BandKind(band), GetSampleRate());
+    const float q = band == 0 ? 0.0f : QCurve(StoredPhysical(kBandQ[band]));
+    m_aBand[band].Warp(BandKind(band), StoredPhysical(kBandCutoff[band]), q, GetSampleRate());
     UpdateBandCoefs(band, sampleOffset);
 }
 
 void CFx006Dsp::UpdateBandCoefs(int32_t band, int32_t sampleOffset)
 {
-    const FilterCoefs c = m_aBand[band].Coefs(BandKind(band));
+    const FilterCoefs c = m_aBand[band].Coefs(BandKind(band), BandGain(StoredPhysical(kBandGain[band])));
 
     CFx006Record& r = *Rec();
     StoreRelaxed(r.dispB0[band], c.b0);
@@ -572,29 +577,17 @@ void CFx006Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
     case kLowCutoff:
     case kMid1Cutoff:
     case kMid2Cutoff:
-    {
-        const int band = index == kLowCutoff ? 0 : index == kMid1Cutoff ? 1 : 2;
-        m_aBand[band].freq = p;
-        UpdateBandShape(band, sampleOffset);
+        UpdateBandShape(index == kLowCutoff ? 0 : index == kMid1Cutoff ? 1 : 2, sampleOffset);
         break;
-    }
     case kLowGain:
     case kMid1Gain:
     case kMid2Gain:
-    {
-        const int band = index == kLowGain ? 0 : index == kMid1Gain ? 1 : 2;
-        m_aBand[band].gain = BandGain(p);
-        UpdateBandCoefs(band, sampleOffset);
+        UpdateBandCoefs(index == kLowGain ? 0 : index == kMid1Gain ? 1 : 2, sampleOffset);
         break;
-    }
     case kMid1Q:
     case kMid2Q:
-    {
-        const int band = index == kMid1Q ? 1 : 2;
-        m_aBand[band].q = QCurve(p);
-        UpdateBandShape(band, sampleOffset);
+        UpdateBandShape(index == kMid1Q ? 1 : 2, sampleOffset);
         break;
-    }
     case kDirectMix:
         QueueFloatStore(sampleOffset, &r.directGain, p * 0.08f);
         break;

@@ -121,5 +121,5 @@ private:
     // The wah's toggle under ZMod: the slot's edges flip it, so it remembers what no row holds.
     float m_fPrevSlot0Value;           // slot 0's bipolar value at the last wah-switch update
     float m_fWahState;                 // the last wah-switch target
-    EqBandShape m_aBand[kNumEqBands];  // the low shelf's q is not used
+    EqBandShape m_aBand[kNumEqBands];  // the prewarped corners at the rate
 };

@@ -52,8 +52,6 @@ constexpr float kZModDepthDb = 18.0f;
 constexpr float kZModSourceDefault = 0.5f;
 const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
 
-const EffectParamDesc& Row(int32_t index) { return kOwnParams[index - kFirstEffectParam]; }
-
 // Band of a frequency, Q or gain parameter, and which of the three it is.
 enum BandRole : int
 {
@@ -138,9 +136,9 @@ CFx007Dsp::CFx007Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 void CFx007Dsp::ResetDerived()
 {
     ResetOwnValues();
-    for (int n = 0; n < kNumEqBands; ++n)
-        m_aBand[n] = EqBandShape{Row(BandParam(n, kRoleFreq)).defaultValue, Row(BandParam(n, kRoleQ)).defaultValue,
-            DecibelsToGain(Row(BandParam(n, kRoleGain)).defaultValue)};
+    for (EqBandShape& band : m_aBand)
+        band = EqBandShape{};
+    m_fBand2Gain = DecibelsToGain(StoredPhysical(kBand2Gain));
 }
 
 // ---- Coefficients ----------------------------------------------------------------------------
@@ -156,13 +154,15 @@ EqBandKind CFx007Dsp::KindOf(int band) const
 
 void CFx007Dsp::ShapeBand(int band, int32_t sampleOffset)
 {
-    m_aBand[band].Warp(KindOf(band), GetSampleRate());
+    m_aBand[band].Warp(KindOf(band), StoredPhysical(BandParam(band, kRoleFreq)),
+        StoredPhysical(BandParam(band, kRoleQ)), GetSampleRate());
     UpdateBandCoefs(band, sampleOffset);
 }
 
 void CFx007Dsp::UpdateBandCoefs(int band, int32_t sampleOffset)
 {
-    const FilterCoefs c = m_aBand[band].Coefs(KindOf(band));
+    const float gain = band == 1 ? m_fBand2Gain : DecibelsToGain(StoredPhysical(BandParam(band, kRoleGain)));
+    const FilterCoefs c = m_aBand[band].Coefs(KindOf(band), gain);
 
     // A section's coefficients land together on the change's frame: a mix of old and new ones
     // can have its poles outside the unit circle, so the queue holds all of them
@@ -193,7 +193,7 @@ void CFx007Dsp::UpdateBand2Gain(int32_t sampleOffset)
     if (offset != offset)
         offset = 0.0f;  // a NaN amount or value must not reach the filter state
     const float g = ZModClamped(StoredPhysical(kBand2Gain), offset, kBandGainMin, kBandGainMax);
-    m_aBand[1].gain = DecibelsToGain(g);
+    m_fBand2Gain = DecibelsToGain(g);
     UpdateBandCoefs(1, sampleOffset);
 }
 
@@ -231,11 +231,7 @@ void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
     switch (RoleOf(index))
     {
     case kRoleFreq:
-        m_aBand[band].freq = x;
-        ShapeBand(band, sampleOffset);
-        break;
     case kRoleQ:
-        m_aBand[band].q = x;
         ShapeBand(band, sampleOffset);
         break;
     default:
@@ -245,7 +241,6 @@ void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         }
         else
         {
-            m_aBand[band].gain = DecibelsToGain(x);
             UpdateBandCoefs(band, sampleOffset);
         }
         break;

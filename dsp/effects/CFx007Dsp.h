@@ -108,5 +108,6 @@ private:
     // Band 2's linear gain from its own gain moved by ZMod slot 0, limited to the gain range.
     void UpdateBand2Gain(int32_t sampleOffset);
 
-    EqBandShape m_aBand[kNumEqBands];
+    EqBandShape m_aBand[kNumEqBands];  // the prewarped corners at the rate
+    float m_fBand2Gain;                // linear, band 2's stored gain moved by ZMod slot 0
 };
