@@ -215,6 +215,8 @@ protected:
     {
         return PhysicalOf(m_pOwnParams[index - kFirstEffectParam], OwnValue(index));
     }
+    // A stepped own row's stored step.
+    int32_t StoredStep(int32_t index) const { return static_cast<int32_t>(StoredPhysical(index)); }
     // Every own value back to its table default; with clampDefaults held to 0..1, for a table
     // whose default lies outside the range on purpose (it then reads as the end the effect uses).
     void ResetOwnValues(bool clampDefaults = false);

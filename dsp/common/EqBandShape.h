@@ -1,8 +1,9 @@
 #pragma once
-// One band of an equaliser as its parameters leave it: corner, Q and linear gain, the prewarped
-// k (and, for a peaking band, w) at the rate, and the section's coefficients from them. The
+// The shape of one band of an equaliser: the prewarped k (and, for a peaking band, w) of its
+// corner and Q at the rate, and the section's coefficients from them and a linear gain. The
 // effects keep one per band, so that a gain change recomputes the coefficients without the
-// tangents and a rate change reshapes every band the same way.
+// tangents and a rate change reshapes every band the same way; corner, Q and gain are the
+// effect's stored values, handed in.
 //
 // Threading: under the instance mutex, like the effect's parameter and rate operations.
 
@@ -19,14 +20,12 @@ enum class EqBandKind : uint8_t
 
 struct EqBandShape
 {
-    float freq = 0.0f;  // hertz
-    float q = 0.0f;     // a peaking band's
-    float gain = 1.0f;  // linear
     float k = 0.0f;
     float w = 0.0f;  // a peaking band's; a shelf keeps the last one
 
-    // k (and w) at `rate`, the corner held below Nyquist.
-    void Warp(EqBandKind kind, float rate)
+    // k (and w) for a corner in hertz and a peaking band's q at `rate`, the corner held below
+    // Nyquist.
+    void Warp(EqBandKind kind, float freq, float q, float rate)
     {
         const float f = ClampCorner(freq, rate);
         switch (kind)
@@ -43,7 +42,8 @@ struct EqBandShape
         }
     }
 
-    FilterCoefs Coefs(EqBandKind kind) const
+    // The section for a linear gain.
+    FilterCoefs Coefs(EqBandKind kind, float gain) const
     {
         FilterCoefs c;
         if (kind == EqBandKind::kPeaking)

@@ -122,12 +122,7 @@ CFx002Dsp::CFx002Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 
 float* CFx002Dsp::Ring() const { return EffectMemory<float>(kRingOffset); }
 
-void CFx002Dsp::ResetDerived()
-{
-    m_fOutputLevel = kOwnParams[kOutputLevel - kFirstEffectParam].defaultValue * 0.01f;
-    m_preEq.ResetGains();
-    m_fAttackMs = kOwnParams[kAttack - kFirstEffectParam].defaultValue;
-}
+void CFx002Dsp::ResetDerived() { ResetOwnValues(); }
 
 // ---- Parameters ------------------------------------------------------------------------------
 
@@ -144,6 +139,19 @@ void CFx002Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
             QueueFloatStore(sampleOffset, &rec->link[i], m[i]);
         break;
     }
+    case kAttack:
+        UpdateAttack(sampleOffset);
+        break;
+    case kTrim:
+        QueueStereoStore(sampleOffset, rec->trim, DecibelsToGain(e));
+        break;
+    case kLowGain:
+    case kHighGain:
+        m_preEq.SetGain(*this, rec->preEq, index == kHighGain, e, sampleOffset);
+        break;
+    case kOutputLevel:
+        UpdateOutputLevel(sampleOffset);
+        break;
     case kSensitivity:
     {
         const float k = (110.0f - e) * 0.001f;
@@ -159,21 +167,6 @@ void CFx002Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
         QueueStereoStore(sampleOffset, &rec->gainConst[2], makeup);
         break;
     }
-    case kAttack:
-        m_fAttackMs = e;
-        UpdateAttack(sampleOffset);
-        break;
-    case kTrim:
-        QueueStereoStore(sampleOffset, rec->trim, DecibelsToGain(e));
-        break;
-    case kLowGain:
-    case kHighGain:
-        m_preEq.SetGain(*this, rec->preEq, index == kHighGain, e, sampleOffset);
-        break;
-    case kOutputLevel:
-        m_fOutputLevel = e * 0.01f;
-        UpdateOutputLevel(sampleOffset);
-        break;
     default:
         break;
     }
@@ -194,19 +187,20 @@ void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 
 void CFx002Dsp::UpdateOutputLevel(int32_t sampleOffset)
 {
-    QueueEffectSmootherTarget(0, ZModClamped(m_fOutputLevel, ZModOffset(0, 100.0f, 0.01f), 0.0f, 1.0f), sampleOffset);
+    QueueEffectSmootherTarget(
+        0, ZModClamped(StoredPhysical(kOutputLevel) * 0.01f, ZModOffset(0, 100.0f, 0.01f), 0.0f, 1.0f), sampleOffset);
 }
 
 void CFx002Dsp::UpdateAttack(int32_t sampleOffset)
 {
-    const float c = AttackReleaseCoef(m_fAttackMs, GetSampleRate());
+    const float c = AttackReleaseCoef(StoredPhysical(kAttack), GetSampleRate());
     QueueStereoStore(sampleOffset, Rec()->attack, c);
 }
 
 void CFx002Dsp::DeriveFromRate(float rate)
 {
     Fx002Record* rec = Rec();
-    m_preEq.SetRate(*this, rec->preEq, rate);
+    m_preEq.SetRate(*this, rec->preEq, rate, StoredPhysical(kLowGain), StoredPhysical(kHighGain));
     UpdateOutputLevel(0);
     UpdateAttack(0);
 

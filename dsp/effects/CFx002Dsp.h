@@ -51,6 +51,7 @@ public:
         kOutputLevel,
     };
     static const EffectTable kTable;
+    static constexpr int32_t kMostQueuedStores = PreEqControl::kStoresPerShelf;  // the largest change: a shelf
 
     CFx002Dsp(StateBlock* block, int32_t queueCapacity);
 
@@ -76,7 +77,5 @@ private:
     void UpdateOutputLevel(int32_t sampleOffset);
     void UpdateAttack(int32_t sampleOffset);
 
-    float m_fOutputLevel = 0.35f;  // Output Level / 100, without the ZMod offset
-    float m_fAttackMs = 2.1f;
     PreEqControl m_preEq;
 };

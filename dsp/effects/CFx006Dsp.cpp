@@ -74,11 +74,16 @@ float QCurve(float x) { return x < 25.0f ? 0.1f * x + 0.5f : 0.2f * x - 2.0f; }
 // The low band is a shelf, the two mid bands peak.
 EqBandKind BandKind(int32_t band) { return band == 0 ? EqBandKind::kLowShelf : EqBandKind::kPeaking; }
 
+// Each band's rows; the low shelf has no Q.
+constexpr int32_t kBandCutoff[] = {CFx006Dsp::kLowCutoff, CFx006Dsp::kMid1Cutoff, CFx006Dsp::kMid2Cutoff};
+constexpr int32_t kBandQ[] = {0, CFx006Dsp::kMid1Q, CFx006Dsp::kMid2Q};
+constexpr int32_t kBandGain[] = {CFx006Dsp::kLowGain, CFx006Dsp::kMid1Gain, CFx006Dsp::kMid2Gain};
+
 FilterCoefs PeakSection(float f, float q, float gain, float fs)
 {
-    EqBandShape s{f, q, gain};
-    s.Warp(EqBandKind::kPeaking, fs);
-    return s.Coefs(EqBandKind::kPeaking);
+    EqBandShape s;
+    s.Warp(EqBandKind::kPeaking, f, q, fs);
+    return s.Coefs(EqBandKind::kPeaking, gain);
 }
 }  // namespace
 
@@ -323,18 +328,11 @@ CFx006Dsp::CFx006Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 
 void CFx006Dsp::ResetDerived()
 {
-    m_fWahSwitch = 0.0f;
-    m_bLevelFollowing = true;
+    ResetOwnValues();
     m_fPrevSlot0Value = 0.0f;
     m_fWahState = 0.0f;
-    m_fSweepRange = -10.0f / 10.0f;
-    m_bHiGain = false;
-    m_fDrive = 50.0f / 100.0f;
-    m_fOutputLevel = 10.0f;
-    m_aBand[0] = EqBandShape{100.0f, 0.0f, BandGain(12.0f)};
-    m_aBand[1] = EqBandShape{3400.0f, QCurve(5.0f), BandGain(3.0f)};
-    m_aBand[2] = EqBandShape{11000.0f, QCurve(35.0f), BandGain(-13.0f)};
-    m_fPreLowCut = 90.0f;
+    for (EqBandShape& band : m_aBand)
+        band = EqBandShape{};
 }
 
 void CFx006Dsp::InitRecord()
@@ -424,8 +422,8 @@ void CFx006Dsp::UpdateWahSwitch(int32_t sampleOffset)
     const float v = cm.zmodBipolar[kSlotWah];
     float t;
     if (cm.zmodSource[kSlotWah] == 0)
-        t = m_fWahSwitch;
-    else if (m_bLevelFollowing)
+        t = StoredPhysical(kWah);
+    else if (StoredPhysical(kWahMode) != 0.0f)
         t = v >= 0.5f ? 1.0f : 0.0f;
     else if (m_fPrevSlot0Value < 0.5f && v >= 0.5f)
         t = m_fWahState == 0.0f ? 1.0f : 0.0f;
@@ -440,39 +438,42 @@ void CFx006Dsp::UpdateSweep(int32_t sampleOffset)
 {
     const StateBlockCommon& cm = m_pBlock->common;
     const float b = cm.zmodSource[kSlotSweep] == 0 ? 1.0f : cm.zmodBipolar[kSlotSweep];
-    const float r = m_fSweepRange;
+    const float r = StoredPhysical(kSweepRange) * 0.1f;
     const float d = r > 0.0f ? (2.0f * b - b * b) * r : b * b * r + 1.0f;
     QueueEffectSmootherTarget(kSmoothSweep, ClampToUnit(d), sampleOffset);
 }
 
 void CFx006Dsp::UpdateLevel(int32_t sampleOffset)
 {
-    const float l = 0.04f * (ZModOffset(kSlotLevel, 50.0f) + m_fOutputLevel);
+    const float l = 0.04f * (ZModOffset(kSlotLevel, 50.0f) + StoredPhysical(kOutputLevel));
     QueueEffectSmootherTarget(kSmoothLevel, ClampInFloat(l, 0.0f, 2.0f), sampleOffset);
 }
 
 void CFx006Dsp::UpdateDriveGain(int32_t sampleOffset)
 {
-    QueueFloatStore(sampleOffset, &Rec()->driveGain, (m_bHiGain ? 1024.0f : 256.0f) * m_fDrive);
+    QueueFloatStore(
+        sampleOffset, &Rec()->driveGain, (IsHiGain() ? 1024.0f : 256.0f) * (StoredPhysical(kDrive) * 0.01f));
 }
 
 void CFx006Dsp::UpdatePreLowCut(int32_t sampleOffset)
 {
     // "Thru" (0 Hz) still removes DC: the corner never goes below 0.234 Hz.
-    const double f = m_fPreLowCut > 0.234f ? static_cast<double>(m_fPreLowCut) : 0.234;
+    const float cut = StoredPhysical(kPreLowCut);
+    const double f = cut > 0.234f ? static_cast<double>(cut) : 0.234;
     const double a = std::exp(-6.283185307 * f / static_cast<double>(GetSampleRate()));
     QueueFloatStore(sampleOffset, &Rec()->preCutA, static_cast<float>(a));
 }
 
 void CFx006Dsp::UpdateBandShape(int32_t band, int32_t sampleOffset)
 {
-    m_aBand[band].Warp(BandKind(band), GetSampleRate());
+    const float q = band == 0 ? 0.0f : QCurve(StoredPhysical(kBandQ[band]));
+    m_aBand[band].Warp(BandKind(band), StoredPhysical(kBandCutoff[band]), q, GetSampleRate());
     UpdateBandCoefs(band, sampleOffset);
 }
 
 void CFx006Dsp::UpdateBandCoefs(int32_t band, int32_t sampleOffset)
 {
-    const FilterCoefs c = m_aBand[band].Coefs(BandKind(band));
+    const FilterCoefs c = m_aBand[band].Coefs(BandKind(band), BandGain(StoredPhysical(kBandGain[band])));
 
     CFx006Record& r = *Rec();
     StoreRelaxed(r.dispB0[band], c.b0);
@@ -517,7 +518,7 @@ void CFx006Dsp::UpdateCabinet()
 void CFx006Dsp::SelectCabinetAlternatives(int32_t sampleOffset)
 {
     CFx006Record& r = *Rec();
-    const int mode = m_bHiGain ? 1 : 0;
+    const int mode = IsHiGain() ? 1 : 0;
     for (int s = 2; s < 4; ++s)
     {
         const FilterCoefs& c = m_aCabinetAlt[(s - 2) * 2 + mode];
@@ -551,63 +552,42 @@ void CFx006Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
     switch (index)
     {
     case kWah:
-        m_fWahSwitch = p;
-        UpdateWahSwitch(sampleOffset);
-        break;
     case kWahMode:
-        m_bLevelFollowing = p != 0.0f;
         UpdateWahSwitch(sampleOffset);
         break;
     case kSweepRange:
-        m_fSweepRange = p * 0.1f;
         UpdateSweep(sampleOffset);
         break;
     case kDriveMode:
         // The two cabinet sections, the drive gain and the shaper's scale land together.
-        m_bHiGain = p != 0.0f;
         ReserveEvents(kMostQueuedStores, sampleOffset);
         SelectCabinetAlternatives(sampleOffset);
         UpdateDriveGain(sampleOffset);
-        QueueFloatStore(sampleOffset, &r.shaperScale, m_bHiGain ? kShaperScaleHiGain : kShaperScaleOverdrive);
+        QueueFloatStore(sampleOffset, &r.shaperScale, IsHiGain() ? kShaperScaleHiGain : kShaperScaleOverdrive);
         break;
     case kDrive:
-        m_fDrive = p * 0.01f;
         UpdateDriveGain(sampleOffset);
         break;
     case kPreLowCut:
-        m_fPreLowCut = p;
         UpdatePreLowCut(sampleOffset);
         break;
     case kOutputLevel:
-        m_fOutputLevel = p;
         UpdateLevel(sampleOffset);
         break;
     case kLowCutoff:
     case kMid1Cutoff:
     case kMid2Cutoff:
-    {
-        const int band = index == kLowCutoff ? 0 : index == kMid1Cutoff ? 1 : 2;
-        m_aBand[band].freq = p;
-        UpdateBandShape(band, sampleOffset);
+        UpdateBandShape(index == kLowCutoff ? 0 : index == kMid1Cutoff ? 1 : 2, sampleOffset);
         break;
-    }
     case kLowGain:
     case kMid1Gain:
     case kMid2Gain:
-    {
-        const int band = index == kLowGain ? 0 : index == kMid1Gain ? 1 : 2;
-        m_aBand[band].gain = BandGain(p);
-        UpdateBandCoefs(band, sampleOffset);
+        UpdateBandCoefs(index == kLowGain ? 0 : index == kMid1Gain ? 1 : 2, sampleOffset);
         break;
-    }
     case kMid1Q:
     case kMid2Q:
-    {
-        const int band = index == kMid1Q ? 1 : 2;
-        m_aBand[band].q = QCurve(p);
-        UpdateBandShape(band, sampleOffset);
+        UpdateBandShape(index == kMid1Q ? 1 : 2, sampleOffset);
         break;
-    }
     case kDirectMix:
         QueueFloatStore(sampleOffset, &r.directGain, p * 0.08f);
         break;

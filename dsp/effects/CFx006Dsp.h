@@ -116,14 +116,10 @@ private:
     // 11800 Hz Overdrive, 11800 Hz Hi-Gain}.
     FilterCoefs m_aCabinetAlt[4] = {};
 
-    float m_fWahSwitch;       // Wah: 0 or 1
-    bool m_bLevelFollowing;   // the wah's ZMod mode
-    float m_fPrevSlot0Value;  // slot 0's bipolar value at the last wah-switch update
-    float m_fWahState;        // the last wah-switch target
-    float m_fSweepRange;      // r, -1 to 1
-    float m_fDrive;           // 0.01 to 1
-    bool m_bHiGain;
-    float m_fOutputLevel;              // 0 to 50
-    EqBandShape m_aBand[kNumEqBands];  // the low shelf's q is not used
-    float m_fPreLowCut;                // hertz
+    bool IsHiGain() const { return StoredPhysical(kDriveMode) != 0.0f; }
+
+    // The wah's toggle under ZMod: the slot's edges flip it, so it remembers what no row holds.
+    float m_fPrevSlot0Value;           // slot 0's bipolar value at the last wah-switch update
+    float m_fWahState;                 // the last wah-switch target
+    EqBandShape m_aBand[kNumEqBands];  // the prewarped corners at the rate
 };

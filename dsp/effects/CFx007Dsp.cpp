@@ -52,8 +52,6 @@ constexpr float kZModDepthDb = 18.0f;
 constexpr float kZModSourceDefault = 0.5f;
 const char* const kZModUnits[kNumZModSlots] = {"dB", nullptr, nullptr, nullptr};
 
-const EffectParamDesc& Row(int32_t index) { return kOwnParams[index - kFirstEffectParam]; }
-
 // Band of a frequency, Q or gain parameter, and which of the three it is.
 enum BandRole : int
 {
@@ -119,6 +117,16 @@ struct CFx007Dsp::Stage
     }
 };
 
+// Stores queued for a frame past the block's end land at its end instead of being dropped with
+// the queue: the display copy already shows a band's new coefficients, and the two copies must
+// not part for good.
+template <bool kReplacing>
+void CFx007Dsp::Run(float** inputs, float** outputs, int32_t frames)
+{
+    Skeleton::Run<kReplacing>(inputs, outputs, frames);
+    FlushEventQueue();
+}
+
 CFx007Dsp::CFx007Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block, queueCapacity)
 {
     SetZModAmountUnits(kZModUnits);
@@ -127,50 +135,50 @@ CFx007Dsp::CFx007Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 
 void CFx007Dsp::ResetDerived()
 {
-    m_anType[0] = static_cast<int32_t>(Row(kBand1Type).defaultValue);
-    m_anType[1] = m_anType[2] = kPeaking;
-    m_anType[3] = static_cast<int32_t>(Row(kBand4Type).defaultValue);
-    for (int n = 0; n < kNumEqBands; ++n)
-    {
-        m_afGainDb[n] = Row(BandParam(n, kRoleGain)).defaultValue;
-        m_aBand[n] = EqBandShape{Row(BandParam(n, kRoleFreq)).defaultValue, Row(BandParam(n, kRoleQ)).defaultValue,
-            DecibelsToGain(m_afGainDb[n])};
-    }
+    ResetOwnValues();
+    for (EqBandShape& band : m_aBand)
+        band = EqBandShape{};
+    m_fBand2Gain = DecibelsToGain(StoredPhysical(kBand2Gain));
 }
 
 // ---- Coefficients ----------------------------------------------------------------------------
 
 EqBandKind CFx007Dsp::KindOf(int band) const
 {
-    if (m_anType[band] != kShelf)
+    // Only the outer bands have a type row; the inner ones are always peaking.
+    const bool outer = band == 0 || band == kNumEqBands - 1;
+    if (!outer || StoredStep(band == 0 ? kBand1Type : kBand4Type) != kShelf)
         return EqBandKind::kPeaking;
     return band == 0 ? EqBandKind::kLowShelf : EqBandKind::kHighShelf;
 }
 
-void CFx007Dsp::ShapeBand(int band)
+void CFx007Dsp::ShapeBand(int band, int32_t sampleOffset)
 {
-    m_aBand[band].Warp(KindOf(band), GetSampleRate());
-    UpdateBandCoefs(band);
+    m_aBand[band].Warp(KindOf(band), StoredPhysical(BandParam(band, kRoleFreq)),
+        StoredPhysical(BandParam(band, kRoleQ)), GetSampleRate());
+    UpdateBandCoefs(band, sampleOffset);
 }
 
-void CFx007Dsp::UpdateBandCoefs(int band)
+void CFx007Dsp::UpdateBandCoefs(int band, int32_t sampleOffset)
 {
-    const FilterCoefs c = m_aBand[band].Coefs(KindOf(band));
+    const float gain = band == 1 ? m_fBand2Gain : DecibelsToGain(StoredPhysical(BandParam(band, kRoleGain)));
+    const FilterCoefs c = m_aBand[band].Coefs(KindOf(band), gain);
 
-    // A section's coefficients change together, whatever the sample offset: ten stores through the
-    // four-event queue would leave the band running on a mix of old and new coefficients until
-    // the offset (for good, when the offset lies past the block), and such a mix can have its
-    // poles outside the unit circle. Every caller in the plug-in passes offset 0 anyway.
+    // A section's coefficients land together on the change's frame: a mix of old and new ones
+    // can have its poles outside the unit circle, so the queue holds all of them
+    // (kMostQueuedStores) and is emptied first where they would not fit. The display copy
+    // follows at once; it is only drawn.
+    ReserveEvents(kMostQueuedStores, sampleOffset);
     EqRecord* rec = Rec();
     EqBandVectors& p = rec->process;
     EqBandVectors& d = rec->display;
     for (int lane = 0; lane < 2; ++lane)
     {
-        p.b0[band][lane] = c.b0;
-        p.b1b2[band][lane] = c.b1;
-        p.b1b2[band][lane + 2] = c.b2;
-        p.a1a2[band][lane] = c.a1;
-        p.a1a2[band][lane + 2] = c.a2;
+        QueueFloatStore(sampleOffset, &p.b0[band][lane], c.b0);
+        QueueFloatStore(sampleOffset, &p.b1b2[band][lane], c.b1);
+        QueueFloatStore(sampleOffset, &p.b1b2[band][lane + 2], c.b2);
+        QueueFloatStore(sampleOffset, &p.a1a2[band][lane], c.a1);
+        QueueFloatStore(sampleOffset, &p.a1a2[band][lane + 2], c.a2);
         StoreRelaxed(d.b0[band][lane], c.b0);
         StoreRelaxed(d.b1b2[band][lane], c.b1);
         StoreRelaxed(d.b1b2[band][lane + 2], c.b2);
@@ -179,14 +187,14 @@ void CFx007Dsp::UpdateBandCoefs(int band)
     }
 }
 
-void CFx007Dsp::UpdateBand2Gain()
+void CFx007Dsp::UpdateBand2Gain(int32_t sampleOffset)
 {
     float offset = ZModOffset(0, kZModDepthDb);
     if (offset != offset)
         offset = 0.0f;  // a NaN amount or value must not reach the filter state
-    const float g = ZModClamped(m_afGainDb[1], offset, kBandGainMin, kBandGainMax);
-    m_aBand[1].gain = DecibelsToGain(g);
-    UpdateBandCoefs(1);
+    const float g = ZModClamped(StoredPhysical(kBand2Gain), offset, kBandGainMin, kBandGainMax);
+    m_fBand2Gain = DecibelsToGain(g);
+    UpdateBandCoefs(1, sampleOffset);
 }
 
 EqDisplayCoefs CFx007Dsp::GetDisplayCoefs() const
@@ -215,9 +223,7 @@ void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
     }
     if (index == kBand1Type || index == kBand4Type)
     {
-        const int band = index == kBand1Type ? 0 : kNumEqBands - 1;
-        m_anType[band] = static_cast<int32_t>(x);
-        ShapeBand(band);
+        ShapeBand(index == kBand1Type ? 0 : kNumEqBands - 1, sampleOffset);
         return;
     }
 
@@ -225,23 +231,17 @@ void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
     switch (RoleOf(index))
     {
     case kRoleFreq:
-        m_aBand[band].freq = x;
-        ShapeBand(band);
-        break;
     case kRoleQ:
-        m_aBand[band].q = x;
-        ShapeBand(band);
+        ShapeBand(band, sampleOffset);
         break;
     default:
-        m_afGainDb[band] = x;
         if (index == kBand2Gain)
         {
-            UpdateBand2Gain();
+            UpdateBand2Gain(sampleOffset);
         }
         else
         {
-            m_aBand[band].gain = DecibelsToGain(x);
-            UpdateBandCoefs(band);
+            UpdateBandCoefs(band, sampleOffset);
         }
         break;
     }
@@ -268,7 +268,7 @@ void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value)
 void CFx007Dsp::DeriveFromRate(float)
 {
     for (int n = 0; n < kNumEqBands; ++n)
-        ShapeBand(n);
+        ShapeBand(n, 0);
 }
 
 void CFx007Dsp::ClearRecordState() { std::memset(Rec()->history, 0, sizeof Rec()->history); }

@@ -67,6 +67,7 @@ public:
     };
     static constexpr int32_t kBandStride = kBand2Freq - kBand1Freq;
     static const EffectTable kTable;
+    static constexpr int32_t kMostQueuedStores = 10;  // the largest change: one band's coefficients
 
     CFx007Dsp(StateBlock* block, int32_t queueCapacity);
 
@@ -83,6 +84,8 @@ public:
 private:
     friend Skeleton;
     struct Stage;
+    template <bool kReplacing>
+    void Run(float** inputs, float** outputs, int32_t frames);
 
     enum BandType : int32_t
     {
@@ -99,13 +102,12 @@ private:
 
     EqBandKind KindOf(int band) const;
     // Prewarp of a band from its type, frequency and Q at the current rate, then its coefficients.
-    void ShapeBand(int band);
+    void ShapeBand(int band, int32_t sampleOffset);
     // Both coefficient copies of a band from its type, prewarp and linear gain.
-    void UpdateBandCoefs(int band);
+    void UpdateBandCoefs(int band, int32_t sampleOffset);
     // Band 2's linear gain from its own gain moved by ZMod slot 0, limited to the gain range.
-    void UpdateBand2Gain();
+    void UpdateBand2Gain(int32_t sampleOffset);
 
-    int32_t m_anType[kNumEqBands];
-    float m_afGainDb[kNumEqBands];  // without the ZMod offset
-    EqBandShape m_aBand[kNumEqBands];
+    EqBandShape m_aBand[kNumEqBands];  // the prewarped corners at the rate
+    float m_fBand2Gain;                // linear, band 2's stored gain moved by ZMod slot 0
 };

@@ -136,13 +136,7 @@ CFx011Dsp::CFx011Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 float* CFx011Dsp::ExciterRing() const { return EffectMemory<float>(kExciterRingOffset); }
 float* CFx011Dsp::EnhancerRing() const { return EffectMemory<float>(kEnhancerRingOffset); }
 
-void CFx011Dsp::ResetDerived()
-{
-    m_fBlend = kOwnParams[kBlend - kFirstEffectParam].defaultValue / 100.0f;
-    m_fPoint = kOwnParams[kPoint - kFirstEffectParam].defaultValue / 10.0f;
-    m_fDepth = kOwnParams[kDepth - kFirstEffectParam].defaultValue / 100.0f;
-    m_preEq.ResetGains();
-}
+void CFx011Dsp::ResetDerived() { ResetOwnValues(); }
 
 // ---- Parameters ------------------------------------------------------------------------------
 
@@ -150,20 +144,17 @@ void CFx011Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)
 {
     switch (index)
     {
-    case kBlend:
-        m_fBlend = p * 0.01f;
-        UpdateBlendTarget(sampleOffset);
-        break;
-    case kPoint:
-        m_fPoint = p * 0.1f;
-        UpdatePointTarget(sampleOffset);
-        break;
     case kDelayLeft:
     case kDelayRight:
         UpdateDelay(index, p, sampleOffset);
         break;
+    case kBlend:
+        UpdateBlendTarget(sampleOffset);
+        break;
+    case kPoint:
+        UpdatePointTarget(sampleOffset);
+        break;
     case kDepth:
-        m_fDepth = p * 0.01f;
         UpdateDepthTarget(sampleOffset);
         break;
     case kTrim:
@@ -198,13 +189,13 @@ void CFx011Dsp::FormatOwnParam(int32_t, float p, float, char* text)
 
 void CFx011Dsp::UpdateBlendTarget(int32_t sampleOffset)
 {
-    const float blend = ClampInFloat(ZModOffset(0, 100.0f, 0.01f) + m_fBlend, -1.0f, 1.0f);
+    const float blend = ClampInFloat(ZModOffset(0, 100.0f, 0.01f) + StoredPhysical(kBlend) * 0.01f, -1.0f, 1.0f);
     QueueEffectSmootherTarget(kSmoothBlend, blend, sampleOffset, kSmootherBias);
 }
 
 void CFx011Dsp::UpdatePointTarget(int32_t sampleOffset)
 {
-    const float point = ClampInFloat(ZModOffset(1, 70.0f, 0.1f) + m_fPoint + 1.0f, 1.0f, 8.0f);
+    const float point = ClampInFloat(ZModOffset(1, 70.0f, 0.1f) + StoredPhysical(kPoint) * 0.1f + 1.0f, 1.0f, 8.0f);
     // 1 to 8 samples at 48 kHz, in proportion at other rates.
     const float tau = ClampInFloat(point * (2.0833333e-5f * GetSampleRate()), 0.0f, kLongestTau);
     QueueEffectSmootherTarget(kSmoothPoint, tau, sampleOffset, kSmootherBias);
@@ -220,7 +211,7 @@ void CFx011Dsp::UpdatePointTarget(int32_t sampleOffset)
 
 void CFx011Dsp::UpdateDepthTarget(int32_t sampleOffset)
 {
-    const float depth = ClampInFloat(ZModOffset(2, 100.0f, 0.01f) + m_fDepth, 0.0f, 1.0f);
+    const float depth = ClampInFloat(ZModOffset(2, 100.0f, 0.01f) + StoredPhysical(kDepth) * 0.01f, 0.0f, 1.0f);
     QueueEffectSmootherTarget(kSmoothDepth, -depth, sampleOffset, kSmootherBias);
 }
 
@@ -235,7 +226,7 @@ void CFx011Dsp::UpdateDelay(int32_t index, float ms, int32_t sampleOffset)
 
 void CFx011Dsp::DeriveFromRate(float rate)
 {
-    m_preEq.SetRate(*this, Rec()->preEq, rate);
+    m_preEq.SetRate(*this, Rec()->preEq, rate, StoredPhysical(kLowGain), StoredPhysical(kHighGain));
     UpdateBlendTarget(0);
     UpdateDepthTarget(0);
     UpdatePointTarget(0);

@@ -53,6 +53,7 @@ public:
         kHighGain,
     };
     static const EffectTable kTable;
+    static constexpr int32_t kMostQueuedStores = PreEqControl::kStoresPerShelf;  // the largest change: a shelf
 
     CFx011Dsp(StateBlock* block, int32_t queueCapacity);
 
@@ -80,8 +81,5 @@ private:
     void UpdateDepthTarget(int32_t sampleOffset);
     void UpdateDelay(int32_t index, float ms, int32_t sampleOffset);
 
-    float m_fBlend = 0.5f;  // -1..1
-    float m_fPoint = 2.0f;  // 0..7
-    float m_fDepth = 0.0f;  // 0..1
     PreEqControl m_preEq;
 };

@@ -222,14 +222,8 @@ void CFx013Dsp::ResetDerived()
 {
     ResetOwnValues();
     ResetLfo();
-    m_fManualPosition = kOwnParams[kManualVoice - kFirstEffectParam].defaultValue * 0.01f;
     m_fZModPosition = 0.0f;
-    m_fPosition = m_fManualPosition;
-    m_fResonance = kOwnParams[kResonance - kFirstEffectParam].defaultValue * 0.01f * kResonanceScale;
-    m_fFormantShift = kOwnParams[kFormantShift - kFirstEffectParam].defaultValue * 0.01f;
-    m_anVowel[kTop] = static_cast<int>(kOwnParams[kVoiceTop - kFirstEffectParam].defaultValue);
-    m_anVowel[kCenter] = static_cast<int>(kOwnParams[kVoiceCenter - kFirstEffectParam].defaultValue);
-    m_anVowel[kBottom] = static_cast<int>(kOwnParams[kVoiceBottom - kFirstEffectParam].defaultValue);
+    m_fPosition = StoredPhysical(kManualVoice) * 0.01f;
 }
 
 // The initial image is all zero (the skeleton's Reinitialise): coefficients, flags and increment
@@ -274,7 +268,9 @@ void CFx013Dsp::UpdatePosition(float position, int32_t sampleOffset)
 void CFx013Dsp::UpdateVoice(Voice voice, int32_t sampleOffset)
 {
     const float fs = GetSampleRate();
-    const int vowel = m_anVowel[voice];
+    const int vowel = GetVowel(voice);
+    const float shift = StoredPhysical(kFormantShift) * 0.01f;
+    const float damping = 1.0f - StoredPhysical(kResonance) * 0.01f * kResonanceScale;
     TalkModState& s = *Rec();
     for (int i = 0; i < kNumFormants; ++i)
     {
@@ -290,8 +286,7 @@ void CFx013Dsp::UpdateVoice(Voice voice, int32_t sampleOffset)
             f = static_cast<float>(
                 std::sqrt(static_cast<double>(x) / (root / static_cast<double>(kBandwidth[vowel][i]) + 1.0)));
             q = (x - f * f) / (f * x);
-            f = f * (m_fFormantShift > 0.0f ? 1.0f + 0.4f * m_fFormantShift : 1.0f + 0.7f * m_fFormantShift);
-            const float damping = 1.0f - m_fResonance;
+            f = f * (shift > 0.0f ? 1.0f + 0.4f * shift : 1.0f + 0.7f * shift);
             q = (damping > kMinDamping ? damping : kMinDamping) * q / 0.55f;
         }
         QueueFloatStore(sampleOffset, &s.f[voice][i], ClampInFloat(f, 0.0f, kMaxFrequencyCoef));
@@ -312,24 +307,15 @@ void CFx013Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
             QueueIntStore(sampleOffset, &Rec()->sweep[lane], x != 0.0f ? -1 : 0);
         break;
     case kManualVoice:
-        m_fManualPosition = x * 0.01f;
-        UpdatePosition(m_fManualPosition, sampleOffset);
+        UpdatePosition(x * 0.01f, sampleOffset);
         break;
     case kVoiceTop:
     case kVoiceCenter:
     case kVoiceBottom:
-    {
-        const Voice voice = static_cast<Voice>(index - kVoiceTop);
-        m_anVowel[voice] = static_cast<int>(x);
-        UpdateVoice(voice, sampleOffset);
+        UpdateVoice(static_cast<Voice>(index - kVoiceTop), sampleOffset);
         break;
-    }
     case kFormantShift:
     case kResonance:
-        if (index == kFormantShift)
-            m_fFormantShift = x * 0.01f;
-        else
-            m_fResonance = x * 0.01f * kResonanceScale;
         UpdateVoice(kTop, sampleOffset);
         UpdateVoice(kCenter, sampleOffset);
         UpdateVoice(kBottom, sampleOffset);

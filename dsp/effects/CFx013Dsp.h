@@ -73,7 +73,7 @@ public:
 
     // Read access to the running state (editor, tests).
     const TalkModState& State() const { return GetRecord(); }
-    int GetVowel(Voice voice) const { return m_anVowel[voice]; }
+    int GetVowel(Voice voice) const { return StoredStep(kVoiceTop + voice); }
 
 private:
     friend Skeleton;
@@ -96,10 +96,8 @@ private:
     void UpdateVoice(Voice voice, int32_t sampleOffset);
     void UpdatePosition(float position, int32_t sampleOffset);
 
-    float m_fManualPosition;  // 0 .. 1
-    float m_fZModPosition;    // the last ZMod slot 0 value passed on
-    float m_fPosition;        // the position effect smoother 0 moves to
-    float m_fResonance;       // 0 .. 1 - 2^-15
-    float m_fFormantShift;    // -1 .. 1
-    int m_anVowel[3];         // Top, Center, Bottom: 0-4 (A, I, U, E, O)
+    // The Manual Voice Control and ZMod slot 0 share the position: whichever changed last set
+    // it, so it is state of its own rather than either stored value.
+    float m_fZModPosition;  // the last ZMod slot 0 value passed on
+    float m_fPosition;      // the position effect smoother 0 moves to
 };

@@ -370,12 +370,7 @@ void CFx014Dsp::ResetDerived()
 {
     ResetOwnValues();
     m_fPhaseScale = 4294967296.0f / 48000.0f;
-    m_bPreLpf = IsSwitchOn(kOwnParams[kPreLpf - kFirstEffectParam].defaultValue);
-    m_fSampleRateParam = m_fSamplingFreq = kOwnParams[kSampleRate - kFirstEffectParam].defaultValue;
-    m_fLevel = kOwnParams[kOutputLevel - kFirstEffectParam].defaultValue * 0.01f;
-    m_fLfoRate = LfoRateCurve(kOwnParams[kLfoFreq - kFirstEffectParam].defaultValue);
-    m_fDepth = kOwnParams[kLfoDepth - kFirstEffectParam].defaultValue * 0.01f;
-    m_fHighDamp = kOwnParams[kHighDamp - kFirstEffectParam].defaultValue;
+    m_fSamplingFreq = StoredPhysical(kSampleRate);
 }
 
 // The initial image is all zero (the skeleton's Reinitialise), the masks included, until the
@@ -413,8 +408,8 @@ void CFx014Dsp::UpdateMix(int32_t sampleOffset) { QueueDryWetLaw(*this, kDrySmoo
 
 void CFx014Dsp::UpdateSamplingFrequency(int32_t sampleOffset)
 {
-    float f =
-        ClampInFloat(ZModOffset(kSlotSamplingFreq, 48000.0f) + m_fSampleRateParam, kMinSamplingFreq, kMaxSamplingFreq);
+    float f = ClampInFloat(
+        ZModOffset(kSlotSamplingFreq, 48000.0f) + StoredPhysical(kSampleRate), kMinSamplingFreq, kMaxSamplingFreq);
     const float fs = GetSampleRate();
     f = f < fs ? f : fs;
     m_fSamplingFreq = f;
@@ -426,7 +421,7 @@ void CFx014Dsp::UpdatePreLowPass(int32_t sampleOffset)
 {
     float b = 1.0f;
     const float fs = GetSampleRate();
-    if (m_bPreLpf && fs > 0.0f)
+    if (StoredPhysical(kPreLpf) != 0.0f && fs > 0.0f)
     {
         // The one-pole that 1 - f / 48000 gives at 48 kHz, carried to fs.
         const double keep =
@@ -439,7 +434,8 @@ void CFx014Dsp::UpdatePreLowPass(int32_t sampleOffset)
 void CFx014Dsp::UpdateLevel(int32_t sampleOffset)
 {
     StateBlockCommon& cm = m_pBlock->common;
-    const float l = ClampInFloat(ZModOffset(kSlotLevel, 100.0f, 0.01f) + m_fLevel, 0.0f, 1.0f);
+    const float l =
+        ClampInFloat(ZModOffset(kSlotLevel, 100.0f, 0.01f) + StoredPhysical(kOutputLevel) * 0.01f, 0.0f, 1.0f);
     QueueFloatStore(sampleOffset, &cm.fxIncrement[kLevelSmoother],
         SmootherIncrementFor(kLevelBias, cm.fxCoef[kLevelSmoother], l, Bias()));
 }
@@ -449,18 +445,21 @@ void CFx014Dsp::UpdateLfoRate(int32_t sampleOffset)
     const StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[kSlotLfoFreq], -115.0f, 115.0f);
     const float r =
-        ClampInFloat(LfoRateOffsetCurve(a) * cm.zmodBipolar[kSlotLfoFreq] + m_fLfoRate, kLfoMinRateHz, kLfoMaxRateHz);
+        ClampInFloat(LfoRateOffsetCurve(a) * cm.zmodBipolar[kSlotLfoFreq] + GetLfoRate(), kLfoMinRateHz, kLfoMaxRateHz);
     // Below 2^31 in float before the conversion: a rate past half the sample rate cannot occur
     // from 8 kHz up, but the conversion stays defined at any rate.
     const float inc = ClampInFloat(r * m_fPhaseScale, 0.0f, kBelowTwoPow31);
     QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&Rec()->lfoIncrement), static_cast<int32_t>(inc));
 }
 
+float CFx014Dsp::GetLfoRate() const { return LfoRateCurve(StoredPhysical(kLfoFreq)); }
+
 void CFx014Dsp::UpdateDepth(int32_t sampleOffset)
 {
     const StateBlockCommon& cm = m_pBlock->common;
     const float a = DenormalizeRange(cm.zmodAmount[kSlotDepth], 0.0f, 100.0f);
-    const float d = ClampInFloat(a * 0.01f * cm.zmodBipolar[kSlotDepth] + m_fDepth, 0.0f, 1.0f);
+    const float d =
+        ClampInFloat(a * 0.01f * cm.zmodBipolar[kSlotDepth] + StoredPhysical(kLfoDepth) * 0.01f, 0.0f, 1.0f);
     QueueFloatStore(sampleOffset, &Rec()->depthTerm, LfoDepthCurve(d) * 0.5f);
 }
 
@@ -468,10 +467,11 @@ void CFx014Dsp::UpdateDamping(int32_t sampleOffset)
 {
     float h = 1.0f;
     const float fs = GetSampleRate();
-    if (m_fHighDamp <= kHighDampOff && fs > 0.0f)
+    const float highDamp = StoredPhysical(kHighDamp);
+    if (highDamp <= kHighDampOff && fs > 0.0f)
     {
         // Corners are held below 0.49 fs (no change from 40.9 kHz up).
-        const float corner = ClampInFloat(m_fHighDamp, 0.0f, 0.49f * fs);
+        const float corner = ClampInFloat(highDamp, 0.0f, 0.49f * fs);
         h = static_cast<float>(1.0 - OnePolePole(corner, fs));
     }
     State& s = *Rec();
@@ -481,40 +481,23 @@ void CFx014Dsp::UpdateDamping(int32_t sampleOffset)
 
 // ---- Parameters -----------------------------------------------------------------------------
 
-void CFx014Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
+void CFx014Dsp::OnOwnParam(int32_t index, float, int32_t sampleOffset)
 {
-    switch (index)
-    {
-    case kPreLpf:
-        m_bPreLpf = x != 0.0f;
-        UpdatePreLowPass(sampleOffset);
-        break;
-    case kSampleRate:
-        m_fSampleRateParam = x;
-        UpdateSamplingFrequency(sampleOffset);
-        break;
-    case kHighDamp:
-        m_fHighDamp = x;
-        UpdateDamping(sampleOffset);
-        break;
-    case kResolution:
-        QueueStereoStore(sampleOffset, Rec()->mask, ResolutionMask(static_cast<int>(x)));
-        break;
-    case kOutputLevel:
-        m_fLevel = x * 0.01f;
-        UpdateLevel(sampleOffset);
-        break;
-    case kLfoFreq:
-        m_fLfoRate = LfoRateCurve(x);
-        UpdateLfoRate(sampleOffset);
-        break;
-    case kLfoDepth:
-        m_fDepth = x * 0.01f;
-        UpdateDepth(sampleOffset);
-        break;
-    default:
-        break;
-    }
+    // Each row's derive step, in row order; each reads the stored value.
+    using Derive = void (CFx014Dsp::*)(int32_t);
+    static const Derive kDerive[] = {&CFx014Dsp::UpdatePreLowPass, &CFx014Dsp::UpdateSamplingFrequency,
+        &CFx014Dsp::UpdateDamping, &CFx014Dsp::UpdateResolution, &CFx014Dsp::UpdateLevel, &CFx014Dsp::UpdateLfoRate,
+        &CFx014Dsp::UpdateDepth};
+    static_assert(std::size(kDerive) == std::size(kOwnParams), "one derive step per row");
+    if (index < kPreLpf || index > kLfoDepth)
+        return;
+    const Derive derive = kDerive[index - kFirstEffectParam];
+    (this->*derive)(sampleOffset);
+}
+
+void CFx014Dsp::UpdateResolution(int32_t sampleOffset)
+{
+    QueueStereoStore(sampleOffset, Rec()->mask, ResolutionMask(StoredStep(kResolution)));
 }
 
 void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value)

@@ -59,7 +59,7 @@ public:
 
     // Values for the editor and the tests.
     float GetSamplingFrequency() const { return m_fSamplingFreq; }  // Hz, after ZMod and limits
-    float GetLfoRate() const { return m_fLfoRate; }                 // Hz, before ZMod
+    float GetLfoRate() const;                                       // Hz, before ZMod
     int GetResolutionBits() const;                                  // from the queued mask
     uint32_t GetLfoPhaseIncrement() const { return Rec()->lfoIncrement; }
 
@@ -86,13 +86,8 @@ private:
     void UpdateLfoRate(int32_t sampleOffset);
     void UpdateDepth(int32_t sampleOffset);
     void UpdateDamping(int32_t sampleOffset);
+    void UpdateResolution(int32_t sampleOffset);
 
-    float m_fPhaseScale;  // 2^32 / fs: phase units per hertz
-    bool m_bPreLpf;
-    float m_fSampleRateParam;  // Hz
-    float m_fSamplingFreq;     // Hz
-    float m_fLevel;            // 0..1
-    float m_fLfoRate;          // Hz
-    float m_fDepth;            // 0..1
-    float m_fHighDamp;         // Hz; above 20000 off
+    float m_fPhaseScale;    // 2^32 / fs: phase units per hertz
+    float m_fSamplingFreq;  // Hz, the stored Sample Rate moved by ZMod and held to the limits
 };

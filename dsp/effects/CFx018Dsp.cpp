@@ -130,6 +130,8 @@ uint32_t PhaseIncrementFor(float rate, float fs)
 }
 
 int ClampTap(int tap) { return tap < 0 ? 0 : tap >= CFx018Dsp::kNumTaps ? CFx018Dsp::kNumTaps - 1 : tap; }
+// The index of row `row` of tap `tap` (held to 0-3).
+int32_t TapIndex(int tap, TapRow row) { return CFx018Dsp::kTap1DelayTime + CFx018Dsp::kTapRows * ClampTap(tap) + row; }
 }  // namespace
 
 // ---- The sample loop ------------------------------------------------------------------------
@@ -235,15 +237,7 @@ CFx018Dsp::CFx018Dsp(StateBlock* block, int32_t queueCapacity) : DryWetLawDelay(
 void CFx018Dsp::ResetDerived()
 {
     ResetOwnValues();
-    m_fLfoRate = RateCurve(Row(kLfoFreq).defaultValue);
     m_fFeedback = Row(kFeedback).defaultValue * 0.01f;
-    for (int k = 0; k < kNumTaps; ++k)
-    {
-        const int32_t first = kTap1DelayTime + kTapRows * k;
-        m_afDelayTime[k] = DelayCurve(Row(first + kTapDelayTime).defaultValue);
-        m_afLevel[k] = Row(first + kTapLevel).defaultValue * 0.033333335f;
-        m_afPan[k] = Row(first + kTapPan).defaultValue * 0.16666667f;
-    }
 }
 
 // The initial image is every field zero: delays, depths, gains and the LFO increment come back
@@ -271,7 +265,7 @@ void CFx018Dsp::DeriveFromRate(float)
 
 void CFx018Dsp::UpdatePhaseIncrement()
 {
-    const uint32_t u = PhaseIncrementFor(m_fLfoRate, GetSampleRate());
+    const uint32_t u = PhaseIncrementFor(GetLfoRate(), GetSampleRate());
     Fx018Record& s = *St();
     for (int k = 0; k < kNumTaps; ++k)
         s.phaseIncrement[k] = u;
@@ -280,16 +274,17 @@ void CFx018Dsp::UpdatePhaseIncrement()
 void CFx018Dsp::UpdateBaseDelay(int tap, int32_t sampleOffset)
 {
     // Above 192 kHz the longest time no longer fits the ring with its depth: held at the ring.
-    const float d = ClampInFloat(m_afDelayTime[tap] * GetSampleRate() * 0.001f + 1.0f, 1.0f, kMaxBaseDelay);
+    const float d = ClampInFloat(GetTapDelayTime(tap) * GetSampleRate() * 0.001f + 1.0f, 1.0f, kMaxBaseDelay);
     QueueFloatStore(sampleOffset, &St()->baseDelay[tap], d);
 }
 
 void CFx018Dsp::UpdateTapGains(int tap, int32_t sampleOffset)
 {
-    const float c = m_afLevel[tap] * 0.75f;
+    const float c = GetTapLevel(tap) * 0.75f;
+    const float pan = GetTapPan(tap);
     Fx018Record& s = *St();
-    QueueFloatStore(sampleOffset, &s.gain[2 * tap], (1.0f - m_afPan[tap]) * c * 0.5f);
-    QueueFloatStore(sampleOffset, &s.gain[2 * tap + 1], (1.0f + m_afPan[tap]) * c * 0.5f);
+    QueueFloatStore(sampleOffset, &s.gain[2 * tap], (1.0f - pan) * c * 0.5f);
+    QueueFloatStore(sampleOffset, &s.gain[2 * tap + 1], (1.0f + pan) * c * 0.5f);
 }
 
 void CFx018Dsp::UpdateFeedbackTarget(int32_t sampleOffset)
@@ -303,7 +298,6 @@ void CFx018Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
 {
     if (index == kLfoFreq)
     {
-        m_fLfoRate = RateCurve(x);
         if (sampleOffset <= 0)
         {
             UpdatePhaseIncrement();
@@ -312,7 +306,7 @@ void CFx018Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
         // One store through the queue, so that the rate changes at its frame; the stage reads
         // lane 0 and copies it to the others at the end of the block.
         QueueIntStore(sampleOffset, reinterpret_cast<int32_t*>(&St()->phaseIncrement[0]),
-            static_cast<int32_t>(PhaseIncrementFor(m_fLfoRate, GetSampleRate())));
+            static_cast<int32_t>(PhaseIncrementFor(GetLfoRate(), GetSampleRate())));
         return;
     }
     if (index == kFeedback)
@@ -325,18 +319,13 @@ void CFx018Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
     switch (TapRowOf(index))
     {
     case kTapDelayTime:
-        m_afDelayTime[tap] = DelayCurve(x);
         UpdateBaseDelay(tap, sampleOffset);
         break;
     case kTapDepth:
         QueueFloatStore(sampleOffset, &St()->depth[tap], DepthCurve(x));
         break;
     case kTapLevel:
-        m_afLevel[tap] = x * 0.033333335f;
-        UpdateTapGains(tap, sampleOffset);
-        break;
     case kTapPan:
-        m_afPan[tap] = x * 0.16666667f;
         UpdateTapGains(tap, sampleOffset);
         break;
     }
@@ -364,9 +353,10 @@ void CFx018Dsp::FormatOwnParam(int32_t index, float x, float, char* text)
 
 // ---- Accessors ------------------------------------------------------------------------------
 
-float CFx018Dsp::GetTapDelayTime(int tap) const { return m_afDelayTime[ClampTap(tap)]; }
-float CFx018Dsp::GetTapLevel(int tap) const { return m_afLevel[ClampTap(tap)]; }
-float CFx018Dsp::GetTapPan(int tap) const { return m_afPan[ClampTap(tap)]; }
+float CFx018Dsp::GetLfoRate() const { return RateCurve(StoredPhysical(kLfoFreq)); }
+float CFx018Dsp::GetTapDelayTime(int tap) const { return DelayCurve(StoredPhysical(TapIndex(tap, kTapDelayTime))); }
+float CFx018Dsp::GetTapLevel(int tap) const { return StoredPhysical(TapIndex(tap, kTapLevel)) * 0.033333335f; }
+float CFx018Dsp::GetTapPan(int tap) const { return StoredPhysical(TapIndex(tap, kTapPan)) * 0.16666667f; }
 float CFx018Dsp::GetTapBaseDelay(int tap) const { return St()->baseDelay[ClampTap(tap)]; }
 float CFx018Dsp::GetTapDepth(int tap) const { return St()->depth[ClampTap(tap)]; }
 

@@ -61,7 +61,7 @@ public:
     CFx018Dsp(StateBlock* block, int32_t queueCapacity);
 
     // Physical values of the parameters, for the editor and the tests. Tap 0-3 (clamped).
-    float GetLfoRate() const { return m_fLfoRate; }    // Hz
+    float GetLfoRate() const;                          // Hz
     float GetFeedback() const { return m_fFeedback; }  // -1..1, before ZMod
     float GetTapDelayTime(int tap) const;              // ms
     float GetTapLevel(int tap) const;                  // 0..1
@@ -92,9 +92,7 @@ private:
     void UpdateTapGains(int tap, int32_t sampleOffset);
     void UpdateFeedbackTarget(int32_t sampleOffset);
 
-    float m_fLfoRate;
+    // Feedback's default, 20, does not survive the normalised round trip to the bit (it reads
+    // back as 20.0000076): a fresh effect holds the row's own value until one is stored.
     float m_fFeedback;
-    float m_afDelayTime[kNumTaps];
-    float m_afLevel[kNumTaps];
-    float m_afPan[kNumTaps];
 };

@@ -379,6 +379,7 @@ CFx200Dsp::DryLine& CFx200Dsp::Dry() const { return *EffectMemory<DryLine>(kDryO
 
 void CFx200Dsp::ResetDerived()
 {
+    ResetOwnValues();
     m_fKneeWidth = 20.0f;
     m_fAttackMs = 1.35f;
     m_fReleaseMs = 123.0f;

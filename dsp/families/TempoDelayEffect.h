@@ -121,9 +121,6 @@ protected:
 
     static const EffectParamDesc& Row(int32_t index) { return Derived::kTable.rows[index - kFirstEffectParam]; }
 
-    // A stepped own row's stored step.
-    int32_t StoredStep(int32_t index) const { return static_cast<int32_t>(this->StoredPhysical(index)); }
-
     // The tempo the lengths follow, with the host's tempo as it is after the queued stores.
     float FollowedBpm(float hostTempo) const { return FollowedTempo(GetTempo(), hostTempo); }
     float HostTempo() const { return this->m_pBlock->common.tempo; }

@@ -3,7 +3,8 @@
 // the frame to mask, non-finite input that reads as silence, output that does not depend on how
 // the host cuts the stream into blocks or where in a block a change falls, Process adding what
 // ProcessReplacing writes, Dry/Wet 0 passing the input, a rate change that leaves it exactly as a
-// fresh effect at that rate, and silence that leaves no offset behind.
+// fresh effect at that rate, an attach that starts it over from its defaults, and silence that
+// leaves no offset behind.
 
 #include <gtest/gtest.h>
 
@@ -242,16 +243,15 @@ long FirstDifference(const StereoBuffer& a, const StereoBuffer& b)
     return -1;
 }
 
-// Where an effect does not yet keep the invariance rows, and why: the parameters whose change
-// needs more stores than the queue holds. An effect may size its queue for its largest change
-// (kMostQueuedStores); these three do not yet, because their golden renders hold the sound of a
-// change applied ahead of its frame (the 4 Band EQ also stores a band's coefficients at once, so
-// that its display copy stays the set in use). A row skips exactly these cases and says so in its
-// output; any other difference fails.
+// Where an effect does not yet keep a row, and why. A row skips exactly these cases and says so
+// in its output; any other difference fails. An effect whose change needs more stores than the
+// plug-in's queue holds sizes its queue for its largest change (kMostQueuedStores), so no effect
+// is an exception of the block-size and queued-change rows.
 enum class Row
 {
     kBlockSize,
-    kQueuedChange
+    kQueuedChange,
+    kAttach
 };
 struct KnownLimitation
 {
@@ -260,22 +260,9 @@ struct KnownLimitation
     int32_t first, last;  // the parameters
     const char* why;
 };
-constexpr const char* kQueueFull =
-    "a change needs more stores than the plug-in's 4-entry event queue holds; the queue then "
-    "applies the earlier ones at once, ahead of their frame";
 const KnownLimitation kKnownLimitations[] = {
-    // A band's new coefficients (frequency, Q, gain, type).
-    {"4 Band EQ", Row::kBlockSize, 38, 38, kQueueFull},
-    {"4 Band EQ", Row::kQueuedChange, 33, 34, kQueueFull},
-    {"4 Band EQ", Row::kQueuedChange, 37, 37, kQueueFull},
-    {"4 Band EQ", Row::kQueuedChange, 40, 40, kQueueFull},
-    {"4 Band EQ", Row::kQueuedChange, 43, 43, kQueueFull},
-    {"4 Band EQ", Row::kQueuedChange, 46, 46, kQueueFull},
-    // The equaliser's shelves.
-    {"Exciter/Enhancer", Row::kBlockSize, 38, 38, kQueueFull},
-    {"Exciter/Enhancer", Row::kQueuedChange, 38, 39, kQueueFull},
-    // The pre-equaliser's shelves.
-    {"DynaCompressor", Row::kQueuedChange, 36, 37, kQueueFull},
+    {"Mastering Limiter", Row::kAttach, kFirstEffectParam, kNumParams - 1,
+        "its stored values outlive an attach (the plug-in gives it every parameter right after)"},
 };
 const KnownLimitation* LimitationOf(const EffectTypeInfo& info, Row row, int32_t parameter)
 {
@@ -597,6 +584,39 @@ TEST_P(EffectContract, AQueuedChangeEqualsAChangeAtTheStartOfASplitBlock)
                 << Info().longName << ", parameter " << index << (program ? ", random program" : ", defaults")
                 << ": first frame that differs (the change falls on frame " << kPreRoll + kAt << ")";
         }
+}
+
+// Attaching a block starts the effect over: its stored values go back to the defaults with all
+// that is derived from them, so an effect that played a program and is then attached to another
+// block reads and sounds as a fresh one, before any parameter is given to it.
+TEST_P(EffectContract, AttachingABlockStartsOverFromTheDefaults)
+{
+    if (const KnownLimitation* k = LimitationOf(Info(), Row::kAttach, kFirstEffectParam))
+    {
+        std::printf("[ KNOWN    ] %s: %s\n", Info().longName, k->why);
+        return;
+    }
+    struct FreeBlock
+    {
+        void operator()(StateBlock* b) const { CR4417FxDsp::FreeStateBlock(b); }
+    };
+    const std::unique_ptr<StateBlock, FreeBlock> block(CR4417FxDsp::AllocStateBlock());
+    auto used = Create(Info(), 44100.0f);
+    ApplyRandomProgram(*used, 41);
+    used->AttachStateBlock(block.get());
+    std::unique_ptr<CR4417FxDsp> fresh(Info().create(nullptr, 4));
+    for (CR4417FxDsp* dsp : {used.get(), fresh.get()})
+    {
+        dsp->Reinitialise();
+        dsp->SetSampleRate(44100.0f);
+        dsp->ClearState();
+    }
+    for (int32_t i = kFirstEffectParam; i < kNumParams; ++i)
+        EXPECT_EQ(used->GetParameter(i), fresh->GetParameter(i)) << Info().longName << ", parameter " << i;
+    StereoBuffer signal = TestSignal(8192, 12);
+    StereoBuffer a = RunInBlocks(*used, signal, 512, 0, 0.0f, signal.left.size());
+    StereoBuffer b = RunInBlocks(*fresh, signal, 512, 0, 0.0f, signal.left.size());
+    EXPECT_EQ(FirstDifference(a, b), -1) << Info().longName << ": first frame that differs from a fresh effect";
 }
 
 // Process adds into the outputs exactly what ProcessReplacing writes.
