@@ -510,7 +510,11 @@ float* CFx201Dsp::HistoryFor(int32_t n)
     return history + rec->historyAt;
 }
 
-void CFx201Dsp::ResetDerived() { m_fReleaseMs = kOwnParams[kRelease - kFirstEffectParam].defaultValue; }
+void CFx201Dsp::ResetDerived()
+{
+    ResetOwnValues();
+    m_fReleaseMs = kOwnParams[kRelease - kFirstEffectParam].defaultValue;
+}
 
 void CFx201Dsp::ShiftQueuedEvents(int32_t delta)
 {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -241,35 +240,6 @@ long FirstDifference(const StereoBuffer& a, const StereoBuffer& b)
             std::memcmp(&a.right[i], &b.right[i], sizeof(float)) != 0)
             return static_cast<long>(i);
     return -1;
-}
-
-// Where an effect does not yet keep a row, and why. A row skips exactly these cases and says so
-// in its output; any other difference fails. An effect whose change needs more stores than the
-// plug-in's queue holds sizes its queue for its largest change (kMostQueuedStores), so no effect
-// is an exception of the block-size and queued-change rows.
-enum class Row
-{
-    kBlockSize,
-    kQueuedChange,
-    kAttach
-};
-struct KnownLimitation
-{
-    const char* effect;
-    Row row;
-    int32_t first, last;  // the parameters
-    const char* why;
-};
-const KnownLimitation kKnownLimitations[] = {
-    {"Mastering Limiter", Row::kAttach, kFirstEffectParam, kNumParams - 1,
-        "its stored values outlive an attach (the plug-in gives it every parameter right after)"},
-};
-const KnownLimitation* LimitationOf(const EffectTypeInfo& info, Row row, int32_t parameter)
-{
-    for (const KnownLimitation& k : kKnownLimitations)
-        if (std::strcmp(k.effect, info.longName) == 0 && k.row == row && parameter >= k.first && parameter <= k.last)
-            return &k;
-    return nullptr;
 }
 
 // Each effect's program that raises most what its states hold once the input has stopped (the
@@ -517,15 +487,6 @@ TEST_P(EffectContract, OutputDoesNotDependOnTheBlockSize)
                 ApplySilenceProgram(*dsp, Info().type);
             return RunInBlocks(*dsp, signal, block, change, 0.3f, kChangeAt);
         };
-        const KnownLimitation* k = LimitationOf(Info(), Row::kBlockSize, change);
-        if (k == nullptr && program == 3)
-            k = LimitationOf(Info(), Row::kQueuedChange, change);  // it lands off its frame, so on the cut
-        if (k != nullptr)
-        {
-            std::printf(
-                "[ KNOWN    ] %s, parameter %d, depends on the block size: %s\n", Info().longName, change, k->why);
-            continue;
-        }
         const StereoBuffer reference = render(1);
         for (size_t block : {size_t{17}, size_t{256}, size_t{4096}, size_t{16385}, size_t{65536}})
             EXPECT_EQ(FirstDifference(render(block), reference), -1)
@@ -544,13 +505,6 @@ TEST_P(EffectContract, AQueuedChangeEqualsAChangeAtTheStartOfASplitBlock)
     for (unsigned program = 0; program < 2; ++program)
         for (int32_t index = 0; index < kNumParams; ++index)
         {
-            if (const KnownLimitation* k = LimitationOf(Info(), Row::kQueuedChange, index))
-            {
-                if (program == 0)
-                    std::printf("[ KNOWN    ] %s, parameter %d: a queued change lands off its frame: %s\n",
-                        Info().longName, index, k->why);
-                continue;
-            }
             const float value = program ? 0.13f + 0.011f * static_cast<float>(index) : 0.71f;
             const auto prepare = [&]
             {
@@ -591,11 +545,6 @@ TEST_P(EffectContract, AQueuedChangeEqualsAChangeAtTheStartOfASplitBlock)
 // block reads and sounds as a fresh one, before any parameter is given to it.
 TEST_P(EffectContract, AttachingABlockStartsOverFromTheDefaults)
 {
-    if (const KnownLimitation* k = LimitationOf(Info(), Row::kAttach, kFirstEffectParam))
-    {
-        std::printf("[ KNOWN    ] %s: %s\n", Info().longName, k->why);
-        return;
-    }
     struct FreeBlock
     {
         void operator()(StateBlock* b) const { CR4417FxDsp::FreeStateBlock(b); }
