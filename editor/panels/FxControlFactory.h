@@ -61,16 +61,24 @@ bool FxMakeInto(Site& site, std::unique_ptr<Control>& slot, const nuvq::skins::C
     return slot != nullptr;
 }
 
+// The row of a control kind and index in a layout table, or null.
+template <int N>
+const nuvq::skins::ControlRow* FxRowOf(const nuvq::skins::ControlRow (&rows)[N], uint32_t kind, int32_t index)
+{
+    for (const nuvq::skins::ControlRow& row : rows)
+        if (row.kind == kind && row.index == index)
+            return &row;
+    return nullptr;
+}
+
 // The row of a layout table for a control kind and index; the tables are checked at compile time
 // to hold each control the layers build, so the first row stands in only for a typo.
 template <int N>
 const nuvq::skins::ControlRow& FxLayoutRow(
     const nuvq::skins::ControlRow (&rows)[N], const char (&kind)[5], int32_t index)
 {
-    for (const nuvq::skins::ControlRow& row : rows)
-        if (row.kind == nuvq::skins::Tag(kind) && row.index == index)
-            return row;
-    return rows[0];
+    const nuvq::skins::ControlRow* row = FxRowOf(rows, nuvq::skins::Tag(kind), index);
+    return row != nullptr ? *row : rows[0];
 }
 
 // The focus look of a skinned control (knob, amount knob, fader, LED, switch, slide switch) from

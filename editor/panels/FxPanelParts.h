@@ -16,16 +16,6 @@
 
 class CR4417FxVst;
 
-// The row of a control kind and index in a panel's rows, or null.
-template <int N>
-const nuvq::skins::ControlRow* FxRowOf(const nuvq::skins::ControlRow (&rows)[N], uint32_t kind, int32_t index)
-{
-    for (const nuvq::skins::ControlRow& row : rows)
-        if (row.kind == kind && row.index == index)
-            return &row;
-    return nullptr;
-}
-
 // The controls a panel adds to the base's, in creation order: owned, ticked, redrawn, given or
 // denied the focus on click, and destroyed and freed together. Those never created are not in it.
 class CFxOwnControls
