@@ -380,17 +380,6 @@ CFx200Dsp::DryLine& CFx200Dsp::Dry() const { return *EffectMemory<DryLine>(kDryO
 void CFx200Dsp::ResetDerived()
 {
     ResetOwnValues();
-    m_fKneeWidth = 20.0f;
-    m_fAttackMs = 1.35f;
-    m_fReleaseMs = 123.0f;
-    m_bLookahead = true;
-    m_bSidechain = false;
-    m_nSidechainType = 1;
-    m_fSidechainFreq = 100.0f;
-    m_fSidechainQ = 5.0f;
-    m_fOutputGain = 0.0f;
-    m_fThreshold = 0.0f;
-    m_fOneMinusSlope = 1.0f - RatioCurve(0.0f);
     m_fAttackPole = 0.0f;
 }
 
@@ -430,28 +419,32 @@ void CFx200Dsp::DeriveFromRate(float rate)
 
 void CFx200Dsp::UpdateOutputGain(int32_t sampleOffset)
 {
-    const float g = ZModGainDb(m_fOutputGain, ZModOffset(0, kZModGainDepthDb));
+    const float g = ZModGainDb(StoredPhysical(kOutputGain), ZModOffset(0, kZModGainDepthDb));
     const float linear =
         g == kZModGainFloorDb ? 0.0f : static_cast<float>(std::pow(10.0, static_cast<double>(g) * 0.05));
     QueueEffectSmootherTarget(0, linear, sampleOffset);
 }
 
+float CFx200Dsp::OneMinusSlope() const { return 1.0f - RatioCurve(StoredPhysical(kRatio)); }
+
 void CFx200Dsp::UpdateKneeBounds(int32_t sampleOffset)
 {
     CFx200Record& r = *Rec();
-    QueueStereoStore(sampleOffset, r.kneeLow, m_fThreshold - m_fKneeWidth * 0.5f);
-    QueueStereoStore(sampleOffset, r.kneeHigh, m_fThreshold + m_fKneeWidth * 0.5f);
+    const float threshold = StoredPhysical(kThreshold), halfKnee = StoredPhysical(kKneeWidth) * 0.5f;
+    QueueStereoStore(sampleOffset, r.kneeLow, threshold - halfKnee);
+    QueueStereoStore(sampleOffset, r.kneeHigh, threshold + halfKnee);
 }
 
 void CFx200Dsp::UpdateKneeCoefficient(int32_t sampleOffset)
 {
-    const float k = m_fKneeWidth > 0.0f ? m_fOneMinusSlope * 0.5f / m_fKneeWidth : 0.0f;
+    const float width = StoredPhysical(kKneeWidth);
+    const float k = width > 0.0f ? OneMinusSlope() * 0.5f / width : 0.0f;
     QueueStereoStore(sampleOffset, Rec()->kneeCoef, k);
 }
 
 void CFx200Dsp::UpdateAttack(int32_t sampleOffset)
 {
-    m_fAttackPole = static_cast<float>(TimeConstantPole(m_fAttackMs, GetSampleRate()));
+    m_fAttackPole = static_cast<float>(TimeConstantPole(StoredPhysical(kAttack), GetSampleRate()));
     QueueStereoStore(sampleOffset, Rec()->attackCoef, 1.0f - m_fAttackPole);
     UpdateLookahead(sampleOffset);
 }
@@ -469,36 +462,36 @@ void CFx200Dsp::UpdateLookahead(int32_t sampleOffset)
         n = 0.0;
     if (n > cap)
         n = cap;
-    const int32_t length = m_bLookahead ? static_cast<int32_t>(n) : 0;
+    const int32_t length = StoredStep(kLookahead) != 0 ? static_cast<int32_t>(n) : 0;
     QueueIntStore(sampleOffset, &Rec()->lookaheadLength, length);
 }
 
 void CFx200Dsp::UpdateRelease(int32_t sampleOffset)
 {
-    QueueStereoStore(sampleOffset, Rec()->releaseCoef, -AttackReleaseCoef(m_fReleaseMs, GetSampleRate()));
+    QueueStereoStore(sampleOffset, Rec()->releaseCoef, -AttackReleaseCoef(StoredPhysical(kRelease), GetSampleRate()));
 }
 
 void CFx200Dsp::UpdateSidechainFilter(int32_t sampleOffset)
 {
     FilterCoefs c{1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    if (m_bSidechain)
+    if (StoredStep(kSidechain) != 0)
     {
         const float fs = GetSampleRate();
         // Below Nyquist the first-order sections keep their pole inside the unit circle.
-        const float f = ClampCorner(m_fSidechainFreq, fs);
-        switch (m_nSidechainType)
+        const float f = ClampCorner(StoredPhysical(kSidechainFreq), fs);
+        switch (StoredStep(kSidechainType))
         {
         case 0:
             CalcLowPassCoefs(f, c, fs);
             break;
         case 1:
-            CalcBandPassCoefs(f, m_fSidechainQ, c, fs);
+            CalcBandPassCoefs(f, StoredPhysical(kSidechainQ), c, fs);
             break;
         case 2:
             CalcHighPassCoefs(f, c, fs);
             break;
         default:
-            CalcNotchCoefs(f, m_fSidechainQ, c, fs);
+            CalcNotchCoefs(f, StoredPhysical(kSidechainQ), c, fs);
             break;
         }
     }
@@ -533,53 +526,36 @@ void CFx200Dsp::OnOwnParam(int32_t index, float e, int32_t sampleOffset)
         break;
     }
     case kRatio:
-        m_fOneMinusSlope = 1.0f - RatioCurve(e);
-        QueueStereoStore(sampleOffset, r.oneMinusSlope, m_fOneMinusSlope);
+        QueueStereoStore(sampleOffset, r.oneMinusSlope, OneMinusSlope());
         UpdateKneeCoefficient(sampleOffset);
         break;
     case kThreshold:
-        m_fThreshold = e;
         QueueStereoStore(sampleOffset, r.threshold, e);
         UpdateKneeBounds(sampleOffset);
         break;
     case kKneeWidth:
-        m_fKneeWidth = e;
         UpdateKneeBounds(sampleOffset);
         UpdateKneeCoefficient(sampleOffset);
         break;
     case kAttack:
-        m_fAttackMs = e;
         UpdateAttack(sampleOffset);
         break;
     case kRelease:
-        m_fReleaseMs = e;
         UpdateRelease(sampleOffset);
         break;
     case kLookahead:
-        m_bLookahead = e != 0.0f;
         UpdateLookahead(sampleOffset);
         break;
     case kSidechain:
-        m_bSidechain = e != 0.0f;
+    case kSidechainType:
+    case kSidechainFreq:
+    case kSidechainQ:
         UpdateSidechainFilter(sampleOffset);
         break;
     case kTriggerMonitor:
         QueueStereoStore(sampleOffset, r.monitorOff, e != 0.0f ? 0 : -1);
         break;
-    case kSidechainType:
-        m_nSidechainType = static_cast<int32_t>(e);
-        UpdateSidechainFilter(sampleOffset);
-        break;
-    case kSidechainFreq:
-        m_fSidechainFreq = e;
-        UpdateSidechainFilter(sampleOffset);
-        break;
-    case kSidechainQ:
-        m_fSidechainQ = e;
-        UpdateSidechainFilter(sampleOffset);
-        break;
     case kOutputGain:
-        m_fOutputGain = e;
         UpdateOutputGain(sampleOffset);
         break;
     default:

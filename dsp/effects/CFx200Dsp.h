@@ -115,6 +115,8 @@ private:
 
     float* Ring() const;
     DryLine& Dry() const;
+    // 1 - slope of the gain computer above the knee, from the stored Ratio.
+    float OneMinusSlope() const;
     void UpdateOutputGain(int32_t sampleOffset);
     void UpdateKneeBounds(int32_t sampleOffset);
     void UpdateKneeCoefficient(int32_t sampleOffset);
@@ -123,18 +125,8 @@ private:
     void UpdateRelease(int32_t sampleOffset);
     void UpdateSidechainFilter(int32_t sampleOffset);
 
-    float m_fOutputGain;  // dB, without the ZMod offset
-    float m_fAttackMs;
-    float m_fReleaseMs;
-    float m_fOneMinusSlope;
-    float m_fThreshold;  // dB
-    float m_fKneeWidth;  // dB
+    // The attack pole as last derived for the sample rate in use; the lookahead length follows it.
     float m_fAttackPole;
-    bool m_bLookahead;
-    bool m_bSidechain;
-    int32_t m_nSidechainType;  // 0 low-pass, 1 band-pass, 2 high-pass, 3 band-reject
-    float m_fSidechainFreq;    // Hz
-    float m_fSidechainQ;
     // The process-wide log and gain tables (built once, on first construction).
     const float* m_pLogTable;
     const float* m_pGainTable;
