@@ -1,7 +1,8 @@
 // Whether the audio waits for the screen: a paced audio thread processes NUV-Q.dll block by block
 // while the host's UI thread turns its loop, in three phases of the same length:
 //
-//   1. editor closed, a host thread changes the effect type every 100 ms;
+//   1. editor closed, a host thread changes the effect type every 100 ms and the program every
+//      500 ms (the same host work as phase 3, so that only the editor differs);
 //   2. editor open in a host window, nothing switching (only the meters move);
 //   3. editor open, effect changes every 100 ms, program changes every 500 ms, and every 750 ms
 //      a double-click on the Dry/Wet knob (the ZMod pop-up, which the next effect change closes)
@@ -441,7 +442,7 @@ int main(int argc, char** argv)
     AEffect* effect = host.Effect();
 
     const char* names[] = {
-        "1 editor closed, effect changes",
+        "1 editor closed, effects, programs",
         "2 editor open, nothing changing",
         "3 editor open, effects, programs, pop-ups, menu",
     };
@@ -465,13 +466,14 @@ int main(int argc, char** argv)
     }
     Settle(nullptr, 0.5);
     {
-        AutomationThread automation(effect, false);
+        AutomationThread automation(effect, true);
         audio.SetPhase(0);
         automation.Start();
         PumpOnly(seconds);
         automation.Stop();
         audio.SetPhase(-1);
         effectChanges[0] = automation.EffectChanges();
+        programChanges[0] = automation.ProgramChanges();
     }
 
     // Phases 2 and 3: the editor in a host window.
@@ -514,7 +516,7 @@ int main(int argc, char** argv)
         const Summary s = Summarise(records[static_cast<size_t>(p)]);
         std::printf("%-48s %7zu %7zu %9.3f %9.3f %9.3f\n", names[p], s.blocks, s.over1ms, s.longest, s.p999, s.median);
     }
-    std::printf("phase 1: %d effect changes\n", effectChanges[0]);
+    std::printf("phase 1: %d effect changes, %d program changes\n", effectChanges[0], programChanges[0]);
     std::printf("phase 2: %d loop turns\n", ui[1].turns);
     std::printf("phase 3: %d effect changes, %d program changes, %d loop turns, %d ZMod double-clicks, "
                 "%d program menus asked (%d shown, %d closed)\n",
