@@ -8,7 +8,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 bash "$repo/tools/setup.sh"
-bash "$repo/tools/build.sh"
+bash "$repo/tools/build.sh" --product
 
 # shellcheck source=tools/wine-env.sh
 . "$repo/tools/wine-env.sh"
