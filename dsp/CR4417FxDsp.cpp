@@ -236,7 +236,12 @@ bool CR4417FxDsp::EffectSmoothersSettled(int count, SmootherBias bias) const
         const float next = bias == SmootherBias::kSubtracted
             ? SmootherStepFor<SmootherBias::kSubtracted>(current, c, a, B)
             : SmootherStepFor<SmootherBias::kFlushed>(current, c, a, B);
-        if (std::memcmp(&current, &next, sizeof current) != 0)
+        // Settled means the step leaves the value's bits as they are.
+        uint32_t currentBits;
+        uint32_t nextBits;
+        std::memcpy(&currentBits, &current, sizeof currentBits);
+        std::memcpy(&nextBits, &next, sizeof nextBits);
+        if (currentBits != nextBits)
             return false;
     }
     return true;

@@ -11,7 +11,7 @@ targets=()
 [ "${1:-}" = "--product" ] && targets=(--target NUV-Q nuvq-host)
 
 cmake -S "$repo" -B "$repo/build/win" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-mingw64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build "$repo/build/win" -j "$jobs" "${targets[@]}"
 
 if [ "${1:-}" = "--native" ]; then

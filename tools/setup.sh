@@ -43,7 +43,7 @@ PACKAGES=(
   xvfb xauth
   cmake make g++ libgtest-dev libbenchmark-dev googletest
   clang libclang-rt-14-dev
-  dpkg-dev xz-utils clang-format
+  dpkg-dev xz-utils clang-format clang-tidy
   libcairo2-dev libpng-dev fonts-dejavu-core
 )
 

@@ -27,7 +27,8 @@ bool CR4417FxCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, 
         const int64_t span = int64_t(m_layout.max) - m_layout.min;
         const int64_t along = int64_t(x) - m_layout.capWidth / 2 - m_layout.capX;
         const int64_t travel = int64_t(m_layout.travel) - m_layout.capWidth;
-        v = static_cast<double>(span * along / travel);
+        const int64_t units = span * along / travel;
+        v = static_cast<double>(units);
     }
     m_fDragValue = OrvClampValue(v, m_layout.min, m_layout.max);
     Report(m_fDragValue);

@@ -58,7 +58,8 @@ void COrvCtrlAmtKnob::DrawArcs(COrvDrawContext* context)
 {
     const float cx = static_cast<float>(m_rect.left + m_rect.right - 1) * 0.5f;
     const float cy = static_cast<float>(m_rect.top + m_rect.bottom - 1) * 0.5f;
-    const float radius = static_cast<float>(m_nStripWidth / 2);
+    const int32_t halfWidth = m_nStripWidth / 2;
+    const float radius = static_cast<float>(halfWidth);
     context->SetPenWidth(static_cast<float>(2 * m_nArcWidth));
     const struct
     {

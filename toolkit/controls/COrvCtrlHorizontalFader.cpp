@@ -82,9 +82,9 @@ bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, Modi
     if (x < capStart || x >= capStart + m_layout.capWidth)
     {
         // The cap's middle goes under the pointer.
+        const int64_t capMiddle = int64_t(m_layout.capX) + m_layout.capWidth / 2;
         v = m_layout.min +
-            std::trunc(double(int64_t(m_layout.max) - m_layout.min) *
-                double(int64_t(x) - m_layout.capWidth / 2 - m_layout.capX) /
+            std::trunc(double(int64_t(m_layout.max) - m_layout.min) * double(int64_t(x) - capMiddle) /
                 double(int64_t(m_layout.travel) - m_layout.capWidth));
     }
     m_fDragValue = v;

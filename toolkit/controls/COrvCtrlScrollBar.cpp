@@ -116,7 +116,7 @@ void COrvCtrlScrollBar::Step(Part part)
     const int64_t step = part == kPartFirstArrow || part == kPartSecondArrow ? m_nLineStep : m_nPageStep;
     if (down ? m_nValue > m_nMin : m_nValue < m_nMax)
         m_pListener->OnControlValueChanged(
-            this, OrvClampValue(double(m_nValue) + (down ? -step : step), m_nMin, m_nMax));
+            this, OrvClampValue(double(m_nValue) + double(down ? -step : step), m_nMin, m_nMax));
 }
 
 bool COrvCtrlScrollBar::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)

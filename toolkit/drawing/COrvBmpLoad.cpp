@@ -179,11 +179,7 @@ bool OrvParseDib(const uint8_t* dib, size_t size, OrvDibLayout& layout)
             return false;
         entries = coloursUsed == 0 ? 256 : coloursUsed;
     }
-    else if (bitCount != 24 && bitCount != 32)
-    {
-        return false;
-    }
-    else if (coloursUsed != 0)
+    else if ((bitCount != 24 && bitCount != 32) || coloursUsed != 0)
     {
         return false;
     }

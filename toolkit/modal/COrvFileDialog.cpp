@@ -304,23 +304,29 @@ void COrvFileDialog::FilterList(HWND hook)
             char utf8[kOrvMaxPathBytes];
             if (!ItemPath(folderIds.p, child, path))
                 continue;
-            if (!isFolder && IsLargerThan(path, kListedFileSizeLimit))
-                keep = false;
-            else if (!m_pListener)
-                keep = true;
-            else if (!OrvWideToUtf8(path, utf8, sizeof utf8))
-                keep = false;  // no path the listener could open
-            else if (isFolder)
-                keep = m_pListener->OnOrvFileDialogBrowseFilterFSRef(this, utf8, true, m_nUser);
-            else
+            // Too large a file, or a path the listener could not open, is not listed.
+            const bool listable = isFolder || !IsLargerThan(path, kListedFileSizeLimit);
+            if (listable && !m_pListener)
             {
-                // A file is read by the listener once per visit of its folder, however many
-                // passes the selection and type changes bring.
-                const auto known = m_verdicts.find(path);
-                if (known != m_verdicts.end())
-                    keep = known->second;
+                keep = true;
+            }
+            else if (listable && OrvWideToUtf8(path, utf8, sizeof utf8))
+            {
+                if (isFolder)
+                {
+                    keep = m_pListener->OnOrvFileDialogBrowseFilterFSRef(this, utf8, true, m_nUser);
+                }
                 else
-                    keep = m_verdicts[path] = m_pListener->OnOrvFileDialogBrowseFilterFSRef(this, utf8, false, m_nUser);
+                {
+                    // A file is read by the listener once per visit of its folder, however many
+                    // passes the selection and type changes bring.
+                    const auto known = m_verdicts.find(path);
+                    if (known != m_verdicts.end())
+                        keep = known->second;
+                    else
+                        keep = m_verdicts[path] =
+                            m_pListener->OnOrvFileDialogBrowseFilterFSRef(this, utf8, false, m_nUser);
+                }
             }
         }
         if (!keep)
