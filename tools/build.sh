@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows side into build/win and, with --native, the native effect-engine and
 # plug-in-core tests (sanitizers) into build/native, with the core's fuzz targets (clang) in
-# build/native/fuzz. With --product only NUV-Q.dll and the test host are built (the main job
-# needs nothing else; the tests are built by the test command). Assumes tools/setup.sh has run.
+# build/native/fuzz and the concurrency test (ThreadSanitizer) in build/native/tsan. With
+# --product only NUV-Q.dll and the test host are built (the main job needs nothing else; the tests
+# are built by the test command). Assumes tools/setup.sh has run.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"

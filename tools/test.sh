@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test, from a fresh machine: install what is needed, build both sides, then run the
 # Windows tests under Wine and the native tests (effect engine, plug-in core, fuzz targets)
-# under the sanitizers.
+# under the sanitizers, the concurrency test under ThreadSanitizer among them.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"

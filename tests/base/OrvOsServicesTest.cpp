@@ -16,8 +16,7 @@ namespace
 TEST(OrvGetAppDataPath, ComposesTheFolderAndFitsOrLeavesTheBufferAlone)
 {
     AppDataSteering steering;
-    if (!steering.Active())
-        GTEST_SKIP() << "the application-data folders cannot be steered in this environment";
+    ASSERT_TRUE(steering.Active()) << "the application-data folders cannot be steered in this environment";
 
     for (const bool perUser : {true, false})
     {

@@ -58,9 +58,10 @@ protected:
         // usual; the instances below only reuse it.
         library_ = LoadLibraryA(NUVQ_DLL_PATH);
         ASSERT_NE(library_, nullptr);
+        // Without steered folders these tests would read and write the shared prefix's real
+        // default banks: that is a broken test environment, reported as a failure.
         AppDataSteering probe;
-        if (!probe.Active())
-            GTEST_SKIP() << "the application-data folders cannot be steered in this environment";
+        ASSERT_TRUE(probe.Active()) << "the application-data folders cannot be steered in this environment";
     }
 
     void TearDown() override

@@ -426,8 +426,7 @@ TEST(FxFile, ProposedFileNames)
 TEST(DefaultBank, SaveWritesThePerUserFileOnlyWhereTheFolderIsKnown)
 {
     AppDataSteering steering;
-    if (!steering.Active())
-        GTEST_SKIP() << "the application-data folders cannot be steered in this environment";
+    ASSERT_TRUE(steering.Active()) << "the application-data folders cannot be steered in this environment";
 
     auto plugin = PluginWithSampleBank();
     char text[1024];

@@ -1,5 +1,7 @@
-// Long runs through the DLL: many instance lifetimes in one process, and an audio thread racing a
-// control thread on one instance, as hosts do when the user automates while playing.
+// Long runs through the plug-in's entry: many instance lifetimes in one process (through the DLL),
+// and two instances each raced by the threads a host runs while the user plays and automates. The
+// race also runs natively under ThreadSanitizer, which reports any access the instance mutex does
+// not order.
 
 #include <gtest/gtest.h>
 
@@ -9,17 +11,20 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
 #include "support/ProcessMemory.h"
+#endif
 
 #include "core/PluginFixture.h"
 
@@ -27,6 +32,7 @@ using namespace nuvq_test;
 
 namespace
 {
+#if defined(_WIN32)
 // One instance's whole life, as a host gives it: load, rate, resume (with its pre-roll), a few
 // blocks, suspend, close.
 void LiveOneInstance(const Stereo& in)
@@ -74,56 +80,118 @@ TEST(PluginStress, ThousandInstanceLifetimesDoNotLeak)
                                     << " cycles";
     FreeLibrary(pin);
 }
+#endif
 
-// What the two threads share. It is owned jointly by the test and the threads, so that a thread
-// stuck in a deadlock still points at live memory after the test has given up on it.
-struct RaceState
+// One instance in the race and what its threads count. It is owned jointly by the test and the
+// threads, so that a thread stuck in a deadlock still points at live memory after the test has
+// given up on it.
+struct RacedInstance
 {
     std::unique_ptr<VstTestHost> host;
-    std::atomic<bool> stop{false};
     std::atomic<bool> audioDone{false};
-    std::atomic<bool> controlDone{false};
+    std::atomic<bool> automationDone{false};
+    std::atomic<bool> uiDone{false};
     std::atomic<long> blocks{0};
-    std::atomic<long> controlCalls{0};
+    std::atomic<long> automationCalls{0};
+    std::atomic<long> uiCalls{0};
     std::atomic<long> nonFiniteBlocks{0};
     std::atomic<long> badParameterReads{0};
+    std::atomic<long> badProgramReads{0};
+    std::atomic<long> refusedChunks{0};
+
+    bool Done() const { return audioDone.load() && automationDone.load() && uiDone.load(); }
 };
 
-void AudioThread(std::shared_ptr<RaceState> state)
+struct Race
 {
-    AEffect* effect = state->host->Effect();
+    std::atomic<bool> stop{false};
+    RacedInstance instance[2];
+};
+
+// A block's MIDI as a host delivers it just before the block: controllers (the ZMod CC sources'
+// among them, and the controller resets), notes, pitch bend and now and then a program change.
+class MidiBlock
+{
+public:
+    static constexpr int kMaxEvents = 6;
+
+    template <class Random>
+    VstEvents* Next(Random& random)
+    {
+        // Mostly controllers, then notes, pitch bend, pressure and program changes.
+        static const uint8_t kStatus[] = {
+            0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0x90, 0x90, 0x80, 0xE0, 0xD0, 0xC0, 0xC0};
+        static const uint8_t kControllers[] = {1, 2, 4, 7, 11, 64, 74, 121, 123};
+        std::uniform_int_distribution<int> count(0, kMaxEvents);
+        std::uniform_int_distribution<int> kind(0, static_cast<int>(sizeof kStatus) - 1);
+        std::uniform_int_distribution<int> controller(0, static_cast<int>(sizeof kControllers) - 1);
+        std::uniform_int_distribution<int> byte(0, 127);
+        std::uniform_int_distribution<int> when(0, kBlock - 1);
+        const int n = count(random);
+        for (int i = 0; i < n; ++i)
+        {
+            VstMidiEvent& midi = midi_[i];
+            midi = VstMidiEvent{};
+            midi.type = kVstMidiType;
+            midi.byteSize = sizeof(VstMidiEvent);
+            midi.deltaFrames = when(random);
+            const uint8_t status = kStatus[kind(random)];
+            midi.midiData[0] = static_cast<char>(status);
+            midi.midiData[1] = static_cast<char>(status == 0xB0 ? kControllers[controller(random)] : byte(random));
+            midi.midiData[2] = static_cast<char>(byte(random));  // pressure and program changes ignore it
+            list_.pointers[i] = reinterpret_cast<VstEvent*>(&midi);
+        }
+        list_.numEvents = n;
+        return reinterpret_cast<VstEvents*>(&list_);
+    }
+
+private:
+    // VstEvents with room for every pointer, laid out as the interface's variable-length record.
+    struct
+    {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* pointers[kMaxEvents];
+    } list_{};
+    VstMidiEvent midi_[kMaxEvents]{};
+};
+
+// The host's audio thread: each block's MIDI, then the block, on fresh input.
+void AudioThread(std::shared_ptr<Race> race, int which)
+{
+    RacedInstance& state = race->instance[which];
+    AEffect* effect = state.host->Effect();
+    std::mt19937 random(1000u + static_cast<unsigned>(which));
+    MidiBlock midi;
     Stereo out(kBlock);
     long block = 0;
-    while (!state->stop.load())
+    while (!race->stop.load())
     {
-        // The input changes every block; the host's buffers are fresh each time.
         Stereo in = Sines(kBlock, 0.7f, static_cast<size_t>(block % 1000) * kBlock);
         float* inputs[2] = {in.l.data(), in.r.data()};
         float* outputs[2] = {out.l.data(), out.r.data()};
+        effect->dispatcher(effect, effProcessEvents, 0, 0, midi.Next(random), 0.0f);
         effect->processReplacing(effect, inputs, outputs, kBlock);
         if (!AllFinite(out.l) || !AllFinite(out.r))
-            ++state->nonFiniteBlocks;
-        ++block;
-        state->blocks.store(block);
+            ++state.nonFiniteBlocks;
+        state.blocks.store(++block);
     }
-    state->audioDone.store(true);
+    state.audioDone.store(true);
 }
 
-// Parameters (the effect type among them, so effects change mid-stream), programs and sample
-// rates, in a fixed pseudo-random order. Calls go straight to the AEffect: the test host's own
-// records are not meant for two threads at once.
-void ControlThread(std::shared_ptr<RaceState> state)
+// The host's automation: parameters written (the effect type among them, so effects change
+// mid-stream; out-of-range and NaN values too) and read back. Calls go straight to the AEffect:
+// the test host's own records are not meant for several threads at once.
+void AutomationThread(std::shared_ptr<Race> race, int which)
 {
-    AEffect* effect = state->host->Effect();
-    std::mt19937 random(20240611u);
-    std::uniform_int_distribution<int> operation(0, 9);
+    RacedInstance& state = race->instance[which];
+    AEffect* effect = state.host->Effect();
+    std::mt19937 random(20240611u + static_cast<unsigned>(which));
+    std::uniform_int_distribution<int> operation(0, 7);
     std::uniform_int_distribution<int> parameter(0, 63);
-    std::uniform_int_distribution<int> program(0, 127);
     std::uniform_real_distribution<float> value(-0.1f, 1.1f);
-    const float rates[] = {44100.0f, 48000.0f, 96000.0f, 22050.0f, 8000.0f};
-    std::uniform_int_distribution<int> rate(0, 4);
     long calls = 0;
-    while (!state->stop.load())
+    while (!race->stop.load())
     {
         const int op = operation(random);
         if (op < 5)
@@ -131,69 +199,168 @@ void ControlThread(std::shared_ptr<RaceState> state)
             const float v = op == 0 ? std::nanf("") : value(random);
             effect->setParameter(effect, parameter(random), v);
         }
-        else if (op < 8)
+        else
         {
             const float v = effect->getParameter(effect, parameter(random));
             if (!(v >= 0.0f && v <= 1.0f))
-                ++state->badParameterReads;
+                ++state.badParameterReads;
         }
-        else if (op == 8)
+        state.automationCalls.store(++calls);
+    }
+    state.automationDone.store(true);
+}
+
+// The host's UI thread: program changes and names, the texts of parameters, the bank and the
+// program saved and loaded back as chunks, and sample-rate changes.
+void UiThread(std::shared_ptr<Race> race, int which)
+{
+    RacedInstance& state = race->instance[which];
+    AEffect* effect = state.host->Effect();
+    std::mt19937 random(777u + static_cast<unsigned>(which));
+    std::uniform_int_distribution<int> operation(0, 9);
+    std::uniform_int_distribution<int> parameter(0, 63);
+    std::uniform_int_distribution<int> program(0, 127);
+    const float rates[] = {44100.0f, 48000.0f, 96000.0f, 22050.0f, 8000.0f};
+    std::uniform_int_distribution<int> rate(0, 4);
+    std::vector<uint8_t> chunk;
+    char text[256];
+    long calls = 0;
+    while (!race->stop.load())
+    {
+        const int op = operation(random);
+        if (op < 2)
         {
             effect->dispatcher(effect, effSetProgram, 0, program(random), nullptr, 0.0f);
+        }
+        else if (op < 4)
+        {
+            // A name of the longest kind; the plug-in stores at most what fits.
+            char name[kVstMaxProgNameLen + 8];
+            std::snprintf(name, sizeof name, "race %d program %d ..........", which, program(random));
+            effect->dispatcher(effect, effSetProgramName, 0, 0, name, 0.0f);
+        }
+        else if (op < 6)
+        {
+            std::memset(text, 0x7F, sizeof text);
+            if (op == 4)
+                effect->dispatcher(effect, effGetProgramNameIndexed, program(random), 0, text, 0.0f);
+            else
+                effect->dispatcher(effect, effGetProgramName, 0, 0, text, 0.0f);
+            if (std::memchr(text, 0, kVstMaxProgNameLen) == nullptr)
+                ++state.badProgramReads;
+            const VstIntPtr current = effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f);
+            if (current < 0 || current > 127)
+                ++state.badProgramReads;
+        }
+        else if (op < 7)
+        {
+            const VstInt32 index = parameter(random);
+            effect->dispatcher(effect, effGetParamName, index, 0, text, 0.0f);
+            effect->dispatcher(effect, effGetParamDisplay, index, 0, text, 0.0f);
+            effect->dispatcher(effect, effGetParamLabel, index, 0, text, 0.0f);
+        }
+        else if (op < 9)
+        {
+            // What a host saves with its project, then loads back: it must be taken back whole.
+            const bool isPreset = op == 7;
+            void* data = nullptr;
+            const VstIntPtr size = effect->dispatcher(effect, effGetChunk, isPreset ? 1 : 0, 0, &data, 0.0f);
+            if (size > 0 && data != nullptr)
+            {
+                chunk.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+                if (effect->dispatcher(effect, effSetChunk, isPreset ? 1 : 0, size, chunk.data(), 0.0f) == 0)
+                    ++state.refusedChunks;
+            }
+            else
+            {
+                ++state.refusedChunks;
+            }
         }
         else
         {
             effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, rates[rate(random)]);
         }
-        state->controlCalls.store(++calls);
+        state.uiCalls.store(++calls);
     }
-    state->controlDone.store(true);
+    state.uiDone.store(true);
 }
 
-TEST(PluginStress, AudioAndControlThreadsDoNotDeadlockOrCorruptTheOutput)
+// Two instances in one process, each with the three threads a host races on it while the user
+// plays, automates and browses programs: an audio thread with MIDI, an automation thread and a
+// UI thread. No deadlock, no corrupted output or parameter, and every chunk taken back.
+TEST(PluginStress, AudioAutomationAndUiThreadsOnTwoInstancesDoNotDeadlockOrCorruptAnything)
 {
-    auto state = std::make_shared<RaceState>();
-    state->host = LoadPlugin();
-    ASSERT_NE(state->host, nullptr);
-
-    // The race lasts until both threads have come this far (about a third of a second each
-    // when neither starves the other); the deadline only ends a deadlock.
-    constexpr long kRaceBlocks = 4000;
-    constexpr long kRaceControlCalls = 400000;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::thread audio(AudioThread, state);
-    std::thread control(ControlThread, state);
-    while ((state->blocks.load() < kRaceBlocks || state->controlCalls.load() < kRaceControlCalls) &&
-        std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    state->stop.store(true);
-
-    while (!(state->audioDone.load() && state->controlDone.load()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    if (!(state->audioDone.load() && state->controlDone.load()))
+    auto race = std::make_shared<Race>();
+    for (RacedInstance& instance : race->instance)
     {
-        // The threads hold the state; it outlives this test. The process ends with them.
-        audio.detach();
-        control.detach();
-        FAIL() << "deadlock: audio thread " << (state->audioDone ? "finished" : "stuck") << " after "
-               << state->blocks.load() << " blocks, control thread " << (state->controlDone ? "finished" : "stuck")
-               << " after " << state->controlCalls.load() << " calls";
+        instance.host = LoadPlugin();
+        ASSERT_NE(instance.host, nullptr);
     }
-    audio.join();
-    control.join();
 
-    // Both threads made real progress: neither was starved for the whole run.
-    EXPECT_GE(state->blocks.load(), kRaceBlocks);
-    EXPECT_GE(state->controlCalls.load(), kRaceControlCalls);
-    EXPECT_EQ(state->nonFiniteBlocks.load(), 0);
-    EXPECT_EQ(state->badParameterReads.load(), 0);
-    std::printf("race: %ld audio blocks, %ld control calls\n", state->blocks.load(), state->controlCalls.load());
+    // The race lasts until every thread has come this far (a second or two when none starves the
+    // others, ten times that under ThreadSanitizer); the deadline only ends a deadlock.
+    constexpr long kRaceBlocks = 4000;
+    constexpr long kRaceAutomationCalls = 200000;
+    constexpr long kRaceUiCalls = 4000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    std::vector<std::thread> threads;
+    for (int which = 0; which < 2; ++which)
+    {
+        threads.emplace_back(AudioThread, race, which);
+        threads.emplace_back(AutomationThread, race, which);
+        threads.emplace_back(UiThread, race, which);
+    }
+    const auto farEnough = [&]
+    {
+        for (const RacedInstance& i : race->instance)
+            if (i.blocks.load() < kRaceBlocks || i.automationCalls.load() < kRaceAutomationCalls ||
+                i.uiCalls.load() < kRaceUiCalls)
+                return false;
+        return true;
+    };
+    const auto allDone = [&] { return race->instance[0].Done() && race->instance[1].Done(); };
+    while (!farEnough() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    race->stop.store(true);
+    while (!allDone() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!allDone())
+    {
+        // The threads hold the race; it outlives this test. The process ends with them.
+        for (std::thread& t : threads)
+            t.detach();
+        for (const RacedInstance& i : race->instance)
+            ADD_FAILURE() << "deadlock: audio thread " << (i.audioDone ? "finished" : "stuck") << " after "
+                          << i.blocks.load() << " blocks, automation thread "
+                          << (i.automationDone ? "finished" : "stuck") << " after " << i.automationCalls.load()
+                          << " calls, UI thread " << (i.uiDone ? "finished" : "stuck") << " after " << i.uiCalls.load()
+                          << " calls";
+        return;
+    }
+    for (std::thread& t : threads)
+        t.join();
 
-    // The instance still answers and processes after the race.
-    const Stereo in = Sines(4096, 0.5f);
-    Stereo out;
-    state->host->Render(in.l, in.r, out.l, out.r, kBlock);
-    EXPECT_TRUE(AllFinite(out.l) && AllFinite(out.r));
-    EXPECT_EQ(state->host->EffectName(), "NUV-Q");
+    for (int which = 0; which < 2; ++which)
+    {
+        RacedInstance& i = race->instance[which];
+        SCOPED_TRACE(which == 0 ? "first instance" : "second instance");
+        // Every thread made real progress: none was starved for the whole run.
+        EXPECT_GE(i.blocks.load(), kRaceBlocks);
+        EXPECT_GE(i.automationCalls.load(), kRaceAutomationCalls);
+        EXPECT_GE(i.uiCalls.load(), kRaceUiCalls);
+        EXPECT_EQ(i.nonFiniteBlocks.load(), 0);
+        EXPECT_EQ(i.badParameterReads.load(), 0);
+        EXPECT_EQ(i.badProgramReads.load(), 0);
+        EXPECT_EQ(i.refusedChunks.load(), 0);
+        std::printf("race, instance %d: %ld audio blocks, %ld automation calls, %ld UI calls\n", which, i.blocks.load(),
+            i.automationCalls.load(), i.uiCalls.load());
+
+        // The instance still answers and processes after the race.
+        const Stereo in = Sines(4096, 0.5f);
+        Stereo out;
+        i.host->Render(in.l, in.r, out.l, out.r, kBlock);
+        EXPECT_TRUE(AllFinite(out.l) && AllFinite(out.r));
+        EXPECT_EQ(i.host->EffectName(), "NUV-Q");
+    }
 }
 }  // namespace
