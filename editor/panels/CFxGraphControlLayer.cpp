@@ -196,6 +196,12 @@ void CFxGraphControlLayer::OnControlDataChanged(COrvControl* control, void* data
     const GraphChange* change = static_cast<const GraphChange*>(data);
     if (change == nullptr || m_pEffect == nullptr || change->index < 0 || change->index >= m_binding.count)
         return;
+    if (change->type == GraphChange::kPicked)
+    {
+        // A press took hold of a handle: it is picked as by its LED, and nothing moves yet.
+        OnHandlePicked(change->index, nullptr, false);
+        return;
+    }
     const FxGraphHandle& handle = m_binding.handles[change->index];
     // Each graph reports its pair by its own type: frequency and gain, or pan and level.
     const int32_t pairType = control->m_nTag == Tag("eqgr") ? GraphChange::kFrequencyGain : GraphChange::kPanLevel;
@@ -230,6 +236,9 @@ void CFxGraphControlLayer::OnControlDataChanged(COrvControl* control, void* data
                 : FxShownValue(values[i]));
     }
     OnHandlePicked(change->index, change, moved);
+    // The help shows what the drag has just written, the pair or the width.
+    if (moved)
+        ShowHandleHelp(change->index, change->type == GraphChange::kQ ? kModifierAlt : 0);
 }
 
 bool CFxGraphControlLayer::OnControlMouseMove(

@@ -118,7 +118,7 @@ protected:
     // The graph whose drags make the panel's gestures (its EQ graph or tap view), null before it
     // is built.
     COrvCtrlGraph* GetGraphControl() const;
-    // A handle picked by its LED (`drag` null) or dragged in the graph (`moved`: the drag wrote a
+    // A handle picked by its LED or a press on it (`drag` null), or dragged in the graph (`moved`: the drag wrote a
     // parameter).
     virtual void OnHandlePicked(int32_t handle, const GraphChange* drag, bool moved) = 0;
     // The help of the handle under the pointer (-1 none): its pair's, or with Alt its width's.
