@@ -155,13 +155,14 @@ void CFx007ControlLayer::UpdateTypeSwitch()
         if (!typeSwitch->IsEnabled())
             typeSwitch->Enable(false);
         const float type = FxShownValue(m_pEffect->getParameter(GetControlParam(Tag("slsw"), 0)));
-        typeSwitch->SetValue(IsSwitchOn(type) ? 0 : 1, true);
+        typeSwitch->SetValue(FxSlideSwitchPosition(RowOf(*typeSwitch), type), true);
     }
     else
     {
         if (typeSwitch->IsEnabled())
             typeSwitch->Disable(false);
-        typeSwitch->SetValue(1, true);
+        // Peaking: the type switch off.
+        typeSwitch->SetValue(FxSlideSwitchPosition(RowOf(*typeSwitch), 0.0f), true);
     }
 }
 

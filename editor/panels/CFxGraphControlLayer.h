@@ -149,6 +149,8 @@ protected:
     // The own control of a row's kind and index, or null. The factory builds each kind as one
     // class, so a cast by kind holds.
     COrvControl* OwnControl(ControlKind kind, int32_t index) const { return m_own.Find(kind, index); }
+    // The layout row an own control was built from.
+    const nuvq::skins::ControlRow& RowOf(const COrvControl& control) const;
     static constexpr ControlKind Tag(const char (&kind)[5]) { return nuvq::skins::Tag(kind); }
 
 private:
