@@ -82,7 +82,9 @@ protected:
         {
             EXPECT_NE(desc->hint, ParamHint::kNone) << "an LCD shows a base note or a count";
         }
-        if (knob && desc->kind == ParamKind::kContinuous && desc->minimum < 0.0f && desc->minimum == -desc->maximum)
+        // Amount knobs draw their ZMod ring over the marks and keep their own.
+        if (row.kind == Tag("knob") && desc->kind == ParamKind::kContinuous && desc->minimum < 0.0f &&
+            desc->minimum == -desc->maximum)
         {
             EXPECT_EQ(row.scale, nuvq::skins::Scale::kBipolar)
                 << "a knob from -x to +x has its centre tick: " << desc->name;

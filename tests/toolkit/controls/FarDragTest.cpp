@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/toolkit/controls/GraphTestSupport.h"
@@ -87,31 +89,22 @@ public:
         control.Show(false);
     }
 
-    // The panels' knob: 0..1000 in steps of 10, linear drags, at 500; its centre (10, 10).
+    // The panels' knob, plain or an amount knob with its ring: 0..1000 in steps of 10, linear
+    // drags, at 500; its centre (10, 10).
+    template <class Knob>
     Drag KnobDrag(int dx, int dy, int)
     {
         COrvBmp strip;
         EXPECT_TRUE(MakeIndexedStrip(strip, 20, 20, 127));
-        const COrvCtrlKnob::Layout layout{10, 10, 0, 0, &strip, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
+        const COrvCtrlKnob::Layout plain{10, 10, 0, 0, &strip, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
+        typename Knob::Layout layout{};
+        if constexpr (std::is_same_v<Knob, COrvCtrlKnob>)
+            layout = plain;
+        else
+            layout = COrvCtrlAmtKnob::Layout{plain, 2, 2, 0, 0};
         OrvKnobMode.store(COrvCtrlKnob::kDragLinear);
-        COrvCtrlKnob knob;
+        Knob knob;
         EXPECT_TRUE(knob.Create(&layout, 'knob', 0));
-        Place(knob);
-        knob.SetValue(500, false);
-        return ValueDrag(knob, 10, 10, dx, dy);
-    }
-    // The panels' amount knob: as the knob, with its ring.
-    Drag AmountKnobDrag(int dx, int dy, int)
-    {
-        COrvBmp strip;
-        EXPECT_TRUE(MakeIndexedStrip(strip, 20, 20, 127));
-        COrvCtrlAmtKnob::Layout layout{};
-        layout.knob = COrvCtrlKnob::Layout{10, 10, 0, 0, &strip, nullptr, 0, 0, 127, 0, 0, 1000, 10, 0};
-        layout.arcWidth = 2;
-        layout.verticalMargin = 2;
-        OrvKnobMode.store(COrvCtrlKnob::kDragLinear);
-        COrvCtrlAmtKnob knob;
-        EXPECT_TRUE(knob.Create(&layout, 'akno', 0));
         Place(knob);
         knob.SetValue(500, false);
         return ValueDrag(knob, 10, 10, dx, dy);
@@ -252,8 +245,8 @@ public:
     static const std::vector<Case>& Cases()
     {
         static const std::vector<Case> cases = {
-            {"knob", &FarDragTest::KnobDrag, 0, -kKnobFar, 0, 0, 1000, "up", "down"},
-            {"amount knob", &FarDragTest::AmountKnobDrag, 0, -kKnobFar, 0, 0, 1000, "up", "down"},
+            {"knob", &FarDragTest::KnobDrag<COrvCtrlKnob>, 0, -kKnobFar, 0, 0, 1000, "up", "down"},
+            {"amount knob", &FarDragTest::KnobDrag<COrvCtrlAmtKnob>, 0, -kKnobFar, 0, 0, 1000, "up", "down"},
             {"fader", &FarDragTest::FaderDrag, kKnobFar, 0, 0, 0, 16383, "right", "left"},
             {"scroll bar", &FarDragTest::ScrollBarDrag, 0, kGraphFar, 0, 0, 120, "down", "up"},
             {"LCD", &FarDragTest::LcdDrag, 0, -kKnobFar, 0, 0, 100, "up", "down"},
