@@ -379,9 +379,9 @@ void DrawRowLabel(cairo_t* cr, const ControlRow& row, const Look& look, int laye
         // A control at the bottom edge keeps its label off the edge's shading: the label rises
         // and is set narrower, so it stays clear of its neighbours' labels too. An amount knob's
         // rectangle ends with a margin under the gap of its ring: its label sits as close under
-        // the picture as a plain knob's, clear of a ring stacked beneath it.
-        // Where its neighbours stand far off, a label takes what keeps it 8 pixels clear of
-        // theirs. At the layer's edge a label moves in rather than being squeezed.
+        // the picture as a plain knob's, clear of a ring stacked beneath it. Where its neighbours
+        // stand far off, a label takes what keeps it 8 pixels clear of theirs; at the layer's
+        // edge it moves in rather than being squeezed.
         const double margin = row.kind == Tag("akno") ? (skins::kAmtKnobSize - skins::kKnobSize) / 2.0 : 0.0;
         const double lowest = cairo_image_surface_get_height(cairo_get_target(cr)) - 3.5;
         const double baseline = row.y + row.height - margin + 6.5;
@@ -482,7 +482,8 @@ void DrawFaderTrack(cairo_t* cr, const ControlRow& row, const Look& look)
 // `row`, centre to centre.
 double LabelSpacing(const skins::LayoutRef& rows, const ControlRow& row)
 {
-    const auto line = [](const ControlRow& r) { return r.y + r.height - (r.kind == Tag("akno") ? 2 : 0); };
+    const auto line = [](const ControlRow& r)
+    { return r.y + r.height - (r.kind == Tag("akno") ? (skins::kAmtKnobSize - skins::kKnobSize) / 2 : 0); };
     double spacing = 1e9;
     for (int i = 0; i < rows.count; ++i)
     {
