@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/CR4417FxVst.h"
+#include "dsp/common/DspBlocks.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/common/EqBandShape.h"
 #include "dsp/effects/CFx007Dsp.h"
 #include "toolkit/window/COrvMouse.h"
 
@@ -126,9 +128,21 @@ void CFx007ControlLayer::SendCurve()
     const CR4417FxDsp* dsp = RunningDsp();
     if (dsp == nullptr || GetGraph() == nullptr)
         return;
-    const EqDisplayCoefs coefs = static_cast<const CFx007Dsp*>(dsp)->GetDisplayCoefs();
+    EqDisplayCoefs coefs = static_cast<const CFx007Dsp*>(dsp)->GetDisplayCoefs();
+    // The effect's copy of band 2 carries ZMod's move of its gain, which its handle, its knob and
+    // the redraws do not follow: the curve draws band 2 at its stored gain, as the handle does.
+    coefs.band[1] = StoredBand2();
     for (int band = 0; band < kNumBands; ++band)
         FxGraphCoefs(GetGraph(), band, coefs.band[band], true);
+}
+
+FilterCoefs CFx007ControlLayer::StoredBand2() const
+{
+    const auto stored = [this](int32_t param) { return FxPhysical(Row(param), m_pEffect->getParameter(param)); };
+    EqBandShape shape;
+    shape.Warp(
+        EqBandKind::kPeaking, stored(CFx007Dsp::kBand2Freq), stored(CFx007Dsp::kBand2Q), m_pEffect->getSampleRate());
+    return shape.Coefs(EqBandKind::kPeaking, DecibelsToGain(stored(CFx007Dsp::kBand2Gain)));
 }
 
 void CFx007ControlLayer::UpdateTypeSwitch()
@@ -141,13 +155,14 @@ void CFx007ControlLayer::UpdateTypeSwitch()
         if (!typeSwitch->IsEnabled())
             typeSwitch->Enable(false);
         const float type = FxShownValue(m_pEffect->getParameter(GetControlParam(Tag("slsw"), 0)));
-        typeSwitch->SetValue(IsSwitchOn(type) ? 0 : 1, true);
+        typeSwitch->SetValue(FxSlideSwitchPosition(RowOf(*typeSwitch), type), true);
     }
     else
     {
         if (typeSwitch->IsEnabled())
             typeSwitch->Disable(false);
-        typeSwitch->SetValue(1, true);
+        // Peaking: the type switch off.
+        typeSwitch->SetValue(FxSlideSwitchPosition(RowOf(*typeSwitch), 0.0f), true);
     }
 }
 
@@ -179,7 +194,4 @@ void CFx007ControlLayer::OnHandlePicked(int32_t band, const GraphChange* drag, b
     if (drag != nullptr && !moved)
         return;
     SelectBand(band);
-    // A drag shows what it moves: the pair, or the Q.
-    if (drag != nullptr)
-        ShowHandleHelp(band, drag->type == GraphChange::kQ ? kModifierAlt : 0);
 }

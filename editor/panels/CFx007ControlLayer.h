@@ -2,6 +2,8 @@
 // The 4 Band EQ panel: Trim, and Freq, Q and Gain of the selected band (1-4, chosen by four
 // LEDs or by dragging a band in the graph), the shelf/peak type of bands 1 and 4, and the
 // summed response of the four sections the effect runs, drawn from its display coefficients.
+// Band 2 is drawn at its stored gain, where its handle and knob stand, and not where ZMod moves
+// it, so the curve moves only when a band's own values change.
 //
 // Threads as CR4417FxControlLayer. The coefficients are read only from the idle pass
 // (Refresh, OnParameterChanged, OnSampleRateChanged), which holds the instance mutex, so no
@@ -40,8 +42,10 @@ private:
     int32_t PositionOf(COrvControl& control, int32_t param, float shown) const override;
     int32_t SelectedParam(const nuvq::skins::ControlRow& row) const override;
     void RefreshOwnState() override;
-    // The display coefficients of the four bands into the graph.
+    // The display coefficients of the four bands into the graph, band 2 at its stored gain.
     void SendCurve() override;
+    // Band 2's section from its stored frequency, Q and gain, without ZMod's move of the gain.
+    FilterCoefs StoredBand2() const;
     // Selects a band: its LED, the graph's handle and, at the next idle pass, the knobs.
     void SelectBand(int32_t band);
     void UpdateTypeSwitch();

@@ -14,5 +14,7 @@ constexpr FxOwnControl kOwn[] = {
 
 }  // namespace
 
-const FxPanelTable kFx999PanelTable =
-    MakePanelTable("CFx999ControlLayer", kFx999BackMainLeft, kFx999Rows, kOwn, kFxMainRangeArc, kFxMainAmountArc);
+// Ctrl+click reverts only what the base reverts (the Dry/Wet knob and the gain faders); the
+// panel's own knobs take the press as any other.
+const FxPanelTable kFx999PanelTable = MakePanelTable(
+    "CFx999ControlLayer", kFx999BackMainLeft, kFx999Rows, kOwn, kFxMainRangeArc, kFxMainAmountArc, false);

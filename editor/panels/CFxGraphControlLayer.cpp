@@ -126,9 +126,8 @@ int32_t CFxGraphControlLayer::PositionOf(COrvControl& control, int32_t, float sh
         return ValueToStep(shown, control.GetMax() + 1, 0);
     if (kind == Tag("led "))
         return IsSwitchOn(shown) ? 1 : 0;
-    // The switches' on is their lower position 0.
     if (kind == Tag("slsw"))
-        return IsSwitchOn(shown) ? 0 : 1;
+        return FxSlideSwitchPosition(RowOf(control), shown);
     return -1;
 }
 
@@ -162,8 +161,7 @@ void CFxGraphControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
     }
     else if (kind == Tag("slsw"))
     {
-        // The switches' position 0 turns their parameter on.
-        next = value == 0 ? 1.0f : 0.0f;
+        next = FxSlideSwitchValue(RowOf(*control), value);
     }
     else if (kind == Tag("led "))
     {
@@ -196,6 +194,12 @@ void CFxGraphControlLayer::OnControlDataChanged(COrvControl* control, void* data
     const GraphChange* change = static_cast<const GraphChange*>(data);
     if (change == nullptr || m_pEffect == nullptr || change->index < 0 || change->index >= m_binding.count)
         return;
+    if (change->type == GraphChange::kPicked)
+    {
+        // A press took hold of a handle: it is picked as by its LED, and nothing moves yet.
+        OnHandlePicked(change->index, nullptr, false);
+        return;
+    }
     const FxGraphHandle& handle = m_binding.handles[change->index];
     // Each graph reports its pair by its own type: frequency and gain, or pan and level.
     const int32_t pairType = control->m_nTag == Tag("eqgr") ? GraphChange::kFrequencyGain : GraphChange::kPanLevel;
@@ -230,6 +234,9 @@ void CFxGraphControlLayer::OnControlDataChanged(COrvControl* control, void* data
                 : FxShownValue(values[i]));
     }
     OnHandlePicked(change->index, change, moved);
+    // The help shows what the drag has just written, the pair or the width.
+    if (moved)
+        ShowHandleHelp(change->index, change->type == GraphChange::kQ ? kModifierAlt : 0);
 }
 
 bool CFxGraphControlLayer::OnControlMouseMove(
@@ -262,6 +269,15 @@ void CFxGraphControlLayer::ShowHandleHelp(int32_t handle, ModifierKeys modifiers
     else
         FxShowBandHelp(
             *this, m_pEffect, handle, h != nullptr ? h->first.param : -1, h != nullptr ? h->second.param : -1);
+}
+
+const ControlRow& CFxGraphControlLayer::RowOf(const COrvControl& control) const
+{
+    // Every own control was built from a row of the table.
+    int32_t r = 0;
+    while (r + 1 < m_nRowCount && !(m_pRows[r].kind == control.m_nTag && m_pRows[r].index == control.m_nIndex))
+        ++r;
+    return m_pRows[r];
 }
 
 int32_t CFxGraphControlLayer::GetControlParam(ControlKind kind, int32_t index)

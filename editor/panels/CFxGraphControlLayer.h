@@ -118,7 +118,7 @@ protected:
     // The graph whose drags make the panel's gestures (its EQ graph or tap view), null before it
     // is built.
     COrvCtrlGraph* GetGraphControl() const;
-    // A handle picked by its LED (`drag` null) or dragged in the graph (`moved`: the drag wrote a
+    // A handle picked by its LED or a press on it (`drag` null), or dragged in the graph (`moved`: the drag wrote a
     // parameter).
     virtual void OnHandlePicked(int32_t handle, const GraphChange* drag, bool moved) = 0;
     // The help of the handle under the pointer (-1 none): its pair's, or with Alt its width's.
@@ -149,6 +149,8 @@ protected:
     // The own control of a row's kind and index, or null. The factory builds each kind as one
     // class, so a cast by kind holds.
     COrvControl* OwnControl(ControlKind kind, int32_t index) const { return m_own.Find(kind, index); }
+    // The layout row an own control was built from.
+    const nuvq::skins::ControlRow& RowOf(const COrvControl& control) const;
     static constexpr ControlKind Tag(const char (&kind)[5]) { return nuvq::skins::Tag(kind); }
 
 private:

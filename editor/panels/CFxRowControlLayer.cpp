@@ -375,6 +375,10 @@ void CFxRowControlLayer::ShowParam(const Own& own, int32_t index, float changed)
         const int32_t position = ValueToPosition(scale, value, max);
         control->SetValue(swap != nullptr && param == swap->synced && swap->reversed ? max - position : position, true);
     }
+    else if (row.kind == Tag("slsw"))
+    {
+        control->SetValue(FxSlideSwitchPosition(row, value), true);
+    }
     else if (scale.curve == FxCurve::kToggle || scale.curve == FxCurve::kToggleInverted)
     {
         control->SetValue(IsSwitchOn(value) != (scale.curve == FxCurve::kToggleInverted) ? 1 : 0, true);
@@ -445,8 +449,7 @@ void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
     }
     else if (row.kind == Tag("slsw"))
     {
-        // The top position is the highest, as the labels read from the top.
-        next = StepToValue(value, row.frames, 0);
+        next = FxSlideSwitchValue(row, value);
     }
     else if (row.kind == Tag("lcd "))
     {

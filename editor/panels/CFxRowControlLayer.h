@@ -101,10 +101,10 @@ constexpr int kFxMaxOwnControls = 16;
 template <int R, int C>
 constexpr FxPanelTable MakePanelTable(const char* name, int32_t firstBackground,
     const nuvq::skins::ControlRow (&rows)[R], const FxOwnControl (&controls)[C], const uint32_t* rangeArc,
-    const uint32_t* amountArc)
+    const uint32_t* amountArc, bool revertOnCtrlClick = true)
 {
     static_assert(C <= kFxMaxOwnControls, "a panel holds at most kFxMaxOwnControls own controls");
-    return {name, firstBackground, rows, R, controls, C, rangeArc, amountArc};
+    return {name, firstBackground, rows, R, controls, C, rangeArc, amountArc, nullptr, 0, revertOnCtrlClick};
 }
 
 template <int R, int C, int S>

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "dsp/common/DspMath.h"
 #include "toolkit/controls/COrvCtrlButton.h"
 #include "toolkit/controls/COrvCtrlCharLcd.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
@@ -253,4 +254,16 @@ COrvControl* FxMakeControl(
     CR4417FxControlLayer& panel, const ControlRow& row, const FxControlTraits& traits, const char** failure)
 {
     return FxMakeControl(panel.GetControlSite(), row, traits, failure);
+}
+
+float FxSlideSwitchValue(const ControlRow& row, int32_t position)
+{
+    const int32_t on = row.switchOn == SwitchOn::kLower ? 0 : 1;
+    return position == on ? 1.0f : 0.0f;
+}
+
+int32_t FxSlideSwitchPosition(const ControlRow& row, float value)
+{
+    const bool lower = row.switchOn == SwitchOn::kLower;
+    return IsSwitchOn(value) == lower ? 0 : 1;
 }

@@ -111,6 +111,14 @@ enum class Scale : uint8_t
     kSteps5,   // five detents
 };
 
+// Which position of a two-position slide switch turns its parameter on: the lower one (position
+// 0) on most panels, the upper one where the positions count the parameter's own steps.
+enum class SwitchOn : uint8_t
+{
+    kLower,
+    kUpper,
+};
+
 struct ControlRow
 {
     uint32_t kind;
@@ -124,7 +132,8 @@ struct ControlRow
     const char* label;  // printed on the background
     LabelAt labelAt;
     Scale scale;
-    const char* states;  // state or position words, '|' between them, highest value first; or null
+    const char* states;  // state or position words, '|' between them, the highest or upper first; or null
+    SwitchOn switchOn = SwitchOn::kLower;  // slide switches: the position that turns the parameter on
 
     constexpr bool IsControl() const { return kind != kTagText && kind != kTagWindow; }
 
@@ -217,11 +226,11 @@ constexpr ControlRow Led(int8_t index, int16_t x, int16_t y, int16_t width, int8
     return {Tag("led "), index, x, y, width, kLampSize, 2, param, StripSet::kLed, -1, label,
         width > kLampSize ? LabelAt::kRight : LabelAt::kBelow, Scale::kNone, nullptr};
 }
-constexpr ControlRow SlideSwitch(
-    int16_t x, int16_t y, int16_t width, int8_t param, const char* states, StripSet strip = StripSet::kSlideSwitch)
+constexpr ControlRow SlideSwitch(int16_t x, int16_t y, int16_t width, int8_t param, const char* states,
+    StripSet strip = StripSet::kSlideSwitch, SwitchOn on = SwitchOn::kLower)
 {
     return {Tag("slsw"), 0, x, y, width, 2 * kLampSize, 2, param, strip, -1, nullptr, LabelAt::kRight, Scale::kNone,
-        states};
+        states, on};
 }
 constexpr ControlRow Lcd(
     int8_t index, int16_t x, int16_t y, int8_t param, const char* label, LabelAt at = LabelAt::kAbove)
@@ -430,7 +439,8 @@ inline constexpr ControlRow kFx013Rows[] = {
     Knob(4, 348, 6, CFx013Dsp::kResonance, "Resonance"),
     AmtKnob(0, 252, 4, CFx013Dsp::kManualVoice, "Manual"),
     AmtKnob(1, 206, 41, CFx013Dsp::kLfoFreq, "LFO Rate"),
-    SlideSwitch(200, 3, 38, CFx013Dsp::kSweepMode, "LFO|Manual"),
+    // The positions are the sweep mode's own steps: the upper one is LFO (1).
+    SlideSwitch(200, 3, 38, CFx013Dsp::kSweepMode, "LFO|Manual", StripSet::kSlideSwitch, SwitchOn::kUpper),
     Led(0, 142, 68, 51, CFx013Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 149, 47, CFx013Dsp::kBaseNote, "Base Note"),
 };
@@ -445,7 +455,7 @@ inline constexpr ControlRow kFx020Rows[] = {
     Knob(4, 348, 6, CFx020Dsp::kFeedback, "Feedback", Scale::kBipolar),
     Knob(5, 348, 43, CFx020Dsp::kHighDamp, "High Damp"),
     AmtKnob(0, 252, 41, CFx020Dsp::kLfoFreq, "LFO Rate"),
-    SlideSwitch(148, 3, 27, CFx020Dsp::kLfoWaveform, "Sine|Tri"),
+    SlideSwitch(148, 3, 27, CFx020Dsp::kLfoWaveform, "Tri|Sine"),
     Led(0, 193, 68, 51, CFx020Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 202, 47, CFx020Dsp::kBaseNote, "Base Note"),
 };
@@ -455,11 +465,11 @@ inline constexpr ControlRow kFx023Rows[] = {
     Knob(0, 150, 43, CFx023Dsp::kLfoShape, "Shape", Scale::kBipolar),
     Knob(1, 254, 6, CFx023Dsp::kLfoPhase, "L-R Phase", Scale::kBipolar),
     Knob(2, 301, 6, CFx023Dsp::kManual, "Manual"),
-    Knob(3, 348, 6, CFx023Dsp::kResonance, "Resonance"),
+    Knob(3, 348, 6, CFx023Dsp::kResonance, "Resonance", Scale::kBipolar),
     Knob(4, 348, 43, CFx023Dsp::kHighDamp, "High Damp"),
     AmtKnob(0, 252, 41, CFx023Dsp::kLfoFreq, "LFO Rate"),
     AmtKnob(1, 299, 41, CFx023Dsp::kDepth, "Depth"),
-    SlideSwitch(148, 3, 27, CFx023Dsp::kLfoWaveform, "Sine|Tri"),
+    SlideSwitch(148, 3, 27, CFx023Dsp::kLfoWaveform, "Tri|Sine"),
     Led(0, 193, 68, 51, CFx023Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 202, 47, CFx023Dsp::kBaseNote, "Base Note"),
 };
@@ -492,11 +502,11 @@ inline constexpr ControlRow kFx044Rows[] = {
     Knob(1, 251, 43, CFx044Dsp::kRightDelayTime, "R Time"),
     Knob(2, 343, 6, CFx044Dsp::kHighDamp, "High Damp"),
     Knob(3, 298, 6, CFx044Dsp::kLowDamp, "Low Damp"),
-    Knob(4, 343, 43, CFx044Dsp::kSpread, "Spread"),
+    Knob(4, 343, 43, CFx044Dsp::kSpread, "Spread", Scale::kBipolar),
     AmtKnob(0, 201, 4, CFx044Dsp::kLeftFeedback, "L Feedback"),
     AmtKnob(1, 249, 4, CFx044Dsp::kRightFeedback, "R Feedback"),
     AmtKnob(2, 296, 41, CFx044Dsp::kInputTrim, "Input"),
-    SlideSwitch(148, 3, 36, CFx044Dsp::kMode, "Cross|Stereo"),
+    SlideSwitch(148, 3, 36, CFx044Dsp::kMode, "Stereo|Cross"),
     Led(0, 146, 68, 50, CFx044Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 152, 46, CFx044Dsp::kBaseNote, "Base Note"),
 };
@@ -508,8 +518,8 @@ inline constexpr ControlRow kFx049Rows[] = {
     Knob(1, 244, 43, CFx049Dsp::kLeftLevel + CFx049Dsp::kTapRows, "C Level"),
     Knob(2, 276, 43, CFx049Dsp::kRightLevel, "R Level"),
     Knob(3, 317, 43, CFx049Dsp::kSpread, "Spread"),
-    Knob(4, 352, 6, CFx049Dsp::kHighDamp, "High Damp"),
-    Knob(5, 352, 43, CFx049Dsp::kLowDamp, "Low Damp"),
+    Knob(4, 352, 6, CFx049Dsp::kHighDamp, "Hi Damp"),
+    Knob(5, 352, 43, CFx049Dsp::kLowDamp, "Lo Damp"),
     AmtKnob(0, 151, 41, CFx049Dsp::kInputTrim, "Input"),
     AmtKnob(1, 315, 4, CFx049Dsp::kFeedback, "Feedback"),
     Lcd(0, 211, 8, CFx049Dsp::kLeftNote, "L", LabelAt::kAbove),

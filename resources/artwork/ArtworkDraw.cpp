@@ -360,8 +360,12 @@ void DrawGrooveV(cairo_t* cr, double x, double y0, double y1)
     cairo_fill(cr);
 }
 
-// Where a row's label goes, and how wide it may be, within a layer `layerWidth` wide.
-void DrawRowLabel(cairo_t* cr, const ControlRow& row, const Look& look, int layerWidth)
+// The width a label takes at its full size.
+double NaturalWidth(cairo_t* cr, const char* text) { return FitFont(cr, text, 1e9); }
+
+// Where a row's label goes, and how wide it may be, within a layer `layerWidth` wide; `spacing`
+// is the distance to the nearest control whose label shares its line.
+void DrawRowLabel(cairo_t* cr, const ControlRow& row, const Look& look, int layerWidth, double spacing)
 {
     if (row.label == nullptr || row.labelAt == LabelAt::kNone)
         return;
@@ -375,12 +379,16 @@ void DrawRowLabel(cairo_t* cr, const ControlRow& row, const Look& look, int laye
         // A control at the bottom edge keeps its label off the edge's shading: the label rises
         // and is set narrower, so it stays clear of its neighbours' labels too. An amount knob's
         // rectangle ends with a margin under the gap of its ring: its label sits as close under
-        // the picture as a plain knob's, clear of a ring stacked beneath it.
+        // the picture as a plain knob's, clear of a ring stacked beneath it. Where its neighbours
+        // stand far off, a label takes what keeps it 8 pixels clear of theirs; at the layer's
+        // edge it moves in rather than being squeezed.
         const double margin = row.kind == Tag("akno") ? (skins::kAmtKnobSize - skins::kKnobSize) / 2.0 : 0.0;
         const double lowest = cairo_image_surface_get_height(cairo_get_target(cr)) - 3.5;
         const double baseline = row.y + row.height - margin + 6.5;
-        const double width = std::min(row.width + (baseline > lowest ? -6.0 : 12.0), room);
-        DrawText(cr, row.label, centre, std::min(baseline, lowest), width, 0.5, look.label);
+        const double widest = baseline > lowest ? row.width - 6.0 : std::max(row.width + 12.0, spacing - 8.0);
+        const double width = std::min({widest, NaturalWidth(cr, row.label), layerWidth - 7.0});
+        const double shifted = std::clamp(centre, 3.0 + width / 2.0, layerWidth - 4.0 - width / 2.0);
+        DrawText(cr, row.label, shifted, std::min(baseline, lowest), width, 0.5, look.label);
         break;
     }
     case LabelAt::kAbove:
@@ -470,6 +478,23 @@ void DrawFaderTrack(cairo_t* cr, const ControlRow& row, const Look& look)
     cairo_stroke(cr);
 }
 
+// How far the nearest other control whose label sits under it on the same line stands from
+// `row`, centre to centre.
+double LabelSpacing(const skins::LayoutRef& rows, const ControlRow& row)
+{
+    const auto line = [](const ControlRow& r)
+    { return r.y + r.height - (r.kind == Tag("akno") ? (skins::kAmtKnobSize - skins::kKnobSize) / 2 : 0); };
+    double spacing = 1e9;
+    for (int i = 0; i < rows.count; ++i)
+    {
+        const ControlRow& other = rows.rows[i];
+        if (&other == &row || other.label == nullptr || other.labelAt != LabelAt::kBelow || line(other) != line(row))
+            continue;
+        spacing = std::min(spacing, std::fabs((other.x + other.width / 2.0) - (row.x + row.width / 2.0)));
+    }
+    return spacing;
+}
+
 void DrawRows(cairo_t* cr, const skins::LayoutRef& rows, const Look& look, int layerWidth, bool withAmountKnob)
 {
     for (int i = 0; i < rows.count; ++i)
@@ -518,7 +543,7 @@ void DrawRows(cairo_t* cr, const skins::LayoutRef& rows, const Look& look, int l
                     DrawText(cr, states[s].c_str(), row.x + 11, row.y + 7 + 9.0 * s, row.width - 11, 0, look.label);
             }
         }
-        DrawRowLabel(cr, row, look, layerWidth);
+        DrawRowLabel(cr, row, look, layerWidth, LabelSpacing(rows, row));
     }
 }
 

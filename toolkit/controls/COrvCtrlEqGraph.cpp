@@ -246,11 +246,15 @@ bool COrvCtrlEqGraph::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
     }
     if (m_nDragged < 0)
         return true;
-    m_fDragX = static_cast<float>(x);
-    m_fDragY = static_cast<float>(y);
+    // The drag starts from where the handle stands, not from the pointer: the first pixel of
+    // motion moves it by one pixel's worth.
+    const Band& grabbed = m_bands[m_nDragged];
+    const float handleX = XOfFrequency(grabbed.frequency), handleY = YOfGain(grabbed.gain);
+    m_fDragX = handleX >= 0.0f ? handleX : static_cast<float>(x);
+    m_fDragY = handleY >= 0.0f ? handleY : static_cast<float>(y);
     m_lastPoint = OrvPoint{x, y};
-    m_fDragQ = OrvSanitize(m_bands[m_nDragged].q, 0.0f, 1.0f) * 9.5f + 0.5f;
-    ReportFrequencyGain(m_fDragX, m_fDragY);
+    m_fDragQ = OrvSanitize(grabbed.q, 0.0f, 1.0f) * 9.5f + 0.5f;
+    Report(GraphChange::kPicked, m_nDragged, 0.0f, 0.0f);
     return true;
 }
 
@@ -262,7 +266,8 @@ bool COrvCtrlEqGraph::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys m
     const float dx = static_cast<float>(x - m_lastPoint.x) * scale;
     const float dy = static_cast<float>(y - m_lastPoint.y) * scale;
     m_lastPoint = OrvPoint{x, y};
-    if (m_pListener == nullptr)
+    // A move to the same pixel moves nothing.
+    if (m_pListener == nullptr || (dx == 0.0f && dy == 0.0f))
         return true;
     if ((modifiers & kModifierAlt) != 0)
     {

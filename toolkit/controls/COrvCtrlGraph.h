@@ -1,7 +1,8 @@
 #pragma once
 // What the EQ graph and the multi-tap view share: handles dragged with the mouse and reported to
 // the listener as GraphChange records, the press that starts a drag, its release, and the
-// capture loss that ends it.
+// capture loss that ends it. A press on a handle only picks it: the handle then follows the
+// pointer's motion from the press, so a click changes nothing and the grab offset is kept.
 #include <cstdint>
 
 #include "toolkit/controls/COrvPressControl.h"
@@ -14,6 +15,7 @@ struct GraphChange
         kFrequencyGain = 0,  // value1 Hz, value2 dB
         kQ = 1,              // value1 Q 0.5..10, value2 0
         kPanLevel = 2,       // value1 pan 0..1, value2 level 0..1
+        kPicked = 3,         // a press took hold of the handle; nothing moved (values 0)
     };
     int32_t type;
     int32_t index;

@@ -175,11 +175,11 @@ bool COrvCtrlMTap::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys mo
     if (tap < 0 || distance > m_layout.hitDistance)
         return true;
     m_nDragged = tap;
-    m_fDragX = m_fLastX = px;
-    m_fDragY = m_fLastY = py;
-    float pan, level;
-    PanLevelAt(px, py, pan, level);
-    Report(GraphChange::kPanLevel, tap, pan, level);
+    // The drag starts from where the tap stands: a press picks it, the motion moves it.
+    PositionOf(m_taps[tap].pan, m_taps[tap].level, m_fDragX, m_fDragY);
+    m_fLastX = px;
+    m_fLastY = py;
+    Report(GraphChange::kPicked, tap, 0.0f, 0.0f);
     return true;
 }
 
@@ -192,7 +192,8 @@ bool COrvCtrlMTap::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modi
     const float dx = px - m_fLastX, dy = py - m_fLastY;
     m_fLastX = px;
     m_fLastY = py;
-    if (m_pListener == nullptr)
+    // A move to the same pixel moves nothing.
+    if (m_pListener == nullptr || (dx == 0.0f && dy == 0.0f))
         return true;
     m_fDragX += dx * scale;
     m_fDragY += dy * scale;

@@ -389,6 +389,45 @@ TEST_F(EqPanel, TheCurveIsTheMagnitudeOfTheEffectsSectionsAndFollowsTheRate)
     ExpectCurveOf(*P().GetGraph(), after, kSkinMainLeft);
 }
 
+// ZMod moves band 2's gain in the effect; the panel draws band 2 where its handle and knob stand,
+// at the stored gain, so neither ZMod nor a change of another band moves band 2 in the curve.
+TEST_F(EqPanel, TheCurveDrawsBand2AtItsStoredGainWhateverZModDoes)
+{
+    ShapeProgram();
+    Open(kSkinMainLeft);
+    COrvCtrlEqGraph& graph = *P().GetGraph();
+    const FilterCoefs stored = EffectCoefs()[1];
+    const float storedGain = graph.GetBand(1)->gain;
+    const auto set = [&](int32_t param, float value)
+    {
+        Plugin().setParameter(param, value);
+        P().OnParameterChanged(param, value, false);
+    };
+    set(ZModSourceParam(0), StepToValue(1, 13, 0));
+    set(ZModAmountParam(0), 1.0f);
+    set(ZModValueParam(0), 1.0f);
+    ASSERT_NE(std::memcmp(&EffectCoefs()[1], &stored, sizeof stored), 0) << "ZMod moves band 2 in the effect";
+    const struct
+    {
+        const char* what;
+        int32_t param;
+        float value;
+    } changes[] = {
+        {"a ZMod value", ZModValueParam(0), 0.9f},
+        {"another band's gain", CFx007Dsp::kBand3Gain, 0.25f},
+        {"another band's frequency", CFx007Dsp::kBand1Freq, 0.01f},
+    };
+    for (const auto& c : changes)
+    {
+        set(c.param, c.value);
+        EXPECT_EQ(std::memcmp(&graph.GetBand(1)->coefs, &stored, sizeof stored), 0) << c.what;
+        EXPECT_EQ(graph.GetBand(1)->gain, storedGain) << c.what;
+    }
+    std::vector<FilterCoefs> drawn = EffectCoefs();
+    drawn[1] = stored;
+    ExpectCurveOf(graph, drawn, kSkinMainLeft);
+}
+
 TEST_F(EqPanel, ScreenshotsOfEverySkin)
 {
     ShapeProgram();
@@ -833,18 +872,20 @@ TEST_F(GraphDragTest, DraggingAnEqBandHandleMovesItsFrequencyAndGain)
     ASSERT_NE(panel, nullptr);
     COrvCtrlEqGraph* graph = panel->GetGraph();
     const COrvCtrlEqGraph::Band* band = graph->GetBand(1);
-    const int hx = int(graph->XOfFrequency(band->frequency)), hy = int(graph->YOfGain(band->gain));
+    const float fx = graph->XOfFrequency(band->frequency), fy = graph->YOfGain(band->gain);
+    const int hx = int(fx), hy = int(fy);
     Drag(graph->GetRect().left + hx, graph->GetRect().top + hy, 12, -10);
+    // The handle moves by the pointer's way from where it stood.
     EXPECT_NEAR(
-        m_plugin->getParameter(CFx007Dsp::kBand2Freq), (graph->FrequencyAtX(float(hx + 12)) - 20.0f) / 19980.0f, 1e-5f);
-    EXPECT_NEAR(m_plugin->getParameter(CFx007Dsp::kBand2Gain), (graph->GainAtY(float(hy - 10)) + 18.0f) / 36.0f, 1e-5f);
+        m_plugin->getParameter(CFx007Dsp::kBand2Freq), (graph->FrequencyAtX(fx + 12.0f) - 20.0f) / 19980.0f, 1e-5f);
+    EXPECT_NEAR(m_plugin->getParameter(CFx007Dsp::kBand2Gain), (graph->GainAtY(fy - 10.0f) + 18.0f) / 36.0f, 1e-5f);
     ExpectOneGesture({CFx007Dsp::kBand2Freq, CFx007Dsp::kBand2Gain});
     EXPECT_EQ(panel->GetSelectedBand(), 1);
     Pass();
     EXPECT_EQ(panel->GetKnob(1)->GetValue(),
         ValueToStep(
-            NormalizeRange(std::log10(graph->FrequencyAtX(float(hx + 12))), std::log10(20.0f), std::log10(20000.0f)),
-            1001, 0))
+            NormalizeRange(std::log10(graph->FrequencyAtX(fx + 12.0f)), std::log10(20.0f), std::log10(20000.0f)), 1001,
+            0))
         << "the band's Freq knob follows after the idle pass";
 }
 
@@ -859,13 +900,111 @@ TEST_F(GraphDragTest, DraggingATapMovesItsPanAndDelayTime)
     const int px = int(std::lround(x)), py = int(std::lround(y));
     Drag(view->GetRect().left + px, view->GetRect().top + py, -9, -6);
     float pan = 0.0f, level = 0.0f;
-    view->PanLevelAt(float(px - 9), float(py - 6), pan, level);
+    view->PanLevelAt(x - 9.0f, y - 6.0f, pan, level);
     EXPECT_NEAR(m_plugin->getParameter(CFx018Dsp::kTap1Pan + 8), pan, 1e-5f);
     EXPECT_NEAR(m_plugin->getParameter(CFx018Dsp::kTap1DelayTime + 8), level, 1e-5f);
     ExpectOneGesture({CFx018Dsp::kTap1Pan + 8, CFx018Dsp::kTap1DelayTime + 8});
     EXPECT_EQ(panel->GetSelectedTap(), 2);
     Pass();
     EXPECT_EQ(panel->GetKnob(2)->GetValue(), ValueToStep(pan, 1201, 0)) << "tap 3's Pan knob after the idle pass";
+}
+
+// A press on a handle picks it: the EQ's band and the Multitap's tap are selected, and no
+// parameter moves and the host hears nothing, on the handle and beside it.
+TEST_F(GraphDragTest, APressOnAHandleSelectsItAndChangesNothing)
+{
+    const struct
+    {
+        int32_t type;
+        int handle;
+    } cases[] = {{kEq, 2}, {kEq, 3}, {kOverDrive, 1}, {kMultitap, 2}, {kMultitap, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + " handle " + std::to_string(c.handle));
+        COrvControl* graph = nullptr;
+        int x = 0, y = 0;
+        if (c.type == kMultitap)
+        {
+            COrvCtrlMTap* view = Open<CFx018ControlLayer>(c.type)->GetTapView();
+            float fx = 0.0f, fy = 0.0f;
+            view->PositionOf(view->GetTap(c.handle)->pan, view->GetTap(c.handle)->level, fx, fy);
+            graph = view;
+            x = int(std::lround(fx));
+            y = int(std::lround(fy));
+        }
+        else
+        {
+            COrvCtrlEqGraph* eq = c.type == kEq ? Open<CFx007ControlLayer>(c.type)->GetGraph()
+                                                : Open<CFx006ControlLayer>(c.type)->GetGraph();
+            graph = eq;
+            x = int(eq->XOfFrequency(eq->GetBand(c.handle)->frequency));
+            y = int(eq->YOfGain(eq->GetBand(c.handle)->gain));
+        }
+        std::vector<float> before;
+        for (int32_t i = 0; i < kNumParams; ++i)
+            before.push_back(m_plugin->getParameter(i));
+        for (int off : {0, 2})
+            Drag(graph->GetRect().left + x + off, graph->GetRect().top + y - off, 0, 0);
+        for (int32_t i = 0; i < kNumParams; ++i)
+            EXPECT_EQ(m_plugin->getParameter(i), before[i]) << "parameter " << i;
+        EXPECT_TRUE(nuvq_test::TakeHostCalls().empty());
+        Pass();
+        if (c.type == kEq)
+            EXPECT_EQ(static_cast<CFx007ControlLayer*>(m_editor->GetControlLayer())->GetSelectedBand(), c.handle);
+        if (c.type == kMultitap)
+            EXPECT_EQ(static_cast<CFx018ControlLayer*>(m_editor->GetControlLayer())->GetSelectedTap(), c.handle);
+        m_editor->close();
+    }
+}
+
+// After a drag the help shows the values the drag wrote last, on every graph panel.
+TEST_F(GraphDragTest, TheHelpAfterADragShowsTheValuesJustWritten)
+{
+    const struct
+    {
+        int32_t type;
+        int32_t shown;  // the parameter whose text the help must hold
+    } cases[] = {{kEq, CFx007Dsp::kBand2Freq}, {kOverDrive, CFx006Dsp::kMid1Cutoff},
+        {kMultitap, CFx018Dsp::kTap1DelayTime + CFx018Dsp::kTapRows}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        CR4417FxControlLayer* panel = nullptr;
+        COrvControl* graph = nullptr;
+        int x = 0, y = 0;
+        if (c.type == kMultitap)
+        {
+            auto* multitap = Open<CFx018ControlLayer>(c.type);
+            COrvCtrlMTap* view = multitap->GetTapView();
+            float fx = 0.0f, fy = 0.0f;
+            view->PositionOf(view->GetTap(1)->pan, view->GetTap(1)->level, fx, fy);
+            panel = multitap;
+            graph = view;
+            x = int(std::lround(fx));
+            y = int(std::lround(fy));
+        }
+        else
+        {
+            COrvCtrlEqGraph* eq = nullptr;
+            if (c.type == kEq)
+                panel = Open<CFx007ControlLayer>(c.type), eq = static_cast<CFx007ControlLayer*>(panel)->GetGraph();
+            else
+                panel = Open<CFx006ControlLayer>(c.type), eq = static_cast<CFx006ControlLayer*>(panel)->GetGraph();
+            graph = eq;
+            x = int(eq->XOfFrequency(eq->GetBand(1)->frequency));
+            y = int(eq->YOfGain(eq->GetBand(1)->gain));
+        }
+        const float before = m_plugin->getParameter(c.shown);
+        Drag(graph->GetRect().left + x, graph->GetRect().top + y, -6, -6);
+        ASSERT_NE(m_plugin->getParameter(c.shown), before) << "the drag moved the parameter";
+        char text[kDspTextSize] = {};
+        m_plugin->getParameterDisplay(c.shown, text);
+        std::string shown = text;
+        shown.erase(0, shown.find_first_not_of(' '));
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        EXPECT_NE(HelpOf(*panel).find(shown), std::string::npos) << HelpOf(*panel) << " lacks " << shown;
+        m_editor->close();
+    }
 }
 
 TEST_F(GraphDragTest, AHostRateChangeReachesTheOverDriveGraphAtTheNextIdlePass)

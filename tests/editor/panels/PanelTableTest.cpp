@@ -5,7 +5,7 @@
 // parameter the row names; that parameter has its row in the effect, a switch's states are the
 // row's steps, an LCD shows a row hinted as a base note or a count, and a knob turned to its ends
 // reaches the parameter's ends and, on a row with a log taper, meets the taper's geometric middle
-// half way round.
+// half way round; a knob over a range centred on 0 has its centre tick.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -81,6 +81,13 @@ protected:
         if (row.kind == Tag("lcd "))
         {
             EXPECT_NE(desc->hint, ParamHint::kNone) << "an LCD shows a base note or a count";
+        }
+        // Amount knobs draw their ZMod ring over the marks and keep their own.
+        if (row.kind == Tag("knob") && desc->kind == ParamKind::kContinuous && desc->minimum < 0.0f &&
+            desc->minimum == -desc->maximum)
+        {
+            EXPECT_EQ(row.scale, nuvq::skins::Scale::kBipolar)
+                << "a knob from -x to +x has its centre tick: " << desc->name;
         }
         if (!knob || dynamic_cast<CFxRowControlLayer*>(&panel) == nullptr)
             return;

@@ -217,7 +217,7 @@ inline const std::vector<RowPanel>& RowPanels()
                 WithLog(Amount(0, CFx014Dsp::kSampleRate, 0, 119), 1000, 48010, 0.12612, 0.96),
                 Amount(1, CFx014Dsp::kOutputLevel, 1, 229), Amount(2, CFx014Dsp::kLfoFreq, 2, 173),
                 Amount(3, CFx014Dsp::kLfoDepth, 3, 173), Led(0, CFx014Dsp::kPreLpf)}},
-        {"ensemble", 12, kFx999BackMainLeft, -1, true, Pose::kSpread,
+        {"ensemble", 12, kFx999BackMainLeft, -1, false, Pose::kSpread,
             {LogKnob(0, CFx999Dsp::kHighDamp, 20, 20001, kHighDampMid), Knob(1, CFx999Dsp::kStereo, 1000),
                 Amount(0, CFx999Dsp::kIntensity, 1, 215)}},
         {"reverb-hall", 16, kFx052BackMainLeft, -1, true, Pose::kSpread, ReverbControls()},

@@ -262,6 +262,37 @@ TYPED_TEST(TempoPanel, SlideSwitchPositionsPickWhatTheirLabelsSay)
     }
 }
 
+// Which way each panel's switch runs: the Flanger's, the Phaser's and the Stereo/Cross Delay's
+// lower position turns their parameter on (Sine, Cross); the Talking Modulator's positions are
+// the sweep mode's own steps (Manual, LFO).
+TYPED_TEST(TempoPanel, SlideSwitchPositionsRunAsEachPanelSays)
+{
+    this->OpenEffect(kSkinMainLeft);
+    auto* panel = this->m_panel.get();
+    CR4417FxCtrlSlideSwitch* sw = panel->GetSlideSwitch();
+    if (sw == nullptr)
+        return;
+    const struct
+    {
+        int32_t type;
+        float lower;  // the value the lower position sets
+    } directions[] = {{8, 0.0f}, {10, 1.0f}, {11, 1.0f}, {14, 1.0f}};
+    const float* lower = nullptr;
+    for (const auto& d : directions)
+        if (d.type == this->m_panelTable.type)
+            lower = &d.lower;
+    ASSERT_NE(lower, nullptr) << "a panel with a switch has its direction here";
+    const int32_t param = panel->GetControlParam(Tag("slsw"), 0);
+    for (int32_t position : {0, 1, 0})
+    {
+        panel->OnControlValueChanged(sw, position);
+        EXPECT_EQ(this->m_plugin->getParameter(param), position == 0 ? *lower : 1.0f - *lower);
+        sw->SetValue(1 - position, false);
+        this->Show(param);
+        EXPECT_EQ(sw->GetValue(), position) << "the value shows at the position that set it";
+    }
+}
+
 // The vowel knobs snap to their five vowels, and one key press is one vowel.
 class TalkingModulatorPanel : public TempoPanel<TempoCase<CFx013ControlLayer, 8>>
 {

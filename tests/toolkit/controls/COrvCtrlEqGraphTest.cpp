@@ -132,7 +132,7 @@ TEST_F(EqGraphTest, PressesAndDragsReportValuesInsideTheirRanges)
         int32_t type;
         float value1, value2;  // of the last report; NaN: no report at all
     } cases[] = {
-        {"3 px off grabs", 3, -3, {}, 0, GraphChange::kFrequencyGain, 0, 0},
+        {"3 px off grabs and only picks", 3, -3, {}, 0, GraphChange::kPicked, 0, 0},
         {"4 px off does not", 4, 0, {}, 0, 0, std::nanf(""), 0},
         {"far above reports the gain limit", 0, 0, {{0, -300}, {0, -400}}, 0, GraphChange::kFrequencyGain, 0, 18.0f},
         {"far below", 0, 0, {{0, 500}}, 0, GraphChange::kFrequencyGain, 0, -18.0f},
@@ -172,6 +172,8 @@ TEST_F(EqGraphTest, PressesAndDragsReportValuesInsideTheirRanges)
         }
         for (const GraphChange& ch : m_recorder.changes)
         {
+            if (ch.type == GraphChange::kPicked)
+                continue;
             if (ch.type == GraphChange::kQ)
             {
                 EXPECT_TRUE(ch.value1 >= 0.5f && ch.value1 <= 10.0f) << c.what;
@@ -187,15 +189,40 @@ TEST_F(EqGraphTest, PressesAndDragsReportValuesInsideTheirRanges)
     }
 }
 
-TEST_F(EqGraphTest, ShiftDragsAtATenthAndTheFirstReportIsThePressPoint)
+TEST_F(EqGraphTest, ShiftDragsAtATenthFromWhereTheHandleStands)
 {
     m_graph.OnLButtonDown(g_pOrvMouse, 70, 27, 0);
     m_graph.OnMouseMove(g_pOrvMouse, 80, 37, kModifierShift);
     ASSERT_EQ(m_recorder.changes.size(), 2u);
-    EXPECT_FLOAT_EQ(m_recorder.changes[0].value1, m_graph.FrequencyAtX(70.0f));
-    EXPECT_FLOAT_EQ(m_recorder.changes[0].value2, m_graph.GainAtY(27.0f));
-    EXPECT_FLOAT_EQ(m_recorder.changes[1].value1, m_graph.FrequencyAtX(71.0f));
-    EXPECT_FLOAT_EQ(m_recorder.changes[1].value2, m_graph.GainAtY(28.0f));
+    EXPECT_EQ(m_recorder.changes[0].type, GraphChange::kPicked);
+    EXPECT_FLOAT_EQ(m_recorder.changes[1].value1, m_graph.FrequencyAtX(m_graph.XOfFrequency(1000.0f) + 1.0f));
+    EXPECT_FLOAT_EQ(m_recorder.changes[1].value2, m_graph.GainAtY(m_graph.YOfGain(0.0f) + 1.0f));
+}
+
+// A press on a handle picks it and moves nothing, wherever within reach it lands; the drag then
+// moves the handle by the pointer's motion from the press, so its first pixel moves one pixel's
+// worth from where the handle stood, and a move to the same pixel reports nothing.
+TEST_F(EqGraphTest, APressPicksAHandleAndADragKeepsTheGrabOffset)
+{
+    const float hx = m_graph.XOfFrequency(1000.0f), hy = m_graph.YOfGain(0.0f);
+    const struct
+    {
+        int pressX, pressY;
+    } presses[] = {{70, 27}, {73, 24}, {67, 30}, {71, 27}};
+    for (const auto& p : presses)
+    {
+        m_recorder.changes.clear();
+        m_graph.OnLButtonDown(g_pOrvMouse, p.pressX, p.pressY, 0);
+        m_graph.OnMouseMove(g_pOrvMouse, p.pressX, p.pressY, 0);
+        ASSERT_EQ(m_recorder.changes.size(), 1u) << p.pressX << "," << p.pressY;
+        EXPECT_EQ(m_recorder.changes[0].type, GraphChange::kPicked);
+        EXPECT_EQ(m_recorder.changes[0].index, 0);
+        m_graph.OnMouseMove(g_pOrvMouse, p.pressX + 1, p.pressY - 2, 0);
+        ASSERT_EQ(m_recorder.changes.size(), 2u);
+        EXPECT_FLOAT_EQ(m_recorder.changes[1].value1, m_graph.FrequencyAtX(hx + 1.0f));
+        EXPECT_FLOAT_EQ(m_recorder.changes[1].value2, m_graph.GainAtY(hy - 2.0f));
+        m_graph.OnLButtonUp(g_pOrvMouse, p.pressX + 1, p.pressY - 2, 0);
+    }
 }
 
 // A press on the graph shows the graph's own cursor, on a handle or beside one; a graph without

@@ -59,7 +59,7 @@ TEST_F(MTapTest, PressesAndDragsReportPanAndLevelInsideTheirRanges)
         ModifierKeys modifiers;
         float pan, level;  // of the last report; NaN: no report
     } cases[] = {
-        {"8 px off grabs; the tap jumps to the pointer", 57, 12, {}, 0, 0.5f, (42.0f - 17.0f) / 34.0f},
+        {"8 px off grabs; the tap stays where it is", 57, 12, {}, 0, NAN, NAN},
         {"9 px off does not", 57, 11, {}, 0, std::nanf(""), 0},
         {"below the centre line, left: pan 0", 57, 20, {{10, 60}}, 0, 0.0f, NAN},
         {"below the centre line, right: pan 1", 57, 20, {{110, 70}}, 0, 1.0f, NAN},
@@ -74,7 +74,13 @@ TEST_F(MTapTest, PressesAndDragsReportPanAndLevelInsideTheirRanges)
         m_view.OnLButtonDown(g_pOrvMouse, c.pressX, c.pressY, c.modifiers);
         for (const auto& m : c.moves)
             m_view.OnMouseMove(g_pOrvMouse, m.first, m.second, c.modifiers);
-        if (std::isnan(c.pan) && c.moves.empty())
+        if (std::isnan(c.pan) && std::isnan(c.level) && c.moves.empty())
+        {
+            ASSERT_EQ(m_recorder.changes.size(), 1u) << c.what;
+            EXPECT_EQ(m_recorder.changes[0].type, GraphChange::kPicked) << c.what;
+            EXPECT_EQ(m_view.GetDraggedIndex(), 0) << c.what;
+        }
+        else if (std::isnan(c.pan) && c.moves.empty())
         {
             EXPECT_TRUE(m_recorder.changes.empty()) << c.what;
             EXPECT_EQ(m_view.GetDraggedIndex(), -1) << c.what;
@@ -98,6 +104,33 @@ TEST_F(MTapTest, PressesAndDragsReportPanAndLevelInsideTheirRanges)
             EXPECT_TRUE(ch.value1 >= 0 && ch.value1 <= 1 && ch.value2 >= 0 && ch.value2 <= 1) << c.what;
         m_view.OnLButtonUp(g_pOrvMouse, 0, 0, 0);
         EXPECT_EQ(m_view.GetDraggedIndex(), -1) << c.what;
+    }
+}
+
+// A press on a tap picks it and moves nothing; the drag moves the tap by the pointer's motion
+// from the press, so a press beside the tap keeps its offset, and a move to the same pixel
+// reports nothing.
+TEST_F(MTapTest, APressPicksATapAndADragKeepsTheGrabOffset)
+{
+    const struct
+    {
+        int pressX, pressY;
+    } presses[] = {{57, 20}, {57, 12}, {63, 25}};
+    for (const auto& p : presses)
+    {
+        m_recorder.changes.clear();
+        m_view.OnLButtonDown(g_pOrvMouse, p.pressX, p.pressY, 0);
+        m_view.OnMouseMove(g_pOrvMouse, p.pressX, p.pressY, 0);
+        ASSERT_EQ(m_recorder.changes.size(), 1u) << p.pressX << "," << p.pressY;
+        EXPECT_EQ(m_recorder.changes[0].type, GraphChange::kPicked);
+        m_view.OnMouseMove(g_pOrvMouse, p.pressX + 3, p.pressY - 1, 0);
+        ASSERT_EQ(m_recorder.changes.size(), 2u);
+        float x, y, pan, level;
+        m_view.PositionOf(0.5f, 0.5f, x, y);
+        m_view.PanLevelAt(x + 3.0f, y - 1.0f, pan, level);
+        EXPECT_FLOAT_EQ(m_recorder.changes[1].value1, pan);
+        EXPECT_FLOAT_EQ(m_recorder.changes[1].value2, level);
+        m_view.OnLButtonUp(g_pOrvMouse, 0, 0, 0);
     }
 }
 
