@@ -40,15 +40,17 @@ inline Float4 FlushedSum(Float4 x, Float4 q)
 // One damping step of a float, or of the lanes of a Float4 each on its own. `half` is 0.5 in
 // every lane; returns the new high-pass state. Each recursion is taken as pole x state + input
 // term: lowPass + d = (1 - a) lowPass + a r, and d / 2 - (d / 2 + highPass) b =
-// (1 - b) d / 2 - b highPass, the same filters as above up to rounding, with the terms that do
-// not depend on the previous sample off the loop's chain of latency.
+// (1 - b) d / 2 - b highPass, with d the low-pass's step: the same filters as above up to
+// rounding, with the terms that do not depend on the previous sample off the loop's chain of
+// latency.
 template <class T>
 inline T DampStep(T repeat, T a, T b, T half, T& lowPass, T& highPass)
 {
     const T one = half + half;
-    const T d = (repeat - lowPass) * a;
+    const T previous = lowPass;
     lowPass = delaydamping::FlushedSum(lowPass * (one - a), repeat * a);
-    const T h = d * half;
-    highPass = delaydamping::FlushedSum(highPass * -b, h * (one - b));
+    // d, the low-pass's step, for the high-pass: off both recursions.
+    const T d = lowPass - previous;
+    highPass = delaydamping::FlushedSum(highPass * -b, d * ((one - b) * half));
     return highPass;
 }
