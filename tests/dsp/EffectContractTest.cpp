@@ -702,8 +702,9 @@ struct LoopProgram
 {
     int32_t type;
     std::vector<std::pair<int32_t, float>> params;
-    bool repeats = false;   // a deliberate endless repeat: bounded, not silent
-    float seconds = 20.0f;  // of silence after the tone
+    bool repeats = false;       // a deliberate endless repeat: bounded, not silent
+    float seconds = 20.0f;      // of silence after the tone
+    float floorDbfs = -120.0f;  // what the tail stays below
 };
 const LoopProgram kLoopPrograms[] = {
     // Resonance 100 with the formants as they are, shifted down to 72 Hz and up, and swept.
@@ -724,10 +725,18 @@ const LoopProgram kLoopPrograms[] = {
     // Feedback +-100: a hold.
     {13, {{49, 1.0f}}, true},
     {13, {{49, 0.0f}}, true},
+    // Feedback +-99.9 on the shortest tap: hundreds of trips round the line a second, each one
+    // shrinking the repeat by a thousandth, down to nothing (a line flushed on the common bias's
+    // steps keeps an offset of about -127 dBFS here).
+    {13, {{33, 0.0f}, {34, 0.0f}, {49, 0.9995f}}, false, 30.0f, -140.0f},
+    {13, {{33, 0.0f}, {34, 0.0f}, {49, 0.0005f}}, false, 30.0f, -140.0f},
     // Both feedbacks +-100 in Stereo and Cross mode: a hold.
     {14, {{35, 1.0f}, {36, 1.0f}}, true},
     {14, {{35, 0.0f}, {36, 0.0f}}, true},
     {14, {{32, 1.0f}, {35, 0.0f}, {36, 1.0f}}, true},
+    // Both feedbacks +-99.9 on the shortest delays, likewise down to nothing.
+    {14, {{33, 0.0f}, {34, 0.0f}, {35, 0.9995f}, {36, 0.9995f}}, false, 20.0f, -140.0f},
+    {14, {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0005f}, {36, 0.0005f}}, false, 20.0f, -140.0f},
     // Feedback +-100: a hold.
     {15, {{43, 1.0f}}, true},
     {15, {{43, 0.0f}}, true},
@@ -788,7 +797,8 @@ TEST_P(EffectContract, LoopsFallSilentAfterTheInputStops)
             }
             if (!program.repeats)
             {
-                EXPECT_LT(tail, 1e-6f) << name << ": " << 20.0f * std::log10(tail) << " dBFS at the end";
+                EXPECT_LT(tail, std::pow(10.0f, program.floorDbfs / 20.0f))
+                    << name << ": " << 20.0f * std::log10(tail) << " dBFS at the end";
             }
         }
 }
