@@ -241,7 +241,7 @@ void CFx023Dsp::DeriveFromRate(float rate)
     UpdateDepth(0);
     UpdateFeedback(0);
     Rec()->allpassStep = AllpassStepFor(rate);
-    Rec()->dcRate = LoopDcRate(rate, Rec()->allpassStep, kLoopDcCornerHz);
+    Rec()->dcRate = LoopDcRate(rate, Rec()->allpassStep, kFeedbackDcCornerHz);
     // The base rebuilt only the mix increment; the dry increment depends on the new coefficient
     // too.
     UpdateMix(0);

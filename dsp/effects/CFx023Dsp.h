@@ -80,10 +80,10 @@ public:
     // The corner of each of the two one-pole DC blockers in the feedback path. The loop delays by
     // tens to thousands of samples, so a single blocker's phase lead meets that lag at a few tens
     // of hertz, where its gain is still close to 1: at a loop gain near 1 that makes a resonance
-    // of its own (+25 dB at 20-25 Hz with a 5 Hz corner). Two in series, with the corner here,
-    // keep everything below 40 Hz within 6 dB of 100 Hz at Resonance +-100 and every Manual; the
-    // forward path (the chain and the dry signal) keeps its bass.
-    static constexpr float kLoopDcCornerHz = 100.0f;
+    // of its own (+30 dB at 22 Hz with a 5 Hz corner, Manual 90). Two in series, with the corner
+    // here, keep everything below 40 Hz within 6 dB of 100 Hz at Resonance +-100 and every
+    // Manual; the forward path (the chain and the dry signal) keeps its bass.
+    static constexpr float kFeedbackDcCornerHz = 100.0f;
 
     CFx023Dsp(StateBlock* block, int32_t queueCapacity);
 

@@ -183,8 +183,9 @@ TEST(Phaser, DepthZeroResonanceZeroIsTheAllPassCascade)
 // The feedback path's DC blockers keep the loop from carrying DC, and add no low resonance of their
 // own: with the sweep at rest (Depth 0), at Resonance +-100 and every Manual, nothing below 40 Hz
 // stands more than 6 dB above the response at 100 Hz. A single blocker with a low corner turns the
-// loop's DC resonance into one at 20-25 Hz instead (+29 dB at Manual 90). The impulse response
-// runs long enough for the slowest loop (Manual 100, thousands of samples round) to die away.
+// loop's DC resonance into one at 10-30 Hz instead (+30 dB at 22 Hz, Manual 90). The impulse
+// response runs long enough for the slowest loop (Manual 100, thousands of samples round) to die
+// away.
 TEST(Phaser, NoLowResonanceAtFullResonanceAndAnyManual)
 {
     const struct
