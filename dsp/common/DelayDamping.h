@@ -25,19 +25,32 @@ float DampHighPassCoef(float lowDampHz, float sampleRate);
 
 namespace delaydamping
 {
-// The anti-denormal step of a float, or of each lane of a Float4 (the same bits lane by lane).
-inline float FlushState(float y) { return Flush(y, kFineStateBias); }
-inline Float4 FlushState(Float4 y) { return Flush4(y, Splat4(kFineStateBias)); }
+// x + q, flushed with the fine bias as (x + (q + bias)) - bias: the bias rides on the term that
+// does not wait for the previous sample, so the state's recursion is a product, a sum and one
+// subtraction long. Near zero the steps then differ by a factor of two between the signs, which a
+// filter state does not mind; below 2^-65 everything still becomes an exact 0.
+inline float FlushedSum(float x, float q) { return (x + (q + kFineStateBias)) - kFineStateBias; }
+inline Float4 FlushedSum(Float4 x, Float4 q)
+{
+    const Float4 bias = Splat4(kFineStateBias);
+    return (x + (q + bias)) - bias;
+}
 }  // namespace delaydamping
 
 // One damping step of a float, or of the lanes of a Float4 each on its own. `half` is 0.5 in
-// every lane; returns the new high-pass state.
+// every lane; returns the new high-pass state. Each recursion is taken as pole x state + input
+// term: lowPass + d = (1 - a) lowPass + a r, and d / 2 - (d / 2 + highPass) b =
+// (1 - b) d / 2 - b highPass, with d the low-pass's step: the same filters as above up to
+// rounding, with the terms that do not depend on the previous sample off the loop's chain of
+// latency.
 template <class T>
 inline T DampStep(T repeat, T a, T b, T half, T& lowPass, T& highPass)
 {
-    const T d = (repeat - lowPass) * a;
-    lowPass = delaydamping::FlushState(lowPass + d);
-    const T h = d * half;
-    highPass = delaydamping::FlushState(h - (h + highPass) * b);
+    const T one = half + half;
+    const T previous = lowPass;
+    lowPass = delaydamping::FlushedSum(lowPass * (one - a), repeat * a);
+    // d, the low-pass's step, for the high-pass: off both recursions.
+    const T d = lowPass - previous;
+    highPass = delaydamping::FlushedSum(highPass * -b, d * ((one - b) * half));
     return highPass;
 }

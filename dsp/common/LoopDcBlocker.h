@@ -14,12 +14,14 @@
 // Low enough to leave the loop's sound alone from the lowest notes up (-0.04 dB at 55 Hz).
 constexpr float kLoopDcCornerHz = 5.0f;
 
-// a at `sampleRate` for a blocker that steps every `step` samples (a loop whose response repeats
-// every rate / step blocks the repeats of DC with it); 0, no blocking, before a rate is known.
-inline float LoopDcRate(float sampleRate, int step = 1)
+// a at `sampleRate` for a blocker with its corner at `cornerHz` that steps every `step` samples (a
+// loop whose response repeats every rate / step blocks the repeats of DC with it); 0, no
+// blocking, before a rate is known.
+inline float LoopDcRate(float sampleRate, int step = 1, float cornerHz = kLoopDcCornerHz)
 {
     if (!(sampleRate > 0.0f))
         return 0.0f;
     return static_cast<float>(1.0 -
-        std::exp(-6.283185307179586 * kLoopDcCornerHz * static_cast<double>(step) / static_cast<double>(sampleRate)));
+        std::exp(-6.283185307179586 * static_cast<double>(cornerHz) * static_cast<double>(step) /
+            static_cast<double>(sampleRate)));
 }

@@ -186,8 +186,10 @@ struct CFx018Dsp::Stage : DryWetLawDelayMix
                 SmootherStepFor<kEffectSmootherBias>(smoothers, LoadLowPair(cm.fxCoef), LoadLowPair(cm.fxIncrement), B);
         const float feedbackGain = smoothers[0];
 
-        // Clipped with NaN mapped to 0, so nothing non-finite can enter the feedback loop.
-        const float m = dspframe::ClipUnit(Flush(0.5f * (l + r) + feedbackGain * feedbackSample, B[0]));
+        // Clipped with NaN mapped to 0, so nothing non-finite can enter the feedback loop. Flushed
+        // with the fine bias: near unit gain a repeat below half a step of the common bias, over
+        // (1 - gain), stops shrinking and circulates for good as an offset.
+        const float m = dspframe::ClipUnit(Flush(0.5f * (l + r) + feedbackGain * feedbackSample, kFineStateBias));
         const uint32_t w = writeIndex & kLineMask;
         line[w] = m;
         // The mirror of the last slot; any other slot is written twice.

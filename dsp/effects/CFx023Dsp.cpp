@@ -2,6 +2,7 @@
 
 #include "dsp/CR4417FxEffectRun.h"
 
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -42,6 +43,8 @@ constexpr float kResonanceScale = 0.999969482421875f;
 constexpr size_t kRingOffset = AlignEffectOffset(sizeof(PhaserState));
 static_assert(kRingOffset + CFx023Dsp::kRingEntries * sizeof(PhaserRingEntry) <= kStateBlockEffectAreaSize,
     "the ring fits the effect area");
+static_assert(sizeof(PhaserRingEntry) % 16 == 0 && offsetof(PhaserRingEntry, dcMean) % 16 == 0,
+    "the DC blockers' means load as one aligned vector");
 
 // Each section reaches further back at higher rates, so that the sweep keeps its range.
 int32_t AllpassStepFor(float rate)
@@ -74,21 +77,22 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
     Float4 damped;
     Float4 hist[5];   // kRegisters: the stored values of the previous sample
     Float4 chainOut;  // kRegisters: its chain output before the anti-denormal step
-    Float4 dcMean;    // kRegisters: its DC blocker's mean
+    Float4 dcMean;    // kRegisters: its DC blockers' means, as PhaserRingEntry::dcMean
     uint32_t writeIndex;
-    uint32_t step;          // written at once by SetSampleRate, never while a block runs
-    Float4 dcRate, dcKeep;  // a and 1 - a of the DC blocker, likewise
+    uint32_t step;  // written at once by SetSampleRate, never while a block runs
+    // Of the DC blockers, likewise: a in every lane, 1 - a, and {(1 - a)^2, (1 - a)^2, 1 - a, 1 - a}.
+    Float4 dcRate, dcKeep, dcKeeps;
 
     explicit Stage(CFx023Dsp& fx)
         : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()), ring(fx.Ring()), depth(cm.fxCurrent[kDepthSmoother]),
           damped(LoadLowPair(st.dampedFeedback)), writeIndex(st.writeIndex), step(StepOf(st.allpassStep)),
-          dcRate(Splat4(st.dcRate)), dcKeep(Splat4(1.0f - st.dcRate))
+          dcRate(Splat4(st.dcRate)), dcKeep(Splat4(1.0f - st.dcRate)), dcKeeps(dcKeep * LowHalves(dcKeep, Splat4(1.0f)))
     {
         const PhaserRingEntry& last = ring[(writeIndex + step) & kRingMask];
         for (int i = 0; i < 5; ++i)
             hist[i] = LoadLowPair(last.stage[i]);
         chainOut = LoadLowPair(last.chainOut);
-        dcMean = LoadLowPair(last.dcMean);
+        dcMean = LoadAligned4(last.dcMean);
     }
 
     static uint32_t StepOf(int32_t k) { return static_cast<uint32_t>(k < 1 ? 1 : k > 4 ? 4 : k); }
@@ -103,9 +107,9 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         s.writeIndex = writeIndex;
         if constexpr (kRegisters)
         {
-            // The DC blocker's mean lives in registers for the block; the entry last written takes
-            // it for the next.
-            StoreLowPair(ring[(writeIndex + 1u) & kRingMask].dcMean, dcMean);
+            // The DC blockers' means live in registers for the block; the entry last written takes
+            // them for the next.
+            StoreAligned4(ring[(writeIndex + 1u) & kRingMask].dcMean, dcMean);
         }
     }
 
@@ -133,7 +137,7 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
             for (int i = 0; i < 5; ++i)
                 past[i] = LoadLowPair(R.stage[i]);
             source = LoadLowPair(R.chainOut);
-            mean = LoadLowPair(R.dcMean);
+            mean = LoadAligned4(R.dcMean);
         }
         PhaserRingEntry& W = ring[writeIndex & kRingMask];
 
@@ -147,15 +151,20 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         // The one-pole low-pass as (1 - k) x + k y: the chain output enters by one product.
         const Float4 k = LoadLowPair(st.damping);
         damped = Flush4(source * (one - k) + damped * k, bias);
-        // The DC blocker y = (1 - a) (x - m), m := m + a (x - m) (LoopDcBlocker.h), with its
-        // product by the resonance r taken apart, c + r y = (c - r' m) + r' x with r' = (1 - a) r,
+        // Two DC blockers in series, y1 = (1 - a) (x - m1), y = (1 - a) (y1 - m2), each mean
+        // following its input as m := m + a (input - m) (LoopDcBlocker.h), with the product by
+        // the resonance r taken apart: c + r y = (c - r (1 - a)^2 m1 - r (1 - a) m2) + r (1 - a)^2 x,
         // so that the path from the chain output round to the chain input is no longer than
-        // without it.
-        const Float4 fed = LoadLowPair(st.resonance) * dcKeep;
-        const Float4 u = Clamp4((PackPair(l, r) - fed * mean) + fed * damped, Splat4(-1.0f), one);
+        // without them. The means are lanes 0-1 (m1) and 2-3 (m2) of one vector.
+        const Float4 fed = LowPair(LoadLowPair(st.resonance)) * dcKeeps;
+        // Lanes 2 and 3 of the chain stay 0, as the input's.
+        const Float4 held = fed * mean;
+        const Float4 taken = LowHalves(held + HighPair(held), Splat4(0.0f));
+        const Float4 u = Clamp4((PackPair(l, r) - taken) + fed * damped, Splat4(-1.0f), one);
+        const Float4 y1 = (damped - mean) * dcKeep;
         // Flushed as (bias + m) - bias whatever its sign: near zero the steps then differ by a
         // factor of two between the signs, which a mean does not mind, for two operations less.
-        mean = FlushNonNegative4(mean + (damped - mean) * dcRate, bias);
+        mean = FlushNonNegative4(mean + (LowHalves(damped, y1) - mean) * dcRate, bias);
 
         // The chain input is no recursive state: it is kept as it is (every term of it is a
         // flushed state or the cleaned input times a gain, never in the denormal range).
@@ -179,7 +188,7 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         }
         else
         {
-            StoreLowPair(W.dcMean, mean);
+            StoreAligned4(W.dcMean, mean);
         }
         --writeIndex;
         // The wet path is the chain output of `step` samples ago.
@@ -232,7 +241,7 @@ void CFx023Dsp::DeriveFromRate(float rate)
     UpdateDepth(0);
     UpdateFeedback(0);
     Rec()->allpassStep = AllpassStepFor(rate);
-    Rec()->dcRate = LoopDcRate(rate, Rec()->allpassStep);
+    Rec()->dcRate = LoopDcRate(rate, Rec()->allpassStep, kFeedbackDcCornerHz);
     // The base rebuilt only the mix increment; the dry increment depends on the new coefficient
     // too.
     UpdateMix(0);

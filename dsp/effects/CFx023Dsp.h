@@ -28,18 +28,18 @@ struct PhaserState
     uint32_t phaseIncrement;  // per sample; one wrap of the phase is one cycle
     uint32_t writeIndex;      // entry of the ring, runs backwards
     int32_t allpassStep;      // k: each section reaches k samples back, 1 .. 4
-    float dcRate;             // a of the feedback path's DC blocker (LoopDcBlocker.h), per step k
+    float dcRate;             // a of each of the feedback path's two DC blockers (LoopDcBlocker.h), per step k
 };
 
 // One entry of the history ring: the chain input and the four section outputs, left and right,
 // as the anti-denormal step leaves them, the chain output before that step, which feeds the
-// resonance path, and the mean the feedback path's DC blocker takes away. The blocker steps by k
-// as the sections do: the chain's response repeats every rate / k, and so does its DC.
+// resonance path, and the means the feedback path's two DC blockers take away. The blockers step
+// by k as the sections do: the chain's response repeats every rate / k, and so does its DC.
 struct PhaserRingEntry
 {
     float stage[5][2];  // 0: chain input, 1 .. 4: section outputs
     float chainOut[2];
-    float dcMean[2];
+    float dcMean[4];  // first blocker left, right; second blocker left, right (16-byte aligned)
 };
 
 class CFx023Dsp final : public CLfoSweepEffect<CFx023Dsp, PhaserState>
@@ -75,8 +75,15 @@ public:
     static constexpr float kMaxCoefficient = 1.0f - 0x1p-10f;
     // The largest loop gain Resonance reaches (from +-99.5 on). The four sections delay the loop
     // by up to thousands of samples near their transition, and a gain closer to 1 would ring there
-    // for minutes after the input stops; the DC blocker takes the loop's lowest resonances.
+    // for minutes after the input stops; the DC blockers take the loop's lowest resonances.
     static constexpr float kMaxLoopGain = 0.995f;
+    // The corner of each of the two one-pole DC blockers in the feedback path. The loop delays by
+    // tens to thousands of samples, so a single blocker's phase lead meets that lag at a few tens
+    // of hertz, where its gain is still close to 1: at a loop gain near 1 that makes a resonance
+    // of its own (+30 dB at 22 Hz with a 5 Hz corner, Manual 90). Two in series, with the corner
+    // here, keep everything below 40 Hz within 6 dB of 100 Hz at Resonance +-100 and every
+    // Manual; the forward path (the chain and the dry signal) keeps its bass.
+    static constexpr float kFeedbackDcCornerHz = 100.0f;
 
     CFx023Dsp(StateBlock* block, int32_t queueCapacity);
 

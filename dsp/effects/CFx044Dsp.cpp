@@ -95,9 +95,11 @@ struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
         // Held to full scale, as the other delays hold their lines: repeats that meet the input in
         // phase would otherwise build up far past it and clip the output for as long as they last.
         // NaN cannot arrive here (the frame cleans the input and every gain is finite); the clamp
-        // maps it to -1 all the same, so a fault anywhere upstream cannot circulate for ever.
-        const Float4 w =
-            Clamp4(Flush4(gain * feedback + level * Float4{l, r, 0.0f, 0.0f}, B), Splat4(-1.0f), Splat4(1.0f));
+        // maps it to -1 all the same, so a fault anywhere upstream cannot circulate for ever. The
+        // line is flushed with the fine bias, as the damping states are: on the common bias's
+        // steps a repeat near unit gain stops shrinking and keeps its last step as an offset.
+        const Float4 w = Clamp4(
+            delaydamping::FlushedSum(gain * feedback, level * Float4{l, r, 0.0f, 0.0f}), Splat4(-1.0f), Splat4(1.0f));
         const uint32_t i = writeIndex & kLineMask;
         StoreLowPair(line + 2 * i, w);
         ++writeIndex;

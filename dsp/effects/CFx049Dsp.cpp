@@ -95,9 +95,11 @@ struct CFx049Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
         if constexpr (kSmoothing)
             Step();
 
-        // The channels are added without halving; the line input is held to [-1, 1], NaN to 0.
-        const float m =
-            dspframe::ClipUnit(Flush((l + r) * smoothers[0] + smoothers[kFeedbackSmoother] * highPass, B[0]));
+        // The channels are added without halving; the line input is held to [-1, 1], NaN to 0, and
+        // flushed with the fine bias like the damping states (the common bias's steps would leave
+        // the last repeats circulating as an offset).
+        const float m = dspframe::ClipUnit(
+            delaydamping::FlushedSum(smoothers[kFeedbackSmoother] * highPass, (l + r) * smoothers[0]));
         const uint32_t i = writeIndex & kLineMask;
         line[i] = m;
         ++writeIndex;

@@ -244,11 +244,13 @@ long FirstDifference(const StereoBuffer& a, const StereoBuffer& b)
 
 // Each effect's program that raises most what its states hold once the input has stopped (the
 // highest gains behind its slowest filters), with tails that die out; the test adds Input and
-// Output Gain at +6 dB.
+// Output Gain at +6 dB. The delays' lines and damping states flush with the fine bias, so their
+// tails must fall further than the rest, with no offset left on the coarse bias's steps.
 struct SilenceProgram
 {
     int32_t type;
     std::vector<std::pair<int32_t, float>> params;
+    float floorDbfs = -120.0f;  // what the last quarter second of the silence stays below
 };
 const SilenceProgram kSilencePrograms[] = {
     {0, {}},
@@ -283,15 +285,17 @@ const SilenceProgram kSilencePrograms[] = {
     // Short taps at full level and depth, feedback +90.
     {13,
         {{33, 0.0f}, {34, 1.0f}, {35, 1.0f}, {37, 0.0f}, {38, 1.0f}, {39, 1.0f}, {41, 0.0f}, {42, 1.0f}, {43, 1.0f},
-            {45, 0.0f}, {46, 1.0f}, {47, 1.0f}, {49, 0.95f}}},
+            {45, 0.0f}, {46, 1.0f}, {47, 1.0f}, {49, 0.95f}},
+        -140.0f},
     // Cross mode, 34 ms, feedback +90 through the lowest High Damp and Low Damp, full trim (with
     // the highest Low Damp nothing would pass the lowest High Damp: the loop would not run).
-    {14, {{32, 1.0f}, {33, 0.05f}, {34, 0.05f}, {35, 0.95f}, {36, 0.95f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}}},
+    {14, {{32, 1.0f}, {33, 0.05f}, {34, 0.05f}, {35, 0.95f}, {36, 0.95f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}}, -140.0f},
     // Sixteenth-note taps at 400 BPM at full level, centre feedback +90 through the lowest High Damp
     // and Low Damp.
     {15,
         {{32, 1.0f}, {34, 0.0f}, {35, 0.0f}, {36, 1.0f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}, {40, 0.0f}, {41, 0.0f},
-            {42, 1.0f}, {43, 0.95f}, {44, 0.0f}, {45, 0.0f}, {46, 1.0f}}},
+            {42, 1.0f}, {43, 0.95f}, {44, 0.0f}, {45, 0.0f}, {46, 1.0f}},
+        -140.0f},
     // A one-second reverb through the lowest High Damp, both Pre EQ shelves at +15 dB.
     {16, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
     {17, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
@@ -648,7 +652,7 @@ TEST_P(EffectContract, DryWetZeroPassesTheInputUnchanged)
 
 // After half a second of full-scale noise, eight seconds of silence: by then every tail of these
 // programs has died, and what a state still holds must not reach the output as an offset. The
-// last quarter second stays below -120 dBFS.
+// last quarter second stays below the program's floor.
 TEST_P(EffectContract, SilenceAfterTheInputStopsLeavesNoOffset)
 {
     const SilenceProgram* program = SilenceProgramOf(Info().type);
@@ -681,7 +685,8 @@ TEST_P(EffectContract, SilenceAfterTheInputStopsLeavesNoOffset)
                 if (done + i + measured >= total)
                     peak = std::fmax(peak, std::fmax(std::fabs(out.left[i]), std::fabs(out.right[i])));
         }
-        EXPECT_LT(peak, 1e-6f) << Info().longName << " at " << rate << " Hz: " << 20.0f * std::log10(peak) << " dBFS";
+        EXPECT_LT(peak, std::pow(10.0f, program->floorDbfs / 20.0f))
+            << Info().longName << " at " << rate << " Hz: " << 20.0f * std::log10(peak) << " dBFS";
     }
 }
 
@@ -697,8 +702,9 @@ struct LoopProgram
 {
     int32_t type;
     std::vector<std::pair<int32_t, float>> params;
-    bool repeats = false;   // a deliberate endless repeat: bounded, not silent
-    float seconds = 20.0f;  // of silence after the tone
+    bool repeats = false;       // a deliberate endless repeat: bounded, not silent
+    float seconds = 20.0f;      // of silence after the tone
+    float floorDbfs = -120.0f;  // what the tail stays below
 };
 const LoopProgram kLoopPrograms[] = {
     // Resonance 100 with the formants as they are, shifted down to 72 Hz and up, and swept.
@@ -719,10 +725,18 @@ const LoopProgram kLoopPrograms[] = {
     // Feedback +-100: a hold.
     {13, {{49, 1.0f}}, true},
     {13, {{49, 0.0f}}, true},
+    // Feedback +-99.9 on the shortest tap: hundreds of trips round the line a second, each one
+    // shrinking the repeat by a thousandth, down to nothing (a line flushed on the common bias's
+    // steps keeps an offset of about -127 dBFS here).
+    {13, {{33, 0.0f}, {34, 0.0f}, {49, 0.9995f}}, false, 30.0f, -140.0f},
+    {13, {{33, 0.0f}, {34, 0.0f}, {49, 0.0005f}}, false, 30.0f, -140.0f},
     // Both feedbacks +-100 in Stereo and Cross mode: a hold.
     {14, {{35, 1.0f}, {36, 1.0f}}, true},
     {14, {{35, 0.0f}, {36, 0.0f}}, true},
     {14, {{32, 1.0f}, {35, 0.0f}, {36, 1.0f}}, true},
+    // Both feedbacks +-99.9 on the shortest delays, likewise down to nothing.
+    {14, {{33, 0.0f}, {34, 0.0f}, {35, 0.9995f}, {36, 0.9995f}}, false, 20.0f, -140.0f},
+    {14, {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0005f}, {36, 0.0005f}}, false, 20.0f, -140.0f},
     // Feedback +-100: a hold.
     {15, {{43, 1.0f}}, true},
     {15, {{43, 0.0f}}, true},
@@ -783,7 +797,8 @@ TEST_P(EffectContract, LoopsFallSilentAfterTheInputStops)
             }
             if (!program.repeats)
             {
-                EXPECT_LT(tail, 1e-6f) << name << ": " << 20.0f * std::log10(tail) << " dBFS at the end";
+                EXPECT_LT(tail, std::pow(10.0f, program.floorDbfs / 20.0f))
+                    << name << ": " << 20.0f * std::log10(tail) << " dBFS at the end";
             }
         }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "DspTestSupport.h"
 #include "FrequencyResponse.h"
@@ -177,6 +178,55 @@ TEST(Phaser, DepthZeroResonanceZeroIsTheAllPassCascade)
                 EXPECT_LT(std::abs(spectrum::At(right, f, r.rate, 0.5) - model), 1e-4);
             }
         }
+}
+
+// The feedback path's DC blockers keep the loop from carrying DC, and add no low resonance of their
+// own: with the sweep at rest (Depth 0), at Resonance +-100 and every Manual, nothing below 40 Hz
+// stands more than 6 dB above the response at 100 Hz. A single blocker with a low corner turns the
+// loop's DC resonance into one at 10-30 Hz instead (+30 dB at 22 Hz, Manual 90). The impulse
+// response runs long enough for the slowest loop (Manual 100, thousands of samples round) to die
+// away.
+TEST(Phaser, NoLowResonanceAtFullResonanceAndAnyManual)
+{
+    const struct
+    {
+        float rate;
+        std::vector<float> manuals;
+    } cases[] = {
+        {48000.0f, {0.0f, 0.5f, 0.8f, 0.9f, 0.95f, 0.97f, 0.98f, 0.99f, 1.0f}},
+        {44100.0f, {0.9f}},
+        {192000.0f, {0.98f}},
+    };
+    for (const auto& c : cases)
+        for (float manual : c.manuals)
+            for (float resonance : {1.0f, 0.0f})
+            {
+                auto dsp = WetPhaser(c.rate);
+                dsp->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
+                dsp->SetParameter(CFx023Dsp::kManual, manual, 0);
+                dsp->SetParameter(CFx023Dsp::kResonance, resonance, 0);
+                const StereoBuffer ir = spectrum::ImpulseResponse(
+                    *dsp, static_cast<size_t>(c.rate), 0.5f, 0.5f, static_cast<size_t>(4.0f * c.rate));
+                const double at100 = spectrum::MagnitudeDb(ir.left, 100.0, c.rate, 0.5);
+                double worst = -1e9, where = 0.0;
+                for (double f = 2.0; f <= 40.0; f += 2.0)
+                {
+                    const double db = spectrum::MagnitudeDb(ir.left, f, c.rate, 0.5);
+                    if (db > worst)
+                    {
+                        worst = db;
+                        where = f;
+                    }
+                }
+                EXPECT_LE(worst - at100, 6.0) << c.rate << " Hz rate, Manual " << manual * 100.0f << ", Resonance "
+                                              << (resonance > 0.5f ? "+100" : "-100") << ": " << worst << " dB at "
+                                              << where << " Hz against " << at100 << " dB at 100 Hz";
+                float tail = 0.0f;
+                for (size_t i = ir.left.size() - static_cast<size_t>(c.rate / 10.0f); i < ir.left.size(); ++i)
+                    tail = std::fmax(tail, std::fabs(ir.left[i]));
+                EXPECT_LT(tail, 1e-4f) << "the impulse response has died away before it ends (Manual "
+                                       << manual * 100.0f << ")";
+            }
 }
 
 // Manual 100 with Depth 0 asks for a coefficient of -1, where each section would keep the offset
