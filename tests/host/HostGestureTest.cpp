@@ -17,6 +17,7 @@
 #include "HostEditorFixture.h"
 #include "HostEditorWindow.h"
 #include "VstTestHost.h"
+#include "core/ProgramData.h"
 #include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
 
@@ -329,6 +330,85 @@ TEST_F(HostGesture, AThousandRandomGesturesInterleavedWithHostEventsLeaveNoneOpe
     EXPECT_GT(started, 500) << "most presses start a drag";
     EXPECT_TRUE(GesturesClosed(all));
     EXPECT_EQ(CountOf(all, audioMasterBeginEdit), CountOf(all, audioMasterEndEdit));
+}
+
+// What the host heard of one parameter, a run of automation as one 'A': "BAE" is one gesture.
+std::string GestureString(const std::vector<VstTestHost::CallbackRecord>& calls, VstInt32 param)
+{
+    std::string s;
+    for (const auto& c : calls)
+    {
+        if (c.index != param)
+            continue;
+        const char what = c.opcode == audioMasterAutomate ? 'A'
+            : c.opcode == audioMasterBeginEdit            ? 'B'
+            : c.opcode == audioMasterEndEdit              ? 'E'
+                                                          : '?';
+        if (what != '?' && (s.empty() || s.back() != 'A' || what != 'A'))
+            s += what;
+    }
+    return s;
+}
+
+// Keys change a focused control as a musician holds them: a key-down, its repeats and its
+// key-up are one gesture, however many steps it made; the focus going elsewhere ends a key still
+// held. Hosts in touch mode record the ramp between the two.
+TEST_F(HostGesture, KeyboardChangesAreOneGesturePerKeyDownToKeyUpOrFocusLoss)
+{
+    // Focus on click, from the bank's global settings.
+    std::vector<uint8_t> bank = m_host.GetChunk(false);
+    ASSERT_EQ(bank.size(), sizeof(BankChunk));
+    bank[offsetof(BankChunk, global) + offsetof(GlobalParamBlock, focusOnClick)] = 1;
+    m_host.SetChunk(bank, false);
+    const struct
+    {
+        const char* name;
+        int effectType;
+        const ControlRow& row;
+        WPARAM keys[2];  // one of them moves the control from wherever it is
+    } cases[] = {
+        {"knob", 1, RowIn(nuvq::skins::kCommonRows, "cknb", 0), {VK_DOWN, VK_UP}},
+        {"amount_knob", 1, RowIn(nuvq::skins::kFx002Rows, "akno", 0), {VK_DOWN, VK_UP}},
+        {"fader", 1, RowIn(nuvq::skins::kCommonRows, "chfd", 0), {VK_LEFT, VK_RIGHT}},
+        {"led", 1, RowIn(nuvq::skins::kCommonRows, "cled", 0), {VK_SPACE, VK_SPACE}},  // as the click, it toggles
+        {"slide_switch", 5, RowIn(nuvq::skins::kFx006Rows, "slsw", 0), {VK_DOWN, VK_UP}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShowEffect(c.effectType);
+        const int x = c.row.x + c.row.width / 2, y = c.row.y + c.row.height / 2;
+        for (const bool release : {true, false})
+        {
+            SCOPED_TRACE(release ? "key-up" : "focus loss");
+            std::string heard;
+            for (WPARAM key : c.keys)
+            {
+                // A click gives the control the keyboard focus (its own gesture is not counted).
+                m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+                m_window->Post(WM_LBUTTONUP, x, y);
+                Settle();
+                const HWND keys = GetFocus();
+                ASSERT_NE(keys, nullptr);
+                ASSERT_TRUE(IsChild(m_window->EditorWindow(), keys)) << "the control holds the focus";
+                m_host.ClearRecords();
+                // The first press, then the keyboard's repeats (bit 30: the key was down).
+                PostMessageA(keys, WM_KEYDOWN, key, 1);
+                for (int i = 0; i < 3; ++i)
+                    PostMessageA(keys, WM_KEYDOWN, key, 1 | (1 << 30));
+                m_window->Turn();
+                if (release)
+                    PostMessageA(keys, WM_KEYUP, key, static_cast<LPARAM>(1u | (1u << 30) | (1u << 31)));
+                else
+                    SetFocus(GetAncestor(m_window->EditorWindow(), GA_ROOT));
+                Settle();
+                const std::string one = GestureString(m_host.Sequence(), c.row.param);
+                EXPECT_TRUE(one.empty() || one == "BAE") << "one key: " << one;
+                heard += one;
+            }
+            EXPECT_FALSE(heard.empty()) << "a key moved the control";
+        }
+    }
 }
 
 }  // namespace
