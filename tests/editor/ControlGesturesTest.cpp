@@ -17,6 +17,7 @@
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/skins/PanelLayouts.h"
 #include "tests/editor/panels/PanelWindowFixture.h"
+#include "tests/support/GestureControls.h"
 
 namespace
 {
@@ -26,36 +27,8 @@ using nuvq_test::HostCall;
 
 constexpr int32_t kFocusOnClickSetting = 8;
 
-template <size_t N>
-const ControlRow& RowIn(const ControlRow (&rows)[N], const char (&kind)[5], int index)
-{
-    for (const ControlRow& row : rows)
-        if (row.kind == Tag(kind) && row.index == index)
-            return row;
-    ADD_FAILURE() << kind << " " << index << " has no row";
-    return rows[0];
-}
-
-struct ControlCase
-{
-    const char* name;
-    int32_t effectType;
-    const ControlRow* row;
-    int dx, dy;  // per move
-    bool scan;   // a graph: the press must land on a handle, found by trying points
-};
-
-const ControlCase kControls[] = {
-    {"knob", 1, &RowIn(nuvq::skins::kCommonRows, "cknb", 0), 0, -4, false},
-    {"amount_knob", 1, &RowIn(nuvq::skins::kFx002Rows, "akno", 0), 0, -4, false},
-    {"fader", 1, &RowIn(nuvq::skins::kCommonRows, "chfd", 0), 3, 0, false},
-    {"led", 1, &RowIn(nuvq::skins::kCommonRows, "cled", 0), 0, 0, false},
-    {"own_led", 5, &RowIn(nuvq::skins::kFx006Rows, "led ", 0), 0, 0, false},
-    {"slide_switch", 5, &RowIn(nuvq::skins::kFx006Rows, "slsw", 0), 0, 6, false},
-    {"eq_graph", 6, &RowIn(nuvq::skins::kFx007Rows, "eqgr", 0), 2, -2, true},
-    {"overdrive_graph", 5, &RowIn(nuvq::skins::kFx006Rows, "eqgr", 0), 2, -2, true},
-    {"tap_view", 13, &RowIn(nuvq::skins::kFx018Rows, "mtap", 0), 2, -2, true},
-};
+using ControlCase = nuvq_test::GestureControl;
+const auto& kControls = nuvq_test::kGestureControls;
 
 enum class EndWay
 {
@@ -121,7 +94,9 @@ protected:
     void Show(int32_t type)
     {
         if (m_editor->GetHandle() == nullptr)
+        {
             ASSERT_TRUE(m_editor->open(m_host));
+        }
         ChangeEffect(type);
         for (int i = 0; i < 4 && m_editor->GetPanelCode() != m_plugin->GetEffectCode(); ++i)
             Pass();
@@ -284,7 +259,9 @@ TEST_F(ControlGestures, KeysAreOneGesturePerKeyDownToKeyUpFocusLossOrPress)
                 EXPECT_TRUE(Balanced(calls));
                 const std::string heard = nuvq_test::GestureOf(calls, r.param);
                 if (e.end != KeyEnd::kPressWhileHeld)
+                {
                     EXPECT_TRUE(heard.empty() || heard == "BAE") << heard;
+                }
                 gestures += heard.empty() ? 0 : 1;
             }
             EXPECT_GT(gestures, 0) << "a key moved the control";

@@ -20,6 +20,7 @@
 #include "core/ProgramData.h"
 #include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
+#include "support/GestureControls.h"
 
 namespace
 {
@@ -30,25 +31,8 @@ constexpr int kNumEffectTypes = 20;
 
 float TypeValue(int type) { return static_cast<float>(type) / static_cast<float>(kNumEffectTypes - 1); }
 
-template <size_t N>
-const ControlRow& RowIn(const ControlRow (&rows)[N], const char (&kind)[5], int index)
-{
-    for (const ControlRow& row : rows)
-        if (row.kind == Tag(kind) && row.index == index)
-            return row;
-    ADD_FAILURE() << kind << " " << index << " has no row";
-    return rows[0];
-}
-
-// One kind of control: the effect whose panel shows it, its row, and the way a drag moves.
-struct ControlCase
-{
-    const char* name;
-    int effectType;
-    const ControlRow* row;
-    int dx, dy;  // per move
-    bool scan;   // a graph: the press must land on a handle, found by trying points
-};
+using nuvq_test::RowIn;
+using ControlCase = nuvq_test::GestureControl;
 
 enum class EndWay
 {
@@ -76,17 +60,7 @@ const struct
     {EndWay::kEditorClosed, "editor_closed"},
 };
 
-const ControlCase kControls[] = {
-    {"knob", 1, &RowIn(nuvq::skins::kCommonRows, "cknb", 0), 0, -4, false},
-    {"amount_knob", 1, &RowIn(nuvq::skins::kFx002Rows, "akno", 0), 0, -4, false},
-    {"fader", 1, &RowIn(nuvq::skins::kCommonRows, "chfd", 0), 3, 0, false},
-    {"led", 1, &RowIn(nuvq::skins::kCommonRows, "cled", 0), 0, 0, false},
-    {"own_led", 5, &RowIn(nuvq::skins::kFx006Rows, "led ", 0), 0, 0, false},
-    {"slide_switch", 5, &RowIn(nuvq::skins::kFx006Rows, "slsw", 0), 0, 6, false},
-    {"eq_graph", 6, &RowIn(nuvq::skins::kFx007Rows, "eqgr", 0), 2, -2, true},
-    {"overdrive_graph", 5, &RowIn(nuvq::skins::kFx006Rows, "eqgr", 0), 2, -2, true},
-    {"tap_view", 13, &RowIn(nuvq::skins::kFx018Rows, "mtap", 0), 2, -2, true},
-};
+const auto& kControls = nuvq_test::kGestureControls;
 
 // Per parameter, beginEdit and endEdit must alternate, starting with a begin, and automation
 // comes only inside a gesture or with none ever begun for that parameter (a plain click).
@@ -362,22 +336,21 @@ TEST_F(HostGesture, KeyboardChangesAreOneGesturePerKeyDownToKeyUpOrFocusLoss)
     m_host.SetChunk(bank, false);
     const struct
     {
-        const char* name;
-        int effectType;
-        const ControlRow& row;
+        const ControlCase& control;
         WPARAM keys[2];  // one of them moves the control from wherever it is
     } cases[] = {
-        {"knob", 1, RowIn(nuvq::skins::kCommonRows, "cknb", 0), {VK_DOWN, VK_UP}},
-        {"amount_knob", 1, RowIn(nuvq::skins::kFx002Rows, "akno", 0), {VK_DOWN, VK_UP}},
-        {"fader", 1, RowIn(nuvq::skins::kCommonRows, "chfd", 0), {VK_LEFT, VK_RIGHT}},
-        {"led", 1, RowIn(nuvq::skins::kCommonRows, "cled", 0), {VK_SPACE, VK_SPACE}},  // as the click, it toggles
-        {"slide_switch", 5, RowIn(nuvq::skins::kFx006Rows, "slsw", 0), {VK_DOWN, VK_UP}},
+        {kControls[0], {VK_DOWN, VK_UP}},
+        {kControls[1], {VK_DOWN, VK_UP}},
+        {kControls[2], {VK_LEFT, VK_RIGHT}},
+        {kControls[3], {VK_SPACE, VK_SPACE}},  // a click toggles it too: space always does
+        {kControls[5], {VK_DOWN, VK_UP}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        ShowEffect(c.effectType);
-        const int x = c.row.x + c.row.width / 2, y = c.row.y + c.row.height / 2;
+        SCOPED_TRACE(c.control.name);
+        ShowEffect(c.control.effectType);
+        const ControlRow& r = *c.control.row;
+        const int x = r.x + r.width / 2, y = r.y + r.height / 2;
         for (const bool release : {true, false})
         {
             SCOPED_TRACE(release ? "key-up" : "focus loss");
@@ -402,7 +375,7 @@ TEST_F(HostGesture, KeyboardChangesAreOneGesturePerKeyDownToKeyUpOrFocusLoss)
                 else
                     SetFocus(GetAncestor(m_window->EditorWindow(), GA_ROOT));
                 Settle();
-                const std::string one = GestureString(m_host.Sequence(), c.row.param);
+                const std::string one = GestureString(m_host.Sequence(), r.param);
                 EXPECT_TRUE(one.empty() || one == "BAE") << "one key: " << one;
                 heard += one;
             }
