@@ -114,7 +114,6 @@ public:
     // OnControlEndEdit). Both do nothing when there is nothing to open or close.
     void OpenKeyGesture();
     void CloseKeyGesture();
-    bool IsKeyGestureOpen() const { return m_bKeyGesture; }
     void SetListener(COrvControlListener* listener) { m_pListener = listener; }
     COrvControlListener* GetListener() const { return m_pListener; }
     void SetLayer(COrvWindowLayer* layer) { m_pLayer = layer; }
