@@ -79,7 +79,10 @@ bool CR4417FxHostPort::Route(AudioEffect* effect, VstInt32 opcode, VstInt32 inde
         // A second begin of an open gesture, or an end of none, would leave the host's touch
         // state out of step.
         if (begin == ((open & bit) != 0))
+        {
+            m_nDroppedGestureCalls.fetch_add(1, std::memory_order_relaxed);
             return true;
+        }
         m_nOpenGestures.store(begin ? open | bit : open & ~bit, std::memory_order_relaxed);
     }
     if (g_held.load(std::memory_order_acquire) == 0 && MayCallHostNow())

@@ -40,6 +40,9 @@ public:
     void EndOpenGestures();
     // Bit i: a beginEdit for parameter i that has not had its endEdit yet.
     uint64_t GetOpenGestures() const { return m_nOpenGestures.load(std::memory_order_relaxed); }
+    // How many beginEdit and endEdit calls were dropped as out of step: a control whose
+    // gestures balance never makes one (tests hold every control to zero).
+    uint32_t GetDroppedGestureCalls() const { return m_nDroppedGestureCalls.load(std::memory_order_relaxed); }
 
     // Whether the calling thread may call the host now: it holds no UI lock and is not an
     // editor's idle thread.
@@ -55,4 +58,5 @@ public:
 private:
     AudioEffect* m_pEffect;
     std::atomic<uint64_t> m_nOpenGestures{0};
+    std::atomic<uint32_t> m_nDroppedGestureCalls{0};
 };

@@ -1,6 +1,7 @@
 #include "editor/CR4417FxVstEditor.h"
 
 #include "core/CR4417FxVst.h"
+#include "dsp/EffectParams.h"
 #include "editor/CR4417FxInstanceLock.h"
 #include "editor/panels/CFx000ControlLayer.h"
 #include "editor/panels/ControlLayerFactory.h"
@@ -138,6 +139,7 @@ void CR4417FxVstEditor::OnIdle()
         changes = TakeChanges();
         if (plugin != nullptr)
         {
+            m_nSkinInForce = nuvq::skins::BackgroundIndexOf(plugin->getParameter(kParamBackground));
             if (m_bPanelOfCurrentEffectDue)
                 currentEffect = plugin->GetEffectCode();
             if (changes.kinds & kChangedProgramName)
@@ -157,6 +159,11 @@ void CR4417FxVstEditor::OnIdle()
         m_nPendingPanelCode = currentEffect;
         m_bPanelOfCurrentEffectDue = false;
     }
+    // A panel made in another skin is made again in the one in force, whole: background, common
+    // controls and the effect's own. Until then (a modal loop runs) it goes on drawing its own.
+    if (m_pControlLayer != nullptr && m_pControlLayer->GetBackground() != m_nSkinInForce &&
+        m_nPendingPanelCode == kNoEffectCode)
+        m_nPendingPanelCode = m_nPanelCode;
     if (m_nPendingPanelCode != kNoEffectCode && IsWindowReady() && !IsModalLoopRunning())
     {
         CreateControlLayer();

@@ -206,6 +206,8 @@ private:
     int32_t m_nPendingPanelCode;
     int32_t m_nPanelCode;
     bool m_bPanelOfCurrentEffectDue = false;
+    // Parameter 13 as the last idle pass read it: the skin panels and pop-ups are made in.
+    int32_t m_nSkinInForce = 0;
     // The effect chosen in the effect menu (UI thread), applied by the idle pass; blanks: none.
     std::atomic<int32_t> m_nPendingGuiEffect;
 };

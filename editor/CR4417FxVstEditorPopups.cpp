@@ -148,6 +148,11 @@ void CR4417FxVstEditor::GetPopupOrigin(int32_t* x, int32_t* y) const
 
 void CR4417FxVstEditor::SyncPopupLayers()
 {
+    // The skinned pop-ups open in another skin are made again in the one in force.
+    if (m_pZModLayer != nullptr && m_pZModLayer->GetSkin() != m_nSkinInForce)
+        ClosePopup(m_pZModLayer);
+    if (m_pGlobalLayer != nullptr && m_pGlobalLayer->GetSkin() != m_nSkinInForce)
+        ClosePopup(m_pGlobalLayer);
     SyncZModLayer();
     SyncAboutLayer();
     SyncProgListLayer();

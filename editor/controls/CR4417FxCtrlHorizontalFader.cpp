@@ -84,7 +84,10 @@ bool CR4417FxCtrlHorizontalFader::OnKeyDown(KeyCode code, int, ModifierKeys modi
         !FxKnobKeyValue(code, modifiers, m_nValue, m_nCoarseKeyStep, m_nFineKeyStep, m_nMin, m_nMax, &next))
         return false;
     if (next != m_nValue && m_pListener != nullptr)
+    {
+        OpenKeyGesture();
         m_pListener->OnControlValueChanged(this, next);
+    }
     return true;
 }
 

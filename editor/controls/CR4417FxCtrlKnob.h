@@ -49,7 +49,10 @@ public:
                 this->GetMax(), &next))
             return false;
         if (next != this->GetValue() && this->m_pListener != nullptr)
+        {
+            this->OpenKeyGesture();
             this->m_pListener->OnControlValueChanged(this, next);
+        }
         return true;
     }
     // Holding a key repeats the step.

@@ -65,13 +65,17 @@ bool CR4417FxCtrlLed::OnKeyDown(KeyCode code, int, ModifierKeys)
         break;
     case kKeySpace:
         if (m_pListener != nullptr)
+        {
+            OpenKeyGesture();
             m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
+        }
         return false;
     default:
         return false;
     }
     if (next == m_nValue || m_pListener == nullptr)
         return false;
+    OpenKeyGesture();
     m_pListener->OnControlValueChanged(this, next | kPressedBit);
     return true;
 }
@@ -119,6 +123,7 @@ bool CR4417FxCtrlSwitch::OnKeyDown(KeyCode code, int, ModifierKeys)
     }
     if ((press || next != m_nValue) && m_pListener != nullptr)
     {
+        OpenKeyGesture();
         if (m_bReportKeysAsData)
             m_pListener->OnControlDataChanged(this, &next);
         else

@@ -100,7 +100,10 @@ bool CR4417FxSlideSwitchSkin<Switch>::OnKeyDown(KeyCode code, int, ModifierKeys)
         return false;
     }
     if (next != value && this->m_pListener != nullptr)
+    {
+        this->OpenKeyGesture();
         this->m_pListener->OnControlValueChanged(this, next);
+    }
     return true;
 }
 

@@ -44,7 +44,8 @@ float FxShownValue(float value) { return OrvSanitize(value, 0.0f, 1.0f); }
 
 CR4417FxControlLayer::CR4417FxControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
     : m_pEffect(effect), m_pEditor(effect != nullptr ? static_cast<CR4417FxVstEditor*>(effect->getEditor()) : nullptr),
-      m_pBitmaps(bitmaps), m_nEffectCode(effectCode)
+      m_pBitmaps(bitmaps), m_nEffectCode(effectCode),
+      m_nSkin(BackgroundIndexOf(effect != nullptr ? effect->getParameter(kParamBackground) : 0.0f))
 {
 }
 
@@ -61,10 +62,7 @@ COrvBmp* CR4417FxControlLayer::Bitmap(int32_t id) const
     return m_pBitmaps != nullptr && id >= 0 && id < kNumBitmaps ? m_pBitmaps[id] : nullptr;
 }
 
-BackgroundIndex CR4417FxControlLayer::GetBackground()
-{
-    return BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kParamBackground) : 0.0f);
-}
+BackgroundIndex CR4417FxControlLayer::GetBackground() { return m_nSkin; }
 
 COrvBmp* CR4417FxControlLayer::GetBackBitmap(int32_t skin)
 {

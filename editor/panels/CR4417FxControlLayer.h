@@ -118,7 +118,9 @@ public:
     void SetHelpText(const char* name, const char* valueText);
     int32_t GetHoveredParam() const { return m_nHoveredParam; }
 
-    // The skin in force (parameter 13).
+    // The skin the panel was made in: parameter 13 when it was constructed. Its background,
+    // strips and fonts all come from that skin, so no picture of it mixes two; a change of the
+    // parameter has the editor build the panel anew.
     nuvq::skins::BackgroundIndex GetBackground();
     // Where the control factory puts the panel's controls: over its background in the skin in
     // force, reporting to the panel.
@@ -177,6 +179,7 @@ protected:
     COrvBmp* const* m_pBitmaps;
     int32_t m_nEffectCode;
     int32_t m_nFirstBackground = nuvq::skins::kFx000BackMainLeft;
+    const nuvq::skins::BackgroundIndex m_nSkin;
     bool m_bRefreshPending = false;
     int32_t m_nHoveredParam = -1;
 };

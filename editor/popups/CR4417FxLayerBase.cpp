@@ -12,7 +12,8 @@
 
 CR4417FxLayerBase::CR4417FxLayerBase(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps)
     : m_pEffect(editor != nullptr ? static_cast<CR4417FxVst*>(editor->getEffect()) : nullptr), m_pEditor(editor),
-      m_pBitmaps(bitmaps)
+      m_pBitmaps(bitmaps),
+      m_nSkin(nuvq::skins::BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kParamBackground) : 0.0f))
 {
 }
 
@@ -77,10 +78,7 @@ void CR4417FxLayerBase::DrawBackground(COrvBmp* background)
         context->DrawBitmap(0, 0, background->GetWidth(), background->GetHeight(), background, 0, 0);
 }
 
-nuvq::skins::BackgroundIndex CR4417FxLayerBase::GetSkin() const
-{
-    return nuvq::skins::BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kParamBackground) : 0.0f);
-}
+nuvq::skins::BackgroundIndex CR4417FxLayerBase::GetSkin() const { return m_nSkin; }
 
 FxControlSite CR4417FxLayerBase::ControlSite(COrvBmp* back)
 {

@@ -42,6 +42,9 @@ public:
     COrvBmp* GetBitmap(int32_t id) const;
     bool IsRefreshPending() const { return m_bRefreshPending; }
     CR4417FxVstEditor* GetEditor() const { return m_pEditor; }
+    // The skin the layer was made in (parameter 13 at its construction); the editor makes the
+    // layer anew when the parameter changes, so background and controls never mix two skins.
+    nuvq::skins::BackgroundIndex GetSkin() const;
 
     // Presses, releases and moves on the background stop here; a move there shows the arrow.
     bool OnLButtonDown(COrvMouse*, int, int, ModifierKeys) override { return true; }
@@ -62,8 +65,6 @@ protected:
     void DrawBackground(COrvBmp* background);
     // Refreshes and recomposes the layer when a refresh is pending.
     void RefreshIfPending();
-    // The skin in force (parameter 13).
-    nuvq::skins::BackgroundIndex GetSkin() const;
     // Where the control factory puts the layer's controls: over back in the skin in force,
     // reporting to the layer.
     FxControlSite ControlSite(COrvBmp* back);
@@ -71,5 +72,6 @@ protected:
     CR4417FxVst* m_pEffect;
     CR4417FxVstEditor* m_pEditor;
     COrvBmp* const* m_pBitmaps;
+    const nuvq::skins::BackgroundIndex m_nSkin;
     bool m_bRefreshPending = false;
 };

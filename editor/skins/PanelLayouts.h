@@ -612,7 +612,8 @@ inline constexpr ControlRow kProgListRows[] = {
     Row("butt", 7).At(323, 55).Size(55, 11).Frames(2).Image(kProgListButtonSaveProg).States("Save Prog"),
     Row("butt", 8).At(323, 68).Size(55, 11).Frames(2).Image(kProgListButtonClose).States("Close"),
     Row("sbar", 0).At(134, 1).Size(13, 78).Frames(8).Image(kProgListScrollBarButtons),
-    {kTagWindow, 0, 8, 4, 126, 72, 0, -1, StripSet::kNone, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
+    // The list's window holds its eight rows of 9 pixels from y 5, the last one down to y 76.
+    {kTagWindow, 0, 8, 4, 126, 73, 0, -1, StripSet::kNone, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
     Text(156, 6, 220, "PROGRAMS"),
     Text(156, 18, 220, "Click a program to select it."),
     Text(156, 28, 220, "Write stores the edit buffer."),

@@ -506,8 +506,9 @@ void DrawRows(cairo_t* cr, const skins::LayoutRef& rows, const Look& look, int l
             DrawKnobScale(cr, row.x, row.y, row.scale, look);
         else if (row.kind == Tag("akno") || row.kind == Tag("cknb"))
             DrawKnobScale(cr, row.x + 2, row.y + 2, row.scale, look);
-        else if (row.kind == Tag("cedt") || row.kind == Tag("lcd ") || row.kind == Tag("clcd") ||
-            row.kind == Tag("edit"))
+        // The three program texts share the one window the common controls draw: frames of
+        // their own would run between them, across the glyphs' cells.
+        else if (row.kind == Tag("lcd ") || row.kind == Tag("clcd") || row.kind == Tag("edit"))
             DrawWindow(cr, row.x - 1, row.y - 1, row.width + 2, row.height + 2, look);
         else if (row.kind == Tag("eqgr"))
             DrawEqGraphWindow(cr, row, look);

@@ -288,28 +288,48 @@ TEST_F(EditorInHostWindow, APanelThatFailsToBuildLeavesTheCommonControlsTheTexts
     EXPECT_EQ(m_editor->GetControlLayer(), panel) << "not built again every pass";
 }
 
+// The panel checked is the one shown after the change, read anew: a program of another effect
+// replaces the panel (the old one is deleted), one of the same effect keeps it.
 TEST_F(EditorInHostWindow, AHostProgramChangeCancelsANameBeingTyped)
 {
+    constexpr int32_t kSameEffect = 3, kOtherEffect = 5;
+    m_plugin->StoreProgram(kSameEffect);
+    m_plugin->setParameter(kParamFxType, StepToValue(kFlanger, kNumEffectTypes, 0));
+    m_plugin->StoreProgram(kOtherEffect);
+    m_plugin->setProgram(0);
     OpenWithPanel();
-    CR4417FxControlLayer* panel = m_editor->GetControlLayer();
-    char before[kVstMaxProgNameLen + 1] = {};
-    m_plugin->getProgramNameIndexed(0, 0, before);
-    const OrvPoint name = CentreOf(panel->GetText(1));
-    Send(WM_LBUTTONDOWN, name.x, name.y, MK_LBUTTON);
-    Send(WM_LBUTTONUP, name.x, name.y);
-    Send(WM_LBUTTONDBLCLK, name.x, name.y, MK_LBUTTON);
-    Send(WM_LBUTTONUP, name.x, name.y);
-    ASSERT_TRUE(panel->IsEditingName());
+    for (const int32_t program : {kSameEffect, kOtherEffect})
+    {
+        SCOPED_TRACE(program);
+        m_plugin->setProgram(0);
+        Pass();
+        Pass();
+        CR4417FxControlLayer* panel = m_editor->GetControlLayer();
+        ASSERT_NE(panel, nullptr);
+        char before[kVstMaxProgNameLen + 1] = {};
+        m_plugin->getProgramNameIndexed(0, 0, before);
+        const OrvPoint name = CentreOf(panel->GetText(1));
+        Send(WM_LBUTTONDOWN, name.x, name.y, MK_LBUTTON);
+        Send(WM_LBUTTONUP, name.x, name.y);
+        Send(WM_LBUTTONDBLCLK, name.x, name.y, MK_LBUTTON);
+        Send(WM_LBUTTONUP, name.x, name.y);
+        ASSERT_TRUE(panel->IsEditingName());
 
-    m_plugin->setProgram(3);
-    Pass();
-    EXPECT_FALSE(panel->IsEditingName()) << "the edit is cancelled, not left over the new program";
-    char shown[kVstMaxProgNameLen + 1] = {};
-    m_plugin->getProgramName(shown);
-    EXPECT_EQ(TextOf(panel->GetText(1)).substr(0, strnlen(shown, 16)), std::string(shown, strnlen(shown, 16)));
-    char after[kVstMaxProgNameLen + 1] = {};
-    m_plugin->getProgramNameIndexed(0, 0, after);
-    EXPECT_STREQ(after, before) << "the old program keeps its name";
+        const int32_t effectBefore = m_plugin->GetEffectCode();
+        m_plugin->setProgram(program);
+        Pass();
+        CR4417FxControlLayer* current = m_editor->GetControlLayer();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(m_editor->GetPanelCode(), m_plugin->GetEffectCode());
+        EXPECT_EQ(m_plugin->GetEffectCode() == effectBefore, program == kSameEffect) << "the bank is as meant";
+        EXPECT_FALSE(current->IsEditingName()) << "the edit is cancelled, not left over the new program";
+        char shown[kVstMaxProgNameLen + 1] = {};
+        m_plugin->getProgramName(shown);
+        EXPECT_EQ(TextOf(current->GetText(1)).substr(0, strnlen(shown, 16)), std::string(shown, strnlen(shown, 16)));
+        char after[kVstMaxProgNameLen + 1] = {};
+        m_plugin->getProgramNameIndexed(0, 0, after);
+        EXPECT_STREQ(after, before) << "the old program keeps its name";
+    }
 }
 
 TEST_F(EditorInHostWindow, OpenCloseCyclesKeepNoGuiObjectOrMemory)

@@ -13,6 +13,8 @@ class HostEditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (HostProduct() != nullptr)
+            m_host.SetProductString(HostProduct());
         ASSERT_EQ(m_host.Load(NUVQ_DLL_PATH), VstTestHost::LoadStatus::Ok) << m_host.LastError();
         m_host.Open();
         m_host.SetSampleRate(48000.0);
@@ -28,6 +30,9 @@ protected:
         m_host.Suspend();
         m_host.Close();
     }
+
+    // The product the host names itself as, from before the plug-in loads; null: the test host's.
+    virtual const char* HostProduct() const { return nullptr; }
 
     VstTestHost m_host;
     std::unique_ptr<HostEditorWindow> m_window;

@@ -339,4 +339,48 @@ TEST_F(HostEditor, PopUpsOverTheDynaCompressorTakeEveryEventOnTheirBackground)
     }
 }
 
+// The host that may set the skin (parameter 13).
+class HostSkinEditor : public HostEditor
+{
+protected:
+    const char* HostProduct() const override { return "VintraCell"; }
+    // The Dyna Compressor's panel with the ZMod pop-up of Dry/Wet over it, once it stops changing.
+    HostEditorWindow::Capture WithZModOpen()
+    {
+        const ControlRow& dryWet = Row("cknb", 0);
+        m_window->Post(WM_LBUTTONDBLCLK, CentreX(dryWet), CentreY(dryWet), MK_LBUTTON);
+        m_window->Post(WM_LBUTTONUP, CentreX(dryWet), CentreY(dryWet));
+        return Settled();
+    }
+};
+
+// A skin change shows at once, whole: the panel, its common controls and the open pop-up are
+// drawn as a fresh editor opened in that skin draws them, pixel for pixel. Each step comes from
+// another skin; the pictures go to build/screens/skin-change-<skin>.png.
+TEST_F(HostSkinEditor, ASkinChangeShowsWhatAFreshEditorInThatSkinShows)
+{
+    m_host.SetParameter(kParamFxType, StepToValue(1, 20, 0));
+    ASSERT_TRUE(WaitForChange(140, 0, 384, 80)) << "the Dyna Compressor's panel";
+    HostEditorWindow::Capture before = WithZModOpen();
+    for (int skin : {3, 0, 4, 1, 5, 2})
+    {
+        SCOPED_TRACE(skin);
+        m_host.SetParameter(13, static_cast<float>(skin) / 5.0f);
+        const HostEditorWindow::Capture changed = Settled();
+        EXPECT_TRUE(changed.Differs(before, 0, 0, changed.width, changed.height)) << "the change shows";
+        m_window->Close();
+        ASSERT_TRUE(m_window->Open()) << m_window->Error();
+        ASSERT_TRUE(m_window->WaitForPanel(m_shown));
+        const HostEditorWindow::Capture fresh = WithZModOpen();
+        int differing = 0;
+        for (int y = 0; y < fresh.height; ++y)
+            for (int x = 0; x < fresh.width; ++x)
+                differing += changed.At(x, y) != fresh.At(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "pixels unlike a fresh editor's";
+        HostEditorWindow::WritePng(
+            std::string(NUVQ_SCREENS_DIR) + "/skin-change-" + std::to_string(skin) + ".png", changed);
+        before = fresh;
+    }
+}
+
 }  // namespace

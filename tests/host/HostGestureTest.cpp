@@ -17,8 +17,10 @@
 #include "HostEditorFixture.h"
 #include "HostEditorWindow.h"
 #include "VstTestHost.h"
+#include "core/ProgramData.h"
 #include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
+#include "support/GestureControls.h"
 
 namespace
 {
@@ -29,25 +31,8 @@ constexpr int kNumEffectTypes = 20;
 
 float TypeValue(int type) { return static_cast<float>(type) / static_cast<float>(kNumEffectTypes - 1); }
 
-template <size_t N>
-const ControlRow& RowIn(const ControlRow (&rows)[N], const char (&kind)[5], int index)
-{
-    for (const ControlRow& row : rows)
-        if (row.kind == Tag(kind) && row.index == index)
-            return row;
-    ADD_FAILURE() << kind << " " << index << " has no row";
-    return rows[0];
-}
-
-// One kind of control: the effect whose panel shows it, its row, and the way a drag moves.
-struct ControlCase
-{
-    const char* name;
-    int effectType;
-    const ControlRow* row;
-    int dx, dy;  // per move
-    bool scan;   // a graph: the press must land on a handle, found by trying points
-};
+using nuvq_test::RowIn;
+using ControlCase = nuvq_test::GestureControl;
 
 enum class EndWay
 {
@@ -75,17 +60,7 @@ const struct
     {EndWay::kEditorClosed, "editor_closed"},
 };
 
-const ControlCase kControls[] = {
-    {"knob", 1, &RowIn(nuvq::skins::kCommonRows, "cknb", 0), 0, -4, false},
-    {"amount_knob", 1, &RowIn(nuvq::skins::kFx002Rows, "akno", 0), 0, -4, false},
-    {"fader", 1, &RowIn(nuvq::skins::kCommonRows, "chfd", 0), 3, 0, false},
-    {"led", 1, &RowIn(nuvq::skins::kCommonRows, "cled", 0), 0, 0, false},
-    {"own_led", 5, &RowIn(nuvq::skins::kFx006Rows, "led ", 0), 0, 0, false},
-    {"slide_switch", 5, &RowIn(nuvq::skins::kFx006Rows, "slsw", 0), 0, 6, false},
-    {"eq_graph", 6, &RowIn(nuvq::skins::kFx007Rows, "eqgr", 0), 2, -2, true},
-    {"overdrive_graph", 5, &RowIn(nuvq::skins::kFx006Rows, "eqgr", 0), 2, -2, true},
-    {"tap_view", 13, &RowIn(nuvq::skins::kFx018Rows, "mtap", 0), 2, -2, true},
-};
+const auto& kControls = nuvq_test::kGestureControls;
 
 // Per parameter, beginEdit and endEdit must alternate, starting with a begin, and automation
 // comes only inside a gesture or with none ever begun for that parameter (a plain click).
@@ -329,6 +304,84 @@ TEST_F(HostGesture, AThousandRandomGesturesInterleavedWithHostEventsLeaveNoneOpe
     EXPECT_GT(started, 500) << "most presses start a drag";
     EXPECT_TRUE(GesturesClosed(all));
     EXPECT_EQ(CountOf(all, audioMasterBeginEdit), CountOf(all, audioMasterEndEdit));
+}
+
+// What the host heard of one parameter, a run of automation as one 'A': "BAE" is one gesture.
+std::string GestureString(const std::vector<VstTestHost::CallbackRecord>& calls, VstInt32 param)
+{
+    std::string s;
+    for (const auto& c : calls)
+    {
+        if (c.index != param)
+            continue;
+        const char what = c.opcode == audioMasterAutomate ? 'A'
+            : c.opcode == audioMasterBeginEdit            ? 'B'
+            : c.opcode == audioMasterEndEdit              ? 'E'
+                                                          : '?';
+        if (what != '?' && (s.empty() || s.back() != 'A' || what != 'A'))
+            s += what;
+    }
+    return s;
+}
+
+// Keys change a focused control as a musician holds them: a key-down, its repeats and its
+// key-up are one gesture, however many steps it made; the focus going elsewhere ends a key still
+// held. Hosts in touch mode record the ramp between the two.
+TEST_F(HostGesture, KeyboardChangesAreOneGesturePerKeyDownToKeyUpOrFocusLoss)
+{
+    // Focus on click, from the bank's global settings.
+    std::vector<uint8_t> bank = m_host.GetChunk(false);
+    ASSERT_EQ(bank.size(), sizeof(BankChunk));
+    bank[offsetof(BankChunk, global) + offsetof(GlobalParamBlock, focusOnClick)] = 1;
+    m_host.SetChunk(bank, false);
+    const struct
+    {
+        const ControlCase& control;
+        WPARAM keys[2];  // one of them moves the control from wherever it is
+    } cases[] = {
+        {kControls[0], {VK_DOWN, VK_UP}},
+        {kControls[1], {VK_DOWN, VK_UP}},
+        {kControls[2], {VK_LEFT, VK_RIGHT}},
+        {kControls[3], {VK_SPACE, VK_SPACE}},  // a click toggles it too: space always does
+        {kControls[5], {VK_DOWN, VK_UP}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.control.name);
+        ShowEffect(c.control.effectType);
+        const ControlRow& r = *c.control.row;
+        const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+        for (const bool release : {true, false})
+        {
+            SCOPED_TRACE(release ? "key-up" : "focus loss");
+            std::string heard;
+            for (WPARAM key : c.keys)
+            {
+                // A click gives the control the keyboard focus (its own gesture is not counted).
+                m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+                m_window->Post(WM_LBUTTONUP, x, y);
+                Settle();
+                const HWND keys = GetFocus();
+                ASSERT_NE(keys, nullptr);
+                ASSERT_TRUE(IsChild(m_window->EditorWindow(), keys)) << "the control holds the focus";
+                m_host.ClearRecords();
+                // The first press, then the keyboard's repeats (bit 30: the key was down).
+                PostMessageA(keys, WM_KEYDOWN, key, 1);
+                for (int i = 0; i < 3; ++i)
+                    PostMessageA(keys, WM_KEYDOWN, key, 1 | (1 << 30));
+                m_window->Turn();
+                if (release)
+                    PostMessageA(keys, WM_KEYUP, key, static_cast<LPARAM>(1u | (1u << 30) | (1u << 31)));
+                else
+                    SetFocus(GetAncestor(m_window->EditorWindow(), GA_ROOT));
+                Settle();
+                const std::string one = GestureString(m_host.Sequence(), r.param);
+                EXPECT_TRUE(one.empty() || one == "BAE") << "one key: " << one;
+                heard += one;
+            }
+            EXPECT_FALSE(heard.empty()) << "a key moved the control";
+        }
+    }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ bool COrvControl::CreateBase(const OrvRect& rect, ControlKind tag, int32_t index
 
 void COrvControl::Destroy()
 {
+    CloseKeyGesture();
     if (m_bCreated && m_pLayer != nullptr)
     {
         m_pLayer->ReleaseKeyFocus(this);
@@ -242,8 +243,27 @@ void COrvControl::OnKeyFocusSet(COrvKeyFocus*)
     OnKeyFocusSet();
 }
 
+void COrvControl::OpenKeyGesture()
+{
+    if (m_bKeyGesture)
+        return;
+    m_bKeyGesture = true;
+    if (m_pListener != nullptr)
+        m_pListener->OnControlBeginEdit(this);
+}
+
+void COrvControl::CloseKeyGesture()
+{
+    if (!m_bKeyGesture)
+        return;
+    m_bKeyGesture = false;
+    if (m_pListener != nullptr)
+        m_pListener->OnControlEndEdit(this);
+}
+
 void COrvControl::OnKeyFocusKilled(COrvKeyFocus*)
 {
+    CloseKeyGesture();
     m_nFocusIndex = -1;
     m_bDirty = true;
     if (m_pListener != nullptr)
@@ -274,6 +294,7 @@ bool COrvControl::OnKeyFocusKeyRepeat(COrvKeyFocus*, KeyCode code, int flags, Mo
 
 bool COrvControl::OnKeyFocusKeyUp(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
 {
+    CloseKeyGesture();
     return RouteKey(&COrvControlListener::OnControlKeyUp, &COrvControl::OnKeyUp, code, flags, modifiers);
 }
 

@@ -108,6 +108,12 @@ public:
     void SetKeyFocus(int32_t index);
     void KillKeyFocus(COrvKeyFocusListener* listener);
     bool HasKeyFocus();
+    // Keys that change the value make one gesture per key: the first change opens it (the
+    // listener's OnControlBeginEdit), repeats run inside it, and the key's release, the loss of
+    // the key focus, a press that takes the mouse or the control's end close it (its
+    // OnControlEndEdit). Both do nothing when there is nothing to open or close.
+    void OpenKeyGesture();
+    void CloseKeyGesture();
     void SetListener(COrvControlListener* listener) { m_pListener = listener; }
     COrvControlListener* GetListener() const { return m_pListener; }
     void SetLayer(COrvWindowLayer* layer) { m_pLayer = layer; }
@@ -162,4 +168,7 @@ protected:
     int32_t m_nFocusIndex = -1;
     int32_t m_nFocusFrameWidth = 0;
     bool m_bFlatBottomFocus = false;
+
+private:
+    bool m_bKeyGesture = false;
 };

@@ -333,7 +333,10 @@ bool COrvCtrlCharEditText::OnKeyDown(KeyCode code, int, ModifierKeys modifiers)
         return false;
     const int32_t clamped = OrvClampValue(static_cast<double>(value), m_nMin, m_nMax);
     if (clamped != m_nValue && m_pListener != nullptr)
+    {
+        OpenKeyGesture();
         m_pListener->OnControlValueChanged(this, clamped);
+    }
     return true;
 }
 

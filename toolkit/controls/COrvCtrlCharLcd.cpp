@@ -180,6 +180,13 @@ int COrvCtrlCharLcd::ClampToEdit(int cell) const
     return cell < m_nEditStart ? m_nEditStart : (cell > m_nEditEnd ? m_nEditEnd : cell);
 }
 
+int COrvCtrlCharLcd::CaretLimit() const
+{
+    const int textEnd =
+        m_nEditStart + static_cast<int>(strnlen(m_pEdit, static_cast<size_t>(m_nEditEnd - m_nEditStart + 1)));
+    return textEnd < m_nEditEnd + 1 ? textEnd : m_nEditEnd + 1;
+}
+
 void COrvCtrlCharLcd::ShowCaret()
 {
     m_bCaretVisible = true;
@@ -200,7 +207,8 @@ bool COrvCtrlCharLcd::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
         OrvTakeCapture(this);
         m_bSelectionActive = false;
         m_bPressing = true;
-        m_nCaret = m_nPressCaret = CellBoundaryAt(x);
+        const int cell = CellBoundaryAt(x);
+        m_nCaret = m_nPressCaret = cell > CaretLimit() ? CaretLimit() : cell;
         m_bDirty = true;
         return true;
     }
@@ -303,7 +311,8 @@ bool COrvCtrlCharLcd::OnLButtonUp(COrvMouse*, int x, int, ModifierKeys)
         m_bPressing = false;
         if (!m_bDoubleClick)
         {
-            const int c = ClampToEdit(CellBoundaryAt(x));
+            const int cell = ClampToEdit(CellBoundaryAt(x));
+            const int c = cell > CaretLimit() ? CaretLimit() : cell;
             if (!m_bSelectionActive)
             {
                 m_nCaret = c;
@@ -524,7 +533,7 @@ bool COrvCtrlCharLcd::OnKeyDown(COrvKey*, int virtualKey, int)
 {
     if (m_pEdit == nullptr)
         return false;
-    const int caretLimit = m_nEditEnd + 1;
+    const int caretLimit = CaretLimit();
     switch (virtualKey)
     {
     case VK_BACK:
@@ -570,13 +579,10 @@ bool COrvCtrlCharLcd::OnKeyDown(COrvKey*, int virtualKey, int)
         ShowCaret();
         break;
     case VK_DOWN:
-    {
-        const int end = m_nEditStart + static_cast<int>(strnlen(m_pEdit, kEditBufferSize));
-        m_nCaret = end > caretLimit ? caretLimit : end;
+        m_nCaret = caretLimit;
         m_bSelectionActive = false;
         ShowCaret();
         break;
-    }
     case VK_DELETE:
         DeleteAtCaret();
         break;
@@ -595,10 +601,13 @@ bool COrvCtrlCharLcd::OnKey(COrvKey* key, int character, int)
         DeleteAtCaret();
         return false;
     }
+    // A character goes no further than the end of the text, where it shows and is handed on.
     // The caret may rest on the cell after the edited range; nothing is typed there, so the
     // listener never receives more than the field's length.
+    if (m_nCaret > CaretLimit())
+        m_nCaret = CaretLimit();
     if (m_nCaret >= m_nEditStart && m_nCaret <= m_nEditEnd)
-        m_pEdit[m_nCaret] = static_cast<char>(character & 0x7F);
+        m_pEdit[m_nCaret - m_nEditStart] = static_cast<char>(character & 0x7F);
     m_bDirty = true;
     OnKeyDown(key, VK_RIGHT, 0);
     return false;

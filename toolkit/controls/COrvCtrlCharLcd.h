@@ -94,6 +94,9 @@ private:
     // Cell boundary nearest to x.
     int CellBoundaryAt(int x) const;
     int ClampToEdit(int cell) const;
+    // The furthest the caret goes: the cell after the edited text, which may stop short of the
+    // field (typing there appends; a cell beyond it would hold a character after the NUL).
+    int CaretLimit() const;
     void ShowCaret();
     // Removes count characters of the edit buffer at position, the rest moving left.
     void RemoveEditChars(int position, int count);

@@ -283,6 +283,10 @@ bool COrvWindowLayer::Dispatch(MouseForm form, COrvMouse* mouse, int x, int y, M
         for (size_t i = 0; i < m_controls.size(); ++i)
         {
             COrvControl* control = ControlTaking(i, x, y);
+            // A press starts a gesture of its own: the one a held key opened ends first.
+            if (control != nullptr &&
+                (form == &COrvMouseListener::OnLButtonDown || form == &COrvMouseListener::OnLButtonDblClk))
+                control->CloseKeyGesture();
             if (control != nullptr &&
                 (control->*form)(mouse, x - control->GetRect().left, y - control->GetRect().top, modifiers))
                 return true;

@@ -285,4 +285,41 @@ TEST_F(NoEffectPanel, ScreenshotInEverySkin)
     }
 }
 
+// The panel of an effect that failed to build is replaced by this one over the No Effect
+// background: the effect runs, so its picture must not say that none is selected. The label's box
+// is plain body, one colour per row, on the stand-in; on the No Effect panel it holds the text.
+TEST_F(NoEffectPanel, AStandInForAFailedPanelShowsNoNoEffectText)
+{
+    const ControlRow& label = kFx000Rows[0];
+    ASSERT_EQ(label.kind, kTagText);
+    // Rows of the label's box whose pixels are not all one colour.
+    auto markedRows = [&]
+    {
+        COrvBmp* shot = m_panel->GetContext()->GetBitmap();
+        int marked = 0;
+        for (int y = label.y - 4; y < label.y + label.height + 8; ++y)
+            for (int x = label.x; x < label.x + label.width; ++x)
+                if (PixelAt(*shot, x, y) != PixelAt(*shot, label.x, y))
+                {
+                    ++marked;
+                    break;
+                }
+        return marked;
+    };
+    constexpr int32_t kFlanger = 10;
+    for (int32_t skin = 0; skin < kNumSkins; ++skin)
+    {
+        SCOPED_TRACE(kSkinFileNames[skin]);
+        m_plugin->setParameter(15, StepToValue(0, kNumEffectTypes, 0));
+        Open(skin);
+        ASSERT_FALSE(m_panel->IsStandIn());
+        EXPECT_GT(markedRows(), 3) << "the No Effect panel says so";
+        m_plugin->setParameter(15, StepToValue(kFlanger, kNumEffectTypes, 0));
+        Open(skin);
+        ASSERT_TRUE(m_panel->IsStandIn());
+        EXPECT_EQ(markedRows(), 0) << "no text where the No Effect panel has its own";
+        EXPECT_NE(TextOf(m_panel->GetText(2)).find("Flanger"), std::string::npos) << "the running effect's name";
+    }
+}
+
 }  // namespace

@@ -419,4 +419,41 @@ TEST_F(CharLcdEditTest, APressPastTheLastCellPutsTheCaretThereAndTheNextPressEnd
     EXPECT_FALSE(m_lcd.IsEditing());
 }
 
+TEST_F(CharLcdEditTest, APressPastTheEndOfAShortTextPutsTheCaretAtItsEndAndWhatIsTypedIsKept)
+{
+    {
+        COrvUiLock lock;
+        m_lcd.SetData(const_cast<char*>("12"), false);
+    }
+    struct Case
+    {
+        const char* what;
+        int pressX;  // in the display
+        std::vector<WPARAM> keys;
+        const char* typed;
+    } cases[] = {
+        {"a press on cell 3", 3 * kGlyphW + 1, {'5'}, "125"},
+        {"a press past the last cell", 4 * kGlyphW - 1, {'5', '6'}, "1256"},
+        {"Right past the end", 1, {Vk(VK_RIGHT), Vk(VK_RIGHT), Vk(VK_RIGHT), '7'}, "127"},
+        {"Down, then typing", 1, {Vk(VK_DOWN), '8'}, "128"},
+    };
+    for (const Case& c : cases)
+    {
+        m_listener.texts.clear();
+        OpenEdit();
+        Mouse(WM_LBUTTONDOWN, c.pressX, 4);
+        Mouse(WM_LBUTTONUP, c.pressX, 4);
+        Keys(c.keys);
+        EXPECT_EQ(EditText(), c.typed) << c.what;
+        {
+            COrvUiLock lock;
+            m_lcd.Update(true, false);
+        }
+        const uint32_t third = PixelAt(*m_layer.GetContext()->GetBitmap(), 10 + 2 * kGlyphW + kGlyphW / 2, 20 + 4);
+        EXPECT_EQ(FrameIndexOf(third), c.typed[2]) << c.what << ": the typed character shows";
+        Keys({Vk(VK_RETURN)});
+        EXPECT_EQ(m_listener.texts, std::vector<std::string>{c.typed}) << c.what;
+    }
+}
+
 }  // namespace
