@@ -61,6 +61,7 @@ public:
 
     const Fx011Record& Record() const { return GetRecord(); }
     int32_t GetWetDelay() const override;
+    void FeedDryPath(float** inputs, int32_t frames) override { Rec()->dry.Feed(inputs, frames); }
 
 private:
     friend Skeleton;
