@@ -234,6 +234,8 @@ void CFx011Dsp::DeriveFromRate(float rate)
     UpdatePointTarget(0);
     for (const int32_t index : {kDelayLeft, kDelayRight})
         UpdateDelay(index, StoredPhysical(index), 0);
+    // A new rate is no move of the Emphatic Point: the dry tap takes its delay at once.
+    Rec()->dry.tap = static_cast<float>(Rec()->dryDelay);
 }
 
 int32_t CFx011Dsp::GetWetDelay() const { return Rec()->dryDelay; }
