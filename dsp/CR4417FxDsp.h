@@ -127,7 +127,8 @@ public:
         (void)frames;
     }
     // The frames by which the effect's wet path lags its input, at the settings now applied; the
-    // frame's mix delays the dry path by as many (a stage with kDelayedDry). 0 for most effects.
+    // frame's mix delays the dry path and the bypass by as many (a stage with kDelayedDry). 0 for
+    // most effects.
     // The host is not told of it. Instance mutex held.
     virtual int32_t GetWetDelay() const { return 0; }
 
