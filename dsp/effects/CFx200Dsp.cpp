@@ -264,9 +264,9 @@ struct CFx200Dsp::Stage
 
     // The detector over n <= kChunk frames of host input, ahead of the frame: frame j's target
     // gain goes into the gain ring at its own counter, where Wet finds it the gain delay later.
-    // The clipped input is formed exactly as
-    // the common frame forms it, with the input-gain smoother (g, c, a, t) stepped the same way (a
-    // step of a settled smoother leaves it unchanged, so stepping always is exact).
+    // The clipped input is formed exactly as the common frame forms it, with the input-gain
+    // smoother (g, c, a, t) stepped the same way (a step of a settled smoother leaves it
+    // unchanged, so stepping always is exact).
     void BeginChunk(const float* inL, const float* inR, int32_t n, const dspframe::Smoothers& sm)
     {
         Detect(inL, inR, n, sm.gIn, sm.cIn, sm.aIn, sm.tIn);
