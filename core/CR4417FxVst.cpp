@@ -140,6 +140,10 @@ void CR4417FxVst::RunBlock(ProcessFunction process, float** inputs, float** outp
     // During a fade-out the outgoing effect plays; the incoming one starts after it.
     const bool fadingOut = m_nFadeCount > 0;
     CR4417FxDsp* dsp = fadingOut ? m_pPrevDsp : m_pCurDsp;
+    // The incoming effect keeps the input it will fade in from, read before the outgoing one
+    // writes outputs that may be the same buffers.
+    if (fadingOut && m_pCurDsp != m_pPrevDsp)
+        m_pCurDsp->FeedDryPath(inputs, frames);
     dsp->ClearReadMeters();
     process(this, dsp, inputs, outputs, frames);
     dsp->ResetEventQueue();

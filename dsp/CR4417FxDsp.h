@@ -117,8 +117,18 @@ public:
         m_nMaskedInput = 0;
     }
     float GetSampleRate() const { return m_pBlock->common.sampleRate; }
+    // Audio thread, instance mutex held: a block of host input that another effect plays while
+    // this one waits to fade in after an effect change. An effect whose dry path and bypass take
+    // the input late (GetWetDelay) keeps it, so that its fade-in starts from the input as late as
+    // it goes on to play it instead of from an empty line; the others ignore it.
+    virtual void FeedDryPath(float** inputs, int32_t frames)
+    {
+        (void)inputs;
+        (void)frames;
+    }
     // The frames by which the effect's wet path lags its input, at the settings now applied; the
-    // frame's mix delays the dry path by as many (a stage with kDelayedDry). 0 for most effects.
+    // frame's mix delays the dry path and the bypass by as many (a stage with kDelayedDry). 0 for
+    // most effects.
     // The host is not told of it. Instance mutex held.
     virtual int32_t GetWetDelay() const { return 0; }
 
@@ -349,12 +359,14 @@ NUVQ_STAGE_FLAG(HasSteadyDryGain, Stage::kSteadyDryGain, Stage::kSteadyDryGain);
 NUVQ_STAGE_FLAG(WholePieces, Stage::kWholePieces, Stage::kWholePieces);
 
 // A stage whose wet path lags its input sets `static constexpr bool kDelayedDry = true` and
-// supplies `void DelayDry(float& dl, float& dr)` (one frame) and `void DelayDryPiece(float* dl,
-// float* dr, int32_t n, bool heard)` (n <= kSettledPiece frames in place): the frame hands it the
-// dry signal after the input meters and mixes what it gets back, the dry signal as many frames
-// late as the wet one (DryDelay.h), so that Dry/Wet below 100 % does not comb-filter. `heard` is
-// false while the settled mix gives the dry signal no share (Dry/Wet 100 %): its product with 0
-// is then the same whatever is handed back, and the stage need not read the line.
+// supplies `void DelayDry(float& xl, float& xr)` (one frame) and `void DelayDryPiece(float* xl,
+// float* xr, int32_t n, bool heard)` (n <= kSettledPiece frames in place): the frame hands it the
+// guarded input and gets it back as many frames late as the wet signal (DryDelay.h); the input
+// gain then makes the dry signal of the mix, and the bypass takes the delayed input as it is. So
+// Dry/Wet below 100 % does not comb-filter and Bypass fades between two signals in step. `heard`
+// is false while the settled frame gives neither the dry signal nor the bypass a share (Dry/Wet
+// 100 %, bypass off): their products with 0 are then the same whatever is handed back, and the
+// stage need not read the line.
 NUVQ_STAGE_FLAG(HasDryDelay, Stage::kDelayedDry, Stage::kDelayedDry);
 
 // A stage that forms its own dry/wet sum sets `static constexpr bool kOwnMix = true` (see RunFrame).
@@ -454,8 +466,14 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float
     float wl = ClipUnit(dl);
     float wr = ClipUnit(dr);
     stage.Wet(wl, wr);
+    // The input the bypass fades to, as late as the wet signal where that lags.
+    float bl = xl, br = xr;
     if constexpr (HasDryDelay<Stage>::value)
-        stage.DelayDry(dl, dr);
+    {
+        stage.DelayDry(bl, br);
+        dl = KeepFinite(sm.gIn * bl);
+        dr = KeepFinite(sm.gIn * br);
+    }
     if constexpr (kCountMasked)
         nf.effect += NonFinite(wl) + NonFinite(wr);
 
@@ -483,8 +501,8 @@ inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float
     yl = ClipUnit(yl);
     yr = ClipUnit(yr);
 
-    float ol = (1.0f - sm.byp) * yl + sm.byp * xl;
-    float orr = (1.0f - sm.byp) * yr + sm.byp * xr;
+    float ol = (1.0f - sm.byp) * yl + sm.byp * bl;
+    float orr = (1.0f - sm.byp) * yr + sm.byp * br;
     ol = Flush(ol, B);
     orr = Flush(orr, B);
 
@@ -550,7 +568,7 @@ template <bool kReplacing, class Stage>
 inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* const in[2],
     float* const out[2], int32_t begin, int32_t end, Stage& stage)
 {
-    alignas(16) float x[2][kSettledPiece];  // the guarded inputs, for the bypass
+    alignas(16) float x[2][kSettledPiece];  // the guarded inputs, for the bypass (delayed, where the dry path is)
     alignas(16) float d[2][kSettledPiece];  // the dry signal after the input gain
     alignas(16) float w[2][kSettledPiece];  // the stage's input, then its output or own mix
     const Float4 gIn = Splat4(sm.gIn), gOut = Splat4(sm.gOut), bias = Splat4(B);
@@ -577,12 +595,20 @@ inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, cons
                 const Float4 dv = gIn * xv;
                 peakIn[ch] = Max4(Abs4(dv), peakIn[ch]);
                 StoreAligned4(x[ch] + j, xv);
-                StoreAligned4(d[ch] + j, dv);
+                if constexpr (!HasDryDelay<Stage>::value)
+                    StoreAligned4(d[ch] + j, dv);
                 StoreAligned4(w[ch] + j, ClipUnit4(dv));
             }
 
         if constexpr (HasDryDelay<Stage>::value)
-            stage.DelayDryPiece(d[0], d[1], n, kStageMix || dryShare[0] != 0.0f);
+        {
+            // The dry signal is the delayed input times the input gain; unheard, it is the
+            // undelayed one, which a share of 0 leaves out all the same.
+            stage.DelayDryPiece(x[0], x[1], n, kStageMix || dryShare[0] != 0.0f || byp[0] != 0.0f);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int32_t j = 0; j < n; j += 4)
+                    StoreAligned4(d[ch] + j, KeepFinite4(gIn * LoadAligned4(x[ch] + j)));
+        }
 
         if constexpr (WholePieces<Stage>::value)
         {

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -81,6 +82,11 @@ inline float SanitizeInput(float x)
     bits &= 0x7FFFFFFFu;
     return (bits < 0x30000000u || bits >= 0x7F800000u) ? 0.0f : x;
 }
+
+// A finite value held to the largest float: a finite input times the largest input gain can
+// overflow. At the largest float a mix still reaches full scale, as the overflow itself would
+// have, and no infinity is left to meet a product with 0 (KeepFinite4 on lanes).
+inline float KeepFinite(float x) { return x < -FLT_MAX ? -FLT_MAX : (x > FLT_MAX ? FLT_MAX : x); }
 
 // Clip to [-1, 1]; NaN becomes 0 (ClipUnit4 on lanes). Written with the SSE min/max so no branch
 // depends on the audio.

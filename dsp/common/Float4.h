@@ -3,6 +3,7 @@
 // and stereo steps of the effects. Every operation is lane-wise IEEE single precision, so a lane
 // computes exactly what the same expression on scalars computes.
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
@@ -75,6 +76,9 @@ inline Float4 ClipUnit4(Float4 x)
     const __m128 v = _mm_and_ps(x, _mm_cmpord_ps(x, x));
     return _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f));
 }
+
+// KeepFinite (DspBlocks.h) per lane.
+inline Float4 KeepFinite4(Float4 x) { return Clamp4(x, Splat4(-FLT_MAX), Splat4(FLT_MAX)); }
 
 // The frame's input guard per lane (SanitizeInput in DspBlocks.h): magnitudes below 2^-31 and
 // non-finite values read as 0.

@@ -59,6 +59,7 @@ public:
 
     // The lookahead plus the pre-equaliser's frame.
     int32_t GetWetDelay() const override;
+    void FeedDryPath(float** inputs, int32_t frames) override { Rec()->dry.Feed(inputs, frames); }
 
 private:
     friend Skeleton;

@@ -77,14 +77,16 @@ struct CFx011Dsp::Stage
         rec->counter = counter;
     }
 
-    // The dry signal as late as the wet one (DryDelayLine); the delay changes only with a queued
-    // store, between the frame's runs, so frame by frame and piece by piece agree.
-    void DelayDry(float& dl, float& dr) { rec->dry.Step(rec->dry.write, DryDelay(), dl, dr); }
-    void DelayDryPiece(float* dl, float* dr, int32_t n, bool heard)
+    // The dry signal as late as the wet one (DryDelayLine). Where the Emphatic Point moves the
+    // delay, the dry tap glides to it with the law of the wet path's tau smoother, so that the
+    // two stay in step and neither jumps.
+    void DelayDry(float& xl, float& xr) { rec->dry.GlideStep(rec->dry.write, DryDelay(), GlideCoef(), xl, xr); }
+    void DelayDryPiece(float* xl, float* xr, int32_t n, bool heard)
     {
-        rec->dry.Piece(rec->dry.write, DryDelay(), dl, dr, n, heard);
+        rec->dry.GlidePiece(rec->dry.write, DryDelay(), GlideCoef(), xl, xr, n, heard);
     }
     uint32_t DryDelay() const { return static_cast<uint32_t>(rec->dryDelay); }
+    float GlideCoef() const { return cm->fxCoef[kSmoothPoint]; }
 
     void Wet(float& l, float& r)
     {
@@ -232,6 +234,8 @@ void CFx011Dsp::DeriveFromRate(float rate)
     UpdatePointTarget(0);
     for (const int32_t index : {kDelayLeft, kDelayRight})
         UpdateDelay(index, StoredPhysical(index), 0);
+    // A new rate is no move of the Emphatic Point: the dry tap takes its delay at once.
+    Rec()->dry.tap = static_cast<float>(Rec()->dryDelay);
 }
 
 int32_t CFx011Dsp::GetWetDelay() const { return Rec()->dryDelay; }
@@ -243,7 +247,7 @@ void CFx011Dsp::ClearRecordState()
     std::memset(ExciterRing(), 0, kExciterEntries * 4 * sizeof(float));
     std::memset(EnhancerRing(), 0, kEnhancerEntries * 2 * sizeof(float));
     Rec()->preEq.ClearHistory();
-    Rec()->dry.Clear();
+    Rec()->dry.Clear(static_cast<uint32_t>(Rec()->dryDelay));
 }
 
 template class CR4417FxEffect<CFx011Dsp, Fx011Record>;

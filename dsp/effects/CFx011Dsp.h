@@ -22,7 +22,8 @@ struct Fx011Record
     int32_t delayIntoLeft;   // samples: the right signal fed into the left channel
     uint32_t counter;        // ring counter, -1 per frame
     // The dry path of the mix: delayed by the wet path's whole frames at rest (the high shelf's
-    // frame plus the exciter delay tau, rounded), set with tau's target.
+    // frame plus the exciter delay tau, rounded), set with tau's target; the line's tap glides
+    // there as tau does.
     int32_t dryDelay;
     DryDelayLine<128> dry;
 };
@@ -61,6 +62,7 @@ public:
 
     const Fx011Record& Record() const { return GetRecord(); }
     int32_t GetWetDelay() const override;
+    void FeedDryPath(float** inputs, int32_t frames) override { Rec()->dry.Feed(inputs, frames); }
 
 private:
     friend Skeleton;

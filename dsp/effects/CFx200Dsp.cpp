@@ -58,6 +58,7 @@ constexpr double kMaxLookaheadSeconds = 0.0075;
 // being written at any rate.
 constexpr double kMaxLookaheadFrames = CFx200Dsp::kRingFrames - 4;
 constexpr uint32_t kRingMask = CFx200Dsp::kRingFrames - 1;
+constexpr uint32_t kGainRingMask = CFx200Dsp::kGainRingFrames - 1;
 // The 4x interpolator and decimator, two symmetric 16-tap filters at four times the rate, delay
 // the wet signal by 15 sub-samples; with the frame they start from, 3 frames in all.
 constexpr uint32_t kOversamplingDelay = 3;
@@ -104,8 +105,9 @@ constexpr size_t kRingOffset = AlignEffectOffset(sizeof(CFx200Record));
 static_assert(offsetof(CFx200Record, pending) % 16 == 0 && offsetof(CFx200Record, gainSumB) % 16 == 0,
     "the vector fields are aligned");
 constexpr size_t kDryOffset = AlignEffectOffset(kRingOffset + CFx200Dsp::kRingFrames * 4 * sizeof(float));
-static_assert(kDryOffset + sizeof(CFx200Dsp::DryLine) <= kStateBlockEffectAreaSize,
-    "the record, the lookahead ring and the dry line fit the effect area");
+constexpr size_t kGainRingOffset = AlignEffectOffset(kDryOffset + sizeof(CFx200Dsp::DryLine));
+static_assert(kGainRingOffset + CFx200Dsp::kGainRingFrames * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
+    "the record, the lookahead ring, the dry line and the gain ring fit the effect area");
 
 // The four sub-sample steps of the gain smoother with pole p, in closed form per sub-sample: the
 // powers of p and the partial sums of the geometric series.
@@ -130,11 +132,12 @@ void SetGainSmoothing(CFx200Record& r, float p)
 
 inline Int4 LoadMask(const int32_t (&a)[4]) { return *reinterpret_cast<const Int4*>(a); }
 
-// Frames by which the wet signal lags the input: lookahead and oversampling, or none while the
-// trigger monitor puts out the side-chain signal.
+// Frames by which the compressed signal lags the input: the longest lookahead and the
+// oversampling, at every setting. The dry path keeps this delay while the trigger monitor plays
+// the (undelayed) side-chain signal too, so that switching the monitor moves no dry tap.
 inline uint32_t WetDelayOf(const CFx200Record& r)
 {
-    return r.monitorOff[0] != 0 ? static_cast<uint32_t>(r.lookaheadLength) + kOversamplingDelay : 0u;
+    return static_cast<uint32_t>(r.longestLookahead) + kOversamplingDelay;
 }
 
 // Linear interpolation in a table at index i + frac for the lanes 0 and 1 (0 <= i <= 8192);
@@ -191,11 +194,14 @@ struct CFx200Dsp::Stage
 {
     static constexpr int32_t kChunk = 64;
     static constexpr bool kDelayedDry = true;
+    static_assert(kMaxLookaheadFrames + kChunk <= CFx200Dsp::kGainRingFrames,
+        "the gain ring keeps a chunk's new gains apart from the longest wait");
 
     CFx200Record& r;
     const float* logTable;
     const float* gainTable;
     float* ring;
+    float* gains;  // the detector's target gains, {left, right} per frame
     CFx200Dsp::DryLine& dry;
     float& smootherCurrent;
     const float& smootherCoef;
@@ -207,14 +213,13 @@ struct CFx200Dsp::Stage
     float outGain;
     uint32_t counter;
 
-    // The chunk's detector results and the next frame to use.
-    Float4 targets[kChunk];
+    // The chunk's side-chain outputs and the next frame to use.
     Float4 sides[kChunk];
     int32_t next;
 
     explicit Stage(CFx200Dsp& fx)
-        : r(*fx.Rec()), logTable(fx.m_pLogTable), gainTable(fx.m_pGainTable), ring(fx.Ring()), dry(fx.Dry()),
-          smootherCurrent(fx.m_pBlock->common.fxCurrent[0]), smootherCoef(fx.m_pBlock->common.fxCoef[0]),
+        : r(*fx.Rec()), logTable(fx.m_pLogTable), gainTable(fx.m_pGainTable), ring(fx.Ring()), gains(fx.GainRing()),
+          dry(fx.Dry()), smootherCurrent(fx.m_pBlock->common.fxCurrent[0]), smootherCoef(fx.m_pBlock->common.fxCoef[0]),
           smootherIncrement(fx.m_pBlock->common.fxIncrement[0]), bias(Splat4(fx.Bias())), next(0)
     {
         x1 = LoadAligned4(r.scX1);
@@ -247,8 +252,7 @@ struct CFx200Dsp::Stage
         r.writeCounter = counter;
     }
 
-    // The dry signal as late as the wet one (the trigger monitor's side-chain signal is not
-    // delayed); lookahead and monitor may change between the frame's runs.
+    // The dry signal as late as the compressed one; only a rate change moves it.
     uint32_t DryDelay() const { return WetDelayOf(r); }
     // The line's write position stays in the block: the hooks run once per piece in the settled
     // frame, and a register of the stage's own is worth more to its per-frame step.
@@ -258,9 +262,11 @@ struct CFx200Dsp::Stage
         dry.Piece(dry.write, DryDelay(), dl, dr, n, heard);
     }
 
-    // The detector over n <= kChunk frames of host input. The clipped input is formed exactly as
-    // the common frame forms it, with the input-gain smoother (g, c, a, t) stepped the same way (a
-    // step of a settled smoother leaves it unchanged, so stepping always is exact).
+    // The detector over n <= kChunk frames of host input, ahead of the frame: frame j's target
+    // gain goes into the gain ring at its own counter, where Wet finds it the gain delay later.
+    // The clipped input is formed exactly as the common frame forms it, with the input-gain
+    // smoother (g, c, a, t) stepped the same way (a step of a settled smoother leaves it
+    // unchanged, so stepping always is exact).
     void BeginChunk(const float* inL, const float* inR, int32_t n, const dspframe::Smoothers& sm)
     {
         Detect(inL, inR, n, sm.gIn, sm.cIn, sm.aIn, sm.tIn);
@@ -313,7 +319,8 @@ struct CFx200Dsp::Stage
             const Float4 k = db - LoadAligned4(r.kneeLow);
             const Float4 soft = (Float4)((Int4)(k * k * LoadAligned4(r.kneeCoef)) & (db > LoadAligned4(r.kneeLow)));
             const Float4 reduction = Select4(db > LoadAligned4(r.kneeHigh), hard, soft);
-            targets[j] = ReductionToGain(reduction, gainTable);
+            StoreLowPair(gains + 2 * ((counter + static_cast<uint32_t>(j)) & kGainRingMask),
+                ReductionToGain(reduction, gainTable));
         }
         next = 0;
     }
@@ -321,7 +328,7 @@ struct CFx200Dsp::Stage
     // Inlined into the frame loop so that the state stays in registers across frames.
     __attribute__((always_inline)) inline void Wet(float& left, float& right)
     {
-        const Float4 target = targets[next];
+        const Float4 target = LoadLowPair(gains + 2 * ((counter - static_cast<uint32_t>(r.gainDelay)) & kGainRingMask));
         const Float4 side = sides[next];
         ++next;
 
@@ -337,7 +344,7 @@ struct CFx200Dsp::Stage
         // The output-gain smoother advances once per frame; the ring holds the gained input.
         outGain = outGain * smootherCoef + smootherIncrement - bias[0];
         StoreAligned4(ring + 4 * (counter & kRingMask), Splat4(outGain) * Float4{left, right, left, right});
-        const uint32_t lag = counter - static_cast<uint32_t>(r.lookaheadLength);
+        const uint32_t lag = counter - static_cast<uint32_t>(r.longestLookahead);
         ++counter;
 
         // Polyphase interpolation of the four delayed frames (newest first) to the two phase
@@ -375,6 +382,7 @@ CFx200Dsp::CFx200Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 }
 
 float* CFx200Dsp::Ring() const { return EffectMemory<float>(kRingOffset); }
+float* CFx200Dsp::GainRing() const { return EffectMemory<float>(kGainRingOffset); }
 CFx200Dsp::DryLine& CFx200Dsp::Dry() const { return *EffectMemory<DryLine>(kDryOffset); }
 
 void CFx200Dsp::ResetDerived()
@@ -395,6 +403,7 @@ void CFx200Dsp::ClearRecordState()
 {
     CFx200Record& r = *Rec();
     std::memset(Ring(), 0, kRingFrames * 4 * sizeof(float));
+    std::memset(GainRing(), 0, kGainRingFrames * 2 * sizeof(float));
     for (int c = 0; c < 4; ++c)
     {
         r.scX1[c] = r.scX2[c] = r.scY1[c] = r.scY2[c] = 0.0f;
@@ -463,7 +472,12 @@ void CFx200Dsp::UpdateLookahead(int32_t sampleOffset)
     if (n > cap)
         n = cap;
     const int32_t length = StoredStep(kLookahead) != 0 ? static_cast<int32_t>(n) : 0;
-    QueueIntStore(sampleOffset, &Rec()->lookaheadLength, length);
+    const int32_t longest = static_cast<int32_t>(cap);
+    CFx200Record& r = *Rec();
+    ReserveEvents(3, sampleOffset);
+    QueueIntStore(sampleOffset, &r.lookaheadLength, length);
+    QueueIntStore(sampleOffset, &r.longestLookahead, longest);
+    QueueIntStore(sampleOffset, &r.gainDelay, longest - length);
 }
 
 void CFx200Dsp::UpdateRelease(int32_t sampleOffset)

@@ -55,8 +55,14 @@ struct alignas(16) CFx200Record
     // an output is the sum of its two pairs.
     float pending[3][4];
 
-    int32_t lookaheadLength;  // frames, at most kRingFrames - 4
-    uint32_t writeCounter;    // +1 per frame; wraps, only its low bits address the ring
+    // The compressed path always lags by the longest lookahead the rate allows; the lookahead
+    // itself is how far the detector runs ahead of it, so the detector's gains wait for the rest.
+    // A change of the lookahead then moves only when a gain is applied, which the gain smoothing
+    // glides over, and never the signal: no tap of the input jumps.
+    int32_t lookaheadLength;   // frames, at most the longest
+    int32_t longestLookahead;  // frames, at most kRingFrames - 4: the compressed path's ring delay
+    int32_t gainDelay;         // longest - lookahead: frames the detector's gains wait
+    uint32_t writeCounter;     // +1 per frame; wraps, only its low bits address the rings
 };
 
 class CFx200Dsp : public CR4417FxEffect<CFx200Dsp, CFx200Record>
@@ -66,6 +72,9 @@ public:
     // The lookahead ring behind the record: frames of {left, right, left, right} (the pair twice,
     // so that one vector load serves both interpolator phase pairs), addressed with a mask.
     static constexpr uint32_t kRingFrames = 2048;
+    // The detector's target gains behind the lookahead ring, {left, right} per frame: room for
+    // the longest wait plus the chunk the detector works ahead.
+    static constexpr uint32_t kGainRingFrames = 4096;
     // The dry path of the mix behind the ring, delayed as the wet path is: lookahead plus the
     // oversampling filters' own delay. Outside the record, so that a re-initialisation does not
     // clear it twice.
@@ -94,10 +103,13 @@ public:
 
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
-    // The lookahead in frames as the audio loop uses it (0 with Lookahead off).
+    // The lookahead in frames as the audio loop uses it (0 with Lookahead off): how far the
+    // detector runs ahead of the compressed signal.
     int32_t GetLookaheadLength() const;
-    // The lookahead plus the linear-phase delay of the 4x interpolator and decimator.
+    // The longest lookahead at the rate plus the linear-phase delay of the 4x interpolator and
+    // decimator, whatever the lookahead, Attack or trigger monitor.
     int32_t GetWetDelay() const override;
+    void FeedDryPath(float** inputs, int32_t frames) override { Dry().Feed(inputs, frames); }
     // True while the output is the side-chain signal.
     bool IsTriggerMonitorOn() const;
 
@@ -114,6 +126,7 @@ private:
     void ClearRecordState();
 
     float* Ring() const;
+    float* GainRing() const;
     DryLine& Dry() const;
     // 1 - slope of the gain computer above the knee, from the stored Ratio.
     float OneMinusSlope() const;

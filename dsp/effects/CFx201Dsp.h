@@ -133,6 +133,7 @@ public:
     CFx201Dsp(StateBlock* block, int32_t queueCapacity);
 
     int32_t GetWetDelay() const override { return static_cast<int32_t>(kLookahead); }
+    void FeedDryPath(float** inputs, int32_t frames) override { Rec()->dry.Feed(inputs, frames); }
 
 private:
     friend Skeleton;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "support/CountingNew.h"
@@ -62,20 +63,24 @@ bool Ran(CR4417FxDsp* dsp) { return dsp->GetStateBlock()->common.inputPeak[0] >=
 class Audio
 {
 public:
-    explicit Audio(size_t frames) : m_inL(frames), m_inR(frames), m_outL(frames), m_outR(frames)
+    explicit Audio(size_t frames) : m_inL(frames), m_inR(frames), m_outL(frames), m_outR(frames) {}
+
+    // Frame `at` of one endless input, left or right.
+    static float InputAt(int ch, size_t at)
     {
-        for (size_t i = 0; i < frames; ++i)
-        {
-            m_inL[i] = 0.5f * std::sin(0.0627f * static_cast<float>(i));
-            m_inR[i] = 0.5f * std::cos(0.0291f * static_cast<float>(i));
-        }
+        const float t = static_cast<float>(at % 100000u);
+        return ch == 0 ? 0.5f * std::sin(0.0627f * t) : 0.5f * std::cos(0.0291f * t);
     }
 
-    // One block starting at frame `at` of the prepared input (wrapping), into the output buffers.
+    // One block starting at frame `at` of the input, into the output buffers.
     void Run(CR4417FxVst& plugin, VstInt32 frames, size_t at = 0, bool replacing = true)
     {
-        at %= m_inL.size() - static_cast<size_t>(frames) + 1;
-        float* in[2] = {m_inL.data() + at, m_inR.data() + at};
+        for (VstInt32 i = 0; i < frames; ++i)
+        {
+            m_inL[static_cast<size_t>(i)] = InputAt(0, at + static_cast<size_t>(i));
+            m_inR[static_cast<size_t>(i)] = InputAt(1, at + static_cast<size_t>(i));
+        }
+        float* in[2] = {m_inL.data(), m_inR.data()};
         float* out[2] = {m_outL.data(), m_outR.data()};
         m_at = at;
         if (replacing)
@@ -90,7 +95,12 @@ public:
         }
     }
 
-    float In(int ch, size_t i) const { return (ch == 0 ? m_inL : m_inR)[m_at + i]; }
+    float In(int ch, size_t i) const { return (ch == 0 ? m_inL : m_inR)[i]; }
+    // Frame i of the last block's input as an effect whose dry path lags `delay` frames plays it.
+    float InLate(int ch, size_t i, size_t delay) const
+    {
+        return delay > m_at + i ? 0.0f : InputAt(ch, m_at + i - delay);
+    }
     float Out(int ch, size_t i) const { return (ch == 0 ? m_outL : m_outR)[i]; }
 
 private:
@@ -507,8 +517,12 @@ TEST_F(EffectSwitching, RevertRestoresTheSavedValueAndKeepsTheModifiedFlag)
 // All twenty types in turn while audio runs, with changes between blocks and inside them, during
 // fade-outs, fade-ins and idle stretches, replacing and accumulating: nothing is allocated, the
 // output stays finite and within the clip range, and at every hand-over from one effect object
-// to the next (both fully bypassed then) the output is the input, so the switch cannot click
-// whatever the two effects do.
+// to the next (both fully bypassed then) the output is the input as late as the outgoing effect
+// plays its dry path, whatever the two effects do. A bypassed program plays the input as late as
+// the effect playing it delays its dry path, from the first frame of its fade-in on: while it
+// waited, the incoming effect kept the input. (An effect cleared in the middle of a change, one
+// chosen again or replaced before it played, starts from an empty line: frames before it has
+// heard its delay's worth of input since are left out.)
 TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocatesNothing)
 {
     for (bool programBypass : {false, true})
@@ -536,6 +550,18 @@ TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocate
         bool allFinite = true;
         int handOvers = 0;
         size_t at = 0;
+        // Frames of input each effect object has heard since it was last set up for a change.
+        std::vector<std::pair<const CR4417FxDsp*, size_t>> heard;
+        auto heardBy = [&heard](const CR4417FxDsp* dsp) -> size_t&
+        {
+            for (auto& h : heard)
+                if (h.first == dsp)
+                    return h.second;
+            heard.emplace_back(dsp, 0);
+            return heard.back().second;
+        };
+        heard.reserve(32);
+        const CR4417FxDsp* lastCurrent = plugin->GetCurrentDsp();
         const long before = AllocationCount().load();
         for (int step = 0; step < 240; ++step)
         {
@@ -548,8 +574,18 @@ TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocate
                 nextType = (nextType + 7) % 20;
             }
             changeInBlock = step % 11 == 3;
-            const bool fadingOut = plugin->GetPreviousDsp() != nullptr;
+            CR4417FxDsp* const outgoing = plugin->GetPreviousDsp();
+            const bool fadingOut = outgoing != nullptr;
+            CR4417FxDsp* const playing = fadingOut ? outgoing : plugin->GetCurrentDsp();
+            if (plugin->GetCurrentDsp() != lastCurrent || plugin->GetCurrentDsp() == outgoing)
+                heardBy(plugin->GetCurrentDsp()) = 0;
+            lastCurrent = plugin->GetCurrentDsp();
+            const size_t delay = static_cast<size_t>(playing->GetWetDelay());
+            const size_t heardBefore = heardBy(playing);
             m_audio.Run(*plugin, frames, at, step % 3 != 0);
+            heardBy(playing) += static_cast<size_t>(frames);
+            if (fadingOut && plugin->GetCurrentDsp() != outgoing)
+                heardBy(plugin->GetCurrentDsp()) += static_cast<size_t>(frames);
             const bool handOver = fadingOut && plugin->GetPreviousDsp() == nullptr;
             handOvers += handOver ? 1 : 0;
             for (VstInt32 i = 0; i < frames; ++i)
@@ -559,12 +595,12 @@ TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocate
                     const float y = m_audio.Out(ch, static_cast<size_t>(i));
                     allFinite = allFinite && std::isfinite(y);
                     worstMagnitude = std::max(worstMagnitude, std::fabs(y));
-                    const float error = std::fabs(y - m_audio.In(ch, static_cast<size_t>(i)));
+                    const float error = std::fabs(y - m_audio.InLate(ch, static_cast<size_t>(i), delay));
                     // The last frames before the hand-over: the outgoing effect after 20 ms of
                     // its bypass ramp.
                     if (handOver && i >= frames - 16)
                         worstAtHandOver = std::max(worstAtHandOver, error);
-                    if (programBypass)
+                    if (programBypass && heardBefore + static_cast<size_t>(i) >= delay)
                         worstWhileBypassed = std::max(worstWhileBypassed, error);
                 }
             }

@@ -399,33 +399,53 @@ TEST(Compressor, LookaheadIsTwoAttackTimesCappedAt7Point5MsAndAtTheRing)
     EXPECT_EQ(moved->GetLookaheadLength(), 259);
 }
 
-TEST(Compressor, LookaheadDelaysTheCompressedPathByItsLength)
+// The compressed signal always lags by the longest lookahead the rate allows (plus the
+// oversampling filters' three frames); the lookahead is how far its gain reduction runs ahead of
+// it. A loud step on the left, which the detector follows alone (Envelope Source "L  "), reduces
+// a quiet right channel: the reduction shows on the right exactly `lookahead` frames earlier
+// with Lookahead on than off, while the step itself starts to leave at the same frame either way.
+TEST(Compressor, TheLookaheadIsHowFarTheGainReductionLeadsTheCompressedSignal)
 {
     for (float rate : {48000.0f, 192000.0f, 384000.0f})
     {
         SCOPED_TRACE(rate);
-        auto impulsePeak = [rate](bool lookahead, int32_t& length)
+        struct Timing
+        {
+            int32_t length;
+            size_t arrivesAt, reducedAt;
+        };
+        auto timing = [rate](bool lookahead)
         {
             auto dsp = MakeEffect<CFx200Dsp>(rate);
-            dsp->SetParameter(kAttack, 1.0f, 0);  // 500 ms: the longest lookahead
+            dsp->SetParameter(kSource, 1.0f / 3.0f, 0);
+            dsp->SetParameter(kThreshold, ThresholdValue(-40.0f), 0);
+            dsp->SetParameter(kRatio, 1.0f, 0);
+            dsp->SetParameter(kKnee, 0.0f, 0);
+            dsp->SetParameter(kAttack, AttackValue(2.0f), 0);
             dsp->SetParameter(kLookahead, lookahead ? 1.0f : 0.0f, 0);
-            length = dsp->GetLookaheadLength();
-            const size_t settle = static_cast<size_t>(rate / 4);
+            const size_t step = static_cast<size_t>(rate / 4);
             const StereoBuffer out = RunSignal(
-                *dsp, settle + 4096, [settle](size_t i, float& l, float& r) { l = r = i == settle ? 0.5f : 0.0f; },
+                *dsp, step + 4096,
+                [step](size_t i, float& l, float& r)
+                {
+                    l = i < step ? 0.0f : 0.9f;
+                    r = 0.005f;
+                },
                 kBlock);
-            size_t best = 0;
-            for (size_t i = 1; i < out.left.size(); ++i)
-                if (std::fabs(out.left[i]) > std::fabs(out.left[best]))
-                    best = i;
-            return best;
+            Timing t{dsp->GetLookaheadLength(), 0, 0};
+            while (t.arrivesAt < out.left.size() && out.left[t.arrivesAt] == 0.0f)
+                ++t.arrivesAt;
+            const float settled = out.right[step - 1];
+            while (t.reducedAt < out.right.size() && (t.reducedAt < step || out.right[t.reducedAt] > 0.9f * settled))
+                ++t.reducedAt;
+            return t;
         };
-        int32_t length = 0, none = 0;
-        const size_t delayed = impulsePeak(true, length);
-        const size_t direct = impulsePeak(false, none);
-        EXPECT_EQ(none, 0);
-        EXPECT_GT(length, 0);
-        EXPECT_EQ(delayed - direct, static_cast<size_t>(length));
+        const Timing on = timing(true), off = timing(false);
+        EXPECT_EQ(off.length, 0);
+        ASSERT_GT(on.length, 0);
+        EXPECT_EQ(on.arrivesAt, off.arrivesAt);
+        EXPECT_EQ(off.reducedAt - on.reducedAt, static_cast<size_t>(on.length));
+        EXPECT_LE(on.reducedAt, on.arrivesAt);
     }
 }
 
