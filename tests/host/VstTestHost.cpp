@@ -242,6 +242,7 @@ void VstTestHost::Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float
     record.index = index;
     record.value = value;
     record.opt = opt;
+    record.thread = GetCurrentThreadId();
     sequence_.push_back(record);
 }
 
