@@ -68,7 +68,6 @@ double Changed(const HostEditorWindow::Capture& a, const HostEditorWindow::Captu
     return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
 }
 
-
 // One instance of the session: its host, its editor's window (placed apart from the others), an
 // audio thread that processes blocks and sends a MIDI program change now and then, and a host
 // thread that changes the effect type, at random or as asked.
@@ -431,6 +430,8 @@ protected:
     void ExpectPanelSwitchesDuring(Instance& owner, Instance& other, Modal modal)
     {
         SCOPED_TRACE(NameOf(modal));
+        // The owner's own effect and program changes would cancel its menu's pick (and close it).
+        owner.HoldEffect(-1);
         owner.PauseMidi(true);
         other.PauseMidi(true);
         if (modal == Modal::kMessageBox)
@@ -441,6 +442,7 @@ protected:
         HostEditorWindow::Capture before;
         ASSERT_TRUE(Settle(other, before));
         double changed = 0.0;
+        bool stillRunning = false;
         const bool ran = RunModal(owner, modal,
             [&]
             {
@@ -452,13 +454,18 @@ protected:
                         return changed > 0.10;
                     },
                     kShortDeadlineMs);
+                // The switch counts only while the loop still runs.
+                const bool menu = modal == Modal::kProgramMenu || modal == Modal::kMainMenu;
+                stillRunning = nuvq_test::FindModalWindow(menu ? "#32768" : "#32770", nullptr, m_ui) != nullptr;
             });
         EXPECT_TRUE(ran) << "the loop did not show";
+        EXPECT_TRUE(stillRunning) << "the loop ended before the other panel was seen";
         if (modal == Modal::kFileDialog)
             CloseProgList(owner);
         EXPECT_GT(changed, 0.10) << "instance " << other.Number() << " kept its old panel while instance "
                                  << owner.Number() << "'s loop ran";
         other.FreeEffect();
+        owner.FreeEffect();
         owner.PauseMidi(false);
         other.PauseMidi(false);
     }
@@ -534,12 +541,14 @@ protected:
                 RunModal(instance, Modal::kProgramMenu, [] { Sleep(20); });
                 break;
             case 3:
+                instance.HoldEffect(-1);
                 instance.PauseMidi(true);
                 // A pop-up over the logo leaves the main menu shut: nothing is asserted here.
                 if (step % 2 == 0)
                     RunModal(instance, Modal::kMainMenu, nullptr, 1);
                 RunModal(instance, step % 2 ? Modal::kMainMenu : Modal::kMessageBox, [] { Sleep(20); });
                 instance.PauseMidi(false);
+                instance.FreeEffect();
                 break;
             case 4:
             {
