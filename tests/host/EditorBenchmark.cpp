@@ -562,6 +562,16 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
+        // Every instance plays every effect once first, as in phase 1.
+        {
+            std::vector<std::unique_ptr<AutomationThread>> warmUps;
+            for (auto& h : hosts)
+                warmUps.push_back(std::make_unique<AutomationThread>(h->Effect(), false));
+            for (auto& w : warmUps)
+                w->Start();
+            UiCounts ignored;
+            TurnAll(windows, (kEffectTypes + 2) * kEffectChangeMs / 1000.0, ignored);
+        }
         for (auto& w : windows)
             Settle(w.get(), 0.2);
         std::vector<std::unique_ptr<AutomationThread>> automations;
