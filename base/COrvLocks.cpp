@@ -134,11 +134,11 @@ COrvModalScope::~COrvModalScope()
 {
     for (int i = 0; i < m_nReleased; ++i)
         COrvUiLock::Enter();
-    // Lowered only with the lock held again.
-    if (m_owner.m_pOwner != nullptr)
-        --m_owner.m_pOwner->m_nModalDepth;
-    else if (!m_bOwned)
+    // Lowered only with the lock held again; an owner deleted meanwhile has no depth left.
+    if (!m_bOwned)
         --g_unownedModalDepth;
+    else if (m_owner.m_pOwner != nullptr)
+        --m_owner.m_pOwner->m_nModalDepth;
     --g_modalDepth;
 }
 

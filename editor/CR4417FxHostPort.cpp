@@ -69,7 +69,11 @@ CR4417FxHostPort::CR4417FxHostPort(AudioEffect* effect, COrvModalOwner* editor)
 
 CR4417FxHostPort::~CR4417FxHostPort()
 {
-    DeliverHeld();
+    {
+        // As this editor's, also when the host deletes the instance inside another editor's message.
+        const COrvModalOwner::Current working(m_pEditor);
+        DeliverHeld();
+    }
     if (m_pEffect != nullptr && m_pEffect->GetHostCallGate() == this)
         m_pEffect->SetHostCallGate(nullptr);
     {
