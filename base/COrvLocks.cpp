@@ -69,7 +69,9 @@ struct UiLockState
 UiLockState g_uiLock;
 thread_local int t_uiLockHolds = 0;
 std::atomic<int> g_modalDepth{0};
-std::atomic<COrvUiLock::ReleaseHook> g_releaseHook{nullptr};
+std::atomic<int> g_unownedModalDepth{0};
+// The innermost owner frame of the thread.
+thread_local COrvModalOwner::Current* t_ownerFrame = nullptr;
 }  // namespace
 
 void COrvUiLock::Enter()
@@ -93,26 +95,53 @@ void COrvUiLock::Leave()
     --t_uiLockHolds;
     LeaveCriticalSection(&g_uiLock.cs);
     if (t_uiLockHolds == 0)
-        if (ReleaseHook hook = g_releaseHook.load(std::memory_order_acquire))
-            hook();
+        if (COrvModalOwner* owner = COrvModalOwner::CurrentOnThisThread())
+            owner->OnUiLockReleased();
 }
-
-void COrvUiLock::SetReleaseHook(ReleaseHook hook) { g_releaseHook.store(hook, std::memory_order_release); }
 
 int COrvUiLock::HeldByThisThread() { return t_uiLockHolds; }
 
-COrvModalScope::COrvModalScope() : m_nReleased(t_uiLockHolds)
+COrvModalOwner::~COrvModalOwner()
 {
+    for (Current* frame = t_ownerFrame; frame != nullptr; frame = frame->m_pOuter)
+        if (frame->m_pOwner == this)
+            frame->m_pOwner = nullptr;
+}
+
+COrvModalOwner* COrvModalOwner::CurrentOnThisThread() { return t_ownerFrame ? t_ownerFrame->m_pOwner : nullptr; }
+
+COrvModalOwner::Current::Current(COrvModalOwner* owner) : m_pOwner(owner), m_pOuter(t_ownerFrame)
+{
+    t_ownerFrame = this;
+}
+
+COrvModalOwner::Current::~Current() { t_ownerFrame = m_pOuter; }
+
+COrvModalScope::COrvModalScope()
+    : m_owner(COrvModalOwner::CurrentOnThisThread()), m_bOwned(m_owner.m_pOwner != nullptr), m_nReleased(t_uiLockHolds)
+{
+    // Raised first: from the release on, other threads see the loop.
+    ++g_modalDepth;
+    if (m_bOwned)
+        ++m_owner.m_pOwner->m_nModalDepth;
+    else
+        ++g_unownedModalDepth;
     for (int i = 0; i < m_nReleased; ++i)
         COrvUiLock::Leave();
-    ++g_modalDepth;
 }
 
 COrvModalScope::~COrvModalScope()
 {
-    --g_modalDepth;
     for (int i = 0; i < m_nReleased; ++i)
         COrvUiLock::Enter();
+    // Lowered only with the lock held again; an owner deleted meanwhile has no depth left.
+    if (!m_bOwned)
+        --g_unownedModalDepth;
+    else if (m_owner.m_pOwner != nullptr)
+        --m_owner.m_pOwner->m_nModalDepth;
+    --g_modalDepth;
 }
 
 int OrvModalDepth() { return g_modalDepth.load(); }
+
+int OrvUnownedModalDepth() { return g_unownedModalDepth.load(); }

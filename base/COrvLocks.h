@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 // The instance lock: recursive for its owning thread, exclusive between threads. It is taken
 // around every audio block, so it is a critical section, which stays in user mode when
 // uncontended; a kernel mutex object costs a system call per block (tens of microseconds under
@@ -44,8 +46,8 @@ private:
 // Order: the UI lock first, then an instance lock (COrvMutex). The plug-in core never takes the
 // UI lock, and the idle pass takes an instance lock only with TryLock, so the UI never waits for
 // audio.
-// Never held while calling the host (host calls made under it are held back and delivered by the
-// release hook), nor while a thread waits for another thread that may want it (closing an
+// Never held while calling the host (host calls made under it are held back and delivered when
+// the thread's current owner is told of the release), nor while a thread waits for another thread that may want it (closing an
 // editor joins its idle thread with the UI lock released).
 // Modal loops (menus, dialogs, message boxes) dispatch messages, so they run inside a
 // COrvModalScope, which releases the lock for their duration and raises the modal depth.
@@ -61,19 +63,66 @@ public:
     static void Leave();
     // How many times the calling thread holds the lock (0: not at all).
     static int HeldByThisThread();
-    // Runs on a thread each time it gives up its last hold, with the lock free: the editor
-    // delivers there the host calls it held back while the lock was held. Process-wide.
-    typedef void (*ReleaseHook)();
-    static void SetReleaseHook(ReleaseHook hook);
+    // Each time a thread gives up its last hold, with the lock free, its current owner
+    // (COrvModalOwner) is told: an editor delivers there the host calls it held back.
 
     COrvUiLock(const COrvUiLock&) = delete;
     COrvUiLock& operator=(const COrvUiLock&) = delete;
 };
 
-// Around a modal loop: releases every hold the calling thread has on the UI lock, raises the
-// process's modal depth, and on leaving takes the lock back as often as before and lowers the
-// depth. While the depth is above 0 the idle pass defers what could free an object that a frame
-// below the modal loop still uses (panel switches, pop-up closes, menu and layer deletion).
+// The modal state of one editor, and what it does when its thread lets go of the UI lock.
+//
+// An owner is current on a thread while that thread works for it (a window message of its
+// window, the host's idle or close call): a modal loop started meanwhile is the owner's, and
+// the thread's last release of the UI lock runs the owner's OnUiLockReleased. Other editors'
+// loops do not concern it. Frames are per thread: an owner deleted while frames of its thread
+// still name it (a host that deletes the instance from inside one of its loops) is forgotten
+// by them, so nothing reaches it afterwards.
+class COrvModalOwner
+{
+public:
+    COrvModalOwner() = default;
+    virtual ~COrvModalOwner();
+
+    // Modal loops started from this owner's windows running now.
+    int GetModalDepth() const { return m_nModalDepth.load(std::memory_order_acquire); }
+    // The calling thread's current owner; null when it works for none.
+    static COrvModalOwner* CurrentOnThisThread();
+
+    // Makes owner the calling thread's current one for the frame's lifetime (null: none).
+    class Current
+    {
+    public:
+        explicit Current(COrvModalOwner* owner = nullptr);
+        ~Current();
+        void Set(COrvModalOwner* owner) { m_pOwner = owner; }
+        Current(const Current&) = delete;
+        Current& operator=(const Current&) = delete;
+
+    private:
+        friend class COrvModalOwner;
+        friend class COrvModalScope;
+        COrvModalOwner* m_pOwner;
+        Current* m_pOuter;
+    };
+
+protected:
+    // The calling thread, while this owner is current on it, gave up its last hold of the UI
+    // lock (the end of a window message, a modal loop's start); the lock is free.
+    virtual void OnUiLockReleased() {}
+
+private:
+    friend class COrvUiLock;
+    friend class COrvModalScope;
+    std::atomic<int> m_nModalDepth{0};
+};
+
+// Around a modal loop: raises the modal depth of the calling thread's current owner (the
+// process's unowned depth when it has none), then releases every hold the thread has on the UI
+// lock; on leaving it takes the lock back as often as before, and only then lowers the depth.
+// So no other thread sees "no modal loop" while a frame below the loop may still use what its
+// idle pass would free (panel switches, pop-up closes, menu and layer deletion), and what the
+// release delivers is delivered with the depth already raised.
 class COrvModalScope
 {
 public:
@@ -83,8 +132,14 @@ public:
     COrvModalScope& operator=(const COrvModalScope&) = delete;
 
 private:
+    // The owner's frame: forgotten (null) if the owner is deleted while the loop runs.
+    COrvModalOwner::Current m_owner;
+    bool m_bOwned;
     int m_nReleased;
 };
 
-// Number of modal loops running in the process now.
+// Number of modal loops running in the process now, owned or not.
 int OrvModalDepth();
+// Number of modal loops running now that no owner started (a window of no editor): every
+// editor treats them as its own.
+int OrvUnownedModalDepth();

@@ -93,6 +93,7 @@ bool COrvVstEditor::getRect(ERect** rect)
 
 bool COrvVstEditor::open(void* parent)
 {
+    const Current working(this);
     COrvUiLock lock;
     if (isOpen())
         return true;
@@ -119,6 +120,7 @@ bool COrvVstEditor::open(void* parent)
 
 void COrvVstEditor::close()
 {
+    const Current working(this);
     // First the idle thread, with the UI lock released: its tick may be waiting for it.
     StopIdleThread();
     COrvUiLock lock;
@@ -398,8 +400,13 @@ LRESULT COrvVstEditor::OnMouseMoveMessage(WPARAM w, LPARAM l)
 
 LRESULT CALLBACK COrvVstEditor::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Made before the lock, so it is still this editor's when the message's end lets the lock
+    // go: the editor then delivers what the message held back for the host, and a modal loop the
+    // message starts is this editor's.
+    Current working;
     COrvUiLock lock;
     COrvVstEditor* editor = reinterpret_cast<COrvVstEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    working.Set(editor);
     if (message == WM_NCDESTROY)
     {
         // Nothing reaches the editor through this window from here on.
@@ -422,6 +429,8 @@ LRESULT CALLBACK COrvVstEditor::WindowProc(HWND window, UINT message, WPARAM wPa
         return 1;
     // Before the message: a drag whose state a chunk or program replaced goes no further.
     editor->EndCaptureIfDue();
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && !editor->TakesInput())
+        return 0;
     LRESULT answer = 1;
     switch (message)
     {

@@ -18,19 +18,25 @@
 //   to this window (OrvUiThread.h) and done by its window procedure. The host calls UI code makes
 //   under the UI lock wait in the plug-in editor's host port until the lock is let go.
 // - Notifications from the plug-in core only set atomics in the derived editor; OnIdle applies them.
-// - While a modal loop runs (OrvModalDepth() > 0) OnIdle must not delete layers or controls: the
-//   derived editor defers panel switches and layer deletion until the depth is 0 again.
+// - Each editor is a modal owner (COrvLocks.h): its window procedure, open and close work for it,
+//   so a modal loop started from its windows raises its own depth, and the end of each of its
+//   window messages tells it (OnUiLockReleased) with the UI lock free. While a loop of its own
+//   runs, OnIdle must not delete layers or controls: the derived editor defers panel switches and
+//   layer deletion until its depth is 0 again. Other editors' loops do not concern it.
+// - Mouse messages reach the layers only while TakesInput (a derived editor refuses them while
+//   what it shows no longer matches its plug-in and cannot be replaced yet).
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
 
+#include "base/COrvLocks.h"
 #include "toolkit/OrvGeometry.h"
 #include "toolkit/window/COrvKey.h"
 #include "toolkit/window/COrvWindow.h"
 #include "vst/AEffEditor.h"
 
-class COrvVstEditor : public AEffEditor, public COrvWindow, public COrvKeyListener
+class COrvVstEditor : public AEffEditor, public COrvWindow, public COrvKeyListener, public COrvModalOwner
 {
 public:
     static constexpr DWORD kIdlePeriodMs = 16;
@@ -89,6 +95,8 @@ public:
     uint32_t GetFullPresentCount() const { return m_nFullPresents.load(); }
 
 protected:
+    // UI thread, UI lock held: whether mouse messages go on to the layers.
+    virtual bool TakesInput() const { return true; }
     void SetEditorRect(const OrvRect& rect) { m_editorRect = rect; }
     OrvRect m_editorRect{0, 0, 0, 0};
 

@@ -1,75 +1,123 @@
 #include "editor/CR4417FxHostPort.h"
 
-#include <deque>
-#include <mutex>
+#include <cstdio>
 
 #include "base/COrvLocks.h"
+#include "base/OrvTrace.h"
 #include "toolkit/OrvThreadRules.h"
 #include "editor/COrvVstEditor.h"
 #include "vst/AudioEffectClasses.h"
 
 namespace
 {
-struct HeldCall
+constexpr int32_t kNumGestureParams = 64;
+constexpr DWORD kDeliveryWaitMs = 5000;
+
+// A delivery running on this thread, innermost first: a port deleted from inside one of its
+// delivered calls marks its frame, and the delivery stops without touching the port again.
+struct DeliveryFrame
 {
     CR4417FxHostPort* port;
-    AudioEffect* effect;
-    VstInt32 opcode;
-    VstInt32 index;
-    VstIntPtr value;
-    float opt;
+    bool portGone;
+    DeliveryFrame* outer;
 };
-
-// One queue for every port of the process, so that the calls of two editors keep their order too.
-std::mutex g_queueLock;
-std::deque<HeldCall> g_queue;
-// The queue's length, read without its lock: a call that may go to the host at once and finds
-// nothing held goes straight through, taking no lock and allocating nothing (the audio thread's
-// display update after a MIDI program change comes this way).
-std::atomic<int> g_held{0};
-// Set on a thread while it delivers: a host that answers with a window message, or a call that
-// releases the UI lock again, finds the outer delivery still draining the queue.
-thread_local bool t_delivering = false;
-
-constexpr int32_t kNumGestureParams = 64;
+thread_local DeliveryFrame* t_delivery = nullptr;
 
 bool IsGestureCall(VstInt32 opcode, VstInt32 index)
 {
     return (opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) && index >= 0 && index < kNumGestureParams;
 }
+
+// The call's name for a broken rule's report.
+void NameCall(char (&text)[48], VstInt32 opcode, VstInt32 index)
+{
+    const char* name = nullptr;
+    switch (opcode)
+    {
+    case audioMasterAutomate:
+        name = "automate";
+        break;
+    case audioMasterBeginEdit:
+        name = "beginEdit";
+        break;
+    case audioMasterEndEdit:
+        name = "endEdit";
+        break;
+    case audioMasterUpdateDisplay:
+        name = "updateDisplay";
+        break;
+    case audioMasterSizeWindow:
+        name = "sizeWindow";
+        break;
+    default:
+        std::snprintf(text, sizeof text, "host call %d", static_cast<int>(opcode));
+        return;
+    }
+    if (index < 0)
+        std::snprintf(text, sizeof text, "%s", name);
+    else
+        std::snprintf(text, sizeof text, "%s(%d)", name, static_cast<int>(index));
+}
 }  // namespace
 
-CR4417FxHostPort::CR4417FxHostPort(AudioEffect* effect) : m_pEffect(effect)
+CR4417FxHostPort::CR4417FxHostPort(AudioEffect* effect, COrvModalOwner* editor)
+    : m_pEffect(effect), m_pEditor(editor), m_dwUiThread(GetCurrentThreadId())
 {
-    COrvUiLock::SetReleaseHook(&CR4417FxHostPort::DeliverPending);
     if (m_pEffect != nullptr)
         m_pEffect->SetHostCallGate(this);
 }
 
 CR4417FxHostPort::~CR4417FxHostPort()
 {
-    DeliverPending();
+    {
+        // As this editor's, also when the host deletes the instance inside another editor's message.
+        const COrvModalOwner::Current working(m_pEditor);
+        DeliverHeld();
+    }
     if (m_pEffect != nullptr && m_pEffect->GetHostCallGate() == this)
         m_pEffect->SetHostCallGate(nullptr);
-    const std::lock_guard<std::mutex> hold(g_queueLock);
-    for (auto it = g_queue.begin(); it != g_queue.end();)
     {
-        if (it->port != this)
-        {
-            ++it;
-            continue;
-        }
-        it = g_queue.erase(it);
-        g_held.fetch_sub(1, std::memory_order_release);
+        const std::lock_guard<std::mutex> hold(m_queueLock);
+        m_bClosed = true;
+        m_queue.clear();
+        m_nHeld.store(0, std::memory_order_release);
     }
+    bool deliveringHere = false;
+    for (DeliveryFrame* frame = t_delivery; frame != nullptr; frame = frame->outer)
+        if (frame->port == this)
+        {
+            frame->portGone = true;
+            deliveringHere = true;
+        }
+    if (!deliveringHere)
+        WaitForDeliveries();
+}
+
+void CR4417FxHostPort::WaitForDeliveries()
+{
+    if (!m_bDelivering.load(std::memory_order_acquire))
+        return;
+    // No owner is told of this release: nothing is delivered from here.
+    const COrvModalOwner::Current none;
+    const int holds = COrvUiLock::HeldByThisThread();
+    for (int i = 0; i < holds; ++i)
+        COrvUiLock::Leave();
+    const ULONGLONG deadline = GetTickCount64() + kDeliveryWaitMs;
+    while (m_bDelivering.load(std::memory_order_acquire) && GetTickCount64() < deadline)
+        Sleep(1);
+    if (m_bDelivering.load(std::memory_order_acquire))
+        OrvTrace("CR4417FxHostPort::~CR4417FxHostPort() - A delivery on another thread did not end in %lu ms.",
+            static_cast<unsigned long>(kDeliveryWaitMs));
+    for (int i = 0; i < holds; ++i)
+        COrvUiLock::Enter();
 }
 
 bool CR4417FxHostPort::MayCallHostNow()
 {
-    return COrvUiLock::HeldByThisThread() == 0 && !COrvVstEditor::IsIdleThread();
+    return COrvUiLock::HeldByThisThread() == 0 && !COrvVstEditor::IsIdleThread() && !IsInAudioCallback();
 }
 
-bool CR4417FxHostPort::Route(AudioEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt)
+bool CR4417FxHostPort::Route(AudioEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt)
 {
     if (IsGestureCall(opcode, index))
     {
@@ -85,35 +133,75 @@ bool CR4417FxHostPort::Route(AudioEffect* effect, VstInt32 opcode, VstInt32 inde
         }
         m_nOpenGestures.store(begin ? open | bit : open & ~bit, std::memory_order_relaxed);
     }
-    if (g_held.load(std::memory_order_acquire) == 0 && MayCallHostNow())
-        return false;
+    if (IsInAudioCallback())
     {
-        const std::lock_guard<std::mutex> hold(g_queueLock);
-        // A drag automates one parameter many times between two deliveries: the host only needs
-        // the latest value, in the same place in the order.
-        if (opcode == audioMasterAutomate && !g_queue.empty())
+        // An audio thread never waits in a queue: its calls (the display update after a MIDI
+        // program change) go straight to the host.
+        if (COrvUiLock::HeldByThisThread() != 0)
         {
-            HeldCall& last = g_queue.back();
-            if (last.port == this && last.opcode == audioMasterAutomate && last.index == index)
-            {
-                last.opt = opt;
-                return true;
-            }
+            char call[48];
+            NameCall(call, opcode, index);
+            OrvThreadRuleBroken("UI lock held on an audio thread", call);
         }
-        g_queue.push_back(HeldCall{this, effect, opcode, index, value, opt});
-        g_held.fetch_add(1, std::memory_order_release);
+        return false;
     }
-    DeliverPending();
+    if (MayCallHostNow())
+    {
+        // A host thread's call goes straight to the host, past everything of the editor's.
+        if (!IsUiThread())
+            return false;
+        // The editor's UI thread: what it held back first, so the host hears them in order. The
+        // thread works for this editor meanwhile, whichever editor's message or loop is below.
+        {
+            const COrvModalOwner::Current working(m_pEditor);
+            DeliverHeld();
+        }
+        if (m_nHeld.load(std::memory_order_acquire) == 0)
+            return false;
+        // A delivery below this call (the host called back into the plug-in) is still taking
+        // the queue: this call goes after the rest.
+    }
+    const std::lock_guard<std::mutex> hold(m_queueLock);
+    if (m_bClosed)
+        return true;
+    // A drag automates one parameter many times between two deliveries: the host only needs
+    // the latest value, in the same place in the order.
+    if (opcode == audioMasterAutomate && !m_queue.empty())
+    {
+        HeldCall& last = m_queue.back();
+        if (last.opcode == audioMasterAutomate && last.index == index)
+        {
+            last.opt = opt;
+            return true;
+        }
+    }
+    m_queue.push_back(HeldCall{opcode, index, value, opt});
+    m_nHeld.fetch_add(1, std::memory_order_release);
     return true;
 }
 
 void CR4417FxHostPort::BeforeHostCall(VstInt32 opcode)
 {
-    if (MayCallHostNow())
+    const char* rule = nullptr;
+    if (COrvVstEditor::IsIdleThread())
+        rule = "host call from an editor's idle thread";
+    else if (COrvUiLock::HeldByThisThread() != 0)
+        rule = "host call with the UI lock held";
+    else if (t_delivery != nullptr && t_delivery->port == this)
+    {
+        const COrvModalOwner* owner = COrvModalOwner::CurrentOnThisThread();
+        if (IsInAudioCallback())
+            rule = "held-back call delivered on an audio thread";
+        else if (!IsUiThread())
+            rule = "held-back call delivered off its editor's UI thread";
+        else if (owner != nullptr && owner != m_pEditor)
+            rule = "held-back call delivered for another editor";
+    }
+    if (rule == nullptr)
         return;
-    (void)opcode;
-    OrvThreadRuleBroken(
-        COrvVstEditor::IsIdleThread() ? "host call from an editor's idle thread" : "host call with the UI lock held");
+    char call[48];
+    NameCall(call, opcode, -1);
+    OrvThreadRuleBroken(rule, call);
 }
 
 void CR4417FxHostPort::EndOpenGestures()
@@ -124,29 +212,35 @@ void CR4417FxHostPort::EndOpenGestures()
             m_pEffect->DeliverHostCall(audioMasterEndEdit, index, 0, 0.0f);
 }
 
-void CR4417FxHostPort::DeliverPending()
+void CR4417FxHostPort::DeliverHeld()
 {
-    if (t_delivering || g_held.load(std::memory_order_acquire) == 0 || !MayCallHostNow())
+    if (m_nHeld.load(std::memory_order_acquire) == 0 || !MayCallHostNow() || !IsUiThread())
         return;
-    t_delivering = true;
+    // One deliverer at a time: one already running (below this call on this thread) takes
+    // what was added.
+    if (m_bDelivering.exchange(true, std::memory_order_acq_rel))
+        return;
+    DeliveryFrame frame{this, false, t_delivery};
+    t_delivery = &frame;
     for (;;)
     {
         HeldCall call;
         {
-            const std::lock_guard<std::mutex> hold(g_queueLock);
-            if (g_queue.empty())
+            const std::lock_guard<std::mutex> hold(m_queueLock);
+            if (m_bClosed || m_queue.empty())
                 break;
-            call = g_queue.front();
-            g_queue.pop_front();
-            g_held.fetch_sub(1, std::memory_order_release);
+            call = m_queue.front();
+            m_queue.pop_front();
+            m_nHeld.fetch_sub(1, std::memory_order_release);
         }
-        call.effect->DeliverHostCall(call.opcode, call.index, call.value, call.opt);
+        m_pEffect->DeliverHostCall(call.opcode, call.index, call.value, call.opt);
+        if (frame.portGone)
+        {
+            // The host deleted the instance from inside the call: nothing of it is touched.
+            t_delivery = frame.outer;
+            return;
+        }
     }
-    t_delivering = false;
-}
-
-int CR4417FxHostPort::PendingCount()
-{
-    const std::lock_guard<std::mutex> hold(g_queueLock);
-    return static_cast<int>(g_queue.size());
+    t_delivery = frame.outer;
+    m_bDelivering.store(false, std::memory_order_release);
 }

@@ -14,7 +14,6 @@
 #include "base/OrvTrace.h"
 #include "toolkit/modal/COrvClipboard.h"
 
-#include <cstdio>
 #include <new>
 
 namespace
@@ -23,8 +22,8 @@ constexpr int32_t kNoEffectCode = FourCC(' ', ' ', ' ', ' ');
 }  // namespace
 
 CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
-    : CR4417VstEditorBase(effect), m_hostPort(effect), m_nPendingPanelCode(kNoEffectCode), m_nPanelCode(kNoEffectCode),
-      m_nPendingGuiEffect(kNoEffectCode)
+    : CR4417VstEditorBase(effect), m_hostPort(effect, this), m_nPendingPanelCode(kNoEffectCode),
+      m_nPanelCode(kNoEffectCode), m_nPendingGuiEffect(kNoEffectCode)
 {
     OrvSetDrawingCheck(&CheckNoInstanceLock);
     SetEditorRect(OrvRect{0, 0, kWidth, kHeight});
@@ -54,6 +53,8 @@ void CR4417FxVstEditor::EndDragSoon() { EndCaptureSoon(); }
 // holds the UI lock: the table's lock is never taken inside it.
 bool CR4417FxVstEditor::open(void* parent)
 {
+    // The host's thread that opens the editor is the one its held-back calls reach the host on.
+    m_hostPort.SetUiThread(GetCurrentThreadId());
     FreeRetiredPanels();
     if (!m_bHoldsSkinTable)
     {
@@ -65,22 +66,25 @@ bool CR4417FxVstEditor::open(void* parent)
 
 void CR4417FxVstEditor::idle()
 {
+    // Also when the host calls it from inside another editor's modal loop: this call works for
+    // this editor.
+    const Current working(this);
     CR4417VstEditorBase::idle();
     if (!CR4417FxHostPort::MayCallHostNow())
         return;
     // What the idle thread asked of the host since the last call.
-    CR4417FxHostPort::DeliverPending();
+    m_hostPort.DeliverHeld();
     if (effect != nullptr)
         static_cast<CR4417FxVst*>(effect)->UpdateHostDisplay();
 }
+
+void CR4417FxVstEditor::OnUiLockReleased() { m_hostPort.DeliverHeld(); }
 
 void CR4417FxVstEditor::CheckNoInstanceLock(const char* where)
 {
     if (CR4417FxInstanceLock::HeldByThisThread() == 0)
         return;
-    char rule[64];
-    std::snprintf(rule, sizeof rule, "instance lock held while drawing (%s)", where != nullptr ? where : "");
-    OrvThreadRuleBroken(rule);
+    OrvThreadRuleBroken("instance lock held while drawing", where);
 }
 
 void CR4417FxVstEditor::close()
@@ -169,6 +173,9 @@ void CR4417FxVstEditor::OnIdle()
         CreateControlLayer();
         m_nPendingPanelCode = kNoEffectCode;
     }
+    // A panel of an effect the plug-in no longer has, kept because a loop of this editor runs,
+    // takes no input until it is replaced.
+    m_bPanelStale = m_nPendingPanelCode != kNoEffectCode && m_pControlLayer != nullptr;
     if (IsWindowReady() && !IsModalLoopRunning())
         SyncPopupLayers();
     ApplyProgListChanges(changes);
@@ -183,7 +190,9 @@ void CR4417FxVstEditor::OnIdle()
 
 bool CR4417FxVstEditor::IsWindowReady() const { return GetHandle() != nullptr; }
 
-bool CR4417FxVstEditor::IsModalLoopRunning() { return OrvModalDepth() > 0; }
+bool CR4417FxVstEditor::IsModalLoopRunning() const { return GetModalDepth() > 0 || OrvUnownedModalDepth() > 0; }
+
+bool CR4417FxVstEditor::TakesInput() const { return !m_bPanelStale; }
 
 void CR4417FxVstEditor::CreateControlLayer()
 {

@@ -115,8 +115,9 @@ public:
     // The idle pass. Takes what the notifications raised under a short try-lock of the instance
     // mutex, then builds, draws and presents without it; a pass that finds the mutex busy leaves
     // everything raised, and its elapsed time, for the next. Switches the panel only while no
-    // modal loop runs (a handler of the old panel may be on the stack below it). Its host calls
-    // wait in the host port for the host's thread.
+    // loop of this editor runs (a handler of the old panel may be on the stack below it); the
+    // old panel then takes no input until it is replaced. Other editors' loops do not hold it
+    // back. Its host calls wait in the host port for the host's thread.
     void OnIdle() override;
     // The effect code of the panel shown, four blanks before the first one is built.
     int32_t GetPanelCode() const { return m_nPanelCode; }
@@ -137,7 +138,12 @@ private:
     CR4417FxControlLayer* BuildPanel(Make make);
     void DestroyControlLayer();
     bool IsWindowReady() const;
-    static bool IsModalLoopRunning();
+    // A modal loop started from this editor's windows runs, or one that no editor owns.
+    bool IsModalLoopRunning() const;
+    // The end of one of this editor's window messages, or its loop's start: what it held back
+    // for the host goes out.
+    void OnUiLockReleased() override;
+    bool TakesInput() const override;
 
     // The drawing check of every editor: drawing with the instance lock held is a broken rule.
     static void CheckNoInstanceLock(const char* where);
@@ -208,6 +214,7 @@ private:
     bool m_bPanelOfCurrentEffectDue = false;
     // Parameter 13 as the last idle pass read it: the skin panels and pop-ups are made in.
     int32_t m_nSkinInForce = 0;
+    bool m_bPanelStale = false;  // the panel shown is of another effect than the plug-in's
     // The effect chosen in the effect menu (UI thread), applied by the idle pass; blanks: none.
     std::atomic<int32_t> m_nPendingGuiEffect;
 };

@@ -251,7 +251,7 @@ void CR4417FxVstEditor::ApplyProgListChanges(const CChanges& changes)
 
 void CR4417FxVstEditor::FreeParkedProgList()
 {
-    if (m_pParkedProgList == nullptr || OrvModalDepth() > 0)
+    if (m_pParkedProgList == nullptr || IsModalLoopRunning())
         return;
     delete m_pParkedProgList;
     m_pParkedProgList = nullptr;

@@ -1,6 +1,9 @@
 #include "toolkit/OrvThreadRules.h"
 
+#include <windows.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/OrvTrace.h"
@@ -19,12 +22,20 @@ std::atomic<OrvDrawingCheck> g_drawingCheck{nullptr};
 std::atomic<uint32_t> g_drawingChecks{0};
 }  // namespace
 
-void OrvThreadRuleBroken(const char* rule)
+void OrvThreadRuleBroken(const char* rule, const char* call)
 {
     g_breaks.fetch_add(1, std::memory_order_relaxed);
-    OrvTrace("OrvThreadRuleBroken() - %s", rule != nullptr ? rule : "");
+    const unsigned long thread = GetCurrentThreadId();
+    rule = rule != nullptr ? rule : "";
+    call = call != nullptr ? call : "-";
+    OrvTrace("OrvThreadRuleBroken() - %s; call: %s; thread %lu", rule, call, thread);
     if (g_abortOnBreak.load(std::memory_order_relaxed))
+    {
+        // A test run's only word on why it ended.
+        std::fprintf(stderr, "thread rule broken: %s; call: %s; thread %lu\n", rule, call, thread);
+        std::fflush(stderr);
         std::abort();
+    }
 }
 
 uint32_t OrvThreadRuleBreaks() { return g_breaks.load(std::memory_order_relaxed); }

@@ -7,11 +7,13 @@
 //   block waiting for it would wait for the screen.
 //
 // A broken rule is traced and counted. When the environment variable NUVQ_CHECK_THREADS is set
-// when the module loads (the test runs set it), it also ends the process at once, so that every
-// test that drives the UI checks the rules. Any thread; allocates nothing.
+// when the module loads (the test runs set it), it also prints the rule, the call and the
+// thread to stderr and ends the process at once, so that every test that drives the UI checks
+// the rules and a failed run says which rule broke. Any thread; allocates nothing.
 #include <cstdint>
 
-void OrvThreadRuleBroken(const char* rule);
+// call: what was being done when the rule broke (a host call, a drawing step); may be null.
+void OrvThreadRuleBroken(const char* rule, const char* call = nullptr);
 // Broken rules counted since the module loaded.
 uint32_t OrvThreadRuleBreaks();
 // Test hook: whether a broken rule ends the process (the environment's choice until called).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whether the audio waits for the screen: block times of a paced audio thread through NUV-Q.dll
 # with the editor closed, open and idle, and open while effects, programs, pop-ups and a menu
-# change, under Wine on a virtual display. Prints one table row per phase.
+# change, then of 8 instances with every editor open while effects and programs change on all,
+# under Wine on a virtual display. Prints one table row per phase.
 #
 #   bash tools/editor-benchmark.sh [--seconds N]      (N seconds per phase, 10 by default)
 #

@@ -7,6 +7,17 @@
 
 namespace
 {
+thread_local int t_audioCallbacks = 0;
+
+// Marks the calling thread as inside an audio callback for the scope.
+struct AudioCallback
+{
+    AudioCallback() { ++t_audioCallbacks; }
+    ~AudioCallback() { --t_audioCallbacks; }
+    AudioCallback(const AudioCallback&) = delete;
+    AudioCallback& operator=(const AudioCallback&) = delete;
+};
+
 AudioEffect* ObjectOf(AEffect* effect) { return effect ? static_cast<AudioEffect*>(effect->object) : nullptr; }
 
 // The host's C entry points. No exception may unwind into the host.
@@ -24,6 +35,11 @@ VstIntPtr VSTCALLBACK DispatchTrampoline(
             delete object;
             return 1;
         }
+        if (opcode == effProcessEvents)
+        {
+            const AudioCallback audio;
+            return object->dispatcher(opcode, index, value, ptr, opt);
+        }
         return object->dispatcher(opcode, index, value, ptr, opt);
     }
     catch (...)
@@ -40,6 +56,7 @@ void VSTCALLBACK ProcessTrampoline(AEffect* effect, float** inputs, float** outp
         return;
     try
     {
+        const AudioCallback audio;
         object->process(inputs, outputs, frames);
     }
     catch (...)
@@ -55,6 +72,7 @@ void VSTCALLBACK ProcessReplacingTrampoline(AEffect* effect, float** inputs, flo
         return;
     try
     {
+        const AudioCallback audio;
         object->processReplacing(inputs, outputs, frames);
     }
     catch (...)
@@ -146,6 +164,8 @@ void AudioEffect::setEditor(AEffEditor* newEditor)
 }
 
 AEffEditor* AudioEffect::AdvertisedEditor() const { return (cEffect.flags & effFlagsHasEditor) ? editor : nullptr; }
+
+bool IsInAudioCallback() { return t_audioCallbacks > 0; }
 
 VstIntPtr AudioEffect::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {

@@ -26,3 +26,7 @@ constexpr bool IsDeferrableHostCall(VstInt32 opcode)
     return opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit ||
         opcode == audioMasterUpdateDisplay || opcode == audioMasterSizeWindow;
 }
+
+// Whether the calling thread is inside one of the plug-in's audio callbacks (process,
+// processReplacing, processEvents): there no call may be held back or delivered.
+bool IsInAudioCallback();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "base/COrvLocks.h"
@@ -111,4 +112,81 @@ TEST(COrvModalScope, ReleasesEveryHoldForTheModalLoopAndTakesThemBack)
     }
     EXPECT_EQ(OrvModalDepth(), 0);
     EXPECT_EQ(COrvUiLock::HeldByThisThread(), 2);
+}
+
+namespace
+{
+// An editor's modal state: records its own depth and the process's when its thread lets go of
+// the UI lock.
+class RecordingOwner : public COrvModalOwner
+{
+public:
+    int releases = 0;
+    int depthAtRelease = -1;
+
+protected:
+    void OnUiLockReleased() override
+    {
+        ++releases;
+        depthAtRelease = GetModalDepth();
+    }
+};
+}  // namespace
+
+TEST(COrvModalScope, ALoopCountsForTheEditorThatStartedItOnly)
+{
+    RecordingOwner a, b;
+    {
+        const COrvModalOwner::Current message(&a);  // one of a's window messages
+        COrvUiLock held;
+        COrvModalScope modal;
+        EXPECT_EQ(a.GetModalDepth(), 1);
+        EXPECT_EQ(b.GetModalDepth(), 0) << "another editor's loop does not hold b back";
+        EXPECT_EQ(OrvUnownedModalDepth(), 0);
+        EXPECT_EQ(OrvModalDepth(), 1);
+        {
+            // A message of b dispatched by a's loop, which starts a loop of its own.
+            const COrvModalOwner::Current inner(&b);
+            COrvUiLock handler;
+            COrvModalScope nested;
+            EXPECT_EQ(b.GetModalDepth(), 1);
+            EXPECT_EQ(a.GetModalDepth(), 1);
+        }
+        EXPECT_EQ(b.GetModalDepth(), 0);
+    }
+    EXPECT_EQ(a.GetModalDepth(), 0);
+    {
+        // A loop no editor started holds every editor back.
+        COrvModalScope unowned;
+        EXPECT_EQ(OrvUnownedModalDepth(), 1);
+    }
+    EXPECT_EQ(OrvUnownedModalDepth(), 0);
+}
+
+TEST(COrvModalScope, TheDepthIsRaisedBeforeTheLockIsLetGo)
+{
+    RecordingOwner a;
+    const COrvModalOwner::Current message(&a);
+    {
+        COrvUiLock held;
+        const COrvModalScope modal;
+        EXPECT_EQ(a.releases, 1) << "the loop's start lets go of the lock and tells its owner";
+        EXPECT_EQ(a.depthAtRelease, 1) << "what the release delivers is delivered inside the loop";
+    }
+    EXPECT_EQ(a.releases, 2) << "the end of the message";
+    EXPECT_EQ(a.depthAtRelease, 0);
+}
+
+TEST(COrvModalScope, AnOwnerDeletedWhileItsLoopRunsIsForgotten)
+{
+    auto owner = std::make_unique<RecordingOwner>();
+    {
+        COrvModalOwner::Current message(owner.get());
+        COrvUiLock held;
+        const COrvModalScope modal;
+        owner.reset();  // a host deleting the instance from inside the loop
+        EXPECT_EQ(COrvModalOwner::CurrentOnThisThread(), nullptr);
+    }
+    EXPECT_EQ(OrvModalDepth(), 0);
+    EXPECT_EQ(OrvUnownedModalDepth(), 0);
 }

@@ -75,6 +75,8 @@ TEST_F(ThreadRules, PanelsAndPopupsAreBuiltDrawnAndPresentedWithoutTheInstanceLo
 TEST_F(ThreadRules, HostCallsMadeUnderTheUiLockArriveInOrderOnceItIsLetGo)
 {
     TakeHostCalls();
+    // As in one of the editor's window messages.
+    const COrvModalOwner::Current message(m_editor);
     {
         COrvUiLock hold;
         m_plugin->beginEdit(kParamDryWet);
@@ -85,13 +87,62 @@ TEST_F(ThreadRules, HostCallsMadeUnderTheUiLockArriveInOrderOnceItIsLetGo)
         m_plugin->endEdit(kParamDryWet);  // not open any more
         m_plugin->endEdit(7);             // never begun
         EXPECT_TRUE(TakeHostCalls().empty()) << "nothing reaches the host while the UI lock is held";
-        EXPECT_EQ(CR4417FxHostPort::PendingCount(), 3) << "the drag's automations merge into the latest";
+        EXPECT_EQ(m_editor->GetHostPort().GetHeldCount(), 3) << "the drag's automations merge into the latest";
         EXPECT_FLOAT_EQ(m_plugin->getParameter(kParamDryWet), 0.5f) << "the plug-in takes the value at once";
     }
     EXPECT_EQ(TakeHostCalls(),
         (std::vector<Call>{{audioMasterBeginEdit, kParamDryWet}, {audioMasterAutomate, kParamDryWet},
             {audioMasterEndEdit, kParamDryWet}}));
     EXPECT_EQ(m_editor->GetHostPort().GetOpenGestures(), 0u);
+}
+
+// Another thread's call (a host thread's display update, an audio thread's after a MIDI program
+// change) goes straight to the host: the calls this editor held back stay for its UI thread.
+TEST_F(ThreadRules, AnotherThreadsCallGoesStraightAndLeavesTheHeldCallsToTheUiThread)
+{
+    TakeHostCalls();
+    const COrvModalOwner::Current message(m_editor);
+    {
+        COrvUiLock hold;
+        m_plugin->beginEdit(kParamDryWet);
+        std::thread([this] { m_plugin->updateDisplay(); }).join();
+        EXPECT_TRUE(TakeHostCalls().empty()) << "nothing of the editor's was delivered on that thread";
+        EXPECT_EQ(m_editor->GetHostPort().GetHeldCount(), 1) << "the gesture waits for the UI thread";
+    }
+    EXPECT_EQ(TakeHostCalls(), (std::vector<Call>{{audioMasterBeginEdit, kParamDryWet}}));
+    m_plugin->endEdit(kParamDryWet);
+    EXPECT_EQ(TakeHostCalls(), (std::vector<Call>{{audioMasterEndEdit, kParamDryWet}}));
+}
+
+// Only the editor whose message or loop lets go of the lock delivers: another editor's release
+// on the same thread leaves this one's calls where they are.
+TEST_F(ThreadRules, AnotherEditorsReleaseDeliversNothingOfThisOne)
+{
+    TakeHostCalls();
+    COrvModalOwner other;
+    {
+        const COrvModalOwner::Current message(&other);
+        COrvUiLock hold;
+        m_plugin->beginEdit(kParamDryWet);
+    }
+    EXPECT_TRUE(TakeHostCalls().empty());
+    EXPECT_EQ(m_editor->GetHostPort().GetHeldCount(), 1);
+    m_editor->idle();  // the host's idle call for this editor
+    EXPECT_EQ(TakeHostCalls(), (std::vector<Call>{{audioMasterBeginEdit, kParamDryWet}}));
+    m_plugin->endEdit(kParamDryWet);
+    TakeHostCalls();
+}
+
+// A test run's only word on a broken rule is what the ending process leaves on stderr: the rule,
+// the call and the thread.
+TEST(ThreadRuleReport, ABrokenRuleThatEndsTheProcessNamesTheRuleTheCallAndTheThread)
+{
+    EXPECT_DEATH(
+        {
+            OrvSetThreadRuleAbort(true);
+            OrvThreadRuleBroken("host call with the UI lock held", "endEdit(3)");
+        },
+        "thread rule broken: host call with the UI lock held; call: endEdit\\(3\\); thread \\d+");
 }
 
 TEST_F(ThreadRules, AHostCallMadeAroundThePortWithTheUiLockHeldIsABrokenRule)

@@ -1,5 +1,5 @@
 // Whether the audio waits for the screen: a paced audio thread processes NUV-Q.dll block by block
-// while the host's UI thread turns its loop, in three phases of the same length:
+// while the host's UI thread turns its loop, in four phases of the same length:
 //
 //   1. editor closed, a host thread changes the effect type every 100 ms and the program every
 //      500 ms (the same host work as phase 3, so that only the editor differs);
@@ -7,7 +7,11 @@
 //   3. editor open, effect changes every 100 ms, program changes every 500 ms, and every 750 ms
 //      a double-click on the Dry/Wet knob (the ZMod pop-up, which the next effect change closes)
 //      or a right-click on the program number (the program menu, whose modal loop a closer
-//      thread ends with Escape).
+//      thread ends with Escape);
+//   4. a session of 8 instances, each editor open in its own host window on the one UI thread,
+//      each instance with its own paced audio thread and its own host thread changing effects
+//      every 100 ms and programs every 500 ms (the blocks of all 8 audio threads counted
+//      together).
 //
 // Every block's processReplacing is timed; each phase prints blocks, blocks over 1 ms, the
 // longest, the 99.9th percentile and the median. A benchmark, not a test: nothing is asserted.
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -357,6 +362,19 @@ void PumpOnly(double seconds)
     }
 }
 
+// The UI thread of a session: every editor's loop turned, nothing clicked.
+void TurnAll(std::vector<std::unique_ptr<HostEditorWindow>>& windows, double seconds, UiCounts& counts)
+{
+    const double end = Now() + seconds;
+    while (Now() < end)
+    {
+        for (auto& window : windows)
+            window->Turn();
+        ++counts.turns;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
 // Lets the editor settle (its panel drawn) with nothing recorded.
 void Settle(HostEditorWindow* window, double seconds)
 {
@@ -445,8 +463,10 @@ int main(int argc, char** argv)
         "1 editor closed, effects, programs",
         "2 editor open, nothing changing",
         "3 editor open, effects, programs, pop-ups, menu",
+        "4 8 instances, editors open, effects, programs",
     };
-    constexpr int kPhases = 3;
+    constexpr int kPhases = 4;
+    constexpr int kSessionInstances = 8;
     std::vector<PhaseRecord> records(kPhases);
     for (PhaseRecord& r : records)
         r.seconds.assign(static_cast<size_t>(seconds / kBlockSeconds * 1.5) + 1024, 0.0);
@@ -509,6 +529,86 @@ int main(int argc, char** argv)
     host.Suspend();
     host.Close();
 
+    // Phase 4: a session. Each instance's blocks go to its own record (one writer each), merged
+    // into the phase's afterwards.
+    {
+        std::vector<std::unique_ptr<VstTestHost>> hosts;
+        std::vector<std::unique_ptr<HostEditorWindow>> windows;
+        std::vector<std::vector<PhaseRecord>> sessionRecords(kSessionInstances);
+        std::vector<std::unique_ptr<AudioThread>> audios;
+        for (int i = 0; i < kSessionInstances; ++i)
+        {
+            hosts.push_back(std::make_unique<VstTestHost>());
+            VstTestHost& h = *hosts.back();
+            if (h.Load(dll) != VstTestHost::LoadStatus::Ok)
+            {
+                std::fprintf(stderr, "cannot load instance %d: %s\n", i, h.LastError().c_str());
+                return 1;
+            }
+            h.Open();
+            h.SetSampleRate(kRate);
+            h.SetBlockSize(kBlock);
+            h.Resume();
+            h.StartProcess();
+            sessionRecords[static_cast<size_t>(i)] = std::vector<PhaseRecord>(1);
+            sessionRecords[static_cast<size_t>(i)][0].seconds.assign(
+                static_cast<size_t>(seconds / kBlockSeconds * 1.5) + 1024, 0.0);
+            audios.push_back(std::make_unique<AudioThread>(h.Effect(), sessionRecords[static_cast<size_t>(i)]));
+            audios.back()->Start();
+            windows.push_back(std::make_unique<HostEditorWindow>(h, 20 + (i % 2) * 430, 20 + (i / 2) * 150));
+            if (!windows.back()->Open())
+            {
+                std::fprintf(stderr, "editor %d did not open: %s\n", i, windows.back()->Error().c_str());
+                return 1;
+            }
+        }
+        // Every instance plays every effect once first, as in phase 1.
+        {
+            std::vector<std::unique_ptr<AutomationThread>> warmUps;
+            for (auto& h : hosts)
+                warmUps.push_back(std::make_unique<AutomationThread>(h->Effect(), false));
+            for (auto& w : warmUps)
+                w->Start();
+            UiCounts ignored;
+            TurnAll(windows, (kEffectTypes + 2) * kEffectChangeMs / 1000.0, ignored);
+        }
+        for (auto& w : windows)
+            Settle(w.get(), 0.2);
+        std::vector<std::unique_ptr<AutomationThread>> automations;
+        for (auto& h : hosts)
+            automations.push_back(std::make_unique<AutomationThread>(h->Effect(), true));
+        for (auto& a : audios)
+            a->SetPhase(0);
+        for (auto& a : automations)
+            a->Start();
+        TurnAll(windows, seconds, ui[3]);
+        for (auto& a : automations)
+        {
+            a->Stop();
+            effectChanges[3] += a->EffectChanges();
+            programChanges[3] += a->ProgramChanges();
+        }
+        for (auto& a : audios)
+            a->SetPhase(-1);
+        size_t total = 0;
+        for (auto& r : sessionRecords)
+            total += r[0].count.load();
+        records[3].seconds.assign(total, 0.0);
+        for (auto& r : sessionRecords)
+            for (size_t b = 0; b < r[0].count.load(); ++b)
+                records[3].Append(r[0].seconds[b]);
+        for (auto& w : windows)
+            w->Close();
+        for (auto& a : audios)
+            a->Stop();
+        for (auto& h : hosts)
+        {
+            h->StopProcess();
+            h->Suspend();
+            h->Close();
+        }
+    }
+
     std::printf("%d-frame stereo blocks at 48 kHz pace, %.0f s per phase; block times in ms\n", kBlock, seconds);
     std::printf("%-48s %7s %7s %9s %9s %9s\n", "phase", "blocks", ">1 ms", "longest", "99.9%", "median");
     for (int p = 0; p < kPhases; ++p)
@@ -521,5 +621,7 @@ int main(int argc, char** argv)
     std::printf("phase 3: %d effect changes, %d program changes, %d loop turns, %d ZMod double-clicks, "
                 "%d program menus asked (%d shown, %d closed)\n",
         effectChanges[2], programChanges[2], ui[2].turns, ui[2].zmodClicks, ui[2].menuClicks, menusSeen, menusClosed);
+    std::printf("phase 4: %d instances, %d effect changes, %d program changes, %d loop turns\n", kSessionInstances,
+        effectChanges[3], programChanges[3], ui[3].turns);
     return 0;
 }

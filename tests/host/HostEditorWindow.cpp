@@ -49,7 +49,7 @@ int HostEditorWindow::Capture::Colours(int limit) const
     return static_cast<int>(seen.size());
 }
 
-HostEditorWindow::HostEditorWindow(VstTestHost& host) : m_host(host) {}
+HostEditorWindow::HostEditorWindow(VstTestHost& host, int x, int y) : m_host(host), m_x(x), m_y(y) {}
 
 HostEditorWindow::~HostEditorWindow() { Close(); }
 
@@ -70,7 +70,7 @@ bool HostEditorWindow::Open()
     }
     RECT frame{0, 0, m_width, m_height};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    m_frame = CreateWindowA(kFrameClass, "NUV-Q", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, frame.right - frame.left,
+    m_frame = CreateWindowA(kFrameClass, "NUV-Q", WS_OVERLAPPEDWINDOW | WS_VISIBLE, m_x, m_y, frame.right - frame.left,
         frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (m_frame == nullptr)
     {

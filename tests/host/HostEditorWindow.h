@@ -29,7 +29,9 @@ public:
         int Colours(int limit) const;
     };
 
-    explicit HostEditorWindow(VstTestHost& host);
+    // The host window's top-left corner on the screen at (x, y): hosts of several instances keep
+    // the windows apart, so that each one's picture is its own.
+    explicit HostEditorWindow(VstTestHost& host, int x = 20, int y = 20);
     ~HostEditorWindow();
     HostEditorWindow(const HostEditorWindow&) = delete;
     HostEditorWindow& operator=(const HostEditorWindow&) = delete;
@@ -61,6 +63,7 @@ public:
 
 private:
     VstTestHost& m_host;
+    int m_x, m_y;
     HWND m_frame = nullptr;
     HWND m_editor = nullptr;
     int m_width = 0;

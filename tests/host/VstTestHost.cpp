@@ -242,6 +242,9 @@ void VstTestHost::Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float
     record.index = index;
     record.value = value;
     record.opt = opt;
+#if defined(_WIN32)
+    record.thread = GetCurrentThreadId();
+#endif
     sequence_.push_back(record);
 }
 

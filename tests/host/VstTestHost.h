@@ -36,6 +36,7 @@ public:
         VstInt32 index = 0;
         VstIntPtr value = 0;
         float opt = 0.0f;
+        unsigned long thread = 0;  // the thread the plug-in called on (Windows; 0 elsewhere)
     };
 
     struct Automation
