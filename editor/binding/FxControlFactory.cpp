@@ -163,34 +163,44 @@ COrvBmp* SkinStrip(const FxControlSite& site, StripSet set)
     return Image(site, kStripIds[static_cast<int>(set)][site.skin]);
 }
 
-// The layouts below leave a width or height of 0 where the control takes it from its strip.
+// A width or height a control takes from its strip.
+constexpr int32_t kSizeOfStrip = 0;
 
+// A layout at its row's box over the layer's background, drawn from the same place of it.
+template <class Layout>
+Layout Placed(const Build& b)
+{
+    Layout layout{};
+    layout.x = b.row.x;
+    layout.y = b.row.y;
+    layout.width = b.row.width;
+    layout.height = b.row.height;
+    layout.background = b.site.back;
+    layout.backgroundX = b.row.x;
+    layout.backgroundY = b.row.y;
+    return layout;
+}
+
+// A knob is as large as a frame of its strip.
 COrvCtrlKnob::Layout KnobLayout(const Build& b)
 {
-    COrvCtrlKnob::Layout knob{};
-    knob.x = b.row.x;
-    knob.y = b.row.y;
+    COrvCtrlKnob::Layout knob = Placed<COrvCtrlKnob::Layout>(b);
+    knob.width = kSizeOfStrip;
+    knob.height = kSizeOfStrip;
     knob.strip = b.strip;
-    knob.background = b.site.back;
-    knob.backgroundX = b.row.x;
-    knob.backgroundY = b.row.y;
     knob.frameCount = b.row.frames;
     knob.max = b.traits.max;
     knob.coarseStep = kKnobDragStep;
     return knob;
 }
 
-// A strip of one frame per state at the row's place, as wide as the row says (0: the strip's).
+// A strip of one frame per state at the row's place, as high as a frame and as wide as `width`.
 OrvStripLayout StripLayout(const Build& b, int32_t width)
 {
-    OrvStripLayout strip{};
-    strip.x = b.row.x;
-    strip.y = b.row.y;
+    OrvStripLayout strip = Placed<OrvStripLayout>(b);
     strip.width = width;
+    strip.height = kSizeOfStrip;
     strip.strip = b.strip;
-    strip.background = b.site.back;
-    strip.backgroundX = b.row.x;
-    strip.backgroundY = b.row.y;
     strip.count = b.row.frames;
     return strip;
 }
@@ -198,15 +208,8 @@ OrvStripLayout StripLayout(const Build& b, int32_t width)
 // A line of glyphs in its row's box, a column per frame.
 COrvCtrlCharEditText::Layout TextLayout(const Build& b)
 {
-    COrvCtrlCharEditText::Layout text{};
-    text.x = b.row.x;
-    text.y = b.row.y;
-    text.width = b.row.width;
-    text.height = b.row.height;
+    COrvCtrlCharEditText::Layout text = Placed<COrvCtrlCharEditText::Layout>(b);
     text.glyphs = b.strip;
-    text.background = b.site.back;
-    text.backgroundX = b.row.x;
-    text.backgroundY = b.row.y;
     text.glyphWidth = kGlyphWidth;
     text.rows = 1;
     text.columns = b.row.frames;
@@ -228,20 +231,13 @@ COrvControl* MakeAmountKnob(const Build& b)
 
 COrvControl* MakeLed(const Build& b)
 {
-    COrvCtrlLed::Layout led{};
-    led.x = b.row.x;
-    led.y = b.row.y;
-    led.width = b.row.width;
-    led.height = b.row.height;
+    COrvCtrlLed::Layout led = Placed<COrvCtrlLed::Layout>(b);
     led.strip = b.strip;
-    led.background = b.site.back;
-    led.backgroundX = b.row.x;
-    led.backgroundY = b.row.y;
     led.frameCount = b.row.frames;
     return Styled(b, Make<CR4417FxCtrlLed>(led, b));
 }
 
-COrvControl* MakeSwitch(const Build& b) { return Styled(b, Make<CR4417FxCtrlSwitch>(StripLayout(b, 0), b)); }
+COrvControl* MakeSwitch(const Build& b) { return Styled(b, Make<CR4417FxCtrlSwitch>(StripLayout(b, kSizeOfStrip), b)); }
 
 COrvControl* MakeSlideSwitch(const Build& b)
 {
@@ -254,15 +250,8 @@ COrvControl* MakeSlideSwitch(const Build& b)
 // An LCD keeps its own look: no focus frame.
 COrvControl* MakeLcd(const Build& b, int32_t max, int32_t step)
 {
-    COrvCtrlCharLcd::Layout lcd{};
-    lcd.x = b.row.x;
-    lcd.y = b.row.y;
-    lcd.width = b.row.width;
-    lcd.height = b.row.height;
+    COrvCtrlCharLcd::Layout lcd = Placed<COrvCtrlCharLcd::Layout>(b);
     lcd.glyphStrip = b.strip;
-    lcd.background = b.site.back;
-    lcd.backgroundX = b.row.x;
-    lcd.backgroundY = b.row.y;
     lcd.length = b.row.frames;
     lcd.lineCount = 1;
     lcd.max = max;
@@ -279,15 +268,8 @@ COrvControl* MakeSourceLcd(const Build& b) { return MakeLcd(b, kSourceLcdMax, kS
 
 COrvControl* MakeFader(const Build& b)
 {
-    COrvCtrlHorizontalFader::Layout fader{};
-    fader.x = b.row.x;
-    fader.y = b.row.y;
-    fader.width = b.row.width;
-    fader.height = b.row.height;
+    COrvCtrlHorizontalFader::Layout fader = Placed<COrvCtrlHorizontalFader::Layout>(b);
     fader.cap = b.strip;
-    fader.background = b.site.back;
-    fader.backgroundX = b.row.x;
-    fader.backgroundY = b.row.y;
     fader.capWidth = kFaderCapWidth;
     fader.capHeight = kFaderCapHeight;
     fader.travel = kFaderTravel;
@@ -304,6 +286,7 @@ COrvControl* MakeMeter(const Build& b)
     COrvCtrlHorizontalVuMeter::Layout meter{};
     meter.x = b.row.x;
     meter.y = b.row.y;
+    meter.width = kSizeOfStrip;
     meter.height = b.row.height;
     meter.bar = b.strip;
     meter.background = Image(b.site, kCmnVuMeterOff);
@@ -342,14 +325,7 @@ COrvControl* MakeGraph(const Build& b)
         *b.failure = "A graph without colours.";
         return nullptr;
     }
-    COrvCtrlEqGraph::Layout graph{};
-    graph.x = b.row.x;
-    graph.y = b.row.y;
-    graph.width = b.row.width;
-    graph.height = b.row.height;
-    graph.background = b.site.back;
-    graph.backgroundX = b.row.x;
-    graph.backgroundY = b.row.y;
+    COrvCtrlEqGraph::Layout graph = Placed<COrvCtrlEqGraph::Layout>(b);
     graph.bandCount = b.row.frames;
     graph.frequencyMin = kGraphLowHz;
     graph.frequencyMax = kGraphHighHz;
@@ -375,14 +351,7 @@ COrvControl* MakeTapView(const Build& b)
         *b.failure = "A tap view without colours.";
         return nullptr;
     }
-    COrvCtrlMTap::Layout view{};
-    view.x = b.row.x;
-    view.y = b.row.y;
-    view.width = b.row.width;
-    view.height = b.row.height;
-    view.background = b.site.back;
-    view.backgroundX = b.row.x;
-    view.backgroundY = b.row.y;
+    COrvCtrlMTap::Layout view = Placed<COrvCtrlMTap::Layout>(b);
     view.tapCount = b.row.frames;
     view.centreX = kTapCentreX;
     view.centreY = kTapCentreY;
@@ -406,20 +375,13 @@ COrvControl* MakeText(const Build& b)
     return Make<COrvCtrlCharEditText>(text, b);
 }
 
-COrvControl* MakeButton(const Build& b) { return Make<COrvCtrlButton>(StripLayout(b, 0), b); }
+COrvControl* MakeButton(const Build& b) { return Make<COrvCtrlButton>(StripLayout(b, kSizeOfStrip), b); }
 
 // Arrows at the ends of its long side.
 COrvControl* MakeScrollBar(const Build& b)
 {
-    COrvCtrlScrollBar::Layout bar{};
-    bar.x = b.row.x;
-    bar.y = b.row.y;
-    bar.width = b.row.width;
-    bar.height = b.row.height;
+    COrvCtrlScrollBar::Layout bar = Placed<COrvCtrlScrollBar::Layout>(b);
     bar.arrows = b.strip;
-    bar.background = b.site.back;
-    bar.backgroundX = b.row.x;
-    bar.backgroundY = b.row.y;
     bar.vertical = b.row.height > b.row.width ? 1 : 0;
     bar.max = b.traits.max;
     bar.pageSize = b.traits.page;

@@ -91,7 +91,7 @@ void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool red
 
 int32_t CFx006ControlLayer::PositionOf(COrvControl& control, int32_t param, float shown) const
 {
-    if (control.m_nTag == Tag("akno") && control.m_nIndex == 1)
+    if (control.m_nTag == Tag("akno") && control.m_nIndex == kSweepKnob)
         return KnobOfSweep(shown);
     return CFxGraphControlLayer::PositionOf(control, param, shown);
 }
