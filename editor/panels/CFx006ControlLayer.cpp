@@ -46,6 +46,8 @@ constexpr FxGraphBinding kBinding = MakeGraphBinding(P::kTable, kBands);
 // The Output Level knob's ring is ZMod slot 2's, the sweep knob's slot 1's.
 constexpr int kOutputSlot = 2;
 constexpr int kSweepSlot = 1;
+// The amount knob of the sweep range.
+constexpr int32_t kSweepKnob = 1;
 // Sources 0 (Off) .. 12: the sweep is still when slot 1 has none.
 constexpr int32_t kZModSourceSteps = 13;
 
@@ -89,14 +91,14 @@ void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool red
 
 int32_t CFx006ControlLayer::PositionOf(COrvControl& control, int32_t param, float shown) const
 {
-    if (control.m_nTag == Tag("akno") && control.m_nIndex == 1)
+    if (control.m_nTag == Tag("akno") && control.m_nIndex == kSweepKnob)
         return KnobOfSweep(shown);
     return CFxGraphControlLayer::PositionOf(control, param, shown);
 }
 
 void CFx006ControlLayer::UpdateSweepRing(bool redraw)
 {
-    CR4417FxCtrlAmtKnob* knob = GetAmtKnob(1);
+    CR4417FxCtrlAmtKnob* knob = GetAmtKnob(kSweepKnob);
     if (knob == nullptr || m_pEffect == nullptr)
         return;
     const float source = FxShownValue(m_pEffect->getParameter(ZModSourceParam(kSweepSlot)));
@@ -144,22 +146,9 @@ void CFx006ControlLayer::OnHandlePicked(int32_t band, const GraphChange*, bool m
 bool CFx006ControlLayer::OnControlLButtonDblClk(
     COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (control != nullptr && control->m_nTag == Tag("akno") && m_pEditor != nullptr)
-    {
-        if (control->m_nIndex == 0)
-        {
-            m_pEditor->SetZModParams(
-                ZModSourceParam(kOutputSlot), ZModAmountParam(kOutputSlot), ZModValueParam(kOutputSlot));
-            m_pEditor->ShowZModLayer(176, 0);
-            return true;
-        }
-        if (control->m_nIndex == 1)
-        {
-            // The sweep's slot has no amount knob of its own: the knob itself sets the range.
-            m_pEditor->SetZModParams(ZModSourceParam(kSweepSlot), -1, ZModValueParam(kSweepSlot));
-            m_pEditor->ShowZModLayer(80, 0);
-            return true;
-        }
-    }
+    // The sweep's slot has no amount knob of its own: the knob itself sets the range.
+    if (control != nullptr && control->m_nTag == Tag("akno") && control->m_nIndex == kSweepKnob &&
+        ShowZModOf(*control, false))
+        return true;
     return CFxGraphControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
 }

@@ -3,6 +3,7 @@
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx013Dsp.h"
+#include "editor/binding/FxControlFactory.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ constexpr FxTempoSwap kSwaps[] = {{Tag("akno"), 1, CFx013Dsp::kTempoSync, CFx013
 // The manual sweep follows ZMod slot 0 without an amount.
 constexpr int kVoiceSlot = 0;
 constexpr int32_t kVoiceZModX = 149;
-constexpr int32_t kKnobSteps = 1001;
+constexpr int32_t kKnobSteps = kFxKnobMax + 1;
 
 }  // namespace
 

@@ -143,16 +143,3 @@ bool CFx018ControlLayer::OnControlLButtonDown(
     }
     return CFxGraphControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
 }
-
-bool CFx018ControlLayer::OnControlLButtonDblClk(
-    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    if (control != nullptr && control->m_nTag == Tag("akno") && control->m_nIndex == 0 && m_pEditor != nullptr)
-    {
-        m_pEditor->SetZModParams(
-            ZModSourceParam(kFeedbackSlot), ZModAmountParam(kFeedbackSlot), ZModValueParam(kFeedbackSlot));
-        m_pEditor->ShowZModLayer(244, 0);
-        return true;
-    }
-    return CFxGraphControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
-}

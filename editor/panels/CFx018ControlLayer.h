@@ -23,7 +23,6 @@ public:
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
 
     bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
     // Marks tap `tap` on its LED and in the view; nothing when it already is, unless forced.
     void SelectTap(int32_t tap, bool forced);

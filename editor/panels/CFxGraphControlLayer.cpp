@@ -2,6 +2,7 @@
 
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
+#include "editor/CR4417FxVstEditor.h"
 #include "toolkit/controls/COrvCtrlMTap.h"
 #include "toolkit/window/COrvMouse.h"
 
@@ -17,15 +18,14 @@ CFxGraphControlLayer::CFxGraphControlLayer(CR4417FxVst* effect, int32_t effectCo
 bool CFxGraphControlLayer::PlaceOwnControls(const FxOwnControl* controls, int32_t count, const uint32_t* graphColours)
 {
     const int32_t look = LookOfSkin(GetBackground());
+    m_pEntries = controls;
+    m_nEntryCount = count;
     for (int32_t r = 0; r < m_nRowCount; ++r)
     {
         const ControlRow& row = m_pRows[r];
         if (!row.IsControl())
             continue;
-        const FxOwnControl* own = nullptr;
-        for (int32_t i = 0; i < count; ++i)
-            if (controls[i].kind == row.kind && controls[i].index == row.index)
-                own = &controls[i];
+        const FxOwnControl* own = EntryOf(row.kind, row.index);
         FxControlTraits traits;
         if (own != nullptr)
         {
@@ -278,6 +278,37 @@ const ControlRow& CFxGraphControlLayer::RowOf(const COrvControl& control) const
     while (r + 1 < m_nRowCount && !(m_pRows[r].kind == control.m_nTag && m_pRows[r].index == control.m_nIndex))
         ++r;
     return m_pRows[r];
+}
+
+const FxOwnControl* CFxGraphControlLayer::EntryOf(ControlKind kind, int32_t index) const
+{
+    for (int32_t i = 0; i < m_nEntryCount; ++i)
+        if (m_pEntries[i].kind == kind && m_pEntries[i].index == index)
+            return &m_pEntries[i];
+    return nullptr;
+}
+
+bool CFxGraphControlLayer::ShowZModOf(const COrvControl& control, bool withAmount)
+{
+    const FxOwnControl* entry = control.m_nTag == Tag("akno") ? EntryOf(control.m_nTag, control.m_nIndex) : nullptr;
+    const CR4417FxDsp* dsp =
+        m_pEffect != nullptr ? m_pEffect->GetDsp(CR4417FxVst::GetEffectIndex(m_nEffectCode)) : nullptr;
+    if (entry == nullptr || dsp == nullptr || m_pEditor == nullptr)
+        return false;
+    const int32_t slot = FxZModSlotOf(dsp->GetParamDesc(RowOf(control).param));
+    if (slot < 0)
+        return false;
+    m_pEditor->SetZModParams(ZModSourceParam(slot), withAmount ? ZModAmountParam(slot) : -1, ZModValueParam(slot));
+    m_pEditor->ShowZModLayer(entry->zmodX, 0);
+    return true;
+}
+
+bool CFxGraphControlLayer::OnControlLButtonDblClk(
+    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (control != nullptr && ShowZModOf(*control, true))
+        return true;
+    return CR4417FxControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
 }
 
 int32_t CFxGraphControlLayer::GetControlParam(ControlKind kind, int32_t index)

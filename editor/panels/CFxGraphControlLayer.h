@@ -92,6 +92,8 @@ public:
     // The graph's release, or its loss of the capture, ends the edits of its drag.
     bool OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void OnControlEndEdit(COrvControl* control) override;
+    // A double click on an amount knob opens the ZMod pop-up of its row's slot.
+    bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
     // The own controls a test looks at; null when absent.
     CR4417FxCtrlKnob* GetKnob(int i) const { return static_cast<CR4417FxCtrlKnob*>(OwnControl(Tag("knob"), i)); }
@@ -152,14 +154,23 @@ protected:
     // The layout row an own control was built from.
     const nuvq::skins::ControlRow& RowOf(const COrvControl& control) const;
     static constexpr ControlKind Tag(const char (&kind)[5]) { return nuvq::skins::Tag(kind); }
+    // The ZMod pop-up of an amount knob: the slot its row's parameter is the target of, opened
+    // where the knob's entry places it, without the amount where the knob itself sets the slot's
+    // range. False, opening nothing, for another control or a parameter no slot targets.
+    bool ShowZModOf(const COrvControl& control, bool withAmount);
 
 private:
+    // The panel's entry for an own control's kind and index, or null.
+    const FxOwnControl* EntryOf(ControlKind kind, int32_t index) const;
+
     // The handle's value of `param` to the graph; false when no handle shows it.
     bool ShowInGraph(int32_t param, float shown);
     void SendToGraph(int32_t data, int32_t handle, float value);
 
     const nuvq::skins::ControlRow* m_pRows;
     int32_t m_nRowCount;
+    const FxOwnControl* m_pEntries = nullptr;  // the panel's table, kept from PlaceOwnControls
+    int32_t m_nEntryCount = 0;
     const FxGraphBinding& m_binding;
     CFxOwnControls m_own;
     CFxGestureEdits m_graphEdits;

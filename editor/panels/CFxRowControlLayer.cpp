@@ -9,7 +9,8 @@
 #include "dsp/common/Curves.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
-#include "editor/panels/FxControlFactory.h"
+#include "editor/binding/FxControlFactory.h"
+#include "editor/panels/FxPanelParts.h"
 #include "base/COrvLocks.h"
 #include "base/OrvTrace.h"
 #include "toolkit/controls/OrvControlCommon.h"
@@ -237,11 +238,7 @@ const EffectParamDesc* CFxRowControlLayer::Desc(int32_t param) const
 }
 
 // The ZMod slot a parameter is the target of, or -1.
-int32_t CFxRowControlLayer::ZModSlotOf(int32_t param) const
-{
-    const EffectParamDesc* row = Desc(param);
-    return row != nullptr && row->zmodSlot >= 0 && row->zmodSlot < kNumZModSlots ? row->zmodSlot : -1;
-}
+int32_t CFxRowControlLayer::ZModSlotOf(int32_t param) const { return FxZModSlotOf(Desc(param)); }
 
 const FxTempoSwap* CFxRowControlLayer::SwapOf(ControlKind kind, int32_t index) const
 {

@@ -9,7 +9,7 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
 #include "editor/CR4417FxVstEditor.h"
-#include "editor/panels/FxControlFactory.h"
+#include "editor/binding/FxControlFactory.h"
 #include "editor/LayerRefresh.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
@@ -21,8 +21,8 @@ using namespace nuvq::skins;
 namespace
 {
 
-constexpr int32_t kKnobSteps = 1001;
-constexpr int32_t kFaderSteps = 16384;
+constexpr int32_t kKnobSteps = kFxKnobMax + 1;
+constexpr int32_t kFaderSteps = kFxFaderMax + 1;
 constexpr int32_t kNameBytes = 32;
 
 constexpr ControlStyle kKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};

@@ -28,6 +28,11 @@ void FxGraphCoefs(COrvCtrlEqGraph* graph, int32_t band, const FilterCoefs& c, bo
     graph->SetData(&data, redraw);
 }
 
+int32_t FxZModSlotOf(const EffectParamDesc* row)
+{
+    return row != nullptr && row->zmodSlot >= 0 && row->zmodSlot < kNumZModSlots ? row->zmodSlot : -1;
+}
+
 float FxPhysical(const EffectParamDesc& row, float normalised)
 {
     return DenormalizeRange(FxShownValue(normalised), row.minimum, row.maximum);

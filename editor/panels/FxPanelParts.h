@@ -11,7 +11,7 @@
 #include "dsp/EffectParams.h"
 #include "dsp/common/FilterCoefs.h"
 #include "editor/panels/CR4417FxControlLayer.h"
-#include "editor/panels/FxControlFactory.h"
+#include "editor/binding/FxControlFactory.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
 
 class CR4417FxVst;
@@ -45,6 +45,9 @@ void FxGraphSampleRate(COrvCtrlEqGraph* graph, CR4417FxVst* plugin);
 // One SetData record to the graph.
 void FxGraphValue(COrvCtrlEqGraph* graph, int32_t type, int32_t band, float value, bool redraw);
 void FxGraphCoefs(COrvCtrlEqGraph* graph, int32_t band, const FilterCoefs& coefs, bool redraw);
+
+// The ZMod slot whose target a parameter's row is, or -1 (also for no row).
+int32_t FxZModSlotOf(const EffectParamDesc* row);
 
 // A row's physical value of a normalised parameter value, and back (continuous rows).
 float FxPhysical(const EffectParamDesc& row, float normalised);

@@ -11,7 +11,7 @@
 // stack.
 #include <cstdint>
 
-#include "editor/panels/FxControlFactory.h"
+#include "editor/binding/FxControlFactory.h"
 #include "editor/skins/PanelLayouts.h"
 #include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/window/COrvWindowLayer.h"

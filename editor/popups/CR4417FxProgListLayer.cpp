@@ -7,7 +7,7 @@
 #include "core/CR4417FxVst.h"
 #include "dsp/EffectParams.h"
 #include "editor/CR4417FxVstEditor.h"
-#include "editor/panels/FxControlFactory.h"
+#include "editor/binding/FxControlFactory.h"
 #include "editor/skins/PanelLayouts.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "editor/LayerRefresh.h"

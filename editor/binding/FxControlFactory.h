@@ -12,6 +12,11 @@
 
 class COrvControl;
 
+// The positions the factory gives a knob unless its traits say otherwise (0..kFxKnobMax) and the
+// fader (0..kFxFaderMax); the binding maps a value 0..1 over the same ranges.
+constexpr int32_t kFxKnobMax = 1000;
+constexpr int32_t kFxFaderMax = 16383;
+
 // Where a control goes: the layer it joins and the listener it reports to, the process's skin
 // images, the skin in force, the background it is drawn over, and whether the host keeps the
 // keyboard focus to itself (then no control takes it on a click).
@@ -28,9 +33,9 @@ struct FxControlSite
 // What a control needs beyond its row.
 struct FxControlTraits
 {
-    int32_t max = 1000;      // knobs and scroll bars: positions 0..max
-    int32_t page = 0;        // scroll bars: the positions in view
-    int32_t coarseKey = -1;  // knobs' key steps; -1 keeps the control's own
+    int32_t max = kFxKnobMax;  // knobs and scroll bars: positions 0..max
+    int32_t page = 0;          // scroll bars: the positions in view
+    int32_t coarseKey = -1;    // knobs' key steps; -1 keeps the control's own
     int32_t fineKey = -1;
     const ControlStyle* style = nullptr;  // the focus look; null leaves the control's
     uint32_t rangeArc = 0;                // amount knobs' arcs
