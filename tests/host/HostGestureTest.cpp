@@ -127,7 +127,9 @@ protected:
     void ShowEffect(int type)
     {
         if (m_window->IsOpen() == false)
+        {
             ASSERT_TRUE(m_window->Open()) << m_window->Error();
+        }
         m_host.SetParameter(kParamFxType, TypeValue(type));
         Settle();
     }
@@ -262,7 +264,9 @@ TEST_F(HostGesture, EveryControlKindClosesItsGestureOnceHoweverTheDragEnds)
                     EXPECT_EQ(now[i], m_loaded[i]) << "parameter " << i << " was written after the chunk loaded";
             }
             if (way == EndWay::kEditorClosed)
+            {
                 ASSERT_TRUE(m_window->Open()) << m_window->Error();
+            }
             Settle();
         }
     }
@@ -282,7 +286,9 @@ TEST_F(HostGesture, AThousandRandomGesturesInterleavedWithHostEventsLeaveNoneOpe
         m_chunk = m_host.GetChunk(true);
         POINT at{};
         if (!m_window->IsOpen())
+        {
             ASSERT_TRUE(m_window->Open()) << m_window->Error();
+        }
         if (StartDrag(c, at))
             ++started;
         const std::vector<VstTestHost::CallbackRecord> first = m_host.Sequence();
@@ -297,7 +303,9 @@ TEST_F(HostGesture, AThousandRandomGesturesInterleavedWithHostEventsLeaveNoneOpe
         m_host.ClearRecords();
     }
     if (!m_window->IsOpen())
+    {
         ASSERT_TRUE(m_window->Open()) << m_window->Error();
+    }
     Settle();
     const std::vector<VstTestHost::CallbackRecord> last = m_host.Sequence();
     all.insert(all.end(), last.begin(), last.end());

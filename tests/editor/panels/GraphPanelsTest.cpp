@@ -950,9 +950,13 @@ TEST_F(GraphDragTest, APressOnAHandleSelectsItAndChangesNothing)
         EXPECT_TRUE(nuvq_test::TakeHostCalls().empty());
         Pass();
         if (c.type == kEq)
+        {
             EXPECT_EQ(static_cast<CFx007ControlLayer*>(m_editor->GetControlLayer())->GetSelectedBand(), c.handle);
+        }
         if (c.type == kMultitap)
+        {
             EXPECT_EQ(static_cast<CFx018ControlLayer*>(m_editor->GetControlLayer())->GetSelectedTap(), c.handle);
+        }
         m_editor->close();
     }
 }

@@ -119,7 +119,9 @@ protected:
     void Start(bool withImages, audioMasterCallback host = PlainHost)
     {
         if (withImages)
+        {
             ASSERT_TRUE(m_library.Load()) << NUVQ_DLL_PATH;
+        }
         m_plugin = std::make_unique<CR4417FxVst>(host);
         ASSERT_TRUE(m_plugin->Initialize());
         m_plugin->setSampleRate(48000.0f);
@@ -609,7 +611,9 @@ TEST_F(PopupTest, EveryPopupControlInEverySkinIsTheOneItsRowDescribes)
                 EXPECT_EQ(control->GetListener(), dynamic_cast<COrvControlListener*>(layer));
                 for (const auto& range : ranges)
                     if (range.kind == row->kind)
+                    {
                         EXPECT_EQ(control->GetMax(), range.max);
+                    }
             }
             if (auto* zmod = dynamic_cast<CR4417FxZModLayer*>(layer))
             {
