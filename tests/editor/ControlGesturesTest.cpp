@@ -255,6 +255,9 @@ TEST_F(ControlGestures, KeysAreOneGesturePerKeyDownToKeyUpFocusLossOrPress)
                     break;
                 }
                 Pass();
+                // The key window is no editor window: what it held back reaches the host at the
+                // host's next effEditIdle.
+                m_editor->idle();
                 const std::vector<HostCall> calls = nuvq_test::TakeHostCalls();
                 EXPECT_TRUE(Balanced(calls));
                 const std::string heard = nuvq_test::GestureOf(calls, r.param);
