@@ -57,7 +57,7 @@ COrvVstEditor::COrvVstEditor(AudioEffect* effect) : AEffEditor(effect)
         // Named after the first editor's address, so two copies of the plug-in loaded from
         // different files register different classes.
         std::snprintf(g_className, sizeof(g_className), "%s_%08x", "OrvVstEditorClass",
-            static_cast<unsigned>(reinterpret_cast<uintptr_t>(this) & 0xFFFFFFFFu));
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));  // the address's low 32 bits
         WNDCLASSA wc{};
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = &WindowProc;

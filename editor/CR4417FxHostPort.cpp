@@ -12,6 +12,7 @@ namespace
 {
 constexpr int32_t kNumGestureParams = 64;
 constexpr DWORD kDeliveryWaitMs = 5000;
+constexpr int kCallNameBytes = 48;  // a call's name in a broken rule's report
 
 // A delivery running on this thread, innermost first: a port deleted from inside one of its
 // delivered calls marks its frame, and the delivery stops without touching the port again.
@@ -29,7 +30,7 @@ bool IsGestureCall(VstInt32 opcode, VstInt32 index)
 }
 
 // The call's name for a broken rule's report.
-void NameCall(char (&text)[48], VstInt32 opcode, VstInt32 index)
+void NameCall(char (&text)[kCallNameBytes], VstInt32 opcode, VstInt32 index)
 {
     const char* name = nullptr;
     switch (opcode)
@@ -139,7 +140,7 @@ bool CR4417FxHostPort::Route(AudioEffect*, VstInt32 opcode, VstInt32 index, VstI
         // program change) go straight to the host.
         if (COrvUiLock::HeldByThisThread() != 0)
         {
-            char call[48];
+            char call[kCallNameBytes];
             NameCall(call, opcode, index);
             OrvThreadRuleBroken("UI lock held on an audio thread", call);
         }
@@ -199,7 +200,7 @@ void CR4417FxHostPort::BeforeHostCall(VstInt32 opcode)
     }
     if (rule == nullptr)
         return;
-    char call[48];
+    char call[kCallNameBytes];
     NameCall(call, opcode, -1);
     OrvThreadRuleBroken(rule, call);
 }

@@ -209,7 +209,7 @@ void CR4417FxVstEditor::CreateControlLayer()
         // code is not tried again until the effect or the window changes.
         OrvTrace("CR4417FxVstEditor::CreateControlLayer() - The panel of effect '%c%c%c%c' failed; the common "
                  "controls stand in.",
-            static_cast<char>(m_nPanelCode >> 24), static_cast<char>(m_nPanelCode >> 16),
+            static_cast<char>(m_nPanelCode >> nuvq::skins::kTagTopShift), static_cast<char>(m_nPanelCode >> 16),
             static_cast<char>(m_nPanelCode >> 8), static_cast<char>(m_nPanelCode));
         panel = BuildPanel([&]() -> CR4417FxControlLayer*
             { return new (std::nothrow) CFx000ControlLayer(plugin, m_nPanelCode, bitmaps); });

@@ -85,7 +85,7 @@ const nuvq::skins::ControlRow* FxRowOf(const nuvq::skins::ControlRow (&rows)[N],
 // to hold each control the layers build, so the first row stands in only for a typo.
 template <int N>
 const nuvq::skins::ControlRow& FxLayoutRow(
-    const nuvq::skins::ControlRow (&rows)[N], const char (&kind)[5], int32_t index)
+    const nuvq::skins::ControlRow (&rows)[N], const nuvq::skins::TagText& kind, int32_t index)
 {
     const nuvq::skins::ControlRow* row = FxRowOf(rows, nuvq::skins::Tag(kind), index);
     return row != nullptr ? *row : rows[0];

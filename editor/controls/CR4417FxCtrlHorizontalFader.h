@@ -20,8 +20,8 @@ public:
     bool OnKeyDown(KeyCode code, int flags, ModifierKeys modifiers) override;
     bool OnKeyRepeat(KeyCode code, int flags, ModifierKeys modifiers) override;
 
-    CR4417FxFocusFrame m_focusFrame{3, -5, 0, 0, -1};
+    CR4417FxFocusFrame m_focusFrame = kFxFaderFocusFrame;
     uint32_t m_nBoxFillColor = 0x20000000u;
-    int32_t m_nCoarseKeyStep = 10;
+    int32_t m_nCoarseKeyStep = kFxCoarseKeyStep;
     int32_t m_nFineKeyStep = 1;
 };

@@ -62,7 +62,7 @@ public:
     }
 
     CR4417FxFocusFrame m_focusFrame;
-    int32_t m_nCoarseKeyStep = 10;
+    int32_t m_nCoarseKeyStep = kFxCoarseKeyStep;
     int32_t m_nFineKeyStep = 1;
 };
 

@@ -34,7 +34,7 @@ public:
     void DrawFocusFrame(COrvDrawContext* context) override;
     bool OnKeyDown(KeyCode code, int flags, ModifierKeys modifiers) override;
 
-    CR4417FxFocusFrame m_focusFrame{5, 0, 0, 0, 0};
+    CR4417FxFocusFrame m_focusFrame = kFxSwitchFocusFrame;
     // Keys report a pointer to the new value through OnControlDataChanged instead of a press.
     bool m_bReportKeysAsData = true;
 };

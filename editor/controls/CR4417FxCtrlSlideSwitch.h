@@ -23,7 +23,7 @@ public:
     void DrawFocusFrame(COrvDrawContext* context) override;
     bool OnKeyDown(KeyCode code, int flags, ModifierKeys modifiers) override;
 
-    CR4417FxFocusFrame m_focusFrame{5, 0, 0, 0, 0};
+    CR4417FxFocusFrame m_focusFrame = kFxSwitchFocusFrame;
     bool m_bDragEnabled = true;
 
 private:

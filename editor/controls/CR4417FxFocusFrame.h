@@ -21,6 +21,14 @@ struct CR4417FxFocusFrame
     int32_t bottom;
 };
 
+// The controls' own frames until a style replaces them: a switch's corner marks on its own edges,
+// a fader's frame reaching out on its left.
+constexpr CR4417FxFocusFrame kFxSwitchFocusFrame{5, 0, 0, 0, 0};
+constexpr CR4417FxFocusFrame kFxFaderFocusFrame{3, -5, 0, 0, -1};
+
+// The positions a knob or fader moves for a plain arrow key; the fine step (with a modifier) is 1.
+constexpr int32_t kFxCoarseKeyStep = 10;
+
 // A text being typed elsewhere loses the keys; then the control takes the keyboard focus when a
 // click gives it, else gives it up.
 void FxFocusStep(COrvControl& control);

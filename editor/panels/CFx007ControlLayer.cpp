@@ -55,6 +55,7 @@ float FreqOfKnob(int32_t position)
 {
     const EffectParamDesc& row = Row(CFx007Dsp::kBand1Freq);
     const float t = StepToValue(position, kKnobMax[1] + 1, 0);
+    // NOLINTNEXTLINE(readability-magic-numbers): the inverse of the log10 taper
     return std::pow(10.0f, DenormalizeRange(t, std::log10(row.taperLo), std::log10(row.taperHi)));
 }
 int32_t KnobOfFreq(float hz)

@@ -153,7 +153,7 @@ protected:
     COrvControl* OwnControl(ControlKind kind, int32_t index) const { return m_own.Find(kind, index); }
     // The layout row an own control was built from.
     const nuvq::skins::ControlRow& RowOf(const COrvControl& control) const;
-    static constexpr ControlKind Tag(const char (&kind)[5]) { return nuvq::skins::Tag(kind); }
+    static constexpr ControlKind Tag(const nuvq::skins::TagText& kind) { return nuvq::skins::Tag(kind); }
     // The ZMod pop-up of an amount knob: the slot its row's parameter is the target of, opened
     // where the knob's entry places it, without the amount where the knob itself sets the slot's
     // range. False, opening nothing, for another control or a parameter no slot targets.

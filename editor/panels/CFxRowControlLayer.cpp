@@ -33,7 +33,7 @@ FxOwnControl DefaultOwn(const ControlRow& row)
         : row.kind == Tag("akno")                      ? kFxAmtKnobStyle
         : row.kind == Tag("slsw")                      ? kSlideSwitchStyle
                                                        : kFxLedStyle;
-    return {row.kind, row.index, FxCurve::kFromRow, kDefaultKnobMax, 10, 1, style};
+    return {row.kind, row.index, FxCurve::kFromRow, kDefaultKnobMax, kFxCoarseKeyStep, 1, style};
 }
 
 }  // namespace

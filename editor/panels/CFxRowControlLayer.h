@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "dsp/EffectParams.h"
+#include "editor/binding/FxControlFactory.h"
 #include "editor/controls/CR4417FxCtrlSlideSwitch.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "toolkit/controls/COrvCtrlCharLcd.h"
@@ -51,15 +52,15 @@ struct FxOwnControl
 // Table entries by what they say: a knob's positions, look and key steps; an amount knob's
 // pop-up place, look, positions and snap; an LED's look and how it shows its switch; a push
 // switch stepping its row's states.
-constexpr FxOwnControl FxKnob(
-    int8_t index, int32_t max, const ControlStyle& style = kFxKnobStyle, int32_t coarseKey = 10, int32_t fineKey = 1)
+constexpr FxOwnControl FxKnob(int8_t index, int32_t max, const ControlStyle& style = kFxKnobStyle,
+    int32_t coarseKey = kFxCoarseKeyStep, int32_t fineKey = 1)
 {
     return {nuvq::skins::Tag("knob"), index, FxCurve::kFromRow, max, coarseKey, fineKey, style};
 }
 constexpr FxOwnControl FxAmountKnob(int8_t index, int16_t zmodX, const ControlStyle& style = kFxAmtKnobStyle,
-    int32_t max = 1000, float snapAbove = 1.0f)
+    int32_t max = kFxKnobMax, float snapAbove = 1.0f)
 {
-    return {nuvq::skins::Tag("akno"), index, FxCurve::kFromRow, max, 10, 1, style, zmodX, snapAbove};
+    return {nuvq::skins::Tag("akno"), index, FxCurve::kFromRow, max, kFxCoarseKeyStep, 1, style, zmodX, snapAbove};
 }
 constexpr FxOwnControl FxLed(int8_t index, const ControlStyle& style, FxCurve curve = FxCurve::kToggle)
 {

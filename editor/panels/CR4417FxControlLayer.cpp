@@ -24,6 +24,14 @@ namespace
 constexpr int32_t kKnobSteps = kFxKnobMax + 1;
 constexpr int32_t kFaderSteps = kFxFaderMax + 1;
 constexpr int32_t kNameBytes = 32;
+constexpr size_t kProgramNameChars = 16;              // what the program name text edits
+constexpr size_t kNameHeadChars = 4;                  // the first text shows the name's first four characters
+constexpr size_t kTextLineBytes = 48;                 // a program text line, with room to spare
+constexpr int32_t kDryWetKeyStep = kFxCoarseKeyStep;  // both keys move the Dry/Wet knob coarsely
+constexpr uint32_t kDryWetAmountArc = 0xFFFF0000u;    // red in every look
+constexpr int32_t kGainFaderKeyStep = 297;            // the gain faders' coarse key step
+constexpr float kBypassDisabledAlpha = 0.55f;
+constexpr int32_t kDryWetZModX = 40;  // where a double click on the Dry/Wet knob opens its ZMod pop-up
 
 constexpr ControlStyle kKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
 constexpr ControlStyle kFaderStyle{1, -1, 3, 1, -3, 0, -3, -3};
@@ -96,19 +104,19 @@ bool CR4417FxControlLayer::OnCreate()
     const int look = LookOfSkin(GetBackground());
     const char* failure = nullptr;
     // Each control from its common row; what no row says is given here.
-    auto make = [&](auto& slot, const char(&kind)[5], int32_t index, const FxControlTraits& traits)
+    auto make = [&](auto& slot, const TagText& kind, int32_t index, const FxControlTraits& traits)
     { return FxMakeInto(*this, slot, FxLayoutRow(kCommonRows, kind, index), traits, &failure); };
 
     FxControlTraits dryWet;
-    dryWet.coarseKey = dryWet.fineKey = 10;
+    dryWet.coarseKey = dryWet.fineKey = kDryWetKeyStep;
     dryWet.style = &kKnobStyle;
     dryWet.rangeArc = kFxAmountRangeArc[look];
-    dryWet.amountArc = 0xFFFF0000u;
+    dryWet.amountArc = kDryWetAmountArc;
     if (!make(m_pDryWet, "cknb", 0, dryWet))
         return false;
 
     FxControlTraits fader;
-    fader.coarseKey = 297;
+    fader.coarseKey = kGainFaderKeyStep;
     fader.style = &kFaderStyle;
     if (!make(m_pInGain, "chfd", 0, fader) || !make(m_pOutGain, "chfd", 1, fader))
         return false;
@@ -117,7 +125,7 @@ bool CR4417FxControlLayer::OnCreate()
     bypass.style = &kLedStyle;
     if (!make(m_pBypass, "cled", 0, bypass))
         return false;
-    m_pBypass->m_fDisabledAlpha = 0.55f;
+    m_pBypass->m_fDisabledAlpha = kBypassDisabledAlpha;
 
     for (int i = 0; i < kNumMeters; ++i)
         if (!make(m_pMeters[i], "cvmt", i, FxControlTraits{}))
@@ -137,11 +145,11 @@ bool CR4417FxControlLayer::OnCreate()
     return make(m_pLogo, "cswi", 0, FxControlTraits{});
 }
 
-int CR4417FxControlLayer::StandardControls(COrvControl* (&controls)[12]) const
+int CR4417FxControlLayer::StandardControls(COrvControl* (&controls)[kNumStandardControls]) const
 {
-    COrvControl* all[12] = {m_pDryWet.get(), m_pInGain.get(), m_pOutGain.get(), m_pBypass.get(), m_pMeters[0].get(),
-        m_pMeters[1].get(), m_pMeters[2].get(), m_pMeters[3].get(), m_pTexts[0].get(), m_pTexts[1].get(),
-        m_pTexts[2].get(), m_pLogo.get()};
+    COrvControl* all[kNumStandardControls] = {m_pDryWet.get(), m_pInGain.get(), m_pOutGain.get(), m_pBypass.get(),
+        m_pMeters[0].get(), m_pMeters[1].get(), m_pMeters[2].get(), m_pMeters[3].get(), m_pTexts[0].get(),
+        m_pTexts[1].get(), m_pTexts[2].get(), m_pLogo.get()};
     int n = 0;
     for (COrvControl* c : all)
         if (c != nullptr)
@@ -155,7 +163,7 @@ bool CR4417FxControlLayer::OnDestroy()
         if (text)
             text->CancelEdit();
     RemoveAllControls();
-    COrvControl* controls[12];
+    COrvControl* controls[kNumStandardControls];
     const int n = StandardControls(controls);
     for (int i = 0; i < n; ++i)
         controls[i]->Destroy();
@@ -262,11 +270,11 @@ void CR4417FxControlLayer::SetHelpText(const char* name, const char* valueText)
         return;
     }
     const size_t length = strnlen(name, kNameBytes);
-    char text[48];
+    char text[kTextLineBytes];
     std::snprintf(text, sizeof text, "%-4.4s", name);
     SetText(0, text, true);
-    if (length >= 5)
-        std::snprintf(text, sizeof text, "%-16.*s", static_cast<int>(length - 4), name + 4);
+    if (length > kNameHeadChars)
+        std::snprintf(text, sizeof text, "%-16.*s", static_cast<int>(length - kNameHeadChars), name + kNameHeadChars);
     else
         std::snprintf(text, sizeof text, "%16s", "");
     SetText(1, text, true);
@@ -292,7 +300,7 @@ void CR4417FxControlLayer::OnProgramChanged(int32_t program, bool redraw)
     // that it neither renames the new program nor hides its name.
     if (IsEditingName())
         m_pTexts[1]->CancelEdit();
-    char text[48];
+    char text[kTextLineBytes];
     std::snprintf(text, sizeof text, "%03d:", static_cast<int>(program));
     SetText(0, text, redraw);
     char name[kNameBytes + 1] = {};
@@ -351,7 +359,7 @@ void CR4417FxControlLayer::Refresh()
         EnableFocusOnClick();
     else
         DisableFocusOnClick();
-    COrvControl* controls[12];
+    COrvControl* controls[kNumStandardControls];
     const int n = StandardControls(controls);
     for (int i = 0; i < n; ++i)
         controls[i]->Update(true, false);
@@ -382,7 +390,7 @@ void CR4417FxControlLayer::UpdateMeters(uint32_t elapsedMs)
             if (m_pMeters[i])
                 m_pMeters[i]->SetFloatValue(peaks[i], true);
     }
-    COrvControl* controls[12];
+    COrvControl* controls[kNumStandardControls];
     const int n = StandardControls(controls);
     for (int i = 0; i < n; ++i)
         controls[i]->OnTick(elapsedMs);
@@ -406,8 +414,10 @@ void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
     }
     else if (kind == Tag("cswi") && control->m_nIndex == 0 && FxIsPress(value))
     {
+        // The main menu opens at the logo's corner.
+        const ControlRow& logo = FxLayoutRow(kCommonRows, "cswi", 0);
         if (m_pEditor != nullptr)
-            m_pEditor->ShowMainMenu(7, 2);
+            m_pEditor->ShowMainMenu(logo.x, logo.y);
     }
 }
 
@@ -416,8 +426,8 @@ void CR4417FxControlLayer::OnControlDataChanged(COrvControl* control, void* data
     if (m_pEffect == nullptr || control == nullptr || data == nullptr || control != m_pTexts[1].get())
         return;
     // The program name holds 16 characters; the text may carry more columns or no NUL.
-    char name[17] = {};
-    std::memcpy(name, data, strnlen(static_cast<const char*>(data), 16));
+    char name[kProgramNameChars + 1] = {};
+    std::memcpy(name, data, strnlen(static_cast<const char*>(data), kProgramNameChars));
     m_pEffect->SetEditBufferName(name);
     m_pEffect->RequestDisplayUpdate(true);
 }
@@ -461,7 +471,7 @@ bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMous
     if (control == nullptr || m_pEditor == nullptr || control->m_nTag != Tag("cknb") || control->m_nIndex != 0)
         return false;
     m_pEditor->SetZModParams(kParamDryWetZModSource, kParamDryWetZModAmount, kParamDryWetZModValue);
-    m_pEditor->ShowZModLayer(40, 0);
+    m_pEditor->ShowZModLayer(kDryWetZModX, 0);
     return true;
 }
 
@@ -487,7 +497,9 @@ bool CR4417FxControlLayer::OnControlRButtonDown(COrvControl* control, COrvMouse*
     if (control == nullptr || m_pEditor == nullptr || control->m_nTag != Tag("cedt") ||
         (control->m_nIndex != 0 && control->m_nIndex != 1))
         return false;
-    m_pEditor->ShowProgramMenu(10, 19);
+    // The program menu opens at the program number's corner.
+    const ControlRow& programNumber = FxLayoutRow(kCommonRows, "cedt", 0);
+    m_pEditor->ShowProgramMenu(programNumber.x, programNumber.y);
     return true;
 }
 

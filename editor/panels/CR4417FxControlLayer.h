@@ -153,7 +153,7 @@ public:
 
 protected:
     // The standard controls in member order, null where none was created.
-    int StandardControls(COrvControl* (&controls)[12]) const;
+    int StandardControls(COrvControl* (&controls)[nuvq::skins::kNumStandardControls]) const;
     void SetText(int i, const char* text, bool redraw);
     // The Dry/Wet knob's arcs: how far its modulation can move it and where it moves it now.
     void UpdateDryWetRing(bool redraw);

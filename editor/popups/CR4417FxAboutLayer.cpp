@@ -21,6 +21,11 @@ constexpr int kGlyphWidth = 6;
 constexpr int kGlyphHeight = 9;
 constexpr int kInstallerLineY = 28;
 constexpr int kPluginLineY = 37;
+// The vendor version holds major, minor and patch in its top three bytes.
+constexpr int kVersionMajorShift = 24;
+constexpr int kVersionMinorShift = 16;
+constexpr int kVersionPatchShift = 8;
+constexpr uint32_t kVersionPartMask = 0xFFu;
 }  // namespace
 
 CR4417FxAboutLayer::CR4417FxAboutLayer(CR4417FxVst* plugin, COrvBmp* const* bitmaps, const CPVNInstallerInfo* installer)
@@ -65,8 +70,8 @@ void CR4417FxAboutLayer::GetPluginLine(char (&text)[128]) const
         m_pPlugin->getEffectName(name);
         version = static_cast<uint32_t>(m_pPlugin->getVendorVersion());
     }
-    std::snprintf(text, sizeof text, "%s Ver. %u.%u.%u", name, (version >> 24) & 0xFFu, (version >> 16) & 0xFFu,
-        (version >> 8) & 0xFFu);
+    std::snprintf(text, sizeof text, "%s Ver. %u.%u.%u", name, (version >> kVersionMajorShift) & kVersionPartMask,
+        (version >> kVersionMinorShift) & kVersionPartMask, (version >> kVersionPatchShift) & kVersionPartMask);
 }
 
 void CR4417FxAboutLayer::DrawLine(const char* text, int y)

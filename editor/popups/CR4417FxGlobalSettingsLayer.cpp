@@ -26,6 +26,8 @@ constexpr int32_t kFocusOnClickSetting = 8;
 constexpr int32_t kFocusButton = 7;
 constexpr int32_t kCloseButton = 8;
 constexpr float kDisabledAlpha = 0.5f;
+constexpr size_t kCcNameBytes = 33;   // a controller's name and its NUL
+constexpr size_t kRowTextBytes = 40;  // a source row's 20 columns, with room to spare
 
 }  // namespace
 
@@ -90,13 +92,13 @@ void CR4417FxGlobalSettingsLayer::OnGlobalParamChanged(int32_t index, int32_t va
             changed[0]->SetValue((value & kCcPolarityBit) != 0 ? 1 : 0, true);
         if ((changed[1] = m_pTexts[index].get()) != nullptr)
         {
-            char name[33] = {};
+            char name[kCcNameBytes] = {};
             if ((value & kCcNumberMask) == kCcNone)
                 std::snprintf(name, sizeof name, "No Assign");
             else
                 CR4417FxVst::GetCCName(value & kCcNumberMask, name, sizeof name);
             // Padded to every column, so a shorter name leaves nothing of the longer one before.
-            char text[40];
+            char text[kRowTextBytes];
             std::snprintf(text, sizeof text, "%-20.20s", name);
             changed[1]->SetData(text, true);
         }

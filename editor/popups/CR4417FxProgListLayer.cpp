@@ -30,6 +30,7 @@ constexpr int kListLeft = 8;
 constexpr int kListRight = 133;  // last column
 constexpr int kListTop = 4;
 constexpr int kRowHeight = 9;
+constexpr int kGlyphWidth = 6;
 constexpr int kTextX = 11;
 constexpr int kTextY = 5;
 constexpr int kRowChars = 20;  // "%03d:" and 16 name characters
@@ -223,8 +224,8 @@ void CR4417FxProgListLayer::Refresh()
             context->SetFillColor(kWhite);
             context->FillRect(kTextX - 1, y, 1, kRowHeight);
         }
-        context->DrawBitmapText(
-            kTextX, y, text, kRowChars, Bitmap(selected ? kCmnLcdCharWhiteInvert : kCmnLcdCharWhite), 6, kRowHeight);
+        context->DrawBitmapText(kTextX, y, text, kRowChars,
+            Bitmap(selected ? kCmnLcdCharWhiteInvert : kCmnLcdCharWhite), kGlyphWidth, kRowHeight);
     }
 }
 

@@ -20,6 +20,7 @@ constexpr int32_t kSourceSteps = kNumZModSources;
 constexpr int32_t kAmountSteps = 1001;
 // Keeps a picked source's stored value inside its step whatever rounding the quantiser applies.
 constexpr float kSourceStepMargin = 0.00002f;
+constexpr size_t kDisplayTextBytes = 40;  // the source display's 16 columns, with room to spare
 
 bool IsParam(int32_t index) { return index >= 0 && index < kNumParams; }
 
@@ -116,7 +117,7 @@ void CR4417FxZModLayer::OnParameterChanged(int32_t index, float value, bool redr
         char name[32] = {};
         m_pEffect->GetZModSourceName(ValueToStep(FxShownValue(value), kSourceSteps, 0), name);
         name[sizeof name - 1] = '\0';
-        char text[40];
+        char text[kDisplayTextBytes];
         std::snprintf(text, sizeof text, "%-16s", name);
         control->SetData(text, redraw);
     }

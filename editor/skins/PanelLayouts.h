@@ -30,9 +30,13 @@ namespace nuvq::skins
 {
 
 // A control's kind as four characters, the first in the top byte ('knob', 'led ', ...).
-constexpr uint32_t Tag(const char (&s)[5])
+constexpr int kTagChars = 4;
+constexpr int kTagTopShift = 24;      // the first character's place in the tag
+using TagText = char[kTagChars + 1];  // the four characters and their NUL
+
+constexpr uint32_t Tag(const TagText& s)
 {
-    return (static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24) |
+    return (static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << kTagTopShift) |
         (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16) |
         (static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8) | static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
 }
@@ -198,7 +202,7 @@ struct ControlRow
 };
 
 // A row of a kind and index with nothing else set: no parameter, picture, label or marks.
-constexpr ControlRow Row(const char (&kind)[5], int8_t index)
+constexpr ControlRow Row(const TagText& kind, int8_t index)
 {
     return {Tag(kind), index, 0, 0, 0, 0, 0, -1, StripSet::kNone, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr};
 }
@@ -208,17 +212,23 @@ constexpr ControlRow Row(const char (&kind)[5], int8_t index)
 constexpr int16_t kKnobSize = 27;
 constexpr int16_t kAmtKnobSize = kKnobSize + 4;
 constexpr int16_t kLampSize = 9;
+constexpr int16_t kKnobFrames = 127;  // one per step of a knob's turn
+
+// The LCD font draws 6 x 8 characters; a value LCD shows four of them, one per frame.
+constexpr int16_t kFontCharWidth = 6;
+constexpr int16_t kFontCharHeight = 8;
+constexpr int16_t kLcdChars = 4;
 
 constexpr ControlRow Knob(
     int8_t index, int16_t x, int16_t y, int8_t param, const char* label, Scale scale = Scale::kLinear)
 {
-    return {Tag("knob"), index, x, y, kKnobSize, kKnobSize, 127, param, StripSet::kKnob, -1, label, LabelAt::kBelow,
-        scale, nullptr};
+    return {Tag("knob"), index, x, y, kKnobSize, kKnobSize, kKnobFrames, param, StripSet::kKnob, -1, label,
+        LabelAt::kBelow, scale, nullptr};
 }
 constexpr ControlRow AmtKnob(
     int8_t index, int16_t x, int16_t y, int8_t param, const char* label, Scale scale = Scale::kLinear)
 {
-    return {Tag("akno"), index, x, y, kAmtKnobSize, kAmtKnobSize, 127, param, StripSet::kKnob, -1, label,
+    return {Tag("akno"), index, x, y, kAmtKnobSize, kAmtKnobSize, kKnobFrames, param, StripSet::kKnob, -1, label,
         LabelAt::kBelow, scale, nullptr};
 }
 constexpr ControlRow Led(int8_t index, int16_t x, int16_t y, int16_t width, int8_t param, const char* label)
@@ -235,11 +245,12 @@ constexpr ControlRow SlideSwitch(int16_t x, int16_t y, int16_t width, int8_t par
 constexpr ControlRow Lcd(
     int8_t index, int16_t x, int16_t y, int8_t param, const char* label, LabelAt at = LabelAt::kAbove)
 {
-    return {Tag("lcd "), index, x, y, 24, 8, 4, param, StripSet::kFont, -1, label, at, Scale::kNone, nullptr};
+    return {Tag("lcd "), index, x, y, kLcdChars * kFontCharWidth, kFontCharHeight, kLcdChars, param, StripSet::kFont,
+        -1, label, at, Scale::kNone, nullptr};
 }
 constexpr ControlRow Text(int16_t x, int16_t y, int16_t width, const char* text, LabelAt at = LabelAt::kInside)
 {
-    return {kTagText, 0, x, y, width, 8, 0, -1, StripSet::kNone, -1, text, at, Scale::kNone, nullptr};
+    return {kTagText, 0, x, y, width, kFontCharHeight, 0, -1, StripSet::kNone, -1, text, at, Scale::kNone, nullptr};
 }
 
 template <int N>
@@ -256,7 +267,7 @@ inline constexpr ControlRow kCommonRows[] = {
     Row("cknb", 0)
         .At(8, 41)
         .Size(kAmtKnobSize, kAmtKnobSize)
-        .Frames(127)
+        .Frames(kKnobFrames)
         .Moves(kParamDryWet)
         .Strip(StripSet::kKnob)
         .Label("Dry/Wet", LabelAt::kBelow)
@@ -291,7 +302,8 @@ inline constexpr ControlRow kCommonRows[] = {
     Row("cedt", 2).At(10, 27).Size(120, 8).Frames(20).Strip(StripSet::kFont),
     Row("cswi", 0).At(7, 2).Size(86, 15).Frames(1).Strip(StripSet::kLogo),
 };
-static_assert(CountControls(kCommonRows) == 12, "the panel base's twelve standard controls");
+constexpr int kNumStandardControls = 12;
+static_assert(CountControls(kCommonRows) == kNumStandardControls, "the panel base's twelve standard controls");
 
 // ---- Effect panels --------------------------------------------------------------------------------
 inline constexpr ControlRow kFx000Rows[] = {
@@ -309,6 +321,7 @@ inline constexpr ControlRow kFx002Rows[] = {
     Text(290, 19, 40, "L/R Link"),
     Text(146, 10, 44, "PRE EQ"),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx002Rows) == 7, "Dyna Compressor: five knobs, an amount knob, an LED");
 
 inline constexpr ControlRow kFx200Rows[] = {
@@ -348,6 +361,7 @@ inline constexpr ControlRow kFx200Rows[] = {
         .Label("SC Filter", LabelAt::kBelow)
         .States("Notch|HP|BP|LP"),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx200Rows) == 14, "Compressor: eight knobs, three LEDs, three switches");
 
 inline constexpr ControlRow kFx091Rows[] = {
@@ -382,6 +396,7 @@ inline constexpr ControlRow kFx006Rows[] = {
     Row("eqgr", 0).At(254, 16).Size(84, 57).Frames(3).Label("TONE", LabelAt::kAbove),
 };
 static_assert(
+    // NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
     CountControls(kFx006Rows) == 9, "OverDrive + Wah: three knobs, two amount knobs, a switch, two LEDs, a graph");
 
 inline constexpr ControlRow kFx007Rows[] = {
@@ -404,6 +419,7 @@ inline constexpr ControlRow kFx007Rows[] = {
     Row("eqgr", 0).At(147, 9).Size(125, 55).Frames(4),
     Text(142, 69, 26, "Band"),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx007Rows) == 10, "4 Band EQ: four knobs, a switch, four LEDs, a graph");
 
 inline constexpr ControlRow kFx011Rows[] = {
@@ -429,6 +445,7 @@ inline constexpr ControlRow kFx014Rows[] = {
     AmtKnob(3, 275, 4, CFx014Dsp::kLfoDepth, "LFO Depth"),
     Led(0, 157, 15, 40, CFx014Dsp::kPreLpf, "Pre LPF"),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx014Rows) == 7, "Decimator: two knobs, four amount knobs, an LED");
 
 inline constexpr ControlRow kFx013Rows[] = {
@@ -445,6 +462,7 @@ inline constexpr ControlRow kFx013Rows[] = {
     Lcd(0, 149, 47, CFx013Dsp::kBaseNote, "Base Note"),
 };
 static_assert(
+    // NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
     CountControls(kFx013Rows) == 10, "Talking Modulator: five knobs, two amount knobs, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx020Rows[] = {
@@ -459,6 +477,7 @@ inline constexpr ControlRow kFx020Rows[] = {
     Led(0, 193, 68, 51, CFx020Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 202, 47, CFx020Dsp::kBaseNote, "Base Note"),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx020Rows) == 10, "Flanger: six knobs, an amount knob, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx023Rows[] = {
@@ -473,6 +492,7 @@ inline constexpr ControlRow kFx023Rows[] = {
     Led(0, 193, 68, 51, CFx023Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 202, 47, CFx023Dsp::kBaseNote, "Base Note"),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx023Rows) == 10, "Phaser: five knobs, two amount knobs, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx999Rows[] = {
@@ -495,6 +515,7 @@ inline constexpr ControlRow kFx018Rows[] = {
     Led(3, 305, 70, 24, -1, "4"),
     Row("mtap", 0).At(221, 5).Size(113, 60).Frames(4),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx018Rows) == 11, "Multitap: five knobs, an amount knob, four LEDs, the tap view");
 
 inline constexpr ControlRow kFx044Rows[] = {
@@ -511,6 +532,7 @@ inline constexpr ControlRow kFx044Rows[] = {
     Lcd(0, 152, 46, CFx044Dsp::kBaseNote, "Base Note"),
 };
 static_assert(
+    // NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
     CountControls(kFx044Rows) == 11, "Stereo/Cross Delay: five knobs, three amount knobs, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx049Rows[] = {
@@ -531,6 +553,7 @@ inline constexpr ControlRow kFx049Rows[] = {
     Text(178, 8, 30, "Note"),
     Text(178, 24, 30, "Times"),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx049Rows) == 14, "LCR Delay: six knobs, two amount knobs, six LCDs");
 
 inline constexpr ControlRow kFx052Rows[] = {
@@ -543,6 +566,7 @@ inline constexpr ControlRow kFx052Rows[] = {
     Knob(6, 341, 43, CFxReverbDsp::kReverbTime, "Reverb Time"),
     Text(213, 10, 44, "PRE EQ", LabelAt::kCentre),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx052Rows) == 7, "Reverbs: seven knobs");
 
 // ---- Pop-up layers --------------------------------------------------------------------------------
@@ -599,6 +623,7 @@ inline constexpr ControlRow kGlobalRows[] = {
     Text(340, 16, 44, "Focus", LabelAt::kCentre),
     Text(340, 39, 44, "on click", LabelAt::kCentre),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kGlobalRows) == 13, "global settings: nine buttons and four texts");
 
 inline constexpr ControlRow kProgListRows[] = {
@@ -618,6 +643,7 @@ inline constexpr ControlRow kProgListRows[] = {
     Text(156, 18, 220, "Click a program to select it."),
     Text(156, 28, 220, "Write stores the edit buffer."),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kProgListRows) == 10, "program list: nine buttons and the scroll bar");
 
 // The About layer has no control: its two lines are drawn in code, right-aligned at x 378.

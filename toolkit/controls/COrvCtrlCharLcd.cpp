@@ -182,8 +182,8 @@ int COrvCtrlCharLcd::ClampToEdit(int cell) const
 
 int COrvCtrlCharLcd::CaretLimit() const
 {
-    const int textEnd =
-        m_nEditStart + static_cast<int>(strnlen(m_pEdit, static_cast<size_t>(m_nEditEnd - m_nEditStart + 1)));
+    const int editCells = m_nEditEnd - m_nEditStart + 1;
+    const int textEnd = m_nEditStart + static_cast<int>(strnlen(m_pEdit, static_cast<size_t>(editCells)));
     return textEnd < m_nEditEnd + 1 ? textEnd : m_nEditEnd + 1;
 }
 
