@@ -10,6 +10,8 @@ bash "$repo/tools/setup.sh"
 # One format for the whole tree: a file out of format fails the run before anything is built.
 bash "$repo/tools/check-format.sh"
 bash "$repo/tools/build.sh" --native
+# The lint gate: clang-tidy over the plug-in's own sources, as the Windows build compiles them.
+bash "$repo/tools/lint.sh"
 
 # shellcheck source=tools/wine-env.sh
 . "$repo/tools/wine-env.sh"
