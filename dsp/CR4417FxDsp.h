@@ -2,23 +2,21 @@
 // CR4417FxDsp: the base of the twenty effect classes. It works on a StateBlock the plug-in hands
 // it and implements what every effect shares: the common parameters 0-6 and 16-30, their
 // smoothing, the peak meters, the parameter-event queue, the common texts, and the per-sample
-// frame into which each effect inserts its own processing (RunFrame).
+// frame into which each effect inserts its own processing (RunFrame, defined in DspFrame.h).
 //
-// Threading: every operation runs on the thread holding the plug-in's instance mutex (the audio
-// thread for processing, the host's UI thread for parameters and rate), the meters included: the
-// editor's idle pass reads them under a try-lock of that mutex. The audio operations allocate
-// nothing and call no host callback.
+// Threading: every operation runs on a thread holding the plug-in's instance mutex: processing
+// on the audio thread; parameters, texts, rate and state on the host thread that calls the
+// plug-in, or on the audio thread (the host tempo, MIDI, an effect change at the end of a block).
+// The editor reads the meters only in its idle pass's one tried instance-lock step, where it
+// copies them into its snapshot. The parameter rows are fixed when the effect is made and may
+// be read on any thread. The audio operations allocate nothing and call no host callback.
 
-#include <cmath>
 #include <cstdint>
-#include <type_traits>
 
 #include "dsp/EffectParams.h"
 #include "dsp/StateBlock.h"
-#include "dsp/common/DspBlocks.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
-#include "dsp/common/Float4.h"
 #include "dsp/common/Smoother.h"
 
 constexpr int kNumGainSteps = 55;
@@ -55,7 +53,8 @@ public:
     virtual bool String2Parameter(int32_t index, const char* text);
     virtual void SetTempo(float bpm, int32_t sampleOffset);
 
-    // Editor's idle pass, under a try-lock of the instance mutex.
+    // Instance mutex held: the editor's idle pass, in its tried instance-lock step. A peak read
+    // is zeroed by the audio thread at the start of its next block.
     virtual float GetInputMeter(int32_t channel);
     virtual float GetOutputMeter(int32_t channel);
     // Audio thread, start of every block: zero the peaks read since.
@@ -136,7 +135,8 @@ public:
     void FormatPan(float value, char* text);
 
     // The row of own parameter `index`, or null outside the effect's table. The editor's panels
-    // read the rows the effect stores and formats from.
+    // read the rows the effect stores and formats from; any thread, the table is fixed when the
+    // effect is made.
     const EffectParamDesc* GetParamDesc(int32_t index) const { return OwnRow(index); }
     int32_t GetNumOwnParams() const { return m_nOwnParams; }
 
@@ -272,6 +272,7 @@ protected:
     // input C into the effect's output W in place; a stage that forms its own dry/wet sum sets
     // `static constexpr bool kOwnMix = true` and supplies
     // `void Mix(float dl, float dr, float wl, float wr, float m, float& yl, float& yr)`.
+    // Defined in DspFrame.h, which only a source that runs an effect includes.
     template <bool kReplacing, class Stage>
     void RunFrame(float** inputs, float** outputs, int32_t frames, Stage& stage);
 
@@ -298,457 +299,3 @@ private:
     uint32_t m_nMaskedEffect = 0;
     uint32_t m_nMaskedInput = 0;
 };
-
-namespace dspframe
-{
-// The input guard and the clip live in dsp/common (DspBlocks.h), once for every width.
-using ::ClipUnit;
-using ::SanitizeInput;
-
-// 1 for NaN and the infinities, else 0: the exponent field all ones, tested on the bits so the
-// count adds no branch to the frame.
-inline uint32_t NonFinite(float x)
-{
-    uint32_t bits;
-    __builtin_memcpy(&bits, &x, sizeof bits);
-    return (bits << 1) >= 0xFF000000u ? 1u : 0u;
-}
-
-inline float Magnitude(float x) { return std::fabs(x); }
-
-// The larger of a new magnitude and a held peak; a NaN magnitude keeps the peak.
-inline float PeakOf(float magnitude, float peak)
-{
-    return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(magnitude), _mm_set_ss(peak)));
-}
-
-// A stage flag's value (or whether the stage declares a member); false when the stage does not
-// declare it.
-#define NUVQ_STAGE_FLAG(Name, declared, valueOf)                                                                       \
-    template <class Stage, class = void>                                                                               \
-    struct Name : std::false_type                                                                                      \
-    {                                                                                                                  \
-    };                                                                                                                 \
-    template <class Stage>                                                                                             \
-    struct Name<Stage, std::void_t<decltype(declared)>> : std::bool_constant<valueOf>                                  \
-    {                                                                                                                  \
-    }
-
-// A stage that works ahead over chunks of frames (a detector, say) sets `static constexpr int32_t
-// kChunk` and supplies `void BeginChunk(const float* inL, const float* inR, int32_t n,
-// const Smoothers& sm)`, called with the host inputs of the next n <= kChunk frames before any of
-// them is processed (and before any output of them is written, so aliased buffers are safe).
-NUVQ_STAGE_FLAG(HasChunks, Stage::kChunk, true);
-
-// A stage whose step is one long chain of latency sets `static constexpr bool kFrameByFrame =
-// true`: the settled frame then runs around it frame by frame, where the frame's work fills the
-// chain's idle cycles, instead of in separate passes (SettledRun).
-NUVQ_STAGE_FLAG(FrameByFrame, Stage::kFrameByFrame, Stage::kFrameByFrame);
-
-// A stage with its own mix whose sum is wet x m + dryGain x dry, with a dry gain that holds for
-// the whole run, sets `static constexpr bool kSteadyDryGain` true (for the stage forms where it
-// holds) and supplies `float DryGain() const`. The frame's bulk output pass then forms that sum
-// itself, four frames at a time: it is the frame's own mix with dryGain for 1 - m, the same two
-// products added (addition and multiplication commute bit for bit).
-NUVQ_STAGE_FLAG(HasSteadyDryGain, Stage::kSteadyDryGain, Stage::kSteadyDryGain);
-
-// A stage whose step is cheaper on lanes of frames sets `static constexpr bool kWholePieces =
-// true` and supplies `void WetPiece(float* l, float* r, int32_t n)`: the settled run then hands it
-// each piece's n stage inputs at once, to be replaced by its outputs in place. The buffers are
-// 16-byte aligned and hold whole groups of four frames, zeros past n.
-NUVQ_STAGE_FLAG(WholePieces, Stage::kWholePieces, Stage::kWholePieces);
-
-// A stage whose wet path lags its input sets `static constexpr bool kDelayedDry = true` and
-// supplies `void DelayDry(float& xl, float& xr)` (one frame) and `void DelayDryPiece(float* xl,
-// float* xr, int32_t n, bool heard)` (n <= kSettledPiece frames in place): the frame hands it the
-// guarded input and gets it back as many frames late as the wet signal (DryDelay.h); the input
-// gain then makes the dry signal of the mix, and the bypass takes the delayed input as it is. So
-// Dry/Wet below 100 % does not comb-filter and Bypass fades between two signals in step. `heard`
-// is false while the settled frame gives neither the dry signal nor the bypass a share (Dry/Wet
-// 100 %, bypass off): their products with 0 are then the same whatever is handed back, and the
-// stage need not read the line.
-NUVQ_STAGE_FLAG(HasDryDelay, Stage::kDelayedDry, Stage::kDelayedDry);
-
-// A stage that forms its own dry/wet sum sets `static constexpr bool kOwnMix = true` (see RunFrame).
-NUVQ_STAGE_FLAG(HasOwnMix, Stage::kOwnMix, Stage::kOwnMix);
-
-// Whether a stage declares a member the frame calls only under a flag.
-NUVQ_STAGE_FLAG(DeclaresBeginChunk, &Stage::BeginChunk, true);
-NUVQ_STAGE_FLAG(DeclaresWetPiece, &Stage::WetPiece, true);
-NUVQ_STAGE_FLAG(DeclaresDelayDry, &Stage::DelayDry, true);
-NUVQ_STAGE_FLAG(DeclaresMix, &Stage::Mix, true);
-#undef NUVQ_STAGE_FLAG
-
-// A stage's members and flags agree: the frame calls BeginChunk, WetPiece, DelayDry and Mix only
-// under their flags, so a member declared without its flag would be left out without a word (a
-// stage with a Mix but no kOwnMix would silently get the frame's own mix), and a flag without its
-// member, or a steady dry gain without an own mix, is a stage that does not say what it means.
-template <class Stage>
-struct StageFlagsAgree
-{
-    static constexpr bool kChunks = DeclaresBeginChunk<Stage>::value == HasChunks<Stage>::value;
-    static constexpr bool kPieces = DeclaresWetPiece<Stage>::value == WholePieces<Stage>::value;
-    static constexpr bool kDryDelay = DeclaresDelayDry<Stage>::value == HasDryDelay<Stage>::value;
-    static constexpr bool kMix = DeclaresMix<Stage>::value == HasOwnMix<Stage>::value;
-    static constexpr bool kSteadyDry = !HasSteadyDryGain<Stage>::value || HasOwnMix<Stage>::value;
-    static constexpr bool value = kChunks && kPieces && kDryDelay && kMix && kSteadyDry;
-};
-}  // namespace dspframe
-
-namespace dspframe
-{
-// The four common smoothers' running values, step terms and targets.
-struct Smoothers
-{
-    float gIn, cIn, aIn, tIn;
-    float byp, cByp, aByp, tByp;
-    float mix, cMix, aMix, tMix;
-    float gOut, cOut, aOut, tOut;
-};
-
-// Within this distance a common smoother takes its target. The step current x c + increment - B
-// stalls where the rounding of the bias stops it, up to about 7e-5 short of the target at
-// 192 kHz; left there, full wet would still pass a trace of the dry signal and bypass a trace of
-// the processed one. The last step is below -78 dB and inaudible.
-constexpr float kSmootherSnap = 0x1p-13f;
-
-inline float StepTowards(float current, float coef, float increment, float bias, float target)
-{
-    const float next = SmootherStepFor<SmootherBias::kSubtracted>(current, coef, increment, bias);
-    const float distance = next - target;
-    return (distance > -kSmootherSnap && distance < kSmootherSnap) ? target : next;
-}
-
-struct Peaks
-{
-    float inL, inR, outL, outR;
-};
-
-// Running counts of masked non-finite samples, kept in registers for a block.
-struct Masked
-{
-    uint32_t effect, input;
-};
-
-#ifdef NUVQ_COUNT_MASKED
-constexpr bool kCountMasked = true;
-#else
-constexpr bool kCountMasked = false;
-#endif
-
-// One frame of the common frame around the effect's stage. kSettled: every smoother sits on its
-// fixed point (a step leaves it unchanged), so the steps can be skipped without changing a bit.
-template <bool kReplacing, bool kSettled, class Stage>
-inline void FrameStep(Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* inL, const float* inR, float* outL,
-    float* outR, int32_t i, Stage& stage)
-{
-    // Both inputs are read before anything is written: outputs may alias inputs.
-    const float hl = inL[i], hr = inR[i];
-    if constexpr (kCountMasked)
-        nf.input += NonFinite(hl) + NonFinite(hr);
-    const float xl = SanitizeInput(hl);
-    const float xr = SanitizeInput(hr);
-
-    if constexpr (!kSettled)
-    {
-        sm.gIn = StepTowards(sm.gIn, sm.cIn, sm.aIn, B, sm.tIn);
-        sm.byp = StepTowards(sm.byp, sm.cByp, sm.aByp, B, sm.tByp);
-        sm.mix = StepTowards(sm.mix, sm.cMix, sm.aMix, B, sm.tMix);
-        sm.gOut = StepTowards(sm.gOut, sm.cOut, sm.aOut, B, sm.tOut);
-    }
-
-    float dl = sm.gIn * xl;
-    float dr = sm.gIn * xr;
-    const float adl = Magnitude(dl), adr = Magnitude(dr);
-    pk.inL = PeakOf(adl, pk.inL);
-    pk.inR = PeakOf(adr, pk.inR);
-
-    float wl = ClipUnit(dl);
-    float wr = ClipUnit(dr);
-    stage.Wet(wl, wr);
-    // The input the bypass fades to, as late as the wet signal where that lags.
-    float bl = xl, br = xr;
-    if constexpr (HasDryDelay<Stage>::value)
-    {
-        stage.DelayDry(bl, br);
-        dl = KeepFinite(sm.gIn * bl);
-        dr = KeepFinite(sm.gIn * br);
-    }
-    if constexpr (kCountMasked)
-        nf.effect += NonFinite(wl) + NonFinite(wr);
-
-    float yl, yr;
-    if constexpr (HasOwnMix<Stage>::value)
-    {
-        stage.Mix(dl, dr, wl, wr, sm.mix, yl, yr);
-        // A finite input times the largest input gain can overflow; that dry term is the host's
-        // doing, not the stage's.
-        if constexpr (kCountMasked)
-            nf.effect += (NonFinite(yl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(yr) > NonFinite(dr) ? 1u : 0u);
-    }
-    else
-    {
-        yl = (1.0f - sm.mix) * dl + sm.mix * wl;
-        yr = (1.0f - sm.mix) * dr + sm.mix * wr;
-    }
-    yl = yl * sm.gOut;
-    yr = yr * sm.gOut;
-
-    const float ayl = Magnitude(yl), ayr = Magnitude(yr);
-    pk.outL = PeakOf(ayl, pk.outL);
-    pk.outR = PeakOf(ayr, pk.outR);
-
-    yl = ClipUnit(yl);
-    yr = ClipUnit(yr);
-
-    float ol = (1.0f - sm.byp) * yl + sm.byp * bl;
-    float orr = (1.0f - sm.byp) * yr + sm.byp * br;
-    ol = Flush(ol, B);
-    orr = Flush(orr, B);
-
-    if constexpr (kReplacing)
-    {
-        outL[i] = ol;
-        outR[i] = orr;
-    }
-    else
-    {
-        outL[i] += ol;
-        outR[i] += orr;
-    }
-}
-
-// Frames p[0..n) of a channel, four at most, zeros after them (a zero moves no peak); and the
-// same n frames back.
-inline Float4 LoadFrames(const float* p, int32_t n)
-{
-    if (n >= 4)
-        return Load4(p);
-    float v[4] = {};
-    __builtin_memcpy(v, p, sizeof(float) * static_cast<size_t>(n));
-    return Load4(v);
-}
-inline void StoreFrames(float* p, Float4 v, int32_t n)
-{
-    if (n >= 4)
-    {
-        Store4(p, v);
-        return;
-    }
-    float t[4];
-    Store4(t, v);
-    __builtin_memcpy(p, t, sizeof(float) * static_cast<size_t>(n));
-}
-inline float MaxOfLanes(Float4 v)
-{
-    const Float4 m = Max4(v, HighPair(v));
-    return Lane0(Max4(m, Float4{Lane1(m), 0.0f, 0.0f, 0.0f}));
-}
-inline uint32_t NonFiniteLanes(Float4 v)
-{
-    return NonFinite(v[0]) + NonFinite(v[1]) + NonFinite(v[2]) + NonFinite(v[3]);
-}
-// Lanes where a mix made a non-finite value of a finite dry one: the stage's doing.
-inline uint32_t NonFiniteMixLanes(Float4 y, Float4 dry)
-{
-    uint32_t n = 0;
-    for (int k = 0; k < 4; ++k)
-        n += NonFinite(y[k]) > NonFinite(dry[k]) ? 1u : 0u;
-    return n;
-}
-
-// Frames [begin, end) of the frame while every smoother rests on its fixed point, piece by
-// piece in three passes: the input side (guard, input gain, input meters, clip) four frames of a
-// channel at a time, the stage frame by frame on the buffered values (or on the whole piece at
-// once, WholePieces), then the output side (mix, a steady own mix too, output gain, output
-// meters, clip, bypass, flush) four frames at a time again. Each frame computes what FrameStep computes, lane by lane, and a peak is the same
-// maximum in any order, so output and meters are those of FrameStep to the bit. A piece's inputs are all read before
-// any of its outputs is written: outputs may alias inputs.
-template <bool kReplacing, class Stage>
-inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* const in[2],
-    float* const out[2], int32_t begin, int32_t end, Stage& stage)
-{
-    alignas(16) float x[2][kSettledPiece];  // the guarded inputs, for the bypass (delayed, where the dry path is)
-    alignas(16) float d[2][kSettledPiece];  // the dry signal after the input gain
-    alignas(16) float w[2][kSettledPiece];  // the stage's input, then its output or own mix
-    const Float4 gIn = Splat4(sm.gIn), gOut = Splat4(sm.gOut), bias = Splat4(B);
-    constexpr bool kSteadyMix = HasSteadyDryGain<Stage>::value;
-    constexpr bool kStageMix = HasOwnMix<Stage>::value && !kSteadyMix;
-    const Float4 mix = Splat4(sm.mix);
-    Float4 dryShare = Splat4(1.0f - sm.mix);
-    if constexpr (kSteadyMix)
-        dryShare = Splat4(stage.DryGain());
-    const Float4 byp = Splat4(sm.byp), through = Splat4(1.0f - sm.byp);
-    Float4 peakIn[2] = {Splat4(pk.inL), Splat4(pk.inR)};
-    Float4 peakOut[2] = {Splat4(pk.outL), Splat4(pk.outR)};
-
-    for (int32_t p = begin; p < end; p += kSettledPiece)
-    {
-        const int32_t n = end - p < kSettledPiece ? end - p : kSettledPiece;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int32_t j = 0; j < n; j += 4)
-            {
-                const Float4 h = LoadFrames(in[ch] + p + j, n - j);
-                if constexpr (kCountMasked)
-                    nf.input += NonFiniteLanes(h);
-                const Float4 xv = SanitizeInput4(h);
-                const Float4 dv = gIn * xv;
-                peakIn[ch] = Max4(Abs4(dv), peakIn[ch]);
-                StoreAligned4(x[ch] + j, xv);
-                if constexpr (!HasDryDelay<Stage>::value)
-                    StoreAligned4(d[ch] + j, dv);
-                StoreAligned4(w[ch] + j, ClipUnit4(dv));
-            }
-
-        if constexpr (HasDryDelay<Stage>::value)
-        {
-            // The dry signal is the delayed input times the input gain; unheard, it is the
-            // undelayed one, which a share of 0 leaves out all the same.
-            stage.DelayDryPiece(x[0], x[1], n, kStageMix || dryShare[0] != 0.0f || byp[0] != 0.0f);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int32_t j = 0; j < n; j += 4)
-                    StoreAligned4(d[ch] + j, KeepFinite4(gIn * LoadAligned4(x[ch] + j)));
-        }
-
-        if constexpr (WholePieces<Stage>::value)
-        {
-            stage.WetPiece(w[0], w[1], n);
-            if constexpr (kCountMasked)
-                for (int32_t j = 0; j < n; ++j)
-                    nf.effect += NonFinite(w[0][j]) + NonFinite(w[1][j]);
-        }
-        else
-        {
-            for (int32_t j = 0; j < n; ++j)
-            {
-                float wl = w[0][j], wr = w[1][j];
-                stage.Wet(wl, wr);
-                if constexpr (kCountMasked)
-                    nf.effect += NonFinite(wl) + NonFinite(wr);
-                if constexpr (kStageMix)
-                {
-                    const float dl = d[0][j], dr = d[1][j];
-                    stage.Mix(dl, dr, wl, wr, sm.mix, wl, wr);
-                    if constexpr (kCountMasked)
-                        nf.effect +=
-                            (NonFinite(wl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(wr) > NonFinite(dr) ? 1u : 0u);
-                }
-                w[0][j] = wl;
-                w[1][j] = wr;
-            }
-        }
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int32_t j = 0; j < n; j += 4)
-            {
-                Float4 y = LoadAligned4(w[ch] + j);
-                if constexpr (!kStageMix)
-                {
-                    const Float4 dv = LoadAligned4(d[ch] + j);
-                    y = dryShare * dv + mix * y;
-                    if constexpr (kCountMasked && kSteadyMix)
-                        nf.effect += NonFiniteMixLanes(y, dv);
-                }
-                y = y * gOut;
-                peakOut[ch] = Max4(Abs4(y), peakOut[ch]);
-                Float4 o = Flush4(through * ClipUnit4(y) + byp * LoadAligned4(x[ch] + j), bias);
-                if constexpr (!kReplacing)
-                    o = LoadFrames(out[ch] + p + j, n - j) + o;
-                StoreFrames(out[ch] + p + j, o, n - j);
-            }
-    }
-    pk.inL = MaxOfLanes(peakIn[0]);
-    pk.inR = MaxOfLanes(peakIn[1]);
-    pk.outL = MaxOfLanes(peakOut[0]);
-    pk.outR = MaxOfLanes(peakOut[1]);
-}
-
-inline bool IsFixedPoint(float current, float coef, float increment, float bias, float target)
-{
-    return StepTowards(current, coef, increment, bias, target) == current;
-}
-
-inline bool AllSettled(const Smoothers& sm, float B)
-{
-    return IsFixedPoint(sm.gIn, sm.cIn, sm.aIn, B, sm.tIn) && IsFixedPoint(sm.byp, sm.cByp, sm.aByp, B, sm.tByp) &&
-        IsFixedPoint(sm.mix, sm.cMix, sm.aMix, B, sm.tMix) && IsFixedPoint(sm.gOut, sm.cOut, sm.aOut, B, sm.tOut);
-}
-}  // namespace dspframe
-
-template <bool kReplacing, class Stage>
-void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stage& stage)
-{
-    using Flags = dspframe::StageFlagsAgree<Stage>;
-    static_assert(Flags::kChunks, "a stage declares BeginChunk exactly when it sets kChunk");
-    static_assert(Flags::kPieces, "a stage declares WetPiece exactly when it sets kWholePieces");
-    static_assert(Flags::kDryDelay, "a stage declares DelayDry exactly when it sets kDelayedDry");
-    static_assert(Flags::kMix, "a stage declares Mix exactly when it sets kOwnMix");
-    static_assert(Flags::kSteadyDry, "a stage sets kSteadyDryGain only with kOwnMix");
-    StateBlockCommon& cm = m_pBlock->common;
-    const float B = m_pBlock->constants.bias[0];
-    const float* inL = inputs[0];
-    const float* inR = inputs[1];
-    float* outL = outputs[0];
-    float* outR = outputs[1];
-    const float* const ins[2] = {inL, inR};
-    float* const outs[2] = {outL, outR};
-
-    dspframe::Peaks pk{cm.inputPeak[0], cm.inputPeak[1], cm.outputPeak[0], cm.outputPeak[1]};
-    dspframe::Masked nf{0, 0};
-
-    int32_t i = 0;
-    while (i < frames)
-    {
-        // Due events first; the run then lasts until the next queued event is due.
-        ApplyDueEvents(i);
-        int32_t end = frames;
-        if (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset < end)
-            end = m_pEvents[m_nNextEvent].sampleOffset;
-
-        dspframe::Smoothers sm{cm.current[kSmoothInputGain], cm.coef[kSmoothInputGain], cm.increment[kSmoothInputGain],
-            cm.target[kSmoothInputGain], cm.current[kSmoothBypass], cm.coef[kSmoothBypass], cm.increment[kSmoothBypass],
-            cm.target[kSmoothBypass], cm.current[kSmoothMix], cm.coef[kSmoothMix], cm.increment[kSmoothMix],
-            cm.target[kSmoothMix], cm.current[kSmoothOutputGain], cm.coef[kSmoothOutputGain],
-            cm.increment[kSmoothOutputGain], cm.target[kSmoothOutputGain]};
-
-        while (i < end)
-        {
-            int32_t chunkEnd = end;
-            if constexpr (dspframe::HasChunks<Stage>::value)
-            {
-                chunkEnd = end - i > Stage::kChunk ? i + Stage::kChunk : end;
-                stage.BeginChunk(inL + i, inR + i, chunkEnd - i, sm);
-            }
-            // Moving smoothers are stepped in runs of 32 frames; once all of them rest on their
-            // fixed points the rest of the chunk skips the steps and runs in bulk.
-            while (i < chunkEnd && !dspframe::AllSettled(sm, B))
-            {
-                const int32_t runEnd = chunkEnd - i > 32 ? i + 32 : chunkEnd;
-                for (; i < runEnd; ++i)
-                    dspframe::FrameStep<kReplacing, false>(sm, pk, nf, B, inL, inR, outL, outR, i, stage);
-            }
-            if constexpr (dspframe::FrameByFrame<Stage>::value)
-            {
-                for (; i < chunkEnd; ++i)
-                    dspframe::FrameStep<kReplacing, true>(sm, pk, nf, B, inL, inR, outL, outR, i, stage);
-            }
-            else if (i < chunkEnd)
-            {
-                dspframe::SettledRun<kReplacing>(sm, pk, nf, B, ins, outs, i, chunkEnd, stage);
-                i = chunkEnd;
-            }
-        }
-
-        cm.current[kSmoothInputGain] = sm.gIn;
-        cm.current[kSmoothBypass] = sm.byp;
-        cm.current[kSmoothMix] = sm.mix;
-        cm.current[kSmoothOutputGain] = sm.gOut;
-    }
-
-    cm.inputPeak[0] = pk.inL;
-    cm.inputPeak[1] = pk.inR;
-    cm.outputPeak[0] = pk.outL;
-    cm.outputPeak[1] = pk.outR;
-    m_nMaskedEffect += nf.effect;
-    m_nMaskedInput += nf.input;
-}

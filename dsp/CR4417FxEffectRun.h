@@ -3,6 +3,7 @@
 // its Stage is complete; that file then instantiates the skeleton explicitly.
 
 #include "dsp/CR4417FxEffect.h"
+#include "dsp/DspFrame.h"
 
 // Flattened so that the frame and the stage form one loop and the stage's state stays in
 // registers.

@@ -8,6 +8,7 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx000Dsp.h"
 #include "dsp/EffectParams.h"
+#include "dsp/FrameStage.h"
 
 namespace
 {

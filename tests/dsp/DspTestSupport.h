@@ -30,23 +30,20 @@ std::unique_ptr<Dsp> MakeEffect(float rate)
     return dsp;
 }
 
-// The base class with a stage that passes its input through: what every effect inherits, with
-// the common names and texts unchanged (No Effect hides some of them). Tests derive from it to
-// give it parameter rows or hooks of their own.
-class PassThroughDsp : public CR4417FxDsp
+// The base class with a stage that passes its input through: No Effect with the common names it
+// hides put back, so what every effect inherits, with the common names and texts unchanged.
+// Tests derive from it to give it parameter rows or hooks of their own.
+class PassThroughDsp : public CFx000Dsp
 {
 public:
-    using CR4417FxDsp::CR4417FxDsp;
-    void Process(float** inputs, float** outputs, int32_t frames) override
-    {
-        PassThroughStage stage;
-        RunFrame<false>(inputs, outputs, frames, stage);
-    }
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
-    {
-        PassThroughStage stage;
-        RunFrame<true>(inputs, outputs, frames, stage);
-    }
+    using CFx000Dsp::CFx000Dsp;
+    void GetParameterName(int32_t index, char* text) override { CR4417FxDsp::GetParameterName(index, text); }
+};
+
+// The record of a test effect that keeps nothing in the effect area. A test effect is built on
+// the effect skeleton like any effect, and its source includes dsp/CR4417FxEffectRun.h.
+struct EmptyRecord
+{
 };
 
 struct StereoBuffer

@@ -20,6 +20,7 @@
 
 #include "DspTestSupport.h"
 #include "core/EffectTypeTable.h"
+#include "dsp/CR4417FxEffectRun.h"
 
 namespace
 {
@@ -845,19 +846,18 @@ TEST_P(EffectContract, RateChangeEqualsAFreshEffectAtThatRate)
 // A stage that yields NaN or an infinity: the frame masks it, so only the count can show it.
 namespace
 {
-class PoisonedDsp : public CR4417FxDsp
+class PoisonedDsp : public CR4417FxEffect<PoisonedDsp, EmptyRecord>
 {
 public:
-    PoisonedDsp(float poison, int32_t every) : CR4417FxDsp(nullptr, 4), m_fPoison(poison), m_nEvery(every) {}
-    void Process(float** inputs, float** outputs, int32_t frames) override { Run<false>(inputs, outputs, frames); }
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
+    PoisonedDsp(float poison, int32_t every) : Skeleton(nullptr, 4, EffectTable{}), m_fPoison(poison), m_nEvery(every)
     {
-        Run<true>(inputs, outputs, frames);
     }
 
 private:
+    friend Skeleton;
     struct Stage
     {
+        explicit Stage(PoisonedDsp& fx) : poison(fx.m_fPoison), every(fx.m_nEvery), count(fx.m_nFrames) {}
         float poison;
         int32_t every;
         int32_t& count;
@@ -866,13 +866,8 @@ private:
             if (++count % every == 0)
                 l = poison;
         }
+        void Save() {}
     };
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames)
-    {
-        Stage stage{m_fPoison, m_nEvery, m_nFrames};
-        RunFrame<kReplacing>(inputs, outputs, frames, stage);
-    }
     float m_fPoison;
     int32_t m_nEvery;
     int32_t m_nFrames = 0;
@@ -899,32 +894,24 @@ TEST(EffectContractCheck, FailsAStageThatYieldsNaNOrInfinity)
 // effect's own clip would leave it: only the state check can show it.
 namespace
 {
-class BadStateDsp : public CR4417FxDsp
+class BadStateDsp : public CR4417FxEffect<BadStateDsp, EmptyRecord>
 {
 public:
-    BadStateDsp() : CR4417FxDsp(nullptr, 4) {}
-    void Process(float** inputs, float** outputs, int32_t frames) override { Run<false>(inputs, outputs, frames); }
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
-    {
-        Run<true>(inputs, outputs, frames);
-    }
+    BadStateDsp() : Skeleton(nullptr, 4, EffectTable{}) {}
 
 private:
+    friend Skeleton;
     struct Stage
     {
+        explicit Stage(BadStateDsp& fx) : state(*fx.EffectMemory<float>(4096)) {}
         float& state;
         void Wet(float& l, float&)
         {
             state = state * 1e30f + l;  // overflows once the input has been at full scale
             l = ClipUnit(state);
         }
+        void Save() {}
     };
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames)
-    {
-        Stage stage{*reinterpret_cast<float*>(m_pBlock->effectArea + 4096)};
-        RunFrame<kReplacing>(inputs, outputs, frames, stage);
-    }
 };
 }  // namespace
 

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "DspTestSupport.h"
 #include "dsp/CR4417FxDsp.h"
+#include "dsp/CR4417FxEffectRun.h"
 #include "dsp/effects/CFx000Dsp.h"
 
 namespace
@@ -81,28 +83,20 @@ TEST(StateBlock, AttachRewritesTheCommonAreaOnly)
 namespace
 {
 // An effect whose stage records, per frame, the value of a probe the queue writes to.
-class ProbeDsp : public CR4417FxDsp
+class ProbeDsp : public CR4417FxEffect<ProbeDsp, EmptyRecord>
 {
 public:
-    ProbeDsp() : CR4417FxDsp(nullptr, 4) {}
+    ProbeDsp() : Skeleton(nullptr, 4, EffectTable{}) {}
     float probe = 0.0f;
     std::vector<float> seen;
 
     struct Stage
     {
+        explicit Stage(ProbeDsp& fx) : self(&fx) {}
         ProbeDsp* self;
         void Wet(float&, float&) { self->seen.push_back(self->probe); }
+        void Save() {}
     };
-    void Process(float** in, float** out, int32_t frames) override
-    {
-        Stage s{this};
-        RunFrame<false>(in, out, frames, s);
-    }
-    void ProcessReplacing(float** in, float** out, int32_t frames) override
-    {
-        Stage s{this};
-        RunFrame<true>(in, out, frames, s);
-    }
 };
 
 struct QueueCase

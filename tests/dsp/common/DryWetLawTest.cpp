@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "DryWetLawProbe.h"
 #include "FrequencyResponse.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx013Dsp.h"
@@ -31,58 +32,6 @@
 
 namespace
 {
-// A probe effect on the law: the left wet signal is 0 and the right one the clipped input, so the
-// left output is the dry gain alone and the right one the sum of both gains.
-template <int kSlot, SmootherBias kBias>
-class LawProbeDsp final : public CR4417FxDsp
-{
-public:
-    using CR4417FxDsp::CR4417FxDsp;
-
-    void Process(float** inputs, float** outputs, int32_t frames) override { Run<false>(inputs, outputs, frames); }
-    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override
-    {
-        Run<true>(inputs, outputs, frames);
-    }
-    void UpdateMix(int32_t sampleOffset) override { QueueDryWetLaw(*this, {kSlot, kBias}, sampleOffset); }
-    void SetSampleRate(float rate) override
-    {
-        CR4417FxDsp::SetSampleRate(rate);
-        UpdateMix(0);
-    }
-    void ClearState() override
-    {
-        CR4417FxDsp::ClearState();
-        m_pBlock->common.fxCurrent[kSlot] = 0.0f;
-    }
-
-private:
-    struct Stage
-    {
-        static constexpr bool kOwnMix = true;
-        const StateBlockCommon& cm;
-        float B;
-        float dry;
-        void Wet(float& l, float&)
-        {
-            dry = SmootherStepFor<kBias>(dry, cm.fxCoef[kSlot], cm.fxIncrement[kSlot], B);
-            l = 0.0f;
-        }
-        void Mix(float dl, float dr, float wl, float wr, float m, float& yl, float& yr) const
-        {
-            yl = DryWetLawMix(wl, m, dl, dry);
-            yr = DryWetLawMix(wr, m, dr, dry);
-        }
-    };
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames)
-    {
-        Stage stage{m_pBlock->common, Bias(), m_pBlock->common.fxCurrent[kSlot]};
-        RunFrame<kReplacing>(inputs, outputs, frames, stage);
-        m_pBlock->common.fxCurrent[kSlot] = stage.dry;
-    }
-};
-
 template <class Probe>
 DryWetGains MeasureProbe(float dryWet)
 {
@@ -225,9 +174,6 @@ std::unique_ptr<CR4417FxDsp> Make(float rate)
 {
     return MakeEffect<Dsp>(rate);
 }
-
-using FlushedProbe = LawProbeDsp<1, SmootherBias::kFlushed>;
-using SubtractedProbe = LawProbeDsp<0, SmootherBias::kSubtracted>;
 
 // Every effect on the law has a row here.
 const LawUser kLawUsers[] = {
