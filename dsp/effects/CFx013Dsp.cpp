@@ -280,7 +280,7 @@ void CFx013Dsp::UpdateVoice(Voice voice, int32_t sampleOffset)
             // Formants are held below 0.49 fs (no change from 8.9 kHz up for the table's
             // highest, 4358 Hz).
             const float hz = ClampInFloat(kFormantHz[vowel][i], 0.0f, 0.49f * fs);
-            const float w = 6.2831855f * hz / fs;
+            const float w = 2.0f * kPiOf<float> * hz / fs;
             const float x = static_cast<float>((1.0 - std::cos(static_cast<double>(w))) * 2.0);
             const double root = std::sqrt(static_cast<double>(x));
             f = static_cast<float>(
