@@ -174,24 +174,11 @@ struct CFx013Dsp::Stage
     }
 };
 
-bool CFx013Dsp::SmoothersSettled() const
-{
-    const StateBlockCommon& cm = m_pBlock->common;
-    // A queued increment would move a smoother in the middle of the block.
-    for (int32_t e = m_nNextEvent; e < m_nEventCount; ++e)
-        if (m_pEvents[e].target == &cm.fxIncrement[kPositionSmoother] ||
-            m_pEvents[e].target == &cm.fxIncrement[kDrySmoother.slot])
-            return false;
-    const float B = Bias();
-    const Float4 v = LoadLowPair(cm.fxCurrent);
-    const Float4 next = StepSmoothers(v, cm, Float4{B, B, 0.0f, 0.0f});
-    return (_mm_movemask_ps(_mm_cmpeq_ps(v, next)) & 3) == 3;
-}
-
 template <bool kReplacing>
 void CFx013Dsp::Run(float** inputs, float** outputs, int32_t frames)
 {
-    if (SmoothersSettled())
+    // The stage steps effect smoothers 0 and 1, both subtracting the bias (StepSmoothers).
+    if (EffectSmoothersSettled(2, SmootherBias::kSubtracted))
         RunStage<kReplacing, false>(inputs, outputs, frames);
     else
         RunStage<kReplacing, true>(inputs, outputs, frames);
