@@ -14,7 +14,6 @@ public:
 
     void GetInstallerName(char* buffer, int32_t length) const;
     void GetVersionString(char* buffer, int32_t length) const;
-    uint32_t GetVersion() const { return m_nVersion; }
 
     virtual ~CPVNInstallerInfo() = default;
 

@@ -104,7 +104,6 @@ public:
     CR4417FxDsp* GetPreviousDsp() const { return m_pPrevDsp; }
     CR4417FxDsp* GetDsp(int32_t type) const { return type >= 0 && type < kNumEffectTypes ? m_apDsp[type] : nullptr; }
     int32_t GetFadeCount() const { return m_nFadeCount; }
-    bool IsInProcess() const { return m_bInProcess; }
     const ProgramRecord& GetEditBuffer() const { return m_EditBuffer; }
     const ProgramRecord& GetSavedProgram() const { return m_SavedProgram; }
     const ProgramRecord& GetProgramRecord(int32_t index) const { return m_Bank.program[index & 127]; }

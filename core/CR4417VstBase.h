@@ -142,11 +142,9 @@ public:
     // with now = false only sets an atomic flag: any thread.
     void UpdateHostDisplay();
     void RequestDisplayUpdate(bool now);
-    bool IsHostLive() const { return m_bHostIsLive; }
     bool IsHostVintraCell() const { return m_bHostIsVintraCell; }
     bool IsHostStandalone() const { return m_bHostIsStandalone; }
     bool IsModified() const { return m_bModified; }
-    VstInt32 GetMidiChannel() const { return m_nMidiChannel; }
     void SetMidiChannel(VstInt32 channel) { m_nMidiChannel = (channel >= 0 && channel <= 15) ? channel : -1; }
 
     // The editor's idle pass reads the core only while no audio block runs, and never waits for

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/common/DspMath.h"
 #include "dsp/common/FilterCoefs.h"
 #include "dsp/common/Float4.h"
 
@@ -35,8 +36,10 @@ inline float FactorAtRate(double factorAt48k, float sampleRate)
 // quotient in single precision, the exponential in double.
 inline double OnePolePole(float hz, float sampleRate)
 {
-    return std::exp(static_cast<double>(hz * -6.2831855f / sampleRate));
+    return std::exp(static_cast<double>(hz * (-2.0f * kPiOf<float>) / sampleRate));
 }
+// The same all in double precision, pi included.
+inline double OnePolePole(double hz, double sampleRate) { return std::exp(hz * (-2.0 * kPiOf<double>) / sampleRate); }
 
 // The linear gain of a level in decibels, 10^(dB / 20), the power taken in double precision.
 inline float DecibelsToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db * 0.05f))); }

@@ -2,20 +2,21 @@
 
 #include <cmath>
 
+#include "dsp/common/DspMath.h"
+
 // All arithmetic is single precision unless a step converts to double; the evaluation order
 // is kept as written because the stored programs' sound depends on the float rounding.
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 2.0f * kPiOf<float>;
 // 85.5 degrees, about 0.0785 below pi / 2: tan stays near 12.7 instead of growing without bound.
 constexpr float kBandwidthCap = 1.4922565f;
 
 // One-pole coefficient c = (1 - k) / (1 + k) shared by the first-order low- and high-pass.
 float OnePoleCoef(float f, float fs)
 {
-    const float arg = f * 2.0f * kPi / fs * 0.5f;
+    const float arg = f * 2.0f * kPiOf<float> / fs * 0.5f;
     const float k = static_cast<float>(std::tan(static_cast<double>(arg)));
     return (1.0f - k) / (1.0f + k);
 }
@@ -23,7 +24,7 @@ float OnePoleCoef(float f, float fs)
 
 float Prewarp(float f, float fs) { return std::tan(kTwoPi / fs * f * 0.5f); }
 
-float PrewarpComplement(float f, float fs) { return std::tan((kPi - kTwoPi / fs * f) * 0.5f); }
+float PrewarpComplement(float f, float fs) { return std::tan((kPiOf<float> - kTwoPi / fs * f) * 0.5f); }
 
 float PrewarpBandwidth(float f, float q, float& w, float fs)
 {

@@ -9,7 +9,7 @@
 //
 // Threading: plain functions of their arguments.
 
-#include <cmath>
+#include "dsp/common/DspBlocks.h"
 
 // Low enough to leave the loop's sound alone from the lowest notes up (-0.04 dB at 55 Hz).
 constexpr float kLoopDcCornerHz = 5.0f;
@@ -21,7 +21,6 @@ inline float LoopDcRate(float sampleRate, int step = 1, float cornerHz = kLoopDc
 {
     if (!(sampleRate > 0.0f))
         return 0.0f;
-    return static_cast<float>(1.0 -
-        std::exp(-6.283185307179586 * static_cast<double>(cornerHz) * static_cast<double>(step) /
-            static_cast<double>(sampleRate)));
+    const double hz = static_cast<double>(cornerHz) * static_cast<double>(step);
+    return static_cast<float>(1.0 - OnePolePole(hz, static_cast<double>(sampleRate)));
 }

@@ -64,6 +64,11 @@ constexpr float kShaperScaleOverdrive = 0.2249755859375f;
 constexpr float kShaperScaleHiGain = 0.3599853515625f;
 constexpr uint32_t kWahRingMask = 3;
 
+// The pre-low-cut pole, e^(-kPreCutTwoPi f / fs) in double precision with 2 pi cut to ten
+// digits. OnePolePole's pole is not this one to the bit: at 44.1 kHz 134 of the 80 million float
+// cut values give another float.
+constexpr double kPreCutTwoPi = 6.283185307;
+
 // A band gain of `db` decibels. The power is taken in single precision: about one value in 16000
 // rounds differently from DecibelsToGain, and the EQ's sound depends on those bits.
 float BandGain(float db) { return static_cast<float>(std::pow(10.0f, 0.05f * db)); }
@@ -460,7 +465,7 @@ void CFx006Dsp::UpdatePreLowCut(int32_t sampleOffset)
     // "Thru" (0 Hz) still removes DC: the corner never goes below 0.234 Hz.
     const float cut = StoredPhysical(kPreLowCut);
     const double f = cut > 0.234f ? static_cast<double>(cut) : 0.234;
-    const double a = std::exp(-6.283185307 * f / static_cast<double>(GetSampleRate()));
+    const double a = std::exp(-kPreCutTwoPi * f / static_cast<double>(GetSampleRate()));
     QueueFloatStore(sampleOffset, &Rec()->preCutA, static_cast<float>(a));
 }
 

@@ -174,24 +174,11 @@ struct CFx013Dsp::Stage
     }
 };
 
-bool CFx013Dsp::SmoothersSettled() const
-{
-    const StateBlockCommon& cm = m_pBlock->common;
-    // A queued increment would move a smoother in the middle of the block.
-    for (int32_t e = m_nNextEvent; e < m_nEventCount; ++e)
-        if (m_pEvents[e].target == &cm.fxIncrement[kPositionSmoother] ||
-            m_pEvents[e].target == &cm.fxIncrement[kDrySmoother.slot])
-            return false;
-    const float B = Bias();
-    const Float4 v = LoadLowPair(cm.fxCurrent);
-    const Float4 next = StepSmoothers(v, cm, Float4{B, B, 0.0f, 0.0f});
-    return (_mm_movemask_ps(_mm_cmpeq_ps(v, next)) & 3) == 3;
-}
-
 template <bool kReplacing>
 void CFx013Dsp::Run(float** inputs, float** outputs, int32_t frames)
 {
-    if (SmoothersSettled())
+    // The stage steps effect smoothers 0 and 1, both subtracting the bias (StepSmoothers).
+    if (EffectSmoothersSettled(2, SmootherBias::kSubtracted))
         RunStage<kReplacing, false>(inputs, outputs, frames);
     else
         RunStage<kReplacing, true>(inputs, outputs, frames);
@@ -280,7 +267,7 @@ void CFx013Dsp::UpdateVoice(Voice voice, int32_t sampleOffset)
             // Formants are held below 0.49 fs (no change from 8.9 kHz up for the table's
             // highest, 4358 Hz).
             const float hz = ClampInFloat(kFormantHz[vowel][i], 0.0f, 0.49f * fs);
-            const float w = 6.2831855f * hz / fs;
+            const float w = 2.0f * kPiOf<float> * hz / fs;
             const float x = static_cast<float>((1.0 - std::cos(static_cast<double>(w))) * 2.0);
             const double root = std::sqrt(static_cast<double>(x));
             f = static_cast<float>(

@@ -309,24 +309,11 @@ struct CFx014Dsp::Stage
     }
 };
 
-bool CFx014Dsp::SmoothersSettled() const
-{
-    const StateBlockCommon& cm = m_pBlock->common;
-    // A queued increment would move a smoother in the middle of the block.
-    for (int32_t e = m_nNextEvent; e < m_nEventCount; ++e)
-        if (m_pEvents[e].target == &cm.fxIncrement[kLevelSmoother] ||
-            m_pEvents[e].target == &cm.fxIncrement[kDrySmoother.slot])
-            return false;
-    const float B = Bias();
-    const Float4 v = Float4{cm.fxCurrent[0], cm.fxCurrent[1], 0.0f, 0.0f};
-    const Float4 next = StepSmoothers(v, cm, Float4{B, B, 0.0f, 0.0f});
-    return _mm_movemask_ps(_mm_cmpeq_ps(v, next)) == 0xF;
-}
-
 template <bool kReplacing>
 void CFx014Dsp::Run(float** inputs, float** outputs, int32_t frames)
 {
-    if (SmoothersSettled())
+    // The stage steps effect smoothers 0 and 1, both subtracting the bias (StepSmoothers).
+    if (EffectSmoothersSettled(2, SmootherBias::kSubtracted))
         RunStage<kReplacing, false>(inputs, outputs, frames);
     else
         RunStage<kReplacing, true>(inputs, outputs, frames);

@@ -71,7 +71,6 @@ private:
     void Run(float** inputs, float** outputs, int32_t frames);
     template <bool kReplacing, bool kSmoothing>
     void RunStage(float** inputs, float** outputs, int32_t frames);
-    bool SmoothersSettled() const;
 
     void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
     void FormatOwnParam(int32_t index, float physical, float value, char* text) override;

@@ -76,7 +76,6 @@ TapRow TapRowOf(int32_t index)
 {
     return static_cast<TapRow>((index - CFx018Dsp::kTap1DelayTime) % CFx018Dsp::kTapRows);
 }
-const EffectParamDesc& Row(int32_t index) { return kOwnParams[index - kFirstEffectParam]; }
 
 static_assert(sizeof(Fx018Record) + sizeof(float) <= CFx018Dsp::kLineOffset,
     "the record ends before the line and its mirror float");
@@ -236,11 +235,7 @@ CFx018Dsp::CFx018Dsp(StateBlock* block, int32_t queueCapacity) : DryWetLawDelay(
     ResetDerived();
 }
 
-void CFx018Dsp::ResetDerived()
-{
-    ResetOwnValues();
-    m_fFeedback = Row(kFeedback).defaultValue * 0.01f;
-}
+void CFx018Dsp::ResetDerived() { ResetOwnValues(); }
 
 // The initial image is every field zero: delays, depths, gains and the LFO increment come back
 // with SetSampleRate and the parameters that the plug-in pushes next.
@@ -291,7 +286,7 @@ void CFx018Dsp::UpdateTapGains(int tap, int32_t sampleOffset)
 
 void CFx018Dsp::UpdateFeedbackTarget(int32_t sampleOffset)
 {
-    QueueZModTarget(kFeedbackSmoother, 0, m_fFeedback, -1.0f, 1.0f, kFeedbackLimit, sampleOffset);
+    QueueZModTarget(kFeedbackSmoother, 0, GetFeedback(), -1.0f, 1.0f, kFeedbackLimit, sampleOffset);
 }
 
 // ---- Parameters -----------------------------------------------------------------------------
@@ -313,7 +308,6 @@ void CFx018Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)
     }
     if (index == kFeedback)
     {
-        m_fFeedback = x * 0.01f;
         UpdateFeedbackTarget(sampleOffset);
         return;
     }

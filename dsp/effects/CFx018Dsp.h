@@ -61,11 +61,11 @@ public:
     CFx018Dsp(StateBlock* block, int32_t queueCapacity);
 
     // Physical values of the parameters, for the editor and the tests. Tap 0-3 (clamped).
-    float GetLfoRate() const;                          // Hz
-    float GetFeedback() const { return m_fFeedback; }  // -1..1, before ZMod
-    float GetTapDelayTime(int tap) const;              // ms
-    float GetTapLevel(int tap) const;                  // 0..1
-    float GetTapPan(int tap) const;                    // -1 left .. +1 right
+    float GetLfoRate() const;                                                // Hz
+    float GetFeedback() const { return StoredPhysical(kFeedback) * 0.01f; }  // -1..1, before ZMod
+    float GetTapDelayTime(int tap) const;                                    // ms
+    float GetTapLevel(int tap) const;                                        // 0..1
+    float GetTapPan(int tap) const;                                          // -1 left .. +1 right
     // Derived running values of the effect state.
     float GetTapBaseDelay(int tap) const;          // samples
     float GetTapDepth(int tap) const;              // samples of sweep
@@ -91,8 +91,4 @@ private:
     void UpdateBaseDelay(int tap, int32_t sampleOffset);
     void UpdateTapGains(int tap, int32_t sampleOffset);
     void UpdateFeedbackTarget(int32_t sampleOffset);
-
-    // Feedback's default, 20, does not survive the normalised round trip to the bit (it reads
-    // back as 20.0000076): a fresh effect holds the row's own value until one is stored.
-    float m_fFeedback;
 };

@@ -49,7 +49,8 @@ static_assert(kLineOffset + CFx020Dsp::kLineFrames * 2 * sizeof(float) <= kState
 
 // ---- The sample loop ------------------------------------------------------------------------
 
-// Both channels run on the lanes of one vector (StereoLanes.h).
+// Both channels run on the lanes of one vector, left in lane 0 and right in lane 1 (the pair
+// loads and stores of Float4.h).
 struct CFx020Dsp::Stage : SweepStage<FlangerState, kDrySmoother>
 {
     float* line;

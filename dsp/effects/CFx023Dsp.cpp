@@ -70,8 +70,9 @@ int32_t AllpassStepFor(float rate)
 template <bool kRegisters>
 struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
 {
-    // Both channels run on the lanes of one vector (StereoLanes.h). With a step of 1 the history
-    // of the previous sample is kept in registers as well as written to the ring.
+    // Both channels run on the lanes of one vector, left in lane 0 and right in lane 1 (the pair
+    // loads and stores of Float4.h). With a step of 1 the history of the previous sample is kept
+    // in registers as well as written to the ring.
     PhaserRingEntry* ring;
     float depth;  // effect smoother 0: the sweep depth
     Float4 damped;

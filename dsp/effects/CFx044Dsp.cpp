@@ -133,8 +133,6 @@ void CFx044Dsp::ResetDerived()
 {
     ResetSharedRows();
     m_abOver[0] = m_abOver[1] = false;
-    m_bCross = false;
-    m_bTempoSync = false;
 }
 
 // The initial image is every field zero (routing Cross, no lengths or coefficients) until
@@ -162,7 +160,7 @@ void CFx044Dsp::DeriveFromRate(float)
 void CFx044Dsp::UpdateDelayLength(int channel, int32_t sampleOffset, float hostTempo)
 {
     uint32_t n;
-    if (m_bTempoSync)
+    if (StoredStep(kTempoSync) != 0)
     {
         const TempoDelayLength t =
             NoteDelayLength(FollowedBpm(hostTempo), GetBaseNote(), GetTimes(channel), GetSampleRate(), kLongestDelay);
@@ -198,11 +196,8 @@ void CFx044Dsp::OnDelayParam(int32_t index, float x, int32_t sampleOffset)
     switch (index)
     {
     case kMode:
-    {
-        m_bCross = x != 0.0f;
-        QueueStereoStore(sampleOffset, s.routing, m_bCross ? 0 : -1);
+        QueueStereoStore(sampleOffset, s.routing, x != 0.0f ? 0 : -1);
         break;
-    }
     case kLeftDelayTime:
     case kRightDelayTime:
         UpdateDelayLength(index - kLeftDelayTime, sampleOffset, hostTempo);
@@ -215,9 +210,6 @@ void CFx044Dsp::OnDelayParam(int32_t index, float x, int32_t sampleOffset)
         QueueStereoStore(sampleOffset, s.spread, (x + 50.0f) * 0.01f);
         break;
     case kTempoSync:
-        m_bTempoSync = x != 0.0f;
-        UpdateDelayLengths(sampleOffset, hostTempo);
-        break;
     case kBaseNote:
         UpdateDelayLengths(sampleOffset, hostTempo);
         break;

@@ -68,8 +68,6 @@ public:
     CFx044Dsp(StateBlock* block, int32_t queueCapacity);
 
     // For the editor and the tests. Channel 0 is left, any other right.
-    bool IsCross() const { return m_bCross; }
-    bool IsTempoSync() const { return m_bTempoSync; }
     int32_t GetDelayTimeMs(int channel) const;
     int32_t GetBaseNote() const { return StoredStep(kBaseNote); }  // note index 2-9
     int32_t GetTimes(int channel) const;
@@ -101,7 +99,5 @@ private:
     void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);
     void UpdateFeedbackTarget(int channel, int32_t sampleOffset);
 
-    bool m_bCross;
-    bool m_bTempoSync;
     bool m_abOver[2];
 };

@@ -36,7 +36,6 @@ namespace
 {
 constexpr float kBandHz[CFx091Dsp::kNumBands] = {140.0f, 1120.0f, 8960.0f};
 constexpr float kBandQ = 0.5f;
-constexpr float kPi = 3.1415927f;
 // The upper clamp of the smoothed level, the largest float below 1: the gain computer's factor
 // (1 - level) stays within [0, 1] up to a float step, so its recursion cannot grow.
 constexpr float kLevelCap = 0.99999994f;
@@ -252,7 +251,7 @@ void CFx091Dsp::UpdateGainAdjust(int32_t sampleOffset)
 void CFx091Dsp::CalcBandPass(int band, float f, float q)
 {
     const float fs = GetSampleRate();
-    const float k = ClampCorner(f, fs) * kPi / fs;
+    const float k = ClampCorner(f, fs) * kPiOf<float> / fs;
     const float kq = k / q;
     const float c = 1.0f / (kq + 1.0f + k * k);
     Fx091Record* rec = Rec();

@@ -54,7 +54,7 @@ struct WindowTurns
 
     WindowTurns()
     {
-        const double w = 2.0 * 3.14159265358979323846 / kTurns;
+        const double w = 2.0 * kPiOf<double> / kTurns;
         scale = 1.0 / kTurns;
         h0 = (1.0 - std::cos(w)) * scale;
         h64 = (1.0 - std::cos(65.0 * w)) * scale;

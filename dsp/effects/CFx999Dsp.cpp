@@ -38,9 +38,8 @@ constexpr int kOffsetSmoother = 2;
 
 constexpr float kFastWeight = 0.083327636f;
 constexpr float kSlowWeight = 0.999932f;
-constexpr float kFastRate = 5.2f;   // Hz
-constexpr float kSlowRate = 0.27f;  // Hz
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kFastRate = 5.2f;         // Hz
+constexpr float kSlowRate = 0.27f;        // Hz
 constexpr float kMaxHighDamp = 20000.0f;  // above: no damping ("Thru ")
 // Largest phase increment: below 2^31, so the float-to-int conversion is defined.
 constexpr float kMaxIncrement = 2147483520.0f;
@@ -293,7 +292,8 @@ void CFx999Dsp::UpdateHighDamp(int32_t sampleOffset)
         float top = ClampCorner(kMaxHighDamp, rate);
         top = top > lowest ? top : lowest;
         const float e = ClampInFloat(GetHighDamp() + ZModOffset(0, kZModDepths[0]), lowest, top);
-        const double c = std::exp(static_cast<double>(e) * -static_cast<double>(kTwoPi) / static_cast<double>(rate));
+        const double c =
+            std::exp(static_cast<double>(e) * -static_cast<double>(2.0f * kPiOf<float>) / static_cast<double>(rate));
         k = ClampInFloat(static_cast<float>(c), 0.0f, 0.99999994f);
     }
     QueueEffectSmootherTarget(kDampingSmoother, k, sampleOffset);

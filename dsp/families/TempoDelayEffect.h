@@ -112,9 +112,6 @@ public:
     float GetInputTrim() const { return this->StoredPhysical(Derived::kInputTrim) * 0.01f; }
     float GetHighDamp() const { return this->StoredPhysical(Derived::kHighDamp); }  // Hz
     float GetLowDamp() const { return this->StoredPhysical(Derived::kLowDamp); }    // Hz
-    float GetLowPassCoef() const { return this->Rec()->lowPassCoef[0]; }            // a
-    float GetHighPassCoef() const { return this->Rec()->highPassCoef[0]; }          // b
-    float GetSpreadFactor() const { return this->Rec()->spread[0]; }                // s
 
 protected:
     static constexpr int kLevelSmoother = 0;
