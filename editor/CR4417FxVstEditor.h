@@ -116,10 +116,10 @@ public:
     // The idle pass. Takes what the notifications raised and the panels' snapshot under a short
     // try-lock of the instance mutex, then builds, draws and presents without it, the panels and
     // pop-ups reading the snapshot (a panel pass); a pass that finds the mutex busy leaves
-    // everything raised, its elapsed time and the previous snapshot for the next. Switches the panel only while no
-    // loop of this editor runs (a handler of the old panel may be on the stack below it); the
-    // old panel then takes no input until it is replaced. Other editors' loops do not hold it
-    // back. Its host calls wait in the host port for the host's thread.
+    // everything raised, its elapsed time and the previous snapshot for the next. Switches the
+    // panel only while no loop of this editor runs (a handler of the old panel may be on the
+    // stack below it); the old panel then takes no input until it is replaced. Other editors'
+    // loops do not hold it back. Its host calls wait in the host port for the host's thread.
     void OnIdle() override;
     // The effect code of the panel shown, four blanks before the first one is built.
     int32_t GetPanelCode() const { return m_nPanelCode; }

@@ -9,8 +9,8 @@
 // UpdateMeters on the editor's idle thread in its panel pass; both with the UI lock held and the
 // instance mutex not held. Every read of the plug-in goes through Shown(): the pass's snapshot
 // there, a read under the instance mutex in a handler. Parameter writes go through
-// setParameterAutomated, which takes the instance mutex itself. A panel whose OnCreate failed is not used; its operations skip the
-// controls that were never created.
+// setParameterAutomated, which takes the instance mutex itself. A panel whose OnCreate failed is
+// not used; its operations skip the controls that were never created.
 #include <cstdint>
 #include <cstddef>
 #include <memory>
