@@ -8,6 +8,7 @@
 
 #include "core/CR4417VstBase.h"
 #include "core/EffectTypeTable.h"
+#include "core/LiveReadCheck.h"
 #include "core/ProgramData.h"
 
 class CR4417FxDsp;
@@ -27,7 +28,10 @@ public:
     void setEditor(AEffEditor* newEditor) override;
     void SetEditorMailbox(CR4417FxEditorMailbox* mailbox) { m_pEditorMailbox = mailbox; }
 
-    // ---- Host calls answered from the current effect (any host thread, instance mutex taken) ----
+    // ---- Host calls answered from the current effect (any host thread) ----
+    // The texts take no lock (see the tsan suppressions): a host asks for them from any thread,
+    // and a read beside an effect change shows the old or the new effect's text. The editor
+    // reads them only from its control handlers, under the instance mutex.
     void getParameterLabel(VstInt32 index, char* label) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;
@@ -88,23 +92,37 @@ public:
     // ---- Effect types and switching ----
     // ChangeEffect and SetFxType: instance mutex held, any thread (the audio thread at the end of
     // a block). The getters below read state the audio thread writes: the editor reads them
-    // under the instance mutex (its idle pass with a try-lock) and takes what changed from its
-    // own atomic pending values.
+    // only under the instance mutex (its idle pass in its one try-locked step, its control
+    // handlers waiting for it), and takes what changed from its mailbox's atomic pending values.
+    // GetEffectCode, GetCurrentDsp and GetEditBuffer assert that rule (core/LiveReadCheck.h).
     static int32_t GetEffectIndex(int32_t code) { return EffectIndexOf(code); }
     static int32_t GetEffectCodeAt(int32_t type);
     static bool GetEffectLongName(int32_t code, char* text);
     static void GetEffectShortName(int32_t code, char* text);
-    int32_t GetEffectCode() const { return m_EditBuffer.effectCode; }
+    int32_t GetEffectCode() const
+    {
+        CheckLiveRead("GetEffectCode");
+        return m_EditBuffer.effectCode;
+    }
     void ChangeEffect(int32_t code, bool useDefaults);
     float SetFxType(float value);
     int32_t GetFadeLength() const;
 
-    // The current effect; the editor's panels read its meters under the instance mutex.
-    CR4417FxDsp* GetCurrentDsp() const { return m_pCurDsp; }
+    // The current effect. The editor's idle pass copies its meters and display coefficients
+    // into the panels' snapshot in its try-locked step; the panels never read it themselves.
+    CR4417FxDsp* GetCurrentDsp() const
+    {
+        CheckLiveRead("GetCurrentDsp");
+        return m_pCurDsp;
+    }
     CR4417FxDsp* GetPreviousDsp() const { return m_pPrevDsp; }
     CR4417FxDsp* GetDsp(int32_t type) const { return type >= 0 && type < kNumEffectTypes ? m_apDsp[type] : nullptr; }
     int32_t GetFadeCount() const { return m_nFadeCount; }
-    const ProgramRecord& GetEditBuffer() const { return m_EditBuffer; }
+    const ProgramRecord& GetEditBuffer() const
+    {
+        CheckLiveRead("GetEditBuffer");
+        return m_EditBuffer;
+    }
     const ProgramRecord& GetSavedProgram() const { return m_SavedProgram; }
     const ProgramRecord& GetProgramRecord(int32_t index) const { return m_Bank.program[index & 127]; }
     float GetHostTempo() const { return m_fHostTempo; }

@@ -115,6 +115,7 @@ bool CR4417FxVst::string2parameter(VstInt32 index, char* text) { return m_pCurDs
 
 void CR4417FxVst::getParameterLabel(VstInt32 index, char* label)
 {
+    CheckLiveRead("getParameterLabel");
     label[0] = '\0';
     if (index >= 0 && index < kNumParams)
         m_pCurDsp->GetParameterLabel(index, label);
@@ -122,6 +123,7 @@ void CR4417FxVst::getParameterLabel(VstInt32 index, char* label)
 
 void CR4417FxVst::getParameterName(VstInt32 index, char* text)
 {
+    CheckLiveRead("getParameterName");
     text[0] = '\0';
     if (index >= 0 && index < kNumParams)
         m_pCurDsp->GetParameterName(index, text);
@@ -129,6 +131,7 @@ void CR4417FxVst::getParameterName(VstInt32 index, char* text)
 
 void CR4417FxVst::getParameterDisplay(VstInt32 index, char* text)
 {
+    CheckLiveRead("getParameterDisplay");
     text[0] = '\0';
     if (index < 0 || index >= kNumParams)
         return;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/CPVNInstallerInfo.h"
+#include "core/LiveReadCheck.h"
 #include "base/OrvTrace.h"
 
 namespace
@@ -152,7 +153,11 @@ void CR4417VstBase::setParameter(VstInt32 index, float value)
     SetParameter(index, value, 0);
 }
 
-float CR4417VstBase::getParameter(VstInt32 index) { return GetParameter(-1, index); }
+float CR4417VstBase::getParameter(VstInt32 index)
+{
+    CheckLiveRead("getParameter");
+    return GetParameter(-1, index);
+}
 
 void CR4417VstBase::setProgram(VstInt32 program)
 {

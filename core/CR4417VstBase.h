@@ -25,7 +25,11 @@ public:
     ~CR4417VstBase() override;
 
     // ---- Host calls ----
-    // Each takes the instance mutex. process / processReplacing / processEvents: audio thread,
+    // Each takes the instance mutex (resume after PreResume), except the three reads a host makes
+    // from any thread, getParameter, getProgramName and getProgramNameIndexed, which take no lock
+    // (aligned words and bounded name copies; see tests/core/tsan/suppressions.txt), and the fixed
+    // answers further down. The editor's panels never call them in their pass (LiveReadCheck.h).
+    // process / processReplacing / processEvents: audio thread,
     // allocate nothing; they call the host only for the time info, except that processEvents,
     // after a MIDI program change while no editor window is open (an open one tells the host
     // from its idle call), asks the host to update its display once it has released the

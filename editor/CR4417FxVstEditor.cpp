@@ -26,6 +26,7 @@ CR4417FxVstEditor::CR4417FxVstEditor(CR4417FxVst* effect)
       m_nPanelCode(kNoEffectCode), m_nPendingGuiEffect(kNoEffectCode)
 {
     OrvSetDrawingCheck(&CheckNoInstanceLock);
+    SetLiveReadCheck(&CR4417FxPanelPass::CheckLiveRead);
     SetEditorRect(OrvRect{0, 0, kWidth, kHeight});
     m_nProgramFormat = COrvClipboard().RegisterFormat("TFXP");
     if (effect)
@@ -128,13 +129,13 @@ void CR4417FxVstEditor::OnIdle()
 {
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
     CChanges changes;
-    char programName[kVstMaxProgNameLen + 1] = {};
     int32_t currentEffect = kNoEffectCode;
     {
         // The pass's one hold of the instance lock, tried (the UI never waits for audio) and
-        // short: the effect chosen in the menu is applied and what the notifications raised is
-        // taken between two blocks. Everything after it (panel builds, drawing, composing,
-        // presenting) runs without it, so an audio block never waits for the screen.
+        // short: the effect chosen in the menu is applied, what the notifications raised is
+        // taken and the panels' snapshot copied, between two blocks. Everything after it (panel
+        // builds, drawing, composing, presenting) runs without it and reads the snapshot, so an
+        // audio block never waits for the screen.
         const CR4417FxInstanceLock instance(plugin, CR4417FxInstanceLock::kTry);
         if (plugin != nullptr && !instance.IsLocked())
             return;  // skipped: the time since the last pass counts in the next one
@@ -143,13 +144,14 @@ void CR4417FxVstEditor::OnIdle()
         changes = TakeChanges();
         if (plugin != nullptr)
         {
-            m_nSkinInForce = nuvq::skins::BackgroundIndexOf(plugin->getParameter(kParamBackground));
+            m_shown.TakeValues(*plugin);
+            m_shown.TakeMeters(*plugin);
+            m_nSkinInForce = nuvq::skins::BackgroundIndexOf(m_shown.Param(kParamBackground));
             if (m_bPanelOfCurrentEffectDue)
-                currentEffect = plugin->GetEffectCode();
-            if (changes.kinds & kChangedProgramName)
-                plugin->getProgramName(programName);
+                currentEffect = m_shown.effectCode;
         }
     }
+    const CR4417FxPanelPass pass;
     CR4417VstEditorBase::OnIdle();
     if (changes.kinds & kChangedEffect)
         m_nPendingPanelCode = changes.effectCode;
@@ -179,13 +181,23 @@ void CR4417FxVstEditor::OnIdle()
     if (IsWindowReady() && !IsModalLoopRunning())
         SyncPopupLayers();
     ApplyProgListChanges(changes);
-    ApplyChanges(changes, programName);
+    ApplyChanges(changes, (changes.kinds & kChangedProgramName) ? m_shown.programName : "");
     if (IsWindowReady())
     {
         IdlePopupLayers(m_nLatestTick - m_nPreviousTick);
         // What the pass changed reaches the screen now, composed once.
         FlushDirtyRects();
     }
+}
+
+const CR4417FxPanelSnapshot& CR4417FxVstEditor::GetShownState()
+{
+    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
+    if (plugin == nullptr || CR4417FxPanelPass::IsRunning())
+        return m_shown;
+    const CR4417FxInstanceLock instance(plugin, CR4417FxInstanceLock::kWait);
+    m_shown.TakeValues(*plugin);
+    return m_shown;
 }
 
 bool CR4417FxVstEditor::IsWindowReady() const { return GetHandle() != nullptr; }
@@ -281,12 +293,11 @@ void CR4417FxVstEditor::FreeRetiredPanels()
 void CR4417FxVstEditor::ApplyChanges(const CChanges& changes, const char* programName)
 {
     UpdateMenuTexts(changes.kinds);
-    CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
     if (m_pZModLayer != nullptr)
     {
         for (int32_t index = 0; index < 64; ++index)
             if (changes.params & (uint64_t{1} << index))
-                m_pZModLayer->OnParameterChanged(index, plugin->getParameter(index), true);
+                m_pZModLayer->OnParameterChanged(index, m_shown.params[index], true);
         // A CC source's name follows its controller; the whole page is read again.
         if (changes.kinds & (kChangedGlobals | kChangedLayers))
             m_pZModLayer->RequestRefresh(false);
@@ -305,7 +316,7 @@ void CR4417FxVstEditor::ApplyChanges(const CChanges& changes, const char* progra
         return;
     for (int32_t index = 0; index < 64; ++index)
         if (changes.params & (uint64_t{1} << index))
-            panel->OnParameterChanged(index, plugin->getParameter(index), true);
+            panel->OnParameterChanged(index, m_shown.params[index], true);
     if (changes.kinds & kChangedProgram)
         panel->OnProgramChanged(changes.program, true);
     if (changes.kinds & kChangedProgramName)

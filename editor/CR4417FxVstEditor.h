@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/CR4417FxHostPort.h"
+#include "editor/CR4417FxPanelSnapshot.h"
 #include "editor/CR4417VstEditorBase.h"
 
 class CR4417FxVst;
@@ -112,19 +113,26 @@ public:
     bool m_bProgListWanted = false;
     bool m_bAboutWanted = false;
     bool m_bGlobalWanted = false;
-    // The idle pass. Takes what the notifications raised under a short try-lock of the instance
-    // mutex, then builds, draws and presents without it; a pass that finds the mutex busy leaves
-    // everything raised, and its elapsed time, for the next. Switches the panel only while no
-    // loop of this editor runs (a handler of the old panel may be on the stack below it); the
-    // old panel then takes no input until it is replaced. Other editors' loops do not hold it
-    // back. Its host calls wait in the host port for the host's thread.
+    // The idle pass. Takes what the notifications raised and the panels' snapshot under a short
+    // try-lock of the instance mutex, then builds, draws and presents without it, the panels and
+    // pop-ups reading the snapshot (a panel pass); a pass that finds the mutex busy leaves
+    // everything raised, its elapsed time and the previous snapshot for the next. Switches the
+    // panel only while no loop of this editor runs (a handler of the old panel may be on the
+    // stack below it); the old panel then takes no input until it is replaced. Other editors'
+    // loops do not hold it back. Its host calls wait in the host port for the host's thread.
     void OnIdle() override;
     // The effect code of the panel shown, four blanks before the first one is built.
     int32_t GetPanelCode() const { return m_nPanelCode; }
+    // What the panels and pop-ups show of the plug-in (UI lock held). Inside a panel pass: the
+    // snapshot the pass took. Elsewhere (a control handler on the host's UI thread): its values
+    // read again now, waiting for the instance lock for that read only; the meters stay as the
+    // last pass took them.
+    const CR4417FxPanelSnapshot& GetShownState();
 
 protected:
     // The idle pass, UI lock held, instance lock not held: the panels update what they show from
-    // the changes; programName is the name read with the changes (when they name it).
+    // the changes and the pass's snapshot; programName is the name in the snapshot (when the
+    // changes name it).
     virtual void ApplyChanges(const CChanges& changes, const char* programName);
 
 private:
@@ -217,4 +225,6 @@ private:
     bool m_bPanelStale = false;  // the panel shown is of another effect than the plug-in's
     // The effect chosen in the effect menu (UI thread), applied by the idle pass; blanks: none.
     std::atomic<int32_t> m_nPendingGuiEffect;
+    // UI lock held: taken by the idle pass's locked step, read by the panels (GetShownState).
+    CR4417FxPanelSnapshot m_shown;
 };

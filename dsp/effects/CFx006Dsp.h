@@ -7,8 +7,8 @@
 // ZMod: slot 0 switches the wah (level following or toggling), slot 1 sweeps it, slot 2 offsets
 // the output level; slot 3 is unused.
 //
-// Threading: as CR4417FxDsp. Besides the meters, GetEqDisplayCoefs is the one operation the
-// editor's idle thread calls without the instance mutex.
+// Threading: as CR4417FxDsp. The editor's idle pass copies GetEqDisplayCoefs, as the meters,
+// into its panels' snapshot with the instance mutex held.
 
 #include <cstdint>
 
@@ -80,10 +80,9 @@ public:
     float GetParameterDefault(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
-    // Editor's idle thread, no lock: the coefficients of EQ band 0-2 as the EQ graph draws them
-    // (the convention of FilterCoefs). Rewritten whenever a band's frequency, Q or gain or the
-    // sample rate changes; each word is read whole, so a read racing a change may mix the old
-    // and new coefficients of one band for one drawing. An invalid band reads all zeros.
+    // Instance mutex held (the editor's idle pass): the coefficients of EQ band 0-2 as the EQ
+    // graph draws them (the convention of FilterCoefs). Rewritten whenever a band's frequency, Q
+    // or gain or the sample rate changes. An invalid band reads all zeros.
     FilterCoefs GetEqDisplayCoefs(int32_t band) const;
 
 private:

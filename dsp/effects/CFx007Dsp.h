@@ -4,8 +4,8 @@
 // ZMod slot 0 moves the gain of band 2. Besides the coefficients the audio loop runs, the effect
 // keeps a display copy of every band's coefficients for the panel's response curve.
 //
-// Threading: as CR4417FxDsp. GetDisplayCoefs is also called from the editor's idle thread
-// without a lock.
+// Threading: as CR4417FxDsp. The editor's idle pass copies GetDisplayCoefs into its panels'
+// snapshot with the instance mutex held.
 
 #include <cstdint>
 
@@ -74,9 +74,8 @@ public:
     float GetParameterDefault(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
 
-    // Editor's idle thread, no lock. The display copy is written whenever a band's coefficients
-    // change; every coefficient is read and written whole, so a drawing may at worst mix an old
-    // and a new band for one frame. The values are those of the left channel (both are equal).
+    // Instance mutex held (the editor's idle pass). The display copy is written whenever a
+    // band's coefficients change. The values are those of the left channel (both are equal).
     EqDisplayCoefs GetDisplayCoefs() const;
 
     const EqRecord& Record() const { return GetRecord(); }

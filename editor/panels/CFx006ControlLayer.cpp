@@ -70,7 +70,7 @@ bool CFx006ControlLayer::OnCreate()
 {
     if (!CFxGraphControlLayer::OnCreate() || !PlaceOwnControls(kControls, kGraphColours[LookOfSkin(GetBackground())]))
         return false;
-    FxGraphSampleRate(GetGraph(), m_pEffect);
+    FxGraphSampleRate(GetGraph(), Shown().sampleRate);
     m_nLastGraphBand = 0;
     return true;
 }
@@ -101,12 +101,13 @@ void CFx006ControlLayer::UpdateSweepRing(bool redraw)
     CR4417FxCtrlAmtKnob* knob = GetAmtKnob(kSweepKnob);
     if (knob == nullptr || m_pEffect == nullptr)
         return;
-    const float source = FxShownValue(m_pEffect->getParameter(ZModSourceParam(kSweepSlot)));
-    const float zmod = FxShownValue(m_pEffect->getParameter(ZModValueParam(kSweepSlot)));
+    const CR4417FxPanelSnapshot& shown = Shown();
+    const float source = FxShownValue(shown.Param(ZModSourceParam(kSweepSlot)));
+    const float zmod = FxShownValue(shown.Param(ZModValueParam(kSweepSlot)));
     // How far the sweep reaches (0..1 of the knob), and where the modulation holds it now.
     const float reach = ValueToStep(source, kZModSourceSteps, 0) == 0
         ? 0.0f
-        : 2.0f * (0.5f - FxShownValue(m_pEffect->getParameter(P::kSweepRange)));
+        : 2.0f * (0.5f - FxShownValue(shown.Param(P::kSweepRange)));
     const float now = source == 0.0f ? 0.0f : 2.0f * zmod - 1.0f;
     const int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, 0},
         {COrvCtrlAmtKnob::kRangeEnd, ValueToStep(reach, kAmtKnobMax + 1, 0)}, {COrvCtrlAmtKnob::kAmountStart, 0},
@@ -119,12 +120,11 @@ void CFx006ControlLayer::UpdateSweepRing(bool redraw)
 
 void CFx006ControlLayer::SendCurve()
 {
-    const CR4417FxDsp* dsp = RunningDsp();
-    if (dsp == nullptr || GetGraph() == nullptr)
+    const FilterCoefs* bands = RunningEqBands(kNumBands);
+    if (bands == nullptr || GetGraph() == nullptr)
         return;
-    const CFx006Dsp* effect = static_cast<const CFx006Dsp*>(dsp);
     for (int band = 0; band < kNumBands; ++band)
-        FxGraphCoefs(GetGraph(), band, effect->GetEqDisplayCoefs(band), true);
+        FxGraphCoefs(GetGraph(), band, bands[band], true);
 }
 
 float CFx006ControlLayer::PositionValue(COrvControl& knob, int32_t param, int32_t position) const

@@ -4,9 +4,10 @@
 // bottom: Hi-Gain), the Wah and Cabinet LEDs, and the response of the effect's three EQ bands
 // (a low shelf and two peaking bands), drawn from its display coefficients and dragged by hand.
 //
-// Threads as CR4417FxControlLayer. The coefficients are read only from the idle pass, which
-// holds the instance mutex, so no parameter store rewrites a band between the reads of its five
-// words. Control handlers on the UI thread only set parameters.
+// Threads as CR4417FxControlLayer. The coefficients come from the panel's snapshot, which the
+// editor copies from the effect with the instance mutex held, so no parameter store rewrites a
+// band between the reads of its five words. Control handlers on the UI thread only set
+// parameters.
 #include <cstdint>
 #include <memory>
 

@@ -79,7 +79,7 @@ bool CFx007ControlLayer::OnCreate()
     // A band LED shows dimmed while disabled.
     for (int i = 0; i < kNumBands; ++i)
         GetLed(i)->m_fDisabledAlpha = 0.5f;
-    FxGraphSampleRate(GetGraph(), m_pEffect);
+    FxGraphSampleRate(GetGraph(), Shown().sampleRate);
     m_nSelectedBand = 0;
     FxGraphValue(GetGraph(), COrvCtrlEqGraph::Data::kSelect, 0, 0.0f, false);
     return true;
@@ -126,23 +126,21 @@ int32_t CFx007ControlLayer::PositionOf(COrvControl& control, int32_t param, floa
 
 void CFx007ControlLayer::SendCurve()
 {
-    const CR4417FxDsp* dsp = RunningDsp();
-    if (dsp == nullptr || GetGraph() == nullptr)
+    const FilterCoefs* bands = RunningEqBands(kNumBands);
+    if (bands == nullptr || GetGraph() == nullptr)
         return;
-    EqDisplayCoefs coefs = static_cast<const CFx007Dsp*>(dsp)->GetDisplayCoefs();
     // The effect's copy of band 2 carries ZMod's move of its gain, which its handle, its knob and
     // the redraws do not follow: the curve draws band 2 at its stored gain, as the handle does.
-    coefs.band[1] = StoredBand2();
     for (int band = 0; band < kNumBands; ++band)
-        FxGraphCoefs(GetGraph(), band, coefs.band[band], true);
+        FxGraphCoefs(GetGraph(), band, band == 1 ? StoredBand2() : bands[band], true);
 }
 
 FilterCoefs CFx007ControlLayer::StoredBand2() const
 {
-    const auto stored = [this](int32_t param) { return FxPhysical(Row(param), m_pEffect->getParameter(param)); };
+    const CR4417FxPanelSnapshot& shown = Shown();
+    const auto stored = [&](int32_t param) { return FxPhysical(Row(param), shown.Param(param)); };
     EqBandShape shape;
-    shape.Warp(
-        EqBandKind::kPeaking, stored(CFx007Dsp::kBand2Freq), stored(CFx007Dsp::kBand2Q), m_pEffect->getSampleRate());
+    shape.Warp(EqBandKind::kPeaking, stored(CFx007Dsp::kBand2Freq), stored(CFx007Dsp::kBand2Q), shown.sampleRate);
     return shape.Coefs(EqBandKind::kPeaking, DecibelsToGain(stored(CFx007Dsp::kBand2Gain)));
 }
 
@@ -155,7 +153,7 @@ void CFx007ControlLayer::UpdateTypeSwitch()
     {
         if (!typeSwitch->IsEnabled())
             typeSwitch->Enable(false);
-        const float type = FxShownValue(m_pEffect->getParameter(GetControlParam(Tag("slsw"), 0)));
+        const float type = FxShownValue(Shown().Param(GetControlParam(Tag("slsw"), 0)));
         typeSwitch->SetValue(FxSlideSwitchPosition(RowOf(*typeSwitch), type), true);
     }
     else

@@ -5,10 +5,10 @@
 // Band 2 is drawn at its stored gain, where its handle and knob stand, and not where ZMod moves
 // it, so the curve moves only when a band's own values change.
 //
-// Threads as CR4417FxControlLayer. The coefficients are read only from the idle pass
-// (Refresh, OnParameterChanged, OnSampleRateChanged), which holds the instance mutex, so no
-// parameter store rewrites a band between the reads of its five words. Control handlers on the
-// UI thread only set parameters and ask for a refresh.
+// Threads as CR4417FxControlLayer. The coefficients come from the panel's snapshot, which the
+// editor copies from the effect with the instance mutex held, so no parameter store rewrites a
+// band between the reads of its five words. Control handlers on the UI thread only set
+// parameters and ask for a refresh.
 #include <cstdint>
 #include <memory>
 

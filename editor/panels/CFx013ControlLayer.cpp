@@ -48,8 +48,9 @@ void CFx013ControlLayer::UpdateRing(int i, bool redraw)
     }
     // The ZMod value replaces the manual position over the whole range; with the source Off
     // there is no ring.
-    const bool on = FxShownValue(m_pEffect->getParameter(ZModSourceParam(kVoiceSlot))) != 0.0f;
-    const float zmod = FxShownValue(m_pEffect->getParameter(ZModValueParam(kVoiceSlot)));
+    const CR4417FxPanelSnapshot& shown = Shown();
+    const bool on = FxShownValue(shown.Param(ZModSourceParam(kVoiceSlot))) != 0.0f;
+    const float zmod = FxShownValue(shown.Param(ZModValueParam(kVoiceSlot)));
     const int32_t current = ValueToStep(zmod, kKnobSteps, 0);
     int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, 0}, {COrvCtrlAmtKnob::kRangeEnd, on ? kKnobSteps - 1 : 0},
         {COrvCtrlAmtKnob::kAmountStart, 0}, {COrvCtrlAmtKnob::kAmountEnd, on ? current : 0}};

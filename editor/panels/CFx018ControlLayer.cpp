@@ -109,15 +109,12 @@ void CFx018ControlLayer::ShowTapHelp(int32_t tap)
     }
     const int32_t delay = kTaps[tap].second.param;
     const int32_t pan = kTaps[tap].first.param;
-    char delayText[kDspTextSize] = {}, delayUnit[kDspTextSize] = {}, panText[kDspTextSize] = {};
-    m_pEffect->getParameterDisplay(delay, delayText);
-    m_pEffect->getParameterLabel(delay, delayUnit);
-    m_pEffect->getParameterDisplay(pan, panText);
-    delayText[kDspTextSize - 1] = delayUnit[kDspTextSize - 1] = panText[kDspTextSize - 1] = '\0';
+    const FxParamTexts delayTexts = ReadParamTexts(delay);
+    const FxParamTexts panTexts = ReadParamTexts(pan);
     char name[32];
     std::snprintf(name, sizeof name, "Tap%d Delay / Pan", static_cast<int>(tap + 1));
     char value[3 * kDspTextSize];
-    std::snprintf(value, sizeof value, "%s%s / %7s", delayText, delayUnit, panText);
+    std::snprintf(value, sizeof value, "%s%s / %7s", delayTexts.display, delayTexts.label, panTexts.display);
     ShowParamHelp(delay);
     SetHelpText(name, value);
 }

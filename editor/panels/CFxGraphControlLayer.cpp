@@ -59,12 +59,12 @@ COrvCtrlGraph* CFxGraphControlLayer::GetGraphControl() const
     return static_cast<COrvCtrlGraph*>(graph != nullptr ? graph : OwnControl(Tag("mtap"), 0));
 }
 
-const CR4417FxDsp* CFxGraphControlLayer::RunningDsp() const
+const FilterCoefs* CFxGraphControlLayer::RunningEqBands(int32_t count) const
 {
     if (m_pEffect == nullptr)
         return nullptr;
-    const CR4417FxDsp* dsp = m_pEffect->GetCurrentDsp();
-    return dsp != nullptr && dsp == m_pEffect->GetDsp(CR4417FxVst::GetEffectIndex(m_nEffectCode)) ? dsp : nullptr;
+    const CR4417FxPanelSnapshot& shown = Shown();
+    return shown.runningCode == m_nEffectCode && shown.eqBandCount == count ? shown.eqBands : nullptr;
 }
 
 void CFxGraphControlLayer::SendToGraph(int32_t data, int32_t handle, float value)
@@ -136,7 +136,7 @@ void CFxGraphControlLayer::OnSampleRateChanged(float)
     COrvCtrlGraph* graph = GetGraphControl();
     if (graph == nullptr || graph->m_nTag != Tag("eqgr"))
         return;
-    FxGraphSampleRate(static_cast<COrvCtrlEqGraph*>(graph), m_pEffect);
+    FxGraphSampleRate(static_cast<COrvCtrlEqGraph*>(graph), Shown().sampleRate);
     // The effect derived its bands anew for the rate.
     SendCurve();
     graph->Update(false, false);
@@ -170,7 +170,7 @@ void CFxGraphControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
             return;
         if (param < 0 && index < m_binding.count)
             OnHandlePicked(index, nullptr, false);
-        next = param >= 0 && !IsSwitchOn(FxShownValue(m_pEffect->getParameter(param))) ? 1.0f : 0.0f;
+        next = param >= 0 && !IsSwitchOn(FxShownValue(Shown().Param(param))) ? 1.0f : 0.0f;
     }
     // A graph reports its drags as data.
     if (param < 0 || kind == Tag("eqgr") || kind == Tag("mtap"))

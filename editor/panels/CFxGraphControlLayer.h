@@ -132,9 +132,9 @@ protected:
     virtual int32_t PositionOf(COrvControl& control, int32_t param, float shown) const;
     // The EQ's curve anew from the effect's coefficients; nothing on a graph without one.
     virtual void SendCurve() {}
-    // The effect's engine while this panel's effect runs, else null: the state block's effect
-    // area is another effect's then.
-    const CR4417FxDsp* RunningDsp() const;
+    // The running effect's count EQ display coefficients while this panel's effect runs, else
+    // null (the state block's effect area is another effect's then).
+    const FilterCoefs* RunningEqBands(int32_t count) const;
     // What a refresh shows beyond the controls' values (graph data, selections), before the own
     // controls redraw.
     virtual void RefreshOwnState() = 0;

@@ -250,7 +250,7 @@ const FxTempoSwap* CFxRowControlLayer::SwapOf(ControlKind kind, int32_t index) c
 
 bool CFxRowControlLayer::IsSyncOn(const FxTempoSwap& swap) const
 {
-    return m_pEffect != nullptr && IsSwitchOn(FxShownValue(m_pEffect->getParameter(swap.sync)));
+    return m_pEffect != nullptr && IsSwitchOn(FxShownValue(Shown().Param(swap.sync)));
 }
 
 int32_t CFxRowControlLayer::ParamInForce(const Own& own) const
@@ -355,7 +355,7 @@ void CFxRowControlLayer::ShowParam(const Own& own, int32_t index, float changed)
     COrvControl* control = own.control.get();
     const FxTempoSwap* swap = SwapOf(row.kind, row.index);
     const int32_t param = ParamInForce(own);
-    const float value = FxShownValue(index == param ? changed : m_pEffect->getParameter(param));
+    const float value = FxShownValue(index == param ? changed : Shown().Param(param));
     const Scale scale = ScaleOf(own, param);
     if (row.kind == Tag("lcd "))
     {
@@ -435,7 +435,7 @@ void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
     if (param < 0)
         return;
     const Scale scale = ScaleOf(*own, param);
-    const float current = FxShownValue(m_pEffect->getParameter(param));
+    const float current = FxShownValue(Shown().Param(param));
     float next = 0.0f;
     if (row.kind == Tag("knob") || row.kind == Tag("akno"))
     {
@@ -515,7 +515,7 @@ int32_t CFxRowControlLayer::PickFromMenu(COrvPopupMenu* menu, int32_t checked, c
     }
     m_pEditor->ClearTrackingMenu();
     // A pick that raced an effect or program change (or a chunk) belongs to a state that went.
-    if (menu->IsCancelled() || m_pEffect->GetEffectCode() != m_nEffectCode || m_pEditor->GetStateSerial() != serial)
+    if (menu->IsCancelled() || Shown().effectCode != m_nEffectCode || m_pEditor->GetStateSerial() != serial)
         return -1;
     return picked;
 }
@@ -523,7 +523,7 @@ int32_t CFxRowControlLayer::PickFromMenu(COrvPopupMenu* menu, int32_t checked, c
 void CFxRowControlLayer::SetFromLcd(COrvControl& lcd, int32_t param)
 {
     const bool times = LcdOf(param) == Lcd::kTimes;
-    const float value = FxShownValue(m_pEffect->getParameter(param));
+    const float value = FxShownValue(Shown().Param(param));
     const int32_t picked =
         PickFromMenu(times ? m_pTimesMenu.get() : m_pNoteMenu.get(), times ? TimesItem(value) : NoteItem(value), lcd);
     if (picked < 0 || picked >= (times ? kTimesItems : kNoteItems))

@@ -8,6 +8,7 @@
 #include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
+#include "editor/CR4417FxInstanceLock.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/binding/FxControlFactory.h"
 #include "editor/LayerRefresh.h"
@@ -52,9 +53,21 @@ float FxShownValue(float value) { return OrvSanitize(value, 0.0f, 1.0f); }
 
 CR4417FxControlLayer::CR4417FxControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
     : m_pEffect(effect), m_pEditor(effect != nullptr ? static_cast<CR4417FxVstEditor*>(effect->getEditor()) : nullptr),
-      m_pBitmaps(bitmaps), m_nEffectCode(effectCode),
-      m_nSkin(BackgroundIndexOf(effect != nullptr ? effect->getParameter(kParamBackground) : 0.0f))
+      m_pBitmaps(bitmaps), m_nEffectCode(effectCode), m_nSkin(BackgroundIndexOf(Shown().Param(kParamBackground)))
 {
+}
+
+const CR4417FxPanelSnapshot& CR4417FxControlLayer::Shown() const
+{
+    if (m_pEditor != nullptr)
+        return m_pEditor->GetShownState();
+    if (m_pEffect != nullptr)
+    {
+        const CR4417FxInstanceLock instance(m_pEffect, CR4417FxInstanceLock::kWait);
+        m_benchState.TakeValues(*m_pEffect);
+        m_benchState.TakeMeters(*m_pEffect);
+    }
+    return m_benchState;
 }
 
 CR4417FxControlLayer::~CR4417FxControlLayer()
@@ -214,10 +227,11 @@ void CR4417FxControlLayer::UpdateZModRing(
 {
     if (knob == nullptr || m_pEffect == nullptr)
         return;
-    const float v = FxShownValue(m_pEffect->getParameter(param));
-    const float s = FxShownValue(m_pEffect->getParameter(source));
-    const float a = FxShownValue(m_pEffect->getParameter(amount));
-    const float m = FxShownValue(m_pEffect->getParameter(zmod));
+    const CR4417FxPanelSnapshot& shown = Shown();
+    const float v = FxShownValue(shown.Param(param));
+    const float s = FxShownValue(shown.Param(source));
+    const float a = FxShownValue(shown.Param(amount));
+    const float m = FxShownValue(shown.Param(zmod));
     // The amount runs -1..1; with the source Off nothing moves the value.
     const float amt = s == 0.0f ? 0.0f : 2.0f * a - 1.0f;
     const float reach = amt < 0.0f ? -amt : amt;
@@ -246,17 +260,26 @@ void CR4417FxControlLayer::ShowParamHelp(int32_t index)
         return;
     }
     m_nHoveredParam = index;
-    // The plug-in writes at most kDspTextSize bytes into each; terminated here whatever it wrote.
-    char name[kDspTextSize] = {};
-    char display[kDspTextSize] = {};
-    char label[kDspTextSize] = {};
-    m_pEffect->getParameterName(index, name);
-    m_pEffect->getParameterDisplay(index, display);
-    m_pEffect->getParameterLabel(index, label);
-    name[kDspTextSize - 1] = display[kDspTextSize - 1] = label[kDspTextSize - 1] = '\0';
+    const FxParamTexts texts = ReadParamTexts(index);
     char value[kNameBytes] = {};
-    std::snprintf(value, sizeof value, "%s%s", display, label);
-    SetHelpText(name, value);
+    std::snprintf(value, sizeof value, "%s%s", texts.display, texts.label);
+    SetHelpText(texts.name, value);
+}
+
+FxParamTexts CR4417FxControlLayer::ReadParamTexts(int32_t index) const
+{
+    FxParamTexts texts{};
+    if (m_pEffect == nullptr)
+        return texts;
+    {
+        const CR4417FxInstanceLock instance(m_pEffect, CR4417FxInstanceLock::kWait);
+        m_pEffect->getParameterName(index, texts.name);
+        m_pEffect->getParameterDisplay(index, texts.display);
+        m_pEffect->getParameterLabel(index, texts.label);
+    }
+    // The plug-in writes at most kDspTextSize bytes into each; terminated here whatever it wrote.
+    texts.name[kDspTextSize - 1] = texts.display[kDspTextSize - 1] = texts.label[kDspTextSize - 1] = '\0';
+    return texts;
 }
 
 void CR4417FxControlLayer::SetHelpText(const char* name, const char* valueText)
@@ -266,7 +289,7 @@ void CR4417FxControlLayer::SetHelpText(const char* name, const char* valueText)
     if (name == nullptr || valueText == nullptr)
     {
         if (m_pEffect != nullptr)
-            OnProgramChanged(m_pEffect->getProgram(), true);
+            OnProgramChanged(Shown().program, true);
         return;
     }
     const size_t length = strnlen(name, kNameBytes);
@@ -303,12 +326,10 @@ void CR4417FxControlLayer::OnProgramChanged(int32_t program, bool redraw)
     char text[kTextLineBytes];
     std::snprintf(text, sizeof text, "%03d:", static_cast<int>(program));
     SetText(0, text, redraw);
-    char name[kNameBytes + 1] = {};
-    m_pEffect->getProgramName(name);
-    name[kNameBytes] = '\0';
-    OnProgramNameChanged(name, redraw);
+    const CR4417FxPanelSnapshot& shown = Shown();
+    OnProgramNameChanged(shown.programName, redraw);
     char longName[kNameBytes + 1] = {};
-    CR4417FxVst::GetEffectLongName(m_pEffect->GetEffectCode(), longName);
+    CR4417FxVst::GetEffectLongName(shown.effectCode, longName);
     longName[kNameBytes] = '\0';
     std::snprintf(text, sizeof text, "Alg:%-16s", longName);
     SetText(2, text, redraw);
@@ -352,9 +373,10 @@ void CR4417FxControlLayer::Refresh()
     COrvBmp* back = GetBackBitmap(GetBackground());
     if (GetContext() != nullptr && OrvHasPixels(back))
         GetContext()->DrawBitmap(0, 0, back->GetWidth(), back->GetHeight(), back, 0, 0);
+    const CR4417FxPanelSnapshot& shown = Shown();
     for (int32_t i = 0; i < 64; ++i)
-        OnParameterChanged(i, m_pEffect->getParameter(i), false);
-    OnProgramChanged(m_pEffect->getProgram(), false);
+        OnParameterChanged(i, shown.params[i], false);
+    OnProgramChanged(shown.program, false);
     if (m_pEffect->GetGlobalParam(8) != 0)
         EnableFocusOnClick();
     else
@@ -381,14 +403,12 @@ void CR4417FxControlLayer::OnIdle(uint32_t elapsedMs)
 
 void CR4417FxControlLayer::UpdateMeters(uint32_t elapsedMs)
 {
-    CR4417FxDsp* dsp = m_pEffect != nullptr ? m_pEffect->GetCurrentDsp() : nullptr;
-    if (dsp != nullptr)
+    if (m_pEffect != nullptr)
     {
-        const float peaks[kNumMeters] = {
-            dsp->GetInputMeter(0), dsp->GetInputMeter(1), dsp->GetOutputMeter(0), dsp->GetOutputMeter(1)};
+        const CR4417FxPanelSnapshot& shown = Shown();
         for (int i = 0; i < kNumMeters; ++i)
             if (m_pMeters[i])
-                m_pMeters[i]->SetFloatValue(peaks[i], true);
+                m_pMeters[i]->SetFloatValue(shown.meters[i], true);
     }
     COrvControl* controls[kNumStandardControls];
     const int n = StandardControls(controls);
@@ -409,7 +429,7 @@ void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
     }
     else if (kind == Tag("cled") && param >= 0 && FxIsPress(value))
     {
-        m_pEffect->setParameterAutomated(param, IsSwitchOn(FxShownValue(m_pEffect->getParameter(param))) ? 0.0f : 1.0f);
+        m_pEffect->setParameterAutomated(param, IsSwitchOn(FxShownValue(Shown().Param(param))) ? 0.0f : 1.0f);
         ShowParamHelp(param);
     }
     else if (kind == Tag("cswi") && control->m_nIndex == 0 && FxIsPress(value))

@@ -6,10 +6,11 @@
 // parameters and back; every value shown passes the one sanitising step first.
 //
 // Threads: control handlers on the host's UI thread; OnIdle, OnParameterChanged, Refresh and
-// UpdateMeters on the editor's idle thread with the UI lock held and the instance mutex taken by
-// the editor's try-lock. Parameter writes go through setParameterAutomated, which takes the
-// instance mutex itself. A panel whose OnCreate failed is not used; its operations skip the
-// controls that were never created.
+// UpdateMeters on the editor's idle thread in its panel pass; both with the UI lock held and the
+// instance mutex not held. Every read of the plug-in goes through Shown(): the pass's snapshot
+// there, a read under the instance mutex in a handler. Parameter writes go through
+// setParameterAutomated, which takes the instance mutex itself. A panel whose OnCreate failed is
+// not used; its operations skip the controls that were never created.
 #include <cstdint>
 #include <cstddef>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "editor/controls/CR4417FxCtrlKnob.h"
 #include "editor/controls/CR4417FxCtrlLed.h"
 #include "editor/controls/CR4417FxCtrlSlideSwitch.h"
+#include "dsp/common/DspText.h"
+#include "editor/CR4417FxPanelSnapshot.h"
 #include "editor/skins/PanelLayouts.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/controls/COrvControlListener.h"
@@ -28,6 +31,14 @@
 class CR4417FxVst;
 class CR4417FxVstEditor;
 struct FxControlSite;
+
+// A parameter's name, value text and unit.
+struct FxParamTexts
+{
+    char name[kDspTextSize];
+    char display[kDspTextSize];
+    char label[kDspTextSize];
+};
 
 // The look a panel gives a control's keyboard focus.
 struct ControlStyle
@@ -116,6 +127,9 @@ public:
     void ShowParamHelp(int32_t index);
     // Null name or value: the program texts come back.
     void SetHelpText(const char* name, const char* valueText);
+    // Parameter index's texts as the host sees them, each terminated. Control handlers only: it
+    // waits for the instance mutex for the read.
+    FxParamTexts ReadParamTexts(int32_t index) const;
     int32_t GetHoveredParam() const { return m_nHoveredParam; }
 
     // The skin the panel was made in: parameter 13 when it was constructed. Its background,
@@ -152,6 +166,10 @@ public:
     COrvBmp* Bitmap(int32_t id) const;
 
 protected:
+    // What the panel shows of the plug-in (CR4417FxPanelSnapshot.h): the editor's
+    // GetShownState; a panel outside an editor (a test bench) reads the plug-in anew, under the
+    // instance mutex, meters included.
+    const CR4417FxPanelSnapshot& Shown() const;
     // The standard controls in member order, null where none was created.
     int StandardControls(COrvControl* (&controls)[nuvq::skins::kNumStandardControls]) const;
     void SetText(int i, const char* text, bool redraw);
@@ -176,6 +194,8 @@ protected:
 
     CR4417FxVst* m_pEffect;
     CR4417FxVstEditor* m_pEditor;
+    // What Shown() reads into for a panel outside an editor.
+    mutable CR4417FxPanelSnapshot m_benchState;
     COrvBmp* const* m_pBitmaps;
     int32_t m_nEffectCode;
     int32_t m_nFirstBackground = nuvq::skins::kFx000BackMainLeft;

@@ -6,10 +6,9 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
 
-void FxGraphSampleRate(COrvCtrlEqGraph* graph, CR4417FxVst* plugin)
+void FxGraphSampleRate(COrvCtrlEqGraph* graph, float rate)
 {
-    if (plugin != nullptr)
-        FxGraphValue(graph, COrvCtrlEqGraph::Data::kSampleRate, 0, plugin->getSampleRate(), true);
+    FxGraphValue(graph, COrvCtrlEqGraph::Data::kSampleRate, 0, rate, true);
 }
 
 void FxGraphValue(COrvCtrlEqGraph* graph, int32_t type, int32_t band, float value, bool redraw)
@@ -51,15 +50,12 @@ void FxShowBandHelp(
         panel.ShowParamHelp(-1);
         return;
     }
-    char texts[2][2][kDspTextSize] = {};
     const int32_t params[2] = {freqParam, gainParam};
     char joined[2][2 * kDspTextSize] = {};
     for (int i = 0; i < 2; ++i)
     {
-        plugin->getParameterDisplay(params[i], texts[i][0]);
-        plugin->getParameterLabel(params[i], texts[i][1]);
-        texts[i][0][kDspTextSize - 1] = texts[i][1][kDspTextSize - 1] = '\0';
-        std::snprintf(joined[i], sizeof joined[i], "%s%s", texts[i][0], texts[i][1]);
+        const FxParamTexts texts = panel.ReadParamTexts(params[i]);
+        std::snprintf(joined[i], sizeof joined[i], "%s%s", texts.display, texts.label);
     }
     char name[32];
     std::snprintf(name, sizeof name, "Band %d Freq/Gain    ", static_cast<int>(band + 1));

@@ -40,8 +40,8 @@ private:
     int m_nCount = 0;
 };
 
-// The graph's rate: the plug-in's.
-void FxGraphSampleRate(COrvCtrlEqGraph* graph, CR4417FxVst* plugin);
+// The graph's rate: the plug-in's, as the panel shows it.
+void FxGraphSampleRate(COrvCtrlEqGraph* graph, float rate);
 // One SetData record to the graph.
 void FxGraphValue(COrvCtrlEqGraph* graph, int32_t type, int32_t band, float value, bool redraw);
 void FxGraphCoefs(COrvCtrlEqGraph* graph, int32_t band, const FilterCoefs& coefs, bool redraw);

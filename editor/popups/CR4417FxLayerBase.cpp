@@ -12,8 +12,8 @@
 
 CR4417FxLayerBase::CR4417FxLayerBase(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps)
     : m_pEffect(editor != nullptr ? static_cast<CR4417FxVst*>(editor->getEffect()) : nullptr), m_pEditor(editor),
-      m_pBitmaps(bitmaps),
-      m_nSkin(nuvq::skins::BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kParamBackground) : 0.0f))
+      m_pBitmaps(bitmaps), m_nSkin(nuvq::skins::BackgroundIndexOf(
+                               m_pEffect != nullptr ? m_pEditor->GetShownState().Param(kParamBackground) : 0.0f))
 {
 }
 

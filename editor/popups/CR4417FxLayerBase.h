@@ -5,10 +5,11 @@
 // below through the pop-up.
 //
 // Threads: the editor's idle pass (OnIdle, RequestRefresh, parameter and setting changes, with
-// the UI lock held and the instance mutex taken by its try-lock) and the host's UI thread
-// (mouse and control handlers, UI lock held). The editor creates and deletes its pop-ups on the
-// idle pass only while no modal loop runs, so no layer goes while one of its handlers is on the
-// stack.
+// the UI lock held and the instance mutex not held) and the host's UI thread (mouse and control
+// handlers, UI lock held). Parameter values are read from the editor's GetShownState: the
+// pass's snapshot, or a read under the instance mutex in a handler. The editor creates and
+// deletes its pop-ups on the idle pass only while no modal loop runs, so no layer goes while one
+// of its handlers is on the stack.
 #include <cstdint>
 
 #include "editor/binding/FxControlFactory.h"

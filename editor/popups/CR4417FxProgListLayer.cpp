@@ -95,7 +95,7 @@ COrvBmp* CR4417FxProgListLayer::Bitmap(int32_t id) const
 bool CR4417FxProgListLayer::OnCreate()
 {
     const FxControlSite site{*this, *this, m_pBitmaps,
-        BackgroundIndexOf(m_pEffect != nullptr ? m_pEffect->getParameter(kParamBackground) : 0.0f),
+        BackgroundIndexOf(m_pEffect != nullptr ? m_pEditor->GetShownState().Param(kParamBackground) : 0.0f),
         Bitmap(kProgListBack), m_pEffect != nullptr && m_pEffect->IsHostVintraCell()};
     const char* failure = nullptr;
     bool made = true;

@@ -6,10 +6,11 @@
 //
 // Threads: mouse, buttons and the file dialogs on the host's UI thread with the UI lock held
 // (the dialogs and message boxes run their modal loops with it released); OnIdle, Refresh and
-// the change forms on the editor's idle pass, UI lock held and the instance mutex taken by the
-// idle pass's try-lock. The core calls made here (program select and store, file reads and
-// writes) take the instance mutex themselves; the host is told of a change with the UI lock
-// released.
+// the change forms on the editor's idle pass, UI lock held and the instance mutex not held. The
+// skin comes from the editor's snapshot (GetShownState); the program number and names are read
+// with the plug-in's lock-free host reads. The core calls made here (program select and store,
+// file reads and writes) take the instance mutex themselves; the host is told of a change with
+// the UI lock released.
 #include <cstdint>
 #include <memory>
 

@@ -154,10 +154,11 @@ void CR4417FxZModLayer::Refresh()
     if (m_pEffect == nullptr)
         return;
     DrawBackground(GetBackground());
+    const CR4417FxPanelSnapshot& shown = m_pEditor->GetShownState();
     const int32_t indexes[] = {m_nSource, m_nAmount, m_nValue};
     for (int32_t index : indexes)
         if (IsParam(index))
-            OnParameterChanged(index, m_pEffect->getParameter(index), false);
+            OnParameterChanged(index, shown.Param(index), false);
     if (m_pEffect->GetGlobalParam(kFocusOnClickSetting) != 0)
         EnableFocusOnClick();
     else
@@ -238,7 +239,7 @@ void CR4417FxZModLayer::TrackSourceMenu()
         return;
     const int32_t source = m_nSource;
     menu->CheckAllItems(false);
-    menu->CheckItem(ValueToStep(FxShownValue(effect->getParameter(source)), kSourceSteps, 0), true);
+    menu->CheckItem(ValueToStep(FxShownValue(editor->GetShownState().Param(source)), kSourceSteps, 0), true);
     const OrvRect& display = m_pDisplay->GetRect();
     const int32_t choice = editor->TrackMenu(menu, GetRect().left + display.left, GetRect().top + display.top);
     // While the menu ran, the layer may have been asked to close or been given another slot.

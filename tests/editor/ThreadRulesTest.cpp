@@ -8,12 +8,14 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "editor/CR4417FxHostPort.h"
 #include "editor/CR4417FxInstanceLock.h"
+#include "editor/CR4417FxPanelSnapshot.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "tests/editor/EditorHostFixture.h"
 #include "toolkit/OrvThreadRules.h"
@@ -70,6 +72,86 @@ TEST_F(ThreadRules, PanelsAndPopupsAreBuiltDrawnAndPresentedWithoutTheInstanceLo
         m_editor->GetControlLayer()->RequestRefresh(true);
     }
     EXPECT_GT(breaks.Count(), held);
+}
+
+TEST_F(ThreadRules, APanelPassReadsItsSnapshotAndNoLivePluginState)
+{
+    const CountedBreaks breaks;
+    ASSERT_TRUE(m_editor->open(m_host));
+    for (int32_t type = 0; type < kNumEffectTypes; ++type)
+    {
+        ChangeEffect(type);
+        Pass();
+        // Every parameter changes, so that every panel and pop-up reads every value it shows.
+        for (int32_t index = kFirstEffectParam; index < kNumParams; ++index)
+            m_plugin->setParameter(index, 0.25f);
+        m_plugin->setParameter(kParamDryWet, 0.75f);
+        {
+            COrvUiLock hold;
+            m_editor->m_bProgListWanted = type % 2 == 0;
+            m_editor->ShowZModLayer(40, 0);
+            m_editor->GetControlLayer()->RequestRefresh(false);
+        }
+        Pass();
+        Pass();
+        ASSERT_EQ(m_editor->GetPanelCode(), m_plugin->GetEffectCode()) << type;
+        {
+            COrvUiLock hold;
+            m_editor->m_bProgListWanted = false;
+            m_editor->m_bZModWanted = false;
+        }
+    }
+    EXPECT_EQ(breaks.Count(), 0u);
+}
+
+TEST_F(ThreadRules, ALiveReadInsideAPanelPassIsABrokenRuleUnlessTheInstanceLockIsHeld)
+{
+    const CountedBreaks breaks;
+    char text[kDspTextSize] = {};
+    CR4417FxVst* plugin = m_plugin.get();
+    const struct
+    {
+        const char* accessor;
+        std::function<void()> read;
+    } reads[] = {
+        {"getParameter", [&] { (void)plugin->getParameter(kParamDryWet); }},
+        {"GetEffectCode", [&] { (void)plugin->GetEffectCode(); }},
+        {"GetCurrentDsp", [&] { (void)plugin->GetCurrentDsp(); }},
+        {"GetEditBuffer", [&] { (void)plugin->GetEditBuffer(); }},
+        {"getParameterDisplay", [&] { plugin->getParameterDisplay(kParamDryWet, text); }},
+        {"getParameterName", [&] { plugin->getParameterName(kParamDryWet, text); }},
+        {"getParameterLabel", [&] { plugin->getParameterLabel(kParamDryWet, text); }},
+    };
+    for (const auto& read : reads)
+    {
+        uint32_t before = breaks.Count();
+        read.read();
+        EXPECT_EQ(breaks.Count(), before) << read.accessor << ": outside a panel pass";
+        {
+            const CR4417FxPanelPass pass;
+            {
+                const CR4417FxInstanceLock instance(plugin, CR4417FxInstanceLock::kWait);
+                read.read();
+            }
+            EXPECT_EQ(breaks.Count(), before) << read.accessor << ": in a panel pass, the instance lock held";
+            read.read();
+        }
+        EXPECT_EQ(breaks.Count(), before + 1) << read.accessor << ": in a panel pass without the lock";
+    }
+}
+
+TEST_F(ThreadRules, AControlHandlerReadsTheValueInForceAndAPassShowsTheValueItTook)
+{
+    ASSERT_TRUE(m_editor->open(m_host));
+    m_plugin->setParameter(kParamDryWet, 0.25f);
+    Pass();
+    m_plugin->setParameter(kParamDryWet, 0.75f);
+    COrvUiLock hold;
+    {
+        const CR4417FxPanelPass pass;
+        EXPECT_EQ(m_editor->GetShownState().Param(kParamDryWet), 0.25f) << "the pass shows what it took";
+    }
+    EXPECT_EQ(m_editor->GetShownState().Param(kParamDryWet), 0.75f) << "a handler reads the plug-in anew";
 }
 
 TEST_F(ThreadRules, HostCallsMadeUnderTheUiLockArriveInOrderOnceItIsLetGo)

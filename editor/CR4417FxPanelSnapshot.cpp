@@ -1,0 +1,74 @@
+#include "editor/CR4417FxPanelSnapshot.h"
+
+#include <cstring>
+
+#include "core/CR4417FxVst.h"
+#include "dsp/CR4417FxDsp.h"
+#include "dsp/effects/CFx006Dsp.h"
+#include "dsp/effects/CFx007Dsp.h"
+#include "editor/CR4417FxInstanceLock.h"
+#include "toolkit/OrvThreadRules.h"
+
+namespace
+{
+int& PanelPasses()
+{
+    thread_local int passes = 0;
+    return passes;
+}
+}  // namespace
+
+void CR4417FxPanelSnapshot::TakeValues(CR4417FxVst& plugin)
+{
+    for (int32_t i = 0; i < kNumParams; ++i)
+        params[i] = plugin.getParameter(i);
+    program = plugin.getProgram();
+    effectCode = plugin.GetEffectCode();
+    sampleRate = plugin.getSampleRate();
+    std::memset(programName, 0, sizeof programName);
+    plugin.getProgramName(programName);
+    programName[kVstMaxProgNameLen] = '\0';
+
+    const CR4417FxDsp* running = plugin.GetCurrentDsp();
+    runningCode = 0;
+    for (int32_t type = 0; type < kNumEffectTypes; ++type)
+        if (running != nullptr && plugin.GetDsp(type) == running)
+            runningCode = CR4417FxVst::GetEffectCodeAt(type);
+    eqBandCount = 0;
+    if (const auto* overdrive = dynamic_cast<const CFx006Dsp*>(running))
+    {
+        eqBandCount = CFx006Dsp::kNumEqBands;
+        for (int32_t band = 0; band < eqBandCount; ++band)
+            eqBands[band] = overdrive->GetEqDisplayCoefs(band);
+    }
+    else if (const auto* eq = dynamic_cast<const CFx007Dsp*>(running))
+    {
+        const EqDisplayCoefs coefs = eq->GetDisplayCoefs();
+        eqBandCount = kNumEqBands;
+        for (int32_t band = 0; band < eqBandCount; ++band)
+            eqBands[band] = coefs.band[band];
+    }
+}
+
+void CR4417FxPanelSnapshot::TakeMeters(CR4417FxVst& plugin)
+{
+    CR4417FxDsp* running = plugin.GetCurrentDsp();
+    if (running == nullptr)
+        return;
+    meters[0] = running->GetInputMeter(0);
+    meters[1] = running->GetInputMeter(1);
+    meters[2] = running->GetOutputMeter(0);
+    meters[3] = running->GetOutputMeter(1);
+}
+
+CR4417FxPanelPass::CR4417FxPanelPass() { ++PanelPasses(); }
+
+CR4417FxPanelPass::~CR4417FxPanelPass() { --PanelPasses(); }
+
+bool CR4417FxPanelPass::IsRunning() { return PanelPasses() > 0; }
+
+void CR4417FxPanelPass::CheckLiveRead(const char* what)
+{
+    if (IsRunning() && CR4417FxInstanceLock::HeldByThisThread() == 0)
+        OrvThreadRuleBroken("live plug-in state read in a panel pass", what);
+}
