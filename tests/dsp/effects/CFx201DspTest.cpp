@@ -102,7 +102,7 @@ TEST(MasteringLimiter, ParameterTable)
         EXPECT_EQ(dsp->GetParameter(index), 0.0f);
     }
     // No ZMod target: the value parameters of the four slots stay hidden.
-    for (int index : {18, 22, 26, 30})
+    for (int index : {ZModValueParam(0), ZModValueParam(1), ZModValueParam(2), ZModValueParam(3)})
         EXPECT_EQ(Name(*dsp, index), "") << index;
     EXPECT_EQ(dsp->SetParameter(kRelease, 2.0f, 0), 1.0f);
     EXPECT_EQ(dsp->GetParameter(kRelease), 1.0f);
