@@ -490,31 +490,56 @@ TEST_P(EffectContract, NonFiniteInputReadsAsSilence)
 
 // Values a host could never send (NaN, an infinity, -1e30), straight to every parameter but the
 // bypass and as the tempo, while the effect plays the defaults, a random program or its silence
-// program: the output stays within full scale.
+// program: the output stays within full scale. A NaN says nothing about where a parameter should
+// be, so it is refused: the effect plays on, to the bit, as its twin that never heard it (a NaN
+// that reached a gain would silence the effect, and silence is within full scale too).
 TEST_P(EffectContract, ValuesAHostCouldNeverSendKeepTheOutputBounded)
 {
-    StereoBuffer in(4096), out(4096);
+    StereoBuffer in(4096), out(4096), twinOut(4096);
     for (size_t i = 0; i < 4096; ++i)
         in.left[i] = in.right[i] = static_cast<float>(i % 7) * 0.2f - 0.6f;
     for (unsigned program = 0; program < 3; ++program)
         for (float v : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f})
         {
-            auto dsp = Create(Info(), 48000.0f);
-            if (program == 1)
-                ApplyRandomProgram(*dsp, 61);
-            if (program == 2)
-                ApplySilenceProgram(*dsp, Info().type);
-            ProcessStereoBlock(*dsp, in, out);
+            const auto prepare = [&]
+            {
+                auto dsp = Create(Info(), 48000.0f);
+                if (program == 1)
+                    ApplyRandomProgram(*dsp, 61);
+                if (program == 2)
+                    ApplySilenceProgram(*dsp, Info().type);
+                ProcessStereoBlock(*dsp, in, out);
+                return dsp;
+            };
+            auto dsp = prepare();
+            auto twin = prepare();
             for (int32_t i = 1; i < kNumParams; ++i)
                 dsp->SetParameter(i, v, 0);
+            // The tempo is no parameter: both hear it, so that the twins differ in the parameters alone.
             dsp->SetTempo(v, 0);
+            twin->SetTempo(v, 0);
+            float twinPeak = 0.0f;
             for (int b = 0; b < 8; ++b)
             {
                 ProcessStereoBlock(*dsp, in, out);
+                ProcessStereoBlock(*twin, in, twinOut);
                 for (size_t i = 0; i < 4096; ++i)
+                {
                     ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f)
                         << Info().longName << ", program " << program << ", value " << v << ", frame "
                         << 4096 * b + static_cast<int>(i) << ": " << out.left[i] << ", " << out.right[i];
+                    twinPeak = std::fmax(twinPeak, std::fabs(twinOut.left[i]));
+                }
+                if (std::isnan(v))
+                {
+                    ASSERT_EQ(FirstDifference(out, twinOut), -1)
+                        << Info().longName << ", program " << program
+                        << ": the first frame a refused NaN changed, in block " << b;
+                }
+            }
+            if (program == 0)
+            {
+                EXPECT_GT(twinPeak, 0.01f) << Info().longName << ": the defaults sound, so that silence would show";
             }
         }
 }

@@ -583,8 +583,16 @@ TEST(Compressor, SidechainCornersAboveNyquistStayStableAtLowRates)
 
 // ---- Processing contract details -------------------------------------------------------------
 
+// Values a host could never send, straight to the ZMod slots and the first sixteen own
+// parameters: the output stays finite; a NaN is refused, so the Compressor sounds on exactly as
+// one that never heard it (a NaN that reached the Output Gain would silence it, and silence is
+// finite too).
 TEST(Compressor, HostileParameterValuesLeaveTheOutputFinite)
 {
+    const StereoBuffer in = StereoNoise(24000, 1);
+    auto untouched = MakeEffect<CFx200Dsp>(48000.0f);
+    const StereoBuffer reference = RunSignal(*untouched, in, kBlock);
+    ASSERT_GT(RmsOver(reference.left, 12000, 24000), 0.1) << "the defaults sound";
     const float values[] = {
         std::numeric_limits<float>::quiet_NaN(), -1.0f, 2.0f, std::numeric_limits<float>::infinity()};
     for (float v : values)
@@ -592,8 +600,12 @@ TEST(Compressor, HostileParameterValuesLeaveTheOutputFinite)
         auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
         for (int i = ZModSourceParam(0); i < kFirstEffectParam + 16; ++i)
             dsp->SetParameter(i, v, 0);
-        const StereoBuffer out = RunSignal(*dsp, StereoNoise(24000, 1), kBlock);
+        const StereoBuffer out = RunSignal(*dsp, in, kBlock);
         for (size_t i = 0; i < out.left.size(); ++i)
             ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << v << " at " << i;
+        if (std::isnan(v))
+        {
+            EXPECT_EQ(FirstDifference(out, reference), -1) << "the first frame a refused NaN changed";
+        }
     }
 }
