@@ -231,4 +231,7 @@ TEST(DynaCompressor, SilenceLeavesNoDenormalState)
         EXPECT_NEAR(rec.gain[i], 1.0f, 1e-4f);
 }
 
-TEST(DynaCompressor, ShelvesStayStableAtEveryRate) { ExpectPreEqShelvesStableAtEveryRate<CFx002Dsp>(36); }
+TEST(DynaCompressor, ShelvesStayStableAtEveryRate)
+{
+    ExpectPreEqShelvesStableAtEveryRate<CFx002Dsp>(CFx002Dsp::kLowGain);
+}

@@ -326,4 +326,7 @@ TEST(ExciterEnhancer, SilenceLeavesNoDenormalState)
     }
 }
 
-TEST(ExciterEnhancer, ShelvesStayStableAtEveryRate) { ExpectPreEqShelvesStableAtEveryRate<CFx011Dsp>(38); }
+TEST(ExciterEnhancer, ShelvesStayStableAtEveryRate)
+{
+    ExpectPreEqShelvesStableAtEveryRate<CFx011Dsp>(CFx011Dsp::kLowGain);
+}

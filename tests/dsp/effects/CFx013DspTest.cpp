@@ -302,7 +302,7 @@ TEST(TalkingModulator, LfoPeriodMatchesTheRateText)
         }
         std::string offset = row.rateAmount != 0.5f ? Display(*dsp, ZModAmountParam(1), row.rateAmount) : "0";
         offset.erase(std::remove(offset.begin(), offset.end(), ' '), offset.end());
-        const double textHz = modmeasure::RateFromTexts(*dsp, 34, row.hostBpm) + std::stod(offset);
+        const double textHz = modmeasure::RateFromTexts(*dsp, CFx013Dsp::kLfoFreq, row.hostBpm) + std::stod(offset);
         EXPECT_NEAR(textHz, row.hz, 1e-3);
 
         const double period = kRate / row.hz;

@@ -374,9 +374,12 @@ TEST(MultitapChorusDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
 
     // Values a host could never send, straight to the effect: still finite, still bounded.
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f};
+    const int32_t hit[] = {kParamDryWet, ZModAmountParam(0), ZModValueParam(0), CFx018Dsp::kLfoFreq,
+        CFx018Dsp::kTap1DelayTime, CFx018Dsp::kTap1Depth, CFx018Dsp::kTap1Level, CFx018Dsp::kTap1Pan,
+        CFx018Dsp::kFeedback};
     for (float v : bad)
     {
-        for (int i : {1, 17, 18, 32, 33, 34, 35, 36, 49})
+        for (int32_t i : hit)
             dsp->SetParameter(i, v, 0);
         dsp->SetParameter(ZModSourceParam(0), 1.0f, 0);
         for (int b = 0; b < 8; ++b)

@@ -53,7 +53,7 @@ TEST(MultiBandLimiter, ParameterTable)
                 {{0.698413f, "+ 5.000"}, {0.0f, "-oo  "}, {1.0f, "+24.000"}}},
         });
     EXPECT_EQ(dsp->GetParameterDefault(CFx091Dsp::kLowOffset), 3.5f);
-    response::ExpectUnusedRows(*dsp, 40);
+    response::ExpectUnusedRows(*dsp, CFx091Dsp::kGainAdjust + 1);
 
     // ZMod slot 0 moves the Gain Adjust; its amount is a depth in decibels.
     EXPECT_EQ(Name(*dsp, ZModValueParam(0)), "ZMod:Gain Adjust");

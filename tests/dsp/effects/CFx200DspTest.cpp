@@ -163,7 +163,7 @@ TEST(Compressor, StepAndSwitchParametersReturnTheirSnappedValues)
             {CFx200Dsp::kThreshold, 0.37f, 0.37f},
         },
         0);
-    EXPECT_EQ(dsp->GetParameter(46), 0.0f);
+    EXPECT_EQ(dsp->GetParameter(CFx200Dsp::kOutputGain + 1), 0.0f);
 }
 
 TEST(Compressor, ZModSlotZeroMovesTheOutputGainInDecibels)

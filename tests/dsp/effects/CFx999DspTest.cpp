@@ -158,7 +158,7 @@ TEST(VandrixEnsemble, ParameterTable)
     // Texts at 0, at 1 and at the default; the defaults exact.
     response::ExpectParamTable(dsp,
         {
-            response::HighDampRow(32),
+            response::HighDampRow(CFx999Dsp::kHighDamp),
             {CFx999Dsp::kStereo, "Stereo", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
             {CFx999Dsp::kIntensity, "Intensity", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
         },
