@@ -194,6 +194,11 @@ float CR4417FxDsp::SetParameter(int32_t index, float value, int32_t sampleOffset
     StateBlockCommon& cm = m_pBlock->common;
     if (index >= kFirstEffectParam)
         return SetOwnParameter(index, value, sampleOffset);
+    // A NaN says nothing about where a parameter should be: it is refused and the parameter keeps
+    // its value, as the own parameters do. Stored, a NaN ZMod amount or Dry/Wet would reach a gain
+    // and silence the effect.
+    if (value != value)
+        return GetParameter(index);
     switch (index)
     {
     case kParamBypass:

@@ -262,9 +262,11 @@ TEST(DspBase, CommonTexts)
         const char* baseName;
         const char* noneName;
         const char* label;
-    } names[] = {{0, "Bypass", "Bypass", ""}, {1, "Dry/Wet", "Dry/Wet", ""}, {2, "Input Gain", "Input Gain", "dB"},
-        {3, "Output Gain", "Output Gain", "dB"}, {4, "", "", ""}, {6, "ZMod:Dry/Wet", "", ""}, {13, "", "", ""},
-        {18, "", "", ""}, {40, "", "", ""}, {-1, "", "", ""}};
+    } names[] = {{kParamBypass, "Bypass", "Bypass", ""}, {kParamDryWet, "Dry/Wet", "Dry/Wet", ""},
+        {kParamInputGain, "Input Gain", "Input Gain", "dB"}, {kParamOutputGain, "Output Gain", "Output Gain", "dB"},
+        {kParamDryWetZModSource, "", "", ""}, {kParamDryWetZModValue, "ZMod:Dry/Wet", "", ""},
+        {kParamBackground, "", "", ""}, {ZModValueParam(0), "", "", ""}, {kFirstEffectParam + 8, "", "", ""},
+        {-1, "", "", ""}};
     for (const auto& n : names)
     {
         base.GetParameterName(n.index, text);
@@ -280,9 +282,12 @@ TEST(DspBase, CommonTexts)
         int index;
         float value;
         const char* text;
-    } displays[] = {{0, 0.49f, "Off"}, {0, 0.5f, "On"}, {1, 1.0f, "000:100"}, {1, 0.5f, "050:050"},
-        {2, 0.777778f, "0.000"}, {3, 0.0f, "  -oo   "}, {4, 0.0f, "Off"}, {16, 1.0f, "CC4"}, {16, 0.5f, "Velocity"},
-        {20, 1e9f, "CC4"}, {5, 0.0f, "-100.0"}, {17, 1.0f, "+100.0"}, {40, 0.5f, ""}};
+    } displays[] = {{kParamBypass, 0.49f, "Off"}, {kParamBypass, 0.5f, "On"}, {kParamDryWet, 1.0f, "000:100"},
+        {kParamDryWet, 0.5f, "050:050"}, {kParamInputGain, 0.777778f, "0.000"}, {kParamOutputGain, 0.0f, "  -oo   "},
+        {kParamDryWetZModSource, 0.0f, "Off"}, {ZModSourceParam(0), 1.0f, "CC4"},
+        {ZModSourceParam(0), 0.5f, "Velocity"}, {ZModSourceParam(1), 1e9f, "CC4"},
+        {kParamDryWetZModAmount, 0.0f, "-100.0"}, {ZModAmountParam(0), 1.0f, "+100.0"},
+        {kFirstEffectParam + 8, 0.5f, ""}};
     for (const auto& d : displays)
     {
         base.GetParameterDisplay(d.index, text, d.value);

@@ -15,6 +15,8 @@
 #include "DspTestSupport.h"
 #include "core/EffectTypeTable.h"
 #include "dsp/EffectParams.h"
+#include "dsp/effects/CFx011Dsp.h"
+#include "dsp/effects/CFx200Dsp.h"
 
 namespace
 {
@@ -31,11 +33,11 @@ struct Row
 const Row kRows[] = {
     {1, "Dyna Compressor", {}},
     {2, "Compressor", {}},
-    {2, "Compressor, lookahead off", {{39, 0.0f}}},
-    {2, "Compressor, attack 500 ms (longest lookahead)", {{37, 1.0f}}},
+    {2, "Compressor, lookahead off", {{CFx200Dsp::kLookahead, 0.0f}}},
+    {2, "Compressor, attack 500 ms (longest lookahead)", {{CFx200Dsp::kAttack, 1.0f}}},
     {4, "Mastering Limiter", {}},
     {7, "Exciter/Enhancer", {}},
-    {7, "Exciter/Enhancer, blend 0", {{32, 0.5f}}},
+    {7, "Exciter/Enhancer, blend 0", {{CFx011Dsp::kBlend, 0.5f}}},
 };
 
 constexpr float kImpulse = 1e-3f;
@@ -188,8 +190,8 @@ StepMeasure MeasureStep(int type, float rate, float hz, float dryWet, ParamStep 
 
 // The Compressor's Attack from its default to 7 ms (the lookahead from 2.7 ms to its 7.5 ms cap)
 // and the Exciter's Emphatic Point from 9.8 to 70 (its delay from 2 to 8 frames at 48 kHz).
-constexpr ParamStep kAttackStep{37, 0.0025f, 0.5f};
-constexpr ParamStep kPointStep{33, 0.14f, 1.0f};
+constexpr ParamStep kAttackStep{CFx200Dsp::kAttack, 0.0025f, 0.5f};
+constexpr ParamStep kPointStep{CFx011Dsp::kPoint, 0.14f, 1.0f};
 constexpr ParamStep kBypassOn{kParamBypass, 0.0f, 1.0f};
 }  // namespace
 
@@ -244,7 +246,7 @@ TEST(DelayedWetMix, ADelayThatMovesGlidesTheDryPathWithTheWetOne)
             EXPECT_GT(half.dipDb, -1.0);
 
             const StepMeasure dry = MeasureStep(7, rate, hz, 0.0f, kPointStep);
-            const StepMeasure there = MeasureStep(7, rate, hz, 0.0f, ParamStep{33, 1.0f, 1.0f});
+            const StepMeasure there = MeasureStep(7, rate, hz, 0.0f, ParamStep{CFx011Dsp::kPoint, 1.0f, 1.0f});
             for (size_t i = dry.out.size() - static_cast<size_t>(rate / 16.0f); i < dry.out.size(); ++i)
                 ASSERT_EQ(dry.out[i], there.out[i]) << "frame " << i << " of the last 1/16 s";
         }

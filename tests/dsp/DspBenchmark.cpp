@@ -15,6 +15,23 @@
 
 #include "DspTestSupport.h"
 #include "core/EffectTypeTable.h"
+#include "dsp/EffectParams.h"
+#include "dsp/effects/CFx002Dsp.h"
+#include "dsp/effects/CFx006Dsp.h"
+#include "dsp/effects/CFx007Dsp.h"
+#include "dsp/effects/CFx011Dsp.h"
+#include "dsp/effects/CFx013Dsp.h"
+#include "dsp/effects/CFx014Dsp.h"
+#include "dsp/effects/CFx018Dsp.h"
+#include "dsp/effects/CFx020Dsp.h"
+#include "dsp/effects/CFx023Dsp.h"
+#include "dsp/effects/CFx044Dsp.h"
+#include "dsp/effects/CFx049Dsp.h"
+#include "dsp/effects/CFx091Dsp.h"
+#include "dsp/effects/CFx200Dsp.h"
+#include "dsp/effects/CFx201Dsp.h"
+#include "dsp/effects/CFx999Dsp.h"
+#include "dsp/effects/CFxReverbDsp.h"
 
 namespace
 {
@@ -33,55 +50,102 @@ const WorstCase kWorstCases[] = {
     {0, {}},
     // Worst case: side-chain band-pass on, 500 ms attack (the 360-frame lookahead), peak detection
     // per channel, oo:1 from -40 dB.
-    {2, {{40, 1.0f}, {37, 1.0f}, {33, 1.0f}, {32, 1.0f}, {35, 0.0f}, {34, 1.0f}}},
+    {2,
+        {{CFx200Dsp::kSidechain, 1.0f}, {CFx200Dsp::kAttack, 1.0f}, {CFx200Dsp::kEnvelopeDetect, 1.0f},
+            {CFx200Dsp::kEnvelopeSource, 1.0f}, {CFx200Dsp::kThreshold, 0.0f}, {CFx200Dsp::kRatio, 1.0f}}},
     // The loop does the same work for any setting; worst case: both shelves, every band at +18 dB
     // and Q 10, band 2 moved by its ZMod slot.
     {6,
-        {{32, 0.5f}, {33, 1.0f}, {34, 1.0f}, {36, 1.0f}, {37, 1.0f}, {39, 1.0f}, {40, 0.8f}, {42, 1.0f}, {43, 1.0f},
-            {45, 1.0f}, {46, 1.0f}, {16, 0.5f}, {17, 1.0f}, {18, 0.9f}}},
+        {{CFx007Dsp::kTrim, 0.5f}, {CFx007Dsp::kBand1Type, 1.0f}, {CFx007Dsp::kBand4Type, 1.0f},
+            {CFx007Dsp::kBand1Q, 1.0f}, {CFx007Dsp::kBand1Gain, 1.0f}, {CFx007Dsp::kBand2Q, 1.0f},
+            {CFx007Dsp::kBand2Gain, 0.8f}, {CFx007Dsp::kBand3Q, 1.0f}, {CFx007Dsp::kBand3Gain, 1.0f},
+            {CFx007Dsp::kBand4Q, 1.0f}, {CFx007Dsp::kBand4Gain, 1.0f}, {ZModSourceParam(0), 0.5f},
+            {ZModAmountParam(0), 1.0f}, {ZModValueParam(0), 0.9f}}},
     // Longest delays, full depth and level, feedback +100, fastest LFO.
     {13,
-        {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}, {41, 1.0f}, {42, 1.0f},
-            {43, 1.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {49, 1.0f}}},
+        {{CFx018Dsp::kLfoFreq, 1.0f}, {CFx018Dsp::kTap1DelayTime, 1.0f}, {CFx018Dsp::kTap1Depth, 1.0f},
+            {CFx018Dsp::kTap1Level, 1.0f}, {CFx018Dsp::kTap1DelayTime + CFx018Dsp::kTapRows, 1.0f},
+            {CFx018Dsp::kTap1Depth + CFx018Dsp::kTapRows, 1.0f}, {CFx018Dsp::kTap1Level + CFx018Dsp::kTapRows, 1.0f},
+            {CFx018Dsp::kTap1DelayTime + 2 * CFx018Dsp::kTapRows, 1.0f},
+            {CFx018Dsp::kTap1Depth + 2 * CFx018Dsp::kTapRows, 1.0f},
+            {CFx018Dsp::kTap1Level + 2 * CFx018Dsp::kTapRows, 1.0f},
+            {CFx018Dsp::kTap1DelayTime + 3 * CFx018Dsp::kTapRows, 1.0f},
+            {CFx018Dsp::kTap1Depth + 3 * CFx018Dsp::kTapRows, 1.0f},
+            {CFx018Dsp::kTap1Level + 3 * CFx018Dsp::kTapRows, 1.0f}, {CFx018Dsp::kFeedback, 1.0f}}},
     // Cross mode, both delays at 680 ms, feedback +100, both damping filters in the path.
-    {14, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 0.5f}}},
+    {14,
+        {{CFx044Dsp::kMode, 1.0f}, {CFx044Dsp::kLeftDelayTime, 1.0f}, {CFx044Dsp::kRightDelayTime, 1.0f},
+            {CFx044Dsp::kLeftFeedback, 1.0f}, {CFx044Dsp::kRightFeedback, 1.0f}, {CFx044Dsp::kHighDamp, 0.5f},
+            {CFx044Dsp::kLowDamp, 0.5f}}},
     // Every tap 16 whole notes (cut to the line), feedback +100, both damping filters in the path.
-    {15, {{34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 1.0f}, {40, 1.0f}, {41, 1.0f}, {43, 1.0f}, {44, 0.5f}, {45, 0.5f}}},
+    {15,
+        {{CFx049Dsp::kLeftNote, 1.0f}, {CFx049Dsp::kLeftTimes, 1.0f},
+            {CFx049Dsp::kLeftNote + CFx049Dsp::kTapRows, 1.0f}, {CFx049Dsp::kLeftTimes + CFx049Dsp::kTapRows, 1.0f},
+            {CFx049Dsp::kLeftNote + 2 * CFx049Dsp::kTapRows, 1.0f},
+            {CFx049Dsp::kLeftTimes + 2 * CFx049Dsp::kTapRows, 1.0f}, {CFx049Dsp::kFeedback, 1.0f},
+            {CFx049Dsp::kHighDamp, 0.5f}, {CFx049Dsp::kLowDamp, 0.5f}}},
     // Every band limiting hard at the fastest times, the Gain Adjust moved by ZMod.
-    {3, {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {16, 1.0f / 12.0f}, {17, 1.0f}}},
+    {3,
+        {{CFx091Dsp::kRatio, 1.0f}, {CFx091Dsp::kThreshold, 0.0f}, {CFx091Dsp::kAttack, 0.0f},
+            {CFx091Dsp::kRelease, 0.0f}, {ZModSourceParam(0), 1.0f / 12.0f}, {ZModAmountParam(0), 1.0f}}},
     // Threshold -30 dB (limiting all the time), the shortest release, a low ceiling.
-    {4, {{32, 0.0f}, {33, 0.5f}, {34, 0.0f}}},
+    {4, {{CFx201Dsp::kThreshold, 0.0f}, {CFx201Dsp::kCeiling, 0.5f}, {CFx201Dsp::kRelease, 0.0f}}},
     // Linked detectors, strongest compression, fastest attack, both shelves and the ZMod slot busy.
     {1,
-        {{32, 1.0f}, {33, 1.0f}, {34, 0.0f}, {35, 0.5f}, {36, 1.0f}, {37, 0.0f}, {16, 1.0f / 12}, {17, 1.0f},
-            {18, 0.75f}}},
+        {{CFx002Dsp::kLink, 1.0f}, {CFx002Dsp::kSensitivity, 1.0f}, {CFx002Dsp::kAttack, 0.0f},
+            {CFx002Dsp::kTrim, 0.5f}, {CFx002Dsp::kLowGain, 1.0f}, {CFx002Dsp::kHighGain, 0.0f},
+            {ZModSourceParam(0), 1.0f / 12}, {ZModAmountParam(0), 1.0f}, {ZModValueParam(0), 0.75f}}},
     // Longest emphatic point and cross-feed delays, full blend and depth, all three ZMod slots on.
     {7,
-        {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {37, 0.5f}, {38, 1.0f}, {39, 0.0f},
-            {16, 1.0f / 12}, {17, 1.0f}, {18, 0.3f}, {20, 1.0f / 12}, {21, 0.75f}, {22, 0.6f}, {24, 1.0f / 12},
-            {25, 0.25f}, {26, 0.9f}}},
+        {{CFx011Dsp::kBlend, 1.0f}, {CFx011Dsp::kPoint, 1.0f}, {CFx011Dsp::kDelayLeft, 1.0f},
+            {CFx011Dsp::kDelayRight, 1.0f}, {CFx011Dsp::kDepth, 1.0f}, {CFx011Dsp::kTrim, 0.5f},
+            {CFx011Dsp::kLowGain, 1.0f}, {CFx011Dsp::kHighGain, 0.0f}, {ZModSourceParam(0), 1.0f / 12},
+            {ZModAmountParam(0), 1.0f}, {ZModValueParam(0), 0.3f}, {ZModSourceParam(1), 1.0f / 12},
+            {ZModAmountParam(1), 0.75f}, {ZModValueParam(1), 0.6f}, {ZModSourceParam(2), 1.0f / 12},
+            {ZModAmountParam(2), 0.25f}, {ZModValueParam(2), 0.9f}}},
     // Full depth and stereo spread, High Damp 20 Hz (its LFOs have fixed rates).
-    {12, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
+    {12, {{CFx999Dsp::kHighDamp, 0.0f}, {CFx999Dsp::kStereo, 1.0f}, {CFx999Dsp::kIntensity, 1.0f}}},
     // Wah on and swept by slot 1, Hi-Gain at full drive, slot 2 on the level, direct mix and cabinet.
-    {5, {{32, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {47, 1.0f}, {48, 1.0f}, {24, 1.0f}, {26, 0.8f}, {22, 0.3f}}},
+    {5,
+        {{CFx006Dsp::kWah, 1.0f}, {CFx006Dsp::kSweepRange, 1.0f}, {CFx006Dsp::kDriveMode, 1.0f},
+            {CFx006Dsp::kDrive, 1.0f}, {CFx006Dsp::kDirectMix, 1.0f}, {CFx006Dsp::kCabinet, 1.0f},
+            {ZModSourceParam(2), 1.0f}, {ZModValueParam(2), 0.8f}, {ZModValueParam(1), 0.3f}}},
     // The loop does the same work for any setting; worst case: the LFO sweeping the vowels at its
     // fastest (20 Hz, moved by its ZMod slot), full formant shift and resonance.
-    {8, {{32, 1.0f}, {34, 1.0f}, {42, 1.0f}, {43, 1.0f}, {20, 1.0f}, {21, 0.25f}, {22, 0.9f}}},
+    {8,
+        {{CFx013Dsp::kSweepMode, 1.0f}, {CFx013Dsp::kLfoFreq, 1.0f}, {CFx013Dsp::kFormantShift, 1.0f},
+            {CFx013Dsp::kResonance, 1.0f}, {ZModSourceParam(1), 1.0f}, {ZModAmountParam(1), 0.25f},
+            {ZModValueParam(1), 0.9f}}},
     // The loop does the same work for any setting; worst case: the lowest rate swept to fs by the
     // fastest LFO at full depth, 4 bits, the lowest High Damp, all four ZMod slots moving values.
     {9,
-        {{33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {37, 1.0f}, {38, 1.0f}, {16, 1.0f}, {17, 0.75f}, {18, 0.9f}, {20, 1.0f},
-            {21, 0.25f}, {22, 0.9f}, {28, 1.0f}, {29, 1.0f}, {30, 0.9f}}},
+        {{CFx014Dsp::kSampleRate, 0.0f}, {CFx014Dsp::kHighDamp, 0.0f}, {CFx014Dsp::kResolution, 0.0f},
+            {CFx014Dsp::kLfoFreq, 1.0f}, {CFx014Dsp::kLfoDepth, 1.0f}, {ZModSourceParam(0), 1.0f},
+            {ZModAmountParam(0), 0.75f}, {ZModValueParam(0), 0.9f}, {ZModSourceParam(1), 1.0f},
+            {ZModAmountParam(1), 0.25f}, {ZModValueParam(1), 0.9f}, {ZModSourceParam(3), 1.0f},
+            {ZModAmountParam(3), 1.0f}, {ZModValueParam(3), 0.9f}}},
     // Worst case: longest delay, full depth and feedback, 20 Hz sine LFO.
-    {10, {{32, 1.0f}, {33, 1.0f}, {36, 1.0f}, {41, 1.0f}, {42, 1.0f}, {43, 0.05f}}},
+    {10,
+        {{CFx020Dsp::kDelayTime, 1.0f}, {CFx020Dsp::kLfoWaveform, 1.0f}, {CFx020Dsp::kLfoFreq, 1.0f},
+            {CFx020Dsp::kDepth, 1.0f}, {CFx020Dsp::kFeedback, 1.0f}, {CFx020Dsp::kHighDamp, 0.05f}}},
     // Worst case: full depth and resonance, damped feedback, 20 Hz sine LFO.
-    {11, {{32, 1.0f}, {35, 1.0f}, {40, 0.5f}, {41, 1.0f}, {42, 1.0f}, {43, 0.1f}}},
+    {11,
+        {{CFx023Dsp::kLfoWaveform, 1.0f}, {CFx023Dsp::kLfoFreq, 1.0f}, {CFx023Dsp::kManual, 0.5f},
+            {CFx023Dsp::kDepth, 1.0f}, {CFx023Dsp::kResonance, 1.0f}, {CFx023Dsp::kHighDamp, 0.1f}}},
     // The reverbs' loop does the same work for any setting; worst case: the longest Reverb Time, no
     // damping, the longest pre-delay with all of the undelayed signal, both shelves at their ends.
-    {16, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
-    {17, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
-    {18, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
-    {19, {{32, 1.0f}, {33, 1.0f}, {34, 1.0f}, {35, 1.0f}, {37, 1.0f}, {38, 0.0f}}},
+    {16,
+        {{CFxReverbDsp::kReverbTime, 1.0f}, {CFxReverbDsp::kHighDamp, 1.0f}, {CFxReverbDsp::kPreDelay, 1.0f},
+            {CFxReverbDsp::kPreDelayThru, 1.0f}, {CFxReverbDsp::kLowGain, 1.0f}, {CFxReverbDsp::kHighGain, 0.0f}}},
+    {17,
+        {{CFxReverbDsp::kReverbTime, 1.0f}, {CFxReverbDsp::kHighDamp, 1.0f}, {CFxReverbDsp::kPreDelay, 1.0f},
+            {CFxReverbDsp::kPreDelayThru, 1.0f}, {CFxReverbDsp::kLowGain, 1.0f}, {CFxReverbDsp::kHighGain, 0.0f}}},
+    {18,
+        {{CFxReverbDsp::kReverbTime, 1.0f}, {CFxReverbDsp::kHighDamp, 1.0f}, {CFxReverbDsp::kPreDelay, 1.0f},
+            {CFxReverbDsp::kPreDelayThru, 1.0f}, {CFxReverbDsp::kLowGain, 1.0f}, {CFxReverbDsp::kHighGain, 0.0f}}},
+    {19,
+        {{CFxReverbDsp::kReverbTime, 1.0f}, {CFxReverbDsp::kHighDamp, 1.0f}, {CFxReverbDsp::kPreDelay, 1.0f},
+            {CFxReverbDsp::kPreDelayThru, 1.0f}, {CFxReverbDsp::kLowGain, 1.0f}, {CFxReverbDsp::kHighGain, 0.0f}}},
 };
 
 // One effect type as the benchmark sees it: the table's row, a name without blanks or signs, and

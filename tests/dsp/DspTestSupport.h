@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,16 @@ inline void ProcessStereoBlock(CR4417FxDsp& dsp, StereoBuffer& in, StereoBuffer&
     dsp.ClearReadMeters();
     dsp.ProcessReplacing(in.Channels(), out.Channels(), static_cast<int32_t>(in.left.size()));
     dsp.ResetEventQueue();
+}
+
+// The first frame where two renders differ in any bit, or -1.
+inline long FirstDifference(const StereoBuffer& a, const StereoBuffer& b)
+{
+    for (size_t i = 0; i < a.left.size(); ++i)
+        if (std::memcmp(&a.left[i], &b.left[i], sizeof(float)) != 0 ||
+            std::memcmp(&a.right[i], &b.right[i], sizeof(float)) != 0)
+            return static_cast<long>(i);
+    return -1;
 }
 
 // The discrete-time Fourier transform of a response h at frequency f: sum of h[n] e^(-j w n),

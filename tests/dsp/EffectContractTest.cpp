@@ -21,6 +21,23 @@
 #include "DspTestSupport.h"
 #include "core/EffectTypeTable.h"
 #include "dsp/CR4417FxEffectRun.h"
+#include "dsp/EffectParams.h"
+#include "dsp/effects/CFx002Dsp.h"
+#include "dsp/effects/CFx006Dsp.h"
+#include "dsp/effects/CFx007Dsp.h"
+#include "dsp/effects/CFx011Dsp.h"
+#include "dsp/effects/CFx013Dsp.h"
+#include "dsp/effects/CFx014Dsp.h"
+#include "dsp/effects/CFx018Dsp.h"
+#include "dsp/effects/CFx020Dsp.h"
+#include "dsp/effects/CFx023Dsp.h"
+#include "dsp/effects/CFx044Dsp.h"
+#include "dsp/effects/CFx049Dsp.h"
+#include "dsp/effects/CFx091Dsp.h"
+#include "dsp/effects/CFx200Dsp.h"
+#include "dsp/effects/CFx201Dsp.h"
+#include "dsp/effects/CFx999Dsp.h"
+#include "dsp/effects/CFxReverbDsp.h"
 
 namespace
 {
@@ -37,18 +54,20 @@ void ApplyRandomProgram(CR4417FxDsp& dsp, unsigned seed)
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> pick(0, 4);
     std::uniform_real_distribution<float> any(0.0f, 1.0f);
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < kNumParams; ++i)
     {
-        if (i == 0)
+        if (i == kParamBypass)
             continue;  // bypass off: the effect itself must be heard
         const int kind = pick(rng);
         dsp.SetParameter(i, kind == 0 ? 0.0f : kind == 1 ? 1.0f : any(rng), 0);
     }
 }
 
-// The Dry/Wet ZMod (4-6) and the four slots (16-30): every source on, amounts and values random.
-constexpr int32_t kZModSources[] = {4, 16, 20, 24, 28};
-constexpr int32_t kZModValues[] = {6, 18, 22, 26, 30};
+// The Dry/Wet ZMod and the four slots: every source on, amounts and values random.
+constexpr int32_t kZModSources[] = {
+    kParamDryWetZModSource, ZModSourceParam(0), ZModSourceParam(1), ZModSourceParam(2), ZModSourceParam(3)};
+constexpr int32_t kZModValues[] = {
+    kParamDryWetZModValue, ZModValueParam(0), ZModValueParam(1), ZModValueParam(2), ZModValueParam(3)};
 void ApplyRandomZMod(CR4417FxDsp& dsp, std::mt19937& rng)
 {
     std::uniform_int_distribution<int> source(1, kNumZModSources - 1);
@@ -233,16 +252,6 @@ StereoBuffer RunInBlocks(
     return out;
 }
 
-// The first frame where two renders differ in any bit, or -1.
-long FirstDifference(const StereoBuffer& a, const StereoBuffer& b)
-{
-    for (size_t i = 0; i < a.left.size(); ++i)
-        if (std::memcmp(&a.left[i], &b.left[i], sizeof(float)) != 0 ||
-            std::memcmp(&a.right[i], &b.right[i], sizeof(float)) != 0)
-            return static_cast<long>(i);
-    return -1;
-}
-
 // Each effect's program that raises most what its states hold once the input has stopped (the
 // highest gains behind its slowest filters), with tails that die out; the test adds Input and
 // Output Gain at +6 dB. The delays' lines and damping states flush with the fine bias, so their
@@ -256,52 +265,93 @@ struct SilenceProgram
 const SilenceProgram kSilencePrograms[] = {
     {0, {}},
     // Sensitivity and Output Level at full, the slowest attack, both Pre EQ shelves at +15 dB.
-    {1, {{33, 1.0f}, {34, 1.0f}, {36, 1.0f}, {37, 1.0f}, {38, 1.0f}}},
+    {1,
+        {{CFx002Dsp::kSensitivity, 1.0f}, {CFx002Dsp::kAttack, 1.0f}, {CFx002Dsp::kLowGain, 1.0f},
+            {CFx002Dsp::kHighGain, 1.0f}, {CFx002Dsp::kOutputLevel, 1.0f}}},
     // oo:1 from -40 dB, the slowest release, +24 dB Output Gain, side-chain low-pass at 20 Hz.
-    {2, {{34, 1.0f}, {35, 0.0f}, {38, 1.0f}, {45, 1.0f}, {40, 1.0f}, {42, 0.0f}, {43, 0.0f}, {44, 1.0f}}},
+    {2,
+        {{CFx200Dsp::kRatio, 1.0f}, {CFx200Dsp::kThreshold, 0.0f}, {CFx200Dsp::kRelease, 1.0f},
+            {CFx200Dsp::kOutputGain, 1.0f}, {CFx200Dsp::kSidechain, 1.0f}, {CFx200Dsp::kSidechainType, 0.0f},
+            {CFx200Dsp::kSidechainFreq, 0.0f}, {CFx200Dsp::kSidechainQ, 1.0f}}},
     // oo:1 from -40 dB, the slowest release, Gain Adjust at +24 dB.
-    {3, {{32, 1.0f}, {33, 0.0f}, {35, 1.0f}, {39, 1.0f}}},
+    {3,
+        {{CFx091Dsp::kRatio, 1.0f}, {CFx091Dsp::kThreshold, 0.0f}, {CFx091Dsp::kRelease, 1.0f},
+            {CFx091Dsp::kGainAdjust, 1.0f}}},
     // Threshold -30 dB, ceiling 0 dB, the slowest release.
-    {4, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
+    {4, {{CFx201Dsp::kThreshold, 0.0f}, {CFx201Dsp::kCeiling, 1.0f}, {CFx201Dsp::kRelease, 1.0f}}},
     // Wah on, Hi-Gain at full drive and level, every band +18 dB at its lowest corner and Q, cabinet on.
     {5,
-        {{32, 1.0f}, {35, 1.0f}, {36, 1.0f}, {38, 1.0f}, {39, 0.0f}, {40, 1.0f}, {41, 0.0f}, {42, 1.0f}, {43, 1.0f},
-            {44, 0.0f}, {45, 1.0f}, {46, 1.0f}, {47, 1.0f}, {48, 1.0f}}},
+        {{CFx006Dsp::kWah, 1.0f}, {CFx006Dsp::kDriveMode, 1.0f}, {CFx006Dsp::kDrive, 1.0f},
+            {CFx006Dsp::kOutputLevel, 1.0f}, {CFx006Dsp::kLowCutoff, 0.0f}, {CFx006Dsp::kLowGain, 1.0f},
+            {CFx006Dsp::kMid1Cutoff, 0.0f}, {CFx006Dsp::kMid1Q, 1.0f}, {CFx006Dsp::kMid1Gain, 1.0f},
+            {CFx006Dsp::kMid2Cutoff, 0.0f}, {CFx006Dsp::kMid2Q, 1.0f}, {CFx006Dsp::kMid2Gain, 1.0f},
+            {CFx006Dsp::kDirectMix, 1.0f}, {CFx006Dsp::kCabinet, 1.0f}}},
     // Shelves on both ends, every band +18 dB at 20 Hz with Q 10.
     {6,
-        {{32, 1.0f}, {33, 1.0f}, {35, 0.0f}, {36, 1.0f}, {37, 1.0f}, {38, 0.0f}, {39, 1.0f}, {40, 1.0f}, {41, 0.0f},
-            {42, 1.0f}, {43, 1.0f}, {44, 0.0f}, {45, 1.0f}, {46, 1.0f}}},
+        {{CFx007Dsp::kTrim, 1.0f}, {CFx007Dsp::kBand1Type, 1.0f}, {CFx007Dsp::kBand1Freq, 0.0f},
+            {CFx007Dsp::kBand1Q, 1.0f}, {CFx007Dsp::kBand1Gain, 1.0f}, {CFx007Dsp::kBand2Freq, 0.0f},
+            {CFx007Dsp::kBand2Q, 1.0f}, {CFx007Dsp::kBand2Gain, 1.0f}, {CFx007Dsp::kBand3Freq, 0.0f},
+            {CFx007Dsp::kBand3Q, 1.0f}, {CFx007Dsp::kBand3Gain, 1.0f}, {CFx007Dsp::kBand4Freq, 0.0f},
+            {CFx007Dsp::kBand4Q, 1.0f}, {CFx007Dsp::kBand4Gain, 1.0f}}},
     // Full blend, emphatic point and depth, both EQ shelves at +15 dB.
-    {7, {{32, 1.0f}, {33, 1.0f}, {36, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 1.0f}}},
+    {7,
+        {{CFx011Dsp::kBlend, 1.0f}, {CFx011Dsp::kPoint, 1.0f}, {CFx011Dsp::kDepth, 1.0f}, {CFx011Dsp::kTrim, 1.0f},
+            {CFx011Dsp::kLowGain, 1.0f}, {CFx011Dsp::kHighGain, 1.0f}}},
     // Full formant shift and resonance.
-    {8, {{42, 1.0f}, {43, 0.9f}}},
+    {8, {{CFx013Dsp::kFormantShift, 1.0f}, {CFx013Dsp::kResonance, 0.9f}}},
     // Pre LPF on, 1 kHz at 4 bits, the lowest High Damp, full Output Level and LFO depth.
-    {9, {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0f}, {36, 1.0f}, {38, 1.0f}}},
+    {9,
+        {{CFx014Dsp::kPreLpf, 1.0f}, {CFx014Dsp::kSampleRate, 0.0f}, {CFx014Dsp::kHighDamp, 0.0f},
+            {CFx014Dsp::kResolution, 0.0f}, {CFx014Dsp::kOutputLevel, 1.0f}, {CFx014Dsp::kLfoDepth, 1.0f}}},
     // Full depth, feedback +90 through the lowest High Damp.
-    {10, {{41, 1.0f}, {42, 0.95f}, {43, 0.0f}}},
+    {10, {{CFx020Dsp::kDepth, 1.0f}, {CFx020Dsp::kFeedback, 0.95f}, {CFx020Dsp::kHighDamp, 0.0f}}},
     // Full depth, resonance +90 through a 20 Hz High Damp (at 0 Hz it would block the loop).
-    {11, {{41, 1.0f}, {42, 0.95f}, {43, 0.001f}}},
+    {11, {{CFx023Dsp::kDepth, 1.0f}, {CFx023Dsp::kResonance, 0.95f}, {CFx023Dsp::kHighDamp, 0.001f}}},
     // The lowest High Damp, full stereo and intensity.
-    {12, {{32, 0.0f}, {33, 1.0f}, {34, 1.0f}}},
+    {12, {{CFx999Dsp::kHighDamp, 0.0f}, {CFx999Dsp::kStereo, 1.0f}, {CFx999Dsp::kIntensity, 1.0f}}},
     // Short taps at full level and depth, feedback +90.
     {13,
-        {{33, 0.0f}, {34, 1.0f}, {35, 1.0f}, {37, 0.0f}, {38, 1.0f}, {39, 1.0f}, {41, 0.0f}, {42, 1.0f}, {43, 1.0f},
-            {45, 0.0f}, {46, 1.0f}, {47, 1.0f}, {49, 0.95f}},
+        {{CFx018Dsp::kTap1DelayTime, 0.0f}, {CFx018Dsp::kTap1Depth, 1.0f}, {CFx018Dsp::kTap1Level, 1.0f},
+            {CFx018Dsp::kTap1DelayTime + CFx018Dsp::kTapRows, 0.0f},
+            {CFx018Dsp::kTap1Depth + CFx018Dsp::kTapRows, 1.0f}, {CFx018Dsp::kTap1Level + CFx018Dsp::kTapRows, 1.0f},
+            {CFx018Dsp::kTap1DelayTime + 2 * CFx018Dsp::kTapRows, 0.0f},
+            {CFx018Dsp::kTap1Depth + 2 * CFx018Dsp::kTapRows, 1.0f},
+            {CFx018Dsp::kTap1Level + 2 * CFx018Dsp::kTapRows, 1.0f},
+            {CFx018Dsp::kTap1DelayTime + 3 * CFx018Dsp::kTapRows, 0.0f},
+            {CFx018Dsp::kTap1Depth + 3 * CFx018Dsp::kTapRows, 1.0f},
+            {CFx018Dsp::kTap1Level + 3 * CFx018Dsp::kTapRows, 1.0f}, {CFx018Dsp::kFeedback, 0.95f}},
         -140.0f},
     // Cross mode, 34 ms, feedback +90 through the lowest High Damp and Low Damp, full trim (with
     // the highest Low Damp nothing would pass the lowest High Damp: the loop would not run).
-    {14, {{32, 1.0f}, {33, 0.05f}, {34, 0.05f}, {35, 0.95f}, {36, 0.95f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}}, -140.0f},
+    {14,
+        {{CFx044Dsp::kMode, 1.0f}, {CFx044Dsp::kLeftDelayTime, 0.05f}, {CFx044Dsp::kRightDelayTime, 0.05f},
+            {CFx044Dsp::kLeftFeedback, 0.95f}, {CFx044Dsp::kRightFeedback, 0.95f}, {CFx044Dsp::kHighDamp, 0.0f},
+            {CFx044Dsp::kLowDamp, 0.0f}, {CFx044Dsp::kInputTrim, 1.0f}},
+        -140.0f},
     // Sixteenth-note taps at 400 BPM at full level, centre feedback +90 through the lowest High Damp
     // and Low Damp.
     {15,
-        {{32, 1.0f}, {34, 0.0f}, {35, 0.0f}, {36, 1.0f}, {37, 0.0f}, {38, 0.0f}, {39, 1.0f}, {40, 0.0f}, {41, 0.0f},
-            {42, 1.0f}, {43, 0.95f}, {44, 0.0f}, {45, 0.0f}, {46, 1.0f}},
+        {{CFx049Dsp::kTempo, 1.0f}, {CFx049Dsp::kLeftNote, 0.0f}, {CFx049Dsp::kLeftTimes, 0.0f},
+            {CFx049Dsp::kLeftLevel, 1.0f}, {CFx049Dsp::kLeftNote + CFx049Dsp::kTapRows, 0.0f},
+            {CFx049Dsp::kLeftTimes + CFx049Dsp::kTapRows, 0.0f}, {CFx049Dsp::kLeftLevel + CFx049Dsp::kTapRows, 1.0f},
+            {CFx049Dsp::kLeftNote + 2 * CFx049Dsp::kTapRows, 0.0f},
+            {CFx049Dsp::kLeftTimes + 2 * CFx049Dsp::kTapRows, 0.0f}, {CFx049Dsp::kRightLevel, 1.0f},
+            {CFx049Dsp::kFeedback, 0.95f}, {CFx049Dsp::kHighDamp, 0.0f}, {CFx049Dsp::kLowDamp, 0.0f},
+            {CFx049Dsp::kInputTrim, 1.0f}},
         -140.0f},
     // A one-second reverb through the lowest High Damp, both Pre EQ shelves at +15 dB.
-    {16, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
-    {17, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
-    {18, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
-    {19, {{32, 0.05f}, {33, 0.0f}, {37, 1.0f}, {38, 1.0f}}},
+    {16,
+        {{CFxReverbDsp::kReverbTime, 0.05f}, {CFxReverbDsp::kHighDamp, 0.0f}, {CFxReverbDsp::kLowGain, 1.0f},
+            {CFxReverbDsp::kHighGain, 1.0f}}},
+    {17,
+        {{CFxReverbDsp::kReverbTime, 0.05f}, {CFxReverbDsp::kHighDamp, 0.0f}, {CFxReverbDsp::kLowGain, 1.0f},
+            {CFxReverbDsp::kHighGain, 1.0f}}},
+    {18,
+        {{CFxReverbDsp::kReverbTime, 0.05f}, {CFxReverbDsp::kHighDamp, 0.0f}, {CFxReverbDsp::kLowGain, 1.0f},
+            {CFxReverbDsp::kHighGain, 1.0f}}},
+    {19,
+        {{CFxReverbDsp::kReverbTime, 0.05f}, {CFxReverbDsp::kHighDamp, 0.0f}, {CFxReverbDsp::kLowGain, 1.0f},
+            {CFxReverbDsp::kHighGain, 1.0f}}},
 };
 
 const SilenceProgram* SilenceProgramOf(int32_t type)
@@ -441,31 +491,56 @@ TEST_P(EffectContract, NonFiniteInputReadsAsSilence)
 
 // Values a host could never send (NaN, an infinity, -1e30), straight to every parameter but the
 // bypass and as the tempo, while the effect plays the defaults, a random program or its silence
-// program: the output stays within full scale.
+// program: the output stays within full scale. A NaN says nothing about where a parameter should
+// be, so it is refused: the effect plays on, to the bit, as its twin that never heard it (a NaN
+// that reached a gain would silence the effect, and silence is within full scale too).
 TEST_P(EffectContract, ValuesAHostCouldNeverSendKeepTheOutputBounded)
 {
-    StereoBuffer in(4096), out(4096);
+    StereoBuffer in(4096), out(4096), twinOut(4096);
     for (size_t i = 0; i < 4096; ++i)
         in.left[i] = in.right[i] = static_cast<float>(i % 7) * 0.2f - 0.6f;
     for (unsigned program = 0; program < 3; ++program)
         for (float v : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f})
         {
-            auto dsp = Create(Info(), 48000.0f);
-            if (program == 1)
-                ApplyRandomProgram(*dsp, 61);
-            if (program == 2)
-                ApplySilenceProgram(*dsp, Info().type);
-            ProcessStereoBlock(*dsp, in, out);
+            const auto prepare = [&]
+            {
+                auto dsp = Create(Info(), 48000.0f);
+                if (program == 1)
+                    ApplyRandomProgram(*dsp, 61);
+                if (program == 2)
+                    ApplySilenceProgram(*dsp, Info().type);
+                ProcessStereoBlock(*dsp, in, out);
+                return dsp;
+            };
+            auto dsp = prepare();
+            auto twin = prepare();
             for (int32_t i = 1; i < kNumParams; ++i)
                 dsp->SetParameter(i, v, 0);
+            // The tempo is no parameter: both hear it, so that the twins differ in the parameters alone.
             dsp->SetTempo(v, 0);
+            twin->SetTempo(v, 0);
+            float twinPeak = 0.0f;
             for (int b = 0; b < 8; ++b)
             {
                 ProcessStereoBlock(*dsp, in, out);
+                ProcessStereoBlock(*twin, in, twinOut);
                 for (size_t i = 0; i < 4096; ++i)
+                {
                     ASSERT_TRUE(std::fabs(out.left[i]) <= 1.0f && std::fabs(out.right[i]) <= 1.0f)
                         << Info().longName << ", program " << program << ", value " << v << ", frame "
                         << 4096 * b + static_cast<int>(i) << ": " << out.left[i] << ", " << out.right[i];
+                    twinPeak = std::fmax(twinPeak, std::fabs(twinOut.left[i]));
+                }
+                if (std::isnan(v))
+                {
+                    ASSERT_EQ(FirstDifference(out, twinOut), -1)
+                        << Info().longName << ", program " << program
+                        << ": the first frame a refused NaN changed, in block " << b;
+                }
+            }
+            if (program == 0)
+            {
+                EXPECT_GT(twinPeak, 0.01f) << Info().longName << ": the defaults sound, so that silence would show";
             }
         }
 }
@@ -709,43 +784,54 @@ struct LoopProgram
 };
 const LoopProgram kLoopPrograms[] = {
     // Resonance 100 with the formants as they are, shifted down to 72 Hz and up, and swept.
-    {8, {{43, 1.0f}}, false},
-    {8, {{43, 1.0f}, {42, 0.0f}}, false},
-    {8, {{43, 1.0f}, {42, 1.0f}, {32, 1.0f}, {34, 1.0f}}, false},
+    {8, {{CFx013Dsp::kResonance, 1.0f}}, false},
+    {8, {{CFx013Dsp::kResonance, 1.0f}, {CFx013Dsp::kFormantShift, 0.0f}}, false},
+    {8,
+        {{CFx013Dsp::kResonance, 1.0f}, {CFx013Dsp::kFormantShift, 1.0f}, {CFx013Dsp::kSweepMode, 1.0f},
+            {CFx013Dsp::kLfoFreq, 1.0f}},
+        false},
     // Feedback +-100 on the default sweep, on the longest fixed delay, through the lowest High Damp.
-    {10, {{42, 1.0f}}, false},
-    {10, {{42, 0.0f}}, false},
-    {10, {{42, 1.0f}, {32, 1.0f}, {41, 0.0f}}, false},
-    {10, {{42, 0.0f}, {41, 1.0f}, {43, 0.0f}}, false},
+    {10, {{CFx020Dsp::kFeedback, 1.0f}}, false},
+    {10, {{CFx020Dsp::kFeedback, 0.0f}}, false},
+    {10, {{CFx020Dsp::kFeedback, 1.0f}, {CFx020Dsp::kDelayTime, 1.0f}, {CFx020Dsp::kDepth, 0.0f}}, false},
+    {10, {{CFx020Dsp::kFeedback, 0.0f}, {CFx020Dsp::kDepth, 1.0f}, {CFx020Dsp::kHighDamp, 0.0f}}, false},
     // Resonance +-100 on the default sweep, and resting at either end of the Manual range.
-    {11, {{42, 1.0f}}, false},
-    {11, {{42, 0.0f}}, false},
-    {11, {{42, 1.0f}, {40, 1.0f}, {41, 0.0f}}, false},
-    {11, {{42, 0.0f}, {40, 1.0f}, {41, 0.0f}}, false},
-    {11, {{42, 0.0f}, {40, 0.0f}, {41, 0.0f}}, false},
+    {11, {{CFx023Dsp::kResonance, 1.0f}}, false},
+    {11, {{CFx023Dsp::kResonance, 0.0f}}, false},
+    {11, {{CFx023Dsp::kResonance, 1.0f}, {CFx023Dsp::kManual, 1.0f}, {CFx023Dsp::kDepth, 0.0f}}, false},
+    {11, {{CFx023Dsp::kResonance, 0.0f}, {CFx023Dsp::kManual, 1.0f}, {CFx023Dsp::kDepth, 0.0f}}, false},
+    {11, {{CFx023Dsp::kResonance, 0.0f}, {CFx023Dsp::kManual, 0.0f}, {CFx023Dsp::kDepth, 0.0f}}, false},
     // Feedback +-100: a hold.
-    {13, {{49, 1.0f}}, true},
-    {13, {{49, 0.0f}}, true},
+    {13, {{CFx018Dsp::kFeedback, 1.0f}}, true},
+    {13, {{CFx018Dsp::kFeedback, 0.0f}}, true},
     // Feedback +-99.9 on the shortest tap: hundreds of trips round the line a second, each one
     // shrinking the repeat by a thousandth, down to nothing (a line flushed on the common bias's
     // steps keeps an offset of about -127 dBFS here).
-    {13, {{33, 0.0f}, {34, 0.0f}, {49, 0.9995f}}, false, 30.0f, -140.0f},
-    {13, {{33, 0.0f}, {34, 0.0f}, {49, 0.0005f}}, false, 30.0f, -140.0f},
+    {13, {{CFx018Dsp::kTap1DelayTime, 0.0f}, {CFx018Dsp::kTap1Depth, 0.0f}, {CFx018Dsp::kFeedback, 0.9995f}}, false,
+        30.0f, -140.0f},
+    {13, {{CFx018Dsp::kTap1DelayTime, 0.0f}, {CFx018Dsp::kTap1Depth, 0.0f}, {CFx018Dsp::kFeedback, 0.0005f}}, false,
+        30.0f, -140.0f},
     // Both feedbacks +-100 in Stereo and Cross mode: a hold.
-    {14, {{35, 1.0f}, {36, 1.0f}}, true},
-    {14, {{35, 0.0f}, {36, 0.0f}}, true},
-    {14, {{32, 1.0f}, {35, 0.0f}, {36, 1.0f}}, true},
+    {14, {{CFx044Dsp::kLeftFeedback, 1.0f}, {CFx044Dsp::kRightFeedback, 1.0f}}, true},
+    {14, {{CFx044Dsp::kLeftFeedback, 0.0f}, {CFx044Dsp::kRightFeedback, 0.0f}}, true},
+    {14, {{CFx044Dsp::kMode, 1.0f}, {CFx044Dsp::kLeftFeedback, 0.0f}, {CFx044Dsp::kRightFeedback, 1.0f}}, true},
     // Both feedbacks +-99.9 on the shortest delays, likewise down to nothing.
-    {14, {{33, 0.0f}, {34, 0.0f}, {35, 0.9995f}, {36, 0.9995f}}, false, 20.0f, -140.0f},
-    {14, {{32, 1.0f}, {33, 0.0f}, {34, 0.0f}, {35, 0.0005f}, {36, 0.0005f}}, false, 20.0f, -140.0f},
+    {14,
+        {{CFx044Dsp::kLeftDelayTime, 0.0f}, {CFx044Dsp::kRightDelayTime, 0.0f}, {CFx044Dsp::kLeftFeedback, 0.9995f},
+            {CFx044Dsp::kRightFeedback, 0.9995f}},
+        false, 20.0f, -140.0f},
+    {14,
+        {{CFx044Dsp::kMode, 1.0f}, {CFx044Dsp::kLeftDelayTime, 0.0f}, {CFx044Dsp::kRightDelayTime, 0.0f},
+            {CFx044Dsp::kLeftFeedback, 0.0005f}, {CFx044Dsp::kRightFeedback, 0.0005f}},
+        false, 20.0f, -140.0f},
     // Feedback +-100: a hold.
-    {15, {{43, 1.0f}}, true},
-    {15, {{43, 0.0f}}, true},
+    {15, {{CFx049Dsp::kFeedback, 1.0f}}, true},
+    {15, {{CFx049Dsp::kFeedback, 0.0f}}, true},
     // The longest reverb, undamped.
-    {16, {{32, 1.0f}}, false, 30.0f},
-    {17, {{32, 1.0f}}, false, 30.0f},
-    {18, {{32, 1.0f}}, false, 30.0f},
-    {19, {{32, 1.0f}}, false, 30.0f},
+    {16, {{CFxReverbDsp::kReverbTime, 1.0f}}, false, 30.0f},
+    {17, {{CFxReverbDsp::kReverbTime, 1.0f}}, false, 30.0f},
+    {18, {{CFxReverbDsp::kReverbTime, 1.0f}}, false, 30.0f},
+    {19, {{CFxReverbDsp::kReverbTime, 1.0f}}, false, 30.0f},
 };
 
 TEST_P(EffectContract, LoopsFallSilentAfterTheInputStops)
@@ -836,9 +922,8 @@ TEST_P(EffectContract, RateChangeEqualsAFreshEffectAtThatRate)
             fresh->ProcessReplacing(inB.Channels(), outB.Channels(), 512);
             moved->ResetEventQueue();
             fresh->ResetEventQueue();
-            ASSERT_EQ(std::memcmp(outA.left.data(), outB.left.data(), 512 * sizeof(float)), 0)
+            ASSERT_EQ(FirstDifference(outA, outB), -1)
                 << Info().longName << " at " << rate << " Hz, from frame " << done;
-            ASSERT_EQ(std::memcmp(outA.right.data(), outB.right.data(), 512 * sizeof(float)), 0);
         }
     }
 }

@@ -49,13 +49,13 @@ DryWetGains MeasureMultitap(float dryWet)
 {
     auto dsp = MakeEffect<CFx018Dsp>(48000.0f);
     dsp->SetParameter(kParamDryWet, dryWet, 0);
-    dsp->SetParameter(33, 0.0f, 0);
-    dsp->SetParameter(34, 0.0f, 0);
-    dsp->SetParameter(36, 0.0f, 0);
-    dsp->SetParameter(35, 1.0f, 0);
-    for (int level : {39, 43, 47})
-        dsp->SetParameter(level, 0.0f, 0);
-    dsp->SetParameter(49, 0.5f, 0);  // no feedback
+    dsp->SetParameter(CFx018Dsp::kTap1DelayTime, 0.0f, 0);
+    dsp->SetParameter(CFx018Dsp::kTap1Depth, 0.0f, 0);
+    dsp->SetParameter(CFx018Dsp::kTap1Pan, 0.0f, 0);
+    dsp->SetParameter(CFx018Dsp::kTap1Level, 1.0f, 0);
+    for (int tap = 1; tap < CFx018Dsp::kNumTaps; ++tap)
+        dsp->SetParameter(CFx018Dsp::kTap1Level + CFx018Dsp::kTapRows * tap, 0.0f, 0);
+    dsp->SetParameter(CFx018Dsp::kFeedback, 0.5f, 0);  // no feedback
     const StereoBuffer out = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 128);
     return DryWetGains{(out.left[49] + out.left[50]) / (0.75f * 0.5f), out.right[0] / 0.5f};
 }
@@ -94,8 +94,8 @@ DryWetGains MeasureStereoCross(float dryWet)
 {
     auto dsp = MakeEffect<CFx044Dsp>(48000.0f);
     dsp->SetParameter(kParamDryWet, dryWet, 0);
-    dsp->SetParameter(33, 1.0f / 680.0f, 0);
-    dsp->SetParameter(35, 0.5f, 0);
+    dsp->SetParameter(CFx044Dsp::kLeftDelayTime, 1.0f / 680.0f, 0);
+    dsp->SetParameter(CFx044Dsp::kLeftFeedback, 0.5f, 0);
     const StereoBuffer out = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 64);
     const double pass = 0.5 * (1.0 + std::exp(-2.0 * 3.14159265358979323846 / 48000.0));
     return DryWetGains{static_cast<float>(out.left[48] / (0.5 * pass)), out.right[0] / 0.5f};
@@ -107,8 +107,8 @@ DryWetGains MeasureLcr(float dryWet)
 {
     auto dsp = MakeEffect<CFx049Dsp>(48000.0f);
     dsp->SetParameter(kParamDryWet, dryWet, 0);
-    dsp->SetParameter(40, 0.0f, 0);
-    dsp->SetParameter(42, 1.0f, 0);
+    dsp->SetParameter(CFx049Dsp::kLeftNote + 2 * CFx049Dsp::kTapRows, 0.0f, 0);
+    dsp->SetParameter(CFx049Dsp::kRightLevel, 1.0f, 0);
     const StereoBuffer out = spectrum::ImpulseResponse(*dsp, 48000, 0.25f, 0.25f, 6016);
     return DryWetGains{out.right[6000] / 0.5f, out.left[0] / 0.25f};
 }
@@ -119,9 +119,9 @@ DryWetGains MeasureDecimator(float dryWet)
 {
     auto dsp = MakeEffect<CFx014Dsp>(48000.0f);
     dsp->SetParameter(kParamDryWet, dryWet, 0);
-    dsp->SetParameter(32, 0.0f, 0);
-    dsp->SetParameter(33, 1.0f, 0);
-    dsp->SetParameter(34, 1.0f, 0);
+    dsp->SetParameter(CFx014Dsp::kPreLpf, 0.0f, 0);
+    dsp->SetParameter(CFx014Dsp::kSampleRate, 1.0f, 0);
+    dsp->SetParameter(CFx014Dsp::kHighDamp, 1.0f, 0);
     const StereoBuffer out = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 16);
     return DryWetGains{out.left[1] / 0.5f, out.right[0] / 0.5f};
 }

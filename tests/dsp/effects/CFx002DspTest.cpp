@@ -37,28 +37,30 @@ TEST(DynaCompressor, ParameterTable)
     ExpectParamTable(*dsp,
         Rows({
             {
-                {32, "Envelope L/R Link", "", 0.0f, {{0.0f, "L+R"}, {1.0f, "L R"}}, "L+R"},
-                {33, "Sensitivity", "", 0.494949f, {{0.0f, "  1.0"}, {1.0f, "100.0"}}, " 50.0"},
-                {34, "Attack", "ms", 0.004001f, {{0.0f, "0.100"}, {1.0f, "500.0"}}, "2.100"},
+                {CFx002Dsp::kLink, "Envelope L/R Link", "", 0.0f, {{0.0f, "L+R"}, {1.0f, "L R"}}, "L+R"},
+                {CFx002Dsp::kSensitivity, "Sensitivity", "", 0.494949f, {{0.0f, "  1.0"}, {1.0f, "100.0"}}, " 50.0"},
+                {CFx002Dsp::kAttack, "Attack", "ms", 0.004001f, {{0.0f, "0.100"}, {1.0f, "500.0"}}, "2.100"},
             },
-            PreEqRows(35, "Pre EQ Trim", "Pre EQ Low Gain", "Pre EQ High Gain"),
-            {PercentRow(38, "Output Level", 0.35f, " 35.0")},
+            PreEqRows(CFx002Dsp::kTrim, "Pre EQ Trim", "Pre EQ Low Gain", "Pre EQ High Gain"),
+            {PercentRow(CFx002Dsp::kOutputLevel, "Output Level", 0.35f, " 35.0")},
         }));
 
     // The Output Level is ZMod slot 0's target; its amount is a depth in percent of the range.
-    EXPECT_EQ(Name(*dsp, 18), "ZMod:Output Level");
-    EXPECT_EQ(Name(*dsp, 22), "");
-    EXPECT_EQ(Label(*dsp, 17), "");
-    response::ExpectDisplays(*dsp, {{17, 0.0f, "-100.0"}, {17, 1.0f, "+100.0"}, {17, 0.5f, "   0.0"}});
+    EXPECT_EQ(Name(*dsp, ZModValueParam(0)), "ZMod:Output Level");
+    EXPECT_EQ(Name(*dsp, ZModValueParam(1)), "");
+    EXPECT_EQ(Label(*dsp, ZModAmountParam(0)), "");
+    response::ExpectDisplays(*dsp,
+        {{ZModAmountParam(0), 0.0f, "-100.0"}, {ZModAmountParam(0), 1.0f, "+100.0"},
+            {ZModAmountParam(0), 0.5f, "   0.0"}});
 
     // The link is a switch from 0.5 up; the plug-in stores what SetParameter answers.
-    EXPECT_EQ(Display(*dsp, 32, 0.5f), "L R");
-    EXPECT_EQ(Display(*dsp, 32, 0.4999f), "L+R");
-    EXPECT_EQ(dsp->SetParameter(32, 0.5f, 0), 1.0f);
-    EXPECT_EQ(dsp->SetParameter(32, 0.4999f, 0), 0.0f);
-    EXPECT_EQ(dsp->GetParameter(32), 0.4999f);
-    EXPECT_EQ(dsp->SetParameter(33, 0.3f, 0), 0.3f);
-    EXPECT_EQ(dsp->GetParameter(33), 0.3f);
+    EXPECT_EQ(Display(*dsp, CFx002Dsp::kLink, 0.5f), "L R");
+    EXPECT_EQ(Display(*dsp, CFx002Dsp::kLink, 0.4999f), "L+R");
+    EXPECT_EQ(dsp->SetParameter(CFx002Dsp::kLink, 0.5f, 0), 1.0f);
+    EXPECT_EQ(dsp->SetParameter(CFx002Dsp::kLink, 0.4999f, 0), 0.0f);
+    EXPECT_EQ(dsp->GetParameter(CFx002Dsp::kLink), 0.4999f);
+    EXPECT_EQ(dsp->SetParameter(CFx002Dsp::kSensitivity, 0.3f, 0), 0.3f);
+    EXPECT_EQ(dsp->GetParameter(CFx002Dsp::kSensitivity), 0.3f);
 }
 
 // With the pre-equaliser flat, the wet path is the lookahead plus the high shelf's one-sample lag
@@ -106,7 +108,7 @@ TEST(DynaCompressor, SteadyStateFollowsSensitivityMakeupAndLevel)
                 SCOPED_TRACE("rate " + std::to_string(rate) + ", sensitivity " + std::to_string(s.sensitivity) +
                     ", input " + std::to_string(a));
                 auto dsp = MakeEffect<CFx002Dsp>(rate);
-                dsp->SetParameter(33, SensitivityValue(s.sensitivity), 0);
+                dsp->SetParameter(CFx002Dsp::kSensitivity, SensitivityValue(s.sensitivity), 0);
                 float l, r;
                 Constant(*dsp, a, -a, static_cast<size_t>(rate), l, r);
                 const double expected = a * SteadyGain(s.k, a) * s.makeup * 0.35;
@@ -135,7 +137,7 @@ TEST(DynaCompressor, LinkSharesTheDetectorBetweenChannels)
     {
         SCOPED_TRACE(std::string(c.link ? "linked " : "unlinked ") + std::to_string(c.l) + ", " + std::to_string(c.r));
         auto dsp = MakeEffect<CFx002Dsp>(kRate);
-        dsp->SetParameter(32, c.link ? 1.0f : 0.0f, 0);
+        dsp->SetParameter(CFx002Dsp::kLink, c.link ? 1.0f : 0.0f, 0);
         float l, r;
         Constant(*dsp, c.l, c.r, 48000, l, r);
         const double el = c.l * SteadyGain(k, c.detectL) * makeup * level;
@@ -153,7 +155,7 @@ TEST(DynaCompressor, AttackCoversNinetyPercentOfAStepInTheAttackTime)
         {
             SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(ms) + " ms");
             auto dsp = MakeEffect<CFx002Dsp>(rate);
-            dsp->SetParameter(34, Norm(ms, 0.1f, 500.0f), 0);
+            dsp->SetParameter(CFx002Dsp::kAttack, Norm(ms, 0.1f, 500.0f), 0);
             Settle(*dsp, rate);
             const double frames = ms * 0.001 * rate;
             StereoBuffer in(1, 0.5f), out(1);
@@ -212,8 +214,8 @@ TEST(DynaCompressor, ZModMovesTheOutputLevelWithinItsRange)
 TEST(DynaCompressor, SilenceLeavesNoDenormalState)
 {
     auto dsp = MakeEffect<CFx002Dsp>(kRate);
-    dsp->SetParameter(36, 1.0f, 0);  // the shelves boosted, their tails longest
-    dsp->SetParameter(37, 0.0f, 0);
+    dsp->SetParameter(CFx002Dsp::kLowGain, 1.0f, 0);  // the shelves boosted, their tails longest
+    dsp->SetParameter(CFx002Dsp::kHighGain, 0.0f, 0);
     RunSignal(*dsp, StereoNoise(24000, 5));
     Settle(*dsp, kRate, 30.0f);
 
@@ -229,4 +231,7 @@ TEST(DynaCompressor, SilenceLeavesNoDenormalState)
         EXPECT_NEAR(rec.gain[i], 1.0f, 1e-4f);
 }
 
-TEST(DynaCompressor, ShelvesStayStableAtEveryRate) { ExpectPreEqShelvesStableAtEveryRate<CFx002Dsp>(36); }
+TEST(DynaCompressor, ShelvesStayStableAtEveryRate)
+{
+    ExpectPreEqShelvesStableAtEveryRate<CFx002Dsp>(CFx002Dsp::kLowGain);
+}

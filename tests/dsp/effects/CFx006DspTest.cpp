@@ -164,7 +164,9 @@ Complex Cabinet(double f, bool hiGain, double fs, double cornerLimit)
 // The direct path alone: Output Level 0 silences the shaper; Direct Mix 0.25 is a gain of 1.
 std::unique_ptr<CFx006Dsp> MakeDirect(float rate, bool wah, bool cabinet, std::initializer_list<Setting> more = {})
 {
-    auto dsp = Make(rate, {{38, 0.0f}, {47, 0.25f}, {32, wah ? 1.0f : 0.0f}, {48, cabinet ? 1.0f : 0.0f}});
+    auto dsp = Make(rate,
+        {{CFx006Dsp::kOutputLevel, 0.0f}, {CFx006Dsp::kDirectMix, 0.25f}, {CFx006Dsp::kWah, wah ? 1.0f : 0.0f},
+            {CFx006Dsp::kCabinet, cabinet ? 1.0f : 0.0f}});
     for (const Setting& s : more)
         dsp->SetParameter(s.index, s.value, 0);
     return dsp;
@@ -189,30 +191,33 @@ TEST(CFx006Dsp, OwnParameterTable)
     auto dsp = Make(48000.0f);
     response::ExpectParamTexts(*dsp,
         {
-            {32, "Wah", "", 0.0f, {{0.0f, "Off"}, {0.4999f, "Off"}, {0.5f, "On"}, {1.0f, "On"}}},
-            {33, "", "", 1.0f, {{0.0f, "Toggle"}, {0.4999f, "Toggle"}, {0.5f, "Momentary"}, {1.0f, "Momentary"}}},
-            {34, "Wah Sweep Range", "", 0.0f,
+            {CFx006Dsp::kWah, "Wah", "", 0.0f, {{0.0f, "Off"}, {0.4999f, "Off"}, {0.5f, "On"}, {1.0f, "On"}}},
+            {CFx006Dsp::kWahMode, "", "", 1.0f,
+                {{0.0f, "Toggle"}, {0.4999f, "Toggle"}, {0.5f, "Momentary"}, {1.0f, "Momentary"}}},
+            {CFx006Dsp::kSweepRange, "Wah Sweep Range", "", 0.0f,
                 {{0.0f, "10.00"}, {0.25f, " 5.00"}, {0.5f, " 0.00"}, {0.75f, "- 5.00"}, {1.0f, "-10.00"}}},
-            {35, "Drive Mode", "", 0.0f,
+            {CFx006Dsp::kDriveMode, "Drive Mode", "", 0.0f,
                 {{0.0f, "Overdrive"}, {0.4999f, "Overdrive"}, {0.5f, "Hi-Gain"}, {1.0f, "Hi-Gain"}}},
-            {36, "Drive", "", 49.0f / 99.0f, {{0.0f, "  1.0"}, {49.0f / 99.0f, " 50.0"}, {1.0f, "100.0"}}},
-            {37, "Pre Low Cut", "Hz", 0.5f, {{0.0f, "Thru"}, {0.001f, "  0.2"}, {0.5f, " 90.0"}, {1.0f, "180.0"}}},
-            {38, "Output Level", "", 0.2f, {{0.0f, " 0.00"}, {0.2f, "10.00"}, {1.0f, "50.00"}}},
-            {39, "Low Cutoff", "Hz", 80.0f / 19980.0f,
+            {CFx006Dsp::kDrive, "Drive", "", 49.0f / 99.0f,
+                {{0.0f, "  1.0"}, {49.0f / 99.0f, " 50.0"}, {1.0f, "100.0"}}},
+            {CFx006Dsp::kPreLowCut, "Pre Low Cut", "Hz", 0.5f,
+                {{0.0f, "Thru"}, {0.001f, "  0.2"}, {0.5f, " 90.0"}, {1.0f, "180.0"}}},
+            {CFx006Dsp::kOutputLevel, "Output Level", "", 0.2f, {{0.0f, " 0.00"}, {0.2f, "10.00"}, {1.0f, "50.00"}}},
+            {CFx006Dsp::kLowCutoff, "Low Cutoff", "Hz", 80.0f / 19980.0f,
                 {{0.0f, " 20.00"}, {80.0f / 19980.0f, "100.00"}, {980.0f / 19980.0f, " 1.00k"}, {1.0f, "20.00k"}}},
-            {40, "Low Gain", "dB", 30.0f / 36.0f,
+            {CFx006Dsp::kLowGain, "Low Gain", "dB", 30.0f / 36.0f,
                 {{0.0f, "-18.0"}, {0.5f, "  0.0"}, {30.0f / 36.0f, "+12.0"}, {1.0f, "+18.0"}}},
-            {41, "Mid 1 Cutoff", "Hz", 3380.0f / 19980.0f, {{3380.0f / 19980.0f, " 3.40k"}}},
-            {42, "Mid 1 Q", "", 5.0f / 60.0f,
+            {CFx006Dsp::kMid1Cutoff, "Mid 1 Cutoff", "Hz", 3380.0f / 19980.0f, {{3380.0f / 19980.0f, " 3.40k"}}},
+            {CFx006Dsp::kMid1Q, "Mid 1 Q", "", 5.0f / 60.0f,
                 {{0.0f, " 0.5"}, {5.0f / 60.0f, " 1.0"}, {25.0f / 60.0f, " 3.0"}, {1.0f, "10.0"}}},
-            {43, "Mid 1 Gain", "dB", 21.0f / 36.0f, {{21.0f / 36.0f, "+ 3.0"}}},
-            {44, "Mid 2 Cutoff", "Hz", 10980.0f / 19980.0f, {{10980.0f / 19980.0f, "11.00k"}}},
-            {45, "Mid 2 Q", "", 35.0f / 60.0f, {{35.0f / 60.0f, " 5.0"}}},
-            {46, "Mid 2 Gain", "dB", 5.0f / 36.0f, {{5.0f / 36.0f, "-13.0"}}},
-            {47, "Direct Mix", "", 0.0f, {{0.0f, " 0.00"}, {0.25f, "12.50"}, {1.0f, "50.00"}}},
-            {48, "Cabinet", "", 1.0f, {{0.0f, "Off"}, {0.5f, "On"}, {1.0f, "On"}}},
+            {CFx006Dsp::kMid1Gain, "Mid 1 Gain", "dB", 21.0f / 36.0f, {{21.0f / 36.0f, "+ 3.0"}}},
+            {CFx006Dsp::kMid2Cutoff, "Mid 2 Cutoff", "Hz", 10980.0f / 19980.0f, {{10980.0f / 19980.0f, "11.00k"}}},
+            {CFx006Dsp::kMid2Q, "Mid 2 Q", "", 35.0f / 60.0f, {{35.0f / 60.0f, " 5.0"}}},
+            {CFx006Dsp::kMid2Gain, "Mid 2 Gain", "dB", 5.0f / 36.0f, {{5.0f / 36.0f, "-13.0"}}},
+            {CFx006Dsp::kDirectMix, "Direct Mix", "", 0.0f, {{0.0f, " 0.00"}, {0.25f, "12.50"}, {1.0f, "50.00"}}},
+            {CFx006Dsp::kCabinet, "Cabinet", "", 1.0f, {{0.0f, "Off"}, {0.5f, "On"}, {1.0f, "On"}}},
         });
-    for (int index : {49, 63})
+    for (int index : {CFx006Dsp::kCabinet + 1, kNumParams - 1})
     {
         EXPECT_EQ(Name(*dsp, index), "");
         EXPECT_EQ(Label(*dsp, index), "");
@@ -226,48 +231,50 @@ TEST(CFx006Dsp, StoredValuesAndQuantisedSwitches)
     auto dsp = Make(48000.0f);
     response::ExpectStoredValues(*dsp,
         {
-            {32, 0.4999f, 0.0f},
-            {32, 0.5f, 1.0f},
-            {32, 1.0f, 1.0f},
-            {33, 0.4999f, 0.0f},
-            {33, 0.5f, 1.0f},
-            {35, 0.7f, 1.0f},
-            {35, 0.2f, 0.0f},
-            {48, 0.5f, 1.0f},
-            {48, 0.49f, 0.0f},
-            {36, 0.3f, 0.3f},
-            {34, 0.8f, 0.8f},
-            {44, 0.25f, 0.25f},
-            {20, 0.5f, 0.5f},
-            {16, 0.55f, 7.0f / 12.0f},
+            {CFx006Dsp::kWah, 0.4999f, 0.0f},
+            {CFx006Dsp::kWah, 0.5f, 1.0f},
+            {CFx006Dsp::kWah, 1.0f, 1.0f},
+            {CFx006Dsp::kWahMode, 0.4999f, 0.0f},
+            {CFx006Dsp::kWahMode, 0.5f, 1.0f},
+            {CFx006Dsp::kDriveMode, 0.7f, 1.0f},
+            {CFx006Dsp::kDriveMode, 0.2f, 0.0f},
+            {CFx006Dsp::kCabinet, 0.5f, 1.0f},
+            {CFx006Dsp::kCabinet, 0.49f, 0.0f},
+            {CFx006Dsp::kDrive, 0.3f, 0.3f},
+            {CFx006Dsp::kSweepRange, 0.8f, 0.8f},
+            {CFx006Dsp::kMid2Cutoff, 0.25f, 0.25f},
+            {ZModSourceParam(1), 0.5f, 0.5f},
+            {ZModSourceParam(0), 0.55f, 7.0f / 12.0f},
         },
-        32);
+        kFirstEffectParam);
     // A NaN is refused: the parameter keeps its value, and the stored value says so.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(dsp->SetParameter(36, nan, 0), 0.3f);
-    EXPECT_EQ(dsp->GetParameter(36), 0.3f);
-    EXPECT_EQ(dsp->SetParameter(35, nan, 0), 0.0f);
-    EXPECT_EQ(dsp->GetParameter(35), 0.2f);
-    EXPECT_EQ(dsp->GetParameter(49), 0.0f);
-    EXPECT_EQ(dsp->SetParameter(50, 0.3f, 0), 0.3f);
+    EXPECT_EQ(dsp->SetParameter(CFx006Dsp::kDrive, nan, 0), 0.3f);
+    EXPECT_EQ(dsp->GetParameter(CFx006Dsp::kDrive), 0.3f);
+    EXPECT_EQ(dsp->SetParameter(CFx006Dsp::kDriveMode, nan, 0), 0.0f);
+    EXPECT_EQ(dsp->GetParameter(CFx006Dsp::kDriveMode), 0.2f);
+    EXPECT_EQ(dsp->GetParameter(CFx006Dsp::kCabinet + 1), 0.0f);
+    EXPECT_EQ(dsp->SetParameter(CFx006Dsp::kCabinet + 2, 0.3f, 0), 0.3f);
 }
 
 TEST(CFx006Dsp, ZModSlotsNamesAndTexts)
 {
     auto dsp = Make(48000.0f);
-    response::ExpectNames(
-        *dsp, {{18, "ZMod:Wah"}, {22, "ZMod:Wah Sweep Range"}, {26, "ZMod:Output Level"}, {30, ""}, {1, "Dry/Wet"}});
+    response::ExpectNames(*dsp,
+        {{ZModValueParam(0), "ZMod:Wah"}, {ZModValueParam(1), "ZMod:Wah Sweep Range"},
+            {ZModValueParam(2), "ZMod:Output Level"}, {ZModValueParam(3), ""}, {kParamDryWet, "Dry/Wet"}});
     // Slot 1 listens to CC2 from the start; the others are Off.
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(ZModSourceParam(1)), 10.0f / 12.0f);
     EXPECT_EQ(ValueToStep(dsp->GetParameterDefault(ZModSourceParam(1)), 13, 0), 10);
     EXPECT_EQ(dsp->GetParameterDefault(ZModSourceParam(0)), 0.0f);
     EXPECT_EQ(dsp->GetParameterDefault(ZModAmountParam(2)), 0.5f);
-    EXPECT_EQ(Display(*dsp, 20, dsp->GetParameterDefault(ZModSourceParam(1))), "CC2");
+    EXPECT_EQ(Display(*dsp, ZModSourceParam(1), dsp->GetParameterDefault(ZModSourceParam(1))), "CC2");
     // The wah slots use no amount; slot 2's amount is the level offset range.
     response::ExpectDisplays(*dsp,
-        {{17, 0.3f, "(N/A)"}, {21, 0.9f, "(N/A)"}, {25, 0.0f, "- 50.0"}, {25, 0.5f, "   0.0"}, {25, 1.0f, "+ 50.0"}});
-    EXPECT_EQ(Label(*dsp, 25), "");
-    EXPECT_EQ(Display(*dsp, 29, 1.0f), "+100.0") << "slot 3 keeps the common amount text";
+        {{ZModAmountParam(0), 0.3f, "(N/A)"}, {ZModAmountParam(1), 0.9f, "(N/A)"}, {ZModAmountParam(2), 0.0f, "- 50.0"},
+            {ZModAmountParam(2), 0.5f, "   0.0"}, {ZModAmountParam(2), 1.0f, "+ 50.0"}});
+    EXPECT_EQ(Label(*dsp, ZModAmountParam(2)), "");
+    EXPECT_EQ(Display(*dsp, ZModAmountParam(3), 1.0f), "+100.0") << "slot 3 keeps the common amount text";
 }
 
 // ---- Wah switch and sweep ----------------------------------------------------------------------
@@ -287,16 +294,19 @@ TEST(CFx006Dsp, WahSwitchByParameterLevelFollowingAndToggling)
     };
     const Sequence sequences[] = {
         {"source Off: the Wah parameter alone",
-            {{32, 1.0f, 1.0f}, {18, 0.0f, 1.0f}, {18, 1.0f, 1.0f}, {32, 0.0f, 0.0f}, {32, 0.4f, 0.0f}}},
+            {{CFx006Dsp::kWah, 1.0f, 1.0f}, {ZModValueParam(0), 0.0f, 1.0f}, {ZModValueParam(0), 1.0f, 1.0f},
+                {CFx006Dsp::kWah, 0.0f, 0.0f}, {CFx006Dsp::kWah, 0.4f, 0.0f}}},
         {"level following: on from a bipolar value of 0.5 (value 0.75)",
-            {{16, kSrcCC1, 0.0f}, {32, 1.0f, 0.0f}, {18, 0.75f, 1.0f}, {18, 0.7499f, 0.0f}, {18, 1.0f, 1.0f},
-                {18, 0.2f, 0.0f}, {32, 1.0f, 0.0f}}},
+            {{ZModSourceParam(0), kSrcCC1, 0.0f}, {CFx006Dsp::kWah, 1.0f, 0.0f}, {ZModValueParam(0), 0.75f, 1.0f},
+                {ZModValueParam(0), 0.7499f, 0.0f}, {ZModValueParam(0), 1.0f, 1.0f}, {ZModValueParam(0), 0.2f, 0.0f},
+                {CFx006Dsp::kWah, 1.0f, 0.0f}}},
         {"toggling: each rise to 0.5 or more flips the wah",
-            {{33, 0.0f, 0.0f}, {16, kSrcCC1, 0.0f}, {18, 0.9f, 1.0f}, {18, 1.0f, 1.0f}, {18, 0.6f, 1.0f},
-                {18, 0.8f, 0.0f}, {18, 0.75f, 0.0f}, {32, 1.0f, 0.0f}, {18, 0.5f, 0.0f}, {18, 0.75f, 1.0f},
-                {33, 0.0f, 1.0f}, {18, 0.74f, 1.0f}}},
+            {{CFx006Dsp::kWahMode, 0.0f, 0.0f}, {ZModSourceParam(0), kSrcCC1, 0.0f}, {ZModValueParam(0), 0.9f, 1.0f},
+                {ZModValueParam(0), 1.0f, 1.0f}, {ZModValueParam(0), 0.6f, 1.0f}, {ZModValueParam(0), 0.8f, 0.0f},
+                {ZModValueParam(0), 0.75f, 0.0f}, {CFx006Dsp::kWah, 1.0f, 0.0f}, {ZModValueParam(0), 0.5f, 0.0f},
+                {ZModValueParam(0), 0.75f, 1.0f}, {CFx006Dsp::kWahMode, 0.0f, 1.0f}, {ZModValueParam(0), 0.74f, 1.0f}}},
         {"switching the source off returns to the Wah parameter",
-            {{32, 1.0f, 1.0f}, {16, kSrcCC1, 0.0f}, {16, kSrcOff, 1.0f}}},
+            {{CFx006Dsp::kWah, 1.0f, 1.0f}, {ZModSourceParam(0), kSrcCC1, 0.0f}, {ZModSourceParam(0), kSrcOff, 1.0f}}},
     };
     for (const Sequence& seq : sequences)
     {
@@ -313,7 +323,7 @@ TEST(CFx006Dsp, WahSwitchByParameterLevelFollowingAndToggling)
 
 TEST(CFx006Dsp, WahAndLevelGlideOverTwentyFiveMilliseconds)
 {
-    auto dsp = Make(48000.0f, {{32, 1.0f}, {38, 1.0f}});
+    auto dsp = Make(48000.0f, {{CFx006Dsp::kWah, 1.0f}, {CFx006Dsp::kOutputLevel, 1.0f}});
     const float c = dsp->GetStateBlock()->common.fxCoef[0];
     Play(*dsp, std::vector<float>(1, 0.0f));
     EXPECT_NEAR(SmootherValue(*dsp, 0), 1.0f - c, 1e-6f) << "one step of the smoother";
@@ -328,9 +338,9 @@ TEST(CFx006Dsp, SweepLawPlacesTheWahResonance)
 {
     struct Case
     {
-        float range;   // parameter 34
-        float source;  // parameter 20
-        float value;   // parameter 22
+        float range;   // Wah Sweep Range
+        float source;  // ZMod slot 1's source
+        float value;   // and its value
         double sweep;
     };
     const Case cases[] = {
@@ -348,7 +358,8 @@ TEST(CFx006Dsp, SweepLawPlacesTheWahResonance)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "range " << c.range << " source " << c.source << " value " << c.value);
-        const std::initializer_list<Setting> sweep = {{34, c.range}, {20, c.source}, {22, c.value}};
+        const std::initializer_list<Setting> sweep = {
+            {CFx006Dsp::kSweepRange, c.range}, {ZModSourceParam(1), c.source}, {ZModValueParam(1), c.value}};
         auto on = MakeDirect(fs, true, false, sweep);
         auto off = MakeDirect(fs, false, false, sweep);
         const std::vector<float> hOn = MonoResponse(*on);
@@ -380,8 +391,8 @@ TEST(CFx006Dsp, WahDelayGrowsWithTheRate)
     {
         SCOPED_TRACE(c.rate);
         // The default sweep range and no sweep source: sweep 0.
-        auto on = MakeDirect(c.rate, true, false, {{20, kSrcOff}});
-        auto off = MakeDirect(c.rate, false, false, {{20, kSrcOff}});
+        auto on = MakeDirect(c.rate, true, false, {{ZModSourceParam(1), kSrcOff}});
+        auto off = MakeDirect(c.rate, false, false, {{ZModSourceParam(1), kSrcOff}});
         const std::vector<float> hOn = MonoResponse(*on);
         const std::vector<float> hOff = MonoResponse(*off);
         for (double f : {150.0, 700.0, 2000.0, 3000.0})
@@ -393,9 +404,9 @@ TEST(CFx006Dsp, WahDelayGrowsWithTheRate)
         }
     }
     // Moving an effect to another rate moves its delay too.
-    auto moved = MakeDirect(48000.0f, true, false, {{20, kSrcOff}});
+    auto moved = MakeDirect(48000.0f, true, false, {{ZModSourceParam(1), kSrcOff}});
     moved->SetSampleRate(192000.0f);
-    auto off = MakeDirect(192000.0f, false, false, {{20, kSrcOff}});
+    auto off = MakeDirect(192000.0f, false, false, {{ZModSourceParam(1), kSrcOff}});
     const Complex measured =
         Spectrum(MonoResponse(*moved), 2000.0, 192000.0) / Spectrum(MonoResponse(*off), 2000.0, 192000.0);
     EXPECT_NEAR(Db(measured), Db(Wah(2000.0, 0.0, 4, 192000.0)), 0.02);
@@ -411,7 +422,7 @@ TEST(CFx006Dsp, PreLowCutIsAOnePoleHighPass)
         {
             const double corner = 180.0 * setting;
             SCOPED_TRACE(testing::Message() << fs << " Hz, corner " << corner);
-            auto dsp = MakeDirect(fs, false, false, {{37, setting}});
+            auto dsp = MakeDirect(fs, false, false, {{CFx006Dsp::kPreLowCut, setting}});
             const std::vector<float> h = MonoResponse(*dsp);
             // The direct path: N = h / 4, direct gain 1.
             for (double f : {corner / 2.0, corner, corner * 3.0, 1000.0, 10000.0})
@@ -424,7 +435,7 @@ TEST(CFx006Dsp, PreLowCutThruStillRemovesDc)
 {
     // At 0 ("Thru") the corner is 0.234 Hz: a step decays with a time constant of 0.68 s.
     const float fs = 48000.0f;
-    auto dsp = MakeDirect(fs, false, false, {{37, 0.0f}});
+    auto dsp = MakeDirect(fs, false, false, {{CFx006Dsp::kPreLowCut, 0.0f}});
     Settle(*dsp);
     const std::vector<float> y = Play(*dsp, std::vector<float>(static_cast<size_t>(fs) * 3, 0.5f));
     const double start = y[0];
@@ -451,7 +462,9 @@ double ClippedAmplitude(CFx006Dsp& dsp)
 // EQ flat, cabinet and direct mix off: the wet signal is the shaper output.
 std::unique_ptr<CFx006Dsp> MakeDrive(float rate, std::initializer_list<Setting> more)
 {
-    auto dsp = Make(rate, {{40, 0.5f}, {43, 0.5f}, {46, 0.5f}, {48, 0.0f}, {47, 0.0f}});
+    auto dsp = Make(rate,
+        {{CFx006Dsp::kLowGain, 0.5f}, {CFx006Dsp::kMid1Gain, 0.5f}, {CFx006Dsp::kMid2Gain, 0.5f},
+            {CFx006Dsp::kCabinet, 0.0f}, {CFx006Dsp::kDirectMix, 0.0f}});
     for (const Setting& s : more)
         dsp->SetParameter(s.index, s.value, 0);
     return dsp;
@@ -460,8 +473,8 @@ std::unique_ptr<CFx006Dsp> MakeDrive(float rate, std::initializer_list<Setting> 
 TEST(CFx006Dsp, DriveModesSetTheShaperScaleAndTheDriveGain)
 {
     const double od = 0.2249755859375, hg = 0.3599853515625;
-    auto overdrive = MakeDrive(48000.0f, {{35, 0.0f}});
-    auto hiGain = MakeDrive(48000.0f, {{35, 1.0f}});
+    auto overdrive = MakeDrive(48000.0f, {{CFx006Dsp::kDriveMode, 0.0f}});
+    auto hiGain = MakeDrive(48000.0f, {{CFx006Dsp::kDriveMode, 1.0f}});
     EXPECT_NEAR(ClippedAmplitude(*overdrive), 0.4 * od * (1.0 - od) * (1.0 - od), 2e-6);
     EXPECT_NEAR(ClippedAmplitude(*hiGain), 0.4 * hg * (1.0 - hg) * (1.0 - hg), 2e-6);
 
@@ -470,8 +483,8 @@ TEST(CFx006Dsp, DriveModesSetTheShaperScaleAndTheDriveGain)
     for (float drive : {0.0f, 1.0f / 99.0f, 0.5f})
     {
         SCOPED_TRACE(drive);
-        auto small = MakeDrive(48000.0f, {{35, 0.0f}, {36, drive}});
-        auto large = MakeDrive(48000.0f, {{35, 1.0f}, {36, drive}});
+        auto small = MakeDrive(48000.0f, {{CFx006Dsp::kDriveMode, 0.0f}, {CFx006Dsp::kDrive, drive}});
+        auto large = MakeDrive(48000.0f, {{CFx006Dsp::kDriveMode, 1.0f}, {CFx006Dsp::kDrive, drive}});
         // Small enough for x (1 - |x|)^2 to stay within 2e-4 of x in Hi-Gain.
         const float amplitude = 1e-4f / (drive * 99.0f + 1.0f);
         auto response = [amplitude](CFx006Dsp& dsp)
@@ -514,7 +527,9 @@ TEST(CFx006Dsp, OutputLevelAndItsZModOffset)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " amount " << c.amount << " value " << c.value);
-        auto dsp = MakeDrive(48000.0f, {{38, c.level}, {24, c.source}, {25, c.amount}, {26, c.value}});
+        auto dsp = MakeDrive(48000.0f,
+            {{CFx006Dsp::kOutputLevel, c.level}, {ZModSourceParam(2), c.source}, {ZModAmountParam(2), c.amount},
+                {ZModValueParam(2), c.value}});
         EXPECT_NEAR(ClippedAmplitude(*dsp), c.expected * shaper, 4e-6);
     }
 }
@@ -529,8 +544,8 @@ TEST(CFx006Dsp, CabinetIsFourPeakingSectionsThatFollowTheDriveMode)
         {
             SCOPED_TRACE(testing::Message() << fs << " Hz, " << (hiGain ? "Hi-Gain" : "Overdrive"));
             const float mode = hiGain ? 1.0f : 0.0f;
-            auto on = MakeDirect(fs, false, true, {{35, mode}});
-            auto off = MakeDirect(fs, false, false, {{35, mode}});
+            auto on = MakeDirect(fs, false, true, {{CFx006Dsp::kDriveMode, mode}});
+            auto off = MakeDirect(fs, false, false, {{CFx006Dsp::kDriveMode, mode}});
             const std::vector<float> hOn = MonoResponse(*on);
             const std::vector<float> hOff = MonoResponse(*off);
             for (double f : {300.0, 2000.0, 2600.0, 3200.0, 5000.0, 8000.0, 11800.0, 16000.0})
@@ -562,8 +577,10 @@ TEST(CFx006Dsp, FilterCornersStayBelowHalfTheRateAtLowRates)
 
         // Every EQ corner at 20 kHz, the shelf cut deepest: the bands stay stable and the
         // display copy is the clamped design.
-        auto eq =
-            Make(fs, {{39, 1.0f}, {40, 0.0f}, {41, 1.0f}, {42, 1.0f}, {43, 1.0f}, {44, 1.0f}, {45, 0.0f}, {46, 0.0f}});
+        auto eq = Make(fs,
+            {{CFx006Dsp::kLowCutoff, 1.0f}, {CFx006Dsp::kLowGain, 0.0f}, {CFx006Dsp::kMid1Cutoff, 1.0f},
+                {CFx006Dsp::kMid1Q, 1.0f}, {CFx006Dsp::kMid1Gain, 1.0f}, {CFx006Dsp::kMid2Cutoff, 1.0f},
+                {CFx006Dsp::kMid2Q, 0.0f}, {CFx006Dsp::kMid2Gain, 0.0f}});
         for (int band = 0; band < CFx006Dsp::kNumEqBands; ++band)
         {
             const FilterCoefs c = eq->GetEqDisplayCoefs(band);
@@ -622,12 +639,16 @@ TEST(CFx006Dsp, EqIsALowShelfAndTwoPeakingBands)
         {
             SCOPED_TRACE(testing::Message() << fs << " Hz, low " << s.lowCutoff << " Hz " << s.lowGain << " dB");
             auto eq = MakeDrive(fs,
-                {{39, NormalizeRange(s.lowCutoff, 20.0f, 20000.0f)}, {40, NormalizeRange(s.lowGain, -18.0f, 18.0f)},
-                    {41, NormalizeRange(s.mid1Cutoff, 20.0f, 20000.0f)}, {42, NormalizeRange(s.mid1Q, 0.0f, 60.0f)},
-                    {43, NormalizeRange(s.mid1Gain, -18.0f, 18.0f)},
-                    {44, NormalizeRange(s.mid2Cutoff, 20.0f, 20000.0f)}, {45, NormalizeRange(s.mid2Q, 0.0f, 60.0f)},
-                    {46, NormalizeRange(s.mid2Gain, -18.0f, 18.0f)}, {38, 0.1f}});
-            auto flat = MakeDrive(fs, {{38, 0.1f}});
+                {{CFx006Dsp::kLowCutoff, NormalizeRange(s.lowCutoff, 20.0f, 20000.0f)},
+                    {CFx006Dsp::kLowGain, NormalizeRange(s.lowGain, -18.0f, 18.0f)},
+                    {CFx006Dsp::kMid1Cutoff, NormalizeRange(s.mid1Cutoff, 20.0f, 20000.0f)},
+                    {CFx006Dsp::kMid1Q, NormalizeRange(s.mid1Q, 0.0f, 60.0f)},
+                    {CFx006Dsp::kMid1Gain, NormalizeRange(s.mid1Gain, -18.0f, 18.0f)},
+                    {CFx006Dsp::kMid2Cutoff, NormalizeRange(s.mid2Cutoff, 20.0f, 20000.0f)},
+                    {CFx006Dsp::kMid2Q, NormalizeRange(s.mid2Q, 0.0f, 60.0f)},
+                    {CFx006Dsp::kMid2Gain, NormalizeRange(s.mid2Gain, -18.0f, 18.0f)},
+                    {CFx006Dsp::kOutputLevel, 0.1f}});
+            auto flat = MakeDrive(fs, {{CFx006Dsp::kOutputLevel, 0.1f}});
             const std::vector<float> hEq = MonoResponse(*eq);
             const std::vector<float> hFlat = MonoResponse(*flat);
             const std::vector<float> hDisplay = DisplayCopyResponse(*eq);
@@ -644,9 +665,9 @@ TEST(CFx006Dsp, EqIsALowShelfAndTwoPeakingBands)
         }
     }
     // A rate change redraws the display copy for the new rate.
-    auto moved = Make(44100.0f, {{41, 0.6f}, {42, 0.3f}});
+    auto moved = Make(44100.0f, {{CFx006Dsp::kMid1Cutoff, 0.6f}, {CFx006Dsp::kMid1Q, 0.3f}});
     moved->SetSampleRate(96000.0f);
-    auto fresh = Make(96000.0f, {{41, 0.6f}, {42, 0.3f}});
+    auto fresh = Make(96000.0f, {{CFx006Dsp::kMid1Cutoff, 0.6f}, {CFx006Dsp::kMid1Q, 0.3f}});
     for (int band = 0; band < CFx006Dsp::kNumEqBands; ++band)
     {
         const FilterCoefs a = moved->GetEqDisplayCoefs(band), b = fresh->GetEqDisplayCoefs(band);
@@ -672,18 +693,19 @@ TEST(CFx006Dsp, EqBandGainsAtTheirCentres)
     {
         SCOPED_TRACE(gain);
         const float g = NormalizeRange(gain, -18.0f, 18.0f);
-        auto flat = MakeDrive(fs, {{38, 0.1f}});
+        auto flat = MakeDrive(fs, {{CFx006Dsp::kOutputLevel, 0.1f}});
         const std::vector<float> hFlat = MonoResponse(*flat);
         const struct
         {
             int gainIndex;
             double at;
-        } bands[] = {{40, 8.0}, {43, 3400.0}, {46, 11000.0}};
+        } bands[] = {{CFx006Dsp::kLowGain, 8.0}, {CFx006Dsp::kMid1Gain, 3400.0}, {CFx006Dsp::kMid2Gain, 11000.0}};
         for (const auto& b : bands)
         {
-            auto eq = MakeDrive(fs, {{38, 0.1f}, {b.gainIndex, g}});
+            auto eq = MakeDrive(fs, {{CFx006Dsp::kOutputLevel, 0.1f}, {b.gainIndex, g}});
             const Complex h = Spectrum(MonoResponse(*eq), b.at, fs) / Spectrum(hFlat, b.at, fs);
-            EXPECT_NEAR(Db(h), gain, b.gainIndex == 40 ? 0.05 : 0.01) << "band of parameter " << b.gainIndex;
+            EXPECT_NEAR(Db(h), gain, b.gainIndex == CFx006Dsp::kLowGain ? 0.05 : 0.01)
+                << "band of parameter " << b.gainIndex;
         }
     }
 }
@@ -698,15 +720,15 @@ TEST(CFx006Dsp, CabinetSwitchesWithoutATransient)
     std::vector<float> x(48000);
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = 0.6f * static_cast<float>(std::sin(2.0 * kPi * 220.0 * i / fs));
-    auto alwaysOn = Make(fs, {{32, 1.0f}});
-    auto alwaysOff = Make(fs, {{32, 1.0f}, {48, 0.0f}});
-    auto switched = Make(fs, {{32, 1.0f}, {48, 0.0f}});
+    auto alwaysOn = Make(fs, {{CFx006Dsp::kWah, 1.0f}});
+    auto alwaysOff = Make(fs, {{CFx006Dsp::kWah, 1.0f}, {CFx006Dsp::kCabinet, 0.0f}});
+    auto switched = Make(fs, {{CFx006Dsp::kWah, 1.0f}, {CFx006Dsp::kCabinet, 0.0f}});
     const std::vector<float> on = Play(*alwaysOn, x);
     const std::vector<float> off = Play(*alwaysOff, x);
 
     // Off for 20000 frames; switched on by a store queued for frame 100 of the next block.
     std::vector<float> y = Play(*switched, std::vector<float>(x.begin(), x.begin() + 19900));
-    switched->SetParameter(48, 1.0f, 100);
+    switched->SetParameter(CFx006Dsp::kCabinet, 1.0f, 100);
     const std::vector<float> rest = Play(*switched, std::vector<float>(x.begin() + 19900, x.end()));
     y.insert(y.end(), rest.begin(), rest.end());
     for (size_t i = 0; i < x.size(); ++i)
@@ -727,8 +749,11 @@ TEST(CFx006Dsp, SilenceAfterABurstComputesNoSubnormals)
         for (bool directOnly : {false, true})
         {
             SCOPED_TRACE(testing::Message() << fs << " Hz" << (directOnly ? ", direct path" : ", full chain"));
-            auto dsp = directOnly ? MakeDirect(fs, true, true, {{47, 1.0f}})
-                                  : Make(fs, {{32, 1.0f}, {34, 1.0f}, {35, 1.0f}, {36, 1.0f}, {47, 1.0f}, {37, 0.0f}});
+            auto dsp = directOnly
+                ? MakeDirect(fs, true, true, {{CFx006Dsp::kDirectMix, 1.0f}})
+                : Make(fs,
+                      {{CFx006Dsp::kWah, 1.0f}, {CFx006Dsp::kSweepRange, 1.0f}, {CFx006Dsp::kDriveMode, 1.0f},
+                          {CFx006Dsp::kDrive, 1.0f}, {CFx006Dsp::kDirectMix, 1.0f}, {CFx006Dsp::kPreLowCut, 0.0f}});
             std::vector<float> x(4096);
             uint32_t seed = 99;
             for (float& v : x)
@@ -738,7 +763,7 @@ TEST(CFx006Dsp, SilenceAfterABurstComputesNoSubnormals)
             }
             Play(*dsp, x);
             if (directOnly)
-                dsp->SetParameter(47, 0.0f, 0);
+                dsp->SetParameter(CFx006Dsp::kDirectMix, 0.0f, 0);
             Play(*dsp, std::vector<float>(static_cast<size_t>(fs * 30.0f), 0.0f), 4096);
             StereoBuffer in(4096), out(4096);
             _mm_setcsr(_mm_getcsr() & ~(kDenormalOperand | kUnderflow));

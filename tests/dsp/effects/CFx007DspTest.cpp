@@ -32,9 +32,10 @@ constexpr double kToleranceDb = 0.01;
 float ImpulseFor(float boostDb) { return 0.9f / std::pow(10.0f, std::max(boostDb, 0.0f) / 20.0f); }
 
 // Own parameters of band n (0-3).
-int FreqParam(int band) { return 35 + 3 * band; }
-int QParam(int band) { return 36 + 3 * band; }
-int GainParam(int band) { return 37 + 3 * band; }
+constexpr int32_t kBandRows = CFx007Dsp::kBand2Freq - CFx007Dsp::kBand1Freq;
+int FreqParam(int band) { return CFx007Dsp::kBand1Freq + kBandRows * band; }
+int QParam(int band) { return CFx007Dsp::kBand1Q + kBandRows * band; }
+int GainParam(int band) { return CFx007Dsp::kBand1Gain + kBandRows * band; }
 
 float FreqValue(float hz) { return NormalizeRange(hz, 20.0f, 20000.0f); }
 float QValue(float q) { return NormalizeRange(q, 0.5f, 10.0f); }
@@ -149,9 +150,9 @@ struct BandCase
 void ApplyBand(CR4417FxDsp& dsp, const BandCase& c)
 {
     if (c.band == 0)
-        dsp.SetParameter(33, c.kind == Kind::kLowShelf ? 1.0f : 0.0f, 0);
+        dsp.SetParameter(CFx007Dsp::kBand1Type, c.kind == Kind::kLowShelf ? 1.0f : 0.0f, 0);
     if (c.band == 3)
-        dsp.SetParameter(34, c.kind == Kind::kHighShelf ? 1.0f : 0.0f, 0);
+        dsp.SetParameter(CFx007Dsp::kBand4Type, c.kind == Kind::kHighShelf ? 1.0f : 0.0f, 0);
     dsp.SetParameter(FreqParam(c.band), FreqValue(c.f), 0);
     dsp.SetParameter(QParam(c.band), QValue(c.q), 0);
     dsp.SetParameter(GainParam(c.band), GainValue(c.db), 0);
@@ -202,30 +203,33 @@ TEST(FourBandEq, ParameterTableNamesUnitsDefaultsAndTexts)
     auto dsp = MakeEffect<CFx007Dsp>(48000.0f);
     response::ExpectParamTexts(*dsp,
         {
-            {32, "Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {0.5f, "-12.00"}, {1.0f, "  0.00"}}},
-            {33, "Band 1 Type", "", 0.0f,
+            {CFx007Dsp::kTrim, "Trim", "dB", 1.0f, {{0.0f, "-24.00"}, {0.5f, "-12.00"}, {1.0f, "  0.00"}}},
+            {CFx007Dsp::kBand1Type, "Band 1 Type", "", 0.0f,
                 {{0.0f, "Peaking"}, {0.4999f, "Peaking"}, {0.5f, "LowShelv"}, {1.0f, "LowShelv"}}},
-            {34, "Band 4 Type", "", 0.0f,
+            {CFx007Dsp::kBand4Type, "Band 4 Type", "", 0.0f,
                 {{0.0f, "Peaking"}, {0.4999f, "Peaking"}, {0.5f, "HighShelv"}, {1.0f, "HighShelv"}}},
-            {35, "Band 1 Freq", "Hz", 0.003003f,
+            {CFx007Dsp::kBand1Freq, "Band 1 Freq", "Hz", 0.003003f,
                 {{0.0f, " 20.00"}, {0.003003003f, " 80.00"}, {0.5f, "10.01k"}, {1.0f, "20.00k"}}},
-            {36, "Band 1 Q", "", 0.052632f, {{0.0f, " 0.500"}, {0.052631579f, " 1.000"}, {1.0f, "10.000"}}},
-            {37, "Band 1 Gain", "dB", 0.5f, {{0.0f, "-18.00"}, {0.5f, "  0.00"}, {0.75f, "+ 9.00"}, {1.0f, "+18.00"}}},
-            {38, "Band 2 Freq", "Hz", 0.049049f, {{0.049049049f, " 1.00k"}, {1.0f, "20.00k"}}},
-            {39, "Band 2 Q", "", 0.052632f, {{1.0f, "10.000"}}},
-            {40, "Band 2 Gain", "dB", 0.5f, {{0.0f, "-18.00"}, {1.0f, "+18.00"}}},
-            {41, "Band 3 Freq", "Hz", 0.314314f, {{0.314314314f, " 6.30k"}}},
-            {42, "Band 3 Q", "", 0.052632f, {{0.0f, " 0.500"}}},
-            {43, "Band 3 Gain", "dB", 0.5f, {{0.25f, "- 9.00"}}},
-            {44, "Band 4 Freq", "Hz", 0.7998f, {{0.7997998f, "16.00k"}, {0.0f, " 20.00"}}},
-            {45, "Band 4 Q", "", 0.052632f, {{0.5f, " 5.250"}}},
-            {46, "Band 4 Gain", "dB", 0.5f, {{1.0f, "+18.00"}}},
+            {CFx007Dsp::kBand1Q, "Band 1 Q", "", 0.052632f,
+                {{0.0f, " 0.500"}, {0.052631579f, " 1.000"}, {1.0f, "10.000"}}},
+            {CFx007Dsp::kBand1Gain, "Band 1 Gain", "dB", 0.5f,
+                {{0.0f, "-18.00"}, {0.5f, "  0.00"}, {0.75f, "+ 9.00"}, {1.0f, "+18.00"}}},
+            {CFx007Dsp::kBand2Freq, "Band 2 Freq", "Hz", 0.049049f, {{0.049049049f, " 1.00k"}, {1.0f, "20.00k"}}},
+            {CFx007Dsp::kBand2Q, "Band 2 Q", "", 0.052632f, {{1.0f, "10.000"}}},
+            {CFx007Dsp::kBand2Gain, "Band 2 Gain", "dB", 0.5f, {{0.0f, "-18.00"}, {1.0f, "+18.00"}}},
+            {CFx007Dsp::kBand3Freq, "Band 3 Freq", "Hz", 0.314314f, {{0.314314314f, " 6.30k"}}},
+            {CFx007Dsp::kBand3Q, "Band 3 Q", "", 0.052632f, {{0.0f, " 0.500"}}},
+            {CFx007Dsp::kBand3Gain, "Band 3 Gain", "dB", 0.5f, {{0.25f, "- 9.00"}}},
+            {CFx007Dsp::kBand4Freq, "Band 4 Freq", "Hz", 0.7998f, {{0.7997998f, "16.00k"}, {0.0f, " 20.00"}}},
+            {CFx007Dsp::kBand4Q, "Band 4 Q", "", 0.052632f, {{0.5f, " 5.250"}}},
+            {CFx007Dsp::kBand4Gain, "Band 4 Gain", "dB", 0.5f, {{1.0f, "+18.00"}}},
             // ZMod slot 0 moves Band 2 Gain: its source defaults to Velocity, its amount is a depth in dB.
-            {16, "", "", 0.5f, {{0.5f, "Velocity"}, {0.0f, "Off"}}},
-            {17, "", "dB", 0.5f, {{0.0f, "- 18.0"}, {0.5f, "   0.0"}, {0.75f, "+  9.0"}, {1.0f, "+ 18.0"}}},
-            {18, "", "", 0.5f, {}},
-            {47, "", "", 0.0f, {{0.5f, ""}}},
-            {63, "", "", 0.0f, {{0.5f, ""}}},
+            {ZModSourceParam(0), "", "", 0.5f, {{0.5f, "Velocity"}, {0.0f, "Off"}}},
+            {ZModAmountParam(0), "", "dB", 0.5f,
+                {{0.0f, "- 18.0"}, {0.5f, "   0.0"}, {0.75f, "+  9.0"}, {1.0f, "+ 18.0"}}},
+            {ZModValueParam(0), "", "", 0.5f, {}},
+            {CFx007Dsp::kBand4Gain + 1, "", "", 0.0f, {{0.5f, ""}}},
+            {kNumParams - 1, "", "", 0.0f, {{0.5f, ""}}},
         });
 }
 
@@ -236,21 +240,23 @@ TEST(FourBandEq, TypeSwitchesStoreTheirStepAndNaNIsRefused)
     {
         int index;
         float value, stored;
-    } cases[] = {{33, 0.7f, 1.0f}, {33, 0.5f, 1.0f}, {33, 0.4999f, 0.0f}, {34, 0.5f, 1.0f}, {34, 0.2f, 0.0f}};
+    } cases[] = {{CFx007Dsp::kBand1Type, 0.7f, 1.0f}, {CFx007Dsp::kBand1Type, 0.5f, 1.0f},
+        {CFx007Dsp::kBand1Type, 0.4999f, 0.0f}, {CFx007Dsp::kBand4Type, 0.5f, 1.0f},
+        {CFx007Dsp::kBand4Type, 0.2f, 0.0f}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(dsp->SetParameter(c.index, c.value, 0), c.stored) << c.index << " at " << c.value;
         EXPECT_EQ(dsp->GetParameter(c.index), c.value);
         // A shelf is a first-order section.
-        const FilterCoefs& s = dsp->GetDisplayCoefs().band[c.index == 33 ? 0 : 3];
+        const FilterCoefs& s = dsp->GetDisplayCoefs().band[c.index == CFx007Dsp::kBand1Type ? 0 : 3];
         EXPECT_EQ(s.b2 == 0.0f && s.a2 == 0.0f, c.stored == 1.0f) << c.index << " at " << c.value;
     }
     // A NaN is refused: the parameter keeps its value and the stored value stays what it was.
-    EXPECT_EQ(dsp->SetParameter(38, 0.25f, 0), 0.25f);
-    EXPECT_EQ(dsp->SetParameter(38, std::numeric_limits<float>::quiet_NaN(), 0), 0.25f);
-    EXPECT_EQ(dsp->GetParameter(38), 0.25f);
-    EXPECT_EQ(dsp->SetParameter(34, std::numeric_limits<float>::quiet_NaN(), 0), 0.0f);
-    EXPECT_EQ(dsp->GetParameter(47), 0.0f);
+    EXPECT_EQ(dsp->SetParameter(CFx007Dsp::kBand2Freq, 0.25f, 0), 0.25f);
+    EXPECT_EQ(dsp->SetParameter(CFx007Dsp::kBand2Freq, std::numeric_limits<float>::quiet_NaN(), 0), 0.25f);
+    EXPECT_EQ(dsp->GetParameter(CFx007Dsp::kBand2Freq), 0.25f);
+    EXPECT_EQ(dsp->SetParameter(CFx007Dsp::kBand4Type, std::numeric_limits<float>::quiet_NaN(), 0), 0.0f);
+    EXPECT_EQ(dsp->GetParameter(CFx007Dsp::kBand4Gain + 1), 0.0f);
 }
 
 // The anti-denormal rounding of each band output is absolute (a grid of 2^-30). A section whose
@@ -341,22 +347,22 @@ TEST(FourBandEq, ZModMovesBand2GainWithinPlusMinus18Decibels)
             SCOPED_TRACE(testing::Message() << c.name << (gainFirst ? ", gain set first" : ", gain set last"));
             auto dsp = MakeEffect<CFx007Dsp>(rate);
             if (gainFirst)
-                dsp->SetParameter(40, GainValue(c.gainDb), 0);
+                dsp->SetParameter(CFx007Dsp::kBand2Gain, GainValue(c.gainDb), 0);
             dsp->SetParameter(ZModSourceParam(0), c.source, 0);
             dsp->SetParameter(ZModAmountParam(0), c.amount, 0);
             dsp->SetParameter(ZModValueParam(0), c.value, 0);
             if (!gainFirst)
-                dsp->SetParameter(40, GainValue(c.gainDb), 0);
+                dsp->SetParameter(CFx007Dsp::kBand2Gain, GainValue(c.gainDb), 0);
             const std::vector<float> h = UnitResponse(*dsp, rate, ImpulseFor(c.expectedDb));
             EXPECT_NEAR(MagnitudeDb(h, FreqOf(1000.0f), rate), c.expectedDb, kToleranceDb);
         }
 
     // The slot's amount and value touch band 2 only.
     auto dsp = MakeEffect<CFx007Dsp>(rate);
-    dsp->SetParameter(33, 1.0f, 0);
-    dsp->SetParameter(37, GainValue(4.0f), 0);
-    dsp->SetParameter(43, GainValue(-5.0f), 0);
-    dsp->SetParameter(46, GainValue(7.0f), 0);
+    dsp->SetParameter(CFx007Dsp::kBand1Type, 1.0f, 0);
+    dsp->SetParameter(CFx007Dsp::kBand1Gain, GainValue(4.0f), 0);
+    dsp->SetParameter(CFx007Dsp::kBand3Gain, GainValue(-5.0f), 0);
+    dsp->SetParameter(CFx007Dsp::kBand4Gain, GainValue(7.0f), 0);
     const EqDisplayCoefs before = dsp->GetDisplayCoefs();
     dsp->SetParameter(ZModAmountParam(0), 0.9f, 0);
     dsp->SetParameter(ZModValueParam(0), 0.8f, 0);
@@ -375,7 +381,7 @@ TEST(FourBandEq, DisplayCopyIsTheCoefficientSetInUse)
     // A program of all four bands and a trim: the measured response is the trim times the product
     // of the four sections the display copy describes.
     const float trimDb = -3.0f;
-    dsp->SetParameter(32, NormalizeRange(trimDb, -24.0f, 0.0f), 0);
+    dsp->SetParameter(CFx007Dsp::kTrim, NormalizeRange(trimDb, -24.0f, 0.0f), 0);
     const BandCase program[] = {
         {"", 0, Kind::kLowShelf, 150.0f, 1.0f, -6.0f},
         {"", 1, Kind::kPeak, 900.0f, 3.0f, 7.0f},
@@ -413,8 +419,10 @@ TEST(FourBandEq, DisplayCopyIsTheCoefficientSetInUse)
         int index;
         float value;
         int32_t offset;
-    } changes[] = {{33, 0.0f, 0}, {34, 0.0f, 0}, {38, 0.9f, 0}, {42, 0.0f, 0}, {46, 0.1f, 0}, {18, 0.95f, 0},
-        {17, 0.1f, 0}, {16, 0.0f, 0}, {41, 0.2f, 100}, {45, 0.7f, 300}, {40, 1.0f, 5000}};
+    } changes[] = {{CFx007Dsp::kBand1Type, 0.0f, 0}, {CFx007Dsp::kBand4Type, 0.0f, 0}, {CFx007Dsp::kBand2Freq, 0.9f, 0},
+        {CFx007Dsp::kBand3Q, 0.0f, 0}, {CFx007Dsp::kBand4Gain, 0.1f, 0}, {ZModValueParam(0), 0.95f, 0},
+        {ZModAmountParam(0), 0.1f, 0}, {ZModSourceParam(0), 0.0f, 0}, {CFx007Dsp::kBand3Freq, 0.2f, 100},
+        {CFx007Dsp::kBand4Q, 0.7f, 300}, {CFx007Dsp::kBand2Gain, 1.0f, 5000}};
     for (const auto& c : changes)
     {
         dsp->SetParameter(c.index, c.value, c.offset);
@@ -459,7 +467,7 @@ TEST(FourBandEq, SwitchingOntoABlockAnotherEffectUsedEqualsAFreshEffect)
     eq->SetSampleRate(rate);
     for (CFx007Dsp* dsp : {eq.get(), fresh.get()})
     {
-        for (int i = 0; i < 64; ++i)
+        for (int i = 0; i < kNumParams; ++i)
             dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
         ApplyBand(*dsp, kBandCases[0]);
         ApplyBand(*dsp, kBandCases[7]);
@@ -470,8 +478,7 @@ TEST(FourBandEq, SwitchingOntoABlockAnotherEffectUsedEqualsAFreshEffect)
         in.left[i] = in.right[i] = 0.3f * std::sin(0.02f * static_cast<float>(i));
     eq->ProcessReplacing(in.Channels(), outA.Channels(), 2048);
     fresh->ProcessReplacing(in.Channels(), outB.Channels(), 2048);
-    EXPECT_EQ(std::memcmp(outA.left.data(), outB.left.data(), 2048 * sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(outA.right.data(), outB.right.data(), 2048 * sizeof(float)), 0);
+    EXPECT_EQ(FirstDifference(outA, outB), -1);
     // The output fades from the dry input to the effect without a jump.
     for (size_t i = 1; i < 2048; ++i)
         ASSERT_LT(std::fabs(outA.left[i] - outA.left[i - 1]), 0.05f) << "frame " << i;

@@ -37,9 +37,9 @@ constexpr size_t kEqLag = 1;
 std::unique_ptr<CFx011Dsp> Exciter(float rate, float blend, float point, float depth = 0.0f)
 {
     auto dsp = MakeEffect<CFx011Dsp>(rate);
-    dsp->SetParameter(32, BlendValue(blend), 0);
-    dsp->SetParameter(33, PointValue(point), 0);
-    dsp->SetParameter(36, depth, 0);
+    dsp->SetParameter(CFx011Dsp::kBlend, BlendValue(blend), 0);
+    dsp->SetParameter(CFx011Dsp::kPoint, PointValue(point), 0);
+    dsp->SetParameter(CFx011Dsp::kDepth, depth, 0);
     return dsp;
 }
 
@@ -96,14 +96,16 @@ TEST(ExciterEnhancer, ParameterTable)
         Rows({
             {
                 SignedPercentRow(32, "Exciter Blend", 0.75f, "+ 50.0"),
-                {33, "Emphatic Point", "", 0.285714f, {{0.0f, " 0.00"}, {1.0f, "70.00"}}, "20.00"},
-                {34, "Enhancer Delay L", "ms", 0.585714f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "8.200"},
-                {35, "Enhancer Delay R", "ms", 0.714286f, {{0.0f, "0.000"}, {1.0f, "50.00"}}, "10.00"},
-                PercentRow(36, "Enhancer Depth", 0.0f, "  0.0"),
+                {CFx011Dsp::kPoint, "Emphatic Point", "", 0.285714f, {{0.0f, " 0.00"}, {1.0f, "70.00"}}, "20.00"},
+                {CFx011Dsp::kDelayLeft, "Enhancer Delay L", "ms", 0.585714f, {{0.0f, "0.000"}, {1.0f, "50.00"}},
+                    "8.200"},
+                {CFx011Dsp::kDelayRight, "Enhancer Delay R", "ms", 0.714286f, {{0.0f, "0.000"}, {1.0f, "50.00"}},
+                    "10.00"},
+                PercentRow(CFx011Dsp::kDepth, "Enhancer Depth", 0.0f, "  0.0"),
             },
-            PreEqRows(37, "EQ Trim", "EQ Low Gain", "EQ High Gain"),
+            PreEqRows(CFx011Dsp::kTrim, "EQ Trim", "EQ Low Gain", "EQ High Gain"),
         }));
-    for (int index = 32; index <= 39; ++index)
+    for (int index = CFx011Dsp::kBlend; index <= CFx011Dsp::kHighGain; ++index)
     {
         EXPECT_EQ(dsp->SetParameter(index, 0.3f, 0), 0.3f) << index;
         EXPECT_EQ(dsp->GetParameter(index), 0.3f) << index;
@@ -112,19 +114,21 @@ TEST(ExciterEnhancer, ParameterTable)
         EXPECT_EQ(dsp->GetParameter(index), 0.3f) << index;
     }
     // The delay curve: 0.1 ms steps below 10 ms, then 1 ms steps.
-    EXPECT_EQ(Display(*dsp, 34, 99.0f / 140.0f), "9.900");
-    EXPECT_EQ(Display(*dsp, 34, 110.0f / 140.0f), "20.00");
-    EXPECT_EQ(dsp->GetParameter(40), 0.0f) << "past the last own parameter nothing is stored";
+    EXPECT_EQ(Display(*dsp, CFx011Dsp::kDelayLeft, 99.0f / 140.0f), "9.900");
+    EXPECT_EQ(Display(*dsp, CFx011Dsp::kDelayLeft, 110.0f / 140.0f), "20.00");
+    EXPECT_EQ(dsp->GetParameter(CFx011Dsp::kHighGain + 1), 0.0f) << "past the last own parameter nothing is stored";
 
     // ZMod slots 0-2 name their targets; their amounts read in the target's own units.
-    response::ExpectNames(
-        *dsp, {{18, "ZMod:Exciter Blend"}, {22, "ZMod:Emphatic Point"}, {26, "ZMod:Enhancer Depth"}, {30, ""}});
-    for (int index : {17, 21, 25})
+    response::ExpectNames(*dsp,
+        {{ZModValueParam(0), "ZMod:Exciter Blend"}, {ZModValueParam(1), "ZMod:Emphatic Point"},
+            {ZModValueParam(2), "ZMod:Enhancer Depth"}, {ZModValueParam(3), ""}});
+    for (int index : {ZModAmountParam(0), ZModAmountParam(1), ZModAmountParam(2)})
         EXPECT_EQ(Label(*dsp, index), "") << index;
     response::ExpectDisplays(*dsp,
-        {{17, 0.0f, "-100.000"}, {17, 1.0f, "100.000"}, {17, 0.5f, "0.000"}, {21, 0.0f, "-70.000"},
-            {21, 1.0f, "70.000"}, {25, 0.75f, "50.000"}});
-    EXPECT_EQ(Display(*dsp, 29, 0.0f), "-100.0");  // slot 3 has no target: the common text
+        {{ZModAmountParam(0), 0.0f, "-100.000"}, {ZModAmountParam(0), 1.0f, "100.000"},
+            {ZModAmountParam(0), 0.5f, "0.000"}, {ZModAmountParam(1), 0.0f, "-70.000"},
+            {ZModAmountParam(1), 1.0f, "70.000"}, {ZModAmountParam(2), 0.75f, "50.000"}});
+    EXPECT_EQ(Display(*dsp, ZModAmountParam(3), 0.0f), "-100.0");  // slot 3 has no target: the common text
 }
 
 // With blend 0 the exciter is a delay of tau = (point / 10 + 1) x fs / 48000 frames, 1 to 8 at
@@ -233,13 +237,13 @@ TEST(ExciterEnhancer, CrossFeedIsInvertedAndDelayedInWholeFrames)
         {384000.0f, 1.0f, 16383},
     };
     for (const auto& c : cases)
-        for (int into : {0, 1})  // 0: parameter 34, right into left; 1: parameter 35, left into right
+        for (int into : {0, 1})  // 0: Enhancer Delay L, right into left; 1: Enhancer Delay R, left into right
             for (float depth : {1.0f, 0.5f, 0.0f})
             {
                 SCOPED_TRACE(std::to_string(c.rate) + " Hz, value " + std::to_string(c.value) +
                     (into ? ", into right" : ", into left") + ", depth " + std::to_string(depth));
                 auto dsp = Exciter(c.rate, 0.0f, 20.0f, depth);
-                dsp->SetParameter(into ? 35 : 34, c.value, 0);
+                dsp->SetParameter(into ? CFx011Dsp::kDelayRight : CFx011Dsp::kDelayLeft, c.value, 0);
                 Settle(*dsp, c.rate);
                 const float height = 0.5f;
                 const StereoBuffer out = Impulse(*dsp, into ? height : 0.0f, into ? 0.0f : height, c.frames + 40);
@@ -283,7 +287,7 @@ TEST(ExciterEnhancer, ZModMovesBlendPointAndDepthWithinTheirRanges)
         // Blend 0.5, point 20 (tau 3), depth 0; the blend is read at point 0 (tau 1).
         auto dsp = Exciter(kRate, 0.5f, c.slot == 0 ? 0.0f : 20.0f);
         if (c.slot == 1)
-            dsp->SetParameter(32, BlendValue(0.0f), 0);
+            dsp->SetParameter(CFx011Dsp::kBlend, BlendValue(0.0f), 0);
         DriveZMod(*dsp, c.slot, c.amount, c.value);
         double measured = 0.0;
         if (c.slot == 1)
@@ -308,8 +312,8 @@ TEST(ExciterEnhancer, ZModMovesBlendPointAndDepthWithinTheirRanges)
 TEST(ExciterEnhancer, SilenceLeavesNoDenormalState)
 {
     auto dsp = Exciter(kRate, 1.0f, 70.0f, 1.0f);
-    dsp->SetParameter(38, 1.0f, 0);
-    dsp->SetParameter(39, 0.0f, 0);
+    dsp->SetParameter(CFx011Dsp::kLowGain, 1.0f, 0);
+    dsp->SetParameter(CFx011Dsp::kHighGain, 0.0f, 0);
     RunSignal(*dsp, StereoNoise(24000, 9));
     Settle(*dsp, kRate, 30.0f);
     const Fx011Record& rec = dsp->Record();
@@ -322,4 +326,7 @@ TEST(ExciterEnhancer, SilenceLeavesNoDenormalState)
     }
 }
 
-TEST(ExciterEnhancer, ShelvesStayStableAtEveryRate) { ExpectPreEqShelvesStableAtEveryRate<CFx011Dsp>(38); }
+TEST(ExciterEnhancer, ShelvesStayStableAtEveryRate)
+{
+    ExpectPreEqShelvesStableAtEveryRate<CFx011Dsp>(CFx011Dsp::kLowGain);
+}

@@ -138,35 +138,40 @@ TEST(TalkingModulator, ParameterTable)
     response::ExpectParamTable(dsp,
         response::Rows({
             {
-                {32, "Sweep Mode", "", 0.0f, {{0.0f, "Manual"}, {1.0f, "LFO"}}, "Manual"},
-                {33, "Manual Voice Control", "", 0.5f, {{0.0f, "Bottom"}, {1.0f, "Top"}}, "Center"},
+                {CFx013Dsp::kSweepMode, "Sweep Mode", "", 0.0f, {{0.0f, "Manual"}, {1.0f, "LFO"}}, "Manual"},
+                {CFx013Dsp::kManualVoice, "Manual Voice Control", "", 0.5f, {{0.0f, "Bottom"}, {1.0f, "Top"}},
+                    "Center"},
             },
             response::LfoRateRows(34, 24.0f / 229.0f, " 0.500"),
             {
-                {39, "Voice Top", "", 0.25f, {{0.0f, "A"}, {1.0f, "O"}}, "I"},
-                {40, "Voice Center", "", 0.0f, {{0.0f, "A"}, {1.0f, "O"}}, "A"},
-                {41, "Voice Bottom", "", 0.5f, {{0.0f, "A"}, {1.0f, "O"}}, "U"},
+                {CFx013Dsp::kVoiceTop, "Voice Top", "", 0.25f, {{0.0f, "A"}, {1.0f, "O"}}, "I"},
+                {CFx013Dsp::kVoiceCenter, "Voice Center", "", 0.0f, {{0.0f, "A"}, {1.0f, "O"}}, "A"},
+                {CFx013Dsp::kVoiceBottom, "Voice Bottom", "", 0.5f, {{0.0f, "A"}, {1.0f, "O"}}, "U"},
                 response::SignedPercentRow(42, "Formant Shift", 0.5f, "   0.0"),
-                response::PercentRow(43, "Resonance", 0.5f, " 50.0"),
+                response::PercentRow(CFx013Dsp::kResonance, "Resonance", 0.5f, " 50.0"),
             },
         }));
     response::ExpectDisplays(dsp,
-        {{33, 0.25f, " 25.0"}, {39, 0.6f, "E"}, {41, 0.45f, "U"}, {34, LfoKnobValue(100.0f), " 2.000"},
+        {{CFx013Dsp::kManualVoice, 0.25f, " 25.0"}, {CFx013Dsp::kVoiceTop, 0.6f, "E"},
+            {CFx013Dsp::kVoiceBottom, 0.45f, "U"}, {CFx013Dsp::kLfoFreq, LfoKnobValue(100.0f), " 2.000"},
             // The note the effect uses: Base Note's step is truncated, 0.13 x 8 = 1.04.
-            {37, 0.13f, "1/8T"}, {38, 0.5f, "      9"}, {36, TempoValue(120.0f), "120.0"}});
+            {CFx013Dsp::kBaseNote, 0.13f, "1/8T"}, {CFx013Dsp::kLfoTimes, 0.5f, "      9"},
+            {CFx013Dsp::kTempo, TempoValue(120.0f), "120.0"}});
 
     // The common parameters it reshapes: slot 0 (the position, on CC3 in new programs) and
     // slot 1 (the LFO rate).
     EXPECT_NEAR(dsp.GetParameterDefault(ZModSourceParam(0)), 11.0f / 12.0f, 1e-6f);
-    response::ExpectNames(dsp, {{18, "ZMod:Sweep Mode"}, {22, "ZMod:LFO Frequency"}, {26, ""}});
-    EXPECT_EQ(Label(dsp, 21), "Hz");
-    response::ExpectDisplays(
-        dsp, {{17, 0.3f, "(N/A)"}, {21, 0.0f, "- 20.0"}, {21, NormalizeRange(25.0f, -115.0f, 115.0f), "+  1.0"}});
+    response::ExpectNames(dsp,
+        {{ZModValueParam(0), "ZMod:Sweep Mode"}, {ZModValueParam(1), "ZMod:LFO Frequency"}, {ZModValueParam(2), ""}});
+    EXPECT_EQ(Label(dsp, ZModAmountParam(1)), "Hz");
+    response::ExpectDisplays(dsp,
+        {{ZModAmountParam(0), 0.3f, "(N/A)"}, {ZModAmountParam(1), 0.0f, "- 20.0"},
+            {ZModAmountParam(1), NormalizeRange(25.0f, -115.0f, 115.0f), "+  1.0"}});
     dsp.SetParameter(ZModSourceParam(0), 0.0f, 0);
     dsp.SetParameter(ZModValueParam(0), 0.75f, 0);
-    EXPECT_EQ(Display(dsp, 18, 0.75f), "   0.0");  // source Off
+    EXPECT_EQ(Display(dsp, ZModValueParam(0), 0.75f), "   0.0");  // source Off
     dsp.SetParameter(ZModSourceParam(0), 11.0f / 12.0f, 0);
-    EXPECT_EQ(Display(dsp, 18, 0.75f), "+  0.8");
+    EXPECT_EQ(Display(dsp, ZModValueParam(0), 0.75f), "+  0.8");
 
     // What the plug-in stores: switches and steps quantised; NaN refused.
     const struct
@@ -174,11 +179,14 @@ TEST(TalkingModulator, ParameterTable)
         int index;
         float value;
         float stored;
-    } stores[] = {{32, 0.7f, 1.0f}, {35, 0.6f, 1.0f}, {37, 0.3f, 2.0f / 7.0f}, {38, 0.5f, 8.0f / 15.0f},
-        {39, 0.5f, 0.5f}, {40, 0.99f, 1.0f}, {42, 0.3f, 0.3f}, {43, 1.5f, 1.0f}};
+    } stores[] = {{CFx013Dsp::kSweepMode, 0.7f, 1.0f}, {CFx013Dsp::kTempoSync, 0.6f, 1.0f},
+        {CFx013Dsp::kBaseNote, 0.3f, 2.0f / 7.0f}, {CFx013Dsp::kLfoTimes, 0.5f, 8.0f / 15.0f},
+        {CFx013Dsp::kVoiceTop, 0.5f, 0.5f}, {CFx013Dsp::kVoiceCenter, 0.99f, 1.0f},
+        {CFx013Dsp::kFormantShift, 0.3f, 0.3f}, {CFx013Dsp::kResonance, 1.5f, 1.0f}};
     for (const auto& s : stores)
         EXPECT_NEAR(dsp.SetParameter(s.index, s.value, 0), s.stored, 1e-6f) << s.index << " at " << s.value;
-    EXPECT_EQ(dsp.SetParameter(33, std::numeric_limits<float>::quiet_NaN(), 0), dsp.GetParameter(33));
+    EXPECT_EQ(dsp.SetParameter(CFx013Dsp::kManualVoice, std::numeric_limits<float>::quiet_NaN(), 0),
+        dsp.GetParameter(CFx013Dsp::kManualVoice));
 }
 
 // Manual 0 gives the Bottom vowel alone, 50 the Center one, 100 the Top one (defaults U, A, I);
@@ -195,7 +203,7 @@ TEST(TalkingModulator, FormantsPeakAtTheVowelTableForEachVoiceAndBetweenForABlen
     for (const auto& row : rows)
     {
         auto dsp = MakeWetEffect();
-        dsp->SetParameter(33, row.manual, 0);
+        dsp->SetParameter(CFx013Dsp::kManualVoice, row.manual, 0);
         const std::vector<float> h = ImpulseResponseOf(*dsp);
         for (int i = 0; i < CFx013Dsp::kNumFormants; ++i)
         {
@@ -222,7 +230,7 @@ TEST(TalkingModulator, FormantShiftMovesThePeaksAndResonanceNarrowsTheBands)
     for (const auto& s : shifts)
     {
         auto dsp = MakeWetEffect();
-        dsp->SetParameter(42, s.shift, 0);
+        dsp->SetParameter(CFx013Dsp::kFormantShift, s.shift, 0);
         const std::vector<float> h = ImpulseResponseOf(*dsp);
         ExpectPeakNear(h, s.factor * CFx013Dsp::kFormantHz[kA][0], "shift x" + std::to_string(s.factor) + ", F1");
         ExpectPeakNear(h, s.factor * CFx013Dsp::kFormantHz[kA][2], "shift x" + std::to_string(s.factor) + ", F3");
@@ -232,7 +240,7 @@ TEST(TalkingModulator, FormantShiftMovesThePeaksAndResonanceNarrowsTheBands)
     auto widthAt = [](float resonance)
     {
         auto dsp = MakeWetEffect();
-        dsp->SetParameter(43, resonance, 0);
+        dsp->SetParameter(CFx013Dsp::kResonance, resonance, 0);
         const std::vector<float> h = ImpulseResponseOf(*dsp, 32768);
         return BandwidthAt(h, PeakBetween(h, 2500.0, 2900.0));
     };
@@ -276,15 +284,15 @@ TEST(TalkingModulator, LfoPeriodMatchesTheRateText)
     {
         SCOPED_TRACE(row.name);
         auto dsp = MakeWetEffect();
-        dsp->SetParameter(39, VowelValue(kI), 0);
-        dsp->SetParameter(40, VowelValue(kA), 0);
-        dsp->SetParameter(41, VowelValue(kA), 0);
-        dsp->SetParameter(32, 1.0f, 0);
-        dsp->SetParameter(34, LfoKnobValue(row.knob), 0);
-        dsp->SetParameter(35, row.sync ? 1.0f : 0.0f, 0);
-        dsp->SetParameter(36, row.tempoValue, 0);
-        dsp->SetParameter(37, row.noteValue, 0);
-        dsp->SetParameter(38, row.timesValue, 0);
+        dsp->SetParameter(CFx013Dsp::kVoiceTop, VowelValue(kI), 0);
+        dsp->SetParameter(CFx013Dsp::kVoiceCenter, VowelValue(kA), 0);
+        dsp->SetParameter(CFx013Dsp::kVoiceBottom, VowelValue(kA), 0);
+        dsp->SetParameter(CFx013Dsp::kSweepMode, 1.0f, 0);
+        dsp->SetParameter(CFx013Dsp::kLfoFreq, LfoKnobValue(row.knob), 0);
+        dsp->SetParameter(CFx013Dsp::kTempoSync, row.sync ? 1.0f : 0.0f, 0);
+        dsp->SetParameter(CFx013Dsp::kTempo, row.tempoValue, 0);
+        dsp->SetParameter(CFx013Dsp::kBaseNote, row.noteValue, 0);
+        dsp->SetParameter(CFx013Dsp::kLfoTimes, row.timesValue, 0);
         dsp->SetTempo(row.hostBpm, 0);
         if (row.rateAmount != 0.5f)
         {
@@ -292,9 +300,9 @@ TEST(TalkingModulator, LfoPeriodMatchesTheRateText)
             dsp->SetParameter(ZModAmountParam(1), row.rateAmount, 0);
             dsp->SetParameter(ZModValueParam(1), 1.0f, 0);
         }
-        std::string offset = row.rateAmount != 0.5f ? Display(*dsp, 21, row.rateAmount) : "0";
+        std::string offset = row.rateAmount != 0.5f ? Display(*dsp, ZModAmountParam(1), row.rateAmount) : "0";
         offset.erase(std::remove(offset.begin(), offset.end(), ' '), offset.end());
-        const double textHz = modmeasure::RateFromTexts(*dsp, 34, row.hostBpm) + std::stod(offset);
+        const double textHz = modmeasure::RateFromTexts(*dsp, CFx013Dsp::kLfoFreq, row.hostBpm) + std::stod(offset);
         EXPECT_NEAR(textHz, row.hz, 1e-3);
 
         const double period = kRate / row.hz;
@@ -309,8 +317,8 @@ TEST(TalkingModulator, LfoPeriodMatchesTheRateText)
 
     // A host tempo of 0 stops the synchronised LFO instead of dividing by it.
     auto dsp = MakeWetEffect();
-    dsp->SetParameter(32, 1.0f, 0);
-    dsp->SetParameter(35, 1.0f, 0);
+    dsp->SetParameter(CFx013Dsp::kSweepMode, 1.0f, 0);
+    dsp->SetParameter(CFx013Dsp::kTempoSync, 1.0f, 0);
     dsp->SetTempo(0.0f, 0);
     EXPECT_EQ(dsp->State().phaseIncrement, 0u);
     dsp->SetTempo(std::numeric_limits<float>::quiet_NaN(), 0);
@@ -336,7 +344,7 @@ TEST(TalkingModulator, ZModSlot0SetsThePositionAndOffLeavesIt)
     auto manual = [&](float value)
     {
         auto ref = MakeWetEffect();
-        ref->SetParameter(33, value, 0);
+        ref->SetParameter(CFx013Dsp::kManualVoice, value, 0);
         return response(*ref);
     };
     auto expectSame = [](const std::vector<float>& a, const std::vector<float>& b, const char* what)
@@ -353,7 +361,7 @@ TEST(TalkingModulator, ZModSlot0SetsThePositionAndOffLeavesIt)
     EXPECT_GT(apart, 1e-2f);
 
     auto dsp = MakeWetEffect();
-    dsp->SetParameter(33, 0.0f, 0);
+    dsp->SetParameter(CFx013Dsp::kManualVoice, 0.0f, 0);
     expectSame(response(*dsp), bottom, "Manual 0");
     dsp->SetParameter(ZModValueParam(0), 1.0f, 0);
     expectSame(response(*dsp), bottom, "a value while the source is Off moves nothing");
@@ -363,7 +371,7 @@ TEST(TalkingModulator, ZModSlot0SetsThePositionAndOffLeavesIt)
     expectSame(response(*dsp), quarter, "CC3 at 0.25");
     dsp->SetParameter(ZModSourceParam(0), 0.0f, 0);
     expectSame(response(*dsp), quarter, "source Off keeps the last position");
-    dsp->SetParameter(33, 0.5f, 0);
+    dsp->SetParameter(CFx013Dsp::kManualVoice, 0.5f, 0);
     expectSame(response(*dsp), center, "the Manual Voice Control moves it again");
 }
 
@@ -406,7 +414,7 @@ TEST(TalkingModulator, WetOutputIsTheFormantSumOnBothChannels)
 TEST(TalkingModulator, CoefficientsStayInTheirClampAndTheOutputClean)
 {
     auto dsp = MakeWetEffect(8000.0f);
-    dsp->SetParameter(42, 1.0f, 0);
+    dsp->SetParameter(CFx013Dsp::kFormantShift, 1.0f, 0);
     EXPECT_EQ(dsp->State().f[CFx013Dsp::kTop][3], 1.5f);
     for (unsigned corner = 0; corner < 16; ++corner)
     {
@@ -415,17 +423,17 @@ TEST(TalkingModulator, CoefficientsStayInTheirClampAndTheOutputClean)
         auto fx = MakeEffect<CFx013Dsp>(rate);
         const float lo = 0.0f, hi = 1.0f;
         fx->SetParameter(kParamDryWet, corner & 1 ? hi : 0.3f, 0);
-        fx->SetParameter(32, corner & 2 ? hi : lo, 0);
-        fx->SetParameter(33, corner & 4 ? hi : lo, 0);
-        fx->SetParameter(34, hi, 0);
-        fx->SetParameter(35, corner & 1 ? hi : lo, 0);
-        fx->SetParameter(36, corner & 2 ? hi : lo, 0);
-        fx->SetParameter(37, lo, 0);
-        fx->SetParameter(39, corner & 1 ? hi : lo, 0);
-        fx->SetParameter(40, corner & 2 ? hi : 0.5f, 0);
-        fx->SetParameter(41, corner & 4 ? hi : 0.75f, 0);
-        fx->SetParameter(42, corner & 1 ? hi : lo, 0);
-        fx->SetParameter(43, corner & 2 ? hi : lo, 0);
+        fx->SetParameter(CFx013Dsp::kSweepMode, corner & 2 ? hi : lo, 0);
+        fx->SetParameter(CFx013Dsp::kManualVoice, corner & 4 ? hi : lo, 0);
+        fx->SetParameter(CFx013Dsp::kLfoFreq, hi, 0);
+        fx->SetParameter(CFx013Dsp::kTempoSync, corner & 1 ? hi : lo, 0);
+        fx->SetParameter(CFx013Dsp::kTempo, corner & 2 ? hi : lo, 0);
+        fx->SetParameter(CFx013Dsp::kBaseNote, lo, 0);
+        fx->SetParameter(CFx013Dsp::kVoiceTop, corner & 1 ? hi : lo, 0);
+        fx->SetParameter(CFx013Dsp::kVoiceCenter, corner & 2 ? hi : 0.5f, 0);
+        fx->SetParameter(CFx013Dsp::kVoiceBottom, corner & 4 ? hi : 0.75f, 0);
+        fx->SetParameter(CFx013Dsp::kFormantShift, corner & 1 ? hi : lo, 0);
+        fx->SetParameter(CFx013Dsp::kResonance, corner & 2 ? hi : lo, 0);
         fx->SetParameter(ZModSourceParam(1), 1.0f, 0);
         fx->SetParameter(ZModAmountParam(1), corner & 4 ? hi : lo, 0);
         fx->SetParameter(ZModValueParam(1), hi, 0);
@@ -468,10 +476,10 @@ TEST(TalkingModulator, RateChangeAfterPlayingEqualsAFreshEffect)
     auto setUp = [](CFx013Dsp& dsp)
     {
         dsp.SetParameter(kParamDryWet, 0.6f, 0);
-        dsp.SetParameter(33, 0.3f, 0);
-        dsp.SetParameter(42, 0.7f, 0);
-        dsp.SetParameter(43, 0.2f, 0);
-        dsp.SetParameter(34, LfoKnobValue(200.0f), 0);
+        dsp.SetParameter(CFx013Dsp::kManualVoice, 0.3f, 0);
+        dsp.SetParameter(CFx013Dsp::kFormantShift, 0.7f, 0);
+        dsp.SetParameter(CFx013Dsp::kResonance, 0.2f, 0);
+        dsp.SetParameter(CFx013Dsp::kLfoFreq, LfoKnobValue(200.0f), 0);
     };
     auto moved = MakeWetEffect(44100.0f);
     auto fresh = MakeWetEffect(96000.0f);
@@ -490,11 +498,10 @@ TEST(TalkingModulator, RateChangeAfterPlayingEqualsAFreshEffect)
         {
             ProcessStereoBlock(*moved, in, out);
             ProcessStereoBlock(*fresh, in, outFresh);
-            ASSERT_EQ(std::memcmp(out.left.data(), outFresh.left.data(), 512 * sizeof(float)), 0) << "block " << b;
-            ASSERT_EQ(std::memcmp(out.right.data(), outFresh.right.data(), 512 * sizeof(float)), 0) << "block " << b;
+            ASSERT_EQ(FirstDifference(out, outFresh), -1) << "block " << b;
         }
         // And with the LFO setting the position.
-        moved->SetParameter(32, 1.0f, 0);
-        fresh->SetParameter(32, 1.0f, 0);
+        moved->SetParameter(CFx013Dsp::kSweepMode, 1.0f, 0);
+        fresh->SetParameter(CFx013Dsp::kSweepMode, 1.0f, 0);
     }
 }

@@ -37,9 +37,9 @@ std::unique_ptr<CFx014Dsp> MakeBareEffect(float rate, float samplingHz)
 {
     auto dsp = MakeEffect<CFx014Dsp>(rate);
     dsp->SetParameter(kParamDryWet, 1.0f, 0);
-    dsp->SetParameter(32, 0.0f, 0);
-    dsp->SetParameter(33, SampleRateValue(samplingHz), 0);
-    dsp->SetParameter(34, 1.0f, 0);
+    dsp->SetParameter(CFx014Dsp::kPreLpf, 0.0f, 0);
+    dsp->SetParameter(CFx014Dsp::kSampleRate, SampleRateValue(samplingHz), 0);
+    dsp->SetParameter(CFx014Dsp::kHighDamp, 1.0f, 0);
     return dsp;
 }
 
@@ -114,13 +114,14 @@ TEST(Decimator, ParameterTable)
     CFx014Dsp dsp(nullptr, 4);
     response::ExpectParamTable(dsp,
         {
-            {32, "Pre LPF", "", 1.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "On"},
-            {33, "Sample Rate", "kHz", 11000.0f / 47000.0f, {{0.0f, " 1.000"}, {1.0f, "48.000"}}, "12.000"},
+            {CFx014Dsp::kPreLpf, "Pre LPF", "", 1.0f, {{0.0f, "Off"}, {1.0f, "On"}}, "On"},
+            {CFx014Dsp::kSampleRate, "Sample Rate", "kHz", 11000.0f / 47000.0f, {{0.0f, " 1.000"}, {1.0f, "48.000"}},
+                "12.000"},
             response::HighDampRow(34, 4141.0f / 19981.0f, " 4.16k"),
-            {35, "Resolution", "bit", 1.0f, {{0.0f, "      4"}, {1.0f, "     24"}}, "     24"},
-            response::PercentRow(36, "Output Level", 1.0f, "100.0"),
+            {CFx014Dsp::kResolution, "Resolution", "bit", 1.0f, {{0.0f, "      4"}, {1.0f, "     24"}}, "     24"},
+            response::PercentRow(CFx014Dsp::kOutputLevel, "Output Level", 1.0f, "100.0"),
             response::LfoFreqRow(37, 9.0f / 229.0f, " 0.200"),
-            response::PercentRow(38, "LFO Depth", 0.0f, "  0.0"),
+            response::PercentRow(CFx014Dsp::kLfoDepth, "LFO Depth", 0.0f, "  0.0"),
         });
 
     // The four ZMod slots: target names, the amounts' units and texts.
@@ -158,14 +159,14 @@ TEST(Decimator, ParameterTable)
         float kept;
         const char* text;
     } stores[] = {
-        {32, 0.7f, 1.0f, 0.7f, "On"},
-        {32, 0.3f, 0.0f, 0.3f, "Off"},
-        {35, 0.5f, 0.5f, 0.5f, "     14"},
-        {35, 0.2f, 0.2f, 0.2f, "      8"},
-        {35, 0.99f, 1.0f, 0.99f, "     24"},
-        {33, 2.0f, 1.0f, 1.0f, "48.000"},
-        {37, -1.0f, 0.0f, 0.0f, " 0.020"},
-        {34, 0.9f, 0.9f, 0.9f, "18.00k"},
+        {CFx014Dsp::kPreLpf, 0.7f, 1.0f, 0.7f, "On"},
+        {CFx014Dsp::kPreLpf, 0.3f, 0.0f, 0.3f, "Off"},
+        {CFx014Dsp::kResolution, 0.5f, 0.5f, 0.5f, "     14"},
+        {CFx014Dsp::kResolution, 0.2f, 0.2f, 0.2f, "      8"},
+        {CFx014Dsp::kResolution, 0.99f, 1.0f, 0.99f, "     24"},
+        {CFx014Dsp::kSampleRate, 2.0f, 1.0f, 1.0f, "48.000"},
+        {CFx014Dsp::kLfoFreq, -1.0f, 0.0f, 0.0f, " 0.020"},
+        {CFx014Dsp::kHighDamp, 0.9f, 0.9f, 0.9f, "18.00k"},
     };
     for (const auto& s : stores)
     {
@@ -173,9 +174,9 @@ TEST(Decimator, ParameterTable)
         EXPECT_FLOAT_EQ(dsp.GetParameter(s.index), s.kept) << s.index;
         EXPECT_EQ(response::Display(dsp, s.index, s.stored), s.text) << s.index << " at " << s.value;
     }
-    dsp.SetParameter(36, 0.25f, 0);
-    EXPECT_EQ(dsp.SetParameter(36, std::numeric_limits<float>::quiet_NaN(), 0), 0.25f);
-    EXPECT_EQ(dsp.GetParameter(36), 0.25f);
+    dsp.SetParameter(CFx014Dsp::kOutputLevel, 0.25f, 0);
+    EXPECT_EQ(dsp.SetParameter(CFx014Dsp::kOutputLevel, std::numeric_limits<float>::quiet_NaN(), 0), 0.25f);
+    EXPECT_EQ(dsp.GetParameter(CFx014Dsp::kOutputLevel), 0.25f);
 }
 
 // A ramp makes every sample differ, so each new held value shows as a change of the output: the
@@ -251,8 +252,8 @@ TEST(Decimator, LfoSweepsTheRateAtItsFrequency)
         SCOPED_TRACE(row.name);
         const float rate = 48000.0f;
         auto dsp = MakeBareEffect(rate, 1000.0f);
-        dsp->SetParameter(37, LfoKnobValue(row.knob), 0);
-        dsp->SetParameter(38, row.depthValue, 0);
+        dsp->SetParameter(CFx014Dsp::kLfoFreq, LfoKnobValue(row.knob), 0);
+        dsp->SetParameter(CFx014Dsp::kLfoDepth, row.depthValue, 0);
         if (row.rateAmount != 0.5f)
         {
             dsp->SetParameter(ZModSourceParam(2), 1.0f, 0);
@@ -314,7 +315,7 @@ TEST(Decimator, OutputsAreMultiplesOfTheBitResolution)
         Settle(*dsp, 48000.0f);
         const float g = PostGain(*dsp);
         EXPECT_NEAR(g, 1.0f, 1e-4f);
-        dsp->SetParameter(35, BitsValue(bits), 0);
+        dsp->SetParameter(CFx014Dsp::kResolution, BitsValue(bits), 0);
         EXPECT_EQ(dsp->GetResolutionBits(), bits);
         const double step = std::ldexp(1.0, 1 - bits);
         const std::vector<float> x = Ramp(96000, -0.9f, 0.9f);
@@ -358,7 +359,7 @@ TEST(Decimator, OutputsAreMultiplesOfTheBitResolution)
         auto dsp = MakeBareEffect(48000.0f, 48000.0f);
         Settle(*dsp, 48000.0f);
         const float g = PostGain(*dsp);
-        dsp->SetParameter(35, BitsValue(row.bits), 0);
+        dsp->SetParameter(CFx014Dsp::kResolution, BitsValue(row.bits), 0);
         const std::vector<float> y = Respond(*dsp, std::vector<float>(256, row.input));
         for (size_t i = 8; i < y.size(); ++i)
             ASSERT_NEAR(y[i] / g, row.expected, row.tolerance) << "frame " << i;
@@ -400,9 +401,9 @@ TEST(Decimator, FiltersMatchTheOnePoleCascadeAtNamedFrequencies)
         auto dsp = MakeBareEffect(row.rate, row.rate);
         Settle(*dsp, row.rate);
         const float g = WetGain(*dsp);
-        dsp->SetParameter(33, SampleRateValue(row.samplingHz), 0);
-        dsp->SetParameter(32, row.preLpf ? 1.0f : 0.0f, 0);
-        dsp->SetParameter(34, HighDampValue(row.highDamp), 0);
+        dsp->SetParameter(CFx014Dsp::kSampleRate, SampleRateValue(row.samplingHz), 0);
+        dsp->SetParameter(CFx014Dsp::kPreLpf, row.preLpf ? 1.0f : 0.0f, 0);
+        dsp->SetParameter(CFx014Dsp::kHighDamp, HighDampValue(row.highDamp), 0);
         const size_t frames = static_cast<size_t>(row.rate);
         std::vector<float> x(frames);
         for (size_t i = 0; i < frames; ++i)
@@ -433,7 +434,7 @@ TEST(Decimator, OutputLevelAndItsZModScaleTheWetSignal)
     {
         SCOPED_TRACE(row.name);
         auto dsp = MakeBareEffect(48000.0f, 48000.0f);
-        dsp->SetParameter(36, row.levelValue, 0);
+        dsp->SetParameter(CFx014Dsp::kOutputLevel, row.levelValue, 0);
         dsp->SetParameter(ZModSourceParam(1), 1.0f, 0);
         dsp->SetParameter(ZModAmountParam(1), row.zmodAmount, 0);
         dsp->SetParameter(ZModValueParam(1), row.zmodValue, 0);
@@ -454,12 +455,12 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
         auto dsp = MakeEffect<CFx014Dsp>(corner & 8 ? 192000.0f : 8000.0f);
         const float lo = 0.0f, hi = 1.0f;
         dsp->SetParameter(kParamDryWet, corner & 1 ? hi : lo, 0);
-        dsp->SetParameter(32, corner & 2 ? hi : lo, 0);
-        dsp->SetParameter(33, corner & 4 ? hi : lo, 0);
-        dsp->SetParameter(34, corner & 1 ? lo : hi, 0);
-        dsp->SetParameter(35, corner & 2 ? lo : hi, 0);
-        dsp->SetParameter(37, corner & 4 ? lo : hi, 0);
-        dsp->SetParameter(38, corner & 1 ? hi : lo, 0);
+        dsp->SetParameter(CFx014Dsp::kPreLpf, corner & 2 ? hi : lo, 0);
+        dsp->SetParameter(CFx014Dsp::kSampleRate, corner & 4 ? hi : lo, 0);
+        dsp->SetParameter(CFx014Dsp::kHighDamp, corner & 1 ? lo : hi, 0);
+        dsp->SetParameter(CFx014Dsp::kResolution, corner & 2 ? lo : hi, 0);
+        dsp->SetParameter(CFx014Dsp::kLfoFreq, corner & 4 ? lo : hi, 0);
+        dsp->SetParameter(CFx014Dsp::kLfoDepth, corner & 1 ? hi : lo, 0);
         for (int slot = 0; slot < 4; ++slot)
         {
             dsp->SetParameter(ZModSourceParam(slot), 1.0f, 0);
@@ -481,8 +482,8 @@ TEST(Decimator, StaysCleanAtTheEndsOfItsRangesAndInSilence)
     // The slowest filters of all: a 1 kHz sampler's anti-alias filter, High Damp 20 Hz.
     auto dsp = MakeEffect<CFx014Dsp>(48000.0f);
     dsp->SetParameter(kParamDryWet, 1.0f, 0);
-    dsp->SetParameter(33, 0.0f, 0);
-    dsp->SetParameter(34, 0.0f, 0);
+    dsp->SetParameter(CFx014Dsp::kSampleRate, 0.0f, 0);
+    dsp->SetParameter(CFx014Dsp::kHighDamp, 0.0f, 0);
     StereoBuffer in = response::StereoNoise(4800, 3), out(4800);
     ProcessStereoBlock(*dsp, in, out);
     StereoBuffer silence(4800);

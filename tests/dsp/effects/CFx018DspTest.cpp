@@ -37,7 +37,7 @@ std::unique_ptr<CFx018Dsp> MakeBareEffect(float rate)
         dsp->SetParameter(DepthOf(k), 0.0f, 0);
         dsp->SetParameter(LevelOf(k), 0.0f, 0);
     }
-    dsp->SetParameter(49, 0.5f, 0);
+    dsp->SetParameter(CFx018Dsp::kFeedback, 0.5f, 0);
     return dsp;
 }
 }  // namespace
@@ -48,30 +48,44 @@ TEST(MultitapChorusDelay, ParameterTable)
     // Texts at 0, at 1 and at the default.
     response::ExpectParamTable(dsp,
         {
-            {32, "LFO Freq", "Hz", 41.0f / 62.0f, {{0.0f, " 0.020"}, {1.0f, "13.000"}}, " 1.000"},
-            {33, "Tap1(000) Delay Time", "ms", 99.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, "300.00"},
-            {34, "Tap1(000) Depth", "", 5.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, " 5.00"},
-            {35, "Tap1(000) Level", "", 10.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "10.00"},
-            {36, "Tap1(000) Pan", "", 0.0f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "L6.00"},
-            {37, "Tap2(180) Delay Time", "ms", 79.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, "200.00"},
-            {38, "Tap2(180) Depth", "", 5.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, " 5.00"},
-            {39, "Tap2(180) Level", "", 10.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "10.00"},
-            {40, "Tap2(180) Pan", "", 1.0f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "R6.00"},
-            {41, "Tap3(090) Delay Time", "ms", 19.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, " 20.00"},
-            {42, "Tap3(090) Depth", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "15.00"},
-            {43, "Tap3(090) Level", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "30.00"},
-            {44, "Tap3(090) Pan", "", 0.25f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "L3.00"},
-            {45, "Tap4(270) Delay Time", "ms", 19.0f / 126.0f, {{0.0f, "  1.00"}, {1.0f, "570.00"}}, " 20.00"},
-            {46, "Tap4(270) Depth", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "15.00"},
-            {47, "Tap4(270) Level", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "30.00"},
-            {48, "Tap4(270) Pan", "", 0.75f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "R3.00"},
+            {CFx018Dsp::kLfoFreq, "LFO Freq", "Hz", 41.0f / 62.0f, {{0.0f, " 0.020"}, {1.0f, "13.000"}}, " 1.000"},
+            {CFx018Dsp::kTap1DelayTime, "Tap1(000) Delay Time", "ms", 99.0f / 126.0f,
+                {{0.0f, "  1.00"}, {1.0f, "570.00"}}, "300.00"},
+            {CFx018Dsp::kTap1Depth, "Tap1(000) Depth", "", 5.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, " 5.00"},
+            {CFx018Dsp::kTap1Level, "Tap1(000) Level", "", 10.0f / 30.0f, {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "10.00"},
+            {CFx018Dsp::kTap1Pan, "Tap1(000) Pan", "", 0.0f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "L6.00"},
+            {CFx018Dsp::kTap1DelayTime + CFx018Dsp::kTapRows, "Tap2(180) Delay Time", "ms", 79.0f / 126.0f,
+                {{0.0f, "  1.00"}, {1.0f, "570.00"}}, "200.00"},
+            {CFx018Dsp::kTap1Depth + CFx018Dsp::kTapRows, "Tap2(180) Depth", "", 5.0f / 30.0f,
+                {{0.0f, " 0.00"}, {1.0f, "30.00"}}, " 5.00"},
+            {CFx018Dsp::kTap1Level + CFx018Dsp::kTapRows, "Tap2(180) Level", "", 10.0f / 30.0f,
+                {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "10.00"},
+            {CFx018Dsp::kTap1Pan + CFx018Dsp::kTapRows, "Tap2(180) Pan", "", 1.0f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}},
+                "R6.00"},
+            {CFx018Dsp::kTap1DelayTime + 2 * CFx018Dsp::kTapRows, "Tap3(090) Delay Time", "ms", 19.0f / 126.0f,
+                {{0.0f, "  1.00"}, {1.0f, "570.00"}}, " 20.00"},
+            {CFx018Dsp::kTap1Depth + 2 * CFx018Dsp::kTapRows, "Tap3(090) Depth", "", 0.5f,
+                {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "15.00"},
+            {CFx018Dsp::kTap1Level + 2 * CFx018Dsp::kTapRows, "Tap3(090) Level", "", 1.0f,
+                {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "30.00"},
+            {CFx018Dsp::kTap1Pan + 2 * CFx018Dsp::kTapRows, "Tap3(090) Pan", "", 0.25f,
+                {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "L3.00"},
+            {CFx018Dsp::kTap1DelayTime + 3 * CFx018Dsp::kTapRows, "Tap4(270) Delay Time", "ms", 19.0f / 126.0f,
+                {{0.0f, "  1.00"}, {1.0f, "570.00"}}, " 20.00"},
+            {CFx018Dsp::kTap1Depth + 3 * CFx018Dsp::kTapRows, "Tap4(270) Depth", "", 0.5f,
+                {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "15.00"},
+            {CFx018Dsp::kTap1Level + 3 * CFx018Dsp::kTapRows, "Tap4(270) Level", "", 1.0f,
+                {{0.0f, " 0.00"}, {1.0f, "30.00"}}, "30.00"},
+            {CFx018Dsp::kTap4Pan, "Tap4(270) Pan", "", 0.75f, {{0.0f, "L6.00"}, {1.0f, "R6.00"}}, "R3.00"},
             response::SignedPercentRow(49, "Tap1(000) Feedback", 0.6f, "+ 20.0"),
         });
     char text[kDspTextSize];
 
     // Values in between and the centre of a pan.
     response::ExpectDisplays(dsp,
-        {{36, 0.5f, "Center"}, {34, 0.5f, "15.00"}, {49, 0.5f, "   0.0"}, {49, 0.25f, "- 50.0"}, {33, 0.5f, "120.00"}});
+        {{CFx018Dsp::kTap1Pan, 0.5f, "Center"}, {CFx018Dsp::kTap1Depth, 0.5f, "15.00"},
+            {CFx018Dsp::kFeedback, 0.5f, "   0.0"}, {CFx018Dsp::kFeedback, 0.25f, "- 50.0"},
+            {CFx018Dsp::kTap1DelayTime, 0.5f, "120.00"}});
 
     // The common parameters this effect reshapes: Dry/Wet's default, the feedback ZMod slot.
     EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 0.5f);
@@ -90,8 +104,8 @@ TEST(MultitapChorusDelay, ParameterTable)
     }
 
     // Own values are kept as given.
-    EXPECT_EQ(dsp.SetParameter(40, 0.3f, 0), 0.3f);
-    EXPECT_EQ(dsp.GetParameter(40), 0.3f);
+    EXPECT_EQ(dsp.SetParameter(CFx018Dsp::kTap1Pan + CFx018Dsp::kTapRows, 0.3f, 0), 0.3f);
+    EXPECT_EQ(dsp.GetParameter(CFx018Dsp::kTap1Pan + CFx018Dsp::kTapRows), 0.3f);
 }
 
 TEST(MultitapChorusDelay, DefaultProgram)
@@ -197,7 +211,7 @@ TEST(MultitapChorusDelay, FeedbackEchoesDecayGeometricallyAndFollowTheirZMod)
         dsp->SetParameter(slot, row.zmodSource, 0);
         dsp->SetParameter(slot + 1, row.zmodAmount, 0);
         dsp->SetParameter(slot + 2, row.zmodValue, 0);
-        dsp->SetParameter(49, row.feedbackValue, 0);
+        dsp->SetParameter(CFx018Dsp::kFeedback, row.feedbackValue, 0);
         const StereoBuffer out = spectrum::ImpulseResponse(*dsp, 12000, 0.5f, 0.5f, kEchoes * (kD + 1) + 8);
         double expected = 0.375;
         for (int j = 0; j < kEchoes; ++j)
@@ -235,7 +249,7 @@ TEST(MultitapChorusDelay, TapSweepsItsDepthAtTheLfoRate)
     {
         SCOPED_TRACE(row.name);
         auto dsp = MakeBareEffect(row.rate);
-        dsp->SetParameter(32, row.lfoValue, 0);
+        dsp->SetParameter(CFx018Dsp::kLfoFreq, row.lfoValue, 0);
         dsp->SetParameter(DelayOf(0), 0.0f, 0);
         dsp->SetParameter(DepthOf(0), row.depthValue, 0);
         dsp->SetParameter(LevelOf(0), 1.0f, 0);
@@ -302,14 +316,14 @@ TEST(MultitapChorusDelay, RateCurveIsContinuous)
         {52.0f, 2.1f}, {57.0f, 7.55f}, {62.0f, 13.0f}};
     for (const auto& row : rows)
     {
-        dsp->SetParameter(32, row.x / 62.0f, 0);
+        dsp->SetParameter(CFx018Dsp::kLfoFreq, row.x / 62.0f, 0);
         EXPECT_NEAR(dsp->GetLfoRate(), row.hz, 1e-4f) << row.x;
     }
     // A knob turned by a hair moves the rate by a hair: no step anywhere, and never backwards.
     float last = 0.0f;
     for (int i = 0; i <= 6200; ++i)
     {
-        dsp->SetParameter(32, static_cast<float>(i) / 6200.0f, 0);
+        dsp->SetParameter(CFx018Dsp::kLfoFreq, static_cast<float>(i) / 6200.0f, 0);
         const float hz = dsp->GetLfoRate();
         if (i > 0)
         {
@@ -321,10 +335,10 @@ TEST(MultitapChorusDelay, RateCurveIsContinuous)
     dsp->ResetEventQueue();
     // The phase increment, as the tap values, waits for its offset.
     const uint32_t before = dsp->GetLfoPhaseIncrement();
-    dsp->SetParameter(32, 0.0f, 100);
+    dsp->SetParameter(CFx018Dsp::kLfoFreq, 0.0f, 100);
     EXPECT_EQ(dsp->GetLfoPhaseIncrement(), before);
     const float delay = dsp->GetTapBaseDelay(0);
-    dsp->SetParameter(33, 0.0f, 100);
+    dsp->SetParameter(CFx018Dsp::kTap1DelayTime, 0.0f, 100);
     EXPECT_EQ(dsp->GetTapBaseDelay(0), delay);
     StereoBuffer in(128), out(128);
     dsp->ClearReadMeters();
@@ -343,7 +357,7 @@ TEST(MultitapChorusDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
     dsp->SetParameter(DelayOf(0), 0.0f, 0);
     dsp->SetParameter(LevelOf(0), 1.0f, 0);
     dsp->SetParameter(PanOf(0), 0.0f, 0);
-    dsp->SetParameter(49, 1.0f, 0);
+    dsp->SetParameter(CFx018Dsp::kFeedback, 1.0f, 0);
     RunConstant(*dsp, 0.0f, 0.0f, 12000);
     StereoBuffer in(4096), out(4096);
     in.left[0] = in.right[0] = 0.5f;
@@ -360,9 +374,12 @@ TEST(MultitapChorusDelay, NonFiniteInputAndValuesNeverStickInTheFeedback)
 
     // Values a host could never send, straight to the effect: still finite, still bounded.
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f};
+    const int32_t hit[] = {kParamDryWet, ZModAmountParam(0), ZModValueParam(0), CFx018Dsp::kLfoFreq,
+        CFx018Dsp::kTap1DelayTime, CFx018Dsp::kTap1Depth, CFx018Dsp::kTap1Level, CFx018Dsp::kTap1Pan,
+        CFx018Dsp::kFeedback};
     for (float v : bad)
     {
-        for (int i : {1, 17, 18, 32, 33, 34, 35, 36, 49})
+        for (int32_t i : hit)
             dsp->SetParameter(i, v, 0);
         dsp->SetParameter(ZModSourceParam(0), 1.0f, 0);
         for (int b = 0; b < 8; ++b)

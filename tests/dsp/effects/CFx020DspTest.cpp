@@ -85,23 +85,30 @@ TEST(Flanger, ParameterTable)
 
     // Texts across the ranges.
     response::ExpectDisplays(*dsp,
-        {{32, DelayKnobValue(1.0f), "1.000"}, {32, 1.0f, "50.00"}, {33, 0.49f, "Triangle"}, {33, 0.5f, "Sine"},
-            {36, 0.0f, " 0.020"}, {36, 1.0f, "20.000"}, {38, 1.0f, "400.0"}, {39, 0.0f, "1/16"}, {39, 1.0f, "1/1"},
-            {40, 1.0f, "     16"}, {42, 0.0f, "-100.0"}, {43, NormalizeRange(10000.0f, 20.0f, 20001.0f), "10.00k"}});
+        {{CFx020Dsp::kDelayTime, DelayKnobValue(1.0f), "1.000"}, {CFx020Dsp::kDelayTime, 1.0f, "50.00"},
+            {CFx020Dsp::kLfoWaveform, 0.49f, "Triangle"}, {CFx020Dsp::kLfoWaveform, 0.5f, "Sine"},
+            {CFx020Dsp::kLfoFreq, 0.0f, " 0.020"}, {CFx020Dsp::kLfoFreq, 1.0f, "20.000"},
+            {CFx020Dsp::kTempo, 1.0f, "400.0"}, {CFx020Dsp::kBaseNote, 0.0f, "1/16"},
+            {CFx020Dsp::kBaseNote, 1.0f, "1/1"}, {CFx020Dsp::kLfoTimes, 1.0f, "     16"},
+            {CFx020Dsp::kFeedback, 0.0f, "-100.0"},
+            {CFx020Dsp::kHighDamp, NormalizeRange(10000.0f, 20.0f, 20001.0f), "10.00k"}});
 
     // Stepped parameters return their quantised values.
-    EXPECT_EQ(dsp->SetParameter(33, 0.7f, 0), 1.0f);
-    EXPECT_EQ(dsp->SetParameter(37, 0.3f, 0), 0.0f);
-    EXPECT_FLOAT_EQ(dsp->SetParameter(39, 0.6f, 0), NormalizeRange(6.0f, 2.0f, 9.0f));  // 1/4
-    EXPECT_FLOAT_EQ(dsp->SetParameter(40, 0.2f, 0), NormalizeRange(4.0f, 1.0f, 16.0f));
+    EXPECT_EQ(dsp->SetParameter(CFx020Dsp::kLfoWaveform, 0.7f, 0), 1.0f);
+    EXPECT_EQ(dsp->SetParameter(CFx020Dsp::kTempoSync, 0.3f, 0), 0.0f);
+    EXPECT_FLOAT_EQ(dsp->SetParameter(CFx020Dsp::kBaseNote, 0.6f, 0), NormalizeRange(6.0f, 2.0f, 9.0f));  // 1/4
+    EXPECT_FLOAT_EQ(dsp->SetParameter(CFx020Dsp::kLfoTimes, 0.2f, 0), NormalizeRange(4.0f, 1.0f, 16.0f));
 
     // The common parameters this effect reshapes: a bipolar Dry/Wet and the LFO-rate ZMod slot.
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kParamDryWet), 0.25f);
-    response::ExpectDisplays(*dsp, {{1, 0.25f, "050:-050"}, {1, 0.5f, "100: 000"}, {1, 1.0f, "000:+100"}});
-    EXPECT_EQ(Name(*dsp, 18), "ZMod:LFO Freq");
-    EXPECT_EQ(Label(*dsp, 17), "Hz");
-    response::ExpectDisplays(*dsp, {{17, 1.0f, "+ 20.0"}, {17, 140.0f / 230.0f, "+  1.0"}, {17, 0.5f, "   0.0"}});
-    EXPECT_EQ(Name(*dsp, 22), "");
+    response::ExpectDisplays(
+        *dsp, {{kParamDryWet, 0.25f, "050:-050"}, {kParamDryWet, 0.5f, "100: 000"}, {kParamDryWet, 1.0f, "000:+100"}});
+    EXPECT_EQ(Name(*dsp, ZModValueParam(0)), "ZMod:LFO Freq");
+    EXPECT_EQ(Label(*dsp, ZModAmountParam(0)), "Hz");
+    response::ExpectDisplays(*dsp,
+        {{ZModAmountParam(0), 1.0f, "+ 20.0"}, {ZModAmountParam(0), 140.0f / 230.0f, "+  1.0"},
+            {ZModAmountParam(0), 0.5f, "   0.0"}});
+    EXPECT_EQ(Name(*dsp, ZModValueParam(1)), "");
 }
 
 // The LFO period measured on the delay it moves, against the rate the texts announce: free
@@ -245,7 +252,7 @@ TEST(Flanger, BipolarDryWetLaw)
         EXPECT_NEAR(l[0] / 0.5f, row.dry, 2e-5f) << row.percent;
         EXPECT_NEAR(l[48] / 0.5f, row.wet, 2e-5f) << row.percent;
         EXPECT_NEAR(r[48] / 0.5f, row.wet, 2e-5f) << row.percent;
-        EXPECT_EQ(Display(*dsp, 1, value), row.text);
+        EXPECT_EQ(Display(*dsp, kParamDryWet, value), row.text);
     }
 }
 

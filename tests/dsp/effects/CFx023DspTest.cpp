@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,8 +107,7 @@ bool SameOutput(CFx023Dsp& a, CFx023Dsp& b)
     }
     ProcessStereoBlock(a, in, outA);
     ProcessStereoBlock(b, in, outB);
-    return std::memcmp(outA.left.data(), outB.left.data(), n * sizeof(float)) == 0 &&
-        std::memcmp(outA.right.data(), outB.right.data(), n * sizeof(float)) == 0;
+    return FirstDifference(outA, outB) == -1;
 }
 }  // namespace
 
@@ -130,25 +128,26 @@ TEST(Phaser, ParameterTable)
     response::ExpectOwnRowsAtDefaultsThenUnused(*dsp, CFx023Dsp::kLfoWaveform, CFx023Dsp::kHighDamp);
 
     response::ExpectDisplays(*dsp,
-        {{32, 0.5f, "Sine"}, {34, 0.0f, "-180.0"}, {40, 1.0f, "100.0"}, {42, 0.0f, "-100.0"}, {43, 0.0f, "  0.00"},
-            {43, HighDampValue(1500.0f), " 1.50k"}});
-    EXPECT_EQ(dsp->SetParameter(32, 0.5f, 0), 1.0f);
-    EXPECT_EQ(dsp->SetParameter(36, 0.49f, 0), 0.0f);
-    EXPECT_FLOAT_EQ(dsp->SetParameter(38, 0.99f, 0), 1.0f);  // 1/1
-    EXPECT_FLOAT_EQ(dsp->SetParameter(39, 0.1f, 0), NormalizeRange(2.0f, 1.0f, 16.0f));
+        {{CFx023Dsp::kLfoWaveform, 0.5f, "Sine"}, {CFx023Dsp::kLfoPhase, 0.0f, "-180.0"},
+            {CFx023Dsp::kManual, 1.0f, "100.0"}, {CFx023Dsp::kResonance, 0.0f, "-100.0"},
+            {CFx023Dsp::kHighDamp, 0.0f, "  0.00"}, {CFx023Dsp::kHighDamp, HighDampValue(1500.0f), " 1.50k"}});
+    EXPECT_EQ(dsp->SetParameter(CFx023Dsp::kLfoWaveform, 0.5f, 0), 1.0f);
+    EXPECT_EQ(dsp->SetParameter(CFx023Dsp::kTempoSync, 0.49f, 0), 0.0f);
+    EXPECT_FLOAT_EQ(dsp->SetParameter(CFx023Dsp::kBaseNote, 0.99f, 0), 1.0f);  // 1/1
+    EXPECT_FLOAT_EQ(dsp->SetParameter(CFx023Dsp::kLfoTimes, 0.1f, 0), NormalizeRange(2.0f, 1.0f, 16.0f));
 
     // Bipolar Dry/Wet; ZMod slot 0 moves the rate, slot 1 the depth.
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kParamDryWet), 0.75f);
-    EXPECT_EQ(Display(*dsp, 1, 0.75f), "050:+050");
-    EXPECT_EQ(Name(*dsp, 18), "ZMod:LFO Freq");
-    EXPECT_EQ(Label(*dsp, 17), "Hz");
-    EXPECT_EQ(Display(*dsp, 17, 1.0f), "20.000");
-    EXPECT_EQ(Display(*dsp, 17, 0.0f), "-20.000");
-    EXPECT_EQ(Name(*dsp, 22), "ZMod:Depth");
-    EXPECT_EQ(Label(*dsp, 21), "");
-    EXPECT_EQ(Display(*dsp, 21, 0.25f), "-50.000");
-    EXPECT_EQ(Display(*dsp, 21, 1.0f), "100.000");
-    EXPECT_EQ(Name(*dsp, 26), "");
+    EXPECT_EQ(Display(*dsp, kParamDryWet, 0.75f), "050:+050");
+    EXPECT_EQ(Name(*dsp, ZModValueParam(0)), "ZMod:LFO Freq");
+    EXPECT_EQ(Label(*dsp, ZModAmountParam(0)), "Hz");
+    EXPECT_EQ(Display(*dsp, ZModAmountParam(0), 1.0f), "20.000");
+    EXPECT_EQ(Display(*dsp, ZModAmountParam(0), 0.0f), "-20.000");
+    EXPECT_EQ(Name(*dsp, ZModValueParam(1)), "ZMod:Depth");
+    EXPECT_EQ(Label(*dsp, ZModAmountParam(1)), "");
+    EXPECT_EQ(Display(*dsp, ZModAmountParam(1), 0.25f), "-50.000");
+    EXPECT_EQ(Display(*dsp, ZModAmountParam(1), 1.0f), "100.000");
+    EXPECT_EQ(Name(*dsp, ZModValueParam(2)), "");
 }
 
 // With Depth 0 the coefficient rests at -Manual, and with Resonance 0 the wet path is the chain
@@ -313,7 +312,7 @@ TEST(Phaser, ZModSlotsMoveTheRateAndTheDepth)
         dsp->SetParameter(ZModSourceParam(0), cc1, 0);
         dsp->SetParameter(ZModAmountParam(0), 140.0f / 230.0f, 0);
         dsp->SetParameter(ZModValueParam(0), 1.0f, 0);
-        EXPECT_EQ(Display(*dsp, 17, 140.0f / 230.0f), "1.000");
+        EXPECT_EQ(Display(*dsp, ZModAmountParam(0), 140.0f / 230.0f), "1.000");
         const Trajectory track = TrackProbePhase(*dsp, 60000);
         EXPECT_NEAR(MeanPeriod(UpwardCrossings(track.left)), kRate / 3.0, 16.0);
     }

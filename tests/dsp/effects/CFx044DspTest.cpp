@@ -28,25 +28,6 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFeedbackLimit = 0.999969482421875;
 
-enum : int32_t
-{
-    kMode = 32,
-    kDelayL = 33,
-    kDelayR = 34,
-    kFeedbackL = 35,
-    kFeedbackR = 36,
-    kHighDamp = 37,
-    kLowDamp = 38,
-    kTrim = 39,
-    kSpread = 40,
-    kSync = 41,
-    kTempo = 42,
-    kNote = 43,
-    kTimesL = 44,
-    kTimesR = 45,
-    kOver = 46,
-};
-
 // Normalised values of the physical ones.
 float Ms(int ms) { return NormalizeRange(static_cast<float>(ms), 0.0f, 680.0f); }
 float Spread(float x) { return NormalizeRange(x, -50.0f, 50.0f); }
@@ -54,7 +35,7 @@ float Spread(float x) { return NormalizeRange(x, -50.0f, 50.0f); }
 // Wet only, no feedback: a clean field for the echoes.
 std::unique_ptr<CFx044Dsp> MakeBare(float rate, const Params& params)
 {
-    Params all = {{kFeedbackL, Feedback(0.0f)}, {kFeedbackR, Feedback(0.0f)}};
+    Params all = {{CFx044Dsp::kLeftFeedback, Feedback(0.0f)}, {CFx044Dsp::kRightFeedback, Feedback(0.0f)}};
     all.insert(all.end(), params.begin(), params.end());
     return MakeWetDelay<CFx044Dsp>(rate, all);
 }
@@ -128,33 +109,39 @@ TEST(StereoCrossDelay, ParameterTable)
     CFx044Dsp dsp(nullptr, 4);
     response::ExpectParamTable(dsp,
         {
-            {kMode, "Stereo/Cross", "", 0.0f, {{0.0f, "Stereo"}, {1.0f, "Cross"}}, "Stereo"},
-            {kDelayL, "L Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
-            {kDelayR, "R Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}}, "300.0"},
-            response::SignedPercentRow(kFeedbackL, "L Feedback", 0.575f, "+ 15.0"),
-            response::SignedPercentRow(kFeedbackR, "R Feedback", 0.575f, "+ 15.0"),
-            response::HighDampRow(kHighDamp),
-            response::LowDampRow(kLowDamp),
-            response::PercentRow(kTrim, "Input Trim", 1.0f, "100.0"),
-            {kSpread, "Spread", "", 1.0f, {{0.0f, "-50.0"}, {1.0f, "+50.0"}}, "+50.0"},
-            response::TempoSyncRow(kSync),
-            response::TempoRow(kTempo),
-            response::BaseNoteRow(kNote),
-            response::TimesRow(kTimesL, "L Times"),
-            response::TimesRow(kTimesR, "R Times"),
-            response::OverRow(kOver),
+            {CFx044Dsp::kMode, "Stereo/Cross", "", 0.0f, {{0.0f, "Stereo"}, {1.0f, "Cross"}}, "Stereo"},
+            {CFx044Dsp::kLeftDelayTime, "L Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}},
+                "300.0"},
+            {CFx044Dsp::kRightDelayTime, "R Delay Time", "ms", 300.0f / 680.0f, {{0.0f, "  0.0"}, {1.0f, "680.0"}},
+                "300.0"},
+            response::SignedPercentRow(CFx044Dsp::kLeftFeedback, "L Feedback", 0.575f, "+ 15.0"),
+            response::SignedPercentRow(CFx044Dsp::kRightFeedback, "R Feedback", 0.575f, "+ 15.0"),
+            response::HighDampRow(CFx044Dsp::kHighDamp),
+            response::LowDampRow(CFx044Dsp::kLowDamp),
+            response::PercentRow(CFx044Dsp::kInputTrim, "Input Trim", 1.0f, "100.0"),
+            {CFx044Dsp::kSpread, "Spread", "", 1.0f, {{0.0f, "-50.0"}, {1.0f, "+50.0"}}, "+50.0"},
+            response::TempoSyncRow(CFx044Dsp::kTempoSync),
+            response::TempoRow(CFx044Dsp::kTempo),
+            response::BaseNoteRow(CFx044Dsp::kBaseNote),
+            response::TimesRow(CFx044Dsp::kLeftTimes, "L Times"),
+            response::TimesRow(CFx044Dsp::kRightTimes, "R Times"),
+            response::OverRow(CFx044Dsp::kOverState),
         });
     char text[kDspTextSize];
 
     response::ExpectDisplays(dsp,
-        {{kSpread, 0.5f, "  0.0"}, {kSpread, 0.25f, "-25.0"}, {kHighDamp, HighDamp(19000.0f), "19.00k"},
-            {kTempo, Bpm(120.0f), "120.0"}, {kTempo, Bpm(19.99f), "MIDI"}, {kNote, Note(3), "1/8T"},
-            {kTimesL, Times(7), "      7"}, {kFeedbackL, 0.5f, "   0.0"}, {kDelayL, 0.5f, "340.0"}});
+        {{CFx044Dsp::kSpread, 0.5f, "  0.0"}, {CFx044Dsp::kSpread, 0.25f, "-25.0"},
+            {CFx044Dsp::kHighDamp, HighDamp(19000.0f), "19.00k"}, {CFx044Dsp::kTempo, Bpm(120.0f), "120.0"},
+            {CFx044Dsp::kTempo, Bpm(19.99f), "MIDI"}, {CFx044Dsp::kBaseNote, Note(3), "1/8T"},
+            {CFx044Dsp::kLeftTimes, Times(7), "      7"}, {CFx044Dsp::kLeftFeedback, 0.5f, "   0.0"},
+            {CFx044Dsp::kLeftDelayTime, 0.5f, "340.0"}});
 
     // The common parameters this effect reshapes: Dry/Wet's default, three ZMod slots.
     EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 0.5f);
-    response::ExpectNames(dsp, {{18, "ZMod:L Feedback"}, {22, "ZMod:R Feedback"}, {26, "ZMod:Input Level"}, {30, ""}});
-    for (int amount : {17, 21, 25})
+    response::ExpectNames(dsp,
+        {{ZModValueParam(0), "ZMod:L Feedback"}, {ZModValueParam(1), "ZMod:R Feedback"},
+            {ZModValueParam(2), "ZMod:Input Level"}, {ZModValueParam(3), ""}});
+    for (int amount : {ZModAmountParam(0), ZModAmountParam(1), ZModAmountParam(2)})
     {
         dsp.GetParameterLabel(amount, text);
         EXPECT_STREQ(text, "") << amount;
@@ -164,62 +151,76 @@ TEST(StereoCrossDelay, ParameterTable)
 
     // Stepped values come back quantised, as the program stores them; the rest as given.
     response::ExpectStoredValues(dsp,
-        {{kMode, 0.7f, 1.0f}, {kMode, 0.2f, 0.0f}, {kSync, 0.5f, 1.0f}, {kDelayL, 0.5f, 340.0f / 680.0f},
-            {kDelayR, 1.0f, 1.0f}, {kNote, 0.99f, 1.0f}, {kNote, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f},
-            {kSpread, 0.3f, 0.3f}, {kOver, 0.6f, 0.6f}});
-    EXPECT_EQ(dsp.GetParameter(kSpread), 0.3f);
+        {{CFx044Dsp::kMode, 0.7f, 1.0f}, {CFx044Dsp::kMode, 0.2f, 0.0f}, {CFx044Dsp::kTempoSync, 0.5f, 1.0f},
+            {CFx044Dsp::kLeftDelayTime, 0.5f, 340.0f / 680.0f}, {CFx044Dsp::kRightDelayTime, 1.0f, 1.0f},
+            {CFx044Dsp::kBaseNote, 0.99f, 1.0f}, {CFx044Dsp::kBaseNote, 0.3f, 2.0f / 7.0f},
+            {CFx044Dsp::kRightTimes, 0.5f, 8.0f / 15.0f}, {CFx044Dsp::kSpread, 0.3f, 0.3f},
+            {CFx044Dsp::kOverState, 0.6f, 0.6f}});
+    EXPECT_EQ(dsp.GetParameter(CFx044Dsp::kSpread), 0.3f);
 }
 
 // Every echo of an impulse on the two inputs, at its frame and with its level, against the
 // routing's description; the samples between the echoes hold only the high-pass's small tails.
 TEST(StereoCrossDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
 {
-    const Params stereo100x250 = {
-        {kDelayL, Ms(100)}, {kDelayR, Ms(250)}, {kFeedbackL, Feedback(50.0f)}, {kFeedbackR, Feedback(-30.0f)}};
-    const Params zmodBase = {{kDelayL, Ms(50)}, {kDelayR, Ms(80)}};
+    const Params stereo100x250 = {{CFx044Dsp::kLeftDelayTime, Ms(100)}, {CFx044Dsp::kRightDelayTime, Ms(250)},
+        {CFx044Dsp::kLeftFeedback, Feedback(50.0f)}, {CFx044Dsp::kRightFeedback, Feedback(-30.0f)}};
+    const Params zmodBase = {{CFx044Dsp::kLeftDelayTime, Ms(50)}, {CFx044Dsp::kRightDelayTime, Ms(80)}};
     const EchoRow rows[] = {
         {"Stereo, 100 and 250 ms, +50 and -30", 48000.0f, stereo100x250, 0.0f, {4800, 12000}, {0.5, -0.3}, false, 1.0,
             1.0, {0.5f, 0.25f}},
         {"Cross ping-pong: L feedback 0, R feedback +100", 48000.0f,
-            {{kMode, 1.0f}, {kDelayL, Ms(30)}, {kDelayR, Ms(70)}, {kFeedbackR, 1.0f}}, 0.0f, {1440, 3360},
-            {0.0, kFeedbackLimit}, true, 1.0, 1.0, {0.5f, 0.0f}},
+            {{CFx044Dsp::kMode, 1.0f}, {CFx044Dsp::kLeftDelayTime, Ms(30)}, {CFx044Dsp::kRightDelayTime, Ms(70)},
+                {CFx044Dsp::kRightFeedback, 1.0f}},
+            0.0f, {1440, 3360}, {0.0, kFeedbackLimit}, true, 1.0, 1.0, {0.5f, 0.0f}},
         {"Cross, both -60 at 44.1 kHz", 44100.0f,
-            {{kMode, 1.0f}, {kDelayL, Ms(20)}, {kDelayR, Ms(35)}, {kFeedbackL, Feedback(-60.0f)},
-                {kFeedbackR, Feedback(-60.0f)}},
+            {{CFx044Dsp::kMode, 1.0f}, {CFx044Dsp::kLeftDelayTime, Ms(20)}, {CFx044Dsp::kRightDelayTime, Ms(35)},
+                {CFx044Dsp::kLeftFeedback, Feedback(-60.0f)}, {CFx044Dsp::kRightFeedback, Feedback(-60.0f)}},
             0.0f, {882, 1543}, {-0.6, -0.6}, true, 1.0, 1.0, {0.5f, -0.3f}},
         {"0 ms repeats the current input at once, an immediate loop", 48000.0f,
-            {{kDelayL, Ms(0)}, {kDelayR, Ms(1)}, {kFeedbackL, Feedback(50.0f)}, {kFeedbackR, Feedback(50.0f)}}, 0.0f,
-            {0, 48}, {0.5, 0.5}, false, 1.0, 1.0, {0.5f, 0.5f}},
+            {{CFx044Dsp::kLeftDelayTime, Ms(0)}, {CFx044Dsp::kRightDelayTime, Ms(1)},
+                {CFx044Dsp::kLeftFeedback, Feedback(50.0f)}, {CFx044Dsp::kRightFeedback, Feedback(50.0f)}},
+            0.0f, {0, 48}, {0.5, 0.5}, false, 1.0, 1.0, {0.5f, 0.5f}},
         {"Spread 0: both sides hear the mean; ZMod slot 3 drives nothing", 48000.0f,
-            WithZMod(With(stereo100x250, {{kSpread, Spread(0.0f)}}), 3, 1.0f, 1.0f), 0.0f, {4800, 12000}, {0.5, -0.3},
-            false, 0.5, 1.0, {0.5f, 0.25f}},
+            WithZMod(With(stereo100x250, {{CFx044Dsp::kSpread, Spread(0.0f)}}), 3, 1.0f, 1.0f), 0.0f, {4800, 12000},
+            {0.5, -0.3}, false, 0.5, 1.0, {0.5f, 0.25f}},
         {"Spread -50 swaps the repeats", 48000.0f,
-            {{kDelayL, Ms(100)}, {kDelayR, Ms(250)}, {kFeedbackL, Feedback(50.0f)}, {kSpread, Spread(-50.0f)}}, 0.0f,
-            {4800, 12000}, {0.5, 0.0}, false, 0.0, 1.0, {0.5f, 0.25f}},
+            {{CFx044Dsp::kLeftDelayTime, Ms(100)}, {CFx044Dsp::kRightDelayTime, Ms(250)},
+                {CFx044Dsp::kLeftFeedback, Feedback(50.0f)}, {CFx044Dsp::kSpread, Spread(-50.0f)}},
+            0.0f, {4800, 12000}, {0.5, 0.0}, false, 0.0, 1.0, {0.5f, 0.25f}},
         {"Spread +25 in Cross mode", 48000.0f,
-            {{kMode, 1.0f}, {kDelayL, Ms(100)}, {kDelayR, Ms(150)}, {kFeedbackL, Feedback(40.0f)},
-                {kFeedbackR, Feedback(40.0f)}, {kSpread, Spread(25.0f)}},
+            {{CFx044Dsp::kMode, 1.0f}, {CFx044Dsp::kLeftDelayTime, Ms(100)}, {CFx044Dsp::kRightDelayTime, Ms(150)},
+                {CFx044Dsp::kLeftFeedback, Feedback(40.0f)}, {CFx044Dsp::kRightFeedback, Feedback(40.0f)},
+                {CFx044Dsp::kSpread, Spread(25.0f)}},
             0.0f, {4800, 7200}, {0.4, 0.4}, true, 0.75, 1.0, {0.5f, 0.0f}},
-        {"Input Trim 50", 96000.0f, {{kDelayL, Ms(10)}, {kDelayR, Ms(680)}, {kTrim, 0.5f}}, 0.0f, {960, 65280},
-            {0.0, 0.0}, false, 1.0, 0.5, {0.5f, 0.5f}},
-        {"longest at 192 kHz still fits", 192000.0f, {{kDelayL, Ms(680)}, {kDelayR, Ms(1)}}, 0.0f, {130560, 192},
+        {"Input Trim 50", 96000.0f,
+            {{CFx044Dsp::kLeftDelayTime, Ms(10)}, {CFx044Dsp::kRightDelayTime, Ms(680)}, {CFx044Dsp::kInputTrim, 0.5f}},
+            0.0f, {960, 65280}, {0.0, 0.0}, false, 1.0, 0.5, {0.5f, 0.5f}},
+        {"longest at 192 kHz still fits", 192000.0f,
+            {{CFx044Dsp::kLeftDelayTime, Ms(680)}, {CFx044Dsp::kRightDelayTime, Ms(1)}}, 0.0f, {130560, 192},
             {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
-        {"longest at 384 kHz is held at the line", 384000.0f, {{kDelayL, Ms(680)}, {kDelayR, Ms(400)}}, 0.0f,
-            {131071, 131071}, {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.25f}},
-        {"8 kHz", 8000.0f, {{kDelayL, Ms(125)}, {kDelayR, Ms(3)}, {kFeedbackL, Feedback(70.0f)}}, 0.0f, {1000, 24},
-            {0.7, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+        {"longest at 384 kHz is held at the line", 384000.0f,
+            {{CFx044Dsp::kLeftDelayTime, Ms(680)}, {CFx044Dsp::kRightDelayTime, Ms(400)}}, 0.0f, {131071, 131071},
+            {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.25f}},
+        {"8 kHz", 8000.0f,
+            {{CFx044Dsp::kLeftDelayTime, Ms(125)}, {CFx044Dsp::kRightDelayTime, Ms(3)},
+                {CFx044Dsp::kLeftFeedback, Feedback(70.0f)}},
+            0.0f, {1000, 24}, {0.7, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
         // Tempo: 120 BPM, a quarter note 0.5 s; three eighths 0.75 s.
         {"own tempo 120: 1/4 x 1 and x 3", 48000.0f,
-            {{kSync, 1.0f}, {kTempo, Bpm(120.0f)}, {kTimesR, Times(3)}, {kFeedbackL, Feedback(25.0f)}}, 0.0f,
-            {24000, 72000}, {0.25, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+            {{CFx044Dsp::kTempoSync, 1.0f}, {CFx044Dsp::kTempo, Bpm(120.0f)}, {CFx044Dsp::kRightTimes, Times(3)},
+                {CFx044Dsp::kLeftFeedback, Feedback(25.0f)}},
+            0.0f, {24000, 72000}, {0.25, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
         // "MIDI": five sixteenths at a host tempo of 90 BPM are 0.8333 s, 40000 samples.
         {"MIDI follows the host: 1/16 x 5 at 90 BPM", 48000.0f,
-            {{kSync, 1.0f}, {kNote, Note(2)}, {kTimesL, Times(5)}, {kTimesR, Times(2)}, {kMode, 1.0f},
-                {kFeedbackR, Feedback(50.0f)}},
+            {{CFx044Dsp::kTempoSync, 1.0f}, {CFx044Dsp::kBaseNote, Note(2)}, {CFx044Dsp::kLeftTimes, Times(5)},
+                {CFx044Dsp::kRightTimes, Times(2)}, {CFx044Dsp::kMode, 1.0f},
+                {CFx044Dsp::kRightFeedback, Feedback(50.0f)}},
             90.0f, {40000, 16000}, {0.0, 0.5}, true, 1.0, 1.0, {0.5f, 0.5f}},
         {"triplet eighths at 100 BPM and 44.1 kHz", 44100.0f,
-            {{kSync, 1.0f}, {kTempo, Bpm(100.0f)}, {kNote, Note(3)}, {kTimesL, Times(4)}}, 0.0f, {35280, 8820},
-            {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
+            {{CFx044Dsp::kTempoSync, 1.0f}, {CFx044Dsp::kTempo, Bpm(100.0f)}, {CFx044Dsp::kBaseNote, Note(3)},
+                {CFx044Dsp::kLeftTimes, Times(4)}},
+            0.0f, {35280, 8820}, {0.0, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
         // The ZMod targets: slot 0 the left feedback, slot 1 the right, slot 2 the input level.
         {"ZMod slot 0: L feedback 0 + 100% x +0.5", 48000.0f, WithZMod(zmodBase, 0, 1.0f, 0.75f), 0.0f, {2400, 3840},
             {0.5, 0.0}, false, 1.0, 1.0, {0.5f, 0.5f}},
@@ -257,15 +258,15 @@ TEST(StereoCrossDelay, FeedbackIsHeldJustBelowOne)
         Params params;
         double ratio;
     } rows[] = {
-        {"+100 plus a positive ZMod", WithZMod({{kFeedbackL, 1.0f}}, 0, 1.0f, 1.0f), kFeedbackLimit},
-        {"-100 plus a negative ZMod", WithZMod({{kFeedbackL, 0.0f}}, 0, 0.0f, 1.0f), -kFeedbackLimit},
-        {"+90", {{kFeedbackL, Feedback(90.0f)}}, 0.9 * kFeedbackLimit},
+        {"+100 plus a positive ZMod", WithZMod({{CFx044Dsp::kLeftFeedback, 1.0f}}, 0, 1.0f, 1.0f), kFeedbackLimit},
+        {"-100 plus a negative ZMod", WithZMod({{CFx044Dsp::kLeftFeedback, 0.0f}}, 0, 0.0f, 1.0f), -kFeedbackLimit},
+        {"+90", {{CFx044Dsp::kLeftFeedback, Feedback(90.0f)}}, 0.9 * kFeedbackLimit},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
         Params params = row.params;
-        params.push_back({kDelayL, Ms(680)});
+        params.push_back({CFx044Dsp::kLeftDelayTime, Ms(680)});
         auto dsp = MakeBare(48000.0f, params);
         const size_t len = 32640;
         const StereoBuffer out = ImpulseResponse(*dsp, 5 * (len + 1), 48000.0f, 0.5f, 0.0f);
@@ -299,7 +300,8 @@ TEST(StereoCrossDelay, DampingFiltersHaveTheirCorners)
             [&](double f)
             {
                 auto dsp = MakeBare(row.rate,
-                    {{kDelayL, Ms(10)}, {kHighDamp, HighDamp(row.highDamp)}, {kLowDamp, LowDamp(row.lowDamp)}});
+                    {{CFx044Dsp::kLeftDelayTime, Ms(10)}, {CFx044Dsp::kHighDamp, HighDamp(row.highDamp)},
+                        {CFx044Dsp::kLowDamp, LowDamp(row.lowDamp)}});
                 return SineGain(*dsp, f, row.rate);
             });
 }
@@ -334,8 +336,10 @@ TEST(StereoCrossDelay, SynchronisedLengthsAndTheirOverState)
     {
         SCOPED_TRACE(row.name);
         auto dsp = MakeBare(row.rate,
-            {{kSync, 1.0f}, {kTempo, Bpm(row.ownTempo)}, {kNote, Note(row.note)}, {kTimesL, Times(row.timesL)},
-                {kTimesR, Times(row.timesR)}, {kFeedbackL, 1.0f}, {kFeedbackR, 0.0f}});
+            {{CFx044Dsp::kTempoSync, 1.0f}, {CFx044Dsp::kTempo, Bpm(row.ownTempo)},
+                {CFx044Dsp::kBaseNote, Note(row.note)}, {CFx044Dsp::kLeftTimes, Times(row.timesL)},
+                {CFx044Dsp::kRightTimes, Times(row.timesR)}, {CFx044Dsp::kLeftFeedback, 1.0f},
+                {CFx044Dsp::kRightFeedback, 0.0f}});
         if (row.hostTempo != 0.0f)
             dsp->SetTempo(row.hostTempo, 0);
         else if (row.ownTempo < 20.0f)
@@ -344,13 +348,15 @@ TEST(StereoCrossDelay, SynchronisedLengthsAndTheirOverState)
         EXPECT_EQ(dsp->GetDelayLength(1), row.lengthR);
         EXPECT_EQ(dsp->IsDelayOver(0), row.overL);
         EXPECT_EQ(dsp->IsDelayOver(1), row.overR);
-        ExpectOverStateShownAndBounded(*dsp, kOver, row.overL || row.overR);
+        ExpectOverStateShownAndBounded(*dsp, CFx044Dsp::kOverState, row.overL || row.overR);
     }
 }
 
 TEST(StereoCrossDelay, TempoChangesRecomputeTheLengthsAndTheOverState)
 {
-    auto dsp = MakeBare(48000.0f, {{kSync, 1.0f}, {kNote, Note(9)}, {kTimesL, Times(1)}, {kTimesR, Times(16)}});
+    auto dsp = MakeBare(48000.0f,
+        {{CFx044Dsp::kTempoSync, 1.0f}, {CFx044Dsp::kBaseNote, Note(9)}, {CFx044Dsp::kLeftTimes, Times(1)},
+            {CFx044Dsp::kRightTimes, Times(16)}});
     char text[kDspTextSize];
     const struct
     {
@@ -366,29 +372,29 @@ TEST(StereoCrossDelay, TempoChangesRecomputeTheLengthsAndTheOverState)
         EXPECT_EQ(dsp->IsDelayOver(0), s.overL) << s.hostTempo;
         EXPECT_EQ(dsp->GetDelayLength(1), 131071u) << s.hostTempo;
         EXPECT_TRUE(dsp->IsDelayOver(1)) << s.hostTempo;
-        dsp->GetParameterDisplay(kOver, text, 0.0f);
+        dsp->GetParameterDisplay(CFx044Dsp::kOverState, text, 0.0f);
         EXPECT_STREQ(text, "OVER!!") << s.hostTempo;
     }
     // Shorter notes and a smaller count bring both back into the line, and the state with them.
-    dsp->SetParameter(kNote, Note(2), 0);
+    dsp->SetParameter(CFx044Dsp::kBaseNote, Note(2), 0);
     EXPECT_EQ(dsp->GetDelayLength(0), 12000u);
     EXPECT_EQ(dsp->GetDelayLength(1), 131071u);
-    dsp->SetParameter(kTimesR, Times(10), 0);
+    dsp->SetParameter(CFx044Dsp::kRightTimes, Times(10), 0);
     EXPECT_EQ(dsp->GetDelayLength(1), 120000u);
-    dsp->GetParameterDisplay(kOver, text, 0.0f);
+    dsp->GetParameterDisplay(CFx044Dsp::kOverState, text, 0.0f);
     EXPECT_STREQ(text, "----");
     // An own tempo replaces the host's; the host's comes back with MIDI.
-    dsp->SetParameter(kTempo, Bpm(200.0f), 0);
+    dsp->SetParameter(CFx044Dsp::kTempo, Bpm(200.0f), 0);
     EXPECT_EQ(dsp->GetDelayLength(0), 3600u);
     dsp->SetTempo(30.0f, 0);
     EXPECT_EQ(dsp->GetDelayLength(0), 3600u);
-    dsp->SetParameter(kTempo, Bpm(19.0f), 0);
+    dsp->SetParameter(CFx044Dsp::kTempo, Bpm(19.0f), 0);
     EXPECT_EQ(dsp->GetDelayLength(0), 24000u);
 
     // Milliseconds again: the synchronised state is neither set nor cleared.
-    dsp->SetParameter(kTimesL, Times(16), 0);
+    dsp->SetParameter(CFx044Dsp::kLeftTimes, Times(16), 0);
     EXPECT_TRUE(dsp->IsOver());
-    dsp->SetParameter(kSync, 0.0f, 0);
+    dsp->SetParameter(CFx044Dsp::kTempoSync, 0.0f, 0);
     EXPECT_EQ(dsp->GetDelayLength(0), 14400u);
     EXPECT_TRUE(dsp->IsOver());
 
@@ -400,8 +406,9 @@ TEST(StereoCrossDelay, TempoChangesRecomputeTheLengthsAndTheOverState)
 
 TEST(StereoCrossDelay, NonFiniteInputNeverSticksInTheFeedback)
 {
-    auto dsp =
-        MakeBare(48000.0f, {{kDelayL, Ms(1)}, {kDelayR, Ms(0)}, {kFeedbackL, 1.0f}, {kFeedbackR, 0.0f}, {kMode, 1.0f}});
+    auto dsp = MakeBare(48000.0f,
+        {{CFx044Dsp::kLeftDelayTime, Ms(1)}, {CFx044Dsp::kRightDelayTime, Ms(0)}, {CFx044Dsp::kLeftFeedback, 1.0f},
+            {CFx044Dsp::kRightFeedback, 0.0f}, {CFx044Dsp::kMode, 1.0f}});
     const StereoBuffer out = RunNonFiniteBurst(*dsp, -std::numeric_limits<float>::infinity(), 0.5f, 0.0f);
     // The impulse still circulates: L line (48) to the right, then R line (0) to the left.
     EXPECT_NEAR(out.right[148], 0.5 * PassGain(1.0, 48000.0), 1e-4);

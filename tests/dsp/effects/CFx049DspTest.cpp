@@ -27,26 +27,6 @@ namespace
 {
 constexpr double kFeedbackLimit = 0.999969482421875;
 
-enum : int32_t
-{
-    kTempo = 32,
-    kOver = 33,
-    kNoteL = 34,  // tap k (left, centre, right): note 34 + 3k, times 35 + 3k, level 36 + 3k
-    kTimesL = 35,
-    kLevelL = 36,
-    kNoteC = 37,
-    kTimesC = 38,
-    kLevelC = 39,
-    kNoteR = 40,
-    kTimesR = 41,
-    kLevelR = 42,
-    kFeedback = 43,
-    kHighDamp = 44,
-    kLowDamp = 45,
-    kTrim = 46,
-    kSpread = 47,
-};
-
 // Normalised values of the physical ones.
 float Level(float x) { return NormalizeRange(x, 0.0f, 50.0f); }
 
@@ -107,33 +87,39 @@ TEST(LcrBpmDelay, ParameterTable)
     CFx049Dsp dsp(nullptr, 4);
     response::ExpectParamTable(dsp,
         {
-            response::TempoRow(kTempo),
-            response::OverRow(kOver),
-            response::BaseNoteRow(kNoteL, "L Delay Base Note", 0.0f, "1/16"),
-            response::TimesRow(kTimesL, "L Times", 2.0f / 15.0f, "      3"),
-            {kLevelL, "L Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
-            response::BaseNoteRow(kNoteC, "C Delay Base Note", 6.0f / 7.0f, "1/2"),
-            response::TimesRow(kTimesC, "C Times"),
-            {kLevelC, "C Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
-            response::BaseNoteRow(kNoteR, "R Delay Base Note", 2.0f / 7.0f, "1/8"),
-            response::TimesRow(kTimesR, "R Times"),
-            {kLevelR, "R Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
-            response::SignedPercentRow(kFeedback, "Feedback (C Delay)", 0.55f, "+ 10.0"),
-            response::HighDampRow(kHighDamp),
-            response::LowDampRow(kLowDamp),
-            response::PercentRow(kTrim, "Input Trim", 1.0f, "100.0"),
-            {kSpread, "Spread", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "50.00"},
+            response::TempoRow(CFx049Dsp::kTempo),
+            response::OverRow(CFx049Dsp::kOverState),
+            response::BaseNoteRow(CFx049Dsp::kLeftNote, "L Delay Base Note", 0.0f, "1/16"),
+            response::TimesRow(CFx049Dsp::kLeftTimes, "L Times", 2.0f / 15.0f, "      3"),
+            {CFx049Dsp::kLeftLevel, "L Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+            response::BaseNoteRow(CFx049Dsp::kLeftNote + CFx049Dsp::kTapRows, "C Delay Base Note", 6.0f / 7.0f, "1/2"),
+            response::TimesRow(CFx049Dsp::kLeftTimes + CFx049Dsp::kTapRows, "C Times"),
+            {CFx049Dsp::kLeftLevel + CFx049Dsp::kTapRows, "C Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}},
+                "20.00"},
+            response::BaseNoteRow(
+                CFx049Dsp::kLeftNote + 2 * CFx049Dsp::kTapRows, "R Delay Base Note", 2.0f / 7.0f, "1/8"),
+            response::TimesRow(CFx049Dsp::kLeftTimes + 2 * CFx049Dsp::kTapRows, "R Times"),
+            {CFx049Dsp::kRightLevel, "R Level", "", 0.4f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "20.00"},
+            response::SignedPercentRow(CFx049Dsp::kFeedback, "Feedback (C Delay)", 0.55f, "+ 10.0"),
+            response::HighDampRow(CFx049Dsp::kHighDamp),
+            response::LowDampRow(CFx049Dsp::kLowDamp),
+            response::PercentRow(CFx049Dsp::kInputTrim, "Input Trim", 1.0f, "100.0"),
+            {CFx049Dsp::kSpread, "Spread", "", 1.0f, {{0.0f, " 0.00"}, {1.0f, "50.00"}}, "50.00"},
         });
     char text[kDspTextSize];
 
     response::ExpectDisplays(dsp,
-        {{kTempo, Bpm(120.0f), "120.0"}, {kNoteR, Note(7), "1/2T"}, {kTimesC, Times(12), "     12"},
-            {kLevelR, Level(12.5f), "12.50"}, {kSpread, 0.5f, "25.00"}, {kFeedback, 0.25f, "- 50.0"}});
+        {{CFx049Dsp::kTempo, Bpm(120.0f), "120.0"}, {CFx049Dsp::kLeftNote + 2 * CFx049Dsp::kTapRows, Note(7), "1/2T"},
+            {CFx049Dsp::kLeftTimes + CFx049Dsp::kTapRows, Times(12), "     12"},
+            {CFx049Dsp::kRightLevel, Level(12.5f), "12.50"}, {CFx049Dsp::kSpread, 0.5f, "25.00"},
+            {CFx049Dsp::kFeedback, 0.25f, "- 50.0"}});
 
     // The common parameters this effect reshapes: Dry/Wet's default, two ZMod slots.
     EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 0.5f);
-    response::ExpectNames(dsp, {{18, "ZMod:Feedback"}, {22, "ZMod:Input Level"}, {26, ""}, {30, ""}});
-    for (int amount : {17, 21})
+    response::ExpectNames(dsp,
+        {{ZModValueParam(0), "ZMod:Feedback"}, {ZModValueParam(1), "ZMod:Input Level"}, {ZModValueParam(2), ""},
+            {ZModValueParam(3), ""}});
+    for (int amount : {ZModAmountParam(0), ZModAmountParam(1)})
     {
         dsp.GetParameterLabel(amount, text);
         EXPECT_STREQ(text, "") << amount;
@@ -145,32 +131,38 @@ TEST(LcrBpmDelay, ParameterTable)
 
     // Notes and counts come back quantised, as the program stores them; the rest as given.
     response::ExpectStoredValues(dsp,
-        {{kNoteL, 0.99f, 1.0f}, {kNoteC, 0.3f, 2.0f / 7.0f}, {kTimesR, 0.5f, 8.0f / 15.0f}, {kTimesL, 1.0f, 1.0f},
-            {kLevelL, 0.3f, 0.3f}, {kTempo, 0.4f, 0.4f}, {kOver, 0.6f, 0.6f}});
-    EXPECT_EQ(dsp.GetParameter(kLevelL), 0.3f);
+        {{CFx049Dsp::kLeftNote, 0.99f, 1.0f}, {CFx049Dsp::kLeftNote + CFx049Dsp::kTapRows, 0.3f, 2.0f / 7.0f},
+            {CFx049Dsp::kLeftTimes + 2 * CFx049Dsp::kTapRows, 0.5f, 8.0f / 15.0f}, {CFx049Dsp::kLeftTimes, 1.0f, 1.0f},
+            {CFx049Dsp::kLeftLevel, 0.3f, 0.3f}, {CFx049Dsp::kTempo, 0.4f, 0.4f}, {CFx049Dsp::kOverState, 0.6f, 0.6f}});
+    EXPECT_EQ(dsp.GetParameter(CFx049Dsp::kLeftLevel), 0.3f);
 }
 
 // Every echo of an impulse, at its frame and with its level, against the taps' description; the
 // samples between the echoes hold only the feedback high-pass's small tails.
 TEST(LcrBpmDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
 {
-    const Params shortTaps = {{kNoteL, Note(2)}, {kTimesL, Times(1)}, {kNoteC, Note(4)},
-        {kNoteR, Note(3)}};  // 6000, 12000, 8000 at 120 BPM and 48 kHz
+    const Params shortTaps = {{CFx049Dsp::kLeftNote, Note(2)}, {CFx049Dsp::kLeftTimes, Times(1)},
+        {CFx049Dsp::kLeftNote + CFx049Dsp::kTapRows, Note(4)},
+        {CFx049Dsp::kLeftNote + 2 * CFx049Dsp::kTapRows, Note(3)}};  // 6000, 12000, 8000 at 120 BPM and 48 kHz
     const EchoRow rows[] = {
         // 0.375 s (three sixteenths), 1 s (a half), 0.25 s (an eighth) at the host's 120 BPM.
         {"the defaults at 48 kHz and the host's 120 BPM", 48000.0f, {}, 120.0f, {18000, 48000, 12000}, {0.4, 0.4, 0.4},
             0.1, 1.0, 1.0, {0.25f, 0.25f}},
         {"own tempo 150, Spread 0 makes the repeats mono", 48000.0f,
-            {{kTempo, Bpm(150.0f)}, {kNoteL, Note(4)}, {kTimesL, Times(1)}, {kNoteC, Note(6)}, {kTimesC, Times(2)},
-                {kNoteR, Note(2)}, {kTimesR, Times(3)}, {kLevelL, Level(50.0f)}, {kLevelC, Level(10.0f)},
-                {kLevelR, Level(25.0f)}, {kFeedback, Feedback(-50.0f)}, {kSpread, Level(0.0f)}},
+            {{CFx049Dsp::kTempo, Bpm(150.0f)}, {CFx049Dsp::kLeftNote, Note(4)}, {CFx049Dsp::kLeftTimes, Times(1)},
+                {CFx049Dsp::kLeftNote + CFx049Dsp::kTapRows, Note(6)},
+                {CFx049Dsp::kLeftTimes + CFx049Dsp::kTapRows, Times(2)},
+                {CFx049Dsp::kLeftNote + 2 * CFx049Dsp::kTapRows, Note(2)},
+                {CFx049Dsp::kLeftTimes + 2 * CFx049Dsp::kTapRows, Times(3)}, {CFx049Dsp::kLeftLevel, Level(50.0f)},
+                {CFx049Dsp::kLeftLevel + CFx049Dsp::kTapRows, Level(10.0f)}, {CFx049Dsp::kRightLevel, Level(25.0f)},
+                {CFx049Dsp::kFeedback, Feedback(-50.0f)}, {CFx049Dsp::kSpread, Level(0.0f)}},
             0.0f, {9600, 38400, 14400}, {1.0, 0.2, 0.5}, -0.5, 0.5, 1.0, {0.3f, 0.1f}},
         {"C Level 0: the centre tap is silent but still feeds back", 48000.0f,
             [&]
             {
                 Params p = shortTaps;
-                p.push_back({kLevelC, 0.0f});
-                p.push_back({kFeedback, Feedback(80.0f)});
+                p.push_back({CFx049Dsp::kLeftLevel + CFx049Dsp::kTapRows, 0.0f});
+                p.push_back({CFx049Dsp::kFeedback, Feedback(80.0f)});
                 return p;
             }(),
             120.0f, {6000, 12000, 8000}, {0.4, 0.0, 0.4}, 0.8, 1.0, 1.0, {0.25f, 0.25f}},
@@ -178,8 +170,8 @@ TEST(LcrBpmDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
             [&]
             {
                 Params p = shortTaps;
-                p.push_back({kSpread, Level(25.0f)});
-                p.push_back({kFeedback, 1.0f});
+                p.push_back({CFx049Dsp::kSpread, Level(25.0f)});
+                p.push_back({CFx049Dsp::kFeedback, 1.0f});
                 return p;
             }(),
             120.0f, {6000, 12000, 8000}, {0.4, 0.4, 0.4}, kFeedbackLimit, 0.75, 1.0, {0.3f, -0.1f}},
@@ -191,7 +183,7 @@ TEST(LcrBpmDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
                          [&]
                          {
                              Params p = shortTaps;
-                             p.push_back({kTrim, 0.5f});
+                             p.push_back({CFx049Dsp::kInputTrim, 0.5f});
                              return p;
                          }(),
                          1, 1.0f, 0.65f),
@@ -202,24 +194,31 @@ TEST(LcrBpmDelay, EchoesLandWhereAndAsLoudAsTheParametersSay)
                          [&]
                          {
                              Params p = shortTaps;
-                             p.push_back({kFeedback, Feedback(0.0f)});
+                             p.push_back({CFx049Dsp::kFeedback, Feedback(0.0f)});
                              return p;
                          }(),
                          0, 0.0f, 0.7f),
                 3, 1.0f, 0.0f),
             120.0f, {6000, 12000, 8000}, {0.4, 0.4, 0.4}, -0.4, 1.0, 1.0, {0.25f, 0.25f}},
         {"own tempo 60 at 96 kHz", 96000.0f,
-            {{kTempo, Bpm(60.0f)}, {kNoteL, Note(6)}, {kTimesL, Times(1)}, {kNoteC, Note(4)}, {kNoteR, Note(2)},
-                {kTimesR, Times(5)}, {kFeedback, Feedback(60.0f)}},
+            {{CFx049Dsp::kTempo, Bpm(60.0f)}, {CFx049Dsp::kLeftNote, Note(6)}, {CFx049Dsp::kLeftTimes, Times(1)},
+                {CFx049Dsp::kLeftNote + CFx049Dsp::kTapRows, Note(4)},
+                {CFx049Dsp::kLeftNote + 2 * CFx049Dsp::kTapRows, Note(2)},
+                {CFx049Dsp::kLeftTimes + 2 * CFx049Dsp::kTapRows, Times(5)}, {CFx049Dsp::kFeedback, Feedback(60.0f)}},
             0.0f, {96000, 48000, 120000}, {0.4, 0.4, 0.4}, 0.6, 1.0, 1.0, {0.25f, 0.25f}},
         {"MIDI at the host's 200 BPM and 8 kHz, triplets", 8000.0f,
-            {{kNoteL, Note(9)}, {kTimesL, Times(1)}, {kNoteC, Note(7)}, {kNoteR, Note(5)}, {kTimesR, Times(4)},
-                {kFeedback, Feedback(30.0f)}},
+            {{CFx049Dsp::kLeftNote, Note(9)}, {CFx049Dsp::kLeftTimes, Times(1)},
+                {CFx049Dsp::kLeftNote + CFx049Dsp::kTapRows, Note(7)},
+                {CFx049Dsp::kLeftNote + 2 * CFx049Dsp::kTapRows, Note(5)},
+                {CFx049Dsp::kLeftTimes + 2 * CFx049Dsp::kTapRows, Times(4)}, {CFx049Dsp::kFeedback, Feedback(30.0f)}},
             200.0f, {9600, 3200, 6400}, {0.4, 0.4, 0.4}, 0.3, 1.0, 1.0, {0.25f, 0.25f}},
         // 16 whole notes at 40 BPM are 96 s: the centre tap is cut to the line.
         {"a centre tap cut to the line", 48000.0f,
-            {{kTempo, Bpm(40.0f)}, {kNoteL, Note(2)}, {kTimesL, Times(1)}, {kNoteC, Note(9)}, {kTimesC, Times(16)},
-                {kNoteR, Note(2)}, {kTimesR, Times(2)}, {kFeedback, Feedback(50.0f)}},
+            {{CFx049Dsp::kTempo, Bpm(40.0f)}, {CFx049Dsp::kLeftNote, Note(2)}, {CFx049Dsp::kLeftTimes, Times(1)},
+                {CFx049Dsp::kLeftNote + CFx049Dsp::kTapRows, Note(9)},
+                {CFx049Dsp::kLeftTimes + CFx049Dsp::kTapRows, Times(16)},
+                {CFx049Dsp::kLeftNote + 2 * CFx049Dsp::kTapRows, Note(2)},
+                {CFx049Dsp::kLeftTimes + 2 * CFx049Dsp::kTapRows, Times(2)}, {CFx049Dsp::kFeedback, Feedback(50.0f)}},
             0.0f, {18000, 262143, 36000}, {0.4, 0.4, 0.4}, 0.5, 1.0, 1.0, {0.25f, 0.25f}},
     };
     for (const auto& row : rows)
@@ -257,9 +256,10 @@ TEST(LcrBpmDelay, OnlyTheRepeatsAreDampedAtTheirCorners)
     {
         // Left tap a sixteenth (0.125 s) at full level, centre tap a half (1 s) and silent.
         auto dsp = MakeWet(row.rate,
-            {{kTempo, Bpm(120.0f)}, {kNoteL, Note(2)}, {kTimesL, Times(1)}, {kLevelL, 1.0f}, {kLevelC, 0.0f},
-                {kLevelR, 0.0f}, {kFeedback, Feedback(50.0f)}, {kHighDamp, HighDamp(row.highDamp)},
-                {kLowDamp, LowDamp(row.lowDamp)}});
+            {{CFx049Dsp::kTempo, Bpm(120.0f)}, {CFx049Dsp::kLeftNote, Note(2)}, {CFx049Dsp::kLeftTimes, Times(1)},
+                {CFx049Dsp::kLeftLevel, 1.0f}, {CFx049Dsp::kLeftLevel + CFx049Dsp::kTapRows, 0.0f},
+                {CFx049Dsp::kRightLevel, 0.0f}, {CFx049Dsp::kFeedback, Feedback(50.0f)},
+                {CFx049Dsp::kHighDamp, HighDamp(row.highDamp)}, {CFx049Dsp::kLowDamp, LowDamp(row.lowDamp)}});
         const size_t lenL = dsp->GetTapLength(0), lenC = dsp->GetTapLength(1);
         const StereoBuffer out = ImpulseResponse(*dsp, 2 * (lenC + 1) + lenL, row.rate, 0.25f, 0.25f);
         EXPECT_NEAR(out.left[lenL], 0.5, 1e-5) << "the first echo is undamped";
@@ -304,11 +304,11 @@ TEST(LcrBpmDelay, TapLengthsAndTheirOverState)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Params params = {{kTempo, Bpm(row.ownTempo)}, {kFeedback, 1.0f}};
+        Params params = {{CFx049Dsp::kTempo, Bpm(row.ownTempo)}, {CFx049Dsp::kFeedback, 1.0f}};
         for (int k = 0; k < 3; ++k)
         {
-            params.push_back({kNoteL + 3 * k, Note(row.notes[k])});
-            params.push_back({kTimesL + 3 * k, Times(row.times[k])});
+            params.push_back({CFx049Dsp::kLeftNote + 3 * k, Note(row.notes[k])});
+            params.push_back({CFx049Dsp::kLeftTimes + 3 * k, Times(row.times[k])});
         }
         auto dsp = MakeWet(row.rate, params);
         dsp->SetTempo(row.hostTempo, 0);
@@ -319,7 +319,7 @@ TEST(LcrBpmDelay, TapLengthsAndTheirOverState)
             EXPECT_EQ(dsp->IsTapOver(k), row.over[k]) << "tap " << k;
             any = any || row.over[k];
         }
-        ExpectOverStateShownAndBounded(*dsp, kOver, any);
+        ExpectOverStateShownAndBounded(*dsp, CFx049Dsp::kOverState, any);
     }
 }
 
@@ -340,11 +340,11 @@ TEST(LcrBpmDelay, HostTempoChangesRecomputeTheLengths)
         dsp->SetTempo(s.hostTempo, 0);
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(dsp->GetTapLength(k), s.lengths[k]) << s.hostTempo << ", tap " << k;
-        dsp->GetParameterDisplay(kOver, text, 0.0f);
+        dsp->GetParameterDisplay(CFx049Dsp::kOverState, text, 0.0f);
         EXPECT_STREQ(text, s.over) << s.hostTempo;
     }
     // An own tempo replaces the host's.
-    dsp->SetParameter(kTempo, Bpm(240.0f), 0);
+    dsp->SetParameter(CFx049Dsp::kTempo, Bpm(240.0f), 0);
     EXPECT_EQ(dsp->GetTapLength(1), 24000u);
     dsp->SetTempo(30.0f, 0);
     EXPECT_EQ(dsp->GetTapLength(1), 24000u);
@@ -357,7 +357,10 @@ TEST(LcrBpmDelay, HostTempoChangesRecomputeTheLengths)
 
 TEST(LcrBpmDelay, NonFiniteInputNeverSticksInTheFeedback)
 {
-    auto dsp = MakeWet(48000.0f, {{kTempo, Bpm(400.0f)}, {kFeedback, 1.0f}, {kNoteC, Note(2)}, {kTimesC, Times(1)}});
+    auto dsp = MakeWet(48000.0f,
+        {{CFx049Dsp::kTempo, Bpm(400.0f)}, {CFx049Dsp::kFeedback, 1.0f},
+            {CFx049Dsp::kLeftNote + CFx049Dsp::kTapRows, Note(2)},
+            {CFx049Dsp::kLeftTimes + CFx049Dsp::kTapRows, Times(1)}});
     const StereoBuffer out = RunNonFiniteBurst(*dsp, std::numeric_limits<float>::infinity(), 0.25f, 0.25f);
     // The impulse still circulates through the centre tap (1800 samples at 400 BPM).
     EXPECT_NEAR(out.left[100 + 2 * 1800 + 1], 0.4 * 0.5 * kFeedbackLimit * PassGain(1.0, 48000.0), 1e-4);

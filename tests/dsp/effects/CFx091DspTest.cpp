@@ -53,14 +53,14 @@ TEST(MultiBandLimiter, ParameterTable)
                 {{0.698413f, "+ 5.000"}, {0.0f, "-oo  "}, {1.0f, "+24.000"}}},
         });
     EXPECT_EQ(dsp->GetParameterDefault(CFx091Dsp::kLowOffset), 3.5f);
-    response::ExpectUnusedRows(*dsp, 40);
+    response::ExpectUnusedRows(*dsp, CFx091Dsp::kGainAdjust + 1);
 
     // ZMod slot 0 moves the Gain Adjust; its amount is a depth in decibels.
-    EXPECT_EQ(Name(*dsp, 18), "ZMod:Gain Adjust");
-    EXPECT_EQ(Label(*dsp, 17), "dB");
-    EXPECT_EQ(Display(*dsp, 17, 0.0f), "-63.000");
-    EXPECT_EQ(Display(*dsp, 17, 1.0f), "63.000");
-    for (int index : {22, 26, 30})
+    EXPECT_EQ(Name(*dsp, ZModValueParam(0)), "ZMod:Gain Adjust");
+    EXPECT_EQ(Label(*dsp, ZModAmountParam(0)), "dB");
+    EXPECT_EQ(Display(*dsp, ZModAmountParam(0), 0.0f), "-63.000");
+    EXPECT_EQ(Display(*dsp, ZModAmountParam(0), 1.0f), "63.000");
+    for (int index : {ZModValueParam(1), ZModValueParam(2), ZModValueParam(3)})
         EXPECT_EQ(Name(*dsp, index), "") << index;
 }
 
@@ -87,7 +87,7 @@ TEST(MultiBandLimiter, OffsetDefaultAboveTheRangeActsAsZeroDecibels)
     const auto fromSignal = [&](size_t i, float& l, float& r) { l = r = signal[i]; };
     const StereoBuffer a = RunSignal(*raw, signal.size(), fromSignal);
     const StereoBuffer b = RunSignal(*clamped, signal.size(), fromSignal);
-    EXPECT_EQ(std::memcmp(a.left.data(), b.left.data(), signal.size() * sizeof(float)), 0);
+    EXPECT_EQ(FirstDifference(a, b), -1);
 
     // -40 dB at the mid band's centre: far below the -25 dB threshold, so the band is unlimited.
     RunSignal(*raw, 48000, Sine(1118.0, 0.01, rate));

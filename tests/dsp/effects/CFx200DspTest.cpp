@@ -26,24 +26,6 @@ namespace
 {
 const double kPi = 3.14159265358979323846;
 
-enum
-{
-    kSource = 32,
-    kDetect,
-    kRatio,
-    kThreshold,
-    kKnee,
-    kAttack,
-    kRelease,
-    kLookahead,
-    kSidechain,
-    kMonitor,
-    kScType,
-    kScFreq,
-    kScQ,
-    kOutGain,
-};
-
 // Normalised values of physical settings, from the ranges of the parameter table.
 float RatioValue(double ratio) { return std::isinf(ratio) ? 1.0f : static_cast<float>((10.0 * ratio - 10.0) / 131.0); }
 float ThresholdValue(float db) { return NormalizeRange(db, -40.0f, 0.0f); }
@@ -79,12 +61,12 @@ double TextbookReduction(double x, double T, double W, double ratio)
 std::unique_ptr<CFx200Dsp> StaticCurveCompressor(bool peak, float thresholdDb, float kneeDb, double ratio)
 {
     auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
-    dsp->SetParameter(kDetect, peak ? 1.0f : 0.0f, 0);
-    dsp->SetParameter(kThreshold, ThresholdValue(thresholdDb), 0);
-    dsp->SetParameter(kKnee, KneeValue(kneeDb), 0);
-    dsp->SetParameter(kRatio, RatioValue(ratio), 0);
-    dsp->SetParameter(kAttack, AttackValue(100.0f), 0);
-    dsp->SetParameter(kRelease, ReleaseValue(100.0f), 0);
+    dsp->SetParameter(CFx200Dsp::kEnvelopeDetect, peak ? 1.0f : 0.0f, 0);
+    dsp->SetParameter(CFx200Dsp::kThreshold, ThresholdValue(thresholdDb), 0);
+    dsp->SetParameter(CFx200Dsp::kKneeWidth, KneeValue(kneeDb), 0);
+    dsp->SetParameter(CFx200Dsp::kRatio, RatioValue(ratio), 0);
+    dsp->SetParameter(CFx200Dsp::kAttack, AttackValue(100.0f), 0);
+    dsp->SetParameter(CFx200Dsp::kRelease, ReleaseValue(100.0f), 0);
     return dsp;
 }
 
@@ -133,23 +115,31 @@ TEST(Compressor, ParameterTableNamesUnitsDefaultsAndTexts)
     auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
     ExpectParamTexts(*dsp,
         {
-            {32, "Envelope Source", "", 0.0f, {{0.0f, "L+R"}, {1.0f / 3, "L  "}, {2.0f / 3, "  R"}, {1.0f, "L R"}}},
-            {33, "Envelope Detect", "", 0.0f, {{0.0f, "RMS"}, {0.49f, "RMS"}, {0.5f, "Peak"}, {1.0f, "Peak"}}},
-            {34, "Ratio", "", 0.0f,
+            {CFx200Dsp::kEnvelopeSource, "Envelope Source", "", 0.0f,
+                {{0.0f, "L+R"}, {1.0f / 3, "L  "}, {2.0f / 3, "  R"}, {1.0f, "L R"}}},
+            {CFx200Dsp::kEnvelopeDetect, "Envelope Detect", "", 0.0f,
+                {{0.0f, "RMS"}, {0.49f, "RMS"}, {0.5f, "Peak"}, {1.0f, "Peak"}}},
+            {CFx200Dsp::kRatio, "Ratio", "", 0.0f,
                 {{0.0f, "1.000:1"}, {RatioValue(4), "4.000:1"}, {RatioValue(10), "10.00:1"}, {130.0f / 131, "50.00:1"},
                     {1.0f, "oo  :1"}}},
-            {35, "Threshold", "dB", 1.0f, {{0.0f, "-40.00"}, {0.5f, "-20.00"}, {1.0f, "  0.00"}}},
-            {36, "Soft Knee Width", "dB", 0.666667f, {{0.0f, " 0.00"}, {2.0f / 3, "20.00"}, {1.0f, "30.00"}}},
-            {37, "Attack", "ms", 0.002501f, {{0.0f, "0.100"}, {AttackValue(1.35f), "1.350"}, {1.0f, "500.0"}}},
-            {38, "Release", "ms", 0.024405f, {{0.0f, "1.000"}, {ReleaseValue(123), "123.0"}, {1.0f, "5000"}}},
-            {39, "Lookahead", "", 1.0f, {{0.0f, "Off"}, {0.5f, "On"}}},
-            {40, "Sidechain", "", 0.0f, {{0.4999f, "Off"}, {1.0f, "On"}}},
-            {41, "Trigger Monitor", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}},
-            {42, "Sidechain Type", "", 0.333333f,
+            {CFx200Dsp::kThreshold, "Threshold", "dB", 1.0f, {{0.0f, "-40.00"}, {0.5f, "-20.00"}, {1.0f, "  0.00"}}},
+            {CFx200Dsp::kKneeWidth, "Soft Knee Width", "dB", 0.666667f,
+                {{0.0f, " 0.00"}, {2.0f / 3, "20.00"}, {1.0f, "30.00"}}},
+            {CFx200Dsp::kAttack, "Attack", "ms", 0.002501f,
+                {{0.0f, "0.100"}, {AttackValue(1.35f), "1.350"}, {1.0f, "500.0"}}},
+            {CFx200Dsp::kRelease, "Release", "ms", 0.024405f,
+                {{0.0f, "1.000"}, {ReleaseValue(123), "123.0"}, {1.0f, "5000"}}},
+            {CFx200Dsp::kLookahead, "Lookahead", "", 1.0f, {{0.0f, "Off"}, {0.5f, "On"}}},
+            {CFx200Dsp::kSidechain, "Sidechain", "", 0.0f, {{0.4999f, "Off"}, {1.0f, "On"}}},
+            {CFx200Dsp::kTriggerMonitor, "Trigger Monitor", "", 0.0f, {{0.0f, "Off"}, {1.0f, "On"}}},
+            {CFx200Dsp::kSidechainType, "Sidechain Type", "", 0.333333f,
                 {{0.0f, "Low Pass"}, {1.0f / 3, "BandPass"}, {2.0f / 3, "HighPass"}, {1.0f, "BandRjct"}}},
-            {43, "Sidechain Freq", "Hz", 0.006678f, {{0.0f, " 20.00"}, {FreqValue(100), "100.00"}, {1.0f, "12.00k"}}},
-            {44, "Sidechain Q", "", 0.473684f, {{0.0f, " 0.500"}, {QValue(5), " 5.000"}, {1.0f, "10.000"}}},
-            {45, "Output Gain", "dB", 0.619048f, {{0.0f, "-oo  "}, {OutGainValue(-38), "-38.00"}, {1.0f, "+24.00"}}},
+            {CFx200Dsp::kSidechainFreq, "Sidechain Freq", "Hz", 0.006678f,
+                {{0.0f, " 20.00"}, {FreqValue(100), "100.00"}, {1.0f, "12.00k"}}},
+            {CFx200Dsp::kSidechainQ, "Sidechain Q", "", 0.473684f,
+                {{0.0f, " 0.500"}, {QValue(5), " 5.000"}, {1.0f, "10.000"}}},
+            {CFx200Dsp::kOutputGain, "Output Gain", "dB", 0.619048f,
+                {{0.0f, "-oo  "}, {OutGainValue(-38), "-38.00"}, {1.0f, "+24.00"}}},
             {46, "", "", 0.0f, {{0.5f, ""}}},
         });
 }
@@ -159,21 +149,21 @@ TEST(Compressor, StepAndSwitchParametersReturnTheirSnappedValues)
     auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
     response::ExpectStoredValues(*dsp,
         {
-            {kSource, 0.6f, 2.0f / 3},
-            {kSource, 0.2f, 0.0f},
-            {kSource, 1.0f, 1.0f},
-            {kDetect, 0.7f, 1.0f},
-            {kDetect, 0.3f, 0.0f},
-            {kScType, 0.5f, 2.0f / 3},
-            {kScType, 0.9f, 1.0f},
-            {kLookahead, 0.5f, 1.0f},
-            {kLookahead, 0.4999f, 0.0f},
-            {kSidechain, 0.7f, 1.0f},
-            {kMonitor, 0.2f, 0.0f},
-            {kThreshold, 0.37f, 0.37f},
+            {CFx200Dsp::kEnvelopeSource, 0.6f, 2.0f / 3},
+            {CFx200Dsp::kEnvelopeSource, 0.2f, 0.0f},
+            {CFx200Dsp::kEnvelopeSource, 1.0f, 1.0f},
+            {CFx200Dsp::kEnvelopeDetect, 0.7f, 1.0f},
+            {CFx200Dsp::kEnvelopeDetect, 0.3f, 0.0f},
+            {CFx200Dsp::kSidechainType, 0.5f, 2.0f / 3},
+            {CFx200Dsp::kSidechainType, 0.9f, 1.0f},
+            {CFx200Dsp::kLookahead, 0.5f, 1.0f},
+            {CFx200Dsp::kLookahead, 0.4999f, 0.0f},
+            {CFx200Dsp::kSidechain, 0.7f, 1.0f},
+            {CFx200Dsp::kTriggerMonitor, 0.2f, 0.0f},
+            {CFx200Dsp::kThreshold, 0.37f, 0.37f},
         },
         0);
-    EXPECT_EQ(dsp->GetParameter(46), 0.0f);
+    EXPECT_EQ(dsp->GetParameter(CFx200Dsp::kOutputGain + 1), 0.0f);
 }
 
 TEST(Compressor, ZModSlotZeroMovesTheOutputGainInDecibels)
@@ -214,12 +204,12 @@ TEST(Compressor, ZModSlotZeroMovesTheOutputGainInDecibels)
     {
         SCOPED_TRACE(c.name);
         auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
-        dsp->SetParameter(kOutGain, OutGainValue(c.outputGainDb), 0);
+        dsp->SetParameter(CFx200Dsp::kOutputGain, OutGainValue(c.outputGainDb), 0);
         dsp->SetParameter(ZModSourceParam(0), StepToValue(c.source, 13, 0), 0);
         dsp->SetParameter(ZModAmountParam(0), c.amount, 0);
         dsp->SetParameter(ZModValueParam(0), c.value, 0);
-        dsp->SetParameter(kAttack, AttackValue(100.0f), 0);
-        dsp->SetParameter(kRelease, ReleaseValue(100.0f), 0);
+        dsp->SetParameter(CFx200Dsp::kAttack, AttackValue(100.0f), 0);
+        dsp->SetParameter(CFx200Dsp::kRelease, ReleaseValue(100.0f), 0);
         const ChannelGains g = SteadyGainDb(*dsp, 0.01, 0.01);
         if (std::isinf(c.expectedDb))
         {
@@ -309,11 +299,11 @@ TEST(Compressor, QuietMaterialAfterALoudPassageComesBackToNoReduction)
     auto compressor = [](float rate, bool peak)
     {
         auto dsp = MakeEffect<CFx200Dsp>(rate);
-        dsp->SetParameter(kDetect, peak ? 1.0f : 0.0f, 0);
-        dsp->SetParameter(kThreshold, ThresholdValue(-40.0f), 0);
-        dsp->SetParameter(kKnee, KneeValue(30.0f), 0);
-        dsp->SetParameter(kRatio, RatioValue(std::numeric_limits<double>::infinity()), 0);
-        dsp->SetParameter(kRelease, ReleaseValue(2000.0f), 0);
+        dsp->SetParameter(CFx200Dsp::kEnvelopeDetect, peak ? 1.0f : 0.0f, 0);
+        dsp->SetParameter(CFx200Dsp::kThreshold, ThresholdValue(-40.0f), 0);
+        dsp->SetParameter(CFx200Dsp::kKneeWidth, KneeValue(30.0f), 0);
+        dsp->SetParameter(CFx200Dsp::kRatio, RatioValue(std::numeric_limits<double>::infinity()), 0);
+        dsp->SetParameter(CFx200Dsp::kRelease, ReleaseValue(2000.0f), 0);
         return dsp;
     };
     for (float rate : {44100.0f, 96000.0f, 192000.0f})
@@ -356,7 +346,7 @@ TEST(Compressor, EnvelopeSourceChoosesWhichLevelDrivesEachChannel)
         {
             SCOPED_TRACE(std::string(s.name) + (peak ? ", Peak" : ", RMS"));
             auto dsp = StaticCurveCompressor(peak, threshold, knee, ratio);
-            dsp->SetParameter(kSource, StepToValue(s.step, 4, 0), 0);
+            dsp->SetParameter(CFx200Dsp::kEnvelopeSource, StepToValue(s.step, 4, 0), 0);
             const ChannelGains g = SteadyGainDb(*dsp, ampL, ampR);
             EXPECT_NEAR(g.left - passband, -TextbookReduction(s.levelL, threshold, knee, ratio), 0.1);
             EXPECT_NEAR(g.right - passband, -TextbookReduction(s.levelR, threshold, knee, ratio), 0.1);
@@ -389,8 +379,8 @@ TEST(Compressor, LookaheadIsTwoAttackTimesCappedAt7Point5MsAndAtTheRing)
     {
         SCOPED_TRACE(std::to_string(row.rate) + " Hz, attack " + std::to_string(row.attackMs) + " ms");
         auto dsp = MakeEffect<CFx200Dsp>(row.rate);
-        dsp->SetParameter(kAttack, AttackValue(row.attackMs), 0);
-        dsp->SetParameter(kLookahead, row.on ? 1.0f : 0.0f, 0);
+        dsp->SetParameter(CFx200Dsp::kAttack, AttackValue(row.attackMs), 0);
+        dsp->SetParameter(CFx200Dsp::kLookahead, row.on ? 1.0f : 0.0f, 0);
         EXPECT_EQ(dsp->GetLookaheadLength(), row.expected);
     }
     // The lookahead follows the rate: the same attack at another rate.
@@ -417,12 +407,12 @@ TEST(Compressor, TheLookaheadIsHowFarTheGainReductionLeadsTheCompressedSignal)
         auto timing = [rate](bool lookahead)
         {
             auto dsp = MakeEffect<CFx200Dsp>(rate);
-            dsp->SetParameter(kSource, 1.0f / 3.0f, 0);
-            dsp->SetParameter(kThreshold, ThresholdValue(-40.0f), 0);
-            dsp->SetParameter(kRatio, 1.0f, 0);
-            dsp->SetParameter(kKnee, 0.0f, 0);
-            dsp->SetParameter(kAttack, AttackValue(2.0f), 0);
-            dsp->SetParameter(kLookahead, lookahead ? 1.0f : 0.0f, 0);
+            dsp->SetParameter(CFx200Dsp::kEnvelopeSource, 1.0f / 3.0f, 0);
+            dsp->SetParameter(CFx200Dsp::kThreshold, ThresholdValue(-40.0f), 0);
+            dsp->SetParameter(CFx200Dsp::kRatio, 1.0f, 0);
+            dsp->SetParameter(CFx200Dsp::kKneeWidth, 0.0f, 0);
+            dsp->SetParameter(CFx200Dsp::kAttack, AttackValue(2.0f), 0);
+            dsp->SetParameter(CFx200Dsp::kLookahead, lookahead ? 1.0f : 0.0f, 0);
             const size_t step = static_cast<size_t>(rate / 4);
             const StereoBuffer out = RunSignal(
                 *dsp, step + 4096,
@@ -455,12 +445,12 @@ TEST(Compressor, TriggerMonitorOutputsTheSidechainSignalWithoutGainOrDelay)
 {
     auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
     // Heavy compression, +12 dB output gain and the longest lookahead: none of it is heard.
-    dsp->SetParameter(kThreshold, 0.0f, 0);
-    dsp->SetParameter(kRatio, 1.0f, 0);
-    dsp->SetParameter(kOutGain, OutGainValue(12.0f), 0);
-    dsp->SetParameter(kAttack, 1.0f, 0);
+    dsp->SetParameter(CFx200Dsp::kThreshold, 0.0f, 0);
+    dsp->SetParameter(CFx200Dsp::kRatio, 1.0f, 0);
+    dsp->SetParameter(CFx200Dsp::kOutputGain, OutGainValue(12.0f), 0);
+    dsp->SetParameter(CFx200Dsp::kAttack, 1.0f, 0);
     EXPECT_FALSE(dsp->IsTriggerMonitorOn());
-    EXPECT_EQ(dsp->SetParameter(kMonitor, 1.0f, 0), 1.0f);
+    EXPECT_EQ(dsp->SetParameter(CFx200Dsp::kTriggerMonitor, 1.0f, 0), 1.0f);
     EXPECT_TRUE(dsp->IsTriggerMonitorOn());
 
     const StereoBuffer in = StereoNoise(24000, 5, 1.5f);
@@ -474,7 +464,7 @@ TEST(Compressor, TriggerMonitorOutputsTheSidechainSignalWithoutGainOrDelay)
     }
 
     // Off again: the compressed, delayed path returns.
-    EXPECT_EQ(dsp->SetParameter(kMonitor, 0.0f, 0), 0.0f);
+    EXPECT_EQ(dsp->SetParameter(CFx200Dsp::kTriggerMonitor, 0.0f, 0), 0.0f);
     EXPECT_FALSE(dsp->IsTriggerMonitorOn());
     const ChannelGains g = SteadyGainDb(*dsp, 0.7, 0.7);
     EXPECT_LT(g.left, -10.0) << "a 0.7 tone 34 dB over a -40 dB threshold at oo:1";
@@ -490,11 +480,11 @@ TEST(Compressor, SidechainFilterTypesShapeTheDetectorSignal)
     auto response = [](float rate, bool sidechain, int type, float freq, float quality)
     {
         auto dsp = MakeEffect<CFx200Dsp>(rate);
-        dsp->SetParameter(kMonitor, 1.0f, 0);
-        dsp->SetParameter(kSidechain, sidechain ? 1.0f : 0.0f, 0);
-        dsp->SetParameter(kScType, StepToValue(type, 4, 0), 0);
-        dsp->SetParameter(kScFreq, FreqValue(freq), 0);
-        dsp->SetParameter(kScQ, QValue(quality), 0);
+        dsp->SetParameter(CFx200Dsp::kTriggerMonitor, 1.0f, 0);
+        dsp->SetParameter(CFx200Dsp::kSidechain, sidechain ? 1.0f : 0.0f, 0);
+        dsp->SetParameter(CFx200Dsp::kSidechainType, StepToValue(type, 4, 0), 0);
+        dsp->SetParameter(CFx200Dsp::kSidechainFreq, FreqValue(freq), 0);
+        dsp->SetParameter(CFx200Dsp::kSidechainQ, QValue(quality), 0);
         const size_t settle = static_cast<size_t>(rate / 4);
         const StereoBuffer out = RunSignal(
             *dsp, settle + kLength, [settle](size_t i, float& l, float& r) { l = r = i == settle ? 1.0f : 0.0f; },
@@ -565,10 +555,10 @@ TEST(Compressor, SidechainCornersAboveNyquistStayStableAtLowRates)
         {
             SCOPED_TRACE("type " + std::to_string(type) + " at " + std::to_string(freq) + " Hz");
             auto dsp = MakeEffect<CFx200Dsp>(fs);
-            dsp->SetParameter(kMonitor, 1.0f, 0);
-            dsp->SetParameter(kSidechain, 1.0f, 0);
-            dsp->SetParameter(kScType, StepToValue(type, 4, 0), 0);
-            dsp->SetParameter(kScFreq, FreqValue(freq), 0);
+            dsp->SetParameter(CFx200Dsp::kTriggerMonitor, 1.0f, 0);
+            dsp->SetParameter(CFx200Dsp::kSidechain, 1.0f, 0);
+            dsp->SetParameter(CFx200Dsp::kSidechainType, StepToValue(type, 4, 0), 0);
+            dsp->SetParameter(CFx200Dsp::kSidechainFreq, FreqValue(freq), 0);
             const StereoBuffer out = RunSignal(
                 *dsp, 8000 + 8192, [](size_t i, float& l, float& r) { l = r = i == 8000 ? 1.0f : 0.0f; }, kBlock);
             const std::vector<float> h(out.left.begin() + 8000, out.left.end());
@@ -593,17 +583,29 @@ TEST(Compressor, SidechainCornersAboveNyquistStayStableAtLowRates)
 
 // ---- Processing contract details -------------------------------------------------------------
 
+// Values a host could never send, straight to the ZMod slots and the first sixteen own
+// parameters: the output stays finite; a NaN is refused, so the Compressor sounds on exactly as
+// one that never heard it (a NaN that reached the Output Gain would silence it, and silence is
+// finite too).
 TEST(Compressor, HostileParameterValuesLeaveTheOutputFinite)
 {
+    const StereoBuffer in = StereoNoise(24000, 1);
+    auto untouched = MakeEffect<CFx200Dsp>(48000.0f);
+    const StereoBuffer reference = RunSignal(*untouched, in, kBlock);
+    ASSERT_GT(RmsOver(reference.left, 12000, 24000), 0.1) << "the defaults sound";
     const float values[] = {
         std::numeric_limits<float>::quiet_NaN(), -1.0f, 2.0f, std::numeric_limits<float>::infinity()};
     for (float v : values)
     {
         auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
-        for (int i = 16; i < 48; ++i)
+        for (int i = ZModSourceParam(0); i < kFirstEffectParam + 16; ++i)
             dsp->SetParameter(i, v, 0);
-        const StereoBuffer out = RunSignal(*dsp, StereoNoise(24000, 1), kBlock);
+        const StereoBuffer out = RunSignal(*dsp, in, kBlock);
         for (size_t i = 0; i < out.left.size(); ++i)
             ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << v << " at " << i;
+        if (std::isnan(v))
+        {
+            EXPECT_EQ(FirstDifference(out, reference), -1) << "the first frame a refused NaN changed";
+        }
     }
 }

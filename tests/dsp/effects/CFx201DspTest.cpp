@@ -23,13 +23,6 @@ using namespace response;
 
 namespace
 {
-enum
-{
-    kThreshold = 32,
-    kCeiling,
-    kRelease,
-};
-
 float LevelValue(float db) { return NormalizeRange(db, -30.0f, 0.0f); }
 float ReleaseValue(float ms) { return NormalizeRange(ms, 0.01f, 1000.0f); }
 
@@ -88,12 +81,12 @@ TEST(MasteringLimiter, ParameterTable)
     auto dsp = MakeEffect<CFx201Dsp>(48000.0f);
     ExpectParamTexts(*dsp,
         {
-            {kThreshold, "Threshold", "dB", 1.0f, {{1.0f, "  0.00"}, {0.0f, "-30.00"}}},
-            {kCeiling, "Output Ceiling", "dB", 1.0f, {{LevelValue(-0.3f), "- 0.30"}}},
-            {kRelease, "Release", "ms", 0.000990f,
+            {CFx201Dsp::kThreshold, "Threshold", "dB", 1.0f, {{1.0f, "  0.00"}, {0.0f, "-30.00"}}},
+            {CFx201Dsp::kCeiling, "Output Ceiling", "dB", 1.0f, {{LevelValue(-0.3f), "- 0.30"}}},
+            {CFx201Dsp::kRelease, "Release", "ms", 0.000990f,
                 {{0.000990f, "1.000"}, {1.0f, "1000.0"}, {ReleaseValue(999.0f), "999.0"}, {0.0f, "0.010"}}},
         });
-    for (int index : {35, 36, 63})
+    for (int index : {CFx201Dsp::kRelease + 1, CFx201Dsp::kRelease + 2, kNumParams - 1})
     {
         EXPECT_EQ(Name(*dsp, index), "");
         EXPECT_EQ(Label(*dsp, index), "");
@@ -102,10 +95,10 @@ TEST(MasteringLimiter, ParameterTable)
         EXPECT_EQ(dsp->GetParameter(index), 0.0f);
     }
     // No ZMod target: the value parameters of the four slots stay hidden.
-    for (int index : {18, 22, 26, 30})
+    for (int index : {ZModValueParam(0), ZModValueParam(1), ZModValueParam(2), ZModValueParam(3)})
         EXPECT_EQ(Name(*dsp, index), "") << index;
-    EXPECT_EQ(dsp->SetParameter(kRelease, 2.0f, 0), 1.0f);
-    EXPECT_EQ(dsp->GetParameter(kRelease), 1.0f);
+    EXPECT_EQ(dsp->SetParameter(CFx201Dsp::kRelease, 2.0f, 0), 1.0f);
+    EXPECT_EQ(dsp->GetParameter(CFx201Dsp::kRelease), 1.0f);
 }
 
 // Random programs on noise whose peaks reach +24 dB: once the common frame has faded in, no output
@@ -126,9 +119,9 @@ TEST(MasteringLimiter, OutputNeverExceedsTheCeiling)
                 std::to_string(ceiling) + ", release " + std::to_string(release) + ", input step " +
                 std::to_string(step));
             auto dsp = MakeEffect<CFx201Dsp>(rate);
-            dsp->SetParameter(kThreshold, threshold, 0);
-            dsp->SetParameter(kCeiling, ceiling, 0);
-            dsp->SetParameter(kRelease, release, 0);
+            dsp->SetParameter(CFx201Dsp::kThreshold, threshold, 0);
+            dsp->SetParameter(CFx201Dsp::kCeiling, ceiling, 0);
+            dsp->SetParameter(CFx201Dsp::kRelease, release, 0);
             dsp->SetParameter(kParamInputGain, StepToValue(step, kNumGainSteps, 0), 0);
 
             StereoBuffer warm = HotNoise(static_cast<size_t>(rate) / 2, static_cast<unsigned>(program));
@@ -221,9 +214,9 @@ TEST(MasteringLimiter, MatchesThePlainLimiterFrameByFrame)
     {
         SCOPED_TRACE(std::to_string(c.thresholdDb) + " dB, " + std::to_string(c.releaseMs) + " ms");
         auto dsp = MakeEffect<CFx201Dsp>(rate);
-        dsp->SetParameter(kThreshold, LevelValue(c.thresholdDb), 0);
-        dsp->SetParameter(kCeiling, LevelValue(-1.0f), 0);
-        dsp->SetParameter(kRelease, ReleaseValue(c.releaseMs), 0);
+        dsp->SetParameter(CFx201Dsp::kThreshold, LevelValue(c.thresholdDb), 0);
+        dsp->SetParameter(CFx201Dsp::kCeiling, LevelValue(-1.0f), 0);
+        dsp->SetParameter(CFx201Dsp::kRelease, ReleaseValue(c.releaseMs), 0);
         PlainLimiter plain(c.thresholdDb, -1.0f, c.releaseMs, rate);
         // Silence while the common frame settles; the plain limiter sees the same silence.
         const size_t warm = 24000;
@@ -328,9 +321,9 @@ TEST(MasteringLimiter, ClickFallsAcrossTheWindowAndReleasesWithThePole)
     {
         SCOPED_TRACE(std::to_string(c.releaseMs) + " ms");
         auto dsp = MakeEffect<CFx201Dsp>(rate);
-        dsp->SetParameter(kThreshold, LevelValue(-6.0f), 0);
-        dsp->SetParameter(kCeiling, LevelValue(-1.0f), 0);
-        dsp->SetParameter(kRelease, ReleaseValue(c.releaseMs), 0);
+        dsp->SetParameter(CFx201Dsp::kThreshold, LevelValue(-6.0f), 0);
+        dsp->SetParameter(CFx201Dsp::kCeiling, LevelValue(-1.0f), 0);
+        dsp->SetParameter(CFx201Dsp::kRelease, ReleaseValue(c.releaseMs), 0);
         const size_t click = 48000;
         StereoBuffer in =
             Generate(click + 20000, [&](size_t i, float& l, float& r) { l = r = i == click ? 1.0f : 0.1f; });

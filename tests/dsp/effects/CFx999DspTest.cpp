@@ -158,9 +158,9 @@ TEST(VandrixEnsemble, ParameterTable)
     // Texts at 0, at 1 and at the default; the defaults exact.
     response::ExpectParamTable(dsp,
         {
-            response::HighDampRow(32),
-            {33, "Stereo", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
-            {34, "Intensity", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
+            response::HighDampRow(CFx999Dsp::kHighDamp),
+            {CFx999Dsp::kStereo, "Stereo", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
+            {CFx999Dsp::kIntensity, "Intensity", "", 0.5f, {{0.0f, " 0.00"}, {1.0f, "10.00"}}, " 5.00"},
         },
         0.0f);
     char text[kDspTextSize];
@@ -169,18 +169,18 @@ TEST(VandrixEnsemble, ParameterTable)
     // Dry/Wet default.
     response::ExpectDisplays(dsp,
         {
-            {32, HighDampValue(20000.0f), "20.00k"},
-            {32, HighDampValue(999.0f), "999.00"},
-            {32, HighDampValue(1000.0f), " 1.00k"},
-            {33, 0.333f, " 3.33"},
-            {17, 0.0f, "-19980.000"},
-            {17, 0.5f, "0.000"},
-            {17, 1.0f, "19980.000"},
-            {21, 0.0f, "-10.000"},
-            {21, 0.5f, "0.000"},
-            {21, 1.0f, "10.000"},
-            {21, 0.75f, "5.000"},
-            {1, 1.0f, "000:100"},
+            {CFx999Dsp::kHighDamp, HighDampValue(20000.0f), "20.00k"},
+            {CFx999Dsp::kHighDamp, HighDampValue(999.0f), "999.00"},
+            {CFx999Dsp::kHighDamp, HighDampValue(1000.0f), " 1.00k"},
+            {CFx999Dsp::kStereo, 0.333f, " 3.33"},
+            {ZModAmountParam(0), 0.0f, "-19980.000"},
+            {ZModAmountParam(0), 0.5f, "0.000"},
+            {ZModAmountParam(0), 1.0f, "19980.000"},
+            {ZModAmountParam(1), 0.0f, "-10.000"},
+            {ZModAmountParam(1), 0.5f, "0.000"},
+            {ZModAmountParam(1), 1.0f, "10.000"},
+            {ZModAmountParam(1), 0.75f, "5.000"},
+            {kParamDryWet, 1.0f, "000:100"},
         });
     EXPECT_EQ(dsp.GetParameterDefault(kParamDryWet), 1.0f);
 
@@ -189,8 +189,9 @@ TEST(VandrixEnsemble, ParameterTable)
         int index;
         const char* name;
         const char* unit;
-    } zmod[] = {{18, "ZMod:High Damp", ""}, {17, "", "Hz"}, {22, "ZMod:Intensity", ""}, {21, "", ""}, {26, "", ""},
-        {30, "", ""}};
+    } zmod[] = {{ZModValueParam(0), "ZMod:High Damp", ""}, {ZModAmountParam(0), "", "Hz"},
+        {ZModValueParam(1), "ZMod:Intensity", ""}, {ZModAmountParam(1), "", ""}, {ZModValueParam(2), "", ""},
+        {ZModValueParam(3), "", ""}};
     for (const auto& z : zmod)
     {
         dsp.GetParameterName(z.index, text);
@@ -201,17 +202,17 @@ TEST(VandrixEnsemble, ParameterTable)
 
     // Values are held as given; out-of-range values land inside 0..1, and a NaN is refused: the
     // parameter keeps the value it had.
-    EXPECT_EQ(dsp.SetParameter(33, 0.25f, 0), 0.25f);
-    EXPECT_EQ(dsp.GetParameter(33), 0.25f);
+    EXPECT_EQ(dsp.SetParameter(CFx999Dsp::kStereo, 0.25f, 0), 0.25f);
+    EXPECT_EQ(dsp.GetParameter(CFx999Dsp::kStereo), 0.25f);
     EXPECT_FLOAT_EQ(dsp.GetStereo(), 0.25f);
-    EXPECT_EQ(dsp.SetParameter(34, 0.3f, 0), 0.3f);
-    EXPECT_EQ(dsp.SetParameter(34, std::numeric_limits<float>::quiet_NaN(), 0), 0.3f);
-    EXPECT_EQ(dsp.GetParameter(34), 0.3f);
+    EXPECT_EQ(dsp.SetParameter(CFx999Dsp::kIntensity, 0.3f, 0), 0.3f);
+    EXPECT_EQ(dsp.SetParameter(CFx999Dsp::kIntensity, std::numeric_limits<float>::quiet_NaN(), 0), 0.3f);
+    EXPECT_EQ(dsp.GetParameter(CFx999Dsp::kIntensity), 0.3f);
     EXPECT_FLOAT_EQ(dsp.GetIntensity(), 0.3f);
-    EXPECT_EQ(dsp.SetParameter(32, 7.0f, 0), 1.0f);
+    EXPECT_EQ(dsp.SetParameter(CFx999Dsp::kHighDamp, 7.0f, 0), 1.0f);
     EXPECT_EQ(dsp.GetHighDamp(), 20001.0f);
-    dsp.SetParameter(40, 0.7f, 0);
-    EXPECT_EQ(dsp.GetParameter(40), 0.0f);
+    dsp.SetParameter(CFx999Dsp::kIntensity + 6, 0.7f, 0);
+    EXPECT_EQ(dsp.GetParameter(CFx999Dsp::kIntensity + 6), 0.0f);
 }
 
 TEST(VandrixEnsemble, LfoIncrementsFollowTheRate)
@@ -238,7 +239,7 @@ TEST(VandrixEnsemble, ModulationPeriodsMatchTheLfoRates)
     {
         SCOPED_TRACE(rate);
         auto dsp = MakeEffect<CFx999Dsp>(rate);
-        dsp->SetParameter(34, 1.0f, 0);
+        dsp->SetParameter(CFx999Dsp::kIntensity, 1.0f, 0);
         const DelaySums sums = MeasureDelaySums(*dsp, static_cast<size_t>(rate / 10), static_cast<size_t>(rate * 6.2f));
         const Spectrum spectrum(sums.left, rate, DecimationFor(rate));
 
@@ -273,7 +274,7 @@ TEST(VandrixEnsemble, DelayRangeFromTheOutput)
     {
         SCOPED_TRACE(std::to_string(row.rate) + " Hz, Intensity " + std::to_string(row.intensity));
         auto dsp = MakeEffect<CFx999Dsp>(row.rate);
-        dsp->SetParameter(34, row.intensity, 0);
+        dsp->SetParameter(CFx999Dsp::kIntensity, row.intensity, 0);
         // Two periods of the slow ripple.
         const double ripple = 4294967296.0 / (3.0 * dsp->GetSlowIncrement());
         const DelaySums sums =
@@ -312,7 +313,7 @@ TEST(VandrixEnsemble, IntensityAndItsZModSetTheDepth)
         auto dsp = MakeEffect<CFx999Dsp>(row.rate);
         if (row.zmod)
             response::DriveZMod(*dsp, 1, row.amount, row.value);
-        dsp->SetParameter(34, row.intensity, 0);
+        dsp->SetParameter(CFx999Dsp::kIntensity, row.intensity, 0);
         RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(row.rate / 2));
         EXPECT_NEAR(dsp->GetModulationDepth(), row.depth, row.depth * 2e-4);
     }
@@ -331,8 +332,8 @@ TEST(VandrixEnsemble, StereoOffsetsTheRightChannelsPhases)
     {
         SCOPED_TRACE(row.stereo);
         auto dsp = MakeEffect<CFx999Dsp>(48000.0f);
-        dsp->SetParameter(33, row.stereo, 0);
-        dsp->SetParameter(34, 1.0f, 0);
+        dsp->SetParameter(CFx999Dsp::kStereo, row.stereo, 0);
+        dsp->SetParameter(CFx999Dsp::kIntensity, 1.0f, 0);
         const DelaySums sums = MeasureDelaySums(*dsp, 4800, 300000);
         EXPECT_NEAR(dsp->GetPhaseOffset(), row.degrees / 360.0 * 4294967296.0, 4096.0);
         if (row.stereo == 0.0f)
@@ -372,10 +373,10 @@ TEST(VandrixEnsemble, HighDampIsAOnePoleLowPassOfTheVoiceSum)
     {
         SCOPED_TRACE(std::to_string(row.rate) + " Hz, High Damp " + std::to_string(row.highDamp));
         auto dsp = MakeEffect<CFx999Dsp>(row.rate);
-        dsp->SetParameter(34, 0.0f, 0);  // the shortest delays: the step reaches every voice soon
+        dsp->SetParameter(CFx999Dsp::kIntensity, 0.0f, 0);  // the shortest delays: the step reaches every voice soon
         if (row.zmod)
             response::DriveZMod(*dsp, 0, row.amount, 1.0f);
-        dsp->SetParameter(32, HighDampValue(row.highDamp), 0);
+        dsp->SetParameter(CFx999Dsp::kHighDamp, HighDampValue(row.highDamp), 0);
         RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(row.rate / 2));
 
         const size_t frames = static_cast<size_t>(row.rate);
@@ -400,7 +401,7 @@ TEST(VandrixEnsemble, ThruLeavesTheVoiceSumUnfilteredWhateverZModDoes)
     for (float amount : {0.0f, 0.5f, 1.0f})
     {
         auto dsp = MakeEffect<CFx999Dsp>(48000.0f);
-        dsp->SetParameter(34, 0.0f, 0);
+        dsp->SetParameter(CFx999Dsp::kIntensity, 0.0f, 0);
         response::DriveZMod(*dsp, 0, amount, 1.0f);
         RunConstant(*dsp, 0.0f, 0.0f, 24000);
         StereoBuffer in(512, 0.1f), out(512);
@@ -421,8 +422,8 @@ TEST(VandrixEnsemble, SilenceAfterABurstEndsInExactZeros)
     {
         SCOPED_TRACE(rate);
         auto dsp = MakeEffect<CFx999Dsp>(rate);
-        dsp->SetParameter(32, 0.0f, 0);
-        dsp->SetParameter(34, 1.0f, 0);
+        dsp->SetParameter(CFx999Dsp::kHighDamp, 0.0f, 0);
+        dsp->SetParameter(CFx999Dsp::kIntensity, 1.0f, 0);
         response::RunSignal(*dsp, response::StereoNoise(12 * 4096, 5), 4096);
         EXPECT_NE(dsp->GetDampedOutput(0), 0.0f);
         RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(rate * 3.0f), 4096);

@@ -51,7 +51,7 @@ float ReverbTimeValue(float seconds) { return NormalizeRange(seconds, 0.1f, 10.0
 void MakeWetAndUndamped(CR4417FxDsp& dsp)
 {
     dsp.SetParameter(kParamDryWet, 1.0f, 0);
-    dsp.SetParameter(33, 1.0f, 0);
+    dsp.SetParameter(CFxReverbDsp::kHighDamp, 1.0f, 0);
 }
 
 // The response to an impulse of 0.5 on both inputs, after the smoothers settled, in long blocks.
@@ -119,8 +119,10 @@ double Correlation(const std::vector<float>& a, const std::vector<float>& b, siz
 TEST(Reverb, ParameterTables)
 {
     using response::ParamTexts;
-    const auto reverbTime = [](float normalisedDefault, const char* atDefault) -> ParamTexts {
-        return {32, "Reverb Time", "s", normalisedDefault, {{0.0f, " 0.100"}, {1.0f, "10.000"}}, atDefault};
+    const auto reverbTime = [](float normalisedDefault, const char* atDefault) -> ParamTexts
+    {
+        return {CFxReverbDsp::kReverbTime, "Reverb Time", "s", normalisedDefault, {{0.0f, " 0.100"}, {1.0f, "10.000"}},
+            atDefault};
     };
     // Reverb Time and High Damp per variant; the rows after them the four share.
     const std::vector<ParamTexts> own[4] = {
@@ -131,10 +133,10 @@ TEST(Reverb, ParameterTables)
     };
     const std::vector<ParamTexts> common = response::Rows({
         {
-            {34, "Pre Delay", "ms", 0.3f, {{0.0f, "  0.0"}, {1.0f, "200.0"}}, " 60.0"},
-            {35, "Pre Delay Thru", "%", 0.2f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 20.0"},
+            {CFxReverbDsp::kPreDelay, "Pre Delay", "ms", 0.3f, {{0.0f, "  0.0"}, {1.0f, "200.0"}}, " 60.0"},
+            {CFxReverbDsp::kPreDelayThru, "Pre Delay Thru", "%", 0.2f, {{0.0f, "  0.0"}, {1.0f, "100.0"}}, " 20.0"},
         },
-        response::PreEqRows(36, "Pre EQ Trim", "Pre EQ Low Gain", "Pre EQ High Gain"),
+        response::PreEqRows(CFxReverbDsp::kTrim, "Pre EQ Trim", "Pre EQ Low Gain", "Pre EQ High Gain"),
     });
     for (int v = 0; v < 4; ++v)
     {
@@ -142,17 +144,20 @@ TEST(Reverb, ParameterTables)
         auto dsp = kVariants[v].make(48000.0f);
         response::ExpectParamTable(*dsp, response::Rows({own[v], common}));
         // In between: the ranges map linearly.
-        response::ExpectDisplays(*dsp, {{32, 0.5f, " 5.050"}, {37, 0.25f, "- 7.50"}});
+        response::ExpectDisplays(
+            *dsp, {{CFxReverbDsp::kReverbTime, 0.5f, " 5.050"}, {CFxReverbDsp::kLowGain, 0.25f, "- 7.50"}});
 
         // Dry/Wet defaults to 20 %; no ZMod slot has a target; the other common parameters are the base's.
         EXPECT_NEAR(dsp->GetParameterDefault(kParamDryWet), 0.2f, 1e-7f);
         EXPECT_EQ(dsp->GetParameterDefault(kParamBypass), 0.0f);
         EXPECT_NEAR(dsp->GetParameterDefault(kParamInputGain), 0.777778f, 1e-6f);
-        response::ExpectNames(*dsp, {{18, ""}, {22, ""}, {26, ""}, {30, ""}, {kParamDryWetZModValue, "ZMod:Dry/Wet"}});
+        response::ExpectNames(*dsp,
+            {{ZModValueParam(0), ""}, {ZModValueParam(1), ""}, {ZModValueParam(2), ""}, {ZModValueParam(3), ""},
+                {kParamDryWetZModValue, "ZMod:Dry/Wet"}});
 
         // Own values are kept as given.
-        EXPECT_EQ(dsp->SetParameter(35, 0.3f, 0), 0.3f);
-        EXPECT_EQ(dsp->GetParameter(35), 0.3f);
+        EXPECT_EQ(dsp->SetParameter(CFxReverbDsp::kPreDelayThru, 0.3f, 0), 0.3f);
+        EXPECT_EQ(dsp->GetParameter(CFxReverbDsp::kPreDelayThru), 0.3f);
     }
 }
 
@@ -181,7 +186,7 @@ TEST(Reverb, FeedbackGainsFollowReverbTime)
         SCOPED_TRACE(std::string(kVariants[row.variant].name) + ", " + std::to_string(row.seconds) + " s at " +
             std::to_string(row.rate));
         auto dsp = kVariants[row.variant].make(row.rate);
-        dsp->SetParameter(32, ReverbTimeValue(row.seconds), 0);
+        dsp->SetParameter(CFxReverbDsp::kReverbTime, ReverbTimeValue(row.seconds), 0);
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(dsp->GetCombFeedback(k), row.fb[k], 1e-5f) << "comb " << k + 1;
     }
@@ -218,7 +223,7 @@ TEST(Reverb, LengthsScaleWithTheRateAndStayInTheirRings)
     for (float rate : {384000.0f, 768000.0f})
     {
         auto dry = MakeEffect<CFx055Dsp>(rate);
-        dry->SetParameter(34, 1.0f, 0);
+        dry->SetParameter(CFxReverbDsp::kPreDelay, 1.0f, 0);
         EXPECT_EQ(dry->GetCombLength(0), 32767) << rate;
         EXPECT_EQ(dry->GetAllPassLength(3), 16383) << rate;
         EXPECT_EQ(dry->GetPreDelayLength(), 65535) << rate;
@@ -261,7 +266,7 @@ TEST(Reverb, DecayTimeMatchesReverbTimeAtEveryRate)
                     std::to_string(rates[r]));
                 auto dsp = kVariants[v].make(rates[r]);
                 MakeWetAndUndamped(*dsp);
-                dsp->SetParameter(32, ReverbTimeValue(seconds), 0);
+                dsp->SetParameter(CFxReverbDsp::kReverbTime, ReverbTimeValue(seconds), 0);
                 // Long enough that the energy left past its end (-51 dB) cannot bend the curve at -25 dB.
                 const double longest = std::fmax(seconds, diffuserRing[v]);
                 const size_t frames = static_cast<size_t>(rates[r] * (0.85 * longest + 0.3));
@@ -318,11 +323,11 @@ TEST(Reverb, PreDelayIsExactInSamples)
         for (CFxReverbDsp* d : {thru.get(), delayedOnly.get()})
         {
             MakeWetAndUndamped(*d);
-            d->SetParameter(32, ReverbTimeValue(0.5f), 0);
-            d->SetParameter(34, row.value, 0);
+            d->SetParameter(CFxReverbDsp::kReverbTime, ReverbTimeValue(0.5f), 0);
+            d->SetParameter(CFxReverbDsp::kPreDelay, row.value, 0);
         }
-        thru->SetParameter(35, 1.0f, 0);
-        delayedOnly->SetParameter(35, 0.0f, 0);
+        thru->SetParameter(CFxReverbDsp::kPreDelayThru, 1.0f, 0);
+        delayedOnly->SetParameter(CFxReverbDsp::kPreDelayThru, 0.0f, 0);
         EXPECT_EQ(thru->GetPreDelayLength(), row.samples);
 
         const size_t n = static_cast<size_t>(row.samples) + 8192;
@@ -412,9 +417,9 @@ TEST(Reverb, VoicingAndTrimReachTheOutput)
     for (CFxReverbDsp* d : {hall.get(), wet.get(), trimmed.get()})
     {
         MakeWetAndUndamped(*d);
-        d->SetParameter(32, ReverbTimeValue(0.3f), 0);
+        d->SetParameter(CFxReverbDsp::kReverbTime, ReverbTimeValue(0.3f), 0);
     }
-    trimmed->SetParameter(36, 0.0f, 0);  // -24 dB
+    trimmed->SetParameter(CFxReverbDsp::kTrim, 0.0f, 0);  // -24 dB
     const std::vector<float> eqHall = EqualiserResponse(*hall, 48000);
     const std::vector<float> eqWet = EqualiserResponse(*wet, 48000);
     const StereoBuffer irHall = ImpulseResponseOf(*hall, 48000, 48000.0f);
@@ -447,7 +452,7 @@ TEST(Reverb, HighDampAtItsEndLeavesNoDcOffset)
             SCOPED_TRACE(std::string(variant.name) + " at " + std::to_string(rate));
             auto dsp = variant.make(rate);
             dsp->SetParameter(kParamDryWet, 1.0f, 0);
-            dsp->SetParameter(32, ReverbTimeValue(0.5f), 0);
+            dsp->SetParameter(CFxReverbDsp::kReverbTime, ReverbTimeValue(0.5f), 0);
             // A loud low note to fill the combs, then High Damp to its end while they ring.
             const size_t block = 1024;
             StereoBuffer in(block), out(block);
@@ -457,7 +462,7 @@ TEST(Reverb, HighDampAtItsEndLeavesNoDcOffset)
                     in.left[i] = in.right[i] = 0.8f * std::sin(2.0 * kPi * 60.0 * (done + i) / rate);
                 ProcessStereoBlock(*dsp, in, out);
             }
-            dsp->SetParameter(33, 0.0f, 0);
+            dsp->SetParameter(CFxReverbDsp::kHighDamp, 0.0f, 0);
             EXPECT_LT(dsp->GetCombDamping(0), 1.0f);
             in = StereoBuffer(block);
             float last = 0.0f;
