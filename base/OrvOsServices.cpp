@@ -76,14 +76,7 @@ bool OrvGetCommonProgramFilesPath(char* out, size_t size)
     if (!out || !SHGetSpecialFolderPathW(nullptr, wideBase, CSIDL_PROGRAM_FILES_COMMON, FALSE))
         return false;
     wideBase[MAX_PATH] = L'\0';
-    char base[kOrvMaxPathBytes];
-    if (!OrvWideToUtf8(wideBase, base, sizeof base))
-        return false;
-    const size_t length = std::strlen(base);
-    if (length >= size)
-        return false;
-    std::memcpy(out, base, length + 1);
-    return true;
+    return OrvPathToUtf8(wideBase, out, size);
 }
 
 bool OrvReplaceFile(const char* from, const char* to)

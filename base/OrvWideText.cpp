@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstring>
 
 bool OrvUtf8ToWide(const char* text, wchar_t* out, size_t outCount)
 {
@@ -32,6 +33,18 @@ bool OrvWideToUtf8(const wchar_t* text, char* out, size_t outSize)
         return true;
     out[0] = '\0';
     return false;
+}
+
+bool OrvPathToUtf8(const wchar_t* path, char* out, size_t outSize)
+{
+    char utf8[kOrvMaxPathBytes];
+    if (!out || !OrvWideToUtf8(path, utf8, sizeof utf8))
+        return false;
+    const size_t length = std::strlen(utf8);
+    if (length >= outSize)
+        return false;
+    std::memcpy(out, utf8, length + 1);
+    return true;
 }
 
 std::wstring OrvWiden(const char* text)

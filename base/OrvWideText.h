@@ -17,6 +17,9 @@ bool OrvUtf8ToWide(const char* text, wchar_t* out, size_t outCount);
 // False, with out empty (when it has room), for null, unpaired surrogates, or a text that does not
 // fit with its NUL in outSize bytes.
 bool OrvWideToUtf8(const wchar_t* text, char* out, size_t outSize);
+// A path the system gave as UTF-8 into out; false, out left alone, when it does not convert, is
+// longer than kOrvMaxPathBytes or does not fit with its NUL in outSize bytes.
+bool OrvPathToUtf8(const wchar_t* path, char* out, size_t outSize);
 // The whole text; empty for null or invalid UTF-8.
 std::wstring OrvWiden(const char* text);
 #endif

@@ -36,6 +36,14 @@ bool COrvControl::CreateBase(const OrvRect& rect, ControlKind tag, int32_t index
     return true;
 }
 
+bool COrvControl::CreatePositions(const OrvRect& rect, int32_t count, ControlKind tag, int32_t index)
+{
+    m_nMin = 0;
+    m_nMax = count - 1;
+    m_nValue = 0;
+    return CreateBase(rect, tag, index);
+}
+
 void COrvControl::Destroy()
 {
     CloseKeyGesture();

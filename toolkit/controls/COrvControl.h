@@ -98,6 +98,8 @@ public:
     // The common part of every derived Create: rectangle, tag and index; created and enabled,
     // still hidden and dirty.
     bool CreateBase(const OrvRect& rect, ControlKind tag, int32_t index);
+    // The same for a control of count positions (count >= 1): the value 0 of 0..count-1.
+    bool CreatePositions(const OrvRect& rect, int32_t count, ControlKind tag, int32_t index);
     void SetFocusFrameWidth(int width);
     // A flat-bottom focus frame does not reach below the control (nor does its focus rectangle).
     void SetFlatBottomFocus(bool flat);

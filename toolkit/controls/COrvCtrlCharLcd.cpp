@@ -9,6 +9,7 @@
 #include "base/OrvTrace.h"
 #include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/controls/OrvControlCommon.h"
+#include "toolkit/window/OrvSubclass.h"
 #include "toolkit/window/OrvUiThread.h"
 
 namespace
@@ -364,19 +365,9 @@ bool COrvCtrlCharLcd::Win32CreateEditText(COrvWindow* window)
         OrvTrace("COrvCtrlCharLcd::Win32CreateEditText() - Error: CreateWindowEx failed.");
         return false;
     }
-    SetLastError(0);
-    SetWindowLongPtrA(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    WNDPROC own = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC));
-    bool hooked = GetLastError() == 0 && own != nullptr;
-    if (hooked)
-    {
-        m_pEditProc = own;
-        SetLastError(0);
-        SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
-        hooked = GetLastError() == 0;
-    }
+    m_pEditProc = OrvSubclassWindow(edit, &EditProc, this);
     m_hEdit = edit;
-    if (!hooked)
+    if (m_pEditProc == nullptr)
     {
         OrvTrace("COrvCtrlCharLcd::Win32CreateEditText() - Error: the edit window could not be subclassed.");
         DestroyEditWindow();
@@ -395,9 +386,7 @@ void COrvCtrlCharLcd::DestroyEditWindow()
     m_pEditProc = nullptr;
     if (edit == nullptr || !IsWindow(edit))
         return;
-    SetWindowLongPtrA(edit, GWLP_USERDATA, 0);
-    if (own != nullptr)
-        SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+    OrvUnsubclassWindow(edit, own);
     // Always through the editor window's queue: an edit ends inside the EDIT's own key and focus
     // messages (Escape, Enter's focus loss) and on the idle thread, and neither may destroy it.
     HWND parent = GetParent(edit);
@@ -452,8 +441,7 @@ LRESULT CALLBACK COrvCtrlCharLcd::EditProc(HWND window, UINT message, WPARAM wPa
     {
         // Destroyed with its parent while editing: the control forgets the window at once.
         WNDPROC own = self->m_pEditProc;
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+        OrvUnsubclassWindow(window, own);
         if (self->m_hEdit == window)
         {
             self->m_hEdit = nullptr;

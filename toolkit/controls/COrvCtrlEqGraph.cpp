@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/OrvTrace.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
@@ -47,11 +46,8 @@ float SquaredMagnitude(float c0, float c1, float c2, float w)
 
 bool COrvCtrlEqGraph::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
-    if (layout == nullptr || m_bCreated || !LayoutMakesSense(*layout))
-    {
-        OrvTrace("COrvCtrlEqGraph::Create() - Error: no layout, or one that makes no sense.");
+    if (!MayCreate(layout != nullptr && LayoutMakesSense(*layout), "COrvCtrlEqGraph"))
         return false;
-    }
     m_layout = *layout;
     m_nBands = layout->bandCount;
     for (Band& band : m_bands)
@@ -59,9 +55,7 @@ bool COrvCtrlEqGraph::Create(const Layout* layout, ControlKind tag, int32_t inde
     m_fLogMin = std::log10(layout->frequencyMin);
     m_fLogMax = std::log10(layout->frequencyMax);
     m_fSampleRate = 44100.0f;
-    m_nDragged = -1;
-    m_nSelected = -1;
-    return CreateBase(OrvRect{layout->x, layout->y, layout->x + layout->width, layout->y + layout->height}, tag, index);
+    return CreateGraph(layout->x, layout->y, layout->width, layout->height, tag, index);
 }
 
 void COrvCtrlEqGraph::Destroy()
@@ -127,10 +121,8 @@ void COrvCtrlEqGraph::HandleOf(int band, int& x, int& y) const
 
 void COrvCtrlEqGraph::Draw(COrvDrawContext* context)
 {
-    if (context == nullptr || !m_bVisible)
+    if (!DrawBackdrop(context, m_layout.background, m_layout.backgroundX, m_layout.backgroundY))
         return;
-    context->ClearRect(m_rect);
-    OrvDrawPicture(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
     const float left = static_cast<float>(m_rect.left), top = static_cast<float>(m_rect.top);
     const float bottom = static_cast<float>(m_layout.height - 1);
     context->SetPenWidth(1.0f);
@@ -250,34 +242,23 @@ bool COrvCtrlEqGraph::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
     // motion moves it by one pixel's worth.
     const Band& grabbed = m_bands[m_nDragged];
     const float handleX = XOfFrequency(grabbed.frequency), handleY = YOfGain(grabbed.gain);
-    m_fDragX = handleX >= 0.0f ? handleX : static_cast<float>(x);
-    m_fDragY = handleY >= 0.0f ? handleY : static_cast<float>(y);
-    m_lastPoint = OrvPoint{x, y};
+    StartDrag(
+        handleX >= 0.0f ? handleX : static_cast<float>(x), handleY >= 0.0f ? handleY : static_cast<float>(y), x, y);
     m_fDragQ = OrvSanitize(grabbed.q, 0.0f, 1.0f) * 9.5f + 0.5f;
     Report(GraphChange::kPicked, m_nDragged, 0.0f, 0.0f);
     return true;
 }
 
-bool COrvCtrlEqGraph::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+void COrvCtrlEqGraph::DragBy(float dx, float dy, ModifierKeys modifiers)
 {
-    if (MoveConsumed(mouse, x, y, modifiers))
-        return true;
-    const float scale = (modifiers & kModifierShift) != 0 ? 0.1f : 1.0f;
-    const float dx = static_cast<float>(x - m_lastPoint.x) * scale;
-    const float dy = static_cast<float>(y - m_lastPoint.y) * scale;
-    m_lastPoint = OrvPoint{x, y};
-    // A move to the same pixel moves nothing.
-    if (m_pListener == nullptr || (dx == 0.0f && dy == 0.0f))
-        return true;
     if ((modifiers & kModifierAlt) != 0)
     {
         // Held inside the Q range, so dragging back turns it at once.
         m_fDragQ = OrvSanitize(m_fDragQ + dx * 0.1f, kQMin, kQMax);
         Report(GraphChange::kQ, m_nDragged, m_fDragQ, 0.0f);
-        return true;
+        return;
     }
     m_fDragX += dx;
     m_fDragY += dy;
     ReportFrequencyGain(m_fDragX, m_fDragY);
-    return true;
 }

@@ -72,7 +72,6 @@ public:
     bool Create(const Layout* layout, ControlKind tag, int32_t index);
 
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void Destroy() override;
     void Draw(COrvDrawContext* context) override;
     // data: a Data record; nothing changes for a band index outside the bands.
@@ -92,6 +91,10 @@ public:
     const Band* GetBand(int index) const { return index >= 0 && index < m_nBands ? &m_bands[index] : nullptr; }
     float GetSampleRate() const { return m_fSampleRate; }
 
+protected:
+    // Frequency and gain; with Alt, Q.
+    void DragBy(float dx, float dy, ModifierKeys modifiers) override;
+
 private:
     void HandleOf(int band, int& x, int& y) const;
     void ReportFrequencyGain(float x, float y);
@@ -101,7 +104,5 @@ private:
     int m_nBands = 0;
     float m_fLogMin = 0.0f, m_fLogMax = 1.0f;
     float m_fSampleRate = 44100.0f;
-    float m_fDragX = 0.0f, m_fDragY = 0.0f;
     float m_fDragQ = 0.0f;
-    OrvPoint m_lastPoint{0, 0};
 };

@@ -1,23 +1,29 @@
 #include "toolkit/controls/COrvCtrlGraph.h"
 
+#include "base/OrvTrace.h"
 #include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/controls/OrvControlCommon.h"
 
 bool COrvCtrlGraph::PressConsumed(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr && m_pListener->OnControlLButtonDown(this, mouse, x, y, modifiers))
+    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
         return true;
-    if (g_pOrvKey != nullptr)
-        g_pOrvKey->KillFocus();
+    OrvKillToolkitKeyFocus();
     OrvTakeCapture(this);
     return false;
 }
 
-bool COrvCtrlGraph::MoveConsumed(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+bool COrvCtrlGraph::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (m_pListener != nullptr && m_pListener->OnControlMouseMove(this, mouse, x, y, modifiers))
+    if (OrvListenerTookMove(this, mouse, x, y, modifiers) || !OrvHoldsCapture(this) || m_nDragged < 0)
         return true;
-    return !OrvHoldsCapture(this) || m_nDragged < 0;
+    const float scale = (modifiers & kModifierShift) != 0 ? 0.1f : 1.0f;
+    const float dx = static_cast<float>(x - m_lastPoint.x) * scale;
+    const float dy = static_cast<float>(y - m_lastPoint.y) * scale;
+    m_lastPoint = OrvPoint{x, y};
+    if (m_pListener != nullptr && (dx != 0.0f || dy != 0.0f))
+        DragBy(dx, dy, modifiers);
+    return true;
 }
 
 bool COrvCtrlGraph::OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
@@ -48,4 +54,36 @@ void COrvCtrlGraph::Report(int32_t type, int32_t index, float value1, float valu
         return;
     GraphChange change{type, index, value1, value2};
     m_pListener->OnControlDataChanged(this, &change);
+}
+
+bool COrvCtrlGraph::MayCreate(bool layoutMakesSense, const char* className) const
+{
+    if (!m_bCreated && layoutMakesSense)
+        return true;
+    OrvTrace("%s::Create() - Error: no layout, or one that makes no sense.", className);
+    return false;
+}
+
+bool COrvCtrlGraph::CreateGraph(int32_t x, int32_t y, int32_t width, int32_t height, ControlKind tag, int32_t index)
+{
+    m_nDragged = -1;
+    m_nSelected = -1;
+    return CreateBase(OrvRect{x, y, x + width, y + height}, tag, index);
+}
+
+bool COrvCtrlGraph::DrawBackdrop(
+    COrvDrawContext* context, COrvBmp* background, int32_t backgroundX, int32_t backgroundY)
+{
+    if (context == nullptr || !m_bVisible)
+        return false;
+    context->ClearRect(m_rect);
+    OrvDrawPicture(context, m_rect, background, backgroundX, backgroundY);
+    return true;
+}
+
+void COrvCtrlGraph::StartDrag(float handleX, float handleY, int x, int y)
+{
+    m_fDragX = handleX;
+    m_fDragY = handleY;
+    m_lastPoint = OrvPoint{x, y};
 }

@@ -27,6 +27,9 @@ class COrvCtrlGraph : public COrvPressControl
 {
 public:
     bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    // Offered to the listener first; during a drag, the pointer's motion since the last event (a
+    // tenth of it with Shift) goes to DragBy. A move to the same pixel moves nothing.
+    bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) final;
     bool OnCaptureLost(COrvMouse* mouse) override;
 
     // The handle being dragged; -1 while no drag runs. Owners prefer it to a search by point.
@@ -37,11 +40,25 @@ protected:
     // The common start of a press: offered to the listener (true: consumed, nothing more to do),
     // then the key focus dropped and the capture taken.
     bool PressConsumed(COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
-    // The common start of a move: true when there is nothing more to do (consumed by the listener,
-    // no capture, no drag).
-    bool MoveConsumed(COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
+    // The dragged handle follows the pointer's motion; only while someone listens.
+    virtual void DragBy(float dx, float dy, ModifierKeys modifiers) = 0;
     void Report(int32_t type, int32_t index, float value1, float value2);
+    // The common parts of a derived Create. First: false, traced under the class's name, when
+    // already created or without a layout that makes sense (then nothing may change). Last: no
+    // handle dragged or selected, the control created at (x, y), width x height.
+    bool MayCreate(bool layoutMakesSense, const char* className) const;
+    bool CreateGraph(int32_t x, int32_t y, int32_t width, int32_t height, ControlKind tag, int32_t index);
+    // The common start of Draw: false, drawing nothing, without a context or while hidden; else
+    // the rectangle cleared and the background (when there is one) drawn under it.
+    bool DrawBackdrop(COrvDrawContext* context, COrvBmp* background, int32_t backgroundX, int32_t backgroundY);
+    // A drag begins with the handle at (handleX, handleY) and the pointer at (x, y).
+    void StartDrag(float handleX, float handleY, int x, int y);
 
     int32_t m_nDragged = -1;
     int32_t m_nSelected = -1;
+    // Where the dragged handle stands, unclamped, in control coordinates.
+    float m_fDragX = 0.0f, m_fDragY = 0.0f;
+
+private:
+    OrvPoint m_lastPoint{0, 0};
 };

@@ -22,10 +22,7 @@ bool COrvCtrlLed::Create(const Layout* layout, ControlKind tag, int32_t index)
     if (!OrvSizeStrip(copy.strip, copy.x, copy.y, copy.width, copy.height, 1, copy.frameCount, rect))
         return false;
     m_layout = copy;
-    m_nMin = 0;
-    m_nMax = copy.frameCount - 1;
-    m_nValue = 0;
-    return CreateBase(rect, tag, index);
+    return CreatePositions(rect, copy.frameCount, tag, index);
 }
 
 bool COrvCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)

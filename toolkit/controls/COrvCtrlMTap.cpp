@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "base/OrvTrace.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
@@ -41,18 +40,13 @@ COrvCtrlMTap::COrvCtrlMTap() : m_layout(DefaultLayout()) {}
 
 bool COrvCtrlMTap::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
-    if (layout == nullptr || m_bCreated || !LayoutMakesSense(*layout))
-    {
-        OrvTrace("COrvCtrlMTap::Create() - Error: no layout, or one that makes no sense.");
+    if (!MayCreate(layout != nullptr && LayoutMakesSense(*layout), "COrvCtrlMTap"))
         return false;
-    }
     m_layout = *layout;
     m_nTaps = layout->tapCount;
     for (Tap& tap : m_taps)
         tap = Tap{0.5f, 0.5f};
-    m_nDragged = -1;
-    m_nSelected = -1;
-    return CreateBase(OrvRect{layout->x, layout->y, layout->x + layout->width, layout->y + layout->height}, tag, index);
+    return CreateGraph(layout->x, layout->y, layout->width, layout->height, tag, index);
 }
 
 void COrvCtrlMTap::Destroy()
@@ -120,10 +114,8 @@ int COrvCtrlMTap::FindTapAt(int x, int y) const
 
 void COrvCtrlMTap::Draw(COrvDrawContext* context)
 {
-    if (context == nullptr || !m_bVisible)
+    if (!DrawBackdrop(context, m_layout.background, m_layout.backgroundX, m_layout.backgroundY))
         return;
-    context->ClearRect(m_rect);
-    OrvDrawPicture(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
     for (int i = 0; i < m_nTaps; ++i)
     {
         float x, y;
@@ -169,36 +161,24 @@ bool COrvCtrlMTap::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys mo
 {
     if (PressConsumed(mouse, x, y, modifiers) || m_nTaps == 0)
         return true;
-    const float px = static_cast<float>(x), py = static_cast<float>(y);
     float distance = 10000.0f;
-    const int tap = NearestTap(px, py, distance);
+    const int tap = NearestTap(static_cast<float>(x), static_cast<float>(y), distance);
     if (tap < 0 || distance > m_layout.hitDistance)
         return true;
     m_nDragged = tap;
     // The drag starts from where the tap stands: a press picks it, the motion moves it.
-    PositionOf(m_taps[tap].pan, m_taps[tap].level, m_fDragX, m_fDragY);
-    m_fLastX = px;
-    m_fLastY = py;
+    float tapX, tapY;
+    PositionOf(m_taps[tap].pan, m_taps[tap].level, tapX, tapY);
+    StartDrag(tapX, tapY, x, y);
     Report(GraphChange::kPicked, tap, 0.0f, 0.0f);
     return true;
 }
 
-bool COrvCtrlMTap::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+void COrvCtrlMTap::DragBy(float dx, float dy, ModifierKeys)
 {
-    if (MoveConsumed(mouse, x, y, modifiers))
-        return true;
-    const float scale = (modifiers & kModifierShift) != 0 ? 0.1f : 1.0f;
-    const float px = static_cast<float>(x), py = static_cast<float>(y);
-    const float dx = px - m_fLastX, dy = py - m_fLastY;
-    m_fLastX = px;
-    m_fLastY = py;
-    // A move to the same pixel moves nothing.
-    if (m_pListener == nullptr || (dx == 0.0f && dy == 0.0f))
-        return true;
-    m_fDragX += dx * scale;
-    m_fDragY += dy * scale;
+    m_fDragX += dx;
+    m_fDragY += dy;
     float pan, level;
     PanLevelAt(m_fDragX, m_fDragY, pan, level);
     Report(GraphChange::kPanLevel, m_nDragged, pan, level);
-    return true;
 }

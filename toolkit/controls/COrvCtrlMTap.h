@@ -61,7 +61,6 @@ public:
     bool Create(const Layout* layout, ControlKind tag, int32_t index);
 
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void Destroy() override;
     void Draw(COrvDrawContext* context) override;
     // data: a Data record; values are held inside 0..1; nothing changes for an index outside
@@ -76,6 +75,10 @@ public:
 
     const Tap* GetTap(int index) const { return index >= 0 && index < m_nTaps ? &m_taps[index] : nullptr; }
 
+protected:
+    // Pan and level.
+    void DragBy(float dx, float dy, ModifierKeys modifiers) override;
+
 private:
     static Layout DefaultLayout();
     int NearestTap(float x, float y, float& distance) const;
@@ -83,6 +86,4 @@ private:
     Layout m_layout;
     Tap m_taps[kMaxTaps]{};
     int m_nTaps = 0;
-    float m_fDragX = 0.0f, m_fDragY = 0.0f;
-    float m_fLastX = 0.0f, m_fLastY = 0.0f;
 };

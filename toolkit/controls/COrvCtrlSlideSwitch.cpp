@@ -17,10 +17,7 @@ bool COrvCtrlSlideSwitch::Create(const Layout* layout, ControlKind tag, int32_t 
             m_bHorizontal ? 1 : copy.count, rect))
         return false;
     m_layout = copy;
-    m_nMin = 0;
-    m_nMax = copy.count - 1;
-    m_nValue = 0;
-    return CreateBase(rect, tag, index);
+    return CreatePositions(rect, copy.count, tag, index);
 }
 
 int32_t COrvCtrlSlideSwitch::PickPosition(int x, int y) const

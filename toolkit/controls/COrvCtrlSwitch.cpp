@@ -23,10 +23,7 @@ bool COrvCtrlSwitch::Create(const Layout* layout, ControlKind tag, int32_t index
     m_nFrames = frames;
     m_bSpaceBar = true;
     m_nPressed = 0;
-    m_nMin = 0;
-    m_nMax = layout->count - 1;
-    m_nValue = 0;
-    return CreateBase(rect, tag, index);
+    return CreatePositions(rect, layout->count, tag, index);
 }
 
 bool COrvCtrlSwitch::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)

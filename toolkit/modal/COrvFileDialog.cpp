@@ -135,16 +135,7 @@ bool COrvFileDialog::AddFilter(const char* description, const char* pattern)
 
 bool COrvFileDialog::GetPath(char* out, size_t size) const
 {
-    if (!out || wcsnlen(m_szFile, kPathSize) >= kPathSize)
-        return false;
-    char path[kOrvMaxPathBytes];
-    if (!OrvWideToUtf8(m_szFile, path, sizeof path))
-        return false;
-    const size_t n = std::strlen(path);
-    if (n >= size)
-        return false;
-    std::memcpy(out, path, n + 1);
-    return true;
+    return wcsnlen(m_szFile, kPathSize) < kPathSize && OrvPathToUtf8(m_szFile, out, size);
 }
 
 bool COrvFileDialog::Run(BOOL(WINAPI* call)(OPENFILENAMEW*), const char* where, const char* failure)

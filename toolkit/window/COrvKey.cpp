@@ -7,6 +7,7 @@
 #include "base/OrvSystemCalls.h"
 #include "base/OrvTrace.h"
 #include "toolkit/window/OrvSharedObject.h"
+#include "toolkit/window/OrvSubclass.h"
 #include "toolkit/window/OrvUiThread.h"
 
 COrvKey* g_pOrvKey = nullptr;
@@ -115,25 +116,11 @@ bool COrvKeyFocus::CreateKeyWindow(HWND parent)
         OrvTrace("COrvKeyFocus::CreateKeyWindow() - Failed to create the key window.");
         return false;
     }
-    SetLastError(0);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    WNDPROC own = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
-    bool ok = GetLastError() == 0 && own != nullptr;
-    if (ok)
-    {
-        m_pEditProc = own;
-        SetLastError(0);
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
-        ok = GetLastError() == 0;
-    }
-    if (!ok)
+    m_pEditProc = OrvSubclassWindow(window, &SubclassProc, this);
+    if (m_pEditProc == nullptr)
     {
         OrvTrace("COrvKeyFocus::CreateKeyWindow() - Failed to subclass the key window %p.", static_cast<void*>(window));
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        if (m_pEditProc != nullptr)
-            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pEditProc));
         DestroyWindow(window);
-        m_pEditProc = nullptr;
         return false;
     }
     m_hKeyWindow = window;
@@ -149,9 +136,7 @@ void COrvKeyFocus::DestroyKeyWindow()
     m_bActive = false;
     if (IsWindow(window))
     {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        if (m_pEditProc != nullptr)
-            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pEditProc));
+        OrvUnsubclassWindow(window, m_pEditProc);
         OrvUiThreadRequest(GetParent(window), OrvUiRequest::DestroyWindow, window);
     }
     m_pEditProc = nullptr;
@@ -186,8 +171,7 @@ LRESULT CALLBACK COrvKeyFocus::SubclassProc(HWND window, UINT message, WPARAM wP
     {
         // The window goes: nothing of this object is reached through it again.
         WNDPROC own = self->m_pEditProc;
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+        OrvUnsubclassWindow(window, own);
         if (self->m_hKeyWindow == window)
         {
             self->m_hKeyWindow = nullptr;

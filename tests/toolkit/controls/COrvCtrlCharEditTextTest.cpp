@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/toolkit/controls/ControlTestSupport.h"
+#include "tests/support/FakeClock.h"
 #include "tests/toolkit/window/EditorTestSupport.h"
 #include "base/COrvLocks.h"
 #include "base/OrvSystemCalls.h"
@@ -17,9 +18,6 @@ struct Move
     int y;
     ModifierKeys modifiers;
 };
-
-DWORD g_now = 0;
-DWORD WINAPI FakeClock() { return g_now; }
 
 // Value fields of 20 columns of 6 x 8 glyphs at (10, 10), range 0..1279, step 10; editable
 // fields of 4 columns, range 0..100, coarse step 1, fine step 0.1.
@@ -36,8 +34,7 @@ protected:
         m_editable.columns = 4;
         m_editable.max = 100;
         m_editable.valueStep = 0;
-        g_now = 100000;
-        OrvSystem().timeGetTime = &FakeClock;
+        FakeClock::Install(100000);
     }
     void TearDown() override
     {
@@ -197,7 +194,7 @@ TEST_F(CharEditTextTest, EditableDragSlowsAfterPausesThroughTheClock)
         field.OnLButtonDown(g_pOrvMouse, 5, y, 0);
         for (const auto& m : c.moves)
         {
-            g_now += m.first;
+            FakeClock::now += m.first;
             y -= m.second;
             EXPECT_TRUE(field.OnMouseMove(g_pOrvMouse, 5, y, c.modifiers));
         }

@@ -18,24 +18,7 @@ namespace
 constexpr int kGlyphW = 6;
 constexpr int kGlyphH = 8;
 
-// The panels' read-out: 24 x 8, 4 cells, 0..100 with coarse step 10 and fine step 1.
-COrvCtrlCharLcd::Layout ReadOut(COrvBmp* strip)
-{
-    COrvCtrlCharLcd::Layout l{};
-    l.x = 10;
-    l.y = 20;
-    l.width = 4 * kGlyphW;
-    l.glyphStrip = strip;
-    l.length = 4;
-    l.lineCount = 1;
-    l.min = 0;
-    l.max = 100;
-    l.coarseStep = 10;
-    l.fineStep = 1;
-    l.floatMin = 0.0f;
-    l.floatMax = 1.0f;
-    return l;
-}
+COrvCtrlCharLcd::Layout ReadOut(COrvBmp* strip) { return PanelReadOut(strip, 10, 20); }
 
 // The glyph index drawn in each cell (-1: none).
 std::vector<int> CellsOf(const std::function<uint32_t(int, int)>& pixel, int x, int y, int cells)

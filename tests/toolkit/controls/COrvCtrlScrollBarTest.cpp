@@ -1,5 +1,6 @@
 #include "toolkit/controls/COrvCtrlScrollBar.h"
 
+#include "tests/support/FakeClock.h"
 #include "tests/toolkit/controls/ControlTestSupport.h"
 #include "base/OrvSystemCalls.h"
 
@@ -9,10 +10,6 @@ const int kLeft = 134;
 const int kTop = 1;
 const uint32_t kLine = 0xFFFFFFFFu;
 const uint32_t kFill = 0xFF000080u;
-
-// The clock the idle pass reads, set by the test; it starts just before the 32-bit wrap.
-DWORD g_now = 0;
-DWORD WINAPI FakeTime() { return g_now; }
 
 // The program list's bar (0..120, page size 8, steps 1 and 7) with 9-pixel arrows, and its
 // transpose: both have a 60-pixel track, an 8-pixel thumb and a travel of 52.
@@ -26,9 +23,9 @@ protected:
         ASSERT_TRUE(vertical ? MakeIndexedStrip(m_arrows, 13, 9, 8) : MakeIndexedStrip(m_arrows, 9, 13, 8));
         m_layout = COrvCtrlScrollBar::Layout{kLeft, kTop, vertical ? 13 : 78, vertical ? 78 : 13, &m_arrows, nullptr, 0,
             0, vertical ? 1 : 0, 0, 120, 8, 1, 7, kLine, 0, kFill, 0};
-        OrvSystem().timeGetTime = &FakeTime;
-        g_now = 0xFFFFFF00u;
-        m_lastTick = g_now;
+        // The clock the idle pass reads starts just before the 32-bit wrap.
+        FakeClock::Install(0xFFFFFF00u);
+        m_lastTick = FakeClock::now;
     }
     void TearDown() override
     {
@@ -46,7 +43,7 @@ protected:
     // One idle pass: the time since the last one, read from the clock, goes to the bar's tick.
     void IdleAfter(DWORD ms)
     {
-        g_now += ms;
+        FakeClock::now += ms;
         const DWORD now = OrvSystem().timeGetTime();
         m_bar.OnTick(now - m_lastTick);
         m_lastTick = now;

@@ -13,6 +13,7 @@
 #include "tests/toolkit/drawing/DrawingTestSupport.h"
 #include "toolkit/controls/COrvControl.h"
 #include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/controls/COrvCtrlCharLcd.h"
 #include "toolkit/controls/OrvStripControls.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvMouse.h"
@@ -60,6 +61,26 @@ inline bool MakeIndexedRow(COrvBmp& strip, int frameWidth, int frameHeight, int 
         for (int x = 0; x < frameWidth * frames; ++x)
             SetPixelAt(strip, x, y, FrameColor(x / frameWidth));
     return true;
+}
+
+// The panels' read-out at (x, y) from glyphs of 6 x 8: 24 x 8, 4 cells, 0..100 with coarse step
+// 10 and fine step 1, floats 0..1.
+inline COrvCtrlCharLcd::Layout PanelReadOut(COrvBmp* glyphs, int32_t x, int32_t y)
+{
+    COrvCtrlCharLcd::Layout l{};
+    l.x = x;
+    l.y = y;
+    l.width = 24;
+    l.glyphStrip = glyphs;
+    l.length = 4;
+    l.lineCount = 1;
+    l.min = 0;
+    l.max = 100;
+    l.coarseStep = 10;
+    l.fineStep = 1;
+    l.floatMin = 0.0f;
+    l.floatMax = 1.0f;
+    return l;
 }
 
 // The bit a press-reporting control sets in the value it reports while it is held down.

@@ -104,8 +104,7 @@ public:
             layout = COrvCtrlAmtKnob::Layout{plain, 2, 2, 0, 0};
         OrvKnobMode.store(COrvCtrlKnob::kDragLinear);
         Knob knob;
-        EXPECT_TRUE(knob.Create(&layout, 'knob', 0));
-        Place(knob);
+        EXPECT_TRUE(CreatePlaced(knob, layout, 'knob'));
         knob.SetValue(500, false);
         return ValueDrag(knob, 10, 10, dx, dy);
     }
@@ -114,20 +113,9 @@ public:
     {
         COrvBmp glyphs;
         EXPECT_TRUE(MakeIndexedStrip(glyphs, 6, 8, 128));
-        COrvCtrlCharLcd::Layout layout{};
-        layout.x = 10;
-        layout.y = 10;
-        layout.width = 24;
-        layout.glyphStrip = &glyphs;
-        layout.length = 4;
-        layout.lineCount = 1;
-        layout.max = 100;
-        layout.coarseStep = 10;
-        layout.fineStep = 1;
-        layout.floatMax = 1.0f;
+        const COrvCtrlCharLcd::Layout layout = PanelReadOut(&glyphs, 10, 10);
         COrvCtrlCharLcd lcd;
-        EXPECT_TRUE(lcd.Create(&layout, 'lcd ', 0));
-        Place(lcd);
+        EXPECT_TRUE(CreatePlaced(lcd, layout, 'lcd '));
         lcd.SetValue(50, false);
         Drag drag = ValueDrag(lcd, 4, 4, dx, dy);
         // The press marks itself before any value.
@@ -146,8 +134,7 @@ public:
         EXPECT_TRUE(sideBySide ? MakeIndexedRow(strip, 20, 20, 2) : MakeIndexedStrip(strip, 10, 20, 2));
         const COrvCtrlSlideSwitch::Layout layout{10, 10, 0, 0, &strip, nullptr, 0, 0, 2, 0};
         Switch slide;
-        EXPECT_TRUE(slide.Create(&layout, 'slsw', 0));
-        Place(slide);
+        EXPECT_TRUE(CreatePlaced(slide, layout, 'slsw'));
         return ValueDrag(slide, 5, 15, dx, dy);
     }
     // The gain fader: a 78-pixel travel for 0..16383, at 8192 with its cap at 28.
@@ -158,8 +145,7 @@ public:
         const COrvCtrlHorizontalFader::Layout layout{
             10, 10, 78, 10, &cap, nullptr, 0, 0, 0, 0, 0, 0, 0, 78, 0, 16383, 8192, 297, 16, 0};
         COrvCtrlHorizontalFader fader;
-        EXPECT_TRUE(fader.Create(&layout, 'fadr', 0));
-        Place(fader);
+        EXPECT_TRUE(CreatePlaced(fader, layout, 'fadr'));
         return ValueDrag(fader, 39, 5, dx, dy);
     }
     // The program list's bar (0..120, page 8), vertical, its thumb pressed at value 60.
@@ -170,8 +156,7 @@ public:
         const COrvCtrlScrollBar::Layout layout{
             10, 10, 13, 78, &arrows, nullptr, 0, 0, 1, 0, 120, 8, 1, 7, 0xFFFFFFFF, 0, 0xFF000080, 0};
         COrvCtrlScrollBar bar;
-        EXPECT_TRUE(bar.Create(&layout, 'scrl', 0));
-        Place(bar);
+        EXPECT_TRUE(CreatePlaced(bar, layout, 'scrl'));
         bar.SetValue(60, true);
         m_listener.events.clear();
         bar.OnLButtonDown(g_pOrvMouse, 6, 40, 0);
