@@ -72,16 +72,26 @@ std::atomic<int> g_modalDepth{0};
 std::atomic<int> g_unownedModalDepth{0};
 // The innermost owner frame of the thread.
 thread_local COrvModalOwner::Current* t_ownerFrame = nullptr;
+// Installed by the plug-in: refuses the lock to audio threads.
+std::atomic<COrvUiLock::EnterCheck> g_enterCheck{nullptr};
+
+void CheckEnter()
+{
+    if (COrvUiLock::EnterCheck check = g_enterCheck.load(std::memory_order_acquire))
+        check();
+}
 }  // namespace
 
 void COrvUiLock::Enter()
 {
+    CheckEnter();
     EnterCriticalSection(&g_uiLock.cs);
     ++t_uiLockHolds;
 }
 
 bool COrvUiLock::TryEnter()
 {
+    CheckEnter();
     if (!TryEnterCriticalSection(&g_uiLock.cs))
         return false;
     ++t_uiLockHolds;
@@ -100,6 +110,8 @@ void COrvUiLock::Leave()
 }
 
 int COrvUiLock::HeldByThisThread() { return t_uiLockHolds; }
+
+void COrvUiLock::SetEnterCheck(EnterCheck check) { g_enterCheck.store(check, std::memory_order_release); }
 
 COrvModalOwner::~COrvModalOwner()
 {

@@ -66,6 +66,11 @@ public:
     // Each time a thread gives up its last hold, with the lock free, its current owner
     // (COrvModalOwner) is told: an editor delivers there the host calls it held back.
 
+    // The thread check, asked on the calling thread before every Enter and TryEnter (the
+    // editor's host port installs one that refuses audio threads); none until one is set.
+    typedef void (*EnterCheck)();
+    static void SetEnterCheck(EnterCheck check);
+
     COrvUiLock(const COrvUiLock&) = delete;
     COrvUiLock& operator=(const COrvUiLock&) = delete;
 };

@@ -59,6 +59,16 @@ void NameCall(char (&text)[kCallNameBytes], VstInt32 opcode, VstInt32 index)
     else
         std::snprintf(text, sizeof text, "%s(%d)", name, static_cast<int>(index));
 }
+
+// An audio block takes one lock, its instance's mutex: the UI lock and a port's queue are held
+// by threads that draw, wait and call the host, which a block must never wait for.
+void RefuseAudioThread(const char* lock)
+{
+    if (IsInAudioCallback())
+        OrvThreadRuleBroken("lock taken on an audio thread", lock);
+}
+
+void CheckUiLockEnter() { RefuseAudioThread("UI lock"); }
 }  // namespace
 
 CR4417FxHostPort::CR4417FxHostPort(AudioEffect* effect, COrvModalOwner* editor)
@@ -66,6 +76,13 @@ CR4417FxHostPort::CR4417FxHostPort(AudioEffect* effect, COrvModalOwner* editor)
 {
     if (m_pEffect != nullptr)
         m_pEffect->SetHostCallGate(this);
+    COrvUiLock::SetEnterCheck(&CheckUiLockEnter);
+}
+
+std::lock_guard<std::mutex> CR4417FxHostPort::HoldQueue()
+{
+    RefuseAudioThread("host port's queue");
+    return std::lock_guard<std::mutex>(m_queueLock);
 }
 
 CR4417FxHostPort::~CR4417FxHostPort()
@@ -78,7 +95,7 @@ CR4417FxHostPort::~CR4417FxHostPort()
     if (m_pEffect != nullptr && m_pEffect->GetHostCallGate() == this)
         m_pEffect->SetHostCallGate(nullptr);
     {
-        const std::lock_guard<std::mutex> hold(m_queueLock);
+        const std::lock_guard<std::mutex> hold = HoldQueue();
         m_bClosed = true;
         m_queue.clear();
         m_nHeld.store(0, std::memory_order_release);
@@ -162,7 +179,7 @@ bool CR4417FxHostPort::Route(AudioEffect*, VstInt32 opcode, VstInt32 index, VstI
         // A delivery below this call (the host called back into the plug-in) is still taking
         // the queue: this call goes after the rest.
     }
-    const std::lock_guard<std::mutex> hold(m_queueLock);
+    const std::lock_guard<std::mutex> hold = HoldQueue();
     if (m_bClosed)
         return true;
     // A drag automates one parameter many times between two deliveries: the host only needs
@@ -227,7 +244,7 @@ void CR4417FxHostPort::DeliverHeld()
     {
         HeldCall call;
         {
-            const std::lock_guard<std::mutex> hold(m_queueLock);
+            const std::lock_guard<std::mutex> hold = HoldQueue();
             if (m_bClosed || m_queue.empty())
                 break;
             call = m_queue.front();

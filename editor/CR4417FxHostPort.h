@@ -80,6 +80,8 @@ private:
     };
     // Waits, with every hold on the UI lock let go, until no delivery runs on another thread.
     void WaitForDeliveries();
+    // The queue's lock; taking it on an audio thread is a broken rule.
+    std::lock_guard<std::mutex> HoldQueue();
 
     AudioEffect* m_pEffect;
     COrvModalOwner* m_pEditor;

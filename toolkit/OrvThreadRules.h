@@ -5,6 +5,8 @@
 //   thread (the host may call back into the plug-in, and the idle thread is not the host's).
 // - The instance lock is not held while a panel is built, drawn, composed or presented: an audio
 //   block waiting for it would wait for the screen.
+// - An audio thread, inside one of the plug-in's audio callbacks, takes no lock but its
+//   instance's mutex: neither the UI lock nor a host port's queue.
 //
 // A broken rule is traced and counted. When the environment variable NUVQ_CHECK_THREADS is set
 // when the module loads (the test runs set it), it also prints the rule, the call and the

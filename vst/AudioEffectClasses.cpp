@@ -9,15 +9,6 @@ namespace
 {
 thread_local int t_audioCallbacks = 0;
 
-// Marks the calling thread as inside an audio callback for the scope.
-struct AudioCallback
-{
-    AudioCallback() { ++t_audioCallbacks; }
-    ~AudioCallback() { --t_audioCallbacks; }
-    AudioCallback(const AudioCallback&) = delete;
-    AudioCallback& operator=(const AudioCallback&) = delete;
-};
-
 AudioEffect* ObjectOf(AEffect* effect) { return effect ? static_cast<AudioEffect*>(effect->object) : nullptr; }
 
 // The host's C entry points. No exception may unwind into the host.
@@ -37,7 +28,7 @@ VstIntPtr VSTCALLBACK DispatchTrampoline(
         }
         if (opcode == effProcessEvents)
         {
-            const AudioCallback audio;
+            const AudioCallbackScope audio;
             return object->dispatcher(opcode, index, value, ptr, opt);
         }
         return object->dispatcher(opcode, index, value, ptr, opt);
@@ -56,7 +47,7 @@ void VSTCALLBACK ProcessTrampoline(AEffect* effect, float** inputs, float** outp
         return;
     try
     {
-        const AudioCallback audio;
+        const AudioCallbackScope audio;
         object->process(inputs, outputs, frames);
     }
     catch (...)
@@ -72,7 +63,7 @@ void VSTCALLBACK ProcessReplacingTrampoline(AEffect* effect, float** inputs, flo
         return;
     try
     {
-        const AudioCallback audio;
+        const AudioCallbackScope audio;
         object->processReplacing(inputs, outputs, frames);
     }
     catch (...)
@@ -166,6 +157,10 @@ void AudioEffect::setEditor(AEffEditor* newEditor)
 AEffEditor* AudioEffect::AdvertisedEditor() const { return (cEffect.flags & effFlagsHasEditor) ? editor : nullptr; }
 
 bool IsInAudioCallback() { return t_audioCallbacks > 0; }
+
+AudioCallbackScope::AudioCallbackScope() { ++t_audioCallbacks; }
+
+AudioCallbackScope::~AudioCallbackScope() { --t_audioCallbacks; }
 
 VstIntPtr AudioEffect::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {

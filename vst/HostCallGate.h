@@ -28,5 +28,17 @@ constexpr bool IsDeferrableHostCall(VstInt32 opcode)
 }
 
 // Whether the calling thread is inside one of the plug-in's audio callbacks (process,
-// processReplacing, processEvents): there no call may be held back or delivered.
+// processReplacing, processEvents): there no call may be held back or delivered, and no lock
+// but the instance mutex taken.
 bool IsInAudioCallback();
+
+// Marks the calling thread as inside an audio callback for the scope: the entry points' mark,
+// and a test's stand-in for a host's audio thread.
+class AudioCallbackScope
+{
+public:
+    AudioCallbackScope();
+    ~AudioCallbackScope();
+    AudioCallbackScope(const AudioCallbackScope&) = delete;
+    AudioCallbackScope& operator=(const AudioCallbackScope&) = delete;
+};

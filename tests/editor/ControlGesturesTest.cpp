@@ -70,7 +70,7 @@ const struct
     return ::testing::AssertionSuccess();
 }
 
-class ControlGestures : public PanelWindowFixtureOf<>
+class ControlGestures : public PanelWindowFixtureOf<>, public nuvq_test::GestureDriver
 {
 protected:
     void SetUp() override
@@ -103,44 +103,14 @@ protected:
         Pass();
         ASSERT_EQ(m_editor->GetPanelCode(), m_plugin->GetEffectCode());
     }
-    // Presses on the control and moves once; false when no press there began a gesture.
-    bool StartDrag(const ControlCase& c, POINT& at)
+    void Mouse(UINT message, POINT at, WPARAM keys) override { Send(message, at.x, at.y, keys); }
+    void ForgetHostCalls() override { nuvq_test::TakeHostCalls(); }
+    bool HeardBeginEdit() override
     {
-        const ControlRow& r = *c.row;
-        std::vector<POINT> points;
-        if (c.scan)
-        {
-            for (int y = r.y + 1; y < r.y + r.height - 1; y += 2)
-                for (int x = r.x + 1; x < r.x + r.width - 1; x += 2)
-                    points.push_back(POINT{x, y});
-        }
-        else
-        {
-            points.push_back(POINT{r.x + r.width / 2, r.y + r.height / 2});
-        }
-        for (const POINT& p : points)
-        {
-            nuvq_test::TakeHostCalls();
-            Send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
-            Send(WM_MOUSEMOVE, p.x + c.dx, p.y + c.dy, MK_LBUTTON);
-            for (const HostCall& call : nuvq_test::HostCallsHeard())
-                if (call.opcode == audioMasterBeginEdit)
-                {
-                    at = POINT{p.x + c.dx, p.y + c.dy};
-                    return true;
-                }
-            Send(WM_LBUTTONUP, p.x + c.dx, p.y + c.dy);
-        }
+        for (const HostCall& call : nuvq_test::HostCallsHeard())
+            if (call.opcode == audioMasterBeginEdit)
+                return true;
         return false;
-    }
-    void Move(const ControlCase& c, POINT& at, int steps)
-    {
-        for (int i = 0; i < steps; ++i)
-        {
-            at.x += c.dx;
-            at.y += c.dy != 0 ? c.dy : (c.dx == 0 ? 1 : 0);
-            Send(WM_MOUSEMOVE, at.x, at.y, MK_LBUTTON);
-        }
     }
 
     HWND m_other = nullptr;

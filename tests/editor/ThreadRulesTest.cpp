@@ -19,6 +19,7 @@
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "tests/editor/EditorHostFixture.h"
 #include "toolkit/OrvThreadRules.h"
+#include "vst/HostCallGate.h"
 #include "dsp/EffectParams.h"
 
 namespace
@@ -237,6 +238,43 @@ TEST_F(ThreadRules, AHostCallMadeAroundThePortWithTheUiLockHeldIsABrokenRule)
     EXPECT_EQ(breaks.Count(), 1u);
     m_plugin->getTimeInfo(0);
     EXPECT_EQ(breaks.Count(), 1u) << "without the UI lock the call is allowed";
+}
+
+// An audio block takes its instance's mutex and no other lock: the UI lock or a port's queue
+// taken inside an audio callback is a broken rule, the same outside one is not.
+TEST_F(ThreadRules, AnAudioCallbackTakesNoLockButTheInstanceMutex)
+{
+    struct Case
+    {
+        const char* lock;
+        std::function<void()> take;
+        uint32_t breaksInAudio;
+    };
+    const Case cases[] = {
+        {"UI lock", [] { const COrvUiLock hold; }, 1},
+        {"UI lock tried",
+            []
+            {
+                if (COrvUiLock::TryEnter())
+                    COrvUiLock::Leave();
+            },
+            1},
+        // A port's last act takes its queue.
+        {"host port's queue", [] { const CR4417FxHostPort port(nullptr, nullptr); }, 1},
+        {"instance mutex", [this] { const CR4417FxInstanceLock hold(m_plugin.get(), CR4417FxInstanceLock::kWait); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lock);
+        const CountedBreaks breaks;
+        c.take();
+        EXPECT_EQ(breaks.Count(), 0u) << "outside an audio callback";
+        {
+            const AudioCallbackScope audio;
+            c.take();
+        }
+        EXPECT_EQ(breaks.Count(), c.breaksInAudio) << "inside an audio callback";
+    }
 }
 
 TEST_F(ThreadRules, ClosingTheEditorEndsTheGesturesItLeftOpen)

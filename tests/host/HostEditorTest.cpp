@@ -17,26 +17,17 @@
 #include "dsp/EffectParams.h"
 #include "dsp/common/DspMath.h"
 #include "editor/skins/PanelLayouts.h"
+#include "tests/support/LayoutRows.h"
 #include "toolkit/modal/ModalTestSupport.h"
 
 namespace
 {
 using nuvq::skins::ControlRow;
-using nuvq::skins::kCommonRows;
 using nuvq::skins::kZModRows;
-using nuvq::skins::Tag;
 
-const ControlRow& Row(const char (&kind)[5], int index)
-{
-    for (const ControlRow& row : kCommonRows)
-        if (row.kind == Tag(kind) && row.index == index)
-            return row;
-    ADD_FAILURE() << kind << " " << index << " has no row";
-    return kCommonRows[0];
-}
-
-int CentreX(const ControlRow& row) { return row.x + row.width / 2; }
-int CentreY(const ControlRow& row) { return row.y + row.height / 2; }
+using nuvq_test::CentreX;
+using nuvq_test::CentreY;
+using nuvq_test::Row;
 
 class HostEditor : public HostEditorFixture
 {

@@ -104,7 +104,7 @@ int CountOf(const std::vector<VstTestHost::CallbackRecord>& calls, VstInt32 opco
     return n;
 }
 
-class HostGesture : public HostEditorFixture
+class HostGesture : public HostEditorFixture, public nuvq_test::GestureDriver
 {
 protected:
     void SetUp() override
@@ -153,44 +153,12 @@ protected:
         return values;
     }
 
-    // Presses on the control and moves it once; false when no press there starts a gesture.
-    bool StartDrag(const ControlCase& c, POINT& at)
+    void Mouse(UINT message, POINT at, WPARAM keys) override { m_window->Post(message, at.x, at.y, keys); }
+    void ForgetHostCalls() override { m_host.ClearRecords(); }
+    bool HeardBeginEdit() override
     {
-        const ControlRow& r = *c.row;
-        std::vector<POINT> points;
-        if (c.scan)
-        {
-            for (int y = r.y + 1; y < r.y + r.height - 1; y += 2)
-                for (int x = r.x + 1; x < r.x + r.width - 1; x += 2)
-                    points.push_back(POINT{x, y});
-        }
-        else
-        {
-            points.push_back(POINT{r.x + r.width / 2, r.y + r.height / 2});
-        }
-        for (const POINT& p : points)
-        {
-            m_host.ClearRecords();
-            m_window->Post(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
-            m_window->Post(WM_MOUSEMOVE, p.x + c.dx, p.y + c.dy, MK_LBUTTON);
-            m_window->Turn();
-            if (CountOf(m_host.Sequence(), audioMasterBeginEdit) > 0)
-            {
-                at = POINT{p.x + c.dx, p.y + c.dy};
-                return true;
-            }
-            m_window->Post(WM_LBUTTONUP, p.x + c.dx, p.y + c.dy);
-        }
-        return false;
-    }
-    void Move(const ControlCase& c, POINT& at, int steps)
-    {
-        for (int i = 0; i < steps; ++i)
-        {
-            at.x += c.dx != 0 ? c.dx : 0;
-            at.y += c.dy != 0 ? c.dy : (c.dx == 0 ? 1 : 0);
-            m_window->Post(WM_MOUSEMOVE, at.x, at.y, MK_LBUTTON);
-        }
+        m_window->Turn();
+        return CountOf(m_host.Sequence(), audioMasterBeginEdit) > 0;
     }
     // Ends the running drag the given way; the rest of the drag's messages follow as a hand
     // would send them.

@@ -6,6 +6,8 @@
 //   - no host call of an instance arrives on another instance's thread, and the calls UI code
 //     makes (automate, beginEdit, endEdit) arrive only on the UI thread;
 //   - beginEdit and endEdit alternate per parameter for every instance, and all end closed;
+//   - on an audio thread (its blocks, its MIDI, the automation a host plays there) the plug-in
+//     allocates nothing and takes no lock but its instance's mutex;
 //   - one editor's menu or message box never stops another from switching its panel;
 //   - a soak of random steps leaves no menu, dialog, window or gesture open.
 // The process runs with the thread check on: a held-back call delivered on an audio thread, on
@@ -26,17 +28,20 @@
 #include <thread>
 #include <vector>
 
+#include "AudioThreadWatch.h"
 #include "HostEditorWindow.h"
 #include "VstTestHost.h"
 #include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
+#include "tests/support/LayoutRows.h"
 #include "tests/toolkit/modal/ModalTestSupport.h"
 
 namespace
 {
 using nuvq::skins::ControlRow;
-using nuvq::skins::kCommonRows;
-using nuvq::skins::Tag;
+using nuvq_test::CentreX;
+using nuvq_test::CentreY;
+using nuvq_test::Row;
 
 constexpr int kNumEffectTypes = 20;
 constexpr int kDynaCompressor = 1;
@@ -44,18 +49,6 @@ constexpr int kFlanger = 10;
 constexpr DWORD kShortDeadlineMs = 5000;
 
 float TypeValue(int type) { return static_cast<float>(type) / static_cast<float>(kNumEffectTypes - 1); }
-
-const ControlRow& Row(const char (&kind)[5], int index)
-{
-    for (const ControlRow& row : kCommonRows)
-        if (row.kind == Tag(kind) && row.index == index)
-            return row;
-    ADD_FAILURE() << kind << " " << index << " has no row";
-    return kCommonRows[0];
-}
-
-int CentreX(const ControlRow& row) { return row.x + row.width / 2; }
-int CentreY(const ControlRow& row) { return row.y + row.height / 2; }
 
 // The share of pixels that differ between two captures of one window.
 double Changed(const HostEditorWindow::Capture& a, const HostEditorWindow::Capture& b)
@@ -81,6 +74,9 @@ public:
     {
         if (m_host.Load(NUVQ_DLL_PATH) != VstTestHost::LoadStatus::Ok)
             return ::testing::AssertionFailure() << "instance " << m_number << ": " << m_host.LastError();
+        std::string error;
+        if (!nuvq_test::WatchAudioThreads(static_cast<HMODULE>(m_host.Library()), error))
+            return ::testing::AssertionFailure() << "instance " << m_number << ": " << error;
         m_host.Open();
         m_host.SetSampleRate(48000.0);
         m_host.SetBlockSize(256);
@@ -151,23 +147,38 @@ private:
     void RunAudio()
     {
         m_audioThread.store(GetCurrentThreadId());
-        std::vector<float> inL(256), inR(256), outL(256), outR(256);
-        for (size_t i = 0; i < inL.size(); ++i)
-            inL[i] = inR[i] = 0.25f * static_cast<float>((i * 37 % 64)) / 64.0f;
-        unsigned block = 0;
-        while (!m_stop.load())
+        for (size_t i = 0; i < m_inL.size(); ++i)
+            m_inL[i] = m_inR[i] = 0.25f * static_cast<float>((i * 37 % 64)) / 64.0f;
+        // The compiler's runtime sets up a thread's thread-local storage when the thread first
+        // touches it, and that allocates (8 blocks a thread, measured): one round of all an
+        // audio thread does comes before the thread counts as a host's audio thread.
+        ChangeProgram(0);
+        Automate();
+        ProcessBlock();
+        const nuvq_test::AudioThreadMark audio;
+        for (unsigned block = 1; !m_stop.load(); ++block)
         {
-            if (++block % 24 == 0 && !m_midiPaused.load())
-            {
-                VstTestHost::MidiMessage change;
-                change.bytes[0] = 0xC0;
-                change.bytes[1] = static_cast<uint8_t>((block / 24) % 16);
-                m_host.SendMidi({change});
-            }
-            m_host.ProcessReplacing(inL.data(), inR.data(), outL.data(), outR.data(), 256);
+            if (block % 24 == 0 && !m_midiPaused.load())
+                ChangeProgram(static_cast<uint8_t>((block / 24) % 16));
+            if (block % 24 == 12)
+                Automate();
+            ProcessBlock();
             Sleep(3);
         }
     }
+
+    void ChangeProgram(uint8_t program)
+    {
+        VstTestHost::MidiMessage change;
+        change.bytes[0] = 0xC0;
+        change.bytes[1] = program;
+        m_host.SendMidi({change});
+    }
+
+    // Automation a host plays on its audio thread: the input gain written back as read.
+    void Automate() { m_host.SetParameter(kParamInputGain, m_host.GetParameter(kParamInputGain)); }
+
+    void ProcessBlock() { m_host.ProcessReplacing(m_inL.data(), m_inR.data(), m_outL.data(), m_outR.data(), 256); }
 
     void RunAutomation()
     {
@@ -195,6 +206,8 @@ private:
     std::atomic<DWORD> m_automationThread{0};
     std::thread m_audio;
     std::thread m_automation;
+    std::vector<float> m_inL = std::vector<float>(256), m_inR = std::vector<float>(256);
+    std::vector<float> m_outL = std::vector<float>(256), m_outR = std::vector<float>(256);
 };
 
 // The modal loops an editor runs from a click, and how a second thread ends each.
@@ -221,14 +234,7 @@ const char* NameOf(Modal modal)
     }
 }
 
-const ControlRow& ProgListButton(int index)
-{
-    for (const ControlRow& row : nuvq::skins::kProgListRows)
-        if (row.kind == Tag("butt") && row.index == index)
-            return row;
-    ADD_FAILURE() << "program list button " << index << " has no row";
-    return nuvq::skins::kProgListRows[0];
-}
+const ControlRow& ProgListButton(int index) { return nuvq_test::RowIn(nuvq::skins::kProgListRows, "butt", index); }
 constexpr int kFileButton = 1;
 constexpr int kLoadBankButton = 4;
 constexpr int kCloseButton = 8;
@@ -245,6 +251,8 @@ protected:
     void StartInstances(int count)
     {
         m_ui = GetCurrentThreadId();
+        // From each audio thread's first block on.
+        nuvq_test::ResetAudioThreadUse();
         for (int i = 0; i < count; ++i)
         {
             m_instances.push_back(std::make_unique<Instance>(i));
@@ -258,6 +266,10 @@ protected:
     {
         for (auto& instance : m_instances)
             instance->Stop();
+        const nuvq_test::AudioThreadUse audio = nuvq_test::AudioThreadUseSoFar();
+        EXPECT_EQ(audio.allocations, 0u) << "allocations on an audio thread, the first: " << audio.first;
+        EXPECT_EQ(audio.foreignLocks, 0u)
+            << "locks beside the instance mutex on an audio thread, the first: " << audio.first;
         EXPECT_EQ(nuvq_test::FindModalWindow("#32768", nullptr, m_ui), nullptr) << "a menu is left open";
         EXPECT_EQ(nuvq_test::FindModalWindow("#32770", nullptr, m_ui), nullptr) << "a dialog is left open";
         for (auto& instance : m_instances)

@@ -79,6 +79,8 @@ public:
     static const char* ToString(LoadStatus status);
 
     bool IsLoaded() const { return effect_ != nullptr; }
+    // The loaded DLL (an HMODULE); null before a successful Load and for a linked-in plug-in.
+    void* Library() const { return library_; }
     // Null before a successful Load and after Close: the plug-in deletes itself on effClose.
     AEffect* Effect() const { return effect_; }
 

@@ -1,24 +1,18 @@
 #pragma once
 // The dragging controls of the editor, one of each kind, for the gesture tests: the effect whose
-// panel shows it, its layout row and the way a drag moves it.
+// panel shows it, its layout row and the way a drag moves it; and the drag itself, as a hand
+// makes it, for a test that reaches the editor its own way.
 #include <gtest/gtest.h>
 
-#include <cstddef>
+#include <windows.h>
+
+#include <vector>
 
 #include "editor/skins/PanelLayouts.h"
+#include "tests/support/LayoutRows.h"
 
 namespace nuvq_test
 {
-
-template <size_t N>
-const nuvq::skins::ControlRow& RowIn(const nuvq::skins::ControlRow (&rows)[N], const char (&kind)[5], int index)
-{
-    for (const nuvq::skins::ControlRow& row : rows)
-        if (row.kind == nuvq::skins::Tag(kind) && row.index == index)
-            return row;
-    ADD_FAILURE() << kind << " " << index << " has no row";
-    return rows[0];
-}
 
 struct GestureControl
 {
@@ -39,6 +33,63 @@ inline const GestureControl kGestureControls[] = {
     {"eq_graph", 6, &RowIn(nuvq::skins::kFx007Rows, "eqgr", 0), 2, -2, true},
     {"overdrive_graph", 5, &RowIn(nuvq::skins::kFx006Rows, "eqgr", 0), 2, -2, true},
     {"tap_view", 13, &RowIn(nuvq::skins::kFx018Rows, "mtap", 0), 2, -2, true},
+};
+
+// A drag on one of the controls, through whatever way the test reaches the editor.
+class GestureDriver
+{
+public:
+    virtual ~GestureDriver() = default;
+
+    // Presses on the control and moves once; false when no press there began a gesture. A graph
+    // is pressed at every other pixel until a press lands on a handle. at: where the drag is.
+    bool StartDrag(const GestureControl& c, POINT& at)
+    {
+        const nuvq::skins::ControlRow& r = *c.row;
+        std::vector<POINT> points;
+        if (c.scan)
+        {
+            for (int y = r.y + 1; y < r.y + r.height - 1; y += 2)
+                for (int x = r.x + 1; x < r.x + r.width - 1; x += 2)
+                    points.push_back(POINT{x, y});
+        }
+        else
+        {
+            points.push_back(POINT{r.x + r.width / 2, r.y + r.height / 2});
+        }
+        for (const POINT& p : points)
+        {
+            const POINT moved{p.x + c.dx, p.y + c.dy};
+            ForgetHostCalls();
+            Mouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
+            Mouse(WM_MOUSEMOVE, moved, MK_LBUTTON);
+            if (HeardBeginEdit())
+            {
+                at = moved;
+                return true;
+            }
+            Mouse(WM_LBUTTONUP, moved, 0);
+        }
+        return false;
+    }
+
+    // Moves the drag on by steps; a control that moves by neither axis is moved down.
+    void Move(const GestureControl& c, POINT& at, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            at.x += c.dx;
+            at.y += c.dy != 0 ? c.dy : (c.dx == 0 ? 1 : 0);
+            Mouse(WM_MOUSEMOVE, at, MK_LBUTTON);
+        }
+    }
+
+protected:
+    // One mouse message to the editor's window, at a point of its client area.
+    virtual void Mouse(UINT message, POINT at, WPARAM keys) = 0;
+    virtual void ForgetHostCalls() = 0;
+    // Whether the host heard a beginEdit since ForgetHostCalls.
+    virtual bool HeardBeginEdit() = 0;
 };
 
 }  // namespace nuvq_test

@@ -1,0 +1,48 @@
+#pragma once
+// What a plug-in DLL asks of the heap and of locks on a host's audio threads.
+//
+// Watch patches the DLL's import table: its allocation functions (malloc, calloc, realloc,
+// free, _strdup, GlobalAlloc, CoTaskMemAlloc) and the functions that take or wait for a lock
+// (EnterCriticalSection, TryEnterCriticalSection, WaitForSingleObject, WaitForMultipleObjects)
+// go through counters first, then on to the system's. Only calls made on a thread marked as a
+// host's audio thread (AudioThreadMark) are counted, and only calls the DLL makes: the host's
+// own allocations, inside its callbacks too, go through its own imports.
+//
+// An audio thread works for one instance, whose mutex it takes around every block: so it may
+// enter one critical section, always the same. A second one is some other lock (the UI lock,
+// a lock of the trace or of the runtime), and is counted as foreign. Waiting on a kernel object
+// is counted too: the instance mutex never needs one while it is free.
+//
+// Test tooling: the patch stays while the DLL stays loaded (as long as any host holds it); a
+// DLL loaded again is patched again by the next call.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace nuvq_test
+{
+// What the DLL did on marked threads since the last Reset.
+struct AudioThreadUse
+{
+    uint32_t allocations = 0;  // allocation, reallocation or release of a block
+    uint32_t foreignLocks = 0; // critical sections beyond a thread's first, and waits
+    std::string first;         // the first such call, named ("malloc on thread 42")
+};
+
+// Patches module's imports (again: nothing changes); false (with why) when the module is not a DLL this
+// process loaded or none of the watched imports was found.
+bool WatchAudioThreads(HMODULE module, std::string& error);
+AudioThreadUse AudioThreadUseSoFar();
+void ResetAudioThreadUse();
+
+// Marks the calling thread as a host's audio thread for the scope.
+class AudioThreadMark
+{
+public:
+    AudioThreadMark();
+    ~AudioThreadMark();
+    AudioThreadMark(const AudioThreadMark&) = delete;
+    AudioThreadMark& operator=(const AudioThreadMark&) = delete;
+};
+}  // namespace nuvq_test
