@@ -407,77 +407,74 @@ LRESULT CALLBACK COrvVstEditor::WindowProc(HWND window, UINT message, WPARAM wPa
     COrvUiLock lock;
     COrvVstEditor* editor = reinterpret_cast<COrvVstEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     working.Set(editor);
-    if (message == WM_NCDESTROY)
-    {
-        // Nothing reaches the editor through this window from here on.
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    if (message == WM_DROPFILES)
-    {
-        // Dropped files are ignored, but the drop's memory is ours to free.
-        DragFinish(reinterpret_cast<HDROP>(wParam));
-        return 0;
-    }
-    if (message == kOrvMsgUiRequest)
-    {
-        // Also without an editor: a close on another thread leaves its window's end to this one.
-        OrvHandleUiRequest(window, wParam, lParam);
-        return 0;
-    }
+    LRESULT answer = 0;
+    if (AnswerWindowMessage(window, message, wParam, lParam, answer))
+        return answer;
     if (editor == nullptr)
         return 1;
     // Before the message: a drag whose state a chunk or program replaced goes no further.
     editor->EndCaptureIfDue();
     if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && !editor->TakesInput())
         return 0;
-    LRESULT answer = 1;
-    switch (message)
+    return editor->AnswerMessage(window, message, wParam, lParam);
+}
+
+bool COrvVstEditor::AnswerWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer)
+{
+    answer = 0;
+    if (message == WM_NCDESTROY)
     {
-    case WM_PAINT:
-        answer = editor->OnPaint(wParam, lParam);
-        break;
-    case WM_ERASEBKGND:
-    case WM_TIMER:
-        return 0;
-    case WM_MOUSEMOVE:
-        answer = editor->OnMouseMoveMessage(wParam, lParam);
-        break;
-    case WM_LBUTTONDOWN:
-        answer = editor->OnLButtonDownMessage(wParam, lParam);
-        break;
-    case WM_LBUTTONUP:
-        answer = editor->OnLButtonUpMessage(wParam, lParam);
-        break;
-    case WM_LBUTTONDBLCLK:
-        answer = editor->OnLButtonDblClkMessage(wParam, lParam);
-        break;
-    case WM_RBUTTONDOWN:
-        answer = editor->OnRButtonDownMessage(wParam, lParam);
-        break;
-    case WM_RBUTTONUP:
-        answer = editor->OnRButtonUpMessage(wParam, lParam);
-        break;
-    case WM_RBUTTONDBLCLK:
-        answer = editor->OnRButtonDblClkMessage(wParam, lParam);
-        break;
-    case WM_MBUTTONDOWN:
-        answer = editor->OnMButtonDownMessage(wParam, lParam);
-        break;
-    case WM_MBUTTONUP:
-        answer = editor->OnMButtonUpMessage(wParam, lParam);
-        break;
-    case WM_MBUTTONDBLCLK:
-        answer = editor->OnMButtonDblClkMessage(wParam, lParam);
-        break;
-    case WM_MOUSEWHEEL:
-        answer = editor->OnMouseWheelMessage(message, wParam, lParam);
-        break;
-    case WM_CAPTURECHANGED:
-        answer = editor->OnCaptureChanged(wParam, lParam);
-        break;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        // Nothing reaches the editor through this window from here on.
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        answer = DefWindowProcA(window, message, wParam, lParam);
+        return true;
     }
+    if (message == WM_DROPFILES)
+    {
+        // Dropped files are ignored, but the drop's memory is ours to free.
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        return true;
+    }
+    if (message == kOrvMsgUiRequest)
+    {
+        // Also without an editor: a close on another thread leaves its window's end to this one.
+        OrvHandleUiRequest(window, wParam, lParam);
+        return true;
+    }
+    return false;
+}
+
+LRESULT COrvVstEditor::AnswerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using Handler = LRESULT (COrvVstEditor::*)(WPARAM, LPARAM);
+    struct Route
+    {
+        UINT message;
+        Handler handler;
+    };
+    static constexpr Route kRoutes[] = {
+        {WM_PAINT, &COrvVstEditor::OnPaint},
+        {WM_MOUSEMOVE, &COrvVstEditor::OnMouseMoveMessage},
+        {WM_LBUTTONDOWN, &COrvVstEditor::OnLButtonDownMessage},
+        {WM_LBUTTONUP, &COrvVstEditor::OnLButtonUpMessage},
+        {WM_LBUTTONDBLCLK, &COrvVstEditor::OnLButtonDblClkMessage},
+        {WM_RBUTTONDOWN, &COrvVstEditor::OnRButtonDownMessage},
+        {WM_RBUTTONUP, &COrvVstEditor::OnRButtonUpMessage},
+        {WM_RBUTTONDBLCLK, &COrvVstEditor::OnRButtonDblClkMessage},
+        {WM_MBUTTONDOWN, &COrvVstEditor::OnMButtonDownMessage},
+        {WM_MBUTTONUP, &COrvVstEditor::OnMButtonUpMessage},
+        {WM_MBUTTONDBLCLK, &COrvVstEditor::OnMButtonDblClkMessage},
+        {WM_CAPTURECHANGED, &COrvVstEditor::OnCaptureChanged},
+    };
+    if (message == WM_ERASEBKGND || message == WM_TIMER)
+        return 0;
+    // A handler's answer of 0 is final; any other, and a message without a handler, goes on to
+    // the default procedure.
+    LRESULT answer = 1;
+    if (message == WM_MOUSEWHEEL)
+        answer = OnMouseWheelMessage(message, wParam, lParam);
+    for (const Route& route : kRoutes)
+        if (route.message == message)
+            answer = (this->*route.handler)(wParam, lParam);
     return answer == 0 ? 0 : DefWindowProcA(window, message, wParam, lParam);
 }

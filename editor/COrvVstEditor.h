@@ -112,6 +112,12 @@ private:
     void StopIdleThread();
     static DWORD WINAPI IdleThreadMain(void* editor);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The messages answered whether or not an editor is attached to the window: true, with the
+    // answer, for those.
+    static bool AnswerWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer);
+    // A message for the attached editor, to its handler and then, unless that answers 0, the
+    // default procedure.
+    LRESULT AnswerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     ERect m_hostRect{0, 0, 0, 0};
     HANDLE m_hStopEvent = nullptr;

@@ -165,6 +165,21 @@ void CR4417FxVstEditor::OnIdle()
         m_nPendingPanelCode = currentEffect;
         m_bPanelOfCurrentEffectDue = false;
     }
+    BuildPendingPanel();
+    if (IsWindowReady() && !IsModalLoopRunning())
+        SyncPopupLayers();
+    ApplyProgListChanges(changes);
+    ApplyChanges(changes, (changes.kinds & kChangedProgramName) ? m_shown.programName : "");
+    if (IsWindowReady())
+    {
+        IdlePopupLayers(m_nLatestTick - m_nPreviousTick);
+        // What the pass changed reaches the screen now, composed once.
+        FlushDirtyRects();
+    }
+}
+
+void CR4417FxVstEditor::BuildPendingPanel()
+{
     // A panel made in another skin is made again in the one in force, whole: background, common
     // controls and the effect's own. Until then (a modal loop runs) it goes on drawing its own.
     if (m_pControlLayer != nullptr && m_pControlLayer->GetBackground() != m_nSkinInForce &&
@@ -178,16 +193,6 @@ void CR4417FxVstEditor::OnIdle()
     // A panel of an effect the plug-in no longer has, kept because a loop of this editor runs,
     // takes no input until it is replaced.
     m_bPanelStale = m_nPendingPanelCode != kNoEffectCode && m_pControlLayer != nullptr;
-    if (IsWindowReady() && !IsModalLoopRunning())
-        SyncPopupLayers();
-    ApplyProgListChanges(changes);
-    ApplyChanges(changes, (changes.kinds & kChangedProgramName) ? m_shown.programName : "");
-    if (IsWindowReady())
-    {
-        IdlePopupLayers(m_nLatestTick - m_nPreviousTick);
-        // What the pass changed reaches the screen now, composed once.
-        FlushDirtyRects();
-    }
 }
 
 const CR4417FxPanelSnapshot& CR4417FxVstEditor::GetShownState()

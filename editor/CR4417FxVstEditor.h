@@ -140,6 +140,10 @@ private:
     void EndDragSoon() override;
     // Builds the panel for m_nPendingPanelCode in the open window, in place of the one shown.
     void CreateControlLayer();
+    // The idle pass: the panel due (of a changed effect, or again in the skin in force) is built
+    // in place of the one shown once no modal loop runs; a panel of an effect the plug-in no
+    // longer has takes no input until then.
+    void BuildPendingPanel();
     // A panel from make, created and shown in the window; null (and nothing left of it) when it
     // fails, an exception included.
     template <class Make>

@@ -4,7 +4,6 @@
 #include <new>
 #include <vector>
 
-#include "dsp/common/DspMath.h"
 #include "toolkit/controls/COrvCtrlButton.h"
 #include "toolkit/controls/COrvCtrlCharLcd.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
@@ -317,15 +316,9 @@ COrvControl* MakeEditText(const Build& b)
     return edit.release();
 }
 
-COrvControl* MakeGraph(const Build& b)
+// The EQ graph's axes and colours; its bands are the row's frames.
+void FillEqGraph(COrvCtrlEqGraph::Layout& graph, const Build& b, const uint32_t* colours)
 {
-    const uint32_t* colours = b.traits.colours;
-    if (colours == nullptr)
-    {
-        *b.failure = "A graph without colours.";
-        return nullptr;
-    }
-    COrvCtrlEqGraph::Layout graph = Placed<COrvCtrlEqGraph::Layout>(b);
     graph.bandCount = b.row.frames;
     graph.frequencyMin = kGraphLowHz;
     graph.frequencyMax = kGraphHighHz;
@@ -340,18 +333,11 @@ COrvControl* MakeGraph(const Build& b)
     graph.selectedPen = colours[kSelectedPen];
     graph.handleFill = colours[kHandleFill];
     graph.handlePen = colours[kHandlePen];
-    return Make<COrvCtrlEqGraph>(graph, b);
 }
 
-COrvControl* MakeTapView(const Build& b)
+// The tap view's ring, markers and colours; its taps are the row's frames.
+void FillTapView(COrvCtrlMTap::Layout& view, const Build& b, const uint32_t* colours)
 {
-    const uint32_t* colours = b.traits.colours;
-    if (colours == nullptr)
-    {
-        *b.failure = "A tap view without colours.";
-        return nullptr;
-    }
-    COrvCtrlMTap::Layout view = Placed<COrvCtrlMTap::Layout>(b);
     view.tapCount = b.row.frames;
     view.centreX = kTapCentreX;
     view.centreY = kTapCentreY;
@@ -364,7 +350,32 @@ COrvControl* MakeTapView(const Build& b)
     view.markerFill = kTapMarkerFill;
     view.markerPen = colours[kTapMarkerPen];
     view.markerPenWidth = kTapMarkerPenWidth;
-    return Make<COrvCtrlMTap>(view, b);
+}
+
+// A graph (the EQ graph, the tap view) at its row's box, drawn in its traits' colours: refused,
+// with `noColours`, without them.
+template <class Graph>
+COrvControl* MakeGraph(
+    const Build& b, const char* noColours, void (*fill)(typename Graph::Layout&, const Build&, const uint32_t*))
+{
+    if (b.traits.colours == nullptr)
+    {
+        *b.failure = noColours;
+        return nullptr;
+    }
+    typename Graph::Layout layout = Placed<typename Graph::Layout>(b);
+    fill(layout, b, b.traits.colours);
+    return Make<Graph>(layout, b);
+}
+
+COrvControl* MakeEqGraph(const Build& b)
+{
+    return MakeGraph<COrvCtrlEqGraph>(b, "A graph without colours.", FillEqGraph);
+}
+
+COrvControl* MakeTapView(const Build& b)
+{
+    return MakeGraph<COrvCtrlMTap>(b, "A tap view without colours.", FillTapView);
 }
 
 // A text that only shows: a press is its layer's and never starts a value drag.
@@ -420,7 +431,7 @@ constexpr KindMaker kMakers[] = {
     {Tag("chfd"), {"Out of memory for a fader.", "Failed to create a fader."}, MakeFader},
     {Tag("cvmt"), {"Out of memory for a meter.", "Failed to create a meter."}, MakeMeter},
     {Tag("cedt"), {"Out of memory for a text.", "Failed to create a text."}, MakeEditText},
-    {Tag("eqgr"), {"Out of memory for a graph.", "Failed to create a graph."}, MakeGraph},
+    {Tag("eqgr"), {"Out of memory for a graph.", "Failed to create a graph."}, MakeEqGraph},
     {Tag("mtap"), {"Out of memory for a tap view.", "Failed to create a tap view."}, MakeTapView},
     {Tag("edit"), {"Out of memory for an edit text.", "Failed to create an edit text."}, MakeText},
     {Tag("butt"), kButtonFailures, MakeButton},
@@ -466,16 +477,4 @@ COrvControl* FxMakeControl(
     CR4417FxControlLayer& panel, const ControlRow& row, const FxControlTraits& traits, const char** failure)
 {
     return FxMakeControl(panel.GetControlSite(), row, traits, failure);
-}
-
-float FxSlideSwitchValue(const ControlRow& row, int32_t position)
-{
-    const int32_t on = row.switchOn == SwitchOn::kLower ? 0 : 1;
-    return position == on ? 1.0f : 0.0f;
-}
-
-int32_t FxSlideSwitchPosition(const ControlRow& row, float value)
-{
-    const bool lower = row.switchOn == SwitchOn::kLower;
-    return IsSwitchOn(value) == lower ? 0 : 1;
 }

@@ -53,11 +53,6 @@ COrvControl* FxMakeControl(
 COrvControl* FxMakeControl(CR4417FxControlLayer& panel, const nuvq::skins::ControlRow& row,
     const FxControlTraits& traits, const char** failure);
 
-// The one rule of a slide switch's direction, for every panel: the value (1.0 on, 0.0 off) that
-// a position sets, and the position that shows a value.
-float FxSlideSwitchValue(const nuvq::skins::ControlRow& row, int32_t position);
-int32_t FxSlideSwitchPosition(const nuvq::skins::ControlRow& row, float value);
-
 // Takes every control out of a layer and destroys it; their owner frees them.
 void FxDestroyControls(COrvWindowLayer& layer);
 

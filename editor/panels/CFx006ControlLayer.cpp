@@ -109,13 +109,8 @@ void CFx006ControlLayer::UpdateSweepRing(bool redraw)
         ? 0.0f
         : 2.0f * (0.5f - FxShownValue(shown.Param(P::kSweepRange)));
     const float now = source == 0.0f ? 0.0f : 2.0f * zmod - 1.0f;
-    const int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, 0},
-        {COrvCtrlAmtKnob::kRangeEnd, ValueToStep(reach, kAmtKnobMax + 1, 0)}, {COrvCtrlAmtKnob::kAmountStart, 0},
-        {COrvCtrlAmtKnob::kAmountEnd, ValueToStep(now * reach, kAmtKnobMax + 1, 0)}};
-    for (const auto& end : ends)
-        knob->SetData(const_cast<int32_t*>(end), redraw);
-    if (redraw)
-        knob->Update(false, false);
+    FxSetRing(
+        *knob, {0, ValueToStep(reach, kAmtKnobMax + 1, 0), 0, ValueToStep(now * reach, kAmtKnobMax + 1, 0)}, redraw);
 }
 
 void CFx006ControlLayer::SendCurve()

@@ -3,7 +3,7 @@
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx013Dsp.h"
-#include "editor/binding/FxControlFactory.h"
+#include "editor/binding/FxControlBinding.h"
 
 namespace
 {
@@ -23,7 +23,6 @@ constexpr FxTempoSwap kSwaps[] = {{Tag("akno"), 1, CFx013Dsp::kTempoSync, CFx013
 // The manual sweep follows ZMod slot 0 without an amount.
 constexpr int kVoiceSlot = 0;
 constexpr int32_t kVoiceZModX = 149;
-constexpr int32_t kKnobSteps = kFxKnobMax + 1;
 
 }  // namespace
 
@@ -51,13 +50,8 @@ void CFx013ControlLayer::UpdateRing(int i, bool redraw)
     const CR4417FxPanelSnapshot& shown = Shown();
     const bool on = FxShownValue(shown.Param(ZModSourceParam(kVoiceSlot))) != 0.0f;
     const float zmod = FxShownValue(shown.Param(ZModValueParam(kVoiceSlot)));
-    const int32_t current = ValueToStep(zmod, kKnobSteps, 0);
-    int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, 0}, {COrvCtrlAmtKnob::kRangeEnd, on ? kKnobSteps - 1 : 0},
-        {COrvCtrlAmtKnob::kAmountStart, 0}, {COrvCtrlAmtKnob::kAmountEnd, on ? current : 0}};
-    for (auto& end : ends)
-        knob->SetData(end, redraw);
-    if (redraw)
-        knob->Update(false, false);
+    const int32_t current = ValueToStep(zmod, kFxKnobMax + 1, 0);
+    FxSetRing(*knob, {0, on ? kFxKnobMax : 0, 0, on ? current : 0}, redraw);
 }
 
 bool CFx013ControlLayer::OnControlLButtonDblClk(

@@ -26,14 +26,7 @@ bool CFxGraphControlLayer::PlaceOwnControls(const FxOwnControl* controls, int32_
         if (!row.IsControl())
             continue;
         const FxOwnControl* own = EntryOf(row.kind, row.index);
-        FxControlTraits traits;
-        if (own != nullptr)
-        {
-            traits.max = own->max;
-            traits.coarseKey = own->coarseKey;
-            traits.fineKey = own->fineKey;
-            traits.style = &own->style;
-        }
+        FxControlTraits traits = own != nullptr ? FxTraitsOf(*own) : FxControlTraits{};
         traits.rangeArc = kFxAmountRangeArc[look];
         traits.amountArc = kFxAmountAmountArc[look];
         traits.colours = graphColours;
@@ -121,14 +114,18 @@ void CFxGraphControlLayer::OnParameterChanged(int32_t index, float value, bool r
 
 int32_t CFxGraphControlLayer::PositionOf(COrvControl& control, int32_t, float shown) const
 {
+    // The graphs show their handles' values themselves.
     const ControlKind kind = control.m_nTag;
-    if (kind == Tag("knob") || kind == Tag("akno"))
-        return ValueToStep(shown, control.GetMax() + 1, 0);
-    if (kind == Tag("led "))
-        return IsSwitchOn(shown) ? 1 : 0;
-    if (kind == Tag("slsw"))
-        return FxSlideSwitchPosition(RowOf(control), shown);
-    return -1;
+    if (kind == Tag("eqgr") || kind == Tag("mtap"))
+        return -1;
+    return FxShownPosition(RowOf(control), ScaleOf(kind), control.GetMax(), shown);
+}
+
+FxScale CFxGraphControlLayer::ScaleOf(ControlKind kind)
+{
+    FxScale scale;
+    scale.curve = kind == Tag("led ") ? FxCurve::kToggle : FxCurve::kLinear;
+    return scale;
 }
 
 void CFxGraphControlLayer::OnSampleRateChanged(float)
@@ -154,26 +151,17 @@ void CFxGraphControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
         return;
     }
     const int32_t param = GetControlParam(kind, index);
-    float next = 0.0f;
-    if (kind == Tag("knob") || kind == Tag("akno"))
-    {
-        next = PositionValue(*control, param, value);
-    }
-    else if (kind == Tag("slsw"))
-    {
-        next = FxSlideSwitchValue(RowOf(*control), value);
-    }
-    else if (kind == Tag("led "))
-    {
-        // The release reports too; only the press flips the LED's switch or picks its handle.
-        if (!FxIsPress(value))
-            return;
-        if (param < 0 && index < m_binding.count)
-            OnHandlePicked(index, nullptr, false);
-        next = param >= 0 && !IsSwitchOn(FxShownValue(Shown().Param(param))) ? 1.0f : 0.0f;
-    }
+    // An LED without a parameter picks its handle on a press.
+    if (kind == Tag("led ") && param < 0 && FxIsPress(value) && index < m_binding.count)
+        OnHandlePicked(index, nullptr, false);
     // A graph reports its drags as data.
     if (param < 0 || kind == Tag("eqgr") || kind == Tag("mtap"))
+        return;
+    float next = 0.0f;
+    if (kind == Tag("knob") || kind == Tag("akno"))
+        next = PositionValue(*control, param, value);
+    else if (!FxReportedValue(
+                 RowOf(*control), ScaleOf(kind), control->GetMax(), value, Shown().Param(param), next))
         return;
     m_pEffect->setParameterAutomated(param, next);
     ShowParamHelp(param);
@@ -181,7 +169,7 @@ void CFxGraphControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
 
 float CFxGraphControlLayer::PositionValue(COrvControl& knob, int32_t, int32_t position) const
 {
-    return StepToValue(position, knob.GetMax() + 1, 0);
+    return FxKnobValue(ScaleOf(knob.m_nTag), position, knob.GetMax());
 }
 
 void CFxGraphControlLayer::OnControlDataChanged(COrvControl* control, void* data)
@@ -282,25 +270,13 @@ const ControlRow& CFxGraphControlLayer::RowOf(const COrvControl& control) const
 
 const FxOwnControl* CFxGraphControlLayer::EntryOf(ControlKind kind, int32_t index) const
 {
-    for (int32_t i = 0; i < m_nEntryCount; ++i)
-        if (m_pEntries[i].kind == kind && m_pEntries[i].index == index)
-            return &m_pEntries[i];
-    return nullptr;
+    return FxEntryOf(m_pEntries, m_nEntryCount, kind, index);
 }
 
 bool CFxGraphControlLayer::ShowZModOf(const COrvControl& control, bool withAmount)
 {
     const FxOwnControl* entry = control.m_nTag == Tag("akno") ? EntryOf(control.m_nTag, control.m_nIndex) : nullptr;
-    const CR4417FxDsp* dsp =
-        m_pEffect != nullptr ? m_pEffect->GetDsp(CR4417FxVst::GetEffectIndex(m_nEffectCode)) : nullptr;
-    if (entry == nullptr || dsp == nullptr || m_pEditor == nullptr)
-        return false;
-    const int32_t slot = FxZModSlotOf(dsp->GetParamDesc(RowOf(control).param));
-    if (slot < 0)
-        return false;
-    m_pEditor->SetZModParams(ZModSourceParam(slot), withAmount ? ZModAmountParam(slot) : -1, ZModValueParam(slot));
-    m_pEditor->ShowZModLayer(entry->zmodX, 0);
-    return true;
+    return entry != nullptr && ShowZModOfSlot(RowOf(control).param, entry->zmodX, withAmount);
 }
 
 bool CFxGraphControlLayer::OnControlLButtonDblClk(

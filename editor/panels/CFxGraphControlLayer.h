@@ -77,9 +77,9 @@ public:
     // An EQ graph draws at the effect's rate, read from the plug-in.
     void OnSampleRateChanged(float rate) override;
 
-    // An own control sets its parameter: a knob by its curve (linear over its positions unless
-    // the panel says otherwise), a slide switch on at position 0, an LED toggles it on a press,
-    // and a press on an LED without a parameter picks its handle.
+    // An own control sets its parameter by the control binding: a knob by its curve (linear over
+    // its positions unless the panel says otherwise), a slide switch by its row's direction, an
+    // LED toggles it on a press; a press on an LED without a parameter picks its handle.
     void OnControlValueChanged(COrvControl* control, int32_t value) override;
     // A graph drag writes the handle's parameters.
     void OnControlDataChanged(COrvControl* control, void* data) override;
@@ -128,7 +128,7 @@ protected:
     // The value of `param` a knob at `position` sets: evenly spread over its positions.
     virtual float PositionValue(COrvControl& knob, int32_t param, int32_t position) const;
     // The position an own control shows for its parameter's value, or -1 to leave it: evenly
-    // spread over a knob's positions, an LED lit while on, a slide switch at 0 while on.
+    // spread over a knob's positions, an LED lit while on, a slide switch by its row's direction.
     virtual int32_t PositionOf(COrvControl& control, int32_t param, float shown) const;
     // The EQ's curve anew from the effect's coefficients; nothing on a graph without one.
     virtual void SendCurve() {}
@@ -160,6 +160,9 @@ protected:
     bool ShowZModOf(const COrvControl& control, bool withAmount);
 
 private:
+    // The curve of an own control: the graph panels' knobs are linear unless a panel says
+    // otherwise (PositionValue, PositionOf), their LEDs toggle.
+    static FxScale ScaleOf(ControlKind kind);
     // The panel's entry for an own control's kind and index, or null.
     const FxOwnControl* EntryOf(ControlKind kind, int32_t index) const;
 

@@ -20,7 +20,6 @@ using namespace nuvq::skins;
 namespace
 {
 
-constexpr int32_t kDefaultKnobMax = 1000;
 // The note menu's first item is note index 2 (1/16).
 constexpr int32_t kFirstMenuNote = 2;
 
@@ -33,7 +32,7 @@ FxOwnControl DefaultOwn(const ControlRow& row)
         : row.kind == Tag("akno")                      ? kFxAmtKnobStyle
         : row.kind == Tag("slsw")                      ? kSlideSwitchStyle
                                                        : kFxLedStyle;
-    return {row.kind, row.index, FxCurve::kFromRow, kDefaultKnobMax, kFxCoarseKeyStep, 1, style};
+    return {row.kind, row.index, FxCurve::kFromRow, kFxKnobMax, kFxCoarseKeyStep, 1, style};
 }
 
 }  // namespace
@@ -108,11 +107,7 @@ bool CFxRowControlLayer::CreateOwnControls()
 
 COrvControl* CFxRowControlLayer::CreateOwnControl(const ControlRow& row, const FxOwnControl& own, const char** failure)
 {
-    FxControlTraits traits;
-    traits.max = own.max;
-    traits.coarseKey = own.coarseKey;
-    traits.fineKey = own.fineKey;
-    traits.style = &own.style;
+    FxControlTraits traits = FxTraitsOf(own);
     if (row.kind == Tag("akno"))
     {
         if (m_table.rangeArc == nullptr || m_table.amountArc == nullptr)
@@ -230,16 +225,6 @@ COrvCtrlCharLcd* CFxRowControlLayer::GetLcd(int i) const
     return static_cast<COrvCtrlCharLcd*>(GetOwnControl(Tag("lcd "), i));
 }
 
-const EffectParamDesc* CFxRowControlLayer::Desc(int32_t param) const
-{
-    const CR4417FxDsp* dsp =
-        m_pEffect != nullptr ? m_pEffect->GetDsp(CR4417FxVst::GetEffectIndex(m_nEffectCode)) : nullptr;
-    return dsp != nullptr ? dsp->GetParamDesc(param) : nullptr;
-}
-
-// The ZMod slot a parameter is the target of, or -1.
-int32_t CFxRowControlLayer::ZModSlotOf(int32_t param) const { return FxZModSlotOf(Desc(param)); }
-
 const FxTempoSwap* CFxRowControlLayer::SwapOf(ControlKind kind, int32_t index) const
 {
     for (int32_t i = 0; i < m_table.swapCount; ++i)
@@ -259,19 +244,12 @@ int32_t CFxRowControlLayer::ParamInForce(const Own& own) const
     return swap != nullptr && IsSyncOn(*swap) ? swap->synced : own.row->param;
 }
 
-// A row with a log taper: the value a knob sets is its place between the taper's ends, so both
-// ends are exact. A switch row toggles.
-CFxRowControlLayer::Scale CFxRowControlLayer::ScaleOf(const Own& own, int32_t param) const
+FxScale CFxRowControlLayer::ScaleOf(const Own& own, int32_t param) const
 {
-    const FxOwnControl& entry = own.entry;
-    if (entry.curve != FxCurve::kFromRow)
-        return {entry.curve, 0.0, 0.0, 1.0f};
-    const EffectParamDesc* desc = Desc(param);
-    if (desc != nullptr && desc->kind == ParamKind::kSwitch)
-        return {FxCurve::kToggle, 0.0, 0.0, 1.0f};
-    if (desc != nullptr && desc->taper == ParamTaper::kLog)
-        return {FxCurve::kLog, static_cast<double>(desc->taperLo), static_cast<double>(desc->taperHi), entry.snapAbove};
-    return {FxCurve::kLinear, 0.0, 0.0, 1.0f};
+    FxScale scale = FxScaleOf(own.entry, Desc(param));
+    const FxTempoSwap* swap = SwapOf(own.row->kind, own.row->index);
+    scale.reversed = swap != nullptr && param == swap->synced && swap->reversed;
+    return scale;
 }
 
 CFxRowControlLayer::Lcd CFxRowControlLayer::LcdOf(int32_t param) const
@@ -280,28 +258,6 @@ CFxRowControlLayer::Lcd CFxRowControlLayer::LcdOf(int32_t param) const
     if (desc == nullptr || desc->kind != ParamKind::kStepped)
         return Lcd::kNone;
     return desc->hint == ParamHint::kNoteName ? Lcd::kNote : desc->hint == ParamHint::kCount ? Lcd::kTimes : Lcd::kNone;
-}
-
-float CFxRowControlLayer::PositionToValue(const Scale& scale, int32_t position, int32_t max)
-{
-    const float t = StepToValue(position, max + 1, 0);
-    if (scale.curve != FxCurve::kLog || t <= 0.0f || t >= 1.0f)
-        return t;
-    // lo x (hi / lo)^t: evenly spaced in log10 between the ends.
-    const double f = std::pow(10.0, std::log10(scale.lo) + (std::log10(scale.hi) - std::log10(scale.lo)) * t);
-    const float value = static_cast<float>((f - scale.lo) / (scale.hi - scale.lo));
-    return value > scale.snapAbove ? 1.0f : value;
-}
-
-int32_t CFxRowControlLayer::ValueToPosition(const Scale& scale, float value, int32_t max)
-{
-    float t = FxShownValue(value);
-    if (scale.curve == FxCurve::kLog && t > 0.0f && t < 1.0f)
-    {
-        const double f = scale.lo + (scale.hi - scale.lo) * t;
-        t = static_cast<float>((std::log10(f) - std::log10(scale.lo)) / (std::log10(scale.hi) - std::log10(scale.lo)));
-    }
-    return ValueToStep(t, max + 1, 0);
 }
 
 int32_t CFxRowControlLayer::GetControlParam(ControlKind kind, int32_t index)
@@ -351,13 +307,10 @@ void CFxRowControlLayer::ShowParam(const Own& own, int32_t index, float changed)
 {
     if (m_pEffect == nullptr)
         return;
-    const ControlRow& row = *own.row;
     COrvControl* control = own.control.get();
-    const FxTempoSwap* swap = SwapOf(row.kind, row.index);
     const int32_t param = ParamInForce(own);
     const float value = FxShownValue(index == param ? changed : Shown().Param(param));
-    const Scale scale = ScaleOf(own, param);
-    if (row.kind == Tag("lcd "))
+    if (own.row->kind == Tag("lcd "))
     {
         char text[8];
         if (LcdOf(param) == Lcd::kTimes)
@@ -366,27 +319,9 @@ void CFxRowControlLayer::ShowParam(const Own& own, int32_t index, float changed)
             std::snprintf(text, sizeof text, "%s", NoteText(value));
         control->SetData(text, true);
     }
-    else if (row.kind == Tag("knob") || row.kind == Tag("akno"))
-    {
-        const int32_t max = control->GetMax();
-        const int32_t position = ValueToPosition(scale, value, max);
-        control->SetValue(swap != nullptr && param == swap->synced && swap->reversed ? max - position : position, true);
-    }
-    else if (row.kind == Tag("slsw"))
-    {
-        control->SetValue(FxSlideSwitchPosition(row, value), true);
-    }
-    else if (scale.curve == FxCurve::kToggle || scale.curve == FxCurve::kToggleInverted)
-    {
-        control->SetValue(IsSwitchOn(value) != (scale.curve == FxCurve::kToggleInverted) ? 1 : 0, true);
-    }
-    else if (scale.curve == FxCurve::kStates)
-    {
-        control->SetValue(ValueToStepTrunc(value, row.frames, 0), true);
-    }
     else
     {
-        control->SetValue(ValueToStep(value, control->GetMax() + 1, 0), true);
+        control->SetValue(FxShownPosition(*own.row, ScaleOf(own, param), control->GetMax(), value), true);
     }
     control->Update(false, false);
 }
@@ -430,25 +365,10 @@ void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
         CR4417FxControlLayer::OnControlValueChanged(control, value);
         return;
     }
-    const ControlRow& row = *own->row;
     const int32_t param = ParamInForce(*own);
     if (param < 0)
         return;
-    const Scale scale = ScaleOf(*own, param);
-    const float current = FxShownValue(Shown().Param(param));
-    float next = 0.0f;
-    if (row.kind == Tag("knob") || row.kind == Tag("akno"))
-    {
-        const FxTempoSwap* swap = SwapOf(row.kind, row.index);
-        const int32_t max = control->GetMax();
-        const bool reversed = swap != nullptr && param == swap->synced && swap->reversed;
-        next = PositionToValue(scale, reversed ? max - value : value, max);
-    }
-    else if (row.kind == Tag("slsw"))
-    {
-        next = FxSlideSwitchValue(row, value);
-    }
-    else if (row.kind == Tag("lcd "))
+    if (own->row->kind == Tag("lcd "))
     {
         if (!FxIsPress(value))
             return;
@@ -456,23 +376,13 @@ void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t val
         ShowParamHelp(param);
         return;
     }
-    else if (scale.curve == FxCurve::kStates)
+    const FxScale scale = ScaleOf(*own, param);
+    float next = 0.0f;
+    if (!FxReportedValue(*own->row, scale, control->GetMax(), value, Shown().Param(param), next))
     {
-        if (!FxIsPress(value))
-        {
+        if (scale.curve == FxCurve::kStates)
             control->SetDirty(true);  // the released look
-            return;
-        }
-        const int32_t states = row.frames;
-        next = NormalizeRange(static_cast<float>((ValueToStepTrunc(current, states, 0) + 1) % states), 0.0f,
-            static_cast<float>(states - 1));
-    }
-    else
-    {
-        // An LED: the release reports too; only the press flips.
-        if (!FxIsPress(value))
-            return;
-        next = IsSwitchOn(current) ? 0.0f : 1.0f;
+        return;
     }
     m_pEffect->setParameterAutomated(param, next);
     ShowParamHelp(param);
@@ -562,17 +472,7 @@ bool CFxRowControlLayer::OnControlLButtonDblClk(
     COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     const Own* own = FindOwn(control);
-    const int32_t slot = own != nullptr && own->row->kind == Tag("akno") ? ZModSlotOf(own->row->param) : -1;
-    if (slot < 0)
-        return CR4417FxControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
-    ShowZMod(ZModSourceParam(slot), ZModAmountParam(slot), ZModValueParam(slot), own->entry.zmodX);
-    return true;
-}
-
-void CFxRowControlLayer::ShowZMod(int32_t source, int32_t amount, int32_t value, int32_t x)
-{
-    if (m_pEditor == nullptr)
-        return;
-    m_pEditor->SetZModParams(source, amount, value);
-    m_pEditor->ShowZModLayer(x, 0);
+    if (own != nullptr && own->row->kind == Tag("akno") && ShowZModOfSlot(own->row->param, own->entry.zmodX, true))
+        return true;
+    return CR4417FxControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
 }

@@ -18,58 +18,12 @@
 #include <memory>
 
 #include "dsp/EffectParams.h"
+#include "editor/binding/FxControlBinding.h"
 #include "editor/binding/FxControlFactory.h"
 #include "editor/controls/CR4417FxCtrlSlideSwitch.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "toolkit/controls/COrvCtrlCharLcd.h"
 #include "toolkit/modal/COrvPopupMenu.h"
-
-// How an own control's position becomes its parameter's value and back.
-enum class FxCurve : uint8_t
-{
-    kFromRow,         // as the effect's parameter row says (see above)
-    kLinear,          // positions 0..max spread evenly over 0..1
-    kLog,             // the row's log taper (resolved from kFromRow, never in a table)
-    kToggle,          // a press flips the switch parameter; lit while it is on
-    kToggleInverted,  // as kToggle, lit while it is off
-    kStates,          // a press steps to the next of the row's states, wrapping; keys report a state
-};
-
-// What a panel says of one own control beyond its row. A control row without one gets its kind's
-// usual focus frame, positions 0..1000, keys of 10 (1 with Shift) and the curve of its parameter's row.
-struct FxOwnControl
-{
-    uint32_t kind;
-    int8_t index;
-    FxCurve curve;
-    int32_t max;                 // knobs: positions 0..max (switches take their states from the row)
-    int32_t coarseKey, fineKey;  // knobs' key steps
-    ControlStyle style;
-    int16_t zmodX = 0;       // amount knobs: where a double click opens the ZMod pop-up
-    float snapAbove = 1.0f;  // a log taper: a value the knob sets above this becomes 1 (the range's top)
-};
-
-// Table entries by what they say: a knob's positions, look and key steps; an amount knob's
-// pop-up place, look, positions and snap; an LED's look and how it shows its switch; a push
-// switch stepping its row's states.
-constexpr FxOwnControl FxKnob(int8_t index, int32_t max, const ControlStyle& style = kFxKnobStyle,
-    int32_t coarseKey = kFxCoarseKeyStep, int32_t fineKey = 1)
-{
-    return {nuvq::skins::Tag("knob"), index, FxCurve::kFromRow, max, coarseKey, fineKey, style};
-}
-constexpr FxOwnControl FxAmountKnob(int8_t index, int16_t zmodX, const ControlStyle& style = kFxAmtKnobStyle,
-    int32_t max = kFxKnobMax, float snapAbove = 1.0f)
-{
-    return {nuvq::skins::Tag("akno"), index, FxCurve::kFromRow, max, kFxCoarseKeyStep, 1, style, zmodX, snapAbove};
-}
-constexpr FxOwnControl FxLed(int8_t index, const ControlStyle& style, FxCurve curve = FxCurve::kToggle)
-{
-    return {nuvq::skins::Tag("led "), index, curve, 0, 0, 0, style};
-}
-constexpr FxOwnControl FxPushSwitch(int8_t index, const ControlStyle& style)
-{
-    return {nuvq::skins::Tag("swit"), index, FxCurve::kStates, 0, 0, 0, style};
-}
 
 // A knob that moves `synced` instead of its row's parameter while `sync` is on; `reversed`:
 // turned up it lowers the value (a count that makes the LFO faster).
@@ -170,9 +124,6 @@ public:
 protected:
     // Amount knob i's arcs around its row's parameter from the ZMod slot of that row.
     virtual void UpdateRing(int i, bool redraw);
-    // The editor's ZMod pop-up at (x, 0) for a slot's source, amount (< 0: a slot without an
-    // amount knob) and value parameters.
-    virtual void ShowZMod(int32_t source, int32_t amount, int32_t value, int32_t x);
 
 private:
     struct Own
@@ -180,13 +131,6 @@ private:
         const nuvq::skins::ControlRow* row;
         FxOwnControl entry;
         std::unique_ptr<COrvControl> control;
-    };
-    // A curve resolved for one parameter: the table's, or the one its parameter row implies.
-    struct Scale
-    {
-        FxCurve curve;
-        double lo, hi;
-        float snapAbove;
     };
     enum class Lcd : uint8_t
     {
@@ -200,16 +144,13 @@ private:
     bool CreateMenus();
     const Own* FindOwn(const COrvControl* control) const;
     const Own* FindOwn(ControlKind kind, int32_t index) const;
-    const EffectParamDesc* Desc(int32_t param) const;
-    int32_t ZModSlotOf(int32_t param) const;
     const FxTempoSwap* SwapOf(ControlKind kind, int32_t index) const;
     bool IsSyncOn(const FxTempoSwap& swap) const;
     int32_t ParamInForce(const Own& own) const;
-    Scale ScaleOf(const Own& own, int32_t param) const;
+    // The curve of an own control for the parameter it moves now: the table's, or the one the
+    // parameter's row implies; turned over where Tempo Sync hands the knob a reversed count.
+    FxScale ScaleOf(const Own& own, int32_t param) const;
     Lcd LcdOf(int32_t param) const;
-    // A knob position as a parameter value and back, for a knob of positions 0..max.
-    static float PositionToValue(const Scale& scale, int32_t position, int32_t max);
-    static int32_t ValueToPosition(const Scale& scale, float value, int32_t max);
     // Sets the control from the parameter it shows now: `changed` when that is `index`.
     void ShowParam(const Own& own, int32_t index, float changed);
     // Shows the menu at the LCD and answers the item picked, or -1.

@@ -10,7 +10,9 @@
 #include "dsp/common/DspText.h"
 #include "editor/CR4417FxInstanceLock.h"
 #include "editor/CR4417FxVstEditor.h"
+#include "editor/binding/FxControlBinding.h"
 #include "editor/binding/FxControlFactory.h"
+#include "editor/panels/FxPanelParts.h"
 #include "editor/LayerRefresh.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
@@ -22,8 +24,6 @@ using namespace nuvq::skins;
 namespace
 {
 
-constexpr int32_t kKnobSteps = kFxKnobMax + 1;
-constexpr int32_t kFaderSteps = kFxFaderMax + 1;
 constexpr int32_t kNameBytes = 32;
 constexpr size_t kProgramNameChars = 16;              // what the program name text edits
 constexpr size_t kNameHeadChars = 4;                  // the first text shows the name's first four characters
@@ -38,13 +38,26 @@ constexpr ControlStyle kKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
 constexpr ControlStyle kFaderStyle{1, -1, 3, 1, -3, 0, -3, -3};
 constexpr ControlStyle kLedStyle{1, -1, 4, 3, -1, -2, 3, 0};
 
+// What the common controls that move a parameter add to their rows: both keys move the Dry/Wet
+// knob coarsely and a double click on it opens its ZMod pop-up; the gain faders keep their own
+// fine key; the Bypass LED toggles. The meters, texts and logo take the factory's defaults.
+constexpr FxOwnControl kCommonControls[] = {
+    {Tag("cknb"), 0, FxCurve::kLinear, kFxKnobMax, kDryWetKeyStep, kDryWetKeyStep, kKnobStyle, kDryWetZModX},
+    {Tag("chfd"), 0, FxCurve::kLinear, kFxFaderMax, kGainFaderKeyStep, -1, kFaderStyle},
+    {Tag("chfd"), 1, FxCurve::kLinear, kFxFaderMax, kGainFaderKeyStep, -1, kFaderStyle},
+    {Tag("cled"), 0, FxCurve::kToggle, 0, -1, -1, kLedStyle},
+};
+
+const FxOwnControl* CommonEntry(ControlKind kind, int32_t index)
+{
+    return FxEntryOf(kCommonControls, sizeof kCommonControls / sizeof kCommonControls[0], kind, index);
+}
+
 // The parameter a common control moves, as its row says; -1 for none.
 int32_t CommonRowParam(ControlKind kind, int32_t index)
 {
-    for (const ControlRow& row : kCommonRows)
-        if (row.kind == kind && row.index == index)
-            return row.param;
-    return -1;
+    const ControlRow* row = FxRowOf(kCommonRows, kind, index);
+    return row != nullptr ? row->param : -1;
 }
 
 }  // namespace
@@ -114,39 +127,29 @@ template void CR4417FxControlLayer::ApplyControlStyle(CR4417FxCtrlHorizontalSlid
 
 bool CR4417FxControlLayer::OnCreate()
 {
-    const int look = LookOfSkin(GetBackground());
     const char* failure = nullptr;
-    // Each control from its common row; what no row says is given here.
-    auto make = [&](auto& slot, const TagText& kind, int32_t index, const FxControlTraits& traits)
-    { return FxMakeInto(*this, slot, FxLayoutRow(kCommonRows, kind, index), traits, &failure); };
-
-    FxControlTraits dryWet;
-    dryWet.coarseKey = dryWet.fineKey = kDryWetKeyStep;
-    dryWet.style = &kKnobStyle;
-    dryWet.rangeArc = kFxAmountRangeArc[look];
-    dryWet.amountArc = kDryWetAmountArc;
-    if (!make(m_pDryWet, "cknb", 0, dryWet))
-        return false;
-
-    FxControlTraits fader;
-    fader.coarseKey = kGainFaderKeyStep;
-    fader.style = &kFaderStyle;
-    if (!make(m_pInGain, "chfd", 0, fader) || !make(m_pOutGain, "chfd", 1, fader))
-        return false;
-
-    FxControlTraits bypass;
-    bypass.style = &kLedStyle;
-    if (!make(m_pBypass, "cled", 0, bypass))
+    // Each control from its common row and its entry; the Dry/Wet knob adds its arcs.
+    auto make = [&](auto& slot, const TagText& kind, int32_t index)
+    {
+        const FxOwnControl* entry = CommonEntry(Tag(kind), index);
+        FxControlTraits traits = entry != nullptr ? FxTraitsOf(*entry) : FxControlTraits{};
+        if (Tag(kind) == Tag("cknb"))
+        {
+            traits.rangeArc = kFxAmountRangeArc[LookOfSkin(GetBackground())];
+            traits.amountArc = kDryWetAmountArc;
+        }
+        return FxMakeInto(*this, slot, FxLayoutRow(kCommonRows, kind, index), traits, &failure);
+    };
+    if (!make(m_pDryWet, "cknb", 0) || !make(m_pInGain, "chfd", 0) || !make(m_pOutGain, "chfd", 1) ||
+        !make(m_pBypass, "cled", 0))
         return false;
     m_pBypass->m_fDisabledAlpha = kBypassDisabledAlpha;
-
     for (int i = 0; i < kNumMeters; ++i)
-        if (!make(m_pMeters[i], "cvmt", i, FxControlTraits{}))
+        if (!make(m_pMeters[i], "cvmt", i))
             return false;
-
     for (int i = 0; i < 3; ++i)
     {
-        if (!make(m_pTexts[i], "cedt", i, FxControlTraits{}))
+        if (!make(m_pTexts[i], "cedt", i))
             return false;
         // A single click takes the focus only where the host lends it (a double click that
         // starts an edit still takes it).
@@ -154,8 +157,7 @@ bool CR4417FxControlLayer::OnCreate()
         // Only the program name is edited in place.
         m_pTexts[i]->m_bDoubleClickEdit = i == 1;
     }
-
-    return make(m_pLogo, "cswi", 0, FxControlTraits{});
+    return make(m_pLogo, "cswi", 0);
 }
 
 int CR4417FxControlLayer::StandardControls(COrvControl* (&controls)[kNumStandardControls]) const
@@ -186,23 +188,18 @@ bool CR4417FxControlLayer::OnDestroy()
 
 void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
-    const float shown = FxShownValue(value);
     COrvControl* control = nullptr;
     switch (index)
     {
     case kParamBypass:
-        if ((control = m_pBypass.get()) != nullptr)
-            control->SetValue(IsSwitchOn(shown) ? 1 : 0, true);
+        control = m_pBypass.get();
         break;
     case kParamDryWet:
-        if ((control = m_pDryWet.get()) != nullptr)
-            control->SetValue(ValueToStep(shown, kKnobSteps, 0), true);
-        UpdateDryWetRing(false);
+        control = m_pDryWet.get();
         break;
     case kParamInputGain:
     case kParamOutputGain:
-        if ((control = GetGainFader(index - kParamInputGain)) != nullptr)
-            control->SetValue(ValueToStep(shown, kFaderSteps, 0), true);
+        control = GetGainFader(index - kParamInputGain);
         break;
     case kParamDryWetZModSource:
     case kParamDryWetZModAmount:
@@ -213,7 +210,18 @@ void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool r
         return;
     }
     if (control != nullptr)
+        ShowCommon(*control, value);
+    if (index == kParamDryWet)
+        UpdateDryWetRing(false);
+    if (control != nullptr)
         control->Update(false, false);
+}
+
+void CR4417FxControlLayer::ShowCommon(COrvControl& control, float value)
+{
+    const ControlRow& row = *FxRowOf(kCommonRows, control.m_nTag, control.m_nIndex);
+    const FxScale scale = FxScaleOf(*CommonEntry(control.m_nTag, control.m_nIndex), nullptr);
+    control.SetValue(FxShownPosition(row, scale, control.GetMax(), value), true);
 }
 
 void CR4417FxControlLayer::UpdateDryWetRing(bool redraw)
@@ -227,23 +235,37 @@ void CR4417FxControlLayer::UpdateZModRing(
 {
     if (knob == nullptr || m_pEffect == nullptr)
         return;
-    const CR4417FxPanelSnapshot& shown = Shown();
-    const float v = FxShownValue(shown.Param(param));
-    const float s = FxShownValue(shown.Param(source));
-    const float a = FxShownValue(shown.Param(amount));
-    const float m = FxShownValue(shown.Param(zmod));
-    // The amount runs -1..1; with the source Off nothing moves the value.
-    const float amt = s == 0.0f ? 0.0f : 2.0f * a - 1.0f;
-    const float reach = amt < 0.0f ? -amt : amt;
-    // Ends outside 0..1 are held by ValueToStep's clamp.
-    const int32_t ends[4][2] = {{COrvCtrlAmtKnob::kRangeStart, ValueToStep(v - reach, kKnobSteps, 0)},
-        {COrvCtrlAmtKnob::kRangeEnd, ValueToStep(v + reach, kKnobSteps, 0)},
-        {COrvCtrlAmtKnob::kAmountStart, ValueToStep(v, kKnobSteps, 0)},
-        {COrvCtrlAmtKnob::kAmountEnd, ValueToStep((2.0f * m - 1.0f) * amt + v, kKnobSteps, 0)}};
-    for (const auto& end : ends)
-        knob->SetData(const_cast<int32_t*>(end), redraw);
-    if (redraw)
-        knob->Update(false, false);
+    const float v = FxShownValue(Shown().Param(param));
+    const float s = FxShownValue(Shown().Param(source));
+    const float a = FxShownValue(Shown().Param(amount));
+    const float m = FxShownValue(Shown().Param(zmod));
+    FxSetRing(*knob, FxZModRing(v, s, a, m), redraw);
+}
+
+const EffectParamDesc* CR4417FxControlLayer::Desc(int32_t param) const
+{
+    const CR4417FxDsp* dsp =
+        m_pEffect != nullptr ? m_pEffect->GetDsp(CR4417FxVst::GetEffectIndex(m_nEffectCode)) : nullptr;
+    return dsp != nullptr ? dsp->GetParamDesc(param) : nullptr;
+}
+
+int32_t CR4417FxControlLayer::ZModSlotOf(int32_t param) const { return FxZModSlotOf(Desc(param)); }
+
+void CR4417FxControlLayer::ShowZMod(int32_t source, int32_t amount, int32_t value, int32_t x)
+{
+    if (m_pEditor == nullptr)
+        return;
+    m_pEditor->SetZModParams(source, amount, value);
+    m_pEditor->ShowZModLayer(x, 0);
+}
+
+bool CR4417FxControlLayer::ShowZModOfSlot(int32_t param, int32_t x, bool withAmount)
+{
+    const int32_t slot = ZModSlotOf(param);
+    if (slot < 0 || m_pEditor == nullptr)
+        return false;
+    ShowZMod(ZModSourceParam(slot), withAmount ? ZModAmountParam(slot) : -1, ZModValueParam(slot), x);
+    return true;
 }
 
 void CR4417FxControlLayer::ShowParamHelp(int32_t index)
@@ -421,15 +443,15 @@ void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
     if (m_pEffect == nullptr || control == nullptr)
         return;
     const ControlKind kind = control->m_nTag;
+    const FxOwnControl* entry = CommonEntry(kind, control->m_nIndex);
     const int32_t param = CommonRowParam(kind, control->m_nIndex);
-    if ((kind == Tag("cknb") || kind == Tag("chfd")) && param >= 0)
+    float next = 0.0f;
+    if (entry != nullptr && param >= 0)
     {
-        m_pEffect->setParameterAutomated(param, StepToValue(value, kind == Tag("cknb") ? kKnobSteps : kFaderSteps, 0));
-        ShowParamHelp(param);
-    }
-    else if (kind == Tag("cled") && param >= 0 && FxIsPress(value))
-    {
-        m_pEffect->setParameterAutomated(param, IsSwitchOn(FxShownValue(Shown().Param(param))) ? 0.0f : 1.0f);
+        if (!FxReportedValue(*FxRowOf(kCommonRows, kind, control->m_nIndex), FxScaleOf(*entry, nullptr),
+                control->GetMax(), value, Shown().Param(param), next))
+            return;
+        m_pEffect->setParameterAutomated(param, next);
         ShowParamHelp(param);
     }
     else if (kind == Tag("cswi") && control->m_nIndex == 0 && FxIsPress(value))
@@ -490,8 +512,7 @@ bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMous
 {
     if (control == nullptr || m_pEditor == nullptr || control->m_nTag != Tag("cknb") || control->m_nIndex != 0)
         return false;
-    m_pEditor->SetZModParams(kParamDryWetZModSource, kParamDryWetZModAmount, kParamDryWetZModValue);
-    m_pEditor->ShowZModLayer(kDryWetZModX, 0);
+    ShowZMod(kParamDryWetZModSource, kParamDryWetZModAmount, kParamDryWetZModValue, CommonEntry(Tag("cknb"), 0)->zmodX);
     return true;
 }
 

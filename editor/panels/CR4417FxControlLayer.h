@@ -175,9 +175,22 @@ protected:
     void SetText(int i, const char* text, bool redraw);
     // The Dry/Wet knob's arcs: how far its modulation can move it and where it moves it now.
     void UpdateDryWetRing(bool redraw);
+    // A common control at the position that shows its parameter's value.
+    void ShowCommon(COrvControl& control, float value);
     // An amount knob's arcs from its parameter and its ZMod slot's source, amount and value.
     void UpdateZModRing(
         CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount, int32_t zmod, bool redraw);
+    // The row of the panel's effect for a parameter, or null (no such effect or parameter).
+    const EffectParamDesc* Desc(int32_t param) const;
+    // The ZMod slot a parameter is the target of, or -1.
+    int32_t ZModSlotOf(int32_t param) const;
+    // The editor's ZMod pop-up at (x, 0) for a slot's source, amount (< 0: a slot without an
+    // amount knob) and value parameters.
+    virtual void ShowZMod(int32_t source, int32_t amount, int32_t value, int32_t x);
+    // The ZMod pop-up at (x, 0) of the slot `param` is the target of, without its amount where
+    // the knob itself sets the slot's range. False, opening nothing, where no slot targets
+    // `param` or there is no editor.
+    bool ShowZModOfSlot(int32_t param, int32_t x, bool withAmount);
     // False in the host that keeps the keyboard focus itself: no control takes it on a click.
     bool HostAllowsFocusOnClick() const;
     // The idle pass: a help shown while the pointer left the panel without a move over its

@@ -297,7 +297,13 @@ void CR4417FxProgListLayer::OnControlValueChanged(COrvControl* control, int32_t 
         RequestRefresh(false);
         return;
     }
-    switch (control->m_nTag == Tag("butt") ? control->m_nIndex : -1)
+    if (control->m_nTag == Tag("butt"))
+        OnButton(control->m_nIndex);
+}
+
+void CR4417FxProgListLayer::OnButton(int32_t button)
+{
+    switch (button)
     {
     case kButtonWrite:
         if (m_nMode == kModeBrowse && m_pEditor != nullptr)
@@ -316,21 +322,7 @@ void CR4417FxProgListLayer::OnControlValueChanged(COrvControl* control, int32_t 
         }
         break;
     case kButtonCancel:
-        if (m_nMode == kModeWrite)
-        {
-            if (m_pEditor != nullptr && m_pEditor->GetPrevProgListMode() != kModeBrowse)
-                CloseList();
-            else
-                LeaveWriteMode();
-        }
-        else if (m_nMode == kModeFile)
-        {
-            if (m_pButtons[kButtonFile])
-                m_pButtons[kButtonFile]->SetValue(0, true);
-            m_nMode = kModeBrowse;
-            m_nSelected = m_pEffect != nullptr ? m_pEffect->getProgram() : -1;
-            RequestRefresh(false);
-        }
+        Cancel();
         break;
     case kButtonLoadBank:
         ButtonProcLoadBank();
@@ -349,6 +341,25 @@ void CR4417FxProgListLayer::OnControlValueChanged(COrvControl* control, int32_t 
         break;
     default:
         break;
+    }
+}
+
+void CR4417FxProgListLayer::Cancel()
+{
+    if (m_nMode == kModeWrite)
+    {
+        if (m_pEditor != nullptr && m_pEditor->GetPrevProgListMode() != kModeBrowse)
+            CloseList();
+        else
+            LeaveWriteMode();
+    }
+    else if (m_nMode == kModeFile)
+    {
+        if (m_pButtons[kButtonFile])
+            m_pButtons[kButtonFile]->SetValue(0, true);
+        m_nMode = kModeBrowse;
+        m_nSelected = m_pEffect != nullptr ? m_pEffect->getProgram() : -1;
+        RequestRefresh(false);
     }
 }
 

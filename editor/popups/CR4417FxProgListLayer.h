@@ -131,6 +131,11 @@ public:
 
 private:
     COrvBmp* Bitmap(int32_t id) const;
+    // A press of button `button` (kButton...), in the mode in force.
+    void OnButton(int32_t button);
+    // Cancel: the write mode ends (the list closes where it was opened for writing), the file
+    // mode goes back to browsing the current program.
+    void Cancel();
     void LeaveWriteMode();
     void CloseList();
     // Tells the host that the program or its name changed (through the host port, so after the

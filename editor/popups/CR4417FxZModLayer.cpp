@@ -5,6 +5,7 @@
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
+#include "editor/binding/FxControlBinding.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "base/OrvTrace.h"
@@ -17,7 +18,8 @@ namespace
 
 constexpr int32_t kFocusOnClickSetting = 8;
 constexpr int32_t kSourceSteps = kNumZModSources;
-constexpr int32_t kAmountSteps = 1001;
+// The amount knob: positions 0..kFxKnobMax spread evenly over the amount, the usual knob's look.
+constexpr FxOwnControl kAmountKnob{Tag("knob"), 0, FxCurve::kLinear, kFxKnobMax, -1, -1, kFxKnobStyle};
 // Keeps a picked source's stored value inside its step whatever rounding the quantiser applies.
 constexpr float kSourceStepMargin = 0.00002f;
 constexpr size_t kDisplayTextBytes = 40;  // the source display's 16 columns, with room to spare
@@ -82,11 +84,8 @@ int32_t CR4417FxZModLayer::GetControlParam(ControlKind kind, int32_t index) cons
 bool CR4417FxZModLayer::OnCreate()
 {
     const FxControlSite site = ControlSite(GetBackground());
-    FxControlTraits knob;
-    knob.max = kAmountSteps - 1;
-    knob.style = &kFxKnobStyle;
     const char* failure = nullptr;
-    if (!FxMakeInto(site, m_pKnob, FxLayoutRow(kZModRows, "knob", 0), knob, &failure) ||
+    if (!FxMakeInto(site, m_pKnob, FxLayoutRow(kZModRows, "knob", 0), FxTraitsOf(kAmountKnob), &failure) ||
         !FxMakeInto(site, m_pDisplay, FxLayoutRow(kZModRows, "clcd", 0), FxControlTraits{}, &failure) ||
         !FxMakeInto(site, m_pCloseBox, FxLayoutRow(kZModRows, "butt", 0), FxControlTraits{}, &failure))
     {
@@ -123,7 +122,7 @@ void CR4417FxZModLayer::OnParameterChanged(int32_t index, float value, bool redr
     }
     else if (index == m_nAmount && (control = m_pKnob.get()) != nullptr)
     {
-        control->SetValue(ValueToStep(FxShownValue(value), kAmountSteps, 0), redraw);
+        control->SetValue(FxKnobPosition(FxScaleOf(kAmountKnob, nullptr), value, kAmountKnob.max), redraw);
     }
     if (control != nullptr && redraw)
         control->Update(false, false);
@@ -182,7 +181,8 @@ void CR4417FxZModLayer::OnControlValueChanged(COrvControl* control, int32_t valu
     {
         if (IsParam(m_nAmount) && m_pEffect != nullptr)
         {
-            m_pEffect->setParameterAutomated(m_nAmount, StepToValue(value, kAmountSteps, 0));
+            m_pEffect->setParameterAutomated(
+                m_nAmount, FxKnobValue(FxScaleOf(kAmountKnob, nullptr), value, kAmountKnob.max));
         }
         else
         {

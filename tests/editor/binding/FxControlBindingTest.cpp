@@ -1,0 +1,163 @@
+// The one law between a control and its parameter, as every panel uses it: knobs and faders by
+// their curve (linear, a row's log taper, turned over for a reversed count), slide switches by
+// their row's direction, push switches stepping their states, toggles flipping on a press and
+// never on a release; and the arcs an amount knob draws for its ZMod slot.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "editor/binding/FxControlBinding.h"
+
+namespace
+{
+
+using nuvq::skins::ControlRow;
+using nuvq::skins::Row;
+using nuvq::skins::SwitchOn;
+
+constexpr int32_t kPress = static_cast<int32_t>(0x80000000u);
+
+FxScale ScaleOfCurve(FxCurve curve, bool reversed = false)
+{
+    FxScale scale;
+    scale.curve = curve;
+    scale.reversed = reversed;
+    return scale;
+}
+
+// A two-position slide switch turning its parameter on at the `on` position.
+ControlRow SlideSwitch(SwitchOn on)
+{
+    ControlRow row = Row("slsw", 0).Frames(2);
+    row.switchOn = on;
+    return row;
+}
+
+// A log taper over 20 .. 20000 (three decades), as a frequency row has.
+FxScale LogScale(float snapAbove = 1.0f)
+{
+    FxScale scale = ScaleOfCurve(FxCurve::kLog);
+    scale.lo = 20.0;
+    scale.hi = 20000.0;
+    scale.snapAbove = snapAbove;
+    return scale;
+}
+
+TEST(FxControlBinding, ReportsSetTheValueOfTheirKindAndCurve)
+{
+    struct Case
+    {
+        const char* what;
+        ControlRow row;
+        FxScale scale;
+        int32_t max;
+        int32_t reported;
+        float current;
+        bool sets;
+        float next;
+    };
+    const ControlRow slideLower = SlideSwitch(SwitchOn::kLower);
+    const ControlRow states = Row("swit", 0).Frames(3);
+    const Case cases[] = {
+        {"knob half way", Row("knob", 0), ScaleOfCurve(FxCurve::kLinear), 1000, 500, 0.0f, true, 0.5f},
+        {"reversed knob at its start", Row("knob", 0), ScaleOfCurve(FxCurve::kLinear, true), 1000, 0, 0.0f, true, 1.0f},
+        {"common knob at its end", Row("cknb", 0), ScaleOfCurve(FxCurve::kLinear), 1000, 1000, 0.0f, true, 1.0f},
+        {"fader at its end", Row("chfd", 0), ScaleOfCurve(FxCurve::kLinear), kFxFaderMax, kFxFaderMax, 0.0f, true,
+            1.0f},
+        {"log knob at its start", Row("akno", 0), LogScale(), 1000, 0, 0.5f, true, 0.0f},
+        {"log knob at its end", Row("akno", 0), LogScale(), 1000, 1000, 0.5f, true, 1.0f},
+        {"log knob past its snap", Row("akno", 0), LogScale(0.9f), 1000, 999, 0.0f, true, 1.0f},
+        {"slide switch on low, at 0", slideLower, ScaleOfCurve(FxCurve::kLinear), 1, 0, 0.0f, true, 1.0f},
+        {"slide switch on low, at 1", slideLower, ScaleOfCurve(FxCurve::kLinear), 1, 1, 1.0f, true, 0.0f},
+        {"slide switch on high, at 1", SlideSwitch(SwitchOn::kUpper), ScaleOfCurve(FxCurve::kLinear), 1, 1, 0.0f, true,
+            1.0f},
+        {"toggle pressed while off", Row("led ", 0), ScaleOfCurve(FxCurve::kToggle), 1, kPress | 1, 0.0f, true, 1.0f},
+        {"toggle pressed while on", Row("cled", 0), ScaleOfCurve(FxCurve::kToggle), 1, kPress, 1.0f, true, 0.0f},
+        {"inverted toggle flips alike", Row("led ", 0), ScaleOfCurve(FxCurve::kToggleInverted), 1, kPress, 0.9f, true,
+            0.0f},
+        {"toggle released", Row("led ", 0), ScaleOfCurve(FxCurve::kToggle), 1, 1, 0.0f, false, -1.0f},
+        {"NaN parameter toggles from off", Row("led ", 0), ScaleOfCurve(FxCurve::kToggle), 1, kPress,
+            std::numeric_limits<float>::quiet_NaN(), true, 1.0f},
+        {"push switch steps on", states, ScaleOfCurve(FxCurve::kStates), 0, kPress, 0.0f, true, 0.5f},
+        {"push switch wraps", states, ScaleOfCurve(FxCurve::kStates), 0, kPress, 1.0f, true, 0.0f},
+        {"push switch released", states, ScaleOfCurve(FxCurve::kStates), 0, 0, 0.0f, false, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        float next = -1.0f;
+        EXPECT_EQ(FxReportedValue(c.row, c.scale, c.max, c.reported, c.current, next), c.sets) << c.what;
+        EXPECT_FLOAT_EQ(next, c.next) << c.what;
+    }
+}
+
+TEST(FxControlBinding, PositionsShowTheValueOfTheirKindAndCurve)
+{
+    struct Case
+    {
+        const char* what;
+        ControlRow row;
+        FxScale scale;
+        int32_t max;
+        float value;
+        int32_t position;
+    };
+    const ControlRow slideLower = SlideSwitch(SwitchOn::kLower);
+    const ControlRow states = Row("swit", 0).Frames(4);
+    const Case cases[] = {
+        {"knob half way", Row("knob", 0), ScaleOfCurve(FxCurve::kLinear), 1000, 0.5f, 500},
+        {"reversed knob", Row("knob", 0), ScaleOfCurve(FxCurve::kLinear, true), 1000, 0.25f, 750},
+        {"fader at its top", Row("chfd", 1), ScaleOfCurve(FxCurve::kLinear), kFxFaderMax, 1.0f, kFxFaderMax},
+        {"knob over its top", Row("cknb", 0), ScaleOfCurve(FxCurve::kLinear), 1000, 7.0f, 1000},
+        {"knob at NaN", Row("knob", 0), ScaleOfCurve(FxCurve::kLinear), 1000, std::numeric_limits<float>::quiet_NaN(),
+            0},
+        {"slide switch on low", slideLower, ScaleOfCurve(FxCurve::kLinear), 1, 1.0f, 0},
+        {"slide switch off low", slideLower, ScaleOfCurve(FxCurve::kLinear), 1, 0.0f, 1},
+        {"slide switch on high", SlideSwitch(SwitchOn::kUpper), ScaleOfCurve(FxCurve::kLinear), 1, 1.0f, 1},
+        {"toggle on", Row("led ", 0), ScaleOfCurve(FxCurve::kToggle), 1, 0.5f, 1},
+        {"toggle off", Row("cled", 0), ScaleOfCurve(FxCurve::kToggle), 1, 0.49f, 0},
+        {"inverted toggle on", Row("led ", 0), ScaleOfCurve(FxCurve::kToggleInverted), 1, 1.0f, 0},
+        {"push switch state", states, ScaleOfCurve(FxCurve::kStates), 0, 2.0f / 3.0f, 2},
+        {"LED of a plain row", Row("led ", 0), ScaleOfCurve(FxCurve::kLinear), 1, 0.7f, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FxShownPosition(c.row, c.scale, c.max, c.value), c.position) << c.what;
+}
+
+// A log knob's ends are the parameter's ends, its middle the taper's geometric middle, and every
+// position it shows sets the value back that showed it.
+TEST(FxControlBinding, LogKnobsMeetTheTaperAndComeBack)
+{
+    const FxScale scale = LogScale();
+    const float middle = FxKnobValue(scale, 500, 1000);
+    // sqrt(20 * 20000) ~ 632.5 Hz, over 20 .. 20000.
+    EXPECT_NEAR(20.0f + middle * (20000.0f - 20.0f), 632.456f, 1.0f);
+    for (int32_t position : {0, 1, 250, 500, 999, 1000})
+        EXPECT_EQ(FxKnobPosition(scale, FxKnobValue(scale, position, 1000), 1000), position) << position;
+}
+
+TEST(FxControlBinding, RingsReachAsFarAsTheSlotMovesTheKnob)
+{
+    struct Case
+    {
+        const char* what;
+        float value, source, amount, zmod;
+        FxRingEnds ends;
+    };
+    const Case cases[] = {
+        {"source off: nothing moves", 0.5f, 0.0f, 1.0f, 1.0f, {500, 500, 500, 500}},
+        {"half amount up, modulation at its top", 0.5f, 0.1f, 0.75f, 1.0f, {0, 1000, 500, 1000}},
+        {"negative amount, modulation at its bottom", 0.5f, 0.1f, 0.25f, 0.0f, {0, 1000, 500, 1000}},
+        {"reach held to the knob's ends", 0.8f, 0.1f, 1.0f, 0.5f, {0, 1000, 800, 800}},
+        {"small amount around a low value", 0.2f, 0.1f, 0.55f, 0.0f, {100, 300, 200, 100}},
+    };
+    for (const Case& c : cases)
+    {
+        const FxRingEnds ends = FxZModRing(c.value, c.source, c.amount, c.zmod);
+        EXPECT_EQ(ends.rangeStart, c.ends.rangeStart) << c.what;
+        EXPECT_EQ(ends.rangeEnd, c.ends.rangeEnd) << c.what;
+        EXPECT_EQ(ends.amountStart, c.ends.amountStart) << c.what;
+        EXPECT_EQ(ends.amountEnd, c.ends.amountEnd) << c.what;
+    }
+}
+
+}  // namespace
