@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "base/OrvThreadSlot.h"
+
 COrvMutex::~COrvMutex() { Close(); }
 
 bool COrvMutex::Create()
@@ -67,7 +69,10 @@ struct UiLockState
     CRITICAL_SECTION cs;
 };
 UiLockState g_uiLock;
-thread_local int t_uiLockHolds = 0;
+// The calling thread's holds: read on the audio path by the checks it passes.
+COrvThreadSlot g_uiLockHolds;
+int Holds() { return static_cast<int>(g_uiLockHolds.Get()); }
+void AddHolds(int change) { g_uiLockHolds.Set(g_uiLockHolds.Get() + change); }
 std::atomic<int> g_modalDepth{0};
 std::atomic<int> g_unownedModalDepth{0};
 // The innermost owner frame of the thread.
@@ -86,7 +91,7 @@ void COrvUiLock::Enter()
 {
     CheckEnter();
     EnterCriticalSection(&g_uiLock.cs);
-    ++t_uiLockHolds;
+    AddHolds(1);
 }
 
 bool COrvUiLock::TryEnter()
@@ -94,22 +99,22 @@ bool COrvUiLock::TryEnter()
     CheckEnter();
     if (!TryEnterCriticalSection(&g_uiLock.cs))
         return false;
-    ++t_uiLockHolds;
+    AddHolds(1);
     return true;
 }
 
 void COrvUiLock::Leave()
 {
-    if (t_uiLockHolds <= 0)
+    if (Holds() <= 0)
         return;
-    --t_uiLockHolds;
+    AddHolds(-1);
     LeaveCriticalSection(&g_uiLock.cs);
-    if (t_uiLockHolds == 0)
+    if (Holds() == 0)
         if (COrvModalOwner* owner = COrvModalOwner::CurrentOnThisThread())
             owner->OnUiLockReleased();
 }
 
-int COrvUiLock::HeldByThisThread() { return t_uiLockHolds; }
+int COrvUiLock::HeldByThisThread() { return Holds(); }
 
 void COrvUiLock::SetEnterCheck(EnterCheck check) { g_enterCheck.store(check, std::memory_order_release); }
 
@@ -130,7 +135,7 @@ COrvModalOwner::Current::Current(COrvModalOwner* owner) : m_pOwner(owner), m_pOu
 COrvModalOwner::Current::~Current() { t_ownerFrame = m_pOuter; }
 
 COrvModalScope::COrvModalScope()
-    : m_owner(COrvModalOwner::CurrentOnThisThread()), m_bOwned(m_owner.m_pOwner != nullptr), m_nReleased(t_uiLockHolds)
+    : m_owner(COrvModalOwner::CurrentOnThisThread()), m_bOwned(m_owner.m_pOwner != nullptr), m_nReleased(Holds())
 {
     // Raised first: from the release on, other threads see the loop.
     ++g_modalDepth;

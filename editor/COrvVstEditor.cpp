@@ -6,6 +6,7 @@
 
 #include "base/COrvLocks.h"
 #include "base/OrvModule.h"
+#include "base/OrvThreadSlot.h"
 #include "toolkit/OrvThreadRules.h"
 #include "toolkit/controls/COrvCtrlKnob.h"
 #include "base/OrvTrace.h"
@@ -21,7 +22,8 @@ namespace
 // Guarded by the UI lock: editors are made and deleted on the host's UI thread.
 int g_editorCount = 0;
 char g_className[64] = {};
-thread_local bool t_isIdleThread = false;
+// Whether the thread is an editor's idle thread; asked on the audio path.
+COrvThreadSlot g_isIdleThread;
 
 // The holder of the mouse capture is told it lost it (so a drag closes its edit) when it lives in
 // this window: the editor itself, or one of its layers or their controls.
@@ -41,7 +43,7 @@ void EndCaptureIn(COrvWindow* window)
 
 const char* COrvVstEditor::GetClassName() { return g_className; }
 
-bool COrvVstEditor::IsIdleThread() { return t_isIdleThread; }
+bool COrvVstEditor::IsIdleThread() { return g_isIdleThread.Get() != 0; }
 
 void COrvVstEditor::EndCaptureIfDue()
 {
@@ -217,7 +219,7 @@ DWORD WINAPI COrvVstEditor::IdleThreadMain(void* argument)
 {
     COrvVstEditor* editor = static_cast<COrvVstEditor*>(argument);
     const HANDLE stop = editor->m_hStopEvent;
-    t_isIdleThread = true;
+    g_isIdleThread.Set(1);
     for (;;)
     {
         if (WaitForSingleObject(stop, kIdlePeriodMs) != WAIT_TIMEOUT)

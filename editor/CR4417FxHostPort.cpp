@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/COrvLocks.h"
+#include "base/OrvThreadSlot.h"
 #include "base/OrvTrace.h"
 #include "toolkit/OrvThreadRules.h"
 #include "editor/COrvVstEditor.h"
@@ -22,7 +23,10 @@ struct DeliveryFrame
     bool portGone;
     DeliveryFrame* outer;
 };
-thread_local DeliveryFrame* t_delivery = nullptr;
+// Asked on the audio path (every host call passes BeforeHostCall).
+COrvThreadSlot g_delivery;
+DeliveryFrame* Innermost() { return reinterpret_cast<DeliveryFrame*>(g_delivery.Get()); }
+void SetInnermost(DeliveryFrame* frame) { g_delivery.Set(reinterpret_cast<intptr_t>(frame)); }
 
 bool IsGestureCall(VstInt32 opcode, VstInt32 index)
 {
@@ -101,7 +105,7 @@ CR4417FxHostPort::~CR4417FxHostPort()
         m_nHeld.store(0, std::memory_order_release);
     }
     bool deliveringHere = false;
-    for (DeliveryFrame* frame = t_delivery; frame != nullptr; frame = frame->outer)
+    for (DeliveryFrame* frame = Innermost(); frame != nullptr; frame = frame->outer)
         if (frame->port == this)
         {
             frame->portGone = true;
@@ -205,7 +209,7 @@ void CR4417FxHostPort::BeforeHostCall(VstInt32 opcode)
         rule = "host call from an editor's idle thread";
     else if (COrvUiLock::HeldByThisThread() != 0)
         rule = "host call with the UI lock held";
-    else if (t_delivery != nullptr && t_delivery->port == this)
+    else if (Innermost() != nullptr && Innermost()->port == this)
     {
         const COrvModalOwner* owner = COrvModalOwner::CurrentOnThisThread();
         if (IsInAudioCallback())
@@ -238,8 +242,8 @@ void CR4417FxHostPort::DeliverHeld()
     // what was added.
     if (m_bDelivering.exchange(true, std::memory_order_acq_rel))
         return;
-    DeliveryFrame frame{this, false, t_delivery};
-    t_delivery = &frame;
+    DeliveryFrame frame{this, false, Innermost()};
+    SetInnermost(&frame);
     for (;;)
     {
         HeldCall call;
@@ -255,10 +259,10 @@ void CR4417FxHostPort::DeliverHeld()
         if (frame.portGone)
         {
             // The host deleted the instance from inside the call: nothing of it is touched.
-            t_delivery = frame.outer;
+            SetInnermost(frame.outer);
             return;
         }
     }
-    t_delivery = frame.outer;
+    SetInnermost(frame.outer);
     m_bDelivering.store(false, std::memory_order_release);
 }

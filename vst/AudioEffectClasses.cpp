@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "base/OrvThreadSlot.h"
 #include "base/OrvTrace.h"
 #include "vst/HostCallGate.h"
 
 namespace
 {
-thread_local int t_audioCallbacks = 0;
+// Audio callbacks running on each thread; read and written on the audio path.
+COrvThreadSlot g_audioCallbacks;
 
 AudioEffect* ObjectOf(AEffect* effect) { return effect ? static_cast<AudioEffect*>(effect->object) : nullptr; }
 
@@ -156,11 +158,11 @@ void AudioEffect::setEditor(AEffEditor* newEditor)
 
 AEffEditor* AudioEffect::AdvertisedEditor() const { return (cEffect.flags & effFlagsHasEditor) ? editor : nullptr; }
 
-bool IsInAudioCallback() { return t_audioCallbacks > 0; }
+bool IsInAudioCallback() { return g_audioCallbacks.Get() > 0; }
 
-AudioCallbackScope::AudioCallbackScope() { ++t_audioCallbacks; }
+AudioCallbackScope::AudioCallbackScope() { g_audioCallbacks.Set(g_audioCallbacks.Get() + 1); }
 
-AudioCallbackScope::~AudioCallbackScope() { --t_audioCallbacks; }
+AudioCallbackScope::~AudioCallbackScope() { g_audioCallbacks.Set(g_audioCallbacks.Get() - 1); }
 
 VstIntPtr AudioEffect::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {

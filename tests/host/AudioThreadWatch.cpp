@@ -16,19 +16,24 @@ thread_local int t_marks = 0;
 // The one critical section the marked thread may enter: its instance's mutex.
 thread_local const void* t_instanceLock = nullptr;
 
-std::atomic<uint32_t> g_allocations{0};
-std::atomic<uint32_t> g_foreignLocks{0};
-std::mutex g_firstLock;
-std::string g_first;
-
-void Note(std::atomic<uint32_t>& counter, const char* call)
+// What was counted, and the first call of each kind.
+struct Counted
 {
-    counter.fetch_add(1, std::memory_order_relaxed);
+    std::atomic<uint32_t> count{0};
+    std::string first;  // under g_firstLock
+};
+Counted g_allocations;
+Counted g_foreignLocks;
+std::mutex g_firstLock;
+
+void Note(Counted& counted, const char* call)
+{
+    if (counted.count.fetch_add(1, std::memory_order_relaxed) != 0)
+        return;
     char named[96];
     std::snprintf(named, sizeof named, "%s on thread %lu", call, GetCurrentThreadId());
     const std::lock_guard<std::mutex> hold(g_firstLock);
-    if (g_first.empty())
-        g_first = named;
+    counted.first = named;
 }
 
 void NoteAllocation(const char* call)
@@ -200,7 +205,7 @@ bool WatchAudioThreads(HMODULE module, std::string& error)
     }
     int found = 0;
     for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-        library->Name != 0; ++library)
+         library->Name != 0; ++library)
     {
         // The names stay in the lookup table; the slots are what calls go through.
         const DWORD lookup = library->OriginalFirstThunk != 0 ? library->OriginalFirstThunk : library->FirstThunk;
@@ -234,19 +239,22 @@ bool WatchAudioThreads(HMODULE module, std::string& error)
 AudioThreadUse AudioThreadUseSoFar()
 {
     AudioThreadUse use;
-    use.allocations = g_allocations.load(std::memory_order_relaxed);
-    use.foreignLocks = g_foreignLocks.load(std::memory_order_relaxed);
+    use.allocations = g_allocations.count.load(std::memory_order_relaxed);
+    use.foreignLocks = g_foreignLocks.count.load(std::memory_order_relaxed);
     const std::lock_guard<std::mutex> hold(g_firstLock);
-    use.first = g_first;
+    use.firstAllocation = g_allocations.first;
+    use.firstForeignLock = g_foreignLocks.first;
     return use;
 }
 
 void ResetAudioThreadUse()
 {
-    g_allocations.store(0, std::memory_order_relaxed);
-    g_foreignLocks.store(0, std::memory_order_relaxed);
     const std::lock_guard<std::mutex> hold(g_firstLock);
-    g_first.clear();
+    for (Counted* counted : {&g_allocations, &g_foreignLocks})
+    {
+        counted->count.store(0, std::memory_order_relaxed);
+        counted->first.clear();
+    }
 }
 
 AudioThreadMark::AudioThreadMark() { ++t_marks; }

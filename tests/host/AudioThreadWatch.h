@@ -25,9 +25,11 @@ namespace nuvq_test
 // What the DLL did on marked threads since the last Reset.
 struct AudioThreadUse
 {
-    uint32_t allocations = 0;  // allocation, reallocation or release of a block
-    uint32_t foreignLocks = 0; // critical sections beyond a thread's first, and waits
-    std::string first;         // the first such call, named ("malloc on thread 42")
+    uint32_t allocations = 0;   // allocation, reallocation or release of a block
+    uint32_t foreignLocks = 0;  // critical sections beyond a thread's first, and waits
+    // The first call of each, named ("malloc on thread 42").
+    std::string firstAllocation;
+    std::string firstForeignLock;
 };
 
 // Patches module's imports (again: nothing changes); false (with why) when the module is not a DLL this

@@ -146,16 +146,11 @@ public:
 private:
     void RunAudio()
     {
+        // From the thread's first block: the plug-in has never seen the thread before.
+        const nuvq_test::AudioThreadMark audio;
         m_audioThread.store(GetCurrentThreadId());
         for (size_t i = 0; i < m_inL.size(); ++i)
             m_inL[i] = m_inR[i] = 0.25f * static_cast<float>((i * 37 % 64)) / 64.0f;
-        // The compiler's runtime sets up a thread's thread-local storage when the thread first
-        // touches it, and that allocates (8 blocks a thread, measured): one round of all an
-        // audio thread does comes before the thread counts as a host's audio thread.
-        ChangeProgram(0);
-        Automate();
-        ProcessBlock();
-        const nuvq_test::AudioThreadMark audio;
         for (unsigned block = 1; !m_stop.load(); ++block)
         {
             if (block % 24 == 0 && !m_midiPaused.load())
@@ -267,9 +262,9 @@ protected:
         for (auto& instance : m_instances)
             instance->Stop();
         const nuvq_test::AudioThreadUse audio = nuvq_test::AudioThreadUseSoFar();
-        EXPECT_EQ(audio.allocations, 0u) << "allocations on an audio thread, the first: " << audio.first;
+        EXPECT_EQ(audio.allocations, 0u) << "allocations on an audio thread, the first: " << audio.firstAllocation;
         EXPECT_EQ(audio.foreignLocks, 0u)
-            << "locks beside the instance mutex on an audio thread, the first: " << audio.first;
+            << "locks beside the instance mutex on an audio thread, the first: " << audio.firstForeignLock;
         EXPECT_EQ(nuvq_test::FindModalWindow("#32768", nullptr, m_ui), nullptr) << "a menu is left open";
         EXPECT_EQ(nuvq_test::FindModalWindow("#32770", nullptr, m_ui), nullptr) << "a dialog is left open";
         for (auto& instance : m_instances)
