@@ -6,16 +6,16 @@
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/effects/CFx006Dsp.h"
 #include "dsp/effects/CFx007Dsp.h"
+#include "base/OrvThreadSlot.h"
 #include "editor/CR4417FxInstanceLock.h"
 #include "toolkit/OrvThreadRules.h"
 
 namespace
 {
-int& PanelPasses()
-{
-    thread_local int passes = 0;
-    return passes;
-}
+// Panel passes running on this thread. Read by the live-read check on every thread that reads
+// the plug-in (a host's audio thread too), so it lives in a system thread slot: the compiler's
+// thread-local storage would allocate on a thread's first read.
+COrvThreadSlot g_panelPasses;
 }  // namespace
 
 void CR4417FxPanelSnapshot::TakeValues(CR4417FxVst& plugin)
@@ -61,11 +61,11 @@ void CR4417FxPanelSnapshot::TakeMeters(CR4417FxVst& plugin)
     meters[3] = running->GetOutputMeter(1);
 }
 
-CR4417FxPanelPass::CR4417FxPanelPass() { ++PanelPasses(); }
+CR4417FxPanelPass::CR4417FxPanelPass() { g_panelPasses.Set(g_panelPasses.Get() + 1); }
 
-CR4417FxPanelPass::~CR4417FxPanelPass() { --PanelPasses(); }
+CR4417FxPanelPass::~CR4417FxPanelPass() { g_panelPasses.Set(g_panelPasses.Get() - 1); }
 
-bool CR4417FxPanelPass::IsRunning() { return PanelPasses() > 0; }
+bool CR4417FxPanelPass::IsRunning() { return g_panelPasses.Get() > 0; }
 
 void CR4417FxPanelPass::CheckLiveRead(const char* what)
 {

@@ -160,8 +160,7 @@ void CFxGraphControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
     float next = 0.0f;
     if (kind == Tag("knob") || kind == Tag("akno"))
         next = PositionValue(*control, param, value);
-    else if (!FxReportedValue(
-                 RowOf(*control), ScaleOf(kind), control->GetMax(), value, Shown().Param(param), next))
+    else if (!FxReportedValue(RowOf(*control), ScaleOf(kind), control->GetMax(), value, Shown().Param(param), next))
         return;
     m_pEffect->setParameterAutomated(param, next);
     ShowParamHelp(param);
