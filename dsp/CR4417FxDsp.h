@@ -4,12 +4,14 @@
 // smoothing, the peak meters, the parameter-event queue, the common texts, and the per-sample
 // frame into which each effect inserts its own processing (RunFrame, defined in DspFrame.h).
 //
-// Threading: every operation runs on a thread holding the plug-in's instance mutex: processing
-// on the audio thread; parameters, texts, rate and state on the host thread that calls the
-// plug-in, or on the audio thread (the host tempo, MIDI, an effect change at the end of a block).
-// The editor reads the meters only in its idle pass's one tried instance-lock step, where it
-// copies them into its snapshot. The parameter rows are fixed when the effect is made and may
-// be read on any thread. The audio operations allocate nothing and call no host callback.
+// Threading: every operation but the texts runs on a thread holding the plug-in's instance
+// mutex: processing on the audio thread; parameters, rate and state on the host thread that
+// calls the plug-in, or on the audio thread (the host tempo, MIDI, an effect change at the end of
+// a block). The texts (GetParameterName/Label/Display) a host may ask for from any thread without
+// the mutex: they read single words and write at most kDspTextSize bytes. The editor reads the
+// meters only in its idle pass's one tried instance-lock step, where it copies them into its
+// snapshot. The parameter rows are fixed when the effect is made and may be read on any thread.
+// The audio operations allocate nothing and call no host callback.
 
 #include <cstdint>
 

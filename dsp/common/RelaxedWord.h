@@ -1,7 +1,8 @@
 #pragma once
-// Single-word loads and stores for values that the editor's idle thread reads while the thread
-// holding the instance mutex writes them (meters, display copies). Each word is accessed whole,
-// so a reader sees the old or the new value, never a torn one; no ordering is implied.
+// Single-word loads and stores for values the audio path writes and another thread reads: the
+// display copies the editor's idle pass takes into its snapshot, and read-backs for tests. Those
+// readers hold the instance mutex; the whole-word access (a plain move on x86) still keeps a
+// reader that does not from a torn value. No ordering is implied.
 
 #include <cstdint>
 
