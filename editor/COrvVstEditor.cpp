@@ -41,8 +41,6 @@ void EndCaptureIn(COrvWindow* window)
 }
 }  // namespace
 
-const char* COrvVstEditor::GetClassName() { return g_className; }
-
 bool COrvVstEditor::IsIdleThread() { return g_isIdleThread.Get() != 0; }
 
 void COrvVstEditor::EndCaptureIfDue()

@@ -80,7 +80,6 @@ public:
     bool SetClientSize(int width, int height, bool present) override;
     bool CreateBaseLayer() override;
 
-    static const char* GetClassName();
     // Whether the calling thread is an editor's idle thread.
     static bool IsIdleThread();
     // Any thread, atomics only: the mouse capture is released (its holder told, so a drag ends

@@ -111,8 +111,6 @@ public:
     CR4417FxCtrlSlideSwitch* GetSlideSwitch() const;
     CR4417FxCtrlLed* GetLed() const;
     COrvCtrlCharLcd* GetLcd(int i) const;
-    COrvPopupMenu* GetNoteMenu() const { return m_pNoteMenu.get(); }
-    COrvPopupMenu* GetTimesMenu() const { return m_pTimesMenu.get(); }
 
     // The texts of a base-note and a count LCD for a parameter value (what the effect uses: the
     // cell the value falls in), and the menu item of that value.

@@ -42,7 +42,6 @@ public:
     // The skin image of id, null for an id outside the table.
     COrvBmp* GetBitmap(int32_t id) const;
     bool IsRefreshPending() const { return m_bRefreshPending; }
-    CR4417FxVstEditor* GetEditor() const { return m_pEditor; }
     // The skin the layer was made in (parameter 13 at its construction); the editor makes the
     // layer anew when the parameter changes, so background and controls never mix two skins.
     nuvq::skins::BackgroundIndex GetSkin() const;

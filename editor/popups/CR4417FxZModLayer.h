@@ -51,12 +51,8 @@ public:
     void OnControlBeginEdit(COrvControl* control) override;
     void OnControlEndEdit(COrvControl* control) override;
 
-    int32_t GetSourceParam() const { return m_nSource; }
-    int32_t GetAmountParam() const { return m_nAmount; }
-    int32_t GetValueParam() const { return m_nValue; }
     CR4417FxCtrlKnob* GetKnob() const { return m_pKnob.get(); }
     COrvCtrlCharLcd* GetDisplay() const { return m_pDisplay.get(); }
-    COrvCtrlButton* GetCloseBox() const { return m_pCloseBox.get(); }
 
 private:
     COrvBmp* GetBackground() const;
