@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/skins/PanelLayouts.h"
 #include "tests/editor/panels/PanelWindowFixture.h"
+#include "tests/support/GestureBalance.h"
 #include "tests/support/GestureControls.h"
 
 namespace
@@ -52,23 +52,7 @@ const struct
     {EndWay::kEditorClosed, "editor_closed"},
 };
 
-// Per parameter, begin and end alternate from a begin, and each gesture ends.
-::testing::AssertionResult Balanced(const std::vector<HostCall>& calls)
-{
-    std::map<VstInt32, int> open;
-    for (size_t i = 0; i < calls.size(); ++i)
-    {
-        const HostCall& c = calls[i];
-        if (c.opcode == audioMasterBeginEdit && open[c.index]++ != 0)
-            return ::testing::AssertionFailure() << "call " << i << ": a second beginEdit of " << c.index;
-        if (c.opcode == audioMasterEndEdit && open[c.index]-- != 1)
-            return ::testing::AssertionFailure() << "call " << i << ": an endEdit of " << c.index << " without begin";
-    }
-    for (const auto& p : open)
-        if (p.second != 0)
-            return ::testing::AssertionFailure() << "the gesture of " << p.first << " never ended";
-    return ::testing::AssertionSuccess();
-}
+using nuvq_test::GesturesBalanced;
 
 class ControlGestures : public PanelWindowFixtureOf<>, public nuvq_test::GestureDriver
 {
@@ -158,7 +142,7 @@ TEST_F(ControlGestures, NoControlSendsACallThePortMustDropHoweverItsDragEnds)
                 Pass();
             }
             EXPECT_EQ(Dropped(), before) << "calls the port had to drop";
-            EXPECT_TRUE(Balanced(nuvq_test::TakeHostCalls()));
+            EXPECT_TRUE(GesturesBalanced(nuvq_test::TakeHostCalls()));
         }
 }
 
@@ -229,7 +213,7 @@ TEST_F(ControlGestures, KeysAreOneGesturePerKeyDownToKeyUpFocusLossOrPress)
                 // host's next effEditIdle.
                 m_editor->idle();
                 const std::vector<HostCall> calls = nuvq_test::TakeHostCalls();
-                EXPECT_TRUE(Balanced(calls));
+                EXPECT_TRUE(GesturesBalanced(calls));
                 const std::string heard = nuvq_test::GestureOf(calls, r.param);
                 if (e.end != KeyEnd::kPressWhileHeld)
                 {

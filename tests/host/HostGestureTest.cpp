@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,6 +19,7 @@
 #include "core/ProgramData.h"
 #include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
+#include "support/GestureBalance.h"
 #include "support/GestureControls.h"
 
 namespace
@@ -61,40 +61,6 @@ const struct
 };
 
 const auto& kControls = nuvq_test::kGestureControls;
-
-// Per parameter, beginEdit and endEdit must alternate, starting with a begin, and automation
-// comes only inside a gesture or with none ever begun for that parameter (a plain click).
-::testing::AssertionResult GesturesClosed(const std::vector<VstTestHost::CallbackRecord>& calls)
-{
-    std::map<VstInt32, int> open;
-    std::map<VstInt32, bool> begun;
-    for (size_t i = 0; i < calls.size(); ++i)
-    {
-        const VstTestHost::CallbackRecord& c = calls[i];
-        if (c.opcode == audioMasterBeginEdit)
-        {
-            if (open[c.index] != 0)
-                return ::testing::AssertionFailure() << "call " << i << ": a second beginEdit of " << c.index;
-            open[c.index] = 1;
-            begun[c.index] = true;
-        }
-        else if (c.opcode == audioMasterEndEdit)
-        {
-            if (open[c.index] != 1)
-                return ::testing::AssertionFailure()
-                    << "call " << i << ": an endEdit of " << c.index << " without begin";
-            open[c.index] = 0;
-        }
-        else if (c.opcode == audioMasterAutomate && begun[c.index] && open[c.index] == 0)
-        {
-            return ::testing::AssertionFailure() << "call " << i << ": automation of " << c.index << " after its end";
-        }
-    }
-    for (const auto& p : open)
-        if (p.second != 0)
-            return ::testing::AssertionFailure() << "the gesture of " << p.first << " never ended";
-    return ::testing::AssertionSuccess();
-}
 
 int CountOf(const std::vector<VstTestHost::CallbackRecord>& calls, VstInt32 opcode)
 {
@@ -223,7 +189,7 @@ TEST_F(HostGesture, EveryControlKindClosesItsGestureOnceHoweverTheDragEnds)
             m_window->Turn();
             End(way, c, at, c.effectType == 2 ? 3 : 2);
             const std::vector<VstTestHost::CallbackRecord> calls = m_host.Sequence();
-            EXPECT_TRUE(GesturesClosed(calls)) << ::testing::PrintToString(calls.size()) << " calls";
+            EXPECT_TRUE(nuvq_test::GesturesBalanced(calls, true)) << ::testing::PrintToString(calls.size()) << " calls";
             EXPECT_GE(CountOf(calls, audioMasterEndEdit), 1);
             if (way == EndWay::kChunkLoad)
             {
@@ -278,7 +244,7 @@ TEST_F(HostGesture, AThousandRandomGesturesInterleavedWithHostEventsLeaveNoneOpe
     const std::vector<VstTestHost::CallbackRecord> last = m_host.Sequence();
     all.insert(all.end(), last.begin(), last.end());
     EXPECT_GT(started, 500) << "most presses start a drag";
-    EXPECT_TRUE(GesturesClosed(all));
+    EXPECT_TRUE(nuvq_test::GesturesBalanced(all, true));
     EXPECT_EQ(CountOf(all, audioMasterBeginEdit), CountOf(all, audioMasterEndEdit));
 }
 

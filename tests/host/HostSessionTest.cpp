@@ -20,7 +20,6 @@
 #include <atomic>
 #include <functional>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -33,6 +32,7 @@
 #include "VstTestHost.h"
 #include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
+#include "tests/support/GestureBalance.h"
 #include "tests/support/LayoutRows.h"
 #include "tests/toolkit/modal/ModalTestSupport.h"
 
@@ -501,7 +501,6 @@ protected:
     {
         const std::vector<VstTestHost::CallbackRecord> calls = instance.Host().Sequence();
         const std::set<unsigned long> own{m_ui, instance.AudioThread(), instance.AutomationThread()};
-        std::map<VstInt32, int> open;
         for (size_t i = 0; i < calls.size(); ++i)
         {
             const VstTestHost::CallbackRecord& c = calls[i];
@@ -513,16 +512,8 @@ protected:
             if (fromUi && c.thread != m_ui)
                 return ::testing::AssertionFailure()
                     << "call " << i << " (opcode " << c.opcode << ") of the UI came on thread " << c.thread;
-            if (c.opcode == audioMasterBeginEdit && open[c.index]++ != 0)
-                return ::testing::AssertionFailure() << "call " << i << ": a second beginEdit of " << c.index;
-            if (c.opcode == audioMasterEndEdit && open[c.index]-- != 1)
-                return ::testing::AssertionFailure()
-                    << "call " << i << ": an endEdit of " << c.index << " without begin";
         }
-        for (const auto& p : open)
-            if (p.second != 0)
-                return ::testing::AssertionFailure() << "the gesture of " << p.first << " never ended";
-        return ::testing::AssertionSuccess();
+        return nuvq_test::GesturesBalanced(calls);
     }
 
     // Random steps over every instance: drags, program menus (sometimes picking a program), the
