@@ -18,6 +18,15 @@ constexpr VstInt32 kVendorVersion = 0x01030000;
 constexpr float kLowestSampleRate = 8000.0f;
 // Far above any real rate; keeps every length derived from the rate a defined integer.
 constexpr float kHighestSampleRate = 768000.0f;
+
+// One of the fixed texts into a host's buffer of size bytes, cut to fit; false for no buffer.
+bool CopyFixedText(char* out, size_t size, const char* text)
+{
+    if (!out)
+        return false;
+    std::snprintf(out, size, "%s", text);
+    return true;
+}
 }  // namespace
 
 CR4417VstBase::CR4417VstBase(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
@@ -250,29 +259,11 @@ VstIntPtr CR4417VstBase::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr v
 
 // ---- Fixed answers ---------------------------------------------------------------------------
 
-bool CR4417VstBase::getEffectName(char* name)
-{
-    if (!name)
-        return false;
-    std::snprintf(name, kVstMaxEffectNameLen, "%s", kEffectName);
-    return true;
-}
+bool CR4417VstBase::getEffectName(char* name) { return CopyFixedText(name, kVstMaxEffectNameLen, kEffectName); }
 
-bool CR4417VstBase::getVendorString(char* text)
-{
-    if (!text)
-        return false;
-    std::snprintf(text, kVstMaxVendorStrLen, "%s", kVendorName);
-    return true;
-}
+bool CR4417VstBase::getVendorString(char* text) { return CopyFixedText(text, kVstMaxVendorStrLen, kVendorName); }
 
-bool CR4417VstBase::getProductString(char* text)
-{
-    if (!text)
-        return false;
-    std::snprintf(text, kVstMaxProductStrLen, "%s", kEffectName);
-    return true;
-}
+bool CR4417VstBase::getProductString(char* text) { return CopyFixedText(text, kVstMaxProductStrLen, kEffectName); }
 
 VstInt32 CR4417VstBase::getVendorVersion() { return kVendorVersion; }
 
