@@ -45,6 +45,13 @@ struct WorstCase
     ParamSet params;
 };
 
+// The four reverbs share one loop, which does the same work for any setting; worst case: the
+// longest Reverb Time, no damping, the longest pre-delay with all of the undelayed signal, both
+// shelves at their ends.
+const ParamSet kReverbWorstCase = {{CFxReverbDsp::kReverbTime, 1.0f}, {CFxReverbDsp::kHighDamp, 1.0f},
+    {CFxReverbDsp::kPreDelay, 1.0f}, {CFxReverbDsp::kPreDelayThru, 1.0f}, {CFxReverbDsp::kLowGain, 1.0f},
+    {CFxReverbDsp::kHighGain, 0.0f}};
+
 // One row per effect type that has a worst case worth measuring.
 const WorstCase kWorstCases[] = {
     {0, {}},
@@ -132,20 +139,10 @@ const WorstCase kWorstCases[] = {
     {11,
         {{CFx023Dsp::kLfoWaveform, 1.0f}, {CFx023Dsp::kLfoFreq, 1.0f}, {CFx023Dsp::kManual, 0.5f},
             {CFx023Dsp::kDepth, 1.0f}, {CFx023Dsp::kResonance, 1.0f}, {CFx023Dsp::kHighDamp, 0.1f}}},
-    // The reverbs' loop does the same work for any setting; worst case: the longest Reverb Time, no
-    // damping, the longest pre-delay with all of the undelayed signal, both shelves at their ends.
-    {16,
-        {{CFxReverbDsp::kReverbTime, 1.0f}, {CFxReverbDsp::kHighDamp, 1.0f}, {CFxReverbDsp::kPreDelay, 1.0f},
-            {CFxReverbDsp::kPreDelayThru, 1.0f}, {CFxReverbDsp::kLowGain, 1.0f}, {CFxReverbDsp::kHighGain, 0.0f}}},
-    {17,
-        {{CFxReverbDsp::kReverbTime, 1.0f}, {CFxReverbDsp::kHighDamp, 1.0f}, {CFxReverbDsp::kPreDelay, 1.0f},
-            {CFxReverbDsp::kPreDelayThru, 1.0f}, {CFxReverbDsp::kLowGain, 1.0f}, {CFxReverbDsp::kHighGain, 0.0f}}},
-    {18,
-        {{CFxReverbDsp::kReverbTime, 1.0f}, {CFxReverbDsp::kHighDamp, 1.0f}, {CFxReverbDsp::kPreDelay, 1.0f},
-            {CFxReverbDsp::kPreDelayThru, 1.0f}, {CFxReverbDsp::kLowGain, 1.0f}, {CFxReverbDsp::kHighGain, 0.0f}}},
-    {19,
-        {{CFxReverbDsp::kReverbTime, 1.0f}, {CFxReverbDsp::kHighDamp, 1.0f}, {CFxReverbDsp::kPreDelay, 1.0f},
-            {CFxReverbDsp::kPreDelayThru, 1.0f}, {CFxReverbDsp::kLowGain, 1.0f}, {CFxReverbDsp::kHighGain, 0.0f}}},
+    {16, kReverbWorstCase},
+    {17, kReverbWorstCase},
+    {18, kReverbWorstCase},
+    {19, kReverbWorstCase},
 };
 
 // One effect type as the benchmark sees it: the table's row, a name without blanks or signs, and

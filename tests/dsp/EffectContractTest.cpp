@@ -262,6 +262,10 @@ struct SilenceProgram
     std::vector<std::pair<int32_t, float>> params;
     float floorDbfs = -120.0f;  // what the last quarter second of the silence stays below
 };
+// For each of the four reverbs: a one-second reverb through the lowest High Damp, both Pre EQ
+// shelves at +15 dB.
+const std::vector<std::pair<int32_t, float>> kReverbSilence = {{CFxReverbDsp::kReverbTime, 0.05f},
+    {CFxReverbDsp::kHighDamp, 0.0f}, {CFxReverbDsp::kLowGain, 1.0f}, {CFxReverbDsp::kHighGain, 1.0f}};
 const SilenceProgram kSilencePrograms[] = {
     {0, {}},
     // Sensitivity and Output Level at full, the slowest attack, both Pre EQ shelves at +15 dB.
@@ -339,19 +343,10 @@ const SilenceProgram kSilencePrograms[] = {
             {CFx049Dsp::kFeedback, 0.95f}, {CFx049Dsp::kHighDamp, 0.0f}, {CFx049Dsp::kLowDamp, 0.0f},
             {CFx049Dsp::kInputTrim, 1.0f}},
         -140.0f},
-    // A one-second reverb through the lowest High Damp, both Pre EQ shelves at +15 dB.
-    {16,
-        {{CFxReverbDsp::kReverbTime, 0.05f}, {CFxReverbDsp::kHighDamp, 0.0f}, {CFxReverbDsp::kLowGain, 1.0f},
-            {CFxReverbDsp::kHighGain, 1.0f}}},
-    {17,
-        {{CFxReverbDsp::kReverbTime, 0.05f}, {CFxReverbDsp::kHighDamp, 0.0f}, {CFxReverbDsp::kLowGain, 1.0f},
-            {CFxReverbDsp::kHighGain, 1.0f}}},
-    {18,
-        {{CFxReverbDsp::kReverbTime, 0.05f}, {CFxReverbDsp::kHighDamp, 0.0f}, {CFxReverbDsp::kLowGain, 1.0f},
-            {CFxReverbDsp::kHighGain, 1.0f}}},
-    {19,
-        {{CFxReverbDsp::kReverbTime, 0.05f}, {CFxReverbDsp::kHighDamp, 0.0f}, {CFxReverbDsp::kLowGain, 1.0f},
-            {CFxReverbDsp::kHighGain, 1.0f}}},
+    {16, kReverbSilence},
+    {17, kReverbSilence},
+    {18, kReverbSilence},
+    {19, kReverbSilence},
 };
 
 const SilenceProgram* SilenceProgramOf(int32_t type)
