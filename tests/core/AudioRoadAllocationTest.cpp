@@ -8,6 +8,7 @@
 
 #include "core/CR4417FxVst.h"
 #include "support/CountingNew.h"
+#include "support/EffectTypeValue.h"
 #include "dsp/EffectParams.h"
 
 namespace
@@ -50,7 +51,7 @@ TEST_F(AudioRoad, BlocksAndEffectChangesAllocateNothing)
     for (int round = 0; round < 40; ++round)
     {
         // Effect changes and tempo changes happen between blocks, as a host's automation does.
-        plugin.setParameter(kParamFxType, static_cast<float>(round % 20) / 19.0f);
+        plugin.setParameter(kParamFxType, nuvq_test::TypeValue(round % kNumEffectTypes));
         g_timeInfo.tempo = 90.0 + round;
         for (VstInt32 frames : {1, 17, 256, 4096})
         {

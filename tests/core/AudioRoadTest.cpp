@@ -21,6 +21,8 @@ namespace
 {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
+// The level of gain step 0, which silences.
+constexpr double kSilent = -std::numeric_limits<double>::infinity();
 
 void ProcessBlock(AEffect* effect, bool replacing, float* inL, float* inR, float* outL, float* outR, VstInt32 frames)
 {
@@ -177,7 +179,6 @@ TEST(AudioRoadPreRoll, ResumeRunsOneHundredMillisecondsInWholeBlocks)
 // the relative tolerance; a silenced gain settles at about -150 dB rather than exactly 0.
 TEST(AudioRoadNoEffect, GainsMixAndClipAfterSettling)
 {
-    const double kSilent = -std::numeric_limits<double>::infinity();
     const struct
     {
         const char* name;
@@ -237,7 +238,6 @@ TEST(AudioRoadNoEffect, GainsMixAndClipAfterSettling)
 // is bounded by that fraction of its distance from the input.
 TEST(AudioRoadNoEffect, BypassPassesTheRawInput)
 {
-    const double kSilent = -std::numeric_limits<double>::infinity();
     const struct
     {
         const char* name;

@@ -14,6 +14,9 @@
 #include <system_error>
 #include <vector>
 
+#include "dsp/EffectParams.h"
+#include "tests/support/EffectTypeValue.h"
+
 namespace nuvq_test
 {
 using Bytes = std::vector<uint8_t>;
@@ -179,7 +182,7 @@ inline Program DistinctProgram(int seed, int effectType = 0)
         p.param[i] = static_cast<float>((i * 7 + seed * 13) % 97) / 96.0f;
     for (int i : {0, 4, 16, 20, 24, 28})
         p.param[i] = static_cast<float>((i + seed) & 1);
-    p.param[15] = static_cast<float>(effectType) / 19.0f;
+    p.param[kParamFxType] = TypeValue(effectType);
     for (int i : kZModValues)
         p.param[i] = 0.5f;
     return p;

@@ -17,6 +17,7 @@
 
 #include "VstTestHost.h"
 #include "dsp/EffectParams.h"
+#include "tests/support/EffectTypeValue.h"
 #include "tests/support/PerfClock.h"
 
 namespace
@@ -133,9 +134,9 @@ int main(int argc, char** argv)
     // Every effect type with its default program, block 256: what a host pays per effect.
     std::printf("\nevery effect type, default program, block 256 (%d repetitions)\n", kTypeRepetitions);
     std::printf("%-26s %18s\n", "effect", "median ns/frame");
-    for (int type = 0; type < 20; ++type)
+    for (int type = 0; type < kNumEffectTypes; ++type)
     {
-        host.SetParameter(kParamFxType, static_cast<float>(type) / 19.0f);
+        host.SetParameter(kParamFxType, nuvq_test::TypeValue(type));
         // Past the two 20 ms fades of the change and the bypass release.
         TimeBlocks(effect, buffers, 256, static_cast<long>(kRate / 2 / 256));
         long blocks = 16;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/CountingNew.h"
+#include "support/EffectTypeValue.h"
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/StateBlock.h"
@@ -49,8 +50,7 @@ constexpr int32_t kNoEffect = 0;
 constexpr int32_t kFlanger = 10;
 constexpr int32_t kPhaser = 11;
 
-// The parameter-15 value of an effect type: type / 19.
-float TypeValue(int32_t type) { return static_cast<float>(type) / 19.0f; }
+using nuvq_test::TypeValue;
 int32_t CodeOf(int32_t type) { return CR4417FxVst::GetEffectCodeAt(type); }
 
 float BypassTarget(CR4417FxDsp* dsp) { return dsp->GetParameter(kParamBypass); }

@@ -10,6 +10,7 @@
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/StateBlock.h"
 #include "dsp/EffectParams.h"
+#include "support/EffectTypeValue.h"
 
 namespace
 {
@@ -129,7 +130,7 @@ TEST(HostTempo, PassedAgainAfterAnEffectChange)
     ASSERT_FLOAT_EQ(t.Word(), 19.0f);
     t.Block();
 
-    t.plugin.setParameter(kParamFxType, 1.0f / 19.0f);  // another effect, on the other StateBlock
+    t.plugin.setParameter(kParamFxType, nuvq_test::TypeValue(1));  // another effect, on the other StateBlock
     ASSERT_FLOAT_EQ(t.Word(), 120.0f);
     t.Block();
     EXPECT_FLOAT_EQ(t.Word(), 19.0f);
@@ -171,7 +172,7 @@ TEST(HostTempo, ANewEffectGetsTheLastHostTempoWhenTheBlockBringsNone)
         g_tempoTime.tempo = row.tempo;
         g_tempoTime.flags = row.flags;
         g_tempoAnswers = row.answers;
-        t.plugin.setParameter(kParamFxType, 10.0f / 19.0f);  // the Flanger, with its synced LFO
+        t.plugin.setParameter(kParamFxType, nuvq_test::TypeValue(10));  // the Flanger, with its synced LFO
         ASSERT_FLOAT_EQ(t.Word(), 120.0f) << "its own default until the next block";
         for (int i = 0; i < 40; ++i)
         {

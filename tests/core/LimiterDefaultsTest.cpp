@@ -3,6 +3,7 @@
 // and a quiet band passes at its own level instead of being pushed 100 dB into the limiter.
 
 #include "PluginFixture.h"
+#include "support/EffectTypeValue.h"
 
 using namespace nuvq_test;
 
@@ -15,7 +16,7 @@ TEST(MultiBandLimiterDefaults, OffsetsAreStoredClampedAndLeaveQuietBandsAlone)
 {
     auto host = LoadPlugin();
     ASSERT_NE(host, nullptr);
-    host->SetParameter(kParamFxType, static_cast<float>(kMultiBandLimiter) / 19.0f);
+    host->SetParameter(kParamFxType, TypeValue(kMultiBandLimiter));
     Settle(*host, 0.2);  // the change fades the old effect out and pushes the new defaults
     ASSERT_EQ(host->ParamDisplay(kParamFxType), "MBL1");
     for (VstInt32 index : {36, 37, 38})

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/PluginFixture.h"
+#include "support/EffectTypeValue.h"
 
 using namespace nuvq_test;
 
@@ -262,7 +263,7 @@ TEST(MidiProgramChange, SelectsTheProgramOnEveryChannel)
     // Program 5 gets dry/wet 0.25 and program 7 the Flanger (type 10), copied from the edit buffer.
     host->SetParameter(kParamDryWet, 0.25f);
     ASSERT_EQ(host->Dispatch(effCopyProgram, 5), 1);
-    host->SetParameter(kParamFxType, 10.0f / 19.0f);
+    host->SetParameter(kParamFxType, TypeValue(10));
     ASSERT_EQ(host->Dispatch(effCopyProgram, 7), 1);
     host->SetParameter(kParamFxType, 0.0f);
     host->SetParameter(kParamDryWet, 1.0f);

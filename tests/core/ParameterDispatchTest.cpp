@@ -14,6 +14,7 @@
 
 #include "core/PluginFixture.h"
 #include "core/ProgramData.h"
+#include "support/EffectTypeValue.h"
 
 using namespace nuvq_test;
 
@@ -32,8 +33,6 @@ BankChunk Bank(VstTestHost& host)
     std::memcpy(&bank, bytes.data(), std::min(bytes.size(), sizeof bank));
     return bank;
 }
-
-float TypeValue(int type) { return static_cast<float>(type) / 19.0f; }
 
 struct StoreRow
 {

@@ -17,16 +17,17 @@
 #include "VstTestHost.h"
 #include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
+#include "tests/support/EffectTypeValue.h"
+#include "dsp/common/DspMath.h"
 
 namespace
 {
 using nuvq::skins::ControlRow;
 using nuvq::skins::Tag;
 
-constexpr int kNumEffectTypes = 20;
-constexpr double kPi = 3.14159265358979323846;
+using nuvq_test::TypeValue;
 
-float TypeValue(int type) { return static_cast<float>(type) / static_cast<float>(kNumEffectTypes - 1); }
+constexpr double kPi = kPiOf<double>;
 
 template <size_t N>
 const ControlRow& RowIn(const ControlRow (&rows)[N], const char (&kind)[5])

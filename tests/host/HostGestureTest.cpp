@@ -20,6 +20,7 @@
 #include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
 #include "support/GestureBalance.h"
+#include "support/EffectTypeValue.h"
 #include "support/GestureControls.h"
 
 namespace
@@ -27,11 +28,8 @@ namespace
 using nuvq::skins::ControlRow;
 using nuvq::skins::Tag;
 
-constexpr int kNumEffectTypes = 20;
-
-float TypeValue(int type) { return static_cast<float>(type) / static_cast<float>(kNumEffectTypes - 1); }
-
 using nuvq_test::RowIn;
+using nuvq_test::TypeValue;
 using ControlCase = nuvq_test::GestureControl;
 
 enum class EndWay

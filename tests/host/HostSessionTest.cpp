@@ -32,6 +32,7 @@
 #include "VstTestHost.h"
 #include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
+#include "tests/support/EffectTypeValue.h"
 #include "tests/support/GestureBalance.h"
 #include "tests/support/LayoutRows.h"
 #include "tests/toolkit/modal/ModalTestSupport.h"
@@ -43,12 +44,9 @@ using nuvq_test::CentreX;
 using nuvq_test::CentreY;
 using nuvq_test::Row;
 
-constexpr int kNumEffectTypes = 20;
 constexpr int kDynaCompressor = 1;
 constexpr int kFlanger = 10;
 constexpr DWORD kShortDeadlineMs = 5000;
-
-float TypeValue(int type) { return static_cast<float>(type) / static_cast<float>(kNumEffectTypes - 1); }
 
 // The share of pixels that differ between two captures of one window.
 double Changed(const HostEditorWindow::Capture& a, const HostEditorWindow::Capture& b)
@@ -183,9 +181,9 @@ private:
         {
             const int wanted = m_wantedType.exchange(-1);
             if (wanted >= 0)
-                m_host.SetParameter(kParamFxType, TypeValue(wanted));
+                m_host.SetParameter(kParamFxType, nuvq_test::TypeValue(wanted));
             else if (m_randomEffects.load())
-                m_host.SetParameter(kParamFxType, TypeValue(static_cast<int>(random() % kNumEffectTypes)));
+                m_host.SetParameter(kParamFxType, nuvq_test::TypeValue(static_cast<int>(random() % kNumEffectTypes)));
             Sleep(wanted >= 0 ? 5 : 120);
         }
     }
@@ -327,18 +325,24 @@ protected:
             nuvq_test::CModalDriver driver(
                 [&, ui]
                 {
-                    if (modal == Modal::kFileDialog)
+                    // A dialog box of the loop (a file dialog, a message box): once it shows, what
+                    // is meant to run meanwhile runs, then the box is answered by its button.
+                    auto answerDialog = [&](DWORD showsWithinMs, WORD button)
                     {
                         HWND dialog = nullptr;
                         if (!nuvq_test::WaitUntil([&]
                                 { return (dialog = nuvq_test::FindModalWindow("#32770", nullptr, ui)) != nullptr; },
-                                2 * kShortDeadlineMs))
+                                showsWithinMs))
                             return;
                         shown.store(true);
                         if (meanwhile)
                             meanwhile();
-                        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
                         nuvq_test::WaitUntil([&] { return !IsWindow(dialog); }, kShortDeadlineMs);
+                    };
+                    if (modal == Modal::kFileDialog)
+                    {
+                        answerDialog(2 * kShortDeadlineMs, IDCANCEL);
                         return;
                     }
                     HWND menu = nullptr;
@@ -352,16 +356,7 @@ protected:
                         for (int i = 0; i < 5; ++i)
                             nuvq_test::PostKey(menu, VK_DOWN);
                         nuvq_test::PostKey(menu, VK_RETURN);
-                        HWND box = nullptr;
-                        if (!nuvq_test::WaitUntil([&]
-                                { return (box = nuvq_test::FindModalWindow("#32770", nullptr, ui)) != nullptr; },
-                                kShortDeadlineMs))
-                            return;
-                        shown.store(true);
-                        if (meanwhile)
-                            meanwhile();
-                        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
-                        nuvq_test::WaitUntil([&] { return !IsWindow(box); }, kShortDeadlineMs);
+                        answerDialog(kShortDeadlineMs, IDNO);
                         return;
                     }
                     shown.store(true);

@@ -1,0 +1,12 @@
+#pragma once
+// The value a host writes to the effect-type parameter to choose an effect type.
+
+#include <cstdint>
+
+#include "core/EffectTypeTable.h"
+
+namespace nuvq_test
+{
+// Types 0 .. kNumEffectTypes - 1 spread evenly over 0 .. 1.
+inline float TypeValue(int32_t type) { return static_cast<float>(type) / static_cast<float>(kNumEffectTypes - 1); }
+}  // namespace nuvq_test
