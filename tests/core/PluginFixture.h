@@ -13,6 +13,7 @@
 
 #include "VstTestHost.h"
 #include "dsp/EffectParams.h"
+#include "dsp/common/DspMath.h"
 
 #if !defined(NUVQ_DLL_PATH)
 #if defined(_WIN32)
@@ -33,7 +34,7 @@ inline VstTestHost::LoadStatus LoadInto(VstTestHost& host) { return host.LoadEnt
 
 constexpr double kRate = 48000.0;
 constexpr VstInt32 kBlock = 256;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = kPiOf<double>;
 
 // The normalised value that selects gain step `step` of the 55.
 inline float GainStepValue(int step) { return static_cast<float>(step) / 54.0f; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "dsp/common/DspMath.h"
 
 namespace spectrum
 {
@@ -22,6 +23,10 @@ inline double Magnitude(const std::vector<float>& h, double f, double fs, double
 }
 
 inline double Db(double ratio) { return 20.0 * std::log10(ratio); }
+
+// The analog frequency that the bilinear transform with k = tan(w / 2) maps to f, and back.
+inline double Warp(double f, double fs) { return std::tan(kPiOf<double> * f / fs); }
+inline double Unwarp(double omega, double fs) { return fs / kPiOf<double> * std::atan(omega); }
 
 inline double MagnitudeDb(const std::vector<float>& h, double f, double fs, double height = 1.0)
 {

@@ -4,6 +4,7 @@
 #include "HostEditorWindow.h"
 #include "VstTestHost.h"
 #include "WavFile.h"
+#include "dsp/common/DspMath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -247,7 +248,7 @@ void PrintParams(VstTestHost& host)
 // 50 ms noise burst from a small integer generator a quarter second in.
 StereoAudio GenerateSignal(double seconds, uint32_t rate)
 {
-    const double kPi = 3.14159265358979323846;
+    constexpr double kPi = kPiOf<double>;
     const double amplitude = std::pow(10.0, -12.0 / 20.0);
     const double burstAmplitude = std::pow(10.0, -20.0 / 20.0);
     const size_t frames = static_cast<size_t>(std::llround(seconds * rate));

@@ -8,6 +8,7 @@
 
 #include "DspTestSupport.h"
 #include "FrequencyResponse.h"
+#include "dsp/common/DspMath.h"
 
 // Each section is run on a unit impulse with the engine's difference equation
 //     y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2
@@ -16,7 +17,7 @@
 
 namespace
 {
-const double kPiD = 3.14159265358979323846;
+constexpr double kPiD = kPiOf<double>;
 const float kRates[] = {44100.0f, 48000.0f, 96000.0f};
 constexpr size_t kResponseLength = 1u << 15;
 constexpr double kToleranceDb = 0.01;
@@ -45,10 +46,8 @@ std::vector<float> Cascade(const FilterCoefs& first, const FilterCoefs& second)
 using spectrum::Db;
 using spectrum::Magnitude;
 using spectrum::MagnitudeDb;
-
-// The analog frequency that the bilinear transform with k = tan(w / 2) maps to f, and back.
-double Warp(double f, double fs) { return std::tan(kPiD * f / fs); }
-double Unwarp(double omega, double fs) { return fs / kPiD * std::atan(omega); }
+using spectrum::Unwarp;
+using spectrum::Warp;
 
 // A first-order shelf of gain G: zero at G k, pole at k (G >= 1) or zero at k, pole at k / G
 // (G < 1). At the corner |H|^2 = (1 + G^2) / 2 for a boost and its reciprocal for the mirrored

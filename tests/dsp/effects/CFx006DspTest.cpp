@@ -33,7 +33,7 @@ using response::Name;
 namespace
 {
 using Complex = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = kPiOf<double>;
 constexpr float kImpulse = 0.5f;
 constexpr size_t kResponseLength = 1u << 15;
 

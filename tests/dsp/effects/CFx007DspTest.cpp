@@ -23,7 +23,7 @@
 
 namespace
 {
-const double kPiD = 3.14159265358979323846;
+constexpr double kPiD = kPiOf<double>;
 constexpr size_t kResponseLength = 1u << 15;
 constexpr double kToleranceDb = 0.01;
 // The impulse is as large as the output clip allows: the anti-denormal rounding of every band
@@ -63,9 +63,8 @@ std::vector<float> UnitResponse(CR4417FxDsp& dsp, float rate, float impulse, siz
 }
 
 using spectrum::MagnitudeDb;
-
-double Warp(double f, double fs) { return std::tan(kPiD * f / fs); }
-double Unwarp(double omega, double fs) { return fs / kPiD * std::atan(omega); }
+using spectrum::Unwarp;
+using spectrum::Warp;
 
 enum class Kind
 {

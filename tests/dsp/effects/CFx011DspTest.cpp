@@ -15,6 +15,7 @@
 
 #include "effects/EffectResponse.h"
 #include "FrequencyResponse.h"
+#include "dsp/common/DspMath.h"
 
 using namespace response;
 using spectrum::Magnitude;
@@ -22,7 +23,7 @@ using spectrum::Magnitude;
 namespace
 {
 constexpr float kRate = 48000.0f;
-constexpr double kPiD = 3.14159265358979323846;
+constexpr double kPiD = kPiOf<double>;
 
 float BlendValue(float blend) { return (blend * 100.0f + 100.0f) / 200.0f; }  // blend -1..1
 float PointValue(float point) { return point / 70.0f; }                       // knob 0..70

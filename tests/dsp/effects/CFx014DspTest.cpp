@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = kPiOf<double>;
 
 float SampleRateValue(float hz) { return NormalizeRange(hz, 1000.0f, 48000.0f); }
 float HighDampValue(float hz) { return NormalizeRange(hz, 20.0f, 20001.0f); }

@@ -25,7 +25,7 @@ using namespace tempodelay;
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = kPiOf<double>;
 constexpr double kFeedbackLimit = 0.999969482421875;
 
 // Normalised values of the physical ones.

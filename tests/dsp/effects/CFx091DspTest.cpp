@@ -23,7 +23,7 @@ using namespace response;
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
+constexpr double kPi = kPiOf<double>;
 
 float ThresholdValue(float db) { return NormalizeRange(db, -40.0f, 0.0f); }
 float OffsetValue(float db) { return NormalizeRange(db, -40.0f, 0.0f); }

@@ -24,7 +24,7 @@ using namespace response;
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
+constexpr double kPi = kPiOf<double>;
 
 // Normalised values of physical settings, from the ranges of the parameter table.
 float RatioValue(double ratio) { return std::isinf(ratio) ? 1.0f : static_cast<float>((10.0 * ratio - 10.0) / 131.0); }

@@ -25,7 +25,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = kPiOf<double>;
 constexpr double kFastWeight = 0.083327636;
 constexpr double kSlowWeight = 0.999932;
 

@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = kPiOf<double>;
 
 struct Variant
 {

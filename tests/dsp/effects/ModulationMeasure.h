@@ -13,10 +13,11 @@
 
 #include "DspTestSupport.h"
 #include "effects/EffectResponse.h"
+#include "dsp/common/DspMath.h"
 
 namespace modmeasure
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = kPiOf<double>;
 
 // Times (in samples, linearly interpolated) at which x rises through the middle of its range.
 inline std::vector<double> UpwardCrossings(const std::vector<double>& x)
