@@ -12,6 +12,8 @@ class COrvDrawContext;
 
 // Bit 31 of a switch's or button's state: the pressed look (a value reported with it set is a press).
 constexpr uint32_t kOrvPressedBit = 0x80000000u;
+// The value as a press reports it.
+constexpr int32_t OrvWithPressedBit(int32_t value) { return int32_t(uint32_t(value) | kOrvPressedBit); }
 
 // Fields in the order the panels fill them.
 struct OrvStripLayout
