@@ -12,12 +12,10 @@ bool COrvCtrlLed::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
     if (layout == nullptr || layout->frameCount < 1)
         return false;
-    Layout copy = *layout;
     OrvRect rect{};
-    if (!OrvSizeStrip(copy.strip, copy.x, copy.y, copy.width, copy.height, 1, copy.frameCount, rect))
+    if (!OrvKeepSizedLayout(*layout, 1, layout->frameCount, m_layout, rect))
         return false;
-    m_layout = copy;
-    return CreatePositions(rect, copy.frameCount, tag, index);
+    return CreatePositions(rect, m_layout.frameCount, tag, index);
 }
 
 bool COrvCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)

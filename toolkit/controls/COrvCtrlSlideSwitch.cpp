@@ -11,13 +11,11 @@ bool COrvCtrlSlideSwitch::Create(const Layout* layout, ControlKind tag, int32_t 
 {
     if (layout == nullptr || layout->count < 1)
         return false;
-    Layout copy = *layout;
     OrvRect rect{};
-    if (!OrvSizeStrip(copy.strip, copy.x, copy.y, copy.width, copy.height, m_bHorizontal ? copy.count : 1,
-            m_bHorizontal ? 1 : copy.count, rect))
+    if (!OrvKeepSizedLayout(
+            *layout, m_bHorizontal ? layout->count : 1, m_bHorizontal ? 1 : layout->count, m_layout, rect))
         return false;
-    m_layout = copy;
-    return CreatePositions(rect, copy.count, tag, index);
+    return CreatePositions(rect, m_layout.count, tag, index);
 }
 
 int32_t COrvCtrlSlideSwitch::PickPosition(int x, int y) const

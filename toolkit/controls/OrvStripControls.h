@@ -41,6 +41,17 @@ bool OrvStripRect(OrvRect& rect, int32_t x, int32_t y, int32_t width, int32_t he
 // `across` or its height over `down` frames (both at least 1); rect is the control at (x, y).
 bool OrvSizeStrip(const COrvBmp* strip, int32_t x, int32_t y, int32_t& width, int32_t& height, int32_t across,
     int32_t down, OrvRect& rect);
+// The same for a control that keeps its layout: a copy sized so goes into kept, with the sizes
+// found written into it; false, changing neither kept nor rect, when the strip gives no size.
+template <class Layout>
+bool OrvKeepSizedLayout(const Layout& layout, int32_t across, int32_t down, Layout& kept, OrvRect& rect)
+{
+    Layout copy = layout;
+    if (!OrvSizeStrip(copy.strip, copy.x, copy.y, copy.width, copy.height, across, down, rect))
+        return false;
+    kept = copy;
+    return true;
+}
 
 // Frame `frame` of a strip drawn over rect, the frames rect's height apart (stacked) or its width
 // apart (side by side): opaque when enabled, at `disabledAlpha` otherwise. Nothing for a missing
