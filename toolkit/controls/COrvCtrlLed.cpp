@@ -55,7 +55,7 @@ void COrvCtrlLed::Draw(COrvDrawContext* context)
         context->SetFillColor(m_nFillColor);
         context->FillRect(m_rect);
     }
-    OrvDrawBackground(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
+    OrvDrawPicture(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
     OrvDrawStripFrame(context, m_rect, m_layout.strip, m_nValue, false, true, 1.0f);
 }
 

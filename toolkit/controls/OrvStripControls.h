@@ -58,10 +58,7 @@ bool OrvKeepSizedLayout(const Layout& layout, int32_t across, int32_t down, Layo
 // strip or a frame outside it.
 void OrvDrawStripFrame(COrvDrawContext* context, const OrvRect& rect, COrvBmp* strip, int32_t frame, bool sideBySide,
     bool enabled, float disabledAlpha);
-// The background from its source point over rect, when there is one.
-void OrvDrawBackground(
-    COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX, int32_t sourceY);
-// The same, or rect cleared when there is none.
+// The background from its source point over rect, or rect cleared when there is none.
 void OrvDrawBackgroundOrClear(
     COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX, int32_t sourceY);
 // The look of the switch and the button: cleared, the background, the strip frame (faded when
