@@ -42,7 +42,12 @@ VstIntPtr VSTCALLBACK DispatchTrampoline(
     }
 }
 
-void VSTCALLBACK ProcessTrampoline(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
+using AudioBlockForm = void (AudioEffect::*)(float**, float**, VstInt32);
+
+// Both audio entry points: a block with both channels of input and output given runs inside the
+// audio-callback scope; anything else is dropped, and an exception is traced under `what`.
+void RunAudioBlock(
+    AEffect* effect, float** inputs, float** outputs, VstInt32 frames, AudioBlockForm form, const char* what)
 {
     AudioEffect* object = ObjectOf(effect);
     if (!object || frames <= 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
@@ -50,28 +55,22 @@ void VSTCALLBACK ProcessTrampoline(AEffect* effect, float** inputs, float** outp
     try
     {
         const AudioCallbackScope audio;
-        object->process(inputs, outputs, frames);
+        (object->*form)(inputs, outputs, frames);
     }
     catch (...)
     {
-        OrvTraceCaught("AudioEffect::process()");
+        OrvTraceCaught(what);
     }
+}
+
+void VSTCALLBACK ProcessTrampoline(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
+{
+    RunAudioBlock(effect, inputs, outputs, frames, &AudioEffect::process, "AudioEffect::process()");
 }
 
 void VSTCALLBACK ProcessReplacingTrampoline(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
 {
-    AudioEffect* object = ObjectOf(effect);
-    if (!object || frames <= 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
-        return;
-    try
-    {
-        const AudioCallbackScope audio;
-        object->processReplacing(inputs, outputs, frames);
-    }
-    catch (...)
-    {
-        OrvTraceCaught("AudioEffect::processReplacing()");
-    }
+    RunAudioBlock(effect, inputs, outputs, frames, &AudioEffect::processReplacing, "AudioEffect::processReplacing()");
 }
 
 void VSTCALLBACK SetParameterTrampoline(AEffect* effect, VstInt32 index, float value)

@@ -10,11 +10,9 @@ bool COrvCtrlButton::Create(const Layout* layout, ControlKind tag, int32_t index
 {
     if (layout == nullptr || layout->count < 1 || layout->count > INT32_MAX / 2)
         return false;
-    Layout copy = *layout;
     OrvRect rect{};
-    if (!OrvSizeStrip(copy.strip, copy.x, copy.y, copy.width, copy.height, 1, 2 * copy.count, rect))
+    if (!OrvKeepSizedLayout(*layout, 1, 2 * layout->count, m_layout, rect))
         return false;
-    m_layout = copy;
     m_nPressed = 0;
     m_nValue = 0;
     return CreateBase(rect, tag, index);

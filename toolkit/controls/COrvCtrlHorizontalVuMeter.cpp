@@ -85,7 +85,7 @@ void COrvCtrlHorizontalVuMeter::Draw(COrvDrawContext* context)
     if (context == nullptr || !m_bVisible)
         return;
     context->ClearRect(m_rect);
-    OrvDrawBackground(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
+    OrvDrawPicture(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
     if (!OrvBitmapPresent(m_layout.bar))
         return;
     const int height = OrvRectHeight(m_rect);

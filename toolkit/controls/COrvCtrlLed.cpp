@@ -6,29 +6,22 @@
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
-namespace
-{
-const int32_t kPressedBit = INT32_MIN;
-}  // namespace
-
 COrvCtrlLed::~COrvCtrlLed() { OrvDestroyOnDelete(*this); }
 
 bool COrvCtrlLed::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
     if (layout == nullptr || layout->frameCount < 1)
         return false;
-    Layout copy = *layout;
     OrvRect rect{};
-    if (!OrvSizeStrip(copy.strip, copy.x, copy.y, copy.width, copy.height, 1, copy.frameCount, rect))
+    if (!OrvKeepSizedLayout(*layout, 1, layout->frameCount, m_layout, rect))
         return false;
-    m_layout = copy;
-    return CreatePositions(rect, copy.frameCount, tag, index);
+    return CreatePositions(rect, m_layout.frameCount, tag, index);
 }
 
 bool COrvCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     if (OrvClaimPressForEdit(this, mouse, x, y, modifiers) && m_pListener != nullptr)
-        m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
+        m_pListener->OnControlValueChanged(this, OrvWithPressedBit(m_nValue));
     return true;
 }
 
@@ -40,24 +33,9 @@ void COrvCtrlLed::ReportRelease()
     m_pListener->OnControlEndEdit(this);
 }
 
-bool COrvCtrlLed::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
-{
-    // The release is reported by the capture's loss, which releasing sends: once, however the
-    // press ends.
-    OrvReleaseCapture(this);
-    return true;
-}
-
 bool COrvCtrlLed::OnCaptureLost(COrvMouse*)
 {
     ReportRelease();
-    return true;
-}
-
-bool COrvCtrlLed::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    // Told, not offered: the answer changes nothing.
-    OrvListenerTookMove(this, mouse, x, y, modifiers);
     return true;
 }
 
@@ -65,7 +43,6 @@ void COrvCtrlLed::Destroy()
 {
     COrvControl::Destroy();
     m_layout = Layout{};
-    m_bCreated = false;
 }
 
 void COrvCtrlLed::Draw(COrvDrawContext* context)
@@ -78,14 +55,8 @@ void COrvCtrlLed::Draw(COrvDrawContext* context)
         context->SetFillColor(m_nFillColor);
         context->FillRect(m_rect);
     }
-    OrvDrawBackground(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
+    OrvDrawPicture(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
     OrvDrawStripFrame(context, m_rect, m_layout.strip, m_nValue, false, true, 1.0f);
-}
-
-void COrvCtrlLed::SetValue(int32_t value, bool redraw)
-{
-    if (OrvStoreClamped(m_nValue, value, m_nMin, m_nMax) && redraw)
-        m_bDirty = true;
 }
 
 int32_t COrvCtrlLed::GetProperty(int32_t index)

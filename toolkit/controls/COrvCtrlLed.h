@@ -33,12 +33,9 @@ public:
     bool Create(const Layout* layout, ControlKind tag, int32_t index);
 
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnCaptureLost(COrvMouse* mouse) override;
     void Destroy() override;
     void Draw(COrvDrawContext* context) override;
-    void SetValue(int32_t value, bool redraw) override;
     // Fields of the layout copy by position (0 x ... 9 frame count); the bitmaps (4, 5) read as 0
     // and are written from `bitmap`. Indexes outside 0-9 read 0 and write nothing. Neither the
     // rectangle nor the range follows.

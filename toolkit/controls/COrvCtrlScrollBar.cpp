@@ -214,7 +214,7 @@ void COrvCtrlScrollBar::Draw(COrvDrawContext* context)
         context->SetFillColor(m_nFillColor);
         context->FillRect(m_rect);
     }
-    OrvDrawBackground(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
+    OrvDrawPicture(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
     const bool active = m_nMax > m_nMin;
     if (m_nTrack > 0)
     {

@@ -11,13 +11,11 @@ bool COrvCtrlSlideSwitch::Create(const Layout* layout, ControlKind tag, int32_t 
 {
     if (layout == nullptr || layout->count < 1)
         return false;
-    Layout copy = *layout;
     OrvRect rect{};
-    if (!OrvSizeStrip(copy.strip, copy.x, copy.y, copy.width, copy.height, m_bHorizontal ? copy.count : 1,
-            m_bHorizontal ? 1 : copy.count, rect))
+    if (!OrvKeepSizedLayout(
+            *layout, m_bHorizontal ? layout->count : 1, m_bHorizontal ? 1 : layout->count, m_layout, rect))
         return false;
-    m_layout = copy;
-    return CreatePositions(rect, copy.count, tag, index);
+    return CreatePositions(rect, m_layout.count, tag, index);
 }
 
 int32_t COrvCtrlSlideSwitch::PickPosition(int x, int y) const
@@ -62,27 +60,12 @@ bool COrvCtrlSlideSwitch::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKe
     return true;
 }
 
-bool COrvCtrlSlideSwitch::OnLButtonUp(COrvMouse*, int, int, ModifierKeys)
-{
-    // Releasing the capture reports its loss, which ends the edit.
-    OrvReleaseCapture(this);
-    return true;
-}
-
 bool COrvCtrlSlideSwitch::OnCaptureLost(COrvMouse*)
 {
     // Released, or taken by another window mid-drag: the host's gesture ends either way.
     if (m_pListener != nullptr)
         m_pListener->OnControlEndEdit(this);
     return true;
-}
-
-void COrvCtrlSlideSwitch::Destroy()
-{
-    // The base first, while the switch still counts as created: it hands back the layer's key
-    // focus only for a created control.
-    COrvControl::Destroy();
-    m_bCreated = false;
 }
 
 void COrvCtrlSlideSwitch::Draw(COrvDrawContext* context)
@@ -92,10 +75,4 @@ void COrvCtrlSlideSwitch::Draw(COrvDrawContext* context)
     OrvDrawBackgroundOrClear(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
     const int32_t frame = m_nValue < 0 ? 0 : (m_nValue >= m_layout.count ? m_layout.count - 1 : m_nValue);
     OrvDrawStripFrame(context, m_rect, m_layout.strip, frame, m_bHorizontal, m_bEnabled, m_fDisabledAlpha);
-}
-
-void COrvCtrlSlideSwitch::SetValue(int32_t value, bool redraw)
-{
-    if (OrvStoreClamped(m_nValue, value, m_nMin, m_nMax) && redraw)
-        m_bDirty = true;
 }

@@ -25,12 +25,9 @@ public:
     bool Create(const Layout* layout, ControlKind tag, int32_t index);
 
     bool OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnCaptureLost(COrvMouse* mouse) override;
     bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    void Destroy() override;
     void Draw(COrvDrawContext* context) override;
-    void SetValue(int32_t value, bool redraw) override;
 
     const Layout& GetLayout() const { return m_layout; }
     // The position under (x, y), control coordinates.

@@ -43,7 +43,7 @@ bool COrvCtrlSwitch::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys 
     if (m_pListener != nullptr)
     {
         m_pListener->OnControlBeginEdit(this);
-        m_pListener->OnControlValueChanged(this, int32_t(uint32_t(m_nValue) | kOrvPressedBit));
+        m_pListener->OnControlValueChanged(this, OrvWithPressedBit(m_nValue));
     }
     return true;
 }
@@ -68,17 +68,10 @@ bool COrvCtrlSwitch::OnCaptureLost(COrvMouse*)
     return true;
 }
 
-bool COrvCtrlSwitch::OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    // Told, not offered: the answer changes nothing.
-    OrvListenerTookMove(this, mouse, x, y, modifiers);
-    return true;
-}
-
 bool COrvCtrlSwitch::OnChar(int character)
 {
     if (m_bSpaceBar && character == ' ' && !OrvHoldsCapture(this) && m_pListener != nullptr)
-        m_pListener->OnControlValueChanged(this, int32_t(uint32_t(m_nValue) | kOrvPressedBit));
+        m_pListener->OnControlValueChanged(this, OrvWithPressedBit(m_nValue));
     return false;
 }
 
@@ -115,6 +108,5 @@ void COrvCtrlSwitch::SetValue(int32_t value, bool redraw)
         if (redraw)
             m_bDirty = true;
     }
-    if (OrvStoreClamped(m_nValue, value, m_nMin, m_nMax) && redraw)
-        m_bDirty = true;
+    COrvSwitchingControl::SetValue(value, redraw);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "toolkit/controls/COrvControl.h"
+#include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
@@ -47,13 +48,6 @@ void OrvDrawStripFrame(COrvDrawContext* context, const OrvRect& rect, COrvBmp* s
         context->DrawBitmapAlpha(rect, strip, disabledAlpha, sourceX, sourceY);
 }
 
-void OrvDrawBackground(
-    COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX, int32_t sourceY)
-{
-    if (context != nullptr && OrvBitmapPresent(background))
-        context->DrawBitmap(rect, background, sourceX, sourceY);
-}
-
 void OrvDrawBackgroundOrClear(
     COrvDrawContext* context, const OrvRect& rect, COrvBmp* background, int32_t sourceX, int32_t sourceY)
 {
@@ -72,7 +66,7 @@ void OrvDrawPushLook(COrvControl& control, COrvDrawContext* context, COrvBmp* st
         return;
     const OrvRect& rect = control.GetRect();
     context->ClearRect(rect);
-    OrvDrawBackground(context, rect, background, backgroundX, backgroundY);
+    OrvDrawPicture(context, rect, background, backgroundX, backgroundY);
     OrvDrawStripFrame(context, rect, strip, frame, false, control.IsEnabled(), control.m_fDisabledAlpha);
     if (control.IsEnabled() && control.HasKeyFocus())
         control.DrawFocusFrame(context);

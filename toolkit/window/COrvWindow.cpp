@@ -103,47 +103,6 @@ bool COrvWindow::OnMouseMove(COrvMouse* m, int x, int y, ModifierKeys k)
     return RouteToLayers(&COrvWindowLayer::DispatchMouseMove, m, x, y, k);
 }
 
-bool COrvWindow::OnScreenLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchLButtonDown, m, x, y, k);
-}
-bool COrvWindow::OnScreenLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchLButtonDblClk, m, x, y, k);
-}
-bool COrvWindow::OnScreenLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchLButtonUp, m, x, y, k);
-}
-bool COrvWindow::OnScreenRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchRButtonDown, m, x, y, k);
-}
-bool COrvWindow::OnScreenRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchRButtonDblClk, m, x, y, k);
-}
-bool COrvWindow::OnScreenRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchRButtonUp, m, x, y, k);
-}
-bool COrvWindow::OnScreenMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchMButtonDown, m, x, y, k);
-}
-bool COrvWindow::OnScreenMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchMButtonDblClk, m, x, y, k);
-}
-bool COrvWindow::OnScreenMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchMButtonUp, m, x, y, k);
-}
-bool COrvWindow::OnScreenMouseMove(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchMouseMove, m, x, y, k);
-}
-
 bool COrvWindow::OnMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers)
 {
     for (int i = GetLayerCount() - 1; i >= 0; --i)

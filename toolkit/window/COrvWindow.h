@@ -22,13 +22,14 @@
 #include "toolkit/OrvGeometry.h"
 #include "toolkit/window/COrvDragListener.h"
 #include "toolkit/window/COrvMouseListener.h"
+#include "toolkit/window/COrvScreenForms.h"
 
 class COrvWindowLayer;
 class COrvKeyFocus;
 class COrvKeyFocusListener;
 class COrvDrawContext;
 
-class COrvWindow : public COrvMouseListener, public COrvDragListener
+class COrvWindow : public COrvScreenForms, public COrvDragListener
 {
 public:
     COrvWindow();
@@ -56,16 +57,6 @@ public:
     bool OnMButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnMButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenRButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenRButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenMButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenMButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenMButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers) override;
     bool OnScreenMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers) override;
 
@@ -121,9 +112,9 @@ protected:
     COrvWindowLayer* m_pBaseLayer = nullptr;
 
 private:
-    using LocalForm = bool (COrvWindowLayer::*)(COrvMouse*, int, int, ModifierKeys);
     bool RouteToLayers(LocalForm dispatch, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
-    bool FromScreen(LocalForm dispatch, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
+    // Records the event in the process's mouse, then routes it in client coordinates.
+    bool FromScreen(LocalForm dispatch, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     int FindLayer(const COrvWindowLayer* layer) const;
     // The layer at index when it is visible and holds (x, y); else null.
     COrvWindowLayer* LayerTaking(int index, int x, int y) const;

@@ -295,8 +295,7 @@ bool COrvWindowLayer::Dispatch(MouseForm form, COrvMouse* mouse, int x, int y, M
     return (this->*form)(mouse, x, y, modifiers);
 }
 
-bool COrvWindowLayer::FromScreen(bool (COrvWindowLayer::*dispatch)(COrvMouse*, int, int, ModifierKeys),
-    COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+bool COrvWindowLayer::FromScreen(LocalForm dispatch, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     OrvPoint point{x, y};
     ScreenToLayer(point);
@@ -344,47 +343,6 @@ bool COrvWindowLayer::DispatchMButtonUp(COrvMouse* m, int x, int y, ModifierKeys
 bool COrvWindowLayer::DispatchMouseMove(COrvMouse* m, int x, int y, ModifierKeys k)
 {
     return Dispatch(&COrvMouseListener::OnMouseMove, m, x, y, k);
-}
-
-bool COrvWindowLayer::OnScreenLButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchLButtonDown, m, x, y, k);
-}
-bool COrvWindowLayer::OnScreenLButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchLButtonDblClk, m, x, y, k);
-}
-bool COrvWindowLayer::OnScreenLButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchLButtonUp, m, x, y, k);
-}
-bool COrvWindowLayer::OnScreenRButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchRButtonDown, m, x, y, k);
-}
-bool COrvWindowLayer::OnScreenRButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchRButtonDblClk, m, x, y, k);
-}
-bool COrvWindowLayer::OnScreenRButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchRButtonUp, m, x, y, k);
-}
-bool COrvWindowLayer::OnScreenMButtonDown(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchMButtonDown, m, x, y, k);
-}
-bool COrvWindowLayer::OnScreenMButtonDblClk(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchMButtonDblClk, m, x, y, k);
-}
-bool COrvWindowLayer::OnScreenMButtonUp(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchMButtonUp, m, x, y, k);
-}
-bool COrvWindowLayer::OnScreenMouseMove(COrvMouse* m, int x, int y, ModifierKeys k)
-{
-    return FromScreen(&COrvWindowLayer::DispatchMouseMove, m, x, y, k);
 }
 
 bool COrvWindowLayer::DispatchMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers)

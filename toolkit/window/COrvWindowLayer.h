@@ -16,12 +16,13 @@
 #include "toolkit/window/COrvDragListener.h"
 #include "toolkit/window/COrvKey.h"
 #include "toolkit/window/COrvMouseListener.h"
+#include "toolkit/window/COrvScreenForms.h"
 
 class COrvWindow;
 class COrvControl;
 class COrvOffscreenContext;
 
-class COrvWindowLayer : public COrvMouseListener,
+class COrvWindowLayer : public COrvScreenForms,
                         public COrvKeyListener,
                         public COrvDragListener,
                         public COrvKeyFocusListener
@@ -30,17 +31,8 @@ public:
     COrvWindowLayer() = default;
     ~COrvWindowLayer() override;
 
-    // Screen forms (the layer holds the capture): converted to layer coordinates and dispatched.
-    bool OnScreenLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenLButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenLButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenRButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenRButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenRButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenMButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenMButtonDblClk(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenMButtonUp(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    bool OnScreenMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    // Screen forms (the layer holds the capture): converted to layer coordinates and dispatched;
+    // all but the wheel's come from COrvScreenForms.
     bool OnScreenMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers) override;
 
     virtual bool Create(int x, int y, int width, int height, COrvWindow* window);
@@ -113,8 +105,7 @@ private:
     // The control at index when it is visible, enabled and under (x, y); else null.
     COrvControl* ControlTaking(size_t index, int x, int y) const;
     bool Dispatch(MouseForm form, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
-    bool FromScreen(bool (COrvWindowLayer::*dispatch)(COrvMouse*, int, int, ModifierKeys), COrvMouse* mouse, int x,
-        int y, ModifierKeys modifiers);
+    bool FromScreen(LocalForm dispatch, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
     bool m_bCreated = false;
     OrvRect m_rect{0, 0, 0, 0};

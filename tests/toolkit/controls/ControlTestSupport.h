@@ -178,6 +178,18 @@ protected:
     RecordingListener m_listener;
 };
 
+// A ControlTest whose tests drag: the mouse is let go after each test, so a drag a failed check
+// left open does not reach the next one.
+class DragControlTest : public ControlTest
+{
+protected:
+    void TearDown() override
+    {
+        g_pOrvMouse->ReleaseCapture();
+        ControlTest::TearDown();
+    }
+};
+
 // A control that lies along x or stands along y: its suite runs once each way, named by the way.
 struct Orientation
 {

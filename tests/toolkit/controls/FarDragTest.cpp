@@ -26,15 +26,9 @@ namespace
 constexpr int kGraphFar = 2000;
 constexpr int kKnobFar = 30000;
 
-class FarDragTest : public ControlTest
+class FarDragTest : public DragControlTest
 {
 public:
-    void TearDown() override
-    {
-        g_pOrvMouse->ReleaseCapture();
-        ControlTest::TearDown();
-    }
-
     // What the last move reported on the axis under test, and every report of the drag.
     struct Drag
     {

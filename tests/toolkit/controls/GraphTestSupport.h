@@ -18,10 +18,9 @@ struct GraphRecorder : RecordingListener
     }
 };
 
-// A graph control of class Control on the layer, reporting to a GraphRecorder. The mouse is let go
-// after each test, so a drag a failed check left open does not reach the next one.
+// A graph control of class Control on the layer, reporting to a GraphRecorder.
 template <class Control>
-class GraphControlTest : public ControlTest
+class GraphControlTest : public DragControlTest
 {
 protected:
     void PlaceGraph(const typename Control::Layout& layout, ControlKind tag)
@@ -30,11 +29,6 @@ protected:
         ASSERT_TRUE(m_layer.AddControl(&m_control, false));
         m_control.SetListener(&m_recorder);
         m_control.Show(true);
-    }
-    void TearDown() override
-    {
-        g_pOrvMouse->ReleaseCapture();
-        ControlTest::TearDown();
     }
     Control m_control;
     GraphRecorder m_recorder;
