@@ -16,7 +16,6 @@ using namespace nuvq::skins;
 namespace
 {
 
-constexpr int32_t kFocusOnClickSetting = 8;
 constexpr int32_t kSourceSteps = kNumZModSources;
 // The amount knob: positions 0..kFxKnobMax spread evenly over the amount, the usual knob's look.
 constexpr FxOwnControl kAmountKnob{Tag("knob"), 0, FxCurve::kLinear, kFxKnobMax, -1, -1, kFxKnobStyle};
@@ -158,7 +157,7 @@ void CR4417FxZModLayer::Refresh()
     for (int32_t index : indexes)
         if (IsParam(index))
             OnParameterChanged(index, shown.Param(index), false);
-    if (m_pEffect->GetGlobalParam(kFocusOnClickSetting) != 0)
+    if (m_pEffect->GetGlobalParam(kGlobalFocusOnClick) != 0)
         EnableFocusOnClick();
     else
         DisableFocusOnClick();
