@@ -30,11 +30,6 @@ bool IsCcSetting(int32_t index) { return index >= kGlobalFirstCCAssign && index 
 
 }  // namespace
 
-CR4417FxGlobalSettingsLayer::CR4417FxGlobalSettingsLayer(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps)
-    : CR4417FxLayerBase(editor, bitmaps)
-{
-}
-
 CR4417FxGlobalSettingsLayer::~CR4417FxGlobalSettingsLayer()
 {
     // The controls are this class's: they leave the layer before they are freed.

@@ -21,7 +21,7 @@ public:
     static constexpr int kNumButtons = 9;  // polarity of CC1-CC4, three receive switches, focus, close
     static constexpr int kNumTexts = kGlobalLastCCAssign - kGlobalFirstCCAssign + 1;  // each CC source's controller
 
-    CR4417FxGlobalSettingsLayer(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps);
+    using CR4417FxLayerBase::CR4417FxLayerBase;
     ~CR4417FxGlobalSettingsLayer() override;
 
     using COrvWindowLayer::Create;

@@ -27,11 +27,6 @@ bool IsParam(int32_t index) { return index >= 0 && index < kNumParams; }
 
 }  // namespace
 
-CR4417FxZModLayer::CR4417FxZModLayer(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps)
-    : CR4417FxLayerBase(editor, bitmaps)
-{
-}
-
 CR4417FxZModLayer::~CR4417FxZModLayer()
 {
     // The controls are this class's: they leave the layer before they are freed.
