@@ -15,9 +15,6 @@ using namespace nuvq::skins;
 namespace
 {
 
-// Text: the skin font's glyphs are 6 pixels wide.
-constexpr int32_t kGlyphWidth = 6;
-
 // Knobs: a linear drag moves 10 positions a pixel; an amount knob's arcs are drawn with a 2-pixel
 // half pen, 2 pixels clear of the picture above and below.
 constexpr int32_t kKnobDragStep = 10;
@@ -209,7 +206,7 @@ COrvCtrlCharEditText::Layout TextLayout(const Build& b)
 {
     COrvCtrlCharEditText::Layout text = Placed<COrvCtrlCharEditText::Layout>(b);
     text.glyphs = b.strip;
-    text.glyphWidth = kGlyphWidth;
+    text.glyphWidth = kFontCharWidth;
     text.rows = 1;
     text.columns = b.row.frames;
     return text;

@@ -7,21 +7,10 @@ CR4417FxCtrlHorizontalFader::~CR4417FxCtrlHorizontalFader() { OrvDestroyOnDelete
 
 bool CR4417FxCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
+    if (!FxClaimPress(*this, mouse, x, y, modifiers) || !OpenCapEdit(y))
         return true;
-    FxFocusStep(*this);
-    OrvTakeCapture(this);
-    if (y < m_layout.capY || y >= int64_t(m_layout.capY) + m_layout.capHeight)
-    {
-        m_bDragging = false;
-        return true;
-    }
-    if (m_pListener != nullptr)
-        m_pListener->OnControlBeginEdit(this);
-    m_bEditOpen = true;
-    const int64_t capStart = int64_t(m_layout.capX) + m_nCapPosition;
     double v = m_nValue;
-    if (x < capStart || x >= capStart + m_layout.capWidth)
+    if (!IsOnCap(x))
     {
         // The cap's middle goes under the pointer, in whole value units.
         const int64_t span = int64_t(m_layout.max) - m_layout.min;
@@ -30,10 +19,7 @@ bool CR4417FxCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, 
         const int64_t units = span * along / travel;
         v = static_cast<double>(units);
     }
-    m_fDragValue = OrvClampValue(v, m_layout.min, m_layout.max);
-    Report(m_fDragValue);
-    m_nLastX = x;
-    m_bDragging = true;
+    StartDrag(x, OrvClampValue(v, m_layout.min, m_layout.max));
     return true;
 }
 

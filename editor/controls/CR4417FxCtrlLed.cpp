@@ -21,10 +21,8 @@ CR4417FxCtrlLed::~CR4417FxCtrlLed() { OrvDestroyOnDelete(*this); }
 
 bool CR4417FxCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
+    if (!FxClaimPress(*this, mouse, x, y, modifiers))
         return true;
-    FxFocusStep(*this);
-    OrvTakeCapture(this);
     if (m_pListener != nullptr)
     {
         m_pListener->OnControlBeginEdit(this);
@@ -51,28 +49,15 @@ bool CR4417FxCtrlLed::OnKeyDown(KeyCode code, int, ModifierKeys)
 {
     if (OrvHoldsCapture(this))
         return false;
-    int32_t next = m_nValue;
-    switch (code)
-    {
-    case kKeyEscape:
+    if (code == kKeyEscape)
         FxEscapeFocus(*this);
-        return false;
-    case kKeyUp:
-        next = FxStepValue(m_nValue, 1, m_nMin, m_nMax);
-        break;
-    case kKeyDown:
-        next = FxStepValue(m_nValue, -1, m_nMin, m_nMax);
-        break;
-    case kKeySpace:
-        if (m_pListener != nullptr)
-        {
-            OpenKeyGesture();
-            m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
-        }
-        return false;
-    default:
-        return false;
+    if (code == kKeySpace && m_pListener != nullptr)
+    {
+        OpenKeyGesture();
+        m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
     }
+    // Escape and space step nothing, so they end here, unconsumed.
+    const int32_t next = FxStepValue(m_nValue, FxKeyStep(code, kFxStepUpDown), m_nMin, m_nMax);
     if (next == m_nValue || m_pListener == nullptr)
         return false;
     OpenKeyGesture();
@@ -98,29 +83,16 @@ bool CR4417FxCtrlSwitch::OnKeyDown(KeyCode code, int, ModifierKeys)
 {
     if (!m_bEnabled || OrvHoldsCapture(this))
         return false;
-    int32_t next = m_nValue;
-    bool press = false;
-    switch (code)
+    if (code == kKeyEscape)
     {
-    case kKeyEscape:
         FxEscapeFocus(*this);
         return true;
-    case kKeyLeft:
-    case kKeyDown:
-    case kKeyMinus:
-        next = FxStepValue(m_nValue, -1, m_nMin, m_nMax);
-        break;
-    case kKeyRight:
-    case kKeyUp:
-    case kKeyPlus:
-        next = FxStepValue(m_nValue, 1, m_nMin, m_nMax);
-        break;
-    case kKeySpace:
-        press = true;
-        break;
-    default:
-        return false;
     }
+    const bool press = code == kKeySpace;
+    const int32_t step = FxKeyStep(code, kFxStepSigns | kFxStepSideways);
+    if (!press && step == 0)
+        return false;
+    int32_t next = FxStepValue(m_nValue, step, m_nMin, m_nMax);
     if ((press || next != m_nValue) && m_pListener != nullptr)
     {
         OpenKeyGesture();

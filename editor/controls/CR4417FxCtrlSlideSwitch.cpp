@@ -23,10 +23,8 @@ bool CR4417FxSlideSwitchSkin<Switch>::OnLButtonDown(COrvMouse* mouse, int x, int
 {
     if (!this->m_bEnabled)
         return false;
-    if (OrvListenerTookPress(this, mouse, x, y, modifiers))
+    if (!FxClaimPress(*this, mouse, x, y, modifiers))
         return true;
-    FxFocusStep(*this);
-    OrvTakeCapture(this);
     this->ApplyCursor();
     if (this->m_pListener != nullptr)
         this->m_pListener->OnControlBeginEdit(this);
@@ -78,27 +76,17 @@ bool CR4417FxSlideSwitchSkin<Switch>::OnKeyDown(KeyCode code, int, ModifierKeys)
 {
     if (OrvHoldsCapture(this))
         return false;
-    const int32_t value = this->m_nValue;
-    int32_t next = value;
-    switch (code)
+    if (code == kKeyEscape)
     {
-    case kKeyEscape:
         FxEscapeFocus(*this);
         return true;
-    case kKeyUp:
-    case kKeyPlus:
-        next = FxStepValue(value, 1, this->m_nMin, this->m_nMax);
-        break;
-    case kKeyDown:
-    case kKeyMinus:
-        next = FxStepValue(value, -1, this->m_nMin, this->m_nMax);
-        break;
-    case kKeySpace:
-        next = FxStepValue(value ^ 1, 0, this->m_nMin, this->m_nMax);
-        break;
-    default:
-        return false;
     }
+    const int32_t value = this->m_nValue;
+    const int32_t step = FxKeyStep(code, kFxStepSigns);
+    if (code != kKeySpace && step == 0)
+        return false;
+    // Space flips the lowest bit.
+    const int32_t next = FxStepValue(code == kKeySpace ? value ^ 1 : value, step, this->m_nMin, this->m_nMax);
     if (next != value && this->m_pListener != nullptr)
     {
         this->OpenKeyGesture();

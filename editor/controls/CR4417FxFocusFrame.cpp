@@ -11,6 +11,15 @@ void FxFocusStep(COrvControl& control)
         control.KillKeyFocus(nullptr);
 }
 
+bool FxClaimPress(COrvControl& control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
+{
+    if (OrvListenerTookPress(&control, mouse, x, y, modifiers))
+        return false;
+    FxFocusStep(control);
+    OrvTakeCapture(&control);
+    return true;
+}
+
 void FxEscapeFocus(COrvControl& control)
 {
     if (control.m_bFocusOnClick && control.HasKeyFocus())
@@ -71,4 +80,15 @@ void FxDrawPicture(COrvControl& control, COrvDrawContext* context, int x, int y,
 int32_t FxStepValue(int32_t value, int64_t delta, int32_t lo, int32_t hi)
 {
     return OrvClampValue(static_cast<double>(static_cast<int64_t>(value) + delta), lo, hi);
+}
+
+int32_t FxKeyStep(KeyCode code, int keys)
+{
+    const bool signs = (keys & kFxStepSigns) != 0;
+    const bool sideways = (keys & kFxStepSideways) != 0;
+    if (code == kKeyUp || (signs && code == kKeyPlus) || (sideways && code == kKeyRight))
+        return 1;
+    if (code == kKeyDown || (signs && code == kKeyMinus) || (sideways && code == kKeyLeft))
+        return -1;
+    return 0;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "toolkit/OrvGeometry.h"
+#include "toolkit/window/COrvKey.h"
+#include "toolkit/window/COrvMouseListener.h"
 
 class COrvBmp;
 class COrvControl;
@@ -32,6 +34,9 @@ constexpr int32_t kFxCoarseKeyStep = 10;
 // A text being typed elsewhere loses the keys; then the control takes the keyboard focus when a
 // click gives it, else gives it up.
 void FxFocusStep(COrvControl& control);
+// A press a skinned control keeps for itself: the listener's first look, then the focus step and
+// the mouse held. False when the listener took the press.
+bool FxClaimPress(COrvControl& control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
 // Escape: a control that took the focus by a click gives it back.
 void FxEscapeFocus(COrvControl& control);
 // The frame rectangle (a, b)-(c, d) of a control: its rectangle moved out by the offsets.
@@ -48,3 +53,14 @@ void FxDrawPicture(COrvControl& control, COrvDrawContext* context, int x, int y,
     int sourceX, int sourceY);
 // value + delta held to lo..hi without overflow.
 int32_t FxStepValue(int32_t value, int64_t delta, int32_t lo, int32_t hi);
+// The keys that step a stepped control (an LED, a switch) one position: up and down always; '+'
+// and '-' and the sideways arrows where the control takes them.
+enum FxStepKeys : uint8_t
+{
+    kFxStepUpDown = 0,
+    kFxStepSigns = 1,
+    kFxStepSideways = 2,
+};
+// The step `code` asks of a control taking `keys` (FxStepKeys): +1 up, -1 down, 0 for a key
+// that does not step it.
+int32_t FxKeyStep(KeyCode code, int keys);

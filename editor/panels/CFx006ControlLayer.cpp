@@ -68,9 +68,8 @@ CFx006ControlLayer::CFx006ControlLayer(CR4417FxVst* effect, int32_t effectCode, 
 
 bool CFx006ControlLayer::OnCreate()
 {
-    if (!CFxGraphControlLayer::OnCreate() || !PlaceOwnControls(kControls, kGraphColours[LookOfSkin(GetBackground())]))
+    if (!CreateGraphPanel(kControls, kGraphColours))
         return false;
-    FxGraphSampleRate(GetGraph(), Shown().sampleRate);
     m_nLastGraphBand = 0;
     return true;
 }

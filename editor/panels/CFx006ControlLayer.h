@@ -33,7 +33,6 @@ public:
     {
         return static_cast<CR4417FxCtrlSlideSwitch*>(OwnControl(Tag("slsw"), 0));
     }
-    COrvCtrlEqGraph* GetGraph() const { return static_cast<COrvCtrlEqGraph*>(OwnControl(Tag("eqgr"), 0)); }
 
 private:
     // A drag of a band other than the last one dragged refreshes the panel.

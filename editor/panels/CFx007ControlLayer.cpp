@@ -74,12 +74,11 @@ CFx007ControlLayer::CFx007ControlLayer(CR4417FxVst* effect, int32_t effectCode, 
 
 bool CFx007ControlLayer::OnCreate()
 {
-    if (!CFxGraphControlLayer::OnCreate() || !PlaceOwnControls(kControls, kGraphColours[LookOfSkin(GetBackground())]))
+    if (!CreateGraphPanel(kControls, kGraphColours))
         return false;
     // A band LED shows dimmed while disabled.
     for (int i = 0; i < kNumBands; ++i)
         GetLed(i)->m_fDisabledAlpha = 0.5f;
-    FxGraphSampleRate(GetGraph(), Shown().sampleRate);
     m_nSelectedBand = 0;
     FxGraphValue(GetGraph(), COrvCtrlEqGraph::Data::kSelect, 0, 0.0f, false);
     return true;

@@ -31,7 +31,6 @@ public:
     {
         return static_cast<CR4417FxCtrlHorizontalSlideSwitch*>(OwnControl(Tag("slsw"), 0));
     }
-    COrvCtrlEqGraph* GetGraph() const { return static_cast<COrvCtrlEqGraph*>(OwnControl(Tag("eqgr"), 0)); }
     int32_t GetSelectedBand() const { return m_nSelectedBand; }
 
 private:

@@ -52,10 +52,7 @@ CFx018ControlLayer::CFx018ControlLayer(CR4417FxVst* effect, int32_t effectCode, 
 {
 }
 
-bool CFx018ControlLayer::OnCreate()
-{
-    return CFxGraphControlLayer::OnCreate() && PlaceOwnControls(kControls, kViewPens[LookOfSkin(GetBackground())]);
-}
+bool CFx018ControlLayer::OnCreate() { return CreateGraphPanel(kControls, kViewPens); }
 
 int32_t CFx018ControlLayer::SelectedParam(const ControlRow& row) const
 {

@@ -37,6 +37,8 @@ bool CFxGraphControlLayer::PlaceOwnControls(const FxOwnControl* controls, int32_
         // Graphs follow the panel's focus setting; other controls as their look says.
         m_own.Add(std::move(control), own == nullptr || own->style.focusOnClick != 0);
     }
+    if (GetGraph() != nullptr)
+        FxGraphSampleRate(GetGraph(), Shown().sampleRate);
     return true;
 }
 
@@ -50,6 +52,11 @@ COrvCtrlGraph* CFxGraphControlLayer::GetGraphControl() const
 {
     COrvControl* graph = OwnControl(Tag("eqgr"), 0);
     return static_cast<COrvCtrlGraph*>(graph != nullptr ? graph : OwnControl(Tag("mtap"), 0));
+}
+
+COrvCtrlEqGraph* CFxGraphControlLayer::GetGraph() const
+{
+    return static_cast<COrvCtrlEqGraph*>(OwnControl(Tag("eqgr"), 0));
 }
 
 const FilterCoefs* CFxGraphControlLayer::RunningEqBands(int32_t count) const
@@ -130,10 +137,10 @@ FxScale CFxGraphControlLayer::ScaleOf(ControlKind kind)
 
 void CFxGraphControlLayer::OnSampleRateChanged(float)
 {
-    COrvCtrlGraph* graph = GetGraphControl();
-    if (graph == nullptr || graph->m_nTag != Tag("eqgr"))
+    COrvCtrlEqGraph* graph = GetGraph();
+    if (graph == nullptr)
         return;
-    FxGraphSampleRate(static_cast<COrvCtrlEqGraph*>(graph), Shown().sampleRate);
+    FxGraphSampleRate(graph, Shown().sampleRate);
     // The effect derived its bands anew for the rate.
     SendCurve();
     graph->Update(false, false);

@@ -16,6 +16,7 @@
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/panels/FxPanelParts.h"
 
+class COrvCtrlEqGraph;
 class COrvCtrlGraph;
 class CR4417FxDsp;
 
@@ -102,6 +103,8 @@ public:
         return static_cast<CR4417FxCtrlAmtKnob*>(OwnControl(Tag("akno"), i));
     }
     CR4417FxCtrlLed* GetLed(int i) const { return static_cast<CR4417FxCtrlLed*>(OwnControl(Tag("led "), i)); }
+    // The panel's EQ graph; null before it is built and on a panel without one.
+    COrvCtrlEqGraph* GetGraph() const;
 
 protected:
     // rows: the panel's own layout rows, kept for the panel's life.
@@ -139,15 +142,16 @@ protected:
     // controls redraw.
     virtual void RefreshOwnState() = 0;
 
-    // Builds the control of every control row, in row order, as the panel's entry for it says
-    // (positions, key steps, look); amount knobs take the panels' arcs, a graph `graphColours`
-    // and the panel's focus setting. False when a control cannot be made.
-    template <int C>
-    bool PlaceOwnControls(const FxOwnControl (&controls)[C], const uint32_t* graphColours)
+    // Creation: the base's controls, then the control of every control row, in row order, as the
+    // panel's entry for it says (positions, key steps, look); amount knobs take the panels' arcs,
+    // a graph its colours in the skin's look (a row of `colours` per look) and the panel's focus
+    // setting; an EQ graph draws at the effect's rate. False when a control cannot be made.
+    template <int C, int N>
+    bool CreateGraphPanel(const FxOwnControl (&controls)[C], const uint32_t (&colours)[nuvq::skins::kNumLooks][N])
     {
-        return PlaceOwnControls(controls, C, graphColours);
+        return CR4417FxControlLayer::OnCreate() &&
+            PlaceOwnControls(controls, C, colours[nuvq::skins::LookOfSkin(GetBackground())]);
     }
-    bool PlaceOwnControls(const FxOwnControl* controls, int32_t count, const uint32_t* graphColours);
     // The own control of a row's kind and index, or null. The factory builds each kind as one
     // class, so a cast by kind holds.
     COrvControl* OwnControl(ControlKind kind, int32_t index) const { return m_own.Find(kind, index); }
@@ -160,6 +164,7 @@ protected:
     bool ShowZModOf(const COrvControl& control, bool withAmount);
 
 private:
+    bool PlaceOwnControls(const FxOwnControl* controls, int32_t count, const uint32_t* graphColours);
     // The curve of an own control: the graph panels' knobs are linear unless a panel says
     // otherwise (PositionValue, PositionOf), their LEDs toggle.
     static FxScale ScaleOf(ControlKind kind);

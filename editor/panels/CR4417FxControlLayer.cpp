@@ -89,7 +89,10 @@ CR4417FxControlLayer::~CR4417FxControlLayer()
         Destroy();
 }
 
-bool CR4417FxControlLayer::Create(COrvWindow* window) { return COrvWindowLayer::Create(0, 0, kWidth, kHeight, window); }
+bool CR4417FxControlLayer::Create(COrvWindow* window)
+{
+    return COrvWindowLayer::Create(0, 0, CR4417FxVstEditor::kWidth, CR4417FxVstEditor::kHeight, window);
+}
 
 COrvBmp* CR4417FxControlLayer::Bitmap(int32_t id) const
 {
@@ -396,10 +399,10 @@ void CR4417FxControlLayer::Refresh()
     if (GetContext() != nullptr && OrvHasPixels(back))
         GetContext()->DrawBitmap(0, 0, back->GetWidth(), back->GetHeight(), back, 0, 0);
     const CR4417FxPanelSnapshot& shown = Shown();
-    for (int32_t i = 0; i < 64; ++i)
+    for (int32_t i = 0; i < kNumParams; ++i)
         OnParameterChanged(i, shown.params[i], false);
     OnProgramChanged(shown.program, false);
-    if (m_pEffect->GetGlobalParam(8) != 0)
+    if (m_pEffect->GetGlobalParam(kGlobalFocusOnClick) != 0)
         EnableFocusOnClick();
     else
         DisableFocusOnClick();

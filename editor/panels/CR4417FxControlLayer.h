@@ -68,8 +68,6 @@ inline constexpr uint32_t kFxMainAmountArc[nuvq::skins::kNumLooks] = {0xFF7FDFFF
 class CR4417FxControlLayer : public COrvWindowLayer, public COrvControlListener
 {
 public:
-    static constexpr int kWidth = 384;
-    static constexpr int kHeight = 80;
     static constexpr int kNumMeters = 4;
 
     // bitmaps: the process's table, kept for the panel's life.

@@ -7,18 +7,20 @@
 #include "core/CPVNInstallerInfo.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/skins/BitmapIds.h"
+#include "editor/skins/PanelLayouts.h"
 #include "editor/LayerRefresh.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvMouse.h"
 #include "toolkit/window/COrvWindow.h"
 
+using nuvq::skins::kFontCharWidth;
+using nuvq::skins::kWhiteFontCharHeight;
+
 namespace
 {
-// The lines end at x 378, in the 6 x 9 white font.
+// The lines end at x 378, in the white font.
 constexpr int kTextRight = 378;
-constexpr int kGlyphWidth = 6;
-constexpr int kGlyphHeight = 9;
 constexpr int kInstallerLineY = 28;
 constexpr int kPluginLineY = 37;
 // The vendor version holds major, minor and patch in its top three bytes.
@@ -34,7 +36,10 @@ CR4417FxAboutLayer::CR4417FxAboutLayer(CR4417FxVst* plugin, COrvBmp* const* bitm
 {
 }
 
-bool CR4417FxAboutLayer::Create(COrvWindow* window) { return COrvWindowLayer::Create(0, 0, kWidth, kHeight, window); }
+bool CR4417FxAboutLayer::Create(COrvWindow* window)
+{
+    return COrvWindowLayer::Create(0, 0, CR4417FxVstEditor::kWidth, CR4417FxVstEditor::kHeight, window);
+}
 
 void CR4417FxAboutLayer::OnIdle(uint32_t)
 {
@@ -81,9 +86,10 @@ void CR4417FxAboutLayer::DrawLine(const char* text, int y)
         return;
     // A line wider than the page keeps its start; it is never drawn left of the page.
     int length = static_cast<int>(std::strlen(text));
-    if (length > kTextRight / kGlyphWidth)
-        length = kTextRight / kGlyphWidth;
-    GetContext()->DrawBitmapText(kTextRight - kGlyphWidth * length, y, text, length, font, kGlyphWidth, kGlyphHeight);
+    if (length > kTextRight / kFontCharWidth)
+        length = kTextRight / kFontCharWidth;
+    GetContext()->DrawBitmapText(
+        kTextRight - kFontCharWidth * length, y, text, length, font, kFontCharWidth, kWhiteFontCharHeight);
 }
 
 void CR4417FxAboutLayer::Refresh()
@@ -92,7 +98,7 @@ void CR4417FxAboutLayer::Refresh()
     COrvOffscreenContext* context = GetContext();
     if (context == nullptr)
         return;
-    context->ClearRect(0, 0, kWidth, kHeight);
+    context->ClearRect(0, 0, CR4417FxVstEditor::kWidth, CR4417FxVstEditor::kHeight);
     COrvBmp* picture = m_pBitmaps ? m_pBitmaps[nuvq::skins::kCmnAbout] : nullptr;
     if (picture != nullptr && picture->GetWidth() > 0)
         context->DrawBitmap(0, 0, picture->GetWidth(), picture->GetHeight(), picture, 0, 0);

@@ -19,9 +19,6 @@ class CR4417FxVstEditor;
 class CR4417FxAboutLayer : public COrvWindowLayer
 {
 public:
-    static constexpr int kWidth = 384;
-    static constexpr int kHeight = 80;
-
     // installer: where line 1 comes from; null takes the process's (CPVNInstallerInfo).
     CR4417FxAboutLayer(CR4417FxVst* plugin, COrvBmp* const* bitmaps, const CPVNInstallerInfo* installer = nullptr);
 

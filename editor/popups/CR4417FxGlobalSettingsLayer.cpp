@@ -13,28 +13,22 @@ using namespace nuvq::skins;
 namespace
 {
 
-// Global settings 0-3: controller number in bits 0-6 (127: none), polarity in bit 7.
-constexpr int32_t kNumCcSources = 4;
+// The CC sources' settings: the controller number in bits 0-6 (kCCNone: none), the polarity bit
+// kCCBipolar.
 constexpr int32_t kCcNumberMask = 0x7F;
-constexpr int32_t kCcPolarityBit = 0x80;
-constexpr int32_t kCcNone = 127;
 // The CC menu: "None", then the controllers 0-95 that can be named.
 constexpr int32_t kNamedControllers = 96;
-constexpr int32_t kFirstReceiveSetting = 4;
-constexpr int32_t kLastReceiveSetting = 6;
-constexpr int32_t kFocusOnClickSetting = 8;
+// The page shows the first three receive switches.
+constexpr int32_t kLastReceiveSetting = kGlobalFirstReceive + 2;
 constexpr int32_t kFocusButton = 7;
 constexpr int32_t kCloseButton = 8;
 constexpr float kDisabledAlpha = 0.5f;
 constexpr size_t kCcNameBytes = 33;   // a controller's name and its NUL
 constexpr size_t kRowTextBytes = 40;  // a source row's 20 columns, with room to spare
 
-}  // namespace
+bool IsCcSetting(int32_t index) { return index >= kGlobalFirstCCAssign && index <= kGlobalLastCCAssign; }
 
-CR4417FxGlobalSettingsLayer::CR4417FxGlobalSettingsLayer(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps)
-    : CR4417FxLayerBase(editor, bitmaps)
-{
-}
+}  // namespace
 
 CR4417FxGlobalSettingsLayer::~CR4417FxGlobalSettingsLayer()
 {
@@ -45,7 +39,7 @@ CR4417FxGlobalSettingsLayer::~CR4417FxGlobalSettingsLayer()
 
 bool CR4417FxGlobalSettingsLayer::Create(COrvWindow* window)
 {
-    if (COrvWindowLayer::Create(0, 0, kWidth, kHeight, window))
+    if (COrvWindowLayer::Create(0, 0, CR4417FxVstEditor::kWidth, CR4417FxVstEditor::kHeight, window))
         return true;
     OrvTrace("CR4417FxGlobalSettingsLayer::Create() - the layer could not be created");
     return false;
@@ -86,14 +80,14 @@ bool CR4417FxGlobalSettingsLayer::OnDestroy()
 void CR4417FxGlobalSettingsLayer::OnGlobalParamChanged(int32_t index, int32_t value)
 {
     COrvControl* changed[2] = {};
-    if (index >= 0 && index < kNumCcSources)
+    if (IsCcSetting(index))
     {
         if ((changed[0] = m_pButtons[index].get()) != nullptr)
-            changed[0]->SetValue((value & kCcPolarityBit) != 0 ? 1 : 0, true);
+            changed[0]->SetValue((value & kCCBipolar) != 0 ? 1 : 0, true);
         if ((changed[1] = m_pTexts[index].get()) != nullptr)
         {
             char name[kCcNameBytes] = {};
-            if ((value & kCcNumberMask) == kCcNone)
+            if ((value & kCcNumberMask) == kCCNone)
                 std::snprintf(name, sizeof name, "No Assign");
             else
                 CR4417FxVst::GetCCName(value & kCcNumberMask, name, sizeof name);
@@ -103,12 +97,12 @@ void CR4417FxGlobalSettingsLayer::OnGlobalParamChanged(int32_t index, int32_t va
             changed[1]->SetData(text, true);
         }
     }
-    else if (index >= kFirstReceiveSetting && index <= kLastReceiveSetting)
+    else if (index >= kGlobalFirstReceive && index <= kLastReceiveSetting)
     {
         if ((changed[0] = m_pButtons[index].get()) != nullptr)
             changed[0]->SetValue(value != 0 ? 1 : 0, true);
     }
-    else if (index == kFocusOnClickSetting)
+    else if (index == kGlobalFocusOnClick)
     {
         if ((changed[0] = m_pButtons[kFocusButton].get()) != nullptr)
             changed[0]->SetValue(value != 0 ? 1 : 0, true);
@@ -123,7 +117,7 @@ void CR4417FxGlobalSettingsLayer::Refresh()
     if (m_pEffect == nullptr)
         return;
     DrawBackground(GetBitmap(kGlobalBack));
-    for (int32_t i = 0; i <= kFocusOnClickSetting; ++i)
+    for (int32_t i = 0; i <= kGlobalFocusOnClick; ++i)
         OnGlobalParamChanged(i, m_pEffect->GetGlobalParam(i));
     for (COrvControl* control : GetControls())
         control->Update(true, false);
@@ -137,7 +131,7 @@ void CR4417FxGlobalSettingsLayer::OnControlValueChanged(COrvControl* control, in
     if (i >= 0 && i <= kLastReceiveSetting)
         ChangeSetting(i, -1);
     else if (i == kFocusButton)
-        ChangeSetting(kFocusOnClickSetting, -1);
+        ChangeSetting(kGlobalFocusOnClick, -1);
     else if (i == kCloseButton && m_pEditor != nullptr)
         m_pEditor->m_bGlobalWanted = false;
 }
@@ -149,19 +143,18 @@ void CR4417FxGlobalSettingsLayer::ChangeSetting(int32_t index, int32_t cc)
     const CR4417FxInstanceLock lock(m_pEffect, CR4417FxInstanceLock::kWait);
     const int32_t value = m_pEffect->GetGlobalParam(index);
     int32_t next = 0;
-    if (index >= kNumCcSources)
+    if (!IsCcSetting(index))
         next = value == 0 ? 1 : 0;
     else if (cc < 0)
-        next = value ^ kCcPolarityBit;
+        next = value ^ kCCBipolar;
     else
-        next = (value & kCcPolarityBit) | cc;
+        next = (value & kCCBipolar) | cc;
     m_pEffect->SetGlobalParam(index, next);
 }
 
 bool CR4417FxGlobalSettingsLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys)
 {
-    if (control == nullptr || control->m_nTag != Tag("edit") || control->m_nIndex < 0 ||
-        control->m_nIndex >= kNumCcSources)
+    if (control == nullptr || control->m_nTag != Tag("edit") || !IsCcSetting(control->m_nIndex))
         return false;
     TrackCcMenu(control->m_nIndex);
     return true;
@@ -184,5 +177,5 @@ void CR4417FxGlobalSettingsLayer::TrackCcMenu(int32_t source)
         return;
     // The polarity is read again: it may have changed while the menu ran. The plug-in frees the
     // controller from the other sources and tells the editor.
-    ChangeSetting(source, choice == 0 ? kCcNone : choice - 1);
+    ChangeSetting(source, choice == 0 ? kCCNone : choice - 1);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/ProgramData.h"
 #include "editor/popups/CR4417FxLayerBase.h"
 #include "toolkit/controls/COrvCtrlButton.h"
 #include "toolkit/controls/COrvCtrlCharEditText.h"
@@ -17,12 +18,10 @@
 class CR4417FxGlobalSettingsLayer : public CR4417FxLayerBase
 {
 public:
-    static constexpr int kWidth = 384;
-    static constexpr int kHeight = 80;
     static constexpr int kNumButtons = 9;  // polarity of CC1-CC4, three receive switches, focus, close
-    static constexpr int kNumTexts = 4;    // the controller of CC1-CC4
+    static constexpr int kNumTexts = kGlobalLastCCAssign - kGlobalFirstCCAssign + 1;  // each CC source's controller
 
-    CR4417FxGlobalSettingsLayer(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps);
+    using CR4417FxLayerBase::CR4417FxLayerBase;
     ~CR4417FxGlobalSettingsLayer() override;
 
     using COrvWindowLayer::Create;

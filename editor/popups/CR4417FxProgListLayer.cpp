@@ -30,7 +30,6 @@ constexpr int kListLeft = 8;
 constexpr int kListRight = 133;  // last column
 constexpr int kListTop = 4;
 constexpr int kRowHeight = 9;
-constexpr int kGlyphWidth = 6;
 constexpr int kTextX = 11;
 constexpr int kTextY = 5;
 constexpr int kRowChars = 20;  // "%03d:" and 16 name characters
@@ -84,7 +83,7 @@ bool CR4417FxProgListLayer::Create(COrvWindow* window)
     int32_t x = 0, y = 0;
     if (m_pEditor != nullptr)
         m_pEditor->GetPopupOrigin(&x, &y);
-    return COrvWindowLayer::Create(x, y, kWidth, kHeight, window);
+    return COrvWindowLayer::Create(x, y, CR4417FxVstEditor::kWidth, CR4417FxVstEditor::kHeight, window);
 }
 
 COrvBmp* CR4417FxProgListLayer::Bitmap(int32_t id) const
@@ -190,7 +189,8 @@ void CR4417FxProgListLayer::Refresh()
     COrvOffscreenContext* context = GetContext();
     if (context == nullptr)
         return;
-    context->Erase(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
+    context->Erase(
+        0.0f, 0.0f, static_cast<float>(CR4417FxVstEditor::kWidth), static_cast<float>(CR4417FxVstEditor::kHeight));
     if (COrvBmp* back = Bitmap(kProgListBack))
         context->DrawBitmap(0, 0, back->GetWidth(), back->GetHeight(), back, 0, 0);
     for (int32_t i = 0; i < kNumButtons; ++i)
@@ -225,7 +225,7 @@ void CR4417FxProgListLayer::Refresh()
             context->FillRect(kTextX - 1, y, 1, kRowHeight);
         }
         context->DrawBitmapText(kTextX, y, text, kRowChars,
-            Bitmap(selected ? kCmnLcdCharWhiteInvert : kCmnLcdCharWhite), kGlyphWidth, kRowHeight);
+            Bitmap(selected ? kCmnLcdCharWhiteInvert : kCmnLcdCharWhite), kFontCharWidth, kRowHeight);
     }
 }
 

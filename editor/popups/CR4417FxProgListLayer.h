@@ -27,8 +27,6 @@ class CR4417FxVstEditor;
 class CR4417FxProgListLayer : public COrvWindowLayer, public COrvControlListener, public COrvFileDialogListener
 {
 public:
-    static constexpr int kWidth = 384;
-    static constexpr int kHeight = 80;
     static constexpr int32_t kRows = 8;
     static constexpr int32_t kLastFirstRow = 120;  // 128 programs, eight shown
     enum Mode : int32_t

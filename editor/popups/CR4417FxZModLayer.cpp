@@ -16,7 +16,6 @@ using namespace nuvq::skins;
 namespace
 {
 
-constexpr int32_t kFocusOnClickSetting = 8;
 constexpr int32_t kSourceSteps = kNumZModSources;
 // The amount knob: positions 0..kFxKnobMax spread evenly over the amount, the usual knob's look.
 constexpr FxOwnControl kAmountKnob{Tag("knob"), 0, FxCurve::kLinear, kFxKnobMax, -1, -1, kFxKnobStyle};
@@ -27,11 +26,6 @@ constexpr size_t kDisplayTextBytes = 40;  // the source display's 16 columns, wi
 bool IsParam(int32_t index) { return index >= 0 && index < kNumParams; }
 
 }  // namespace
-
-CR4417FxZModLayer::CR4417FxZModLayer(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps)
-    : CR4417FxLayerBase(editor, bitmaps)
-{
-}
 
 CR4417FxZModLayer::~CR4417FxZModLayer()
 {
@@ -158,7 +152,7 @@ void CR4417FxZModLayer::Refresh()
     for (int32_t index : indexes)
         if (IsParam(index))
             OnParameterChanged(index, shown.Param(index), false);
-    if (m_pEffect->GetGlobalParam(kFocusOnClickSetting) != 0)
+    if (m_pEffect->GetGlobalParam(kGlobalFocusOnClick) != 0)
         EnableFocusOnClick();
     else
         DisableFocusOnClick();

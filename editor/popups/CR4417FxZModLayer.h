@@ -23,7 +23,7 @@ public:
     static constexpr int kWidth = 97;
     static constexpr int kHeight = 78;
 
-    CR4417FxZModLayer(CR4417FxVstEditor* editor, COrvBmp* const* bitmaps);
+    using CR4417FxLayerBase::CR4417FxLayerBase;
     ~CR4417FxZModLayer() override;
 
     using COrvWindowLayer::Create;

@@ -214,9 +214,11 @@ constexpr int16_t kAmtKnobSize = kKnobSize + 4;
 constexpr int16_t kLampSize = 9;
 constexpr int16_t kKnobFrames = 127;  // one per step of a knob's turn
 
-// The LCD font draws 6 x 8 characters; a value LCD shows four of them, one per frame.
+// The LCD font draws 6 x 8 characters; a value LCD shows four of them, one per frame. The white
+// font of the pop-ups' lines is a pixel taller.
 constexpr int16_t kFontCharWidth = 6;
 constexpr int16_t kFontCharHeight = 8;
+constexpr int16_t kWhiteFontCharHeight = 9;
 constexpr int16_t kLcdChars = 4;
 
 constexpr ControlRow Knob(

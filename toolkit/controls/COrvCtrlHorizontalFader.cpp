@@ -54,20 +54,41 @@ void COrvCtrlHorizontalFader::Report(double value)
         m_pListener->OnControlValueChanged(this, OrvClampValue(value, m_nMin, m_nMax));
 }
 
+bool COrvCtrlHorizontalFader::OpenCapEdit(int y)
+{
+    if (y < m_layout.capY || y >= int64_t(m_layout.capY) + m_layout.capHeight)
+    {
+        m_bDragging = false;
+        return false;
+    }
+    if (m_pListener != nullptr)
+        m_pListener->OnControlBeginEdit(this);
+    m_bEditOpen = true;
+    return true;
+}
+
+bool COrvCtrlHorizontalFader::IsOnCap(int x) const
+{
+    const int64_t capStart = int64_t(m_layout.capX) + m_nCapPosition;
+    return x >= capStart && x < capStart + m_layout.capWidth;
+}
+
+void COrvCtrlHorizontalFader::StartDrag(int x, double value)
+{
+    m_fDragValue = value;
+    Report(value);
+    m_nLastX = x;
+    m_bDragging = true;
+}
+
 bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     if (OrvListenerTookPress(this, mouse, x, y, modifiers))
         return true;
     OrvKillToolkitKeyFocus();
     OrvTakeCapture(this);
-    if (y < m_layout.capY || y >= int64_t(m_layout.capY) + m_layout.capHeight)
-    {
-        m_bDragging = false;
+    if (!OpenCapEdit(y))
         return true;
-    }
-    if (m_pListener != nullptr)
-        m_pListener->OnControlBeginEdit(this);
-    m_bEditOpen = true;
     if (OrvRestoreDefaultOnCtrl(this, modifiers))
     {
         // The default is a whole gesture: reported, and the edit closed, so the host's parameter
@@ -77,9 +98,8 @@ bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, Modi
         OrvReleaseCapture(this);
         return true;
     }
-    const int64_t capStart = int64_t(m_layout.capX) + m_nCapPosition;
     double v = m_nValue;
-    if (x < capStart || x >= capStart + m_layout.capWidth)
+    if (!IsOnCap(x))
     {
         // The cap's middle goes under the pointer.
         const int64_t capMiddle = int64_t(m_layout.capX) + m_layout.capWidth / 2;
@@ -87,10 +107,7 @@ bool COrvCtrlHorizontalFader::OnLButtonDown(COrvMouse* mouse, int x, int y, Modi
             std::trunc(double(int64_t(m_layout.max) - m_layout.min) * double(int64_t(x) - capMiddle) /
                 double(int64_t(m_layout.travel) - m_layout.capWidth));
     }
-    m_fDragValue = v;
-    Report(v);
-    m_nLastX = x;
-    m_bDragging = true;
+    StartDrag(x, v);
     return true;
 }
 

@@ -60,6 +60,13 @@ protected:
     void UpdateCapPosition();
     void Report(double value);
     void EndGesture();
+    // A press on the cap's rows opens an edit (the listener hears it begin); one above or below
+    // them starts no drag. False for the latter.
+    bool OpenCapEdit(int y);
+    // Whether local x lies on the cap.
+    bool IsOnCap(int x) const;
+    // A drag from local x, the value first set to `value` (reported).
+    void StartDrag(int x, double value);
 
     // Until Create and after Destroy: a one-value range, so the cap arithmetic never divides by 0.
     Layout m_layout{};

@@ -130,6 +130,50 @@ TEST_F(SkinnedControlTest, LedPressAndKeys)
     EXPECT_EQ(m_led.GetValue(), 0);
 }
 
+// The LED steps with up and down only; the push switch with the arrows, '+' and '-', and space
+// presses it. Each reports and leaves its value to the panel; a key it does not take passes on.
+TEST_F(SkinnedControlTest, LedAndPushSwitchStepByTheirOwnKeys)
+{
+    COrvBmp states;  // three states of two frames each
+    ASSERT_TRUE(MakeIndexedStrip(states, 6, 10, 6));
+    CR4417FxCtrlSwitch push;
+    Make(push, OrvStripLayout{10, 10, 0, 0, &states, nullptr, 0, 0, 3, 0}, 'btn ', 1);
+    push.m_bReportKeysAsData = false;
+    MakeLed(0);
+    const struct
+    {
+        COrvControl* control;
+        KeyCode key;
+        bool taken;
+        int32_t reported;  // -1: nothing
+    } cases[] = {
+        {&m_led, kKeyUp, true, 1},
+        {&m_led, kKeyDown, false, -1},
+        {&m_led, kKeyRight, false, -1},
+        {&m_led, kKeyPlus, false, -1},
+        {&m_led, kKeyEscape, false, -1},
+        {&push, kKeyUp, true, 2},
+        {&push, kKeyRight, true, 2},
+        {&push, kKeyPlus, true, 2},
+        {&push, kKeyDown, true, 0},
+        {&push, kKeyLeft, true, 0},
+        {&push, kKeyMinus, true, 0},
+        {&push, kKeySpace, true, 1},
+        {&push, kKeyEscape, true, -1},
+        {&push, 'a', false, -1},
+    };
+    for (const auto& c : cases)
+    {
+        const int32_t before = c.control->GetValue();
+        m_listener.events.clear();
+        EXPECT_EQ(c.control->OnKeyDown(c.key, 0, 0), c.taken) << c.control->m_nTag << " key " << c.key;
+        EXPECT_EQ(
+            m_listener.Values(), c.reported < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{kPressBit | c.reported})
+            << c.control->m_nTag << " key " << c.key;
+        EXPECT_EQ(c.control->GetValue(), before) << "a key only reports";
+    }
+}
+
 TEST_F(SkinnedControlTest, FaderPressJumpsBesideTheCapAndKeysStopAtTheEnds)
 {
     MakeFader(0);
