@@ -80,7 +80,6 @@ public:
 
 private:
     friend Skeleton;
-    friend SettledStageEffect<CFx044Dsp, Fx044Record>;
     friend TempoDelayEffect<CFx044Dsp, Fx044Record>;
     template <bool kSmoothing>
     struct Stage;

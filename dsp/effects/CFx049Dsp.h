@@ -85,7 +85,6 @@ public:
 
 private:
     friend Skeleton;
-    friend SettledStageEffect<CFx049Dsp, Fx049Record>;
     friend TempoDelayEffect<CFx049Dsp, Fx049Record>;
     template <bool kSmoothing>
     struct Stage;
