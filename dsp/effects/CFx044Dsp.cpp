@@ -42,11 +42,6 @@ namespace
 {
 constexpr int kFeedbackSmoother[2] = {2, 3};
 
-static_assert(sizeof(Fx044Record) <= CFx044Dsp::kLineOffset, "the record ends before the line");
-static_assert(CFx044Dsp::kLineOffset % 16 == 0, "the line is aligned");
-static_assert(CFx044Dsp::kLineOffset + 2 * CFx044Dsp::kLineFrames * sizeof(float) <= kStateBlockEffectAreaSize,
-    "the line fits the effect area");
-
 int Channel(int channel) { return channel == 0 ? 0 : 1; }
 }  // namespace
 

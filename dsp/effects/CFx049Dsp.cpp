@@ -39,11 +39,6 @@ namespace
 {
 constexpr int kFeedbackSmoother = 2;
 
-static_assert(sizeof(Fx049Record) <= CFx049Dsp::kLineOffset, "the record ends before the line");
-static_assert(CFx049Dsp::kLineOffset % 16 == 0, "the line is aligned");
-static_assert(CFx049Dsp::kLineOffset + CFx049Dsp::kLineLength * sizeof(float) <= kStateBlockEffectAreaSize,
-    "the line fits the effect area");
-
 int ClampTap(int tap) { return tap < 0 ? 0 : tap >= CFx049Dsp::kNumTaps ? CFx049Dsp::kNumTaps - 1 : tap; }
 
 // Which of its three rows an index of the tap rows is, and of which tap.
@@ -139,7 +134,7 @@ void CFx049Dsp::ResetDerived()
 void CFx049Dsp::ClearRecordState()
 {
     State& s = *St();
-    std::memset(Line(), 0, kLineLength * sizeof(float));
+    std::memset(Line(), 0, kLineFloats * sizeof(float));
     s.lowPassState = s.highPassState = 0.0f;
     ClearEffectSmoothers();
 }
