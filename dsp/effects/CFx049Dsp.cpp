@@ -59,30 +59,20 @@ TapRow TapRowOf(int32_t index) { return static_cast<TapRow>((index - CFx049Dsp::
 // kSmoothing false: the three effect smoothers rest on their fixed points for the whole block,
 // so their steps are left out.
 template <bool kSmoothing>
-struct CFx049Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
+struct CFx049Dsp::Stage : LineStage
 {
     static constexpr bool kSteadyDryGain = !kSmoothing;
 
-    // Queued stores reach the record and the smoother increments between runs of frames, so
-    // those are read from the block every frame; the running values live here for the block.
-    State& st;
-    float* line;
     float lowPass;
     float highPass;  // the feedback signal
-    uint32_t writeIndex;
 
-    explicit Stage(CFx049Dsp& fx)
-        : TempoDelaySmoothers(fx.m_pBlock->common, fx.Bias()), st(*fx.St()), line(fx.Line()), lowPass(st.lowPassState),
-          highPass(st.highPassState), writeIndex(st.writeIndex)
-    {
-    }
+    explicit Stage(CFx049Dsp& fx) : LineStage(fx), lowPass(st.lowPassState), highPass(st.highPassState) {}
 
     void Save()
     {
-        SaveSmoothers();
+        SaveLine();
         st.lowPassState = lowPass;
         st.highPassState = highPass;
-        st.writeIndex = writeIndex;
     }
 
     void Wet(float& l, float& r)

@@ -9,7 +9,7 @@
 //   own indexes kTempo, kOverState, kHighDamp, kLowDamp, kInputTrim (rows made below);
 //   static constexpr int kInputLevelZModSlot;  the ZMod slot whose target the input level is
 //   static constexpr int kDampChannels;        how many lanes of the record's damping words are used
-//   Record fields lowPassCoef[kDampChannels], highPassCoef[kDampChannels], spread[2];
+//   Record fields lowPassCoef[kDampChannels], highPassCoef[kDampChannels], spread[2], writeIndex;
 //   void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);   after a tempo change
 //   bool IsOver() const;                         a delay was cut to the line ("OVER!!")
 //   bool IsBaseNote(int32_t index) const;        the rows shown as note lengths
@@ -132,6 +132,28 @@ protected:
     float FollowedBpm(float hostTempo) const { return FollowedTempo(GetTempo(), hostTempo); }
     float HostTempo() const { return this->m_pBlock->common.tempo; }
     float* Line() const { return this->template EffectMemory<float>(kLineOffset); }
+
+    // The shared part of a stage: its smoothers, the record and the line with its write position.
+    // Queued stores reach the record and the smoother increments between runs of frames, so those
+    // are read from the block every frame; the running values live here for the block.
+    struct LineStage : TempoDelaySmoothers<Derived::kNumEffectSmoothers>
+    {
+        Record& st;
+        float* line;
+        uint32_t writeIndex;
+
+        explicit LineStage(Derived& fx)
+            : TempoDelaySmoothers<Derived::kNumEffectSmoothers>(fx.m_pBlock->common, fx.Bias()), st(*fx.Rec()),
+              line(fx.Line()), writeIndex(st.writeIndex)
+        {
+        }
+
+        void SaveLine()
+        {
+            this->SaveSmoothers();
+            st.writeIndex = writeIndex;
+        }
+    };
 
     // Every own value back to its default.
     void ResetSharedRows() { this->ResetOwnValues(); }
