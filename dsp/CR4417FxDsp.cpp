@@ -297,17 +297,15 @@ float CR4417FxDsp::PhysicalOf(const EffectParamDesc& row, float value)
     return DenormalizeRange(value, row.minimum, row.maximum);
 }
 
+// A switch's and a step's stored value is the physical value read back as a normalised one.
 float CR4417FxDsp::StoredOf(const EffectParamDesc& row, float value)
 {
     switch (row.kind)
     {
     case ParamKind::kSwitch:
-        return IsSwitchOn(value) ? 1.0f : 0.0f;
+        return PhysicalOf(row, value);
     case ParamKind::kStepped:
-    {
-        const int first = static_cast<int>(row.minimum);
-        return StepToValue(ValueToStepTrunc(value, row.Steps(), first), row.Steps(), first);
-    }
+        return StepToValue(static_cast<int>(PhysicalOf(row, value)), row.Steps(), static_cast<int>(row.minimum));
     case ParamKind::kContinuous:
         break;
     }

@@ -279,6 +279,14 @@ protected:
     void RunFrame(float** inputs, float** outputs, int32_t frames, Stage& stage);
 
     void ApplyDueEvents(int32_t frame);
+    // The end of the run that follows ApplyDueEvents: the frame on which the next queued event
+    // falls due, or `frames` if none falls due before it.
+    int32_t NextDueFrame(int32_t frames) const
+    {
+        if (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset < frames)
+            return m_pEvents[m_nNextEvent].sampleOffset;
+        return frames;
+    }
 
     StateBlock* m_pBlock;
     // The block this object allocated itself, if any. Kept apart from m_pBlock: after

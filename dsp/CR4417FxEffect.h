@@ -7,6 +7,13 @@
 //                                       or a table of its own handed to the constructor;
 //   struct Stage { explicit Stage(Derived&); void Wet(float&, float&); void Save(); ... }
 //       the per-sample step run inside the common frame (see CR4417FxDsp::RunFrame);
+//       or, for a stage that steps effect smoothers 0..n-1 itself, (public)
+//       `static constexpr int kNumEffectSmoothers`, `static constexpr SmootherBias
+//       kEffectSmootherBias` (the way it steps them) and `template <bool kSmoothing> struct
+//       Stage` of that form: each host block runs Stage<true>, or, while those smoothers rest on
+//       their fixed points for the whole block (a step would not change a bit), Stage<false>,
+//       which leaves the steps out; such an effect may build and save its stage in its own
+//       `template <bool kReplacing, bool kSmoothing> void RunStage(float**, float**, int32_t)`;
 //       or its own `template <bool kReplacing> void Run(float**, float**, int32_t)` instead;
 //   void InitRecord()        after the record was zeroed on Reinitialise (fixed fields);
 //   void ResetDerived()      after a StateBlock is attached: physical values to the defaults;
@@ -40,6 +47,16 @@ struct MostQueuedStores : std::integral_constant<int32_t, 0>
 template <class Derived>
 struct MostQueuedStores<Derived, std::void_t<decltype(Derived::kMostQueuedStores)>>
     : std::integral_constant<int32_t, Derived::kMostQueuedStores>
+{
+};
+
+// Whether Derived's stage steps effect smoothers itself (it declares how many).
+template <class Derived, class = void>
+struct StepsEffectSmoothers : std::false_type
+{
+};
+template <class Derived>
+struct StepsEffectSmoothers<Derived, std::void_t<decltype(Derived::kNumEffectSmoothers)>> : std::true_type
 {
 };
 
@@ -93,6 +110,9 @@ protected:
     // One host block through the frame with the effect's stage (CR4417FxEffectRun.h).
     template <bool kReplacing>
     void Run(float** inputs, float** outputs, int32_t frames);
+    // One host block with Stage<kSmoothing>, for a stage that steps effect smoothers itself.
+    template <bool kReplacing, bool kSmoothing>
+    void RunStage(float** inputs, float** outputs, int32_t frames);
 
     void InitRecord() {}
     void ResetDerived() {}
@@ -106,6 +126,9 @@ private:
         constexpr int32_t most = MostQueuedStores<Derived>::value;
         return given > most ? given : most;
     }
+
+    template <bool kReplacing, class Stage>
+    void RunStageOf(float** inputs, float** outputs, int32_t frames);
 
     Derived& Self() { return static_cast<Derived&>(*this); }
 };

@@ -338,9 +338,7 @@ void CR4417FxDsp::RunFrame(float** inputs, float** outputs, int32_t frames, Stag
     {
         // Due events first; the run then lasts until the next queued event is due.
         ApplyDueEvents(i);
-        int32_t end = frames;
-        if (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset < end)
-            end = m_pEvents[m_nNextEvent].sampleOffset;
+        const int32_t end = NextDueFrame(frames);
 
         dspframe::Smoothers sm{cm.current[kSmoothInputGain], cm.coef[kSmoothInputGain], cm.increment[kSmoothInputGain],
             cm.target[kSmoothInputGain], cm.current[kSmoothBypass], cm.coef[kSmoothBypass], cm.increment[kSmoothBypass],

@@ -389,9 +389,7 @@ void CFx006Dsp::Run(float** inputs, float** outputs, int32_t frames)
     while (start < frames)
     {
         ApplyDueEvents(start);
-        int32_t end = frames;
-        if (m_nNextEvent < m_nEventCount && m_pEvents[m_nNextEvent].sampleOffset < end)
-            end = m_pEvents[m_nNextEvent].sampleOffset;
+        const int32_t end = NextDueFrame(frames);
         float* in[2] = {inputs[0] + start, inputs[1] + start};
         float* out[2] = {outputs[0] + start, outputs[1] + start};
         const StateBlockCommon& cm = m_pBlock->common;

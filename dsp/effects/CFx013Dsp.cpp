@@ -67,8 +67,8 @@ static_assert(sizeof(TalkModState) == 160, "the record is its 160-byte initial i
 // Effect smoother 0 carries the position, 1 the dry gain of the law. Both are stepped as
 // current x c + increment - B, so both increments are built with + B.
 constexpr int kPositionSmoother = 0;
-constexpr SmootherBias kPositionBias = SmootherBias::kSubtracted;
-constexpr DryWetDrySmoother kDrySmoother{1, SmootherBias::kSubtracted};
+constexpr SmootherBias kPositionBias = CFx013Dsp::kEffectSmootherBias;
+constexpr DryWetDrySmoother kDrySmoother{1, CFx013Dsp::kEffectSmootherBias};
 // The default program's slot 0 source: CC3.
 constexpr int kDefaultPositionSource = 11;
 // (1 - 2^-15): the knob's scale.
@@ -89,7 +89,8 @@ constexpr float kMaxDampingCoef = 2.0f;
 // {position (effect smoother 0), dry gain (1), 0, 0}: one step current x c + increment - B.
 inline Float4 StepSmoothers(Float4 v, const StateBlockCommon& cm, Float4 bias)
 {
-    static_assert(kPositionSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
+    static_assert(kPositionSmoother == 0 && kDrySmoother.slot == 1 && CFx013Dsp::kNumEffectSmoothers == 2,
+        "the two smoothers are lanes 0 and 1");
     static_assert(kPositionBias == SmootherBias::kSubtracted && kDrySmoother.bias == SmootherBias::kSubtracted,
         "both smoothers subtract the bias in their step");
     return v * LoadLowPair(cm.fxCoef) + LoadLowPair(cm.fxIncrement) - bias;
@@ -109,8 +110,8 @@ struct CFx013Dsp::Stage
     // record's coefficients are read once at its start and stay in registers.
     static constexpr int32_t kChunk = 1 << 16;
 
-    const TalkModState& st;
-    const StateBlockCommon& cm;
+    TalkModState& st;
+    StateBlockCommon& cm;
     Float4 smootherBias;  // B in lanes 0 and 1
     Float4 smoothers;     // lane 0: position, lane 1: dry gain
     Float4 bandPass;
@@ -121,6 +122,21 @@ struct CFx013Dsp::Stage
     Float4 q[3];
     uint32_t increment = 0;
     bool sweep = false;
+
+    explicit Stage(CFx013Dsp& fx)
+        : st(*fx.Rec()), cm(fx.m_pBlock->common), smootherBias(Float4{fx.Bias(), fx.Bias(), 0.0f, 0.0f}),
+          smoothers(LoadLowPair(cm.fxCurrent)), bandPass(LoadAligned4(st.bandPass)), lowPass(LoadAligned4(st.lowPass)),
+          phase(st.phase), f{}, q{}
+    {
+    }
+
+    void Save()
+    {
+        StoreLowPair(cm.fxCurrent, smoothers);
+        StoreAligned4(st.bandPass, bandPass);
+        StoreAligned4(st.lowPass, lowPass);
+        st.phase = phase;
+    }
 
     void BeginChunk(const float*, const float*, int32_t, const dspframe::Smoothers&)
     {
@@ -173,33 +189,6 @@ struct CFx013Dsp::Stage
         yr = DryWetLawMix(wr, wetGain, dr, dryGain);
     }
 };
-
-template <bool kReplacing>
-void CFx013Dsp::Run(float** inputs, float** outputs, int32_t frames)
-{
-    // The stage steps effect smoothers 0 and 1, both subtracting the bias (StepSmoothers).
-    if (EffectSmoothersSettled(2, SmootherBias::kSubtracted))
-        RunStage<kReplacing, false>(inputs, outputs, frames);
-    else
-        RunStage<kReplacing, true>(inputs, outputs, frames);
-}
-
-// The common frame is inlined here (flatten), so the stage stays a local whose address does
-// not escape and its running values can live in registers across the frames.
-template <bool kReplacing, bool kSmoothing>
-__attribute__((flatten)) void CFx013Dsp::RunStage(float** inputs, float** outputs, int32_t frames)
-{
-    TalkModState& s = *Rec();
-    StateBlockCommon& cm = m_pBlock->common;
-    const float B = Bias();
-    Stage<kSmoothing> stage{s, cm, Float4{B, B, 0.0f, 0.0f}, LoadLowPair(cm.fxCurrent), LoadAligned4(s.bandPass),
-        LoadAligned4(s.lowPass), s.phase, {}, {}};
-    RunFrame<kReplacing>(inputs, outputs, frames, stage);
-    StoreLowPair(cm.fxCurrent, stage.smoothers);
-    StoreAligned4(s.bandPass, stage.bandPass);
-    StoreAligned4(s.lowPass, stage.lowPass);
-    s.phase = stage.phase;
-}
 
 // ---- Construction and lifecycle -------------------------------------------------------------
 

@@ -51,6 +51,9 @@ public:
     // ZMod slot 0 sets the position, slot 1 moves the LFO rate.
     static constexpr int kPositionSlot = 0;
     static constexpr int kRateSlot = 1;
+    // Effect smoothers 0 (the position) and 1 (the law's dry gain), stepped by the stage.
+    static constexpr int kNumEffectSmoothers = 2;
+    static constexpr SmootherBias kEffectSmootherBias = SmootherBias::kSubtracted;
     static constexpr void (*kFormatRateOffset)(float, char*) = FormatSign3d1;
 
     enum Voice : int
@@ -79,10 +82,6 @@ private:
     friend Skeleton;
     template <bool kSmoothing>
     struct Stage;
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
-    template <bool kReplacing, bool kSmoothing>
-    void RunStage(float** inputs, float** outputs, int32_t frames);
 
     void OnOwnParam(int32_t index, float physical, int32_t sampleOffset) override;
     void OnZModChanged(int slot, int32_t sampleOffset) override;

@@ -44,8 +44,8 @@ namespace
 // Effect smoother 0 carries the output level, 1 the dry gain of the law; the loop steps both as
 // current x c + increment - B, so both increments are built with + B.
 constexpr int kLevelSmoother = 0;
-constexpr DryWetDrySmoother kDrySmoother{1, SmootherBias::kSubtracted};
-constexpr SmootherBias kLevelBias = SmootherBias::kSubtracted;
+constexpr DryWetDrySmoother kDrySmoother{1, CFx014Dsp::kEffectSmootherBias};
+constexpr SmootherBias kLevelBias = CFx014Dsp::kEffectSmootherBias;
 
 constexpr float kMinSamplingFreq = 1000.0f;
 constexpr float kMaxSamplingFreq = 48000.0f;
@@ -79,7 +79,8 @@ inline Float4 ClippedInput(__m128i raw, Float4 gain)
 // {level (effect smoother 0), dry gain (1), 0, 0}: one step current x c + increment - B.
 inline Float4 StepSmoothers(Float4 v, const StateBlockCommon& cm, Float4 bias)
 {
-    static_assert(kLevelSmoother == 0 && kDrySmoother.slot == 1, "the two smoothers are lanes 0 and 1");
+    static_assert(kLevelSmoother == 0 && kDrySmoother.slot == 1 && CFx014Dsp::kNumEffectSmoothers == 2,
+        "the two smoothers are lanes 0 and 1");
     static_assert(kLevelBias == SmootherBias::kSubtracted && kDrySmoother.bias == SmootherBias::kSubtracted,
         "both smoothers subtract the bias in their step");
     const Float4 c = Float4{cm.fxCoef[0], cm.fxCoef[1], 0.0f, 0.0f};
@@ -308,16 +309,6 @@ struct CFx014Dsp::Stage
         yr = DryWetLawMix(wr, wetGain, dr, dryGain);
     }
 };
-
-template <bool kReplacing>
-void CFx014Dsp::Run(float** inputs, float** outputs, int32_t frames)
-{
-    // The stage steps effect smoothers 0 and 1, both subtracting the bias (StepSmoothers).
-    if (EffectSmoothersSettled(2, SmootherBias::kSubtracted))
-        RunStage<kReplacing, false>(inputs, outputs, frames);
-    else
-        RunStage<kReplacing, true>(inputs, outputs, frames);
-}
 
 template <bool kReplacing, bool kSmoothing>
 __attribute__((flatten)) void CFx014Dsp::RunStage(float** inputs, float** outputs, int32_t frames)

@@ -51,6 +51,9 @@ public:
         kSlotLfoFreq = 2,
         kSlotDepth = 3,
     };
+    // Effect smoothers 0 (the output level) and 1 (the law's dry gain), stepped by the stage.
+    static constexpr int kNumEffectSmoothers = 2;
+    static constexpr SmootherBias kEffectSmootherBias = SmootherBias::kSubtracted;
 
     CFx014Dsp(StateBlock* block, int32_t queueCapacity);
 
@@ -67,8 +70,6 @@ private:
     friend Skeleton;
     template <bool kSmoothing>
     struct Stage;
-    template <bool kReplacing>
-    void Run(float** inputs, float** outputs, int32_t frames);
     template <bool kReplacing, bool kSmoothing>
     void RunStage(float** inputs, float** outputs, int32_t frames);
 

@@ -74,7 +74,6 @@ public:
 
 private:
     friend Skeleton;
-    friend SettledStageEffect<CFx018Dsp, Fx018Record>;
     template <bool kSmoothing>
     struct Stage;
 

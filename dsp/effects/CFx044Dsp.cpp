@@ -42,11 +42,6 @@ namespace
 {
 constexpr int kFeedbackSmoother[2] = {2, 3};
 
-static_assert(sizeof(Fx044Record) <= CFx044Dsp::kLineOffset, "the record ends before the line");
-static_assert(CFx044Dsp::kLineOffset % 16 == 0, "the line is aligned");
-static_assert(CFx044Dsp::kLineOffset + 2 * CFx044Dsp::kLineFrames * sizeof(float) <= kStateBlockEffectAreaSize,
-    "the line fits the effect area");
-
 int Channel(int channel) { return channel == 0 ? 0 : 1; }
 }  // namespace
 
@@ -56,33 +51,26 @@ int Channel(int channel) { return channel == 0 ? 0 : 1; }
 // formula does. kSmoothing false: the four effect smoothers rest on their fixed points for the
 // whole block, so their steps are left out.
 template <bool kSmoothing>
-struct CFx044Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
+struct CFx044Dsp::Stage : LineStage
 {
     static constexpr bool kSteadyDryGain = !kSmoothing;
 
-    // Queued stores reach the record and the smoother increments between runs of frames, so
-    // those are read from the block every frame; the running values live here for the block.
-    State& st;
-    float* line;
     Float4 feedback;  // P and N of the last frame
     Float4 lowPass;
     Float4 highPass;
-    uint32_t writeIndex;
 
     explicit Stage(CFx044Dsp& fx)
-        : TempoDelaySmoothers(fx.m_pBlock->common, fx.Bias()), st(*fx.St()), line(fx.Line()),
-          feedback(LoadLowPair(st.feedbackSignal)), lowPass(LoadLowPair(st.lowPassState)),
-          highPass(LoadLowPair(st.highPassState)), writeIndex(st.writeIndex)
+        : LineStage(fx), feedback(LoadLowPair(st.feedbackSignal)), lowPass(LoadLowPair(st.lowPassState)),
+          highPass(LoadLowPair(st.highPassState))
     {
     }
 
     void Save()
     {
-        SaveSmoothers();
+        SaveLine();
         StoreLowPair(st.feedbackSignal, feedback);
         StoreLowPair(st.lowPassState, lowPass);
         StoreLowPair(st.highPassState, highPass);
-        st.writeIndex = writeIndex;
     }
 
     void Wet(float& l, float& r)

@@ -8,7 +8,6 @@
 // Threading: as CR4417FxDsp. Parameters, tempo, rate and state changes run under the instance
 // mutex; processing allocates nothing and calls no host callback.
 
-#include <cstddef>
 #include <cstdint>
 
 #include "dsp/families/TempoDelayEffect.h"
@@ -32,12 +31,11 @@ class CFx044Dsp : public TempoDelayEffect<CFx044Dsp, Fx044Record>
 {
 public:
     using State = Fx044Record;
-    // The line: 2^17 frames of two interleaved floats (left even, right odd), 1 MB behind the
-    // record (StateBlock byte 912 on). A length of at most mask keeps every read behind the write.
-    static constexpr uint32_t kLineFrames = 1u << 17;
+    // The line: frames of two interleaved floats (left even, right odd). A length of at most
+    // mask keeps every read behind the write.
+    static constexpr uint32_t kLineFrames = kLineFloats / 2;
     static constexpr uint32_t kLineMask = kLineFrames - 1;
     static constexpr uint32_t kLongestDelay = kLineMask;
-    static constexpr size_t kLineOffset = 400;  // within the effect area
 
     enum OwnParam : int32_t
     {
@@ -80,7 +78,6 @@ public:
 
 private:
     friend Skeleton;
-    friend SettledStageEffect<CFx044Dsp, Fx044Record>;
     friend TempoDelayEffect<CFx044Dsp, Fx044Record>;
     template <bool kSmoothing>
     struct Stage;
@@ -94,7 +91,6 @@ private:
     bool IsBaseNote(int32_t index) const { return index == kBaseNote; }
 
     State* St() const { return Rec(); }
-    float* Line() const { return EffectMemory<float>(kLineOffset); }
     void UpdateDelayLength(int channel, int32_t sampleOffset, float hostTempo);
     void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);
     void UpdateFeedbackTarget(int channel, int32_t sampleOffset);

@@ -39,11 +39,6 @@ namespace
 {
 constexpr int kFeedbackSmoother = 2;
 
-static_assert(sizeof(Fx049Record) <= CFx049Dsp::kLineOffset, "the record ends before the line");
-static_assert(CFx049Dsp::kLineOffset % 16 == 0, "the line is aligned");
-static_assert(CFx049Dsp::kLineOffset + CFx049Dsp::kLineLength * sizeof(float) <= kStateBlockEffectAreaSize,
-    "the line fits the effect area");
-
 int ClampTap(int tap) { return tap < 0 ? 0 : tap >= CFx049Dsp::kNumTaps ? CFx049Dsp::kNumTaps - 1 : tap; }
 
 // Which of its three rows an index of the tap rows is, and of which tap.
@@ -64,30 +59,20 @@ TapRow TapRowOf(int32_t index) { return static_cast<TapRow>((index - CFx049Dsp::
 // kSmoothing false: the three effect smoothers rest on their fixed points for the whole block,
 // so their steps are left out.
 template <bool kSmoothing>
-struct CFx049Dsp::Stage : TempoDelaySmoothers<kNumEffectSmoothers>
+struct CFx049Dsp::Stage : LineStage
 {
     static constexpr bool kSteadyDryGain = !kSmoothing;
 
-    // Queued stores reach the record and the smoother increments between runs of frames, so
-    // those are read from the block every frame; the running values live here for the block.
-    State& st;
-    float* line;
     float lowPass;
     float highPass;  // the feedback signal
-    uint32_t writeIndex;
 
-    explicit Stage(CFx049Dsp& fx)
-        : TempoDelaySmoothers(fx.m_pBlock->common, fx.Bias()), st(*fx.St()), line(fx.Line()), lowPass(st.lowPassState),
-          highPass(st.highPassState), writeIndex(st.writeIndex)
-    {
-    }
+    explicit Stage(CFx049Dsp& fx) : LineStage(fx), lowPass(st.lowPassState), highPass(st.highPassState) {}
 
     void Save()
     {
-        SaveSmoothers();
+        SaveLine();
         st.lowPassState = lowPass;
         st.highPassState = highPass;
-        st.writeIndex = writeIndex;
     }
 
     void Wet(float& l, float& r)
@@ -139,7 +124,7 @@ void CFx049Dsp::ResetDerived()
 void CFx049Dsp::ClearRecordState()
 {
     State& s = *St();
-    std::memset(Line(), 0, kLineLength * sizeof(float));
+    std::memset(Line(), 0, kLineFloats * sizeof(float));
     s.lowPassState = s.highPassState = 0.0f;
     ClearEffectSmoothers();
 }

@@ -8,7 +8,6 @@
 // Threading: as CR4417FxDsp. Parameters, tempo, rate and state changes run under the instance
 // mutex; processing allocates nothing and calls no host callback.
 
-#include <cstddef>
 #include <cstdint>
 
 #include "dsp/families/TempoDelayEffect.h"
@@ -38,12 +37,9 @@ public:
         kRightTap = 2,
         kNumTaps = Fx049Record::kNumTaps
     };
-    // The line: 2^18 floats, 1 MB behind the record (StateBlock byte 912 on). A length of at
-    // most the mask keeps every read behind the write.
-    static constexpr uint32_t kLineLength = 1u << 18;
-    static constexpr uint32_t kLineMask = kLineLength - 1;
+    // A length of at most the line's mask keeps every read behind the write.
+    static constexpr uint32_t kLineMask = kLineFloats - 1;
     static constexpr uint32_t kLongestDelay = kLineMask;
-    static constexpr size_t kLineOffset = 400;  // within the effect area
 
     // Tap k (left, centre, right) has its note, times and level rows at kLeftNote + kTapRows x k.
     enum OwnParam : int32_t
@@ -85,7 +81,6 @@ public:
 
 private:
     friend Skeleton;
-    friend SettledStageEffect<CFx049Dsp, Fx049Record>;
     friend TempoDelayEffect<CFx049Dsp, Fx049Record>;
     template <bool kSmoothing>
     struct Stage;
@@ -98,7 +93,6 @@ private:
     bool IsBaseNote(int32_t index) const;
 
     State* St() const { return Rec(); }
-    float* Line() const { return EffectMemory<float>(kLineOffset); }
     // Written at once, whatever the offset: a length is not a queued value.
     void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);
     void UpdateFeedbackTarget(int32_t sampleOffset);

@@ -74,7 +74,6 @@ public:
 
 private:
     friend Skeleton;
-    friend SettledStageEffect;
     template <bool kSmoothing>
     struct Stage;
 

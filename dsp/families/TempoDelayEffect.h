@@ -2,13 +2,14 @@
 // TempoDelayEffect<Derived, Record>: what the Stereo/Cross and LCR BPM delays share on top of
 // DryWetLawDelay: the rows of the tempo, the over state, the damping and the input trim; the
 // tempo that the delay lengths follow (their own from 20 BPM, the host's below); the input level
-// on effect smoother 0; the damping coefficients; and the smoother lanes of their stages.
+// on effect smoother 0; the damping coefficients; the smoother lanes of their stages; and the
+// line behind the record.
 //
 // Derived supplies, besides what DryWetLawDelay asks for:
 //   own indexes kTempo, kOverState, kHighDamp, kLowDamp, kInputTrim (rows made below);
 //   static constexpr int kInputLevelZModSlot;  the ZMod slot whose target the input level is
 //   static constexpr int kDampChannels;        how many lanes of the record's damping words are used
-//   Record fields lowPassCoef[kDampChannels], highPassCoef[kDampChannels], spread[2];
+//   Record fields lowPassCoef[kDampChannels], highPassCoef[kDampChannels], spread[2], writeIndex;
 //   void UpdateDelayLengths(int32_t sampleOffset, float hostTempo);   after a tempo change
 //   bool IsOver() const;                         a delay was cut to the line ("OVER!!")
 //   bool IsBaseNote(int32_t index) const;        the rows shown as note lengths
@@ -18,6 +19,7 @@
 //
 // Threading: as CR4417FxEffect.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dsp/common/DelayDamping.h"
@@ -98,6 +100,14 @@ class TempoDelayEffect : public DryWetLawDelay<Derived, Record>
     using Base = DryWetLawDelay<Derived, Record>;
 
 public:
+    // The line: 2^18 floats (1 MB) behind the record (StateBlock byte 912 on).
+    static constexpr uint32_t kLineFloats = 1u << 18;
+    static constexpr size_t kLineOffset = 400;  // within the effect area
+    static_assert(sizeof(Record) <= kLineOffset, "the record ends before the line");
+    static_assert(kLineOffset % 16 == 0, "the line is aligned");
+    static_assert(
+        kLineOffset + kLineFloats * sizeof(float) <= kStateBlockEffectAreaSize, "the line fits the effect area");
+
     using Base::Base;
 
     void SetTempo(float bpm, int32_t sampleOffset) override
@@ -121,6 +131,29 @@ protected:
     // The tempo the lengths follow, with the host's tempo as it is after the queued stores.
     float FollowedBpm(float hostTempo) const { return FollowedTempo(GetTempo(), hostTempo); }
     float HostTempo() const { return this->m_pBlock->common.tempo; }
+    float* Line() const { return this->template EffectMemory<float>(kLineOffset); }
+
+    // The shared part of a stage: its smoothers, the record and the line with its write position.
+    // Queued stores reach the record and the smoother increments between runs of frames, so those
+    // are read from the block every frame; the running values live here for the block.
+    struct LineStage : TempoDelaySmoothers<Derived::kNumEffectSmoothers>
+    {
+        Record& st;
+        float* line;
+        uint32_t writeIndex;
+
+        explicit LineStage(Derived& fx)
+            : TempoDelaySmoothers<Derived::kNumEffectSmoothers>(fx.m_pBlock->common, fx.Bias()), st(*fx.Rec()),
+              line(fx.Line()), writeIndex(st.writeIndex)
+        {
+        }
+
+        void SaveLine()
+        {
+            this->SaveSmoothers();
+            st.writeIndex = writeIndex;
+        }
+    };
 
     // Every own value back to its default.
     void ResetSharedRows() { this->ResetOwnValues(); }
