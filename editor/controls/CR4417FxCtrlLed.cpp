@@ -1,11 +1,10 @@
 #include "editor/controls/CR4417FxCtrlLed.h"
 
 #include "toolkit/controls/OrvControlCommon.h"
+#include "toolkit/controls/OrvStripControls.h"
 
 namespace
 {
-
-constexpr int32_t kPressedBit = INT32_MIN;
 
 void DrawStrip(COrvControl& control, COrvDrawContext* context, const OrvRect& rect, COrvBmp* strip, int32_t frame)
 {
@@ -27,7 +26,7 @@ bool CR4417FxCtrlLed::OnLButtonDown(COrvMouse* mouse, int x, int y, ModifierKeys
     {
         m_pListener->OnControlBeginEdit(this);
         if (m_pListener != nullptr)
-            m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
+            m_pListener->OnControlValueChanged(this, OrvWithPressedBit(m_nValue));
     }
     return true;
 }
@@ -54,14 +53,14 @@ bool CR4417FxCtrlLed::OnKeyDown(KeyCode code, int, ModifierKeys)
     if (code == kKeySpace && m_pListener != nullptr)
     {
         OpenKeyGesture();
-        m_pListener->OnControlValueChanged(this, m_nValue | kPressedBit);
+        m_pListener->OnControlValueChanged(this, OrvWithPressedBit(m_nValue));
     }
     // Escape and space step nothing, so they end here, unconsumed.
     const int32_t next = FxStepValue(m_nValue, FxKeyStep(code, kFxStepUpDown), m_nMin, m_nMax);
     if (next == m_nValue || m_pListener == nullptr)
         return false;
     OpenKeyGesture();
-    m_pListener->OnControlValueChanged(this, next | kPressedBit);
+    m_pListener->OnControlValueChanged(this, OrvWithPressedBit(next));
     return true;
 }
 
@@ -99,7 +98,7 @@ bool CR4417FxCtrlSwitch::OnKeyDown(KeyCode code, int, ModifierKeys)
         if (m_bReportKeysAsData)
             m_pListener->OnControlDataChanged(this, &next);
         else
-            m_pListener->OnControlValueChanged(this, next | kPressedBit);
+            m_pListener->OnControlValueChanged(this, OrvWithPressedBit(next));
     }
     return true;
 }

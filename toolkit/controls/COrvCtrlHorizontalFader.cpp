@@ -13,7 +13,7 @@ COrvCtrlHorizontalFader::~COrvCtrlHorizontalFader() { OrvDestroyOnDelete(*this);
 
 bool COrvCtrlHorizontalFader::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
-    if (layout == nullptr || !OrvBitmapPresent(layout->cap) || layout->max < layout->min)
+    if (layout == nullptr || !OrvHasPixels(layout->cap) || layout->max < layout->min)
         return false;
     Layout copy = *layout;
     const int32_t bitmapWidth = copy.cap->GetWidth();
@@ -167,7 +167,7 @@ void COrvCtrlHorizontalFader::Draw(COrvDrawContext* context)
     if (context == nullptr || !m_bVisible)
         return;
     OrvDrawBackgroundOrClear(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
-    if (!OrvBitmapPresent(m_layout.cap))
+    if (!OrvHasPixels(m_layout.cap))
         return;
     context->DrawBitmap(m_rect.left + m_layout.capX + m_nCapPosition, m_rect.top + m_layout.capY,
         m_layout.cap->GetWidth(), m_layout.cap->GetHeight(), m_layout.cap, 0, 0);

@@ -86,7 +86,7 @@ void COrvCtrlHorizontalVuMeter::Draw(COrvDrawContext* context)
         return;
     context->ClearRect(m_rect);
     OrvDrawPicture(context, m_rect, m_layout.background, m_layout.backgroundX, m_layout.backgroundY);
-    if (!OrvBitmapPresent(m_layout.bar))
+    if (!OrvHasPixels(m_layout.bar))
         return;
     const int height = OrvRectHeight(m_rect);
     const int32_t lit = BarWidth(m_fValue);

@@ -18,7 +18,7 @@ COrvCtrlScrollBar::~COrvCtrlScrollBar() { OrvDestroyOnDelete(*this); }
 
 bool COrvCtrlScrollBar::Create(const Layout* layout, ControlKind tag, int32_t index)
 {
-    if (layout == nullptr || !OrvBitmapPresent(layout->arrows) || layout->arrows->GetHeight() < kArrowFrames ||
+    if (layout == nullptr || !OrvHasPixels(layout->arrows) || layout->arrows->GetHeight() < kArrowFrames ||
         layout->pageSize < 0)
         return false;
     OrvRect rect{};

@@ -130,6 +130,7 @@ inline float OrvSanitize(float value, float lo, float hi)
     return value < lo ? lo : (value > hi ? hi : value);
 }
 
+// A bitmap a control can draw from: present and not empty.
 inline bool OrvHasPixels(const COrvBmp* bitmap)
 {
     return bitmap != nullptr && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0;

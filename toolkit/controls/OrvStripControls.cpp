@@ -7,11 +7,6 @@
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 
-bool OrvBitmapPresent(const COrvBmp* bitmap)
-{
-    return bitmap != nullptr && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0;
-}
-
 int32_t OrvSizeOr(int32_t given, int32_t whole, int32_t count) { return given != 0 ? given : whole / count; }
 
 bool OrvStripRect(OrvRect& rect, int32_t x, int32_t y, int32_t width, int32_t height)
@@ -25,7 +20,7 @@ bool OrvStripRect(OrvRect& rect, int32_t x, int32_t y, int32_t width, int32_t he
 bool OrvSizeStrip(const COrvBmp* strip, int32_t x, int32_t y, int32_t& width, int32_t& height, int32_t across,
     int32_t down, OrvRect& rect)
 {
-    if (!OrvBitmapPresent(strip))
+    if (!OrvHasPixels(strip))
         return false;
     width = OrvSizeOr(width, strip->GetWidth(), across);
     height = OrvSizeOr(height, strip->GetHeight(), down);
@@ -35,7 +30,7 @@ bool OrvSizeStrip(const COrvBmp* strip, int32_t x, int32_t y, int32_t& width, in
 void OrvDrawStripFrame(COrvDrawContext* context, const OrvRect& rect, COrvBmp* strip, int32_t frame, bool sideBySide,
     bool enabled, float disabledAlpha)
 {
-    if (context == nullptr || !OrvBitmapPresent(strip) || frame < 0)
+    if (context == nullptr || !OrvHasPixels(strip) || frame < 0)
         return;
     const int64_t offset = int64_t(frame) * (sideBySide ? OrvRectWidth(rect) : OrvRectHeight(rect));
     if (offset >= (sideBySide ? strip->GetWidth() : strip->GetHeight()))
@@ -53,7 +48,7 @@ void OrvDrawBackgroundOrClear(
 {
     if (context == nullptr)
         return;
-    if (OrvBitmapPresent(background))
+    if (OrvHasPixels(background))
         context->DrawBitmap(rect, background, sourceX, sourceY);
     else
         context->ClearRect(rect);

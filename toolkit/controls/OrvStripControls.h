@@ -30,8 +30,6 @@ struct OrvStripLayout
     int32_t reserved;
 };
 
-// A bitmap a control can draw from: present and not empty.
-bool OrvBitmapPresent(const COrvBmp* bitmap);
 // given, or whole / count when given is 0 (count >= 1).
 int32_t OrvSizeOr(int32_t given, int32_t whole, int32_t count);
 // The rectangle at (x, y) of width x height; false, leaving rect alone, unless both are positive.
