@@ -85,7 +85,9 @@ public:
     void UpdateCCSources(int32_t cc, int32_t value, VstInt32 deltaFrames);
     // Names for the editor's menus (a source name needs 24 bytes of text). GetCCName: any
     // thread, it reads no state. GetZModSourceName: the editor's UI thread or idle pass; it
-    // reads the CC assignments without a lock, as GetGlobalParam.
+    // reads the CC assignments without a lock, as GetGlobalParam. Controllers 0 to
+    // kNamedControllers - 1 have a name; any other reads "CC None".
+    static constexpr int32_t kNamedControllers = 96;
     static void GetCCName(int32_t cc, char* text, int32_t maxLen);
     void GetZModSourceName(int32_t source, char* text);
 

@@ -29,13 +29,12 @@ enum ZModSourceIndex : int32_t
     kSourceCC1 = 9,
 };
 
-constexpr int32_t kNumCCSources = 4;
+constexpr int32_t kNumCCSources = kGlobalLastCCAssign - kGlobalFirstCCAssign + 1;
 constexpr float kGateOn = 1.0f;
 // 0.5 is "no modulation": the effects use value x 2 - 1.
 constexpr float kNoModulation = 0.5f;
 constexpr int32_t kDamperDown = 64;
 constexpr int32_t kCCDamper = 64;
-constexpr int32_t kNamedControllers = 96;
 constexpr int32_t kSourceNameSize = 24;
 
 constexpr uint8_t kNoteOff = 0x80;

@@ -16,8 +16,6 @@ namespace
 // The CC sources' settings: the controller number in bits 0-6 (kCCNone: none), the polarity bit
 // kCCBipolar.
 constexpr int32_t kCcNumberMask = 0x7F;
-// The CC menu: "None", then the controllers 0-95 that can be named.
-constexpr int32_t kNamedControllers = 96;
 // The page shows the first three receive switches.
 constexpr int32_t kLastReceiveSetting = kGlobalFirstReceive + 2;
 constexpr int32_t kFocusButton = 7;
@@ -166,13 +164,14 @@ void CR4417FxGlobalSettingsLayer::TrackCcMenu(int32_t source)
     if (menu == nullptr || m_pEffect == nullptr || !m_pTexts[source])
         return;
     const int32_t cc = m_pEffect->GetGlobalParam(source) & kCcNumberMask;
+    // The menu: "None", then the controllers that have a name.
     menu->CheckAllItems(false);
-    menu->CheckItem(cc >= kNamedControllers ? 0 : cc + 1, true);
+    menu->CheckItem(cc >= CR4417FxVst::kNamedControllers ? 0 : cc + 1, true);
     CR4417FxVstEditor* editor = m_pEditor;
     const OrvRect& text = m_pTexts[source]->GetRect();
     const int32_t choice = editor->TrackMenu(menu, GetRect().left + text.left, GetRect().top + text.top);
     // While the menu ran, the page may have been asked to close.
-    if (choice < 0 || choice > kNamedControllers || editor->GetGlobalSettingsLayer() != this ||
+    if (choice < 0 || choice > CR4417FxVst::kNamedControllers || editor->GetGlobalSettingsLayer() != this ||
         !editor->m_bGlobalWanted)
         return;
     // The polarity is read again: it may have changed while the menu ran. The plug-in frees the
