@@ -11,6 +11,7 @@
 #include "core/UnitPlugin.h"
 #include "dsp/EffectParams.h"
 #include "toolkit/modal/COrvClipboard.h"
+#include "tests/support/EffectTypeValue.h"
 
 namespace
 {
@@ -54,7 +55,7 @@ TEST_F(COrvClipboardTest, AProgramTravelsBetweenTwoInstances)
     auto source = nuvq_test::MakePlugin();
     auto target = nuvq_test::MakePlugin();
     source->setProgram(5);
-    source->setParameter(kParamFxType, 7.0f / 19.0f);
+    source->setParameter(kParamFxType, nuvq_test::TypeValue(7));
     const Bytes copied = nuvq_test::ChunkOf(*source, true);
     ASSERT_EQ(copied.size(), sizeof(ProgramRecord));
     ASSERT_NE(nuvq_test::ChunkOf(*target, true), copied);

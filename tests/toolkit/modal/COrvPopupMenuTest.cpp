@@ -15,6 +15,7 @@
 #include "base/COrvLocks.h"
 #include "base/OrvSystemCalls.h"
 #include "toolkit/modal/COrvPopupMenu.h"
+#include "tests/support/EffectTypeValue.h"
 
 namespace
 {
@@ -282,7 +283,7 @@ TEST_F(COrvPopupMenuRealTest, AnEffectChangeDuringTrackingCancelsThePick)
             {
                 found = WaitForMenu();
                 nuvq_test::PostKey(found, VK_DOWN);
-                plugin->setParameter(kParamFxType, 3.0f / 19.0f);  // a host thread
+                plugin->setParameter(kParamFxType, nuvq_test::TypeValue(3));  // a host thread
                 // The idle pass.
                 nuvq_test::WaitUntil(
                     [&]

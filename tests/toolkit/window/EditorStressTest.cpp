@@ -17,6 +17,7 @@
 #include "tests/toolkit/window/EditorTestSupport.h"
 #include "base/COrvLocks.h"
 #include "dsp/EffectParams.h"
+#include "tests/support/EffectTypeValue.h"
 
 namespace
 {
@@ -70,7 +71,7 @@ TEST(EditorStress, AudioUiAndIdleThreadsRunTogetherWithoutDeadlockOrHostCallsFro
         [&plugin](int n)
         {
             if (n % 16 == 0)
-                plugin.setParameter(kParamFxType, static_cast<float>((n / 16) % 20) / 19.0f);
+                plugin.setParameter(kParamFxType, nuvq_test::TypeValue((n / 16) % kNumEffectTypes));
             if (n % 24 == 0)
                 nuvq_test::SendProgramChange(plugin, n / 24);
         });
