@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "core/CR4417FxVst.h"
+#include "core/ProgramData.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/skins/PanelLayouts.h"
+#include "tests/core/UnitPlugin.h"
 #include "tests/editor/panels/PanelWindowFixture.h"
 #include "tests/support/GestureBalance.h"
 #include "tests/support/GestureControls.h"
@@ -25,32 +27,11 @@ using nuvq::skins::ControlRow;
 using nuvq::skins::Tag;
 using nuvq_test::HostCall;
 
-constexpr int32_t kFocusOnClickSetting = 8;
-
 using ControlCase = nuvq_test::GestureControl;
 const auto& kControls = nuvq_test::kGestureControls;
 
-enum class EndWay
-{
-    kRelease,
-    kCaptureTaken,
-    kCancelMode,
-    kEffectChange,
-    kChunkLoad,
-    kEditorClosed,
-};
-const struct
-{
-    EndWay way;
-    const char* name;
-} kEndWays[] = {
-    {EndWay::kRelease, "release"},
-    {EndWay::kCaptureTaken, "capture_taken"},
-    {EndWay::kCancelMode, "cancel_mode"},
-    {EndWay::kEffectChange, "effect_change"},
-    {EndWay::kChunkLoad, "chunk_load"},
-    {EndWay::kEditorClosed, "editor_closed"},
-};
+using EndWay = nuvq_test::GestureEnd;
+const auto& kEndWays = nuvq_test::kGestureEnds;
 
 using nuvq_test::GesturesBalanced;
 
@@ -62,16 +43,13 @@ protected:
         PanelWindowFixtureOf::SetUp();
         if (HasFatalFailure())
             return;
-        m_other = CreateWindowExA(0, "STATIC", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_other, nullptr);
-        m_plugin->SetGlobalParam(kFocusOnClickSetting, 1);
+        ASSERT_TRUE(OpenOtherWindow());
+        m_plugin->SetGlobalParam(kGlobalFocusOnClick, 1);
         Pass();
     }
     void TearDown() override
     {
-        if (GetCapture() != nullptr)
-            ReleaseCapture();
-        DestroyWindow(m_other);
+        CloseOtherWindow();
         PanelWindowFixtureOf::TearDown();
     }
     uint32_t Dropped() { return m_editor->GetHostPort().GetDroppedGestureCalls(); }
@@ -96,8 +74,6 @@ protected:
                 return true;
         return false;
     }
-
-    HWND m_other = nullptr;
 };
 
 TEST_F(ControlGestures, NoControlSendsACallThePortMustDropHoweverItsDragEnds)
@@ -112,28 +88,28 @@ TEST_F(ControlGestures, NoControlSendsACallThePortMustDropHoweverItsDragEnds)
             POINT at{};
             ASSERT_TRUE(StartDrag(c, at)) << "no press on the control began a gesture";
             Move(c, at, 3);
-            switch (way)
+            if (!EndThroughWindows(way, m_editor->GetHandle()))
             {
-            case EndWay::kRelease:
-                break;
-            case EndWay::kCaptureTaken:
-                SetCapture(m_other);
-                ReleaseCapture();
-                break;
-            case EndWay::kCancelMode:
-                SendMessageA(m_editor->GetHandle(), WM_CANCELMODE, 0, 0);
-                break;
-            case EndWay::kEffectChange:
-                ChangeEffect(c.effectType == 2 ? 3 : 2);
-                Pass();
-                break;
-            case EndWay::kChunkLoad:
-                m_plugin->setChunk(const_cast<uint8_t*>(chunk.data()), static_cast<VstInt32>(chunk.size()), true);
-                Pass();
-                break;
-            case EndWay::kEditorClosed:
-                m_editor->close();
-                break;
+                switch (way)
+                {
+                case EndWay::kEffectChange:
+                    ChangeEffect(c.effectType == 2 ? 3 : 2);
+                    Pass();
+                    break;
+                case EndWay::kMidiProgramChange:
+                    nuvq_test::SendProgramChange(*m_plugin, 5);
+                    Pass();
+                    break;
+                case EndWay::kChunkLoad:
+                    m_plugin->setChunk(const_cast<uint8_t*>(chunk.data()), static_cast<VstInt32>(chunk.size()), true);
+                    Pass();
+                    break;
+                case EndWay::kEditorClosed:
+                    m_editor->close();
+                    break;
+                default:  // the windows' own ends, made above
+                    break;
+                }
             }
             if (m_editor->GetHandle() != nullptr)
             {
@@ -160,18 +136,7 @@ TEST_F(ControlGestures, KeysAreOneGesturePerKeyDownToKeyUpFocusLossOrPress)
         const char* name;
     } ends[] = {{KeyEnd::kKeyUp, "key-up"}, {KeyEnd::kFocusLoss, "focus loss"},
         {KeyEnd::kPressWhileHeld, "a press while held"}};
-    const struct
-    {
-        const ControlCase& control;
-        WPARAM keys[2];  // one of them moves the control from wherever it is
-    } cases[] = {
-        {kControls[0], {VK_DOWN, VK_UP}},
-        {kControls[1], {VK_DOWN, VK_UP}},
-        {kControls[2], {VK_LEFT, VK_RIGHT}},
-        {kControls[3], {VK_SPACE, VK_SPACE}},  // a click toggles it too: space always does
-        {kControls[5], {VK_DOWN, VK_UP}},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : nuvq_test::kGestureKeyCases)
         for (const auto& e : ends)
         {
             SCOPED_TRACE(std::string(c.control.name) + " / " + e.name);

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -32,31 +33,8 @@ using nuvq_test::RowIn;
 using nuvq_test::TypeValue;
 using ControlCase = nuvq_test::GestureControl;
 
-enum class EndWay
-{
-    kRelease,
-    kCaptureTaken,
-    kCancelMode,
-    kEffectChange,
-    kMidiProgramChange,
-    kChunkLoad,
-    kEditorClosed,
-};
-
-// Every way a drag can end, with the name its trace shows.
-const struct
-{
-    EndWay way;
-    const char* name;
-} kEndWays[] = {
-    {EndWay::kRelease, "release"},
-    {EndWay::kCaptureTaken, "capture_taken"},
-    {EndWay::kCancelMode, "cancel_mode"},
-    {EndWay::kEffectChange, "effect_change"},
-    {EndWay::kMidiProgramChange, "midi_program_change"},
-    {EndWay::kChunkLoad, "chunk_load"},
-    {EndWay::kEditorClosed, "editor_closed"},
-};
+using EndWay = nuvq_test::GestureEnd;
+const auto& kEndWays = nuvq_test::kGestureEnds;
 
 const auto& kControls = nuvq_test::kGestureControls;
 
@@ -76,14 +54,11 @@ protected:
         HostEditorFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_other = CreateWindowExA(0, "STATIC", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_other, nullptr);
+        ASSERT_TRUE(OpenOtherWindow());
     }
     void TearDown() override
     {
-        if (GetCapture() != nullptr)
-            ReleaseCapture();
-        DestroyWindow(m_other);
+        CloseOtherWindow();
         HostEditorFixture::TearDown();
     }
 
@@ -128,36 +103,32 @@ protected:
     // would send them.
     void End(EndWay way, const ControlCase& c, POINT& at, int otherType, DWORD settle = 100)
     {
-        switch (way)
+        if (!EndThroughWindows(way, m_window->EditorWindow()))
         {
-        case EndWay::kRelease:
-            break;
-        case EndWay::kCaptureTaken:
-            SetCapture(m_other);
-            ReleaseCapture();
-            break;
-        case EndWay::kCancelMode:
-            SendMessageA(m_window->EditorWindow(), WM_CANCELMODE, 0, 0);
-            break;
-        case EndWay::kEffectChange:
-            m_host.SetParameter(kParamFxType, TypeValue(otherType));
-            break;
-        case EndWay::kMidiProgramChange:
-        {
-            VstTestHost::MidiMessage change;
-            change.bytes[0] = 0xC0;
-            change.bytes[1] = 5;
-            m_host.SendMidi({change});
-            ProcessBlock();
-            break;
-        }
-        case EndWay::kChunkLoad:
-            m_host.SetChunk(m_chunk, true);
-            m_loaded = Parameters();
-            break;
-        case EndWay::kEditorClosed:
-            m_window->Close();
-            break;
+            switch (way)
+            {
+            case EndWay::kEffectChange:
+                m_host.SetParameter(kParamFxType, TypeValue(otherType));
+                break;
+            case EndWay::kMidiProgramChange:
+            {
+                VstTestHost::MidiMessage change;
+                change.bytes[0] = 0xC0;
+                change.bytes[1] = 5;
+                m_host.SendMidi({change});
+                ProcessBlock();
+                break;
+            }
+            case EndWay::kChunkLoad:
+                m_host.SetChunk(m_chunk, true);
+                m_loaded = Parameters();
+                break;
+            case EndWay::kEditorClosed:
+                m_window->Close();
+                break;
+            default:  // the windows' own ends, made above
+                break;
+            }
         }
         if (m_window->IsOpen())
         {
@@ -167,7 +138,6 @@ protected:
         Settle(settle);
     }
 
-    HWND m_other = nullptr;
     std::vector<uint8_t> m_chunk;
     std::vector<float> m_loaded;
 };
@@ -214,7 +184,7 @@ TEST_F(HostGesture, AThousandRandomGesturesInterleavedWithHostEventsLeaveNoneOpe
     for (int gesture = 0; gesture < 1000; ++gesture)
     {
         const ControlCase& c = common[random() % 3];
-        const EndWay way = kEndWays[random() % 7].way;
+        const EndWay way = kEndWays[random() % std::size(kEndWays)].way;
         m_chunk = m_host.GetChunk(true);
         POINT at{};
         if (!m_window->IsOpen())
@@ -274,18 +244,7 @@ TEST_F(HostGesture, KeyboardChangesAreOneGesturePerKeyDownToKeyUpOrFocusLoss)
     ASSERT_EQ(bank.size(), sizeof(BankChunk));
     bank[offsetof(BankChunk, global) + offsetof(GlobalParamBlock, focusOnClick)] = 1;
     m_host.SetChunk(bank, false);
-    const struct
-    {
-        const ControlCase& control;
-        WPARAM keys[2];  // one of them moves the control from wherever it is
-    } cases[] = {
-        {kControls[0], {VK_DOWN, VK_UP}},
-        {kControls[1], {VK_DOWN, VK_UP}},
-        {kControls[2], {VK_LEFT, VK_RIGHT}},
-        {kControls[3], {VK_SPACE, VK_SPACE}},  // a click toggles it too: space always does
-        {kControls[5], {VK_DOWN, VK_UP}},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : nuvq_test::kGestureKeyCases)
     {
         SCOPED_TRACE(c.control.name);
         ShowEffect(c.control.effectType);

@@ -35,6 +35,46 @@ inline const GestureControl kGestureControls[] = {
     {"tap_view", 13, &RowIn(nuvq::skins::kFx018Rows, "mtap", 0), 2, -2, true},
 };
 
+// Every way a drag can end, with the name its trace shows.
+enum class GestureEnd
+{
+    kRelease,
+    kCaptureTaken,
+    kCancelMode,
+    kEffectChange,
+    kMidiProgramChange,
+    kChunkLoad,
+    kEditorClosed,
+};
+struct GestureEndCase
+{
+    GestureEnd way;
+    const char* name;
+};
+inline const GestureEndCase kGestureEnds[] = {
+    {GestureEnd::kRelease, "release"},
+    {GestureEnd::kCaptureTaken, "capture_taken"},
+    {GestureEnd::kCancelMode, "cancel_mode"},
+    {GestureEnd::kEffectChange, "effect_change"},
+    {GestureEnd::kMidiProgramChange, "midi_program_change"},
+    {GestureEnd::kChunkLoad, "chunk_load"},
+    {GestureEnd::kEditorClosed, "editor_closed"},
+};
+
+// The controls a focused key moves, each with two keys of which one moves it from wherever it is.
+struct GestureKeyCase
+{
+    const GestureControl& control;
+    WPARAM keys[2];
+};
+inline const GestureKeyCase kGestureKeyCases[] = {
+    {kGestureControls[0], {VK_DOWN, VK_UP}},
+    {kGestureControls[1], {VK_DOWN, VK_UP}},
+    {kGestureControls[2], {VK_LEFT, VK_RIGHT}},
+    {kGestureControls[3], {VK_SPACE, VK_SPACE}},  // a click toggles it too: space always does
+    {kGestureControls[5], {VK_DOWN, VK_UP}},
+};
+
 // A drag on one of the controls, through whatever way the test reaches the editor.
 class GestureDriver
 {
@@ -84,12 +124,52 @@ public:
         }
     }
 
+    // The ends a drag meets the same way in any host: a plain release (nothing to do), another
+    // window taking the mouse, and the system cancelling the mode. False for the others, which
+    // the test brings about its own way.
+    bool EndThroughWindows(GestureEnd way, HWND editor)
+    {
+        switch (way)
+        {
+        case GestureEnd::kRelease:
+            return true;
+        case GestureEnd::kCaptureTaken:
+            SetCapture(m_other);
+            ReleaseCapture();
+            return true;
+        case GestureEnd::kCancelMode:
+            SendMessageA(editor, WM_CANCELMODE, 0, 0);
+            return true;
+        default:
+            return false;
+        }
+    }
+
 protected:
+    // The other window that takes the mouse: opened in a test's SetUp, closed (the mouse let go
+    // first) in its TearDown.
+    bool OpenOtherWindow()
+    {
+        m_other = CreateWindowExA(0, "STATIC", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        return m_other != nullptr;
+    }
+    void CloseOtherWindow()
+    {
+        if (GetCapture() != nullptr)
+            ReleaseCapture();
+        if (m_other != nullptr)
+            DestroyWindow(m_other);
+        m_other = nullptr;
+    }
+
     // One mouse message to the editor's window, at a point of its client area.
     virtual void Mouse(UINT message, POINT at, WPARAM keys) = 0;
     virtual void ForgetHostCalls() = 0;
     // Whether the host heard a beginEdit since ForgetHostCalls.
     virtual bool HeardBeginEdit() = 0;
+
+private:
+    HWND m_other = nullptr;
 };
 
 }  // namespace nuvq_test
