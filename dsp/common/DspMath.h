@@ -1,11 +1,9 @@
 #pragma once
 // Range, step and switch conversions shared by the plug-in core, every effect and every panel,
-// so that a value shown, stored and used is quantised one and the same way, and the engine's pi.
+// so that a value shown, stored and used is quantised one and the same way; and pi.
 // All arithmetic is 32-bit float; integer conversions truncate toward zero.
 
-// pi rounded to T: kPiOf<float> is 3.14159274f, and 2.0f * kPiOf<float> (exact) is 6.28318548f.
-template <class T>
-constexpr T kPiOf = static_cast<T>(3.14159265358979323846L);
+#include "base/OrvPi.h"
 
 // (x - lo) / (hi - lo)
 float NormalizeRange(float x, float lo, float hi);

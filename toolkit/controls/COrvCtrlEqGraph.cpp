@@ -8,27 +8,18 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.28318548f;
-constexpr int kMaxSide = 4096;
+constexpr float kTwoPi = 2.0f * kPiOf<float>;
 // A press this near a handle (each direction) grabs it; FindBandAt looks this far.
 constexpr int kGrabDistance = 3;
 constexpr float kFindDistance = 6.0f;
 
-bool Finite(std::initializer_list<float> values)
-{
-    for (float v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
-
 bool LayoutMakesSense(const COrvCtrlEqGraph::Layout& l)
 {
-    if (l.width < 1 || l.height < 1 || l.width > kMaxSide || l.height > kMaxSide)
+    if (!COrvCtrlGraph::SidesFit(l.width, l.height))
         return false;
     if (l.bandCount < 0 || l.bandCount > COrvCtrlEqGraph::kMaxBands)
         return false;
-    if (!Finite({l.frequencyMin, l.frequencyMax, l.reportFrequencyMin, l.reportFrequencyMax, l.gainMin, l.gainMax,
+    if (!OrvAllFinite({l.frequencyMin, l.frequencyMax, l.reportFrequencyMin, l.reportFrequencyMax, l.gainMin, l.gainMax,
             l.reportGainMin, l.reportGainMax}))
         return false;
     return l.frequencyMin > 0.0f && l.frequencyMin < l.frequencyMax && l.gainMin < l.gainMax &&

@@ -32,6 +32,13 @@ public:
     bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) final;
     bool OnCaptureLost(COrvMouse* mouse) override;
 
+    // A graph of width x height pixels can be made: each side 1 to kMaxSide.
+    static constexpr int32_t kMaxSide = 4096;
+    static bool SidesFit(int32_t width, int32_t height)
+    {
+        return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide;
+    }
+
     // The handle being dragged; -1 while no drag runs. Owners prefer it to a search by point.
     int32_t GetDraggedIndex() const { return m_nDragged; }
     int32_t GetSelectedIndex() const { return m_nSelected; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 #include "toolkit/window/COrvWindowLayer.h"
@@ -16,7 +17,7 @@ namespace
 constexpr float kArcStart = 4.29351f;
 constexpr float kArcLength = 5.445427f;
 constexpr float kHalfGap = 0.418879f;
-constexpr float kTwoPi = 6.2831853f;
+constexpr float kTwoPi = 2.0f * kPiOf<float>;
 // A relative circular turn of 300 degrees spans the whole range.
 constexpr float kRelativeTurn = 5.235988f;
 // The unclamped drag value stays well inside the integer range however far the pointer goes.

@@ -7,18 +7,16 @@
 
 namespace
 {
-constexpr float kPi = 3.14159274f;
-constexpr int kMaxSide = 4096;
 
 bool LayoutMakesSense(const COrvCtrlMTap::Layout& l)
 {
-    if (l.width < 1 || l.height < 1 || l.width > kMaxSide || l.height > kMaxSide)
+    if (!COrvCtrlGraph::SidesFit(l.width, l.height))
         return false;
     if (l.tapCount < 0 || l.tapCount > COrvCtrlMTap::kMaxTaps)
         return false;
-    for (float v : {l.centreX, l.centreY, l.innerRadius, l.outerRadius, l.markerSize, l.hitDistance, l.markerPenWidth})
-        if (!std::isfinite(v))
-            return false;
+    if (!OrvAllFinite(
+            {l.centreX, l.centreY, l.innerRadius, l.outerRadius, l.markerSize, l.hitDistance, l.markerPenWidth}))
+        return false;
     return l.innerRadius >= 0.0f && l.innerRadius < l.outerRadius && l.markerSize > 0.0f && l.hitDistance >= 0.0f &&
         l.markerPenWidth >= 0.0f;
 }
@@ -59,7 +57,7 @@ void COrvCtrlMTap::Destroy()
 
 void COrvCtrlMTap::PositionOf(float pan, float level, float& x, float& y) const
 {
-    const float a = (1.0f - pan) * kPi;
+    const float a = (1.0f - pan) * kPiOf<float>;
     const float r = m_layout.innerRadius + level * (m_layout.outerRadius - m_layout.innerRadius);
     x = m_layout.centreX + std::cos(a) * r;
     y = m_layout.centreY - std::sin(a) * r;
@@ -72,7 +70,7 @@ void COrvCtrlMTap::PanLevelAt(float x, float y, float& pan, float& level) const
     if (!(dy > 0.0f))
         dy = 0.0000001f;
     const float dx = x - m_layout.centreX;
-    pan = OrvSanitize(1.0f - std::atan2(dy, dx) / kPi, 0.0f, 1.0f);
+    pan = OrvSanitize(1.0f - std::atan2(dy, dx) / kPiOf<float>, 0.0f, 1.0f);
     // Beside the ring the angle only nears its ends however far the pointer goes: there, within
     // a hundredth of an end, the tap is at the end, so a far drag to a side pins it there.
     constexpr float kEndSnap = 0.01f;

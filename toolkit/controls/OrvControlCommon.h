@@ -6,7 +6,9 @@
 // UI thread, UI lock held.
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
+#include "base/OrvPi.h"
 #include "toolkit/controls/COrvControl.h"
 #include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/drawing/COrvBmp.h"
@@ -128,6 +130,15 @@ inline float OrvSanitize(float value, float lo, float hi)
     if (!std::isfinite(value))
         value = 0.0f;
     return value < lo ? lo : (value > hi ? hi : value);
+}
+
+// Whether every value is finite (a layout's numbers, before any is used).
+inline bool OrvAllFinite(std::initializer_list<float> values)
+{
+    for (float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }
 
 // A bitmap a control can draw from: present and not empty.

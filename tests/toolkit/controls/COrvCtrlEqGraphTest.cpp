@@ -7,6 +7,7 @@
 #include "dsp/common/FilterCoefs.h"
 #include "tests/toolkit/controls/GraphTestSupport.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
+#include "base/OrvPi.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ void SetCoefs(COrvCtrlEqGraph& g, int band, const FilterCoefs& c)
 // Independent of the graph: the section y = b x + a1 y[n-1] + a2 y[n-2] in double precision.
 double SectionDb(const FilterCoefs& c, double f, double fs)
 {
-    const double pi = 3.14159265358979323846;
+    const double pi = kPiOf<double>;
     const std::complex<double> z1 = std::polar(1.0, -2.0 * pi * f / fs);
     const double b0 = c.b0, b1 = c.b1, b2 = c.b2, a1 = c.a1, a2 = c.a2;
     const std::complex<double> h = (b0 + b1 * z1 + b2 * z1 * z1) / (1.0 - a1 * z1 - a2 * z1 * z1);

@@ -8,6 +8,7 @@
 #include "toolkit/controls/COrvCtrlAmtKnob.h"
 #include "toolkit/controls/COrvCtrlKnob.h"
 #include "editor/COrvVstEditor.h"
+#include "base/OrvPi.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ protected:
     // The knob's centre is (10, 10); a point at radius r and an angle clockwise from the top.
     static OrvPoint AtAngle(double degreesClockwiseFromTop, double r)
     {
-        const double a = degreesClockwiseFromTop * 3.14159265358979 / 180.0;
+        const double a = degreesClockwiseFromTop * kPiOf<double> / 180.0;
         return OrvPoint{
             static_cast<int>(std::lround(10 + r * std::sin(a))), static_cast<int>(std::lround(10 - r * std::cos(a)))};
     }

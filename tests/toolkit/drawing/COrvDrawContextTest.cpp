@@ -20,11 +20,12 @@
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/drawing/DrawingTestSupport.h"
 #include "toolkit/drawing/OrvDrawMath.h"
+#include "base/OrvPi.h"
 
 namespace
 {
 
-const float kPi = 3.14159274f;
+const float kPi = kPiOf<float>;
 
 using COrvDrawContextTest = GdiplusTest;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/drawing/OrvDrawMath.h"
+#include "base/OrvPi.h"
 
 namespace
 {
@@ -237,7 +238,7 @@ TEST(OrvDrawMath, PieBoxesAndAngles)
         OrvPieBox got;
         OrvPieBox want;
     };
-    const float pi = 3.14159274f;
+    const float pi = kPiOf<float>;
     const PieRow rows[] = {
         {"angle 0: start 360 wraps to 0; box offset by half a pixel", OrvPieFromAngle(10, 20, 5, 0, 1),
             {4.5f, 14.5f, 11, 0, 57.2957764f}},
@@ -245,7 +246,7 @@ TEST(OrvDrawMath, PieBoxesAndAngles)
             {-2.5f, -2.5f, 5, 270, -180}},
         {"negative angle", OrvPieFromAngle(0, 0, 2, -pi / 2, 0), {-2.5f, -2.5f, 5, 90, 0}},
         {"three half turns", OrvPieFromAngle(0, 0, 2, 3 * pi, 0), {-2.5f, -2.5f, 5, 180, 0}},
-        {"full circle: negative full sweep", OrvPieFromStartEnd(10, 20, 5, 0, 6.28318548f, false),
+        {"full circle: negative full sweep", OrvPieFromStartEnd(10, 20, 5, 0, 2.0f * kPiOf<float>, false),
             {5, 15, 11, 0, -360}},
         {"clockwise keeps the sweep's sign", OrvPieFromStartEnd(0, 0, 1, pi / 2, pi, true), {-1, -1, 3, 90, 90}},
         {"counter-clockwise negates it", OrvPieFromStartEnd(0, 0, 1, pi / 2, pi, false), {-1, -1, 3, 90, -90}},
@@ -258,7 +259,7 @@ TEST(OrvDrawMath, PieBoxesAndAngles)
         EXPECT_NEAR(row.got.startDegrees, row.want.startDegrees, 1e-3) << row.what;
         EXPECT_NEAR(row.got.sweepDegrees, row.want.sweepDegrees, 1e-3) << row.what;
     }
-    EXPECT_LT(OrvPieFromStartEnd(0, 0, 1, 0, 6.28318548f, false).sweepDegrees, -359.99f);
+    EXPECT_LT(OrvPieFromStartEnd(0, 0, 1, 0, 2.0f * kPiOf<float>, false).sweepDegrees, -359.99f);
     for (float angle : {1e10f, -1e10f, 1e-9f, -1e-9f})
     {
         const float start = OrvPieFromAngle(0, 0, 1, angle, 0).startDegrees;
