@@ -125,6 +125,12 @@ COrvModalOwner::~COrvModalOwner()
             frame->m_pOwner = nullptr;
 }
 
+void COrvModalOwner::DetachModalLoops()
+{
+    ++m_nLoopGeneration;
+    m_nAttachedDepth.store(0);
+}
+
 COrvModalOwner* COrvModalOwner::CurrentOnThisThread() { return t_ownerFrame ? t_ownerFrame->m_pOwner : nullptr; }
 
 COrvModalOwner::Current::Current(COrvModalOwner* owner) : m_pOwner(owner), m_pOuter(t_ownerFrame)
@@ -140,7 +146,11 @@ COrvModalScope::COrvModalScope()
     // Raised first: from the release on, other threads see the loop.
     ++g_modalDepth;
     if (m_bOwned)
+    {
         ++m_owner.m_pOwner->m_nModalDepth;
+        ++m_owner.m_pOwner->m_nAttachedDepth;
+        m_nGeneration = m_owner.m_pOwner->m_nLoopGeneration.load();
+    }
     else
         ++g_unownedModalDepth;
     for (int i = 0; i < m_nReleased; ++i)
@@ -155,7 +165,11 @@ COrvModalScope::~COrvModalScope()
     if (!m_bOwned)
         --g_unownedModalDepth;
     else if (m_owner.m_pOwner != nullptr)
+    {
         --m_owner.m_pOwner->m_nModalDepth;
+        if (m_owner.m_pOwner->m_nLoopGeneration.load() == m_nGeneration)
+            --m_owner.m_pOwner->m_nAttachedDepth;
+    }
     --g_modalDepth;
 }
 

@@ -91,6 +91,8 @@ public:
 
     // Modal loops started from this owner's windows running now.
     int GetModalDepth() const { return m_nModalDepth.load(std::memory_order_acquire); }
+    // Of those, the loops started since the owner last detached its loops (DetachModalLoops).
+    int GetAttachedModalDepth() const { return m_nAttachedDepth.load(std::memory_order_acquire); }
     // The calling thread's current owner; null when it works for none.
     static COrvModalOwner* CurrentOnThisThread();
 
@@ -115,11 +117,20 @@ protected:
     // The calling thread, while this owner is current on it, gave up its last hold of the UI
     // lock (the end of a window message, a modal loop's start); the lock is free.
     virtual void OnUiLockReleased() {}
+    // The loops running now stop counting in GetAttachedModalDepth; they count in GetModalDepth
+    // until they end. An editor whose window closed under its own loops detaches them: they
+    // return into what that window left behind, and the next window's objects are none of
+    // theirs. UI lock held.
+    void DetachModalLoops();
 
 private:
     friend class COrvUiLock;
     friend class COrvModalScope;
     std::atomic<int> m_nModalDepth{0};
+    std::atomic<int> m_nAttachedDepth{0};
+    // Raised by each DetachModalLoops: a loop counts as attached while the owner's generation is
+    // the one it started in.
+    std::atomic<uint32_t> m_nLoopGeneration{0};
 };
 
 // Around a modal loop: raises the modal depth of the calling thread's current owner (the
@@ -141,6 +152,7 @@ private:
     COrvModalOwner::Current m_owner;
     bool m_bOwned;
     int m_nReleased;
+    uint32_t m_nGeneration = 0;
 };
 
 // Number of modal loops running in the process now, owned or not.

@@ -1,6 +1,7 @@
 #include "editor/CR4417FxHostPort.h"
 
 #include <cstdio>
+#include <set>
 
 #include "base/COrvLocks.h"
 #include "base/OrvThreadSlot.h"
@@ -12,15 +13,14 @@
 namespace
 {
 constexpr int32_t kNumGestureParams = 64;
-constexpr DWORD kDeliveryWaitMs = 5000;
 constexpr int kCallNameBytes = 48;  // a call's name in a broken rule's report
 
-// A delivery running on this thread, innermost first: a port deleted from inside one of its
-// delivered calls marks its frame, and the delivery stops without touching the port again.
+// A delivery running on this thread, innermost first: the thread check asks whose call a host
+// call is, and whether a close made it.
 struct DeliveryFrame
 {
     CR4417FxHostPort* port;
-    bool portGone;
+    bool closing;
     DeliveryFrame* outer;
 };
 // Asked on the audio path (every host call passes BeforeHostCall).
@@ -73,14 +73,36 @@ void RefuseAudioThread(const char* lock)
 }
 
 void CheckUiLockEnter() { RefuseAudioThread("UI lock"); }
+
+// Every port made and not yet destroyed: what the check after a delivered call asks, without
+// reading the port itself. Taken by ports' construction and destruction and by that check only,
+// never on an audio thread.
+std::mutex g_livePortsLock;
+std::set<const CR4417FxHostPort*>& LivePorts()
+{
+    static std::set<const CR4417FxHostPort*> ports;
+    return ports;
+}
 }  // namespace
+
+bool CR4417FxHostPort::IsLive(const CR4417FxHostPort* port)
+{
+    const std::lock_guard<std::mutex> hold(g_livePortsLock);
+    return LivePorts().count(port) != 0;
+}
 
 CR4417FxHostPort::CR4417FxHostPort(AudioEffect* effect, COrvModalOwner* editor)
     : m_pEffect(effect), m_pEditor(editor), m_dwUiThread(GetCurrentThreadId())
 {
     if (m_pEffect != nullptr)
+    {
+        m_pHostCallback = m_pEffect->getAudioMaster();
+        m_pHostEffect = m_pEffect->getAeffect();
         m_pEffect->SetHostCallGate(this);
+    }
     COrvUiLock::SetEnterCheck(&CheckUiLockEnter);
+    const std::lock_guard<std::mutex> hold(g_livePortsLock);
+    LivePorts().insert(this);
 }
 
 std::lock_guard<std::mutex> CR4417FxHostPort::HoldQueue()
@@ -91,47 +113,35 @@ std::lock_guard<std::mutex> CR4417FxHostPort::HoldQueue()
 
 CR4417FxHostPort::~CR4417FxHostPort()
 {
+    Shut();
+    const std::lock_guard<std::mutex> hold(g_livePortsLock);
+    LivePorts().erase(this);
+}
+
+void CR4417FxHostPort::Shut()
+{
+    if (m_bShut.exchange(true))
+        return;
     {
         // As this editor's, also when the host deletes the instance inside another editor's message.
         const COrvModalOwner::Current working(m_pEditor);
-        DeliverHeld();
+        Deliver(true);
     }
     if (m_pEffect != nullptr && m_pEffect->GetHostCallGate() == this)
         m_pEffect->SetHostCallGate(nullptr);
-    {
-        const std::lock_guard<std::mutex> hold = HoldQueue();
-        m_bClosed = true;
-        m_queue.clear();
-        m_nHeld.store(0, std::memory_order_release);
-    }
-    bool deliveringHere = false;
-    for (DeliveryFrame* frame = Innermost(); frame != nullptr; frame = frame->outer)
-        if (frame->port == this)
-        {
-            frame->portGone = true;
-            deliveringHere = true;
-        }
-    if (!deliveringHere)
-        WaitForDeliveries();
+    m_pEffect = nullptr;
+    // A delivery running now (below this call, or on another thread) keeps the port alive with
+    // its reference and stops after its current call: nothing waits for it here.
+    const std::lock_guard<std::mutex> hold = HoldQueue();
+    m_bClosed = true;
+    m_queue.clear();
+    m_nHeld.store(0);
 }
 
-void CR4417FxHostPort::WaitForDeliveries()
+void CR4417FxHostPort::Release()
 {
-    if (!m_bDelivering.load(std::memory_order_acquire))
-        return;
-    // No owner is told of this release: nothing is delivered from here.
-    const COrvModalOwner::Current none;
-    const int holds = COrvUiLock::HeldByThisThread();
-    for (int i = 0; i < holds; ++i)
-        COrvUiLock::Leave();
-    const ULONGLONG deadline = GetTickCount64() + kDeliveryWaitMs;
-    while (m_bDelivering.load(std::memory_order_acquire) && GetTickCount64() < deadline)
-        Sleep(1);
-    if (m_bDelivering.load(std::memory_order_acquire))
-        OrvTrace("CR4417FxHostPort::~CR4417FxHostPort() - A delivery on another thread did not end in %lu ms.",
-            static_cast<unsigned long>(kDeliveryWaitMs));
-    for (int i = 0; i < holds; ++i)
-        COrvUiLock::Enter();
+    if (m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
 }
 
 bool CR4417FxHostPort::MayCallHostNow()
@@ -214,7 +224,7 @@ void CR4417FxHostPort::BeforeHostCall(VstInt32 opcode)
         const COrvModalOwner* owner = COrvModalOwner::CurrentOnThisThread();
         if (IsInAudioCallback())
             rule = "held-back call delivered on an audio thread";
-        else if (!IsUiThread())
+        else if (!IsUiThread() && !Innermost()->closing)
             rule = "held-back call delivered off its editor's UI thread";
         else if (owner != nullptr && owner != m_pEditor)
             rule = "held-back call delivered for another editor";
@@ -228,21 +238,40 @@ void CR4417FxHostPort::BeforeHostCall(VstInt32 opcode)
 
 void CR4417FxHostPort::EndOpenGestures()
 {
-    const uint64_t open = m_nOpenGestures.load(std::memory_order_relaxed);
-    for (int32_t index = 0; index < kNumGestureParams; ++index)
-        if ((open & (uint64_t{1} << index)) && !Route(m_pEffect, audioMasterEndEdit, index, 0, 0.0f))
-            m_pEffect->DeliverHostCall(audioMasterEndEdit, index, 0, 0.0f);
+    {
+        // Behind what is held, so the host hears every end after its begin.
+        const std::lock_guard<std::mutex> hold = HoldQueue();
+        const uint64_t open = m_nOpenGestures.exchange(0);
+        for (int32_t index = 0; index < kNumGestureParams && !m_bClosed; ++index)
+            if (open & (uint64_t{1} << index))
+            {
+                m_queue.push_back(HeldCall{audioMasterEndEdit, index, 0, 0.0f});
+                m_nHeld.fetch_add(1);
+            }
+    }
+    Deliver(true);
 }
 
-void CR4417FxHostPort::DeliverHeld()
+void CR4417FxHostPort::Deliver(bool closing)
 {
-    if (m_nHeld.load(std::memory_order_acquire) == 0 || !MayCallHostNow() || !IsUiThread())
+    if (m_nHeld.load() == 0 || !MayCallHostNow() || (!closing && !IsUiThread()))
         return;
-    // One deliverer at a time: one already running (below this call on this thread) takes
-    // what was added.
-    if (m_bDelivering.exchange(true, std::memory_order_acq_rel))
-        return;
-    DeliveryFrame frame{this, false, Innermost()};
+    // The port lives until this run has returned, whatever the host does meanwhile.
+    AddRef();
+    // One deliverer at a time: one already running (below this call on this thread, or on
+    // another thread) takes what was added. A call held while a run was ending is taken by the
+    // next turn of the loop, so none is left behind without a deliverer.
+    while (m_nHeld.load() > 0 && !m_bDelivering.exchange(true))
+    {
+        DeliverQueue(closing);
+        m_bDelivering.store(false);
+    }
+    Release();
+}
+
+void CR4417FxHostPort::DeliverQueue(bool closing)
+{
+    DeliveryFrame frame{this, closing, Innermost()};
     SetInnermost(&frame);
     for (;;)
     {
@@ -253,16 +282,20 @@ void CR4417FxHostPort::DeliverHeld()
                 break;
             call = m_queue.front();
             m_queue.pop_front();
-            m_nHeld.fetch_sub(1, std::memory_order_release);
+            m_nHeld.fetch_sub(1);
         }
-        m_pEffect->DeliverHostCall(call.opcode, call.index, call.value, call.opt);
-        if (frame.portGone)
+        BeforeHostCall(call.opcode);
+        if (m_pHostCallback != nullptr)
+            m_pHostCallback(m_pHostEffect, call.opcode, call.index, call.value, nullptr, call.opt);
+        // The host may have deleted the instance inside the call: the reference this run holds
+        // keeps the port, which the next turn finds shut.
+        if (!IsLive(this))
         {
-            // The host deleted the instance from inside the call: nothing of it is touched.
-            SetInnermost(frame.outer);
-            return;
+            char name[kCallNameBytes];
+            NameCall(name, call.opcode, call.index);
+            OrvThreadRuleBroken("host port freed while its delivery ran", name);
+            break;
         }
     }
     SetInnermost(frame.outer);
-    m_bDelivering.store(false, std::memory_order_release);
 }

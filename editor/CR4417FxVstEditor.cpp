@@ -55,7 +55,7 @@ void CR4417FxVstEditor::EndDragSoon() { EndCaptureSoon(); }
 bool CR4417FxVstEditor::open(void* parent)
 {
     // The host's thread that opens the editor is the one its held-back calls reach the host on.
-    m_hostPort.SetUiThread(GetCurrentThreadId());
+    m_hostPort->SetUiThread(GetCurrentThreadId());
     FreeRetiredPanels();
     if (!m_bHoldsSkinTable)
     {
@@ -74,12 +74,12 @@ void CR4417FxVstEditor::idle()
     if (!CR4417FxHostPort::MayCallHostNow())
         return;
     // What the idle thread asked of the host since the last call.
-    m_hostPort.DeliverHeld();
+    m_hostPort->DeliverHeld();
     if (effect != nullptr)
         static_cast<CR4417FxVst*>(effect)->UpdateHostDisplay();
 }
 
-void CR4417FxVstEditor::OnUiLockReleased() { m_hostPort.DeliverHeld(); }
+void CR4417FxVstEditor::OnUiLockReleased() { m_hostPort->DeliverHeld(); }
 
 void CR4417FxVstEditor::CheckNoInstanceLock(const char* where)
 {
@@ -92,8 +92,11 @@ void CR4417FxVstEditor::close()
 {
     // The panel and layers that draw from the table go first.
     CR4417VstEditorBase::close();
-    // Whatever gesture the window's end did not close (a control that was not told) ends here.
-    m_hostPort.EndOpenGestures();
+    // Whatever gesture the window's end did not close (a control that was not told) ends here,
+    // behind what the close held back; all of it reaches the host now when this thread may call
+    // it, also when the host closes from another thread than the window's, which would never
+    // deliver it.
+    m_hostPort->EndOpenGestures();
     FreeRetiredPanels();
     // A panel retired under a modal loop still draws from the table when its handler returns.
     if (m_bHoldsSkinTable && m_retiredPanels.empty())
@@ -123,6 +126,8 @@ void CR4417FxVstEditor::DestroyLayers()
     DestroyPopupLayers();
     DestroyControlLayer();
     CR4417VstEditorBase::DestroyLayers();
+    // What the loops running now return into is retired or parked above.
+    DetachModalLoops();
 }
 
 void CR4417FxVstEditor::OnIdle()
@@ -166,7 +171,7 @@ void CR4417FxVstEditor::OnIdle()
         m_bPanelOfCurrentEffectDue = false;
     }
     BuildPendingPanel();
-    if (IsWindowReady() && !IsModalLoopRunning())
+    if (IsWindowReady() && !IsWindowLoopRunning())
         SyncPopupLayers();
     ApplyProgListChanges(changes);
     ApplyChanges(changes, (changes.kinds & kChangedProgramName) ? m_shown.programName : "");
@@ -185,7 +190,7 @@ void CR4417FxVstEditor::BuildPendingPanel()
     if (m_pControlLayer != nullptr && m_pControlLayer->GetBackground() != m_nSkinInForce &&
         m_nPendingPanelCode == kNoEffectCode)
         m_nPendingPanelCode = m_nPanelCode;
-    if (m_nPendingPanelCode != kNoEffectCode && IsWindowReady() && !IsModalLoopRunning())
+    if (m_nPendingPanelCode != kNoEffectCode && IsWindowReady() && !IsWindowLoopRunning())
     {
         CreateControlLayer();
         m_nPendingPanelCode = kNoEffectCode;
@@ -208,6 +213,11 @@ const CR4417FxPanelSnapshot& CR4417FxVstEditor::GetShownState()
 bool CR4417FxVstEditor::IsWindowReady() const { return GetHandle() != nullptr; }
 
 bool CR4417FxVstEditor::IsModalLoopRunning() const { return GetModalDepth() > 0 || OrvUnownedModalDepth() > 0; }
+
+bool CR4417FxVstEditor::IsWindowLoopRunning() const
+{
+    return GetAttachedModalDepth() > 0 || OrvUnownedModalDepth() > 0;
+}
 
 bool CR4417FxVstEditor::TakesInput() const { return !m_bPanelStale; }
 
@@ -267,7 +277,7 @@ void CR4417FxVstEditor::DestroyControlLayer()
 {
     if (m_pControlLayer == nullptr)
         return;
-    if (IsModalLoopRunning())
+    if (IsWindowLoopRunning())
     {
         // A host may close the editor from inside a menu or dialog that a handler of this panel
         // opened: the panel and its controls live on, out of the window, until that handler has

@@ -104,7 +104,7 @@ public:
     CR4417FxAboutLayer* GetAboutLayer() const { return m_pAboutLayer; }
     CR4417FxGlobalSettingsLayer* GetGlobalSettingsLayer() const { return m_pGlobalLayer; }
     // The one way from this editor's UI code to the host (CR4417FxHostPort.h).
-    CR4417FxHostPort& GetHostPort() { return m_hostPort; }
+    CR4417FxHostPort& GetHostPort() { return *m_hostPort; }
 
     // What the next idle pass opens (true) or closes (false). Written by the menus, the panels
     // and the layers' close actions on the UI thread, read by the idle pass; both hold the UI
@@ -152,6 +152,10 @@ private:
     bool IsWindowReady() const;
     // A modal loop started from this editor's windows runs, or one that no editor owns.
     bool IsModalLoopRunning() const;
+    // The same, of the loops started from the window open now: loops of a window closed under
+    // them return only into what that window left (retired panels, pop-ups and menus, a parked
+    // program list), so the next window builds and switches its own panel and pop-ups.
+    bool IsWindowLoopRunning() const;
     // The end of one of this editor's window messages, or its loop's start: what it held back
     // for the host goes out.
     void OnUiLockReleased() override;
@@ -186,20 +190,21 @@ private:
     void IdlePopupLayers(uint32_t elapsedMs);
     // The idle pass's program, name and chunk changes for an open program list.
     void ApplyProgListChanges(const CChanges& changes);
-    // Deletes a program list parked while a dialog of it ran, once no modal loop runs.
+    // Deletes the program lists parked while a dialog of theirs ran, once no modal loop runs.
     void FreeParkedProgList();
     // Window destruction: every pop-up layer goes, wanted flags cleared.
     void DestroyPopupLayers();
     // Deletes the panels retired by a close under a modal loop, once no modal loop runs.
     void FreeRetiredPanels();
 
-    CR4417FxHostPort m_hostPort;
+    CR4417FxHostPort::Owner m_hostPort;
     CR4417FxControlLayer* m_pControlLayer = nullptr;    // owned
     CR4417FxZModLayer* m_pZModLayer = nullptr;          // owned
     CR4417FxProgListLayer* m_pProgListLayer = nullptr;  // owned
-    // Owned: a list taken out of the window while its dialog or message box ran (the run
-    // returns into it); deleted when no modal loop runs any more.
-    CR4417FxProgListLayer* m_pParkedProgList = nullptr;
+    // Owned: lists taken out of the window while their dialog or message box ran (the run
+    // returns into it; a window opened again meanwhile may park one more); deleted when no modal
+    // loop runs any more.
+    std::vector<CR4417FxProgListLayer*> m_parkedProgLists;
     CR4417FxAboutLayer* m_pAboutLayer = nullptr;            // owned
     CR4417FxGlobalSettingsLayer* m_pGlobalLayer = nullptr;  // owned
     int32_t m_nZModX = 0, m_nZModY = 0;

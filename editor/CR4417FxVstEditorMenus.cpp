@@ -360,7 +360,7 @@ void CR4417FxVstEditor::UpdateMenuTexts(uint32_t kinds)
         m_bProgramMenuNameDue = true;
     // A menu is not rewritten under its own loop; the program menu rewrites all its texts when
     // shown anyway.
-    if (IsModalLoopRunning())
+    if (IsWindowLoopRunning())
         return;
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
     if (m_bZModMenuTextsDue && m_pZModSourceMenu != nullptr)

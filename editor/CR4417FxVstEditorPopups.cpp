@@ -161,7 +161,9 @@ void CR4417FxVstEditor::SyncPopupLayers()
 
 void CR4417FxVstEditor::SyncZModLayer()
 {
-    m_retiredPopups.clear();  // no modal loop runs during the pop-up step
+    // No loop of this window runs during the pop-up step; those of a closed window may.
+    if (!IsModalLoopRunning())
+        m_retiredPopups.clear();
     SyncPopup(this, m_pZModLayer, m_bZModWanted, m_pControlLayer,
         [this]
         {
@@ -251,10 +253,11 @@ void CR4417FxVstEditor::ApplyProgListChanges(const CChanges& changes)
 
 void CR4417FxVstEditor::FreeParkedProgList()
 {
-    if (m_pParkedProgList == nullptr || IsModalLoopRunning())
+    if (IsModalLoopRunning())
         return;
-    delete m_pParkedProgList;
-    m_pParkedProgList = nullptr;
+    for (CR4417FxProgListLayer* list : m_parkedProgLists)
+        delete list;
+    m_parkedProgLists.clear();
 }
 
 void CR4417FxVstEditor::SyncGlobalSettingsLayer()
@@ -281,7 +284,7 @@ void CR4417FxVstEditor::IdlePopupLayers(uint32_t elapsedMs)
 
 void CR4417FxVstEditor::DestroyPopupLayers()
 {
-    if (IsModalLoopRunning())
+    if (IsWindowLoopRunning())
     {
         // A host closing the editor from inside a menu of one of these layers: the frame below
         // the menu loop returns into the layer, which therefore outlives the window.
@@ -299,7 +302,8 @@ void CR4417FxVstEditor::DestroyPopupLayers()
     {
         ClosePopup(m_pZModLayer);
         ClosePopup(m_pGlobalLayer);
-        m_retiredPopups.clear();
+        if (!IsModalLoopRunning())
+            m_retiredPopups.clear();
     }
     if (m_pAboutLayer != nullptr)
     {
@@ -313,9 +317,9 @@ void CR4417FxVstEditor::DestroyPopupLayers()
         RemoveLayer(list, false);
         // A host may close the editor from inside the list's dialog or message box, whose run
         // returns into the list: it is parked, out of the window, until no modal loop runs.
-        if (list->IsInModalRun() && m_pParkedProgList == nullptr)
+        if (list->IsInModalRun())
         {
-            m_pParkedProgList = list;
+            m_parkedProgLists.push_back(list);
             if (auto* plugin = static_cast<CR4417FxVst*>(effect))
                 plugin->m_bProgramWriteMode = false;
         }

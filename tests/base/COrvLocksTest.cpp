@@ -124,6 +124,8 @@ public:
     int releases = 0;
     int depthAtRelease = -1;
 
+    using COrvModalOwner::DetachModalLoops;
+
 protected:
     void OnUiLockReleased() override
     {
@@ -132,6 +134,30 @@ protected:
     }
 };
 }  // namespace
+
+// An editor closed under its own loop detaches it: the loop still counts in its depth until it
+// ends, but not as a loop of the window opened next; that window's own loops do.
+TEST(COrvModalScope, ALoopDetachedByAClosedWindowCountsOnlyInTheWholeDepth)
+{
+    RecordingOwner a;
+    const COrvModalOwner::Current message(&a);
+    COrvUiLock held;
+    auto old = std::make_unique<COrvModalScope>();
+    EXPECT_EQ(a.GetAttachedModalDepth(), 1);
+    a.DetachModalLoops();
+    EXPECT_EQ(a.GetModalDepth(), 1) << "a detached loop still runs";
+    EXPECT_EQ(a.GetAttachedModalDepth(), 0);
+    auto next = std::make_unique<COrvModalScope>();
+    EXPECT_EQ(a.GetModalDepth(), 2);
+    EXPECT_EQ(a.GetAttachedModalDepth(), 1);
+    // The old loop ends first: the next window's loop still counts.
+    old.reset();
+    EXPECT_EQ(a.GetModalDepth(), 1);
+    EXPECT_EQ(a.GetAttachedModalDepth(), 1);
+    next.reset();
+    EXPECT_EQ(a.GetModalDepth(), 0);
+    EXPECT_EQ(a.GetAttachedModalDepth(), 0);
+}
 
 TEST(COrvModalScope, ALoopCountsForTheEditorThatStartedItOnly)
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
@@ -225,7 +226,9 @@ VstIntPtr VSTCALLBACK VstTestHost::Callback(
     // Nothing may unwind into the plug-in's frames.
     try
     {
-        return host->OnCallback(effect, opcode, index, value, ptr, opt);
+        const VstIntPtr answer = host->OnCallback(effect, opcode, index, value, ptr, opt);
+        host->RunCallbackHook(opcode, index, value, opt);
+        return answer;
     }
     catch (...)
     {
@@ -246,6 +249,35 @@ void VstTestHost::Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float
     record.thread = GetCurrentThreadId();
 #endif
     sequence_.push_back(record);
+}
+
+void VstTestHost::SetCallbackHook(std::function<void(const CallbackRecord&)> hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    callbackHook_ = std::move(hook);
+}
+
+void VstTestHost::RunCallbackHook(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt)
+{
+    if (opcode != audioMasterAutomate && opcode != audioMasterBeginEdit && opcode != audioMasterEndEdit &&
+        opcode != audioMasterUpdateDisplay && opcode != audioMasterWantMidi)
+        return;
+    std::function<void(const CallbackRecord&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = callbackHook_;
+    }
+    if (!hook)
+        return;
+    CallbackRecord record;
+    record.opcode = opcode;
+    record.index = index;
+    record.value = value;
+    record.opt = opt;
+#if defined(_WIN32)
+    record.thread = GetCurrentThreadId();
+#endif
+    hook(record);
 }
 
 VstIntPtr VstTestHost::OnCallback(

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -113,6 +114,10 @@ public:
     std::vector<VstInt32> EndEdits() const;
     std::vector<std::string> CanDoQueries() const;
     void ClearRecords();
+    // Runs on the calling thread after each call that Sequence records, outside the host's lock
+    // and still inside the plug-in's call: a test acts there as a host would from inside that
+    // callback. Null: none.
+    void SetCallbackHook(std::function<void(const CallbackRecord&)> hook);
     // Callbacks that named no known plug-in and came while no host was constructing one.
     static int UnroutedCallbacks();
 
@@ -167,6 +172,7 @@ private:
     VstIntPtr OnCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     LoadStatus Start(EntryProc entry, const std::string& what);
     void Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
+    void RunCallbackHook(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
     // One block through process, one of the effect's two processing entries (none: nothing
     // happens), counted as the audio thread's.
     void Process(
@@ -194,6 +200,7 @@ private:
 
     std::map<VstInt32, int> counts_;
     std::vector<CallbackRecord> sequence_;
+    std::function<void(const CallbackRecord&)> callbackHook_;
     std::vector<std::string> canDoQueries_;
 
     std::vector<uint8_t> eventStorage_;
