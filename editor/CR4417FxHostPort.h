@@ -7,8 +7,8 @@
 // and always on the editor's idle thread. They are held in this port's own queue and delivered
 // in order by the editor's UI thread: when it lets go of the UI lock at the end of one of the
 // editor's window messages or at the start of one of its modal loops, or in the host's idle
-// call; and by the thread that closes the editor (below). One deliverer at a time. Nothing of another instance is ever held, delivered or decided
-// here.
+// call; and by the thread that closes the editor (below). One deliverer at a time. Nothing of
+// another instance is ever held, delivered or decided here.
 //
 // A call made where the host may be called at once (an audio thread's display update after a
 // MIDI program change, a host thread's call) goes straight to the host: it touches no queue, no
@@ -74,14 +74,14 @@ public:
     };
 
     // Whether a port lives at this address now (every port made and not yet destroyed). A
-    // delivery asks it after each host call in test builds, so that a port freed under a
-    // delivery is seen at once.
+    // delivery asks it after each host call, without reading the port, so that a port freed
+    // under a delivery is a broken rule seen at once.
     static bool IsLive(const CR4417FxHostPort* port);
 
     bool Route(AudioEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt) override;
     // Test builds (NUVQ_CHECK_THREADS): a host call with the UI lock held, from an idle thread, or
-    // a delivery on another thread than the editor's UI thread, on an audio thread or for
-    // another editor is a broken rule.
+    // a delivery on another thread than the editor's UI thread (a close's excepted), on an audio
+    // thread or for another editor is a broken rule.
     void BeforeHostCall(VstInt32 opcode) override;
 
     // An endEdit for every parameter whose gesture is still open, after what is held; all of it
