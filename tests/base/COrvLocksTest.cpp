@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <thread>
 
 #include "base/COrvLocks.h"
@@ -136,25 +135,42 @@ protected:
 }  // namespace
 
 // An editor closed under its own loop detaches it: the loop still counts in its depth until it
-// ends, but not as a loop of the window opened next; that window's own loops do.
+// ends, but not as a loop of the window opened next; that window's own loops do, also when the
+// old loop (on another thread) ends first.
 TEST(COrvModalScope, ALoopDetachedByAClosedWindowCountsOnlyInTheWholeDepth)
 {
     RecordingOwner a;
-    const COrvModalOwner::Current message(&a);
-    COrvUiLock held;
-    auto old = std::make_unique<COrvModalScope>();
+    std::atomic<int> step{0};
+    std::thread old(
+        [&]
+        {
+            const COrvModalOwner::Current message(&a);
+            COrvUiLock held;
+            const COrvModalScope loop;
+            step.store(1);
+            while (step.load() != 2)
+                std::this_thread::yield();
+        });
+    while (step.load() != 1)
+        std::this_thread::yield();
     EXPECT_EQ(a.GetAttachedModalDepth(), 1);
-    a.DetachModalLoops();
+    {
+        COrvUiLock closing;
+        a.DetachModalLoops();
+    }
     EXPECT_EQ(a.GetModalDepth(), 1) << "a detached loop still runs";
     EXPECT_EQ(a.GetAttachedModalDepth(), 0);
-    auto next = std::make_unique<COrvModalScope>();
-    EXPECT_EQ(a.GetModalDepth(), 2);
-    EXPECT_EQ(a.GetAttachedModalDepth(), 1);
-    // The old loop ends first: the next window's loop still counts.
-    old.reset();
-    EXPECT_EQ(a.GetModalDepth(), 1);
-    EXPECT_EQ(a.GetAttachedModalDepth(), 1);
-    next.reset();
+    {
+        const COrvModalOwner::Current message(&a);
+        COrvUiLock held;
+        const COrvModalScope next;
+        EXPECT_EQ(a.GetModalDepth(), 2);
+        EXPECT_EQ(a.GetAttachedModalDepth(), 1);
+        step.store(2);
+        old.join();
+        EXPECT_EQ(a.GetModalDepth(), 1);
+        EXPECT_EQ(a.GetAttachedModalDepth(), 1) << "the next window's loop still counts";
+    }
     EXPECT_EQ(a.GetModalDepth(), 0);
     EXPECT_EQ(a.GetAttachedModalDepth(), 0);
 }

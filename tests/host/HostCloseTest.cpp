@@ -326,8 +326,6 @@ TEST_F(HostClose, AnEditorOpenedAgainWhileADialogOfTheClosedOneRunsShowsItsPanel
     EXPECT_TRUE(dialogStillRan) << "the dialog had ended before the new window was seen";
     EXPECT_TRUE(panelShown) << "the editor opened again stays blank while the old dialog runs (" << shown.Colours(64)
                             << " colours)";
-    if (!panelShown && !shown.pixels.empty())
-        HostEditorWindow::WritePng("reopened-under-dialog.png", shown);
     // After the dialog the new window goes on as any other.
     EXPECT_TRUE(again->WaitForPanel(shown));
     again->Close();
