@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -223,12 +224,16 @@ TEST_F(HostEdits, AHeldSpaceOnAFocusedPushSwitchStepsItOnce)
         Settle();
         const HWND keys = KeyWindow();
         ASSERT_NE(keys, nullptr) << "the switch holds the keyboard focus";
-        const float before = m_host.GetParameter(row.param);
+        // One press steps the switch to its next state (row.frames states, values spread over 0..1).
+        const int last = row.frames - 1;
+        const long state = std::lround(m_host.GetParameter(row.param) * static_cast<float>(last));
+        const float stepped = static_cast<float>((state + 1) % row.frames) / static_cast<float>(last);
         m_host.ClearRecords();
         // As a keyboard sends a held key through a host's loop: each key-down and its character.
+        // Six presses would bring neither a two- nor a four-state switch to the state one brings.
         SendMessageA(keys, WM_KEYDOWN, VK_SPACE, WithScanCode(kFirstPress, space));
         SendMessageA(keys, WM_CHAR, ' ', WithScanCode(kFirstPress, space));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
         {
             SendMessageA(keys, WM_KEYDOWN, VK_SPACE, WithScanCode(kRepeat, space));
             SendMessageA(keys, WM_CHAR, ' ', WithScanCode(kRepeat, space));
@@ -248,10 +253,10 @@ TEST_F(HostEdits, AHeldSpaceOnAFocusedPushSwitchStepsItOnce)
             }
             heard += call.opcode == audioMasterBeginEdit ? "B" : call.opcode == audioMasterEndEdit ? "E" : "";
         }
-        EXPECT_EQ(heard, "BAE");
-        ASSERT_EQ(values.size(), 1u) << "one step, and no write of the value it had";
-        EXPECT_NE(values[0], before);
-        EXPECT_EQ(m_host.GetParameter(row.param), values[0]);
+        EXPECT_EQ(heard, "BAE") << "one gesture";
+        EXPECT_FLOAT_EQ(m_host.GetParameter(row.param), stepped) << "one step";
+        ASSERT_FALSE(values.empty());
+        EXPECT_FLOAT_EQ(values.back(), stepped) << "what the host recorded";
     }
 }
 
