@@ -37,6 +37,7 @@ public:
     bool OnChar(int character) override;
 
     CR4417FxFocusFrame m_focusFrame = kFxSwitchFocusFrame;
-    // Keys report a pointer to the new value through OnControlDataChanged instead of a press.
+    // The stepping keys report a pointer to the new value through OnControlDataChanged instead of
+    // a press (space is a press either way).
     bool m_bReportKeysAsData = true;
 };
