@@ -20,9 +20,9 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     : CR4417VstBase(audioMaster, kNumPrograms, 64), m_pCurDsp(nullptr),
       m_pPrevDsp(nullptr), m_apDsp{}, m_apStateBlock{}, m_nStateBlockIndex(0), m_nFadeCount(0), m_nFadeLength(0),
       m_nPendingEffect(0), m_bPendingUseDefaults(false), m_fForcedBypass(0.0f), m_bParamsApplied(false),
-      m_bStoredUseDefaults(false), m_bPushingEditBuffer(false), m_fHostTempo(120.0f), m_bResendTempo(false),
-      m_bInProcess(false), m_abCCValue{}, m_abCCSourceLive{}, m_nHeldNotes(0), m_nDamper(0), m_nPitchBend(0x2000),
-      m_nChannelPressure(0), m_pfnProcess(ProcessNothing), m_pfnProcessReplacing(ProcessSilence)
+      m_bStoredUseDefaults(false), m_bPushingEditBuffer(false), m_bResendingControllers(false), m_fHostTempo(120.0f),
+      m_bResendTempo(false), m_bInProcess(false), m_abCCValue{}, m_abCCSourceLive{}, m_nHeldNotes(0), m_nDamper(0),
+      m_nPitchBend(0x2000), m_nChannelPressure(0), m_pfnProcess(ProcessNothing), m_pfnProcessReplacing(ProcessSilence)
 {
     setUniqueID(kUniqueId);
     setNumInputs(2);

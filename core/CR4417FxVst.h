@@ -49,6 +49,10 @@ public:
     bool GetProgramNameIndexed(VstInt32 index, char* text, VstInt32 maxLen, bool fromEditBuffer) override;
     bool CopyProgram(VstInt32 destination) override;
     virtual bool StoreProgram(VstInt32 index);
+    // The program list's store: as StoreProgram, but only while the write mode still holds. A
+    // load ends the write mode (the slot chosen may now hold another program), and a store
+    // decided before the list heard of it must not write over it: false, nothing stored.
+    virtual bool StoreProgramInWriteMode(VstInt32 index);
     virtual void CommitEditBuffer();
     VstInt32 GetChunk(void** data, bool isPreset) override;
     VstInt32 SetChunk(void* data, VstInt32 byteSize, bool isPreset) override;
@@ -179,6 +183,8 @@ private:
     bool m_bStoredUseDefaults;
     // Set while ApplyParametersToEffect pushes the edit buffer's values into the effect.
     bool m_bPushingEditBuffer;
+    // Set while the controllers' standing positions are written again into a new effect.
+    bool m_bResendingControllers;
 
     float m_fHostTempo;
     // The next block passes the host tempo to the effect even when it has not changed (after an

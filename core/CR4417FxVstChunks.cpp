@@ -248,6 +248,9 @@ VstInt32 CR4417FxVst::SetChunk(void* data, VstInt32 byteSize, bool isPreset)
         OrvTrace("CR4417FxVst::SetChunk(%s) - %s", isPreset ? "program" : "bank", failure);
         return 0;
     }
+    // A store waiting in the program list would write the loaded edit buffer over a slot the
+    // musician chose before the load: the write mode ends here, and the list leaves it.
+    m_bProgramWriteMode = false;
     if (e)
         e->OnSetChunkEnd(isPreset);
     return 1;

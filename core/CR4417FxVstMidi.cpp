@@ -325,6 +325,11 @@ void CR4417FxVst::ResendControllerState()
     // they were, so their sources are written again. Gates, note number and velocity are not.
     // A source whose controller has not been received since its assignment or the last reset
     // keeps the program's value: the stored position would be stale, or no position at all.
+    // Writing a standing position again is no edit (the controller did not move, and a store
+    // keeps the ZMod values as "no modulation" anyway): it leaves the modified flag to whoever
+    // filled the edit buffer, so a loaded bank is marked the same whichever effect played before.
+    const bool resending = m_bResendingControllers;
+    m_bResendingControllers = true;
     for (int32_t i = 0; i < kNumCCSources; ++i)
     {
         if (!m_abCCSourceLive[i])
@@ -335,6 +340,7 @@ void CR4417FxVst::ResendControllerState()
     OnChannelPressure(kChannelPressure, static_cast<uint8_t>(m_nChannelPressure));
     OnPitchBend(
         kPitchBend, static_cast<uint8_t>(m_nPitchBend & 0x7F), static_cast<uint8_t>((m_nPitchBend >> 7) & 0x7F));
+    m_bResendingControllers = resending;
 }
 
 // ---- Source values -----------------------------------------------------------------------------

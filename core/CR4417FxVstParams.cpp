@@ -69,7 +69,7 @@ void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffse
     if (m_bPushingEditBuffer && m_EditBuffer.param[index] == m_SavedProgram.param[index])
         m_SavedProgram.param[index] = value;
     m_EditBuffer.param[index] = value;
-    if (!m_bPushingEditBuffer && value != m_SavedProgram.param[index])
+    if (!m_bPushingEditBuffer && !m_bResendingControllers && value != m_SavedProgram.param[index])
         SetModified(true);
     if (e)
         e->OnParameterChanged(index, value);

@@ -105,6 +105,14 @@ bool CR4417FxVst::StoreProgram(VstInt32 index)
     return true;
 }
 
+bool CR4417FxVst::StoreProgramInWriteMode(VstInt32 index)
+{
+    CInstanceLock lock(m_pMutex);
+    if (!m_bProgramWriteMode)
+        return false;
+    return StoreProgram(index);
+}
+
 void CR4417FxVst::CommitEditBuffer()
 {
     CInstanceLock lock(m_pMutex);

@@ -159,7 +159,9 @@ public:
     bool LockInstance() { return m_pMutex != nullptr && m_pMutex->Lock(); }
     void UnlockInstance() { m_pMutex->Unlock(); }
 
-    // Written directly by the editor's program list: while set, SetProgram does nothing.
+    // Written directly by the editor's program list: while set, SetProgram does nothing. Any
+    // program or bank load clears it: the slot the list waits to write may no longer hold what
+    // the musician chose it for.
     std::atomic<bool> m_bProgramWriteMode{false};
 
 protected:

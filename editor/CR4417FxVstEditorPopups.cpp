@@ -240,6 +240,7 @@ void CR4417FxVstEditor::ApplyProgListChanges(const CChanges& changes)
     CR4417FxProgListLayer* list = m_pProgListLayer;
     if (list == nullptr)
         return;
+    list->FollowWriteMode();
     if (changes.kinds & kChangedProgram)
         list->OnProgramChanged(changes.program, true);
     if (changes.kinds & kChangedProgramName)

@@ -87,12 +87,22 @@ bool CR4417FxCtrlSwitch::OnKeyDown(KeyCode code, int, ModifierKeys)
         FxEscapeFocus(*this);
         return true;
     }
-    const bool press = code == kKeySpace;
+    if (code == kKeySpace)
+    {
+        // Space presses the switch as a click does, once per key press: the listener steps it.
+        // Repeats of a held key come to OnKeyRepeat, which a switch does not take.
+        if (m_pListener != nullptr)
+        {
+            OpenKeyGesture();
+            m_pListener->OnControlValueChanged(this, OrvWithPressedBit(m_nValue));
+        }
+        return true;
+    }
     const int32_t step = FxKeyStep(code, kFxStepSigns | kFxStepSideways);
-    if (!press && step == 0)
+    if (step == 0)
         return false;
     int32_t next = FxStepValue(m_nValue, step, m_nMin, m_nMax);
-    if ((press || next != m_nValue) && m_pListener != nullptr)
+    if (next != m_nValue && m_pListener != nullptr)
     {
         OpenKeyGesture();
         if (m_bReportKeysAsData)
@@ -101,4 +111,11 @@ bool CR4417FxCtrlSwitch::OnKeyDown(KeyCode code, int, ModifierKeys)
             m_pListener->OnControlValueChanged(this, OrvWithPressedBit(next));
     }
     return true;
+}
+
+bool CR4417FxCtrlSwitch::OnChar(int character)
+{
+    // The space key pressed the switch on its key-down: the character made from it (and from
+    // each repeat of a held key) presses nothing more.
+    return character == ' ';
 }

@@ -32,9 +32,12 @@ public:
 
     void Draw(COrvDrawContext* context) override;
     void DrawFocusFrame(COrvDrawContext* context) override;
+    // Space presses it once per key press; the arrows, '+' and '-' step it.
     bool OnKeyDown(KeyCode code, int flags, ModifierKeys modifiers) override;
+    bool OnChar(int character) override;
 
     CR4417FxFocusFrame m_focusFrame = kFxSwitchFocusFrame;
-    // Keys report a pointer to the new value through OnControlDataChanged instead of a press.
+    // The stepping keys report a pointer to the new value through OnControlDataChanged instead of
+    // a press (space is a press either way).
     bool m_bReportKeysAsData = true;
 };

@@ -266,9 +266,7 @@ bool CR4417FxProgListLayer::OnLButtonDblClk(COrvMouse*, int x, int y, ModifierKe
     }
     else if (m_nMode == kModeWrite && m_pEffect != nullptr)
     {
-        m_pEffect->StoreProgram(m_nSelected);
-        UpdateHostDisplay();
-        LeaveWriteMode();
+        StoreTarget();
     }
     return true;
 }
@@ -315,11 +313,7 @@ void CR4417FxProgListLayer::OnButton(int32_t button)
         break;
     case kButtonOk:
         if (m_nMode == kModeWrite && m_pEffect != nullptr)
-        {
-            m_pEffect->StoreProgram(m_nSelected);
-            UpdateHostDisplay();
-            LeaveWriteMode();
-        }
+            StoreTarget();
         break;
     case kButtonCancel:
         Cancel();
@@ -370,6 +364,21 @@ bool CR4417FxProgListLayer::OnControlMouseMove(COrvControl* control, COrvMouse*,
     return false;
 }
 
+void CR4417FxProgListLayer::StoreTarget()
+{
+    // Refused when a load ended the write mode since the target was chosen: the list then
+    // leaves the write mode as its next pass would, and nothing is written.
+    if (m_pEffect->StoreProgramInWriteMode(m_nSelected))
+        UpdateHostDisplay();
+    LeaveWriteMode();
+}
+
+void CR4417FxProgListLayer::FollowWriteMode()
+{
+    if (m_nMode == kModeWrite && m_pEffect != nullptr && !m_pEffect->m_bProgramWriteMode.load())
+        LeaveWriteMode();
+}
+
 void CR4417FxProgListLayer::LeaveWriteMode()
 {
     if (m_pButtons[kButtonWrite])
@@ -416,12 +425,17 @@ struct DialogKind
     const char* title;
     const char* filter;
     const char* pattern;
+    const char* tooLong;  // the message for a picked path the dialog's buffer cannot hold
 };
 constexpr DialogKind kDialogs[] = {
-    {false, false, "Load an %s bank file.", "%s Bank (*.fxb)", "*.*"},
-    {false, true, "Load an %s program file.", "%s Program (*.fxp)", "*.*"},
-    {true, false, "Save an %s bank file.", "%s Bank (*.fxb)", "*.fxb"},
-    {true, true, "Save an %s program file.", "%s Program (*.fxp)", "*.fxp"},
+    {false, false, "Load an %s bank file.", "%s Bank (*.fxb)", "*.*",
+        "Failed to load a bank file. The path is too long."},
+    {false, true, "Load an %s program file.", "%s Program (*.fxp)", "*.*",
+        "Failed to load a program file. The path is too long."},
+    {true, false, "Save an %s bank file.", "%s Bank (*.fxb)", "*.fxb",
+        "Failed to save a bank file. The path is too long."},
+    {true, true, "Save an %s program file.", "%s Program (*.fxp)", "*.fxp",
+        "Failed to save a program file. The path is too long."},
 };
 }  // namespace
 
@@ -471,7 +485,12 @@ void CR4417FxProgListLayer::RunFileDialog(int64_t user)
         ran = kind.isSave ? save->GetOneFile() : open->GetOneFile();
     }
     if (!ran)
+    {
         OrvTrace("CR4417FxProgListLayer::RunFileDialog() - Failed to call %s::GetOneFile().", where);
+        // The one failure the user caused and can mend: a path longer than the dialog holds.
+        if (dialog->WasPathTooLong())
+            ShowMessage(kind.tooLong);
+    }
 }
 
 void CR4417FxProgListLayer::ButtonProcLoadBank() { RunFileDialog(kUserLoadBank); }

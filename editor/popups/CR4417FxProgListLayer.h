@@ -70,6 +70,9 @@ public:
     // Browse and file mode: the selection follows the program, scrolled into view; in write mode
     // the selection stays the write target.
     virtual void OnProgramChanged(int32_t program, bool redraw);
+    // In write mode after a load ended the plug-in's write mode: leaves it as Cancel does, so the
+    // list shows the loaded programs and no store waits for a slot chosen before the load.
+    void FollowWriteMode();
     virtual void OnProgramNameChanged();
     virtual void OnIdle(uint32_t elapsedMs);
     // Deferred: drawn at the next OnIdle. Immediate: drawn and presented now (idle pass only).
@@ -134,6 +137,8 @@ private:
     // Cancel: the write mode ends (the list closes where it was opened for writing), the file
     // mode goes back to browsing the current program.
     void Cancel();
+    // Ok or a double click in write mode: the edit buffer into the target, then out of write mode.
+    void StoreTarget();
     void LeaveWriteMode();
     void CloseList();
     // Tells the host that the program or its name changed (through the host port, so after the

@@ -76,8 +76,9 @@ bool LoadBank(CR4417FxVst& plugin, nuvq_test::Bytes bank)
 }
 
 // A bank whose programs (No Effect) all have slot 0 following source CC3, which is given
-// controller byte `cc3`; the ZMod values are "no modulation".
-nuvq_test::Bytes ControllerBank(uint8_t cc3)
+// controller byte `cc3`; the ZMod values are "no modulation". playing: the edit buffer's effect
+// instead (0: No Effect too).
+nuvq_test::Bytes ControllerBank(uint8_t cc3, uint32_t playing = 0)
 {
     nuvq_test::Bank bank;
     bank.global.cc[2] = cc3;
@@ -89,6 +90,8 @@ nuvq_test::Bytes ControllerBank(uint8_t cc3)
         p = program;
     bank.edit = program;
     bank.saved = program;
+    if (playing != 0)
+        bank.edit.code = bank.saved.code = playing;
     return nuvq_test::BankBytes(bank);
 }
 
@@ -355,6 +358,35 @@ TEST(MidiControllerState, OnlyControllersReceivedSinceTheirAssignmentAreSentAgai
                 }
             }
         }
+    }
+}
+
+// A controller standing where it was is written again into the effect a bank reload brings; the
+// reload marks the program as the bank stored it, whichever effect played before: the effect the
+// bank names (its parameters and the controller's position arrive at the end of the fade-out) or
+// another one (they arrive at once). The position written again is no edit; the sound is the same
+// on both paths. A controller moved after the reload is an edit.
+TEST(MidiControllerState, ABankReloadMarksTheProgramAsStoredWhicheverEffectPlayedBefore)
+{
+    const float kPosition = 99.0f / 126.0f;  // controller value 100, bipolar
+    for (const uint32_t playing : {nuvq_test::kEffectCodes[0], nuvq_test::kEffectCodes[10]})
+    {
+        SCOPED_TRACE(playing == nuvq_test::kEffectCodes[0] ? "the bank's effect played before" : "another effect");
+        auto plugin = nuvq_test::MakePlugin();
+        CR4417FxVst& p = *plugin;
+        // Every program on No Effect with slot 0 following CC3 (CC 16, bipolar), stored unmodified.
+        const nuvq_test::Bytes project = ControllerBank(0x90);
+        ASSERT_TRUE(LoadBank(p, ControllerBank(0x90, playing)));
+        Send(p, {{0xB0, 16, 100}});
+        EXPECT_TRUE(p.IsModified()) << "a controller moved is an edit";
+
+        ASSERT_TRUE(LoadBank(p, project));
+        EXPECT_FALSE(p.IsModified()) << "as the bank stored it";
+        EXPECT_FLOAT_EQ(Value(p, 1), kPosition) << "the controller still modulates";
+        EXPECT_EQ(p.GetSavedProgram().param[kValueParam[1]], 0.5f) << "the program as stored";
+
+        Send(p, {{0xB0, 16, 40}});
+        EXPECT_TRUE(p.IsModified()) << "moved after the reload";
     }
 }
 

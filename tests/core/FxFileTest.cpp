@@ -388,6 +388,15 @@ TEST(FxFile, ProposedFileNames)
         {"A name longer than sixteen", 256, "NUV-Q_A name longer th"},
         {"Cut", 8, "NUV-Q_C"},
         {"Cut", 1, ""},
+        // The dialogs take UTF-8 only: characters kept whole, a character cut by the 16 bytes
+        // hosts see or by maxLen dropped, bytes that start no character replaced.
+        {"Caf\xC3\xA9 \xE9\x9F\xB3 \xF0\x9F\x8E\xB9", 256, "NUV-Q_Caf\xC3\xA9 \xE9\x9F\xB3 \xF0\x9F\x8E\xB9"},
+        {"Fifteen letters\xC3\xA9", 256, "NUV-Q_Fifteen letters"},
+        {"Fourteen chars\xE9\x9F\xB3", 256, "NUV-Q_Fourteen chars"},
+        {"Caf\xE9 au lait", 256, "NUV-Q_Caf_ au lait"},
+        {"\xC0\x80 \xED\xA0\x80 \xF5\x80 \xA9x", 256, "NUV-Q___ ___ __ _x"},
+        {"\xC3\xA9\xC3\xA9", 9, "NUV-Q_\xC3\xA9"},
+        {"\xC3\xA9\xC3\xA9", 8, "NUV-Q_"},
     };
     for (const Case& c : cases)
     {
@@ -408,6 +417,9 @@ TEST(FxFile, ProposedFileNames)
     EXPECT_STREQ(text, "C:\\banks\\live: set.fxb") << "a bank's name is the path as it was";
     plugin->GetDefaultFileName(text, 6, false);
     EXPECT_STREQ(text, "C:\\ba");
+    plugin->SetLastFileName("C:\\b\xC3\xA9.fxb", false);
+    plugin->GetDefaultFileName(text, 6, false);
+    EXPECT_STREQ(text, "C:\\b") << "cut on a character boundary";
     // The name holds the longest UTF-8 path a dialog returns; a longer text is cut there.
     const std::string longPath(kOrvMaxPathBytes + 100, 'p');
     plugin->SetLastFileName(longPath.c_str(), false);

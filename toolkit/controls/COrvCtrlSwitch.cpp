@@ -75,6 +75,15 @@ bool COrvCtrlSwitch::OnChar(int character)
     return false;
 }
 
+bool COrvCtrlSwitch::OnKeyFocusChar(COrvKeyFocus* focus, int character, LPARAM lParam)
+{
+    // Bit 30 of a character's key data: the key was already down (a repeat).
+    constexpr LPARAM kKeyWasDown = LPARAM{1} << 30;
+    if (character == ' ' && (lParam & kKeyWasDown) != 0)
+        return false;
+    return COrvControl::OnKeyFocusChar(focus, character, lParam);
+}
+
 void COrvCtrlSwitch::Reset()
 {
     m_pStrip = nullptr;

@@ -31,6 +31,9 @@ public:
     void SetValue(int32_t value, bool redraw) override;
     // Space, while no mouse press holds the switch: the value with bit 31, and no release.
     bool OnChar(int character) override;
+    // A held key makes its character again with every repeat: the switch is pressed once per
+    // key press, so a repeated space reaches neither the listener nor OnChar.
+    bool OnKeyFocusChar(COrvKeyFocus* focus, int character, LPARAM lParam) override;
 
     bool IsPressed() const { return m_nPressed != 0; }
 

@@ -147,7 +147,10 @@ void COrvEditTextEngine::RemoveSelection()
 
 bool COrvEditTextEngine::OnChar(int character)
 {
-    if (character < 32 || character > 127 || m_pText == nullptr)
+    // Printable characters only: 127 (DEL, which Windows makes of Ctrl+Backspace) and the
+    // control characters would end up in names that hosts and banks keep.
+    constexpr int kFirstPrintable = 32, kLastPrintable = 126;
+    if (character < kFirstPrintable || character > kLastPrintable || m_pText == nullptr)
         return false;
     if (!Reserve(static_cast<size_t>(m_nLength) + 1))
         return false;

@@ -53,7 +53,7 @@ public:
     void SetCaret(int position);
     void SetSelection(int start, int end);
 
-    // Characters 32-127 replace the selection and go in at the caret; false for others or when
+    // Printable characters (32-126) replace the selection and go in at the caret; false for others or when
     // memory runs out.
     virtual bool OnChar(int character);
     // Backspace, Delete, Enter (commit), Escape (cancel) and the arrows; false for other keys.

@@ -1,5 +1,6 @@
 #include "toolkit/modal/COrvFileDialog.h"
 
+#include <cderr.h>
 #include <commctrl.h>
 #include <dlgs.h>
 #include <shlobj.h>
@@ -152,6 +153,7 @@ bool COrvFileDialog::Run(BOOL(WINAPI* call)(OPENFILENAMEW*), const char* where, 
     }
     m_szFile[kPathSize - 1] = L'\0';
     m_verdicts.clear();
+    m_bPathTooLong = !chosen && error == FNERR_BUFFERTOOSMALL;
     if (!chosen && error != 0)
     {
         OrvTrace("%s - %s err=%d", where, failure, static_cast<int>(error));

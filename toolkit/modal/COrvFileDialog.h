@@ -77,6 +77,9 @@ public:
     bool GetPath(char* out, size_t size) const;
 
     const OPENFILENAMEW& GetRecord() const { return m_ofn; }
+    // After a run that failed: the user picked a path longer than the dialog's buffer holds
+    // (the caller tells the user; the dialog itself says nothing).
+    bool WasPathTooLong() const { return m_bPathTooLong; }
 
     COrvFileDialog(const COrvFileDialog&) = delete;
     COrvFileDialog& operator=(const COrvFileDialog&) = delete;
@@ -101,6 +104,7 @@ protected:
     wchar_t m_szFilter[kFilterListSize];
     wchar_t m_szTitle[kTitleSize];
     bool m_bListFiltering;
+    bool m_bPathTooLong = false;
 
 private:
     static UINT_PTR CALLBACK HookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);

@@ -174,6 +174,29 @@ TEST_F(SkinnedControlTest, LedAndPushSwitchStepByTheirOwnKeys)
     }
 }
 
+// The panels' push switches report keys as data; space is a press like a click's, once per key
+// press: neither the character made of the key nor the keyboard's repeats press it again, and
+// nothing reports the value it already has.
+TEST_F(SkinnedControlTest, SpacePressesAPushSwitchOncePerKeyPress)
+{
+    COrvBmp states;  // three states of two frames each
+    ASSERT_TRUE(MakeIndexedStrip(states, 6, 10, 6));
+    CR4417FxCtrlSwitch push;
+    Make(push, OrvStripLayout{10, 10, 0, 0, &states, nullptr, 0, 0, 3, 0}, 'swit', 1);
+    const LPARAM first = 1, repeat = 1 | (LPARAM{1} << 30);
+    EXPECT_TRUE(push.OnKeyFocusKeyDown(nullptr, kKeySpace, 0, 0));
+    push.OnKeyFocusChar(nullptr, ' ', first);
+    for (int i = 0; i < 3; ++i)
+    {
+        push.OnKeyFocusKeyRepeat(nullptr, kKeySpace, 0, 0);
+        push.OnKeyFocusChar(nullptr, ' ', repeat);
+    }
+    push.OnKeyFocusKeyUp(nullptr, kKeySpace, 0, 0);
+    const std::vector<RecordingListener::Event> expected = {{"begin", 0}, {"value", kPressBit | 1}, {"end", 0}};
+    EXPECT_EQ(m_listener.events, expected);
+    EXPECT_EQ(push.GetValue(), 1) << "a key only reports";
+}
+
 TEST_F(SkinnedControlTest, FaderPressJumpsBesideTheCapAndKeysStopAtTheEnds)
 {
     MakeFader(0);

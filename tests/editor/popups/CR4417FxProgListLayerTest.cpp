@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cderr.h>
 #include <commctrl.h>
 #include <dlgs.h>
 
@@ -47,6 +48,7 @@ struct DialogScript
     std::vector<std::wstring> proposed;  // the name each save proposed
     std::vector<std::string> messages;   // every message box's text
     int uiLockHolds = -1;
+    DWORD error = 0;  // the dialog's error after its last run
 };
 DialogScript* g_script = nullptr;
 
@@ -57,12 +59,19 @@ BOOL WINAPI ScriptedDialog(OPENFILENAMEW* record)
     g_script->uiLockHolds = COrvUiLock::HeldByThisThread();
     if (g_script->whileOpen)
         g_script->whileOpen();
-    if (g_script->chosen.empty() || g_script->chosen.size() >= record->nMaxFile)
+    g_script->error = 0;
+    if (g_script->chosen.empty())
         return FALSE;
+    if (g_script->chosen.size() >= record->nMaxFile)
+    {
+        // As the system answers a pick its buffer cannot hold.
+        g_script->error = FNERR_BUFFERTOOSMALL;
+        return FALSE;
+    }
     wcscpy(record->lpstrFile, g_script->chosen.c_str());
     return TRUE;
 }
-DWORD WINAPI NoDialogError() { return 0; }
+DWORD WINAPI ScriptedDialogError() { return g_script != nullptr ? g_script->error : 0; }
 int WINAPI ScriptedMessageBox(HWND, const char* text, const char*, UINT)
 {
     g_script->messages.push_back(text ? text : "");
@@ -107,7 +116,7 @@ protected:
         g_script = &m_script;
         OrvSystem().getOpenFileNameW = &ScriptedDialog;
         OrvSystem().getSaveFileNameW = &ScriptedDialog;
-        OrvSystem().commDlgExtendedError = &NoDialogError;
+        OrvSystem().commDlgExtendedError = &ScriptedDialogError;
         OrvSystem().messageBoxA = &ScriptedMessageBox;
         OpenEditorOf(MakePlugin());
 
@@ -386,6 +395,46 @@ TEST_F(ProgListTest, WriteStoresTheRenamedEditBufferOnlyWhenConfirmed)
     }
 }
 
+// A load from the host ends the write mode: an Ok pressed before the editor's next pass stores
+// nothing over the target chosen before the load, and that pass takes the list back to browsing.
+TEST_F(ProgListTest, ALoadEndsTheWriteModeBeforeOkCanStore)
+{
+    ASSERT_NE(Show(Layer::kModeBrowse), nullptr);
+    for (const bool isPreset : {false, true})
+    {
+        SCOPED_TRACE(isPreset ? "program chunk" : "bank chunk");
+        m_plugin->setProgram(0);
+        Pass();
+        const Bytes loaded = nuvq_test::ChunkOf(*m_plugin, isPreset);
+        const std::string slot5 = ProgramName(*m_plugin, 5);
+        m_plugin->SetEditBufferName("Renamed Prog");
+        ClickButton(Layer::kButtonWrite);
+        Pass();
+        Click(20, RowY(5));
+        ASSERT_EQ(List()->GetMode(), Layer::kModeWrite);
+        Bytes chunk = loaded;
+        ASSERT_EQ(m_plugin->setChunk(chunk.data(), static_cast<VstInt32>(chunk.size()), isPreset), 1);
+        EXPECT_FALSE(m_plugin->m_bProgramWriteMode.load());
+        ClickButton(Layer::kButtonOk);
+        EXPECT_EQ(ProgramName(*m_plugin, 5), slot5) << "nothing stored";
+        EXPECT_EQ(m_plugin->getProgram(), 0);
+        Pass();
+        ASSERT_NE(List(), nullptr);
+        EXPECT_EQ(List()->GetMode(), Layer::kModeBrowse);
+
+        // The load seen by the editor first: the list is back to browsing before any Ok.
+        ClickButton(Layer::kButtonWrite);
+        Pass();
+        Click(20, RowY(5));
+        chunk = loaded;
+        ASSERT_EQ(m_plugin->setChunk(chunk.data(), static_cast<VstInt32>(chunk.size()), isPreset), 1);
+        Pass();
+        EXPECT_EQ(List()->GetMode(), Layer::kModeBrowse);
+        EXPECT_FALSE(List()->GetButton(Layer::kButtonOk)->IsVisible());
+        EXPECT_EQ(ProgramName(*m_plugin, 5), slot5);
+    }
+}
+
 TEST_F(ProgListTest, BankAndProgramFilesSavedInAFolderOutsideTheAnsiCodePageLoadIntoAFreshInstance)
 {
     // Something to tell the files from a fresh instance.
@@ -486,6 +535,60 @@ TEST_F(ProgListTest, AFileThatDoesNotLoadIsReportedAndChangesNothing)
         EXPECT_EQ(m_script.messages, std::vector<std::string>{row.message});
         EXPECT_EQ(List() != nullptr, row.listStays);
         EXPECT_EQ(nuvq_test::ChunkOf(*m_plugin, false), before);
+    }
+}
+
+// A path longer than the dialog's buffer comes back as the dialog's error, not as a pick: the
+// user hears why nothing was loaded or saved, and nothing is.
+TEST_F(ProgListTest, APickedPathLongerThanTheDialogHoldsIsReportedAndChangesNothing)
+{
+    const Bytes before = nuvq_test::ChunkOf(*m_plugin, false);
+    const std::string tooLong(300, 'n');
+    const struct
+    {
+        int32_t button;
+        const char* extension;
+        const char* message;
+    } rows[] = {
+        {Layer::kButtonLoadBank, ".fxb", "Failed to load a bank file. The path is too long."},
+        {Layer::kButtonLoadProg, ".fxp", "Failed to load a program file. The path is too long."},
+        {Layer::kButtonSaveBank, ".fxb", "Failed to save a bank file. The path is too long."},
+        {Layer::kButtonSaveProg, ".fxp", "Failed to save a program file. The path is too long."},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.message);
+        m_script.messages.clear();
+        FileButton(row.button, Path((tooLong + row.extension).c_str()));
+        EXPECT_EQ(m_script.messages, std::vector<std::string>{row.message});
+        ASSERT_NE(List(), nullptr) << "the list stays open";
+        EXPECT_EQ(List()->GetMode(), Layer::kModeFile);
+        EXPECT_EQ(nuvq_test::ChunkOf(*m_plugin, false), before);
+    }
+    char last[kOrvMaxPathBytes];
+    m_plugin->GetDefaultFileName(last, sizeof last, false);
+    EXPECT_STREQ(last, "Untitled Bank.fxb");
+}
+
+// The save dialog proposes a name made of the program's name however the host wrote it: cut
+// inside a character by the 16 characters hosts see, or in another encoding than UTF-8.
+TEST_F(ProgListTest, TheSaveDialogProposesANameForEveryProgramName)
+{
+    const struct
+    {
+        const char* name;
+        const wchar_t* proposed;
+    } rows[] = {
+        {"Fifteen letters\xC3\xA9", L"NUV-Q_Fifteen letters"},
+        {"Caf\xE9 \xC3\xA9t\xC3\xA9", L"NUV-Q_Caf_ \u00E9t\u00E9"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_plugin->SetEditBufferName(row.name);
+        FileButton(Layer::kButtonSaveProg, Path("proposed.fxp"));
+        ASSERT_FALSE(m_script.proposed.empty());
+        EXPECT_EQ(m_script.proposed.back(), row.proposed);
     }
 }
 

@@ -70,6 +70,11 @@ TEST_F(SwitchTest, KeysOnlySpaceReportsAPressAndNotDuringAMouseGesture)
         if (c.dragging)
             m_control.OnLButtonUp(g_pOrvMouse, 1, 1, 0);
     }
+    // A held space makes its character again with every repeat (bit 30 of the key data: the
+    // key was down): the switch was pressed once, by the first.
+    m_listener.events.clear();
+    EXPECT_FALSE(m_control.OnKeyFocusChar(nullptr, ' ', LPARAM{1} | (LPARAM{1} << 30)));
+    EXPECT_TRUE(m_listener.events.empty()) << "a repeated space";
     // Held keys do not repeat a switch: key-downs and repeats are not its own.
     m_listener.events.clear();
     for (KeyCode key : {kKeySpace, kKeyUp, kKeyDown, kKeyLeft, kKeyRight})

@@ -136,7 +136,8 @@ TEST_F(EditTextEngineTest, TypingReplacesTheSelectionAndGrowsTheBuffer)
     EXPECT_TRUE(m_engine.OnChar('Z'));
     EXPECT_STREQ(m_engine.GetText(), "ZX");
     EXPECT_EQ(m_log.log, "T R");
-    for (int c : {0, 10, 31, 128, 200, -1, 1000})
+    // Printable characters only: DEL (127, what Ctrl+Backspace types) is none.
+    for (int c : {0, 10, 31, 127, 128, 200, -1, 1000})
         EXPECT_FALSE(m_engine.OnChar(c)) << c;
     EXPECT_STREQ(m_engine.GetText(), "ZX");
 
