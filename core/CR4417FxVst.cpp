@@ -35,6 +35,7 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     std::memset(&m_BankOut, 0, sizeof m_BankOut);
     std::memset(&m_ChunkProgram, 0, sizeof m_ChunkProgram);
     m_Bank.global = DefaultGlobalParamBlock();
+    PublishGlobalSettings();
     const ProgramRecord templ = ProgramTemplate();
     for (ProgramRecord& program : m_Bank.program)
         program = templ;

@@ -4,6 +4,7 @@
 // buffer, the global settings and the editor object, and runs the audio road through the current
 // effect.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/CR4417VstBase.h"
@@ -152,6 +153,7 @@ private:
     void ResetControllers();
     void ResendControllerState();
     void NoteCCAssignment(int32_t slot, uint8_t assigned);
+    void PublishGlobalSettings();
 
     static void ProcessSilence(CR4417FxVst*, CR4417FxDsp*, float** inputs, float** outputs, VstInt32 frames);
     static void ProcessNothing(CR4417FxVst*, CR4417FxDsp*, float**, float**, VstInt32);
@@ -164,6 +166,9 @@ private:
     ProgramRecord m_SavedProgram;
     BankChunk m_Bank;
     BankChunk m_BankOut;
+    // The global settings as GetGlobalParam reads them without the lock: each writer of
+    // m_Bank.global publishes them here once it is done (PublishGlobalSettings), under the lock.
+    std::atomic<uint8_t> m_aGlobalSettings[kGlobalFocusOnClick + 1];
 
     CR4417FxDsp* m_pCurDsp;
     CR4417FxDsp* m_pPrevDsp;

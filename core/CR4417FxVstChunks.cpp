@@ -230,6 +230,7 @@ VstInt32 CR4417FxVst::SetChunk(void* data, VstInt32 byteSize, bool isPreset)
                 for (int32_t slot = 0; slot < 4; ++slot)
                     NoteCCAssignment(slot, bank->global.ccAssign[slot]);
                 m_Bank = *bank;
+                PublishGlobalSettings();
                 m_EditBuffer = m_Bank.editBuffer;
                 m_SavedProgram = m_Bank.savedProgram;
                 m_EditBuffer.param[kParamBackground] = background;

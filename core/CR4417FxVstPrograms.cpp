@@ -15,9 +15,6 @@ void ResetZModValues(ProgramRecord& program)
     for (int32_t index : kZModValueParams)
         program.param[index] = 0.5f;
 }
-
-// A setting read while a host thread may write it: one whole byte, never torn.
-int32_t ReadSetting(const uint8_t& setting) { return __atomic_load_n(&setting, __ATOMIC_RELAXED); }
 }  // namespace
 
 void CR4417FxVst::SetModified(bool modified)
@@ -146,16 +143,21 @@ VstInt32 CR4417FxVst::GetChunk(void** data, bool isPreset)
 int32_t CR4417FxVst::GetGlobalParam(int32_t index)
 {
     // No lock: the editor's idle pass reads the settings and may not wait for an audio block.
-    // Each is one byte, read whole; a bank loaded by a host thread meanwhile raises a change
-    // that has the editor read them again.
+    // It reads the published copy, never the bank a host thread may be loading; a bank loaded
+    // meanwhile raises a change that has the editor read them again.
+    if (index < kGlobalFirstCCAssign || index > kGlobalFocusOnClick)
+        return 0;
+    return m_aGlobalSettings[index].load(std::memory_order_relaxed);
+}
+
+void CR4417FxVst::PublishGlobalSettings()
+{
     const GlobalParamBlock& g = m_Bank.global;
-    if (index >= kGlobalFirstCCAssign && index <= kGlobalLastCCAssign)
-        return ReadSetting(g.ccAssign[index - kGlobalFirstCCAssign]);
-    if (index >= kGlobalFirstReceive && index <= kGlobalLastReceive)
-        return ReadSetting(g.receive[index - kGlobalFirstReceive]);
-    if (index == kGlobalFocusOnClick)
-        return ReadSetting(g.focusOnClick);
-    return 0;
+    for (int32_t i = kGlobalFirstCCAssign; i <= kGlobalLastCCAssign; ++i)
+        m_aGlobalSettings[i].store(g.ccAssign[i - kGlobalFirstCCAssign], std::memory_order_relaxed);
+    for (int32_t i = kGlobalFirstReceive; i <= kGlobalLastReceive; ++i)
+        m_aGlobalSettings[i].store(g.receive[i - kGlobalFirstReceive], std::memory_order_relaxed);
+    m_aGlobalSettings[kGlobalFocusOnClick].store(g.focusOnClick, std::memory_order_relaxed);
 }
 
 void CR4417FxVst::SetGlobalParam(int32_t index, int32_t value)
@@ -169,6 +171,7 @@ void CR4417FxVst::SetGlobalParam(int32_t index, int32_t value)
     else if (index >= kGlobalFirstReceive && index <= kGlobalLastReceive)
     {
         m_Bank.global.receive[index - kGlobalFirstReceive] = value != 0 ? 1 : 0;
+        PublishGlobalSettings();
         if (e)
             e->OnGlobalParamChanged(index, m_Bank.global.receive[index - kGlobalFirstReceive]);
     }
@@ -191,6 +194,7 @@ void CR4417FxVst::AssignZModCC(int32_t slot, int32_t byte)
     }
     NoteCCAssignment(slot, assigned);
     m_Bank.global.ccAssign[slot] = assigned;
+    PublishGlobalSettings();
     if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnGlobalParamChanged(slot, assigned);
 }
@@ -198,6 +202,7 @@ void CR4417FxVst::AssignZModCC(int32_t slot, int32_t byte)
 void CR4417FxVst::SetFocusOnClick(int32_t value)
 {
     m_Bank.global.focusOnClick = value != 0 ? 1 : 0;
+    PublishGlobalSettings();
     if (CR4417FxEditorMailbox* e = FxEditor())
     {
         e->OnGlobalParamChanged(kGlobalFocusOnClick, m_Bank.global.focusOnClick);

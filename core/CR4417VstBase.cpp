@@ -214,9 +214,12 @@ VstInt32 CR4417VstBase::processEvents(VstEvents* events)
     {
         CInstanceLock lock(m_pMutex);
         m_bMidiProgramChanged = false;
+        // The host's list holds numEvents pointers from the first on: the two the structure
+        // declares are only its start, so they are read through a pointer, not the array.
+        VstEvent* const* const list = events->events;
         for (VstInt32 i = 0; i < events->numEvents; ++i)
         {
-            const VstEvent* event = events->events[i];
+            const VstEvent* event = list[i];
             if (!event || event->type != kVstMidiType)
                 continue;
             const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);

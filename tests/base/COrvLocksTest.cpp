@@ -219,6 +219,42 @@ TEST(COrvModalScope, TheDepthIsRaisedBeforeTheLockIsLetGo)
     EXPECT_EQ(a.depthAtRelease, 0);
 }
 
+namespace
+{
+// The depths seen each time the calling thread asks for the UI lock, through the lock's thread
+// check.
+thread_local RecordingOwner* t_watchedOwner = nullptr;
+thread_local int t_ownerDepthAtEnter = -1;
+thread_local int t_processDepthAtEnter = -1;
+void RecordDepthsAtEnter()
+{
+    if (t_watchedOwner != nullptr)
+        t_ownerDepthAtEnter = t_watchedOwner->GetModalDepth();
+    t_processDepthAtEnter = OrvModalDepth();
+}
+}  // namespace
+
+TEST(COrvModalScope, TheDepthIsLoweredOnlyOnceTheLockIsTakenBack)
+{
+    // The loop's end waits for the lock (another thread may hold it); until it has the lock again
+    // the frames below the loop still count as inside it, so no idle pass frees what they use.
+    RecordingOwner a;
+    const COrvModalOwner::Current message(&a);
+    t_watchedOwner = &a;
+    {
+        COrvUiLock held;
+        const COrvModalScope modal;
+        COrvUiLock::SetEnterCheck(&RecordDepthsAtEnter);
+    }
+    // A host port installs its own check again when it is made.
+    COrvUiLock::SetEnterCheck(nullptr);
+    t_watchedOwner = nullptr;
+    EXPECT_EQ(t_ownerDepthAtEnter, 1) << "the editor's depth while its loop's end waits for the lock";
+    EXPECT_EQ(t_processDepthAtEnter, 1) << "the process's depth while the loop's end waits for the lock";
+    EXPECT_EQ(a.GetModalDepth(), 0);
+    EXPECT_EQ(OrvModalDepth(), 0);
+}
+
 TEST(COrvModalScope, AnOwnerDeletedWhileItsLoopRunsIsForgotten)
 {
     auto owner = std::make_unique<RecordingOwner>();

@@ -27,6 +27,10 @@
 #endif
 
 #include "core/PluginFixture.h"
+#if !defined(_WIN32)
+#include "core/CR4417FxVst.h"
+#include "core/ProgramData.h"
+#endif
 
 using namespace nuvq_test;
 
@@ -97,6 +101,7 @@ struct RacedInstance
     std::atomic<long> nonFiniteBlocks{0};
     std::atomic<long> badParameterReads{0};
     std::atomic<long> badProgramReads{0};
+    std::atomic<long> badSettingReads{0};
     std::atomic<long> refusedChunks{0};
 
     bool Done() const { return audioDone.load() && automationDone.load() && uiDone.load(); }
@@ -210,14 +215,36 @@ void AutomationThread(std::shared_ptr<Race> race, int which)
     state.automationDone.store(true);
 }
 
+// What the editor's idle pass reads of the global settings without a lock while a host loads a
+// bank (which brings its own settings): every setting and the names of the controller sources.
+// Only the plug-in linked in has the object to ask; through the DLL there is nothing to do.
+void ReadGlobalSettings([[maybe_unused]] AEffect* effect, [[maybe_unused]] RacedInstance& state)
+{
+#if !defined(_WIN32)
+    auto* plugin = static_cast<CR4417FxVst*>(static_cast<AudioEffect*>(effect->object));
+    for (int32_t index = kGlobalFirstCCAssign; index <= kGlobalFocusOnClick; ++index)
+        if (plugin->GetGlobalParam(index) > 0xFF)
+            ++state.badSettingReads;
+    char name[64];
+    for (int32_t source = 0; source < kNumZModSources; ++source)
+    {
+        std::memset(name, 0x7F, sizeof name);
+        plugin->GetZModSourceName(source, name);
+        if (std::memchr(name, 0, 24) == nullptr)
+            ++state.badSettingReads;
+    }
+#endif
+}
+
 // The host's UI thread: program changes and names, the texts of parameters, the bank and the
-// program saved and loaded back as chunks, and sample-rate changes.
+// program saved and loaded back as chunks, sample-rate changes, and (natively) the global
+// settings read as the editor reads them.
 void UiThread(std::shared_ptr<Race> race, int which)
 {
     RacedInstance& state = race->instance[which];
     AEffect* effect = state.host->Effect();
     std::mt19937 random(777u + static_cast<unsigned>(which));
-    std::uniform_int_distribution<int> operation(0, 9);
+    std::uniform_int_distribution<int> operation(0, 10);
     std::uniform_int_distribution<int> parameter(0, 63);
     std::uniform_int_distribution<int> program(0, 127);
     const float rates[] = {44100.0f, 48000.0f, 96000.0f, 22050.0f, 8000.0f};
@@ -276,9 +303,13 @@ void UiThread(std::shared_ptr<Race> race, int which)
                 ++state.refusedChunks;
             }
         }
-        else
+        else if (op < 10)
         {
             effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, rates[rate(random)]);
+        }
+        else
+        {
+            ReadGlobalSettings(effect, state);
         }
         state.uiCalls.store(++calls);
     }
@@ -351,6 +382,7 @@ TEST(PluginStress, AudioAutomationAndUiThreadsOnTwoInstancesDoNotDeadlockOrCorru
         EXPECT_EQ(i.nonFiniteBlocks.load(), 0);
         EXPECT_EQ(i.badParameterReads.load(), 0);
         EXPECT_EQ(i.badProgramReads.load(), 0);
+        EXPECT_EQ(i.badSettingReads.load(), 0);
         EXPECT_EQ(i.refusedChunks.load(), 0);
         std::printf("race, instance %d: %ld audio blocks, %ld automation calls, %ld UI calls\n", which, i.blocks.load(),
             i.automationCalls.load(), i.uiCalls.load());

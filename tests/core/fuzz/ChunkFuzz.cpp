@@ -1,7 +1,8 @@
 // SetChunk over arbitrary bytes, for a program chunk (NUVQ_FUZZ_PRESET 1) or a bank chunk (0).
 // A refused chunk leaves the whole state as it was; an accepted one, once played so that the
 // effect has its parameters, comes back from GetChunk in a form that SetChunk accepts again and
-// that reloads and plays to the same state.
+// that reloads and plays to the same state; then audio and MIDI through it come out finite and
+// within full scale.
 
 #include <algorithm>
 #include <cstddef>
@@ -50,5 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NUVQ_FUZZ_CHECK(reloaded == handedOut, "the chunk round-trips");
     Snapshot(plugin, false, reloaded);
     NUVQ_FUZZ_CHECK(after == reloaded, "reloading its own chunk and playing it changes nothing");
+    NUVQ_FUZZ_CHECK(PlaysFiniteAndBounded(plugin, data, size),
+        "an accepted chunk plays audio and MIDI finite and within full scale");
     return 0;
 }

@@ -1,7 +1,8 @@
 // The fxp/fxb reader over arbitrary files, each read as a program file and as a bank file. A
 // verify-only read changes nothing; a full load either fails and changes nothing or succeeds,
 // and then the verify-only read of the same file succeeded too, and once played every value
-// held is finite and in [0, 1].
+// held is finite and in [0, 1], and audio and MIDI through it come out finite and within full
+// scale.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         PlayLoaded(plugin);
         NUVQ_FUZZ_CHECK(StateIsSafe(plugin), "a played file leaves every value finite in [0, 1]");
+        NUVQ_FUZZ_CHECK(PlaysFiniteAndBounded(plugin, data, size),
+            "a loaded file plays audio and MIDI finite and within full scale");
     }
     return 0;
 }

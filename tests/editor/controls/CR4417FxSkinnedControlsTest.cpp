@@ -222,13 +222,23 @@ TEST_F(SkinnedControlTest, FaderPressJumpsBesideTheCapAndKeysStopAtTheEnds)
 
 TEST_F(SkinnedControlTest, DisabledKnobFades)
 {
-    MakeKnob(0);
+    // Away from frame 0, so that the colour tells the frame: a disabled knob still shows where it
+    // stands, at the opacity asked, over a cleared rectangle (the layer keeps its colours
+    // premultiplied by their alpha).
+    MakeKnob(1000);
+    m_knob.Update(true, false);
     const uint32_t lit = PixelOfLayer(30, 30);
-    EXPECT_EQ(FrameIndexOf(lit), 0);
+    const int frame = FrameIndexOf(lit);
+    ASSERT_GT(frame, 0);
     m_knob.m_fDisabledAlpha = 0.5f;
     m_knob.Disable(false);
     m_knob.Update(true, false);
-    EXPECT_LT(PixelOfLayer(30, 30) >> 24, 0xC0u) << "drawn at half opacity over a cleared rectangle";
+    const uint32_t faded = PixelOfLayer(30, 30);
+    const int alpha = int(faded >> 24);
+    EXPECT_NEAR(alpha, 0x80, 2) << "half opacity";
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((faded >> shift) & 0xFF), int((lit >> shift) & 0xFF) * alpha / 0xFF, 2)
+            << "the frame it shows, faded: channel at bit " << shift;
 }
 
 // The panels' slide switches: a vertical one of 3 positions, 6 x 30, and a horizontal one of 2

@@ -1,10 +1,14 @@
 // What only the dynamics panels have, beyond what the row panels' table drives for all of them
-// (tests/editor/panels/RowPanelsTest.cpp): the amount knobs' full words at the bottom edge, and a
-// failure of a control built after the common ones taking them all down.
+// (tests/editor/panels/RowPanelsTest.cpp): the amount knobs' words at the bottom edge against their
+// parameters' names, and a failure of a control built after the common ones taking them all down.
 #include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/CR4417FxVst.h"
+#include "core/EffectTypeTable.h"
 #include "dsp/common/DspMath.h"
 #include "editor/panels/CFx000ControlLayer.h"
 #include "editor/panels/CFxRowControlLayer.h"
@@ -15,30 +19,6 @@ namespace
 {
 
 using namespace nuvq::paneltest;
-
-// The amount knobs at the bottom edge carry their full words, descenders and all.
-TEST(DynamicsPanelLabels, TheAmountKnobsAtTheBottomEdgeCarryTheirWords)
-{
-    const struct
-    {
-        const char* panel;
-        const nuvq::skins::ControlRow* rows;
-        size_t count;
-        const char* label;
-    } cases[] = {
-        {"Dyna Compressor", nuvq::skins::kFx002Rows, std::size(nuvq::skins::kFx002Rows), "Output"},
-        {"Multi Band Limiter", nuvq::skins::kFx091Rows, std::size(nuvq::skins::kFx091Rows), "Gain Adj."},
-    };
-    for (const auto& c : cases)
-    {
-        const nuvq::skins::ControlRow* amount = nullptr;
-        for (size_t i = 0; i < c.count; ++i)
-            if (c.rows[i].kind == nuvq::skins::Tag("akno") && c.rows[i].index == 0)
-                amount = &c.rows[i];
-        ASSERT_NE(amount, nullptr) << c.panel;
-        EXPECT_STREQ(amount->label, c.label) << c.panel;
-    }
-}
 
 // A control of the panel's own that fails after the common ones were built takes them all down.
 class CompressorPanel : public PanelTest<CFx000ControlLayer>
@@ -52,6 +32,68 @@ protected:
 
     std::unique_ptr<CR4417FxControlLayer> m_layer;
 };
+
+// The words printed under an amount knob at the bottom edge are the leading words of its
+// parameter's name, each whole or shortened with a full stop: the layout's label against the name
+// of the parameter the built panel binds the knob to.
+TEST_F(CompressorPanel, TheAmountKnobsAtTheBottomEdgeCarryTheirParametersWords)
+{
+    const struct
+    {
+        const char* effect;  // as parameter 15 shows it
+        const nuvq::skins::ControlRow* rows;
+        size_t count;
+    } cases[] = {
+        {"DNC1", nuvq::skins::kFx002Rows, std::size(nuvq::skins::kFx002Rows)},
+        {"MBL1", nuvq::skins::kFx091Rows, std::size(nuvq::skins::kFx091Rows)},
+    };
+    const auto words = [](const std::string& text)
+    {
+        std::vector<std::string> split;
+        std::istringstream in(text);
+        for (std::string word; in >> word;)
+            split.push_back(word);
+        return split;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.effect);
+        for (const EffectTypeInfo& info : EffectTypeTable)
+            if (std::string(info.displayCode) == c.effect)
+                m_plugin->setParameter(kParamFxType, StepToValue(info.type, kNumEffectTypes, 0));
+        const EffectTypeInfo* info = EffectInfoOf(m_plugin->GetEffectCode());
+        ASSERT_TRUE(info != nullptr && std::string(info->displayCode) == c.effect);
+        m_layer.reset(NewControlLayer(m_plugin.get(), m_plugin->GetEffectCode(), m_table));
+        ASSERT_NE(m_layer, nullptr);
+        ASSERT_TRUE(m_layer->Create(nullptr));
+        const int32_t param = m_layer->GetControlParam(nuvq::skins::Tag("akno"), 0);
+        ASSERT_GE(param, 0);
+        char name[kDspTextSize] = {};
+        m_plugin->getParameterName(param, name);
+
+        const nuvq::skins::ControlRow* amount = nullptr;
+        for (size_t i = 0; i < c.count; ++i)
+            if (c.rows[i].kind == nuvq::skins::Tag("akno") && c.rows[i].index == 0)
+                amount = &c.rows[i];
+        ASSERT_TRUE(amount != nullptr && amount->label != nullptr);
+        const std::vector<std::string> printed = words(amount->label);
+        const std::vector<std::string> named = words(name);
+        ASSERT_TRUE(!printed.empty() && printed.size() <= named.size())
+            << "printed \"" << amount->label << "\" for \"" << name << "\"";
+        for (size_t w = 0; w < printed.size(); ++w)
+        {
+            std::string word = printed[w];
+            const bool shortened = !word.empty() && word.back() == '.';
+            if (shortened)
+                word.pop_back();
+            EXPECT_FALSE(word.empty());
+            EXPECT_EQ(named[w].compare(0, word.size(), word), 0)
+                << "printed \"" << amount->label << "\" for \"" << name << "\"";
+            EXPECT_TRUE(shortened || word == named[w]) << "printed \"" << amount->label << "\" for \"" << name << "\"";
+        }
+        m_layer.reset();
+    }
+}
 
 TEST_F(CompressorPanel, AFailureHalfwayRemovesWhatWasAlreadyBuilt)
 {

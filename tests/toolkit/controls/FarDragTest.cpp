@@ -118,8 +118,10 @@ public:
             drag.reports.end());
         return drag;
     }
-    // A two-position slide switch, 10 pixels a position, at 0 and pressed there: vertical or side
-    // by side (the pointer's height picks the position on both).
+    // A two-position slide switch, 10 pixels a position, at 0: vertical (the pointer's height
+    // picks) or side by side (its x picks). It is pressed in its lower zone, which picks the value
+    // it has, and inside its picture on both axes, so the press reports nothing and only the drag
+    // along the switch's own axis can reach the top.
     template <class Switch>
     Drag SlideSwitchDrag(int dx, int dy, int)
     {
@@ -129,7 +131,10 @@ public:
         const COrvCtrlSlideSwitch::Layout layout{10, 10, 0, 0, &strip, nullptr, 0, 0, 2, 0};
         Switch slide;
         EXPECT_TRUE(CreatePlaced(slide, layout, 'slsw'));
-        return ValueDrag(slide, 5, 15, dx, dy);
+        const int x = sideBySide ? 15 : 5;
+        const int y = 15;
+        EXPECT_EQ(slide.PickPosition(x, y), 0) << "pressed where it stands";
+        return ValueDrag(slide, x, y, dx, dy);
     }
     // The gain fader: a 78-pixel travel for 0..16383, at 8192 with its cap at 28.
     Drag FaderDrag(int dx, int dy, int)
@@ -231,8 +236,8 @@ public:
             {"LCD", &FarDragTest::LcdDrag, 0, -kKnobFar, 0, 0, 100, "up", "down"},
             // A switch reports only a position other than its value, which its listener sets.
             {"slide switch", &FarDragTest::SlideSwitchDrag<COrvCtrlSlideSwitch>, 0, -kGraphFar, 0, 0, 1, "up", nullptr},
-            {"side-by-side slide switch", &FarDragTest::SlideSwitchDrag<COrvCtrlHorizontalSlideSwitch>, 0, -kGraphFar,
-                0, 0, 1, "up", nullptr},
+            {"side-by-side slide switch", &FarDragTest::SlideSwitchDrag<COrvCtrlHorizontalSlideSwitch>, -kGraphFar, 0,
+                0, 0, 1, "left", nullptr},
             {"4 Band EQ graph", &FarDragTest::FourBandGraphDrag, kGraphFar, 0, 0, 20, 20000.1f, "right", "left"},
             {"4 Band EQ graph", &FarDragTest::FourBandGraphDrag, 0, -kGraphFar, 1, -18, 18, "up", "down"},
             {"4 Band EQ graph Q", &FarDragTest::FourBandGraphDrag, kGraphFar, 0, 2, 0.5f, 10, "right", "left"},
