@@ -186,6 +186,10 @@ bool CR4417FxControlLayer::OnDestroy()
     for (int i = 0; i < n; ++i)
         controls[i]->Destroy();
     FxFreeAll(m_pDryWet, m_pInGain, m_pOutGain, m_pBypass, m_pMeters, m_pTexts, m_pLogo);
+    // A destroyed control ends its own gesture; what a panel left open still ends here.
+    for (int i = 0; i < m_nBegunEdits && m_pEffect != nullptr; ++i)
+        m_pEffect->endEdit(m_begunEdits[i].param);
+    m_nBegunEdits = 0;
     return true;
 }
 
@@ -500,15 +504,27 @@ bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*
 void CR4417FxControlLayer::OnControlBeginEdit(COrvControl* control)
 {
     const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
-    if (m_pEffect != nullptr && param >= 0 && param < 64)
-        m_pEffect->beginEdit(param);
+    if (m_pEffect == nullptr || param < 0 || param >= kNumParams || m_nBegunEdits == kMaxBegunEdits)
+        return;
+    for (int i = 0; i < m_nBegunEdits; ++i)
+        if (m_begunEdits[i].control == control)
+            return;
+    m_begunEdits[m_nBegunEdits++] = BegunEdit{control, param};
+    m_pEffect->beginEdit(param);
 }
 
 void CR4417FxControlLayer::OnControlEndEdit(COrvControl* control)
 {
-    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
-    if (m_pEffect != nullptr && param >= 0 && param < 64)
-        m_pEffect->endEdit(param);
+    for (int i = 0; i < m_nBegunEdits; ++i)
+    {
+        if (m_begunEdits[i].control != control)
+            continue;
+        const int32_t param = m_begunEdits[i].param;
+        m_begunEdits[i] = m_begunEdits[--m_nBegunEdits];
+        if (m_pEffect != nullptr)
+            m_pEffect->endEdit(param);
+        return;
+    }
 }
 
 bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse*, int, int, ModifierKeys)

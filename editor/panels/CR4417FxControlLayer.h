@@ -195,6 +195,18 @@ protected:
     // background (a fast exit) ends once nobody drags.
     void EndHelpOfPointerOutside();
 
+    // The open gestures, each with the parameter its beginEdit named: its endEdit names that one
+    // again, whatever the control moves by then (Tempo Sync hands some knobs another parameter
+    // mid-drag, a load or an effect change can turn it over).
+    struct BegunEdit
+    {
+        const COrvControl* control;
+        int32_t param;
+    };
+    static constexpr int kMaxBegunEdits = nuvq::skins::kNumStandardControls + 16;
+    BegunEdit m_begunEdits[kMaxBegunEdits] = {};
+    int m_nBegunEdits = 0;
+
     std::unique_ptr<CR4417FxCtrlAmtKnob> m_pDryWet;
     std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pInGain;
     std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pOutGain;
