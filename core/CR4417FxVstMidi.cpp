@@ -26,7 +26,7 @@ enum ZModSourceIndex : int32_t
     kSourceVelocity = 6,
     kSourceAfterTouch = 7,
     kSourcePitchBend = 8,
-    kSourceCC1 = 9,
+    kSourceCC1 = kFirstCCZModSource,
 };
 
 constexpr int32_t kNumCCSources = kGlobalLastCCAssign - kGlobalFirstCCAssign + 1;

@@ -11,6 +11,8 @@ constexpr int32_t kFirstEffectParam = 32;
 constexpr int32_t kNumOwnParamsMax = kNumParams - kFirstEffectParam;
 constexpr int kNumZModSlots = 4;
 constexpr int kNumZModSources = 13;
+// Sources from this one on follow the MIDI controllers assigned to them.
+constexpr int kFirstCCZModSource = 9;
 
 // The common parameters 0-31. The rest of 7-31 is host-specific or without effect.
 enum CommonParam : int32_t

@@ -351,3 +351,7 @@ void CR4417FxVstEditor::ApplyChanges(const CChanges& changes, const char* progra
         panel->RequestRefresh(true);
     panel->OnIdle(m_nLatestTick - m_nPreviousTick);
 }
+
+void CR4417FxVstEditor::LoadBitmaps() { nuvq::skins::LoadSharedBitmaps(); }
+
+void CR4417FxVstEditor::FreeBitmaps() { nuvq::skins::FreeSharedBitmaps(); }

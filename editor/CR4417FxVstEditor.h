@@ -47,7 +47,8 @@ public:
     void DestroyLayers() override;
     // The panel shown, null while the window is closed or before its first idle pass.
     CR4417FxControlLayer* GetControlLayer() const { return m_pControlLayer; }
-    // Fills and empties the process's skin bitmap table (SharedBitmapTable.h), under its lock.
+    // Fills the process's skin bitmap table (SharedBitmapTable.h), and empties it while no editor
+    // uses it; each under the table's lock.
     static void LoadBitmaps();
     static void FreeBitmaps();
 

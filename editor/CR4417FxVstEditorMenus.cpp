@@ -40,11 +40,8 @@ constexpr const char* kMainMenuItems[] = {
     "About NUV-Q",
 };
 
-// ZMod sources 9-12 follow the CCs assigned to them.
-constexpr int32_t kFirstCCSource = 9;
 constexpr int32_t kNumCCItems = 97;  // "None", then CC 0-95
 constexpr int32_t kCCColumnBreaks[] = {33, 65};
-constexpr int32_t kNumProgramItems = 128;
 constexpr int32_t kProgramColumnBreaks[] = {32, 64, 96};
 
 // A fresh menu with ids position + 1, or null when Win32 refuses.
@@ -133,7 +130,7 @@ bool CR4417FxVstEditor::CreateProgramMenu()
     if (m_pProgramMenu != nullptr || (m_pProgramMenu = NewMenu()) == nullptr)
         return false;
     // The texts are written each time the menu is shown.
-    for (int32_t program = 0; program < kNumProgramItems; ++program)
+    for (int32_t program = 0; program < kNumPrograms; ++program)
         AddItem(m_pProgramMenu, program, "");
     for (int32_t position : kProgramColumnBreaks)
         m_pProgramMenu->SetBarBreak(position, true);
@@ -259,16 +256,16 @@ void CR4417FxVstEditor::ShowProgramMenu(int32_t x, int32_t y)
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
     // The names are read under the mutex and written to the menu after it: the audio thread
     // does not wait for 128 menu calls.
-    char names[kNumProgramItems][kVstMaxProgNameLen + 1] = {};
+    char names[kNumPrograms][kVstMaxProgNameLen + 1] = {};
     int32_t current;
     {
         const CR4417FxInstanceLock hold(plugin, CR4417FxInstanceLock::kWait);
-        for (int32_t program = 0; program < kNumProgramItems; ++program)
+        for (int32_t program = 0; program < kNumPrograms; ++program)
             plugin->getProgramNameIndexed(0, program, names[program]);
         current = plugin->getProgram();
     }
     char text[32];
-    for (int32_t program = 0; program < kNumProgramItems; ++program)
+    for (int32_t program = 0; program < kNumPrograms; ++program)
     {
         FormatProgramItem(text, program, names[program]);
         m_pProgramMenu->SetItemText(program, text);
@@ -278,7 +275,7 @@ void CR4417FxVstEditor::ShowProgramMenu(int32_t x, int32_t y)
     m_pProgramMenu->CheckAllItems(false);
     m_pProgramMenu->CheckItem(current, true);
     const int32_t choice = TrackMenu(m_pProgramMenu, x, y);
-    if (choice < 0 || choice >= kNumProgramItems)
+    if (choice < 0 || choice >= kNumPrograms)
         return;
     plugin->SetProgram(choice);
     plugin->UpdateHostDisplay();
@@ -366,7 +363,7 @@ void CR4417FxVstEditor::UpdateMenuTexts(uint32_t kinds)
     if (m_bZModMenuTextsDue && m_pZModSourceMenu != nullptr)
     {
         char name[32] = {};
-        for (int32_t source = kFirstCCSource; source < kNumZModSources; ++source)
+        for (int32_t source = kFirstCCZModSource; source < kNumZModSources; ++source)
         {
             plugin->GetZModSourceName(source, name);
             m_pZModSourceMenu->SetItemText(source, name);

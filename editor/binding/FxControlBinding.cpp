@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dsp/common/DspMath.h"
+#include "toolkit/controls/OrvControlCommon.h"
 
 using namespace nuvq::skins;
 
@@ -20,6 +21,23 @@ float Bipolar(float value) { return 2.0f * value - 1.0f; }
 constexpr int32_t kRingSteps = kFxKnobMax + 1;
 
 }  // namespace
+
+float FxShownValue(float value) { return OrvSanitize(value, 0.0f, 1.0f); }
+
+int32_t FxZModSlotOf(const EffectParamDesc* row)
+{
+    return row != nullptr && row->zmodSlot >= 0 && row->zmodSlot < kNumZModSlots ? row->zmodSlot : -1;
+}
+
+float FxPhysical(const EffectParamDesc& row, float normalised)
+{
+    return DenormalizeRange(FxShownValue(normalised), row.minimum, row.maximum);
+}
+
+float FxNormalised(const EffectParamDesc& row, float physical)
+{
+    return FxShownValue(NormalizeRange(physical, row.minimum, row.maximum));
+}
 
 const FxOwnControl* FxEntryOf(const FxOwnControl* entries, int32_t count, uint32_t kind, int32_t index)
 {
@@ -45,6 +63,13 @@ FxScale FxScaleOf(const FxOwnControl& entry, const EffectParamDesc* desc)
 {
     FxScale scale;
     scale.curve = entry.curve;
+    if (entry.curve == FxCurve::kLaw)
+    {
+        scale.law = entry.law;
+        scale.row = desc;
+        if (entry.law == nullptr || desc == nullptr)
+            scale.curve = FxCurve::kLinear;
+    }
     if (entry.curve != FxCurve::kFromRow)
         return scale;
     scale.curve = FxCurve::kLinear;
@@ -64,6 +89,8 @@ FxScale FxScaleOf(const FxOwnControl& entry, const EffectParamDesc* desc)
 
 float FxKnobValue(const FxScale& scale, int32_t position, int32_t max)
 {
+    if (scale.curve == FxCurve::kLaw)
+        return scale.law->value(*scale.row, position, max);
     const float t = StepToValue(scale.reversed ? max - position : position, max + 1, 0);
     if (scale.curve != FxCurve::kLog || t <= 0.0f || t >= 1.0f)
         return t;
@@ -76,6 +103,8 @@ float FxKnobValue(const FxScale& scale, int32_t position, int32_t max)
 int32_t FxKnobPosition(const FxScale& scale, float value, int32_t max)
 {
     float t = FxShownValue(value);
+    if (scale.curve == FxCurve::kLaw)
+        return scale.law->position(*scale.row, t, max);
     if (scale.curve == FxCurve::kLog && t > 0.0f && t < 1.0f)
     {
         const double f = scale.lo + (scale.hi - scale.lo) * t;

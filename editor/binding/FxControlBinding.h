@@ -8,6 +8,13 @@
 
 #include "dsp/EffectParams.h"
 #include "editor/binding/FxControlFactory.h"
+#include "editor/controls/CR4417FxCtrlKnob.h"
+
+// A parameter value as shown: NaN and infinities 0, held to 0..1.
+float FxShownValue(float value);
+
+// Switches and LEDs report their press with bit 31 set and their release without.
+inline bool FxIsPress(int32_t value) { return (static_cast<uint32_t>(value) & 0x80000000u) != 0; }
 
 // How a control's position becomes its parameter's value and back.
 enum class FxCurve : uint8_t
@@ -18,6 +25,15 @@ enum class FxCurve : uint8_t
     kToggle,          // a press flips the switch parameter; lit while it is on
     kToggleInverted,  // as kToggle, lit while it is off
     kStates,          // a press steps to the next of the row's states, wrapping; keys report a state
+    kLaw,             // a knob law of the panel's own (FxCurveLaw), over its parameter's row
+};
+
+// A knob's own law between its positions 0..max and its parameter's values, given the
+// parameter's row: where no taper of the row says how the panel spreads its positions.
+struct FxCurveLaw
+{
+    float (*value)(const EffectParamDesc& row, int32_t position, int32_t max);
+    int32_t (*position)(const EffectParamDesc& row, float shown, int32_t max);
 };
 
 // What a panel says of one control beyond its row. A control row without one gets its kind's
@@ -30,8 +46,9 @@ struct FxOwnControl
     int32_t max;                 // knobs: positions 0..max (switches take their states from the row)
     int32_t coarseKey, fineKey;  // knobs' key steps; -1 keeps the control's own
     ControlStyle style;
-    int16_t zmodX = 0;       // amount knobs: where a double click opens the ZMod pop-up
-    float snapAbove = 1.0f;  // a log taper: a value the knob sets above this becomes 1 (the range's top)
+    int16_t zmodX = 0;                // amount knobs: where a double click opens the ZMod pop-up
+    float snapAbove = 1.0f;           // a log taper: a value the knob sets above this becomes 1 (the range's top)
+    const FxCurveLaw* law = nullptr;  // kLaw: the knob's law
 };
 
 // Table entries by what they say: a knob's positions, look and key steps; an amount knob's
@@ -56,6 +73,21 @@ constexpr FxOwnControl FxPushSwitch(int8_t index, const ControlStyle& style)
     return {nuvq::skins::Tag("swit"), index, FxCurve::kStates, 0, 0, 0, style};
 }
 
+// An entry turned to a knob law of the panel's own.
+constexpr FxOwnControl FxWithLaw(FxOwnControl entry, const FxCurveLaw& law)
+{
+    entry.curve = FxCurve::kLaw;
+    entry.law = &law;
+    return entry;
+}
+
+// The ZMod slot whose target a parameter's row is, or -1 (also for no row).
+int32_t FxZModSlotOf(const EffectParamDesc* row);
+
+// A row's physical value of a normalised parameter value, and back (continuous rows).
+float FxPhysical(const EffectParamDesc& row, float normalised);
+float FxNormalised(const EffectParamDesc& row, float physical);
+
 // The entry of a kind and index in a panel's table, or null.
 const FxOwnControl* FxEntryOf(const FxOwnControl* entries, int32_t count, uint32_t kind, int32_t index);
 
@@ -68,11 +100,14 @@ struct FxScale
     FxCurve curve = FxCurve::kLinear;
     double lo = 0.0, hi = 0.0;  // a log taper's ends
     float snapAbove = 1.0f;
-    bool reversed = false;  // turned up, the knob lowers the value (a count that makes an LFO faster)
+    bool reversed = false;            // turned up, the knob lowers the value (a count that makes an LFO faster)
+    const FxCurveLaw* law = nullptr;  // kLaw: the law, over the parameter's row
+    const EffectParamDesc* row = nullptr;
 };
 
 // An entry's curve for a parameter of row `desc` (null: none): kFromRow turns into a toggle on a
-// switch row, the row's log taper where it has one, linear otherwise.
+// switch row, the row's log taper where it has one, linear otherwise; a law needs the row (linear
+// without one).
 FxScale FxScaleOf(const FxOwnControl& entry, const EffectParamDesc* desc);
 
 // Knobs and faders: the value a position of 0..max sets, and the position that shows a value.

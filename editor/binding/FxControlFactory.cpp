@@ -4,11 +4,19 @@
 #include <new>
 #include <vector>
 
+#include "editor/controls/CR4417FxCtrlHorizontalFader.h"
+#include "editor/controls/CR4417FxCtrlKnob.h"
+#include "editor/controls/CR4417FxCtrlLed.h"
+#include "editor/controls/CR4417FxCtrlSlideSwitch.h"
+#include "base/OrvTrace.h"
 #include "toolkit/controls/COrvCtrlButton.h"
+#include "toolkit/controls/COrvCtrlCharEditText.h"
 #include "toolkit/controls/COrvCtrlCharLcd.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
 #include "toolkit/controls/COrvCtrlMTap.h"
+#include "toolkit/controls/COrvCtrlHorizontalVuMeter.h"
 #include "toolkit/controls/COrvCtrlScrollBar.h"
+#include "toolkit/window/COrvWindowLayer.h"
 
 using namespace nuvq::skins;
 
@@ -470,8 +478,9 @@ void FxDestroyControls(COrvWindowLayer& layer)
             control->Destroy();
 }
 
-COrvControl* FxMakeControl(
-    CR4417FxControlLayer& panel, const ControlRow& row, const FxControlTraits& traits, const char** failure)
+const ControlRow& FxMissingRow(const TagText& kind, int32_t index)
 {
-    return FxMakeControl(panel.GetControlSite(), row, traits, failure);
+    static constexpr ControlRow kNoRow{};
+    OrvTrace("FxLayoutRow() - no row '%s' %d in its table.", kind, static_cast<int>(index));
+    return kNoRow;
 }

@@ -5,12 +5,18 @@
 // layer's background in the skin in force, styled, added to the layer, shown and reporting to
 // it. Which parameter it moves is its row's; what no row can say comes with it as traits.
 // Threads as the layers: UI thread or the idle pass, UI lock held.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/controls/CR4417FxFocusFrame.h"
+#include "editor/skins/ControlLooks.h"
+#include "editor/skins/PanelLayouts.h"
 
+class COrvBmp;
 class COrvControl;
+class COrvControlListener;
+class COrvWindowLayer;
 
 // The positions the factory gives a knob unless its traits say otherwise (0..kFxKnobMax) and the
 // fader (0..kFxFaderMax); the binding maps a value 0..1 over the same ranges.
@@ -49,9 +55,6 @@ struct FxControlTraits
 // layer then).
 COrvControl* FxMakeControl(
     const FxControlSite& site, const nuvq::skins::ControlRow& row, const FxControlTraits& traits, const char** failure);
-// A panel's control, over the panel's background in the skin in force.
-COrvControl* FxMakeControl(CR4417FxControlLayer& panel, const nuvq::skins::ControlRow& row,
-    const FxControlTraits& traits, const char** failure);
 
 // Takes every control out of a layer and destroys it; their owner frees them.
 void FxDestroyControls(COrvWindowLayer& layer);
@@ -66,6 +69,24 @@ bool FxMakeInto(Site& site, std::unique_ptr<Control>& slot, const nuvq::skins::C
     return slot != nullptr;
 }
 
+// Frees what control slots and arrays of slots hold.
+template <class Control>
+void FxFree(std::unique_ptr<Control>& slot)
+{
+    slot.reset();
+}
+template <class Control, size_t N>
+void FxFree(std::unique_ptr<Control> (&slots)[N])
+{
+    for (auto& slot : slots)
+        slot.reset();
+}
+template <class... Slots>
+void FxFreeAll(Slots&... slots)
+{
+    (FxFree(slots), ...);
+}
+
 // The row of a control kind and index in a layout table, or null.
 template <int N>
 const nuvq::skins::ControlRow* FxRowOf(const nuvq::skins::ControlRow (&rows)[N], uint32_t kind, int32_t index)
@@ -76,14 +97,18 @@ const nuvq::skins::ControlRow* FxRowOf(const nuvq::skins::ControlRow (&rows)[N],
     return nullptr;
 }
 
+// The stand-in for a row missing from its table, traced: a row of no kind, which the factory
+// refuses to build.
+const nuvq::skins::ControlRow& FxMissingRow(const nuvq::skins::TagText& kind, int32_t index);
+
 // The row of a layout table for a control kind and index; the tables are checked at compile time
-// to hold each control the layers build, so the first row stands in only for a typo.
+// to hold each control the layers build, so a missing row is a typo, traced.
 template <int N>
 const nuvq::skins::ControlRow& FxLayoutRow(
     const nuvq::skins::ControlRow (&rows)[N], const nuvq::skins::TagText& kind, int32_t index)
 {
     const nuvq::skins::ControlRow* row = FxRowOf(rows, nuvq::skins::Tag(kind), index);
-    return row != nullptr ? *row : rows[0];
+    return row != nullptr ? *row : FxMissingRow(kind, index);
 }
 
 // The focus look of a skinned control (knob, amount knob, fader, LED, switch, slide switch) from

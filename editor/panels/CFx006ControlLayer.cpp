@@ -13,13 +13,26 @@ namespace
 
 using P = CFx006Dsp;
 
-constexpr int32_t kAmtKnobMax = 1000;
+// The sweep knob shows the ranges 0 (position 0) to -10 (its end), the lower half of the
+// parameter; positive ranges show as 0.
+float SweepOfKnob(const EffectParamDesc&, int32_t position, int32_t max)
+{
+    return 0.5f - 0.5f * StepToValue(position, max + 1, 0);
+}
+int32_t KnobOfSweep(const EffectParamDesc&, float value, int32_t max)
+{
+    return ValueToStep(1.0f - 2.0f * (value < 0.5f ? value : 0.5f), max + 1, 0);
+}
+constexpr FxCurveLaw kSweepLaw{SweepOfKnob, KnobOfSweep};
+// The amount knob of the sweep range.
+constexpr int32_t kSweepKnob = 1;
+
 constexpr FxOwnControl kControls[] = {
     FxKnob(0, 1800),
     FxKnob(1, 990),
     FxKnob(2, 1000),
     FxAmountKnob(0, 176),
-    FxAmountKnob(1, 80),
+    FxWithLaw(FxAmountKnob(1, 80), kSweepLaw),
     {Tag("slsw"), 0, FxCurve::kFromRow, 0, 0, 0, {1, -1, 3, 3, -2, -1, 1, 1}},
     FxLed(0, {1, -1, 3, 3, -2, -2, 1, 0}),
     FxLed(1, {1, -1, 4, 3, -1, -4, -1, 2}),
@@ -31,33 +44,15 @@ constexpr uint32_t kGraphColours[kNumLooks][5] = {
     {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF73CAA2u, 0xFF000000u},
 };
 
-// A band's handle drags its frequency and gain, its width its Q (none for the low shelf).
-constexpr FxGraphHandle Band(int32_t freq, int32_t q, int32_t gain)
-{
-    return {{freq, COrvCtrlEqGraph::Data::kFrequency, FxGraphUnit::kPhysical},
-        {gain, COrvCtrlEqGraph::Data::kGain, FxGraphUnit::kPhysical}, {q, COrvCtrlEqGraph::Data::kQ, FxGraphUnit::kQ}};
-}
+// The low shelf has no Q to drag.
 constexpr FxGraphHandle kBands[CFx006ControlLayer::kNumBands] = {
-    Band(P::kLowCutoff, -1, P::kLowGain),
-    Band(P::kMid1Cutoff, P::kMid1Q, P::kMid1Gain),
-    Band(P::kMid2Cutoff, P::kMid2Q, P::kMid2Gain),
+    FxEqBandHandle(P::kLowCutoff, -1, P::kLowGain),
+    FxEqBandHandle(P::kMid1Cutoff, P::kMid1Q, P::kMid1Gain),
+    FxEqBandHandle(P::kMid2Cutoff, P::kMid2Q, P::kMid2Gain),
 };
 constexpr FxGraphBinding kBinding = MakeGraphBinding(P::kTable, kBands);
-// The Output Level knob's ring is ZMod slot 2's, the sweep knob's slot 1's.
-constexpr int kOutputSlot = 2;
-constexpr int kSweepSlot = 1;
-// The amount knob of the sweep range.
-constexpr int32_t kSweepKnob = 1;
-// Sources 0 (Off) .. 12: the sweep is still when slot 1 has none.
-constexpr int32_t kZModSourceSteps = 13;
-
-// The sweep knob shows the ranges 0 (position 0) to -10 (its end), the lower half of the
-// parameter; positive ranges show as 0.
-float SweepOfKnob(int32_t position) { return 0.5f - 0.5f * StepToValue(position, kAmtKnobMax + 1, 0); }
-int32_t KnobOfSweep(float value)
-{
-    return ValueToStep(1.0f - 2.0f * (value < 0.5f ? value : 0.5f), kAmtKnobMax + 1, 0);
-}
+static_assert(
+    CFx006ControlLayer::kNumBands <= CR4417FxPanelSnapshot::kMaxEqBands, "the snapshot holds every band drawn");
 
 }  // namespace
 
@@ -76,40 +71,24 @@ bool CFx006ControlLayer::OnCreate()
 
 void CFx006ControlLayer::RefreshOwnState() { SendCurve(); }
 
-void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+void CFx006ControlLayer::UpdateRing(const FxBoundControl& bound, bool redraw)
 {
-    CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
-    // The rings follow the caller.
-    if (index == P::kSweepRange || index == ZModSourceParam(kSweepSlot) || index == ZModValueParam(kSweepSlot))
-        UpdateSweepRing(redraw);
-    else if (index == P::kOutputLevel || index == ZModSourceParam(kOutputSlot) ||
-        index == ZModAmountParam(kOutputSlot) || index == ZModValueParam(kOutputSlot))
-        UpdateZModRing(GetAmtKnob(0), P::kOutputLevel, ZModSourceParam(kOutputSlot), ZModAmountParam(kOutputSlot),
-            ZModValueParam(kOutputSlot), redraw);
-}
-
-int32_t CFx006ControlLayer::PositionOf(COrvControl& control, int32_t param, float shown) const
-{
-    if (control.m_nTag == Tag("akno") && control.m_nIndex == kSweepKnob)
-        return KnobOfSweep(shown);
-    return CFxGraphControlLayer::PositionOf(control, param, shown);
-}
-
-void CFx006ControlLayer::UpdateSweepRing(bool redraw)
-{
-    CR4417FxCtrlAmtKnob* knob = GetAmtKnob(kSweepKnob);
-    if (knob == nullptr || m_pEffect == nullptr)
+    if (bound.row->kind != Tag("akno") || bound.row->index != kSweepKnob || m_pEffect == nullptr)
+    {
+        CFxGraphControlLayer::UpdateRing(bound, redraw);
         return;
+    }
+    const FxRingParams ring = RingParamsOf(bound);
     const CR4417FxPanelSnapshot& shown = Shown();
-    const float source = FxShownValue(shown.Param(ZModSourceParam(kSweepSlot)));
-    const float zmod = FxShownValue(shown.Param(ZModValueParam(kSweepSlot)));
-    // How far the sweep reaches (0..1 of the knob), and where the modulation holds it now.
-    const float reach = ValueToStep(source, kZModSourceSteps, 0) == 0
-        ? 0.0f
-        : 2.0f * (0.5f - FxShownValue(shown.Param(P::kSweepRange)));
+    const float source = FxShownValue(shown.Param(ring.source));
+    const float zmod = FxShownValue(shown.Param(ring.zmod));
+    // How far the sweep reaches (0..1 of the knob), and where the modulation holds it now: still
+    // while the slot has no source.
+    const float reach =
+        ValueToStep(source, kNumZModSources, 0) == 0 ? 0.0f : 2.0f * (0.5f - FxShownValue(shown.Param(ring.value)));
     const float now = source == 0.0f ? 0.0f : 2.0f * zmod - 1.0f;
-    FxSetRing(
-        *knob, {0, ValueToStep(reach, kAmtKnobMax + 1, 0), 0, ValueToStep(now * reach, kAmtKnobMax + 1, 0)}, redraw);
+    FxSetRing(*static_cast<CR4417FxCtrlAmtKnob*>(bound.control),
+        {0, ValueToStep(reach, kFxKnobMax + 1, 0), 0, ValueToStep(now * reach, kFxKnobMax + 1, 0)}, redraw);
 }
 
 void CFx006ControlLayer::SendCurve()
@@ -119,13 +98,6 @@ void CFx006ControlLayer::SendCurve()
         return;
     for (int band = 0; band < kNumBands; ++band)
         FxGraphCoefs(GetGraph(), band, bands[band], true);
-}
-
-float CFx006ControlLayer::PositionValue(COrvControl& knob, int32_t param, int32_t position) const
-{
-    if (knob.m_nTag == Tag("akno") && knob.m_nIndex == 1)
-        return SweepOfKnob(position);
-    return CFxGraphControlLayer::PositionValue(knob, param, position);
 }
 
 void CFx006ControlLayer::OnHandlePicked(int32_t band, const GraphChange*, bool moved)

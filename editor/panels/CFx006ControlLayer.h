@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/effects/CFx006Dsp.h"
 #include "editor/panels/CFxGraphControlLayer.h"
 #include "editor/panels/FxPanelParts.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
@@ -21,29 +22,26 @@ public:
     static constexpr int kNumKnobs = 3;     // Pre Low Cut, Drive, Direct Mix
     static constexpr int kNumAmtKnobs = 2;  // Output Level, Wah Sweep Range
     static constexpr int kNumLeds = 2;      // Wah, Cabinet
-    static constexpr int kNumBands = 3;
+    static constexpr int kNumBands = CFx006Dsp::kNumEqBands;
 
     CFx006ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
 
     bool OnCreate() override;
-    void OnParameterChanged(int32_t index, float value, bool redraw) override;
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
     CR4417FxCtrlSlideSwitch* GetDriveModeSwitch() const
     {
-        return static_cast<CR4417FxCtrlSlideSwitch*>(OwnControl(Tag("slsw"), 0));
+        return static_cast<CR4417FxCtrlSlideSwitch*>(GetOwnControl(Tag("slsw"), 0));
     }
 
 private:
     // A drag of a band other than the last one dragged refreshes the panel.
     void OnHandlePicked(int32_t band, const GraphChange* drag, bool moved) override;
-    // The sweep knob sets and shows the lower half of its parameter.
-    float PositionValue(COrvControl& knob, int32_t param, int32_t position) const override;
-    int32_t PositionOf(COrvControl& control, int32_t param, float shown) const override;
     void RefreshOwnState() override;
     // The display coefficients of the three bands into the graph.
     void SendCurve() override;
-    void UpdateSweepRing(bool redraw);
+    // The sweep knob's arcs: how far its slot's source can sweep and where it holds the sweep now.
+    void UpdateRing(const FxBoundControl& bound, bool redraw) override;
 
     int32_t m_nLastGraphBand = 0;
 };

@@ -14,11 +14,27 @@ using namespace nuvq::skins;
 namespace
 {
 
+// The Freq knob follows the band frequency row's log taper.
+float FreqOfKnob(const EffectParamDesc& row, int32_t position, int32_t max)
+{
+    const float t = StepToValue(position, max + 1, 0);
+    // NOLINTNEXTLINE(readability-magic-numbers): the inverse of the log10 taper
+    const float hz = std::pow(10.0f, DenormalizeRange(t, std::log10(row.taperLo), std::log10(row.taperHi)));
+    return FxNormalised(row, hz);
+}
+int32_t KnobOfFreq(const EffectParamDesc& row, float shown, int32_t max)
+{
+    const float hz = FxPhysical(row, shown);
+    const float t = NormalizeRange(std::log10(hz), std::log10(row.taperLo), std::log10(row.taperHi));
+    return ValueToStep(t, max + 1, 0);
+}
+constexpr FxCurveLaw kFreqLaw{FreqOfKnob, KnobOfFreq};
+
 constexpr int32_t kKnobMax[CFx007ControlLayer::kNumKnobs] = {1200, 1000, 1000, 1800};
 constexpr ControlStyle kLedStyle{0, -1, 0, 0, 0, 0, 0, 0};
 constexpr FxOwnControl kControls[] = {
     FxKnob(0, kKnobMax[0]),
-    FxKnob(1, kKnobMax[1]),
+    FxWithLaw(FxKnob(1, kKnobMax[1]), kFreqLaw),
     FxKnob(2, kKnobMax[2]),
     FxKnob(3, kKnobMax[3]),
     {Tag("slsw"), 0, FxCurve::kFromRow, 0, 0, 0, {1, -1, 3, 3, -2, -1, 1, 1}},
@@ -36,34 +52,15 @@ constexpr uint32_t kGraphColours[kNumLooks][5] = {
 
 const EffectParamDesc& Row(int32_t param) { return CFx007Dsp::kTable.rows[param - kFirstEffectParam]; }
 
-// A band's handle drags its frequency and gain, its width its Q.
-constexpr FxGraphHandle Band(int32_t freq, int32_t q, int32_t gain)
-{
-    return {{freq, COrvCtrlEqGraph::Data::kFrequency, FxGraphUnit::kPhysical},
-        {gain, COrvCtrlEqGraph::Data::kGain, FxGraphUnit::kPhysical}, {q, COrvCtrlEqGraph::Data::kQ, FxGraphUnit::kQ}};
-}
 constexpr FxGraphHandle kBands[CFx007ControlLayer::kNumBands] = {
-    Band(CFx007Dsp::kBand1Freq, CFx007Dsp::kBand1Q, CFx007Dsp::kBand1Gain),
-    Band(CFx007Dsp::kBand2Freq, CFx007Dsp::kBand2Q, CFx007Dsp::kBand2Gain),
-    Band(CFx007Dsp::kBand3Freq, CFx007Dsp::kBand3Q, CFx007Dsp::kBand3Gain),
-    Band(CFx007Dsp::kBand4Freq, CFx007Dsp::kBand4Q, CFx007Dsp::kBand4Gain),
+    FxEqBandHandle(CFx007Dsp::kBand1Freq, CFx007Dsp::kBand1Q, CFx007Dsp::kBand1Gain),
+    FxEqBandHandle(CFx007Dsp::kBand2Freq, CFx007Dsp::kBand2Q, CFx007Dsp::kBand2Gain),
+    FxEqBandHandle(CFx007Dsp::kBand3Freq, CFx007Dsp::kBand3Q, CFx007Dsp::kBand3Gain),
+    FxEqBandHandle(CFx007Dsp::kBand4Freq, CFx007Dsp::kBand4Q, CFx007Dsp::kBand4Gain),
 };
 constexpr FxGraphBinding kBinding = MakeGraphBinding(CFx007Dsp::kTable, kBands);
-
-// The Freq knob follows the band frequency row's log taper.
-float FreqOfKnob(int32_t position)
-{
-    const EffectParamDesc& row = Row(CFx007Dsp::kBand1Freq);
-    const float t = StepToValue(position, kKnobMax[1] + 1, 0);
-    // NOLINTNEXTLINE(readability-magic-numbers): the inverse of the log10 taper
-    return std::pow(10.0f, DenormalizeRange(t, std::log10(row.taperLo), std::log10(row.taperHi)));
-}
-int32_t KnobOfFreq(float hz)
-{
-    const EffectParamDesc& row = Row(CFx007Dsp::kBand1Freq);
-    const float t = NormalizeRange(std::log10(hz), std::log10(row.taperLo), std::log10(row.taperHi));
-    return ValueToStep(t, kKnobMax[1] + 1, 0);
-}
+static_assert(
+    CFx007ControlLayer::kNumBands <= CR4417FxPanelSnapshot::kMaxEqBands, "the snapshot holds every band drawn");
 
 }  // namespace
 
@@ -113,14 +110,10 @@ void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool red
         GetGraph()->Update(false, false);
 }
 
-int32_t CFx007ControlLayer::PositionOf(COrvControl& control, int32_t param, float shown) const
+void CFx007ControlLayer::ShowValue(FxBoundControl& bound, int32_t param, float shown)
 {
-    // Bands 2 and 3 are peaking only: the switch stays disabled at peaking for them.
-    if (control.m_nTag == Tag("slsw") && m_nSelectedBand != 0 && m_nSelectedBand != 3)
-        return -1;
-    if (control.m_nTag == Tag("knob") && control.m_nIndex == 1)
-        return KnobOfFreq(FxPhysical(Row(param), shown));
-    return CFxGraphControlLayer::PositionOf(control, param, shown);
+    if (bound.row->kind != Tag("slsw") || m_nSelectedBand == 0 || m_nSelectedBand == 3)
+        CFxGraphControlLayer::ShowValue(bound, param, shown);
 }
 
 void CFx007ControlLayer::SendCurve()
@@ -153,14 +146,14 @@ void CFx007ControlLayer::UpdateTypeSwitch()
         if (!typeSwitch->IsEnabled())
             typeSwitch->Enable(false);
         const float type = FxShownValue(Shown().Param(GetControlParam(Tag("slsw"), 0)));
-        typeSwitch->SetValue(FxSlideSwitchPosition(RowOf(*typeSwitch), type), true);
+        typeSwitch->SetValue(FxSlideSwitchPosition(*Bound(typeSwitch)->row, type), true);
     }
     else
     {
         if (typeSwitch->IsEnabled())
             typeSwitch->Disable(false);
         // Peaking: the type switch off.
-        typeSwitch->SetValue(FxSlideSwitchPosition(RowOf(*typeSwitch), 0.0f), true);
+        typeSwitch->SetValue(FxSlideSwitchPosition(*Bound(typeSwitch)->row, 0.0f), true);
     }
 }
 
@@ -178,13 +171,6 @@ void CFx007ControlLayer::SelectBand(int32_t band)
     m_nSelectedBand = band;
     FxGraphValue(GetGraph(), COrvCtrlEqGraph::Data::kSelect, band, 0.0f, false);
     RequestRefresh(false);
-}
-
-float CFx007ControlLayer::PositionValue(COrvControl& knob, int32_t param, int32_t position) const
-{
-    if (knob.m_nTag == Tag("knob") && knob.m_nIndex == 1)
-        return FxNormalised(Row(param), FreqOfKnob(position));
-    return CFxGraphControlLayer::PositionValue(knob, param, position);
 }
 
 void CFx007ControlLayer::OnHandlePicked(int32_t band, const GraphChange* drag, bool moved)

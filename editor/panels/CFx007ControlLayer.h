@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/effects/CFx007Dsp.h"
 #include "editor/panels/CFxGraphControlLayer.h"
 #include "editor/panels/FxPanelParts.h"
 #include "toolkit/controls/COrvCtrlEqGraph.h"
@@ -20,7 +21,7 @@ class CFx007ControlLayer : public CFxGraphControlLayer
 {
 public:
     static constexpr int kNumKnobs = 4;  // Trim, Freq, Q, Gain
-    static constexpr int kNumBands = 4;
+    static constexpr int kNumBands = kNumEqBands;
 
     CFx007ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
 
@@ -29,16 +30,15 @@ public:
 
     CR4417FxCtrlHorizontalSlideSwitch* GetTypeSwitch() const
     {
-        return static_cast<CR4417FxCtrlHorizontalSlideSwitch*>(OwnControl(Tag("slsw"), 0));
+        return static_cast<CR4417FxCtrlHorizontalSlideSwitch*>(GetOwnControl(Tag("slsw"), 0));
     }
     int32_t GetSelectedBand() const { return m_nSelectedBand; }
 
 private:
     // A band picked by its LED or dragged (frequency and gain, or Q) becomes the selected one.
     void OnHandlePicked(int32_t band, const GraphChange* drag, bool moved) override;
-    // The Freq knob follows the band frequency's log taper.
-    float PositionValue(COrvControl& knob, int32_t param, int32_t position) const override;
-    int32_t PositionOf(COrvControl& control, int32_t param, float shown) const override;
+    // Bands 2 and 3 are peaking only: the type switch stays disabled at peaking for them.
+    void ShowValue(FxBoundControl& bound, int32_t param, float shown) override;
     int32_t SelectedParam(const nuvq::skins::ControlRow& row) const override;
     void RefreshOwnState() override;
     // The display coefficients of the four bands into the graph, band 2 at its stored gain.

@@ -34,17 +34,14 @@ void CFx013ControlLayer::OnParameterChanged(int32_t index, float value, bool red
     CFxRowControlLayer::OnParameterChanged(index, value, redraw);
     // The knob's own value moves its ring through the rows' step; its slot has no amount row.
     if (index == ZModSourceParam(kVoiceSlot) || index == ZModValueParam(kVoiceSlot))
-        UpdateRing(0, redraw);
+        UpdateVoiceRing(redraw);
 }
 
-void CFx013ControlLayer::UpdateRing(int i, bool redraw)
+void CFx013ControlLayer::UpdateVoiceRing(bool redraw)
 {
-    CR4417FxCtrlAmtKnob* knob = GetAmtKnob(i);
-    if (i != 0 || knob == nullptr || m_pEffect == nullptr)
-    {
-        CFxRowControlLayer::UpdateRing(i, redraw);
+    CR4417FxCtrlAmtKnob* knob = GetAmtKnob(0);
+    if (knob == nullptr || m_pEffect == nullptr)
         return;
-    }
     // The ZMod value replaces the manual position over the whole range; with the source Off
     // there is no ring.
     const CR4417FxPanelSnapshot& shown = Shown();

@@ -21,6 +21,8 @@ public:
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
-protected:
-    void UpdateRing(int i, bool redraw) override;
+private:
+    // The manual sweep knob's arcs: the whole knob while its slot has a source, and where the
+    // source holds the sweep now.
+    void UpdateVoiceRing(bool redraw);
 };

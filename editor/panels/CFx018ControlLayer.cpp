@@ -29,7 +29,6 @@ constexpr FxOwnControl kControls[] = {
     FxLed(2, kLedStyle),
     FxLed(3, kLedStyle),
 };
-constexpr int kFeedbackSlot = 0;
 // The tap view's selected and marker pens: per look.
 constexpr uint32_t kViewPens[kNumLooks][2] = {
     {0xFFAFEDFCu, 0x80AFEDFCu}, {0xFF000000u, 0x80000000u}, {0xFF000000u, 0x80000000u}};
@@ -62,21 +61,6 @@ int32_t CFx018ControlLayer::SelectedParam(const ControlRow& row) const
 }
 
 void CFx018ControlLayer::RefreshOwnState() { SelectTap(m_nSelectedTap, true); }
-
-void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
-{
-    CFxGraphControlLayer::OnParameterChanged(index, value, redraw);
-    // The ring follows the caller.
-    if (index == P::kFeedback || index == ZModSourceParam(kFeedbackSlot) || index == ZModAmountParam(kFeedbackSlot) ||
-        index == ZModValueParam(kFeedbackSlot))
-        UpdateFeedbackRing(redraw);
-}
-
-void CFx018ControlLayer::UpdateFeedbackRing(bool redraw)
-{
-    UpdateZModRing(GetFeedbackKnob(), P::kFeedback, ZModSourceParam(kFeedbackSlot), ZModAmountParam(kFeedbackSlot),
-        ZModValueParam(kFeedbackSlot), redraw);
-}
 
 void CFx018ControlLayer::SelectTap(int32_t tap, bool forced)
 {

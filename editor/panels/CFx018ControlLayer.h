@@ -20,7 +20,6 @@ public:
     CFx018ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
 
     bool OnCreate() override;
-    void OnParameterChanged(int32_t index, float value, bool redraw) override;
 
     bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
@@ -30,7 +29,7 @@ public:
     void ShowTapHelp(int32_t tap);
 
     CR4417FxCtrlAmtKnob* GetFeedbackKnob() const { return GetAmtKnob(0); }
-    COrvCtrlMTap* GetTapView() const { return static_cast<COrvCtrlMTap*>(OwnControl(Tag("mtap"), 0)); }
+    COrvCtrlMTap* GetTapView() const { return static_cast<COrvCtrlMTap*>(GetOwnControl(Tag("mtap"), 0)); }
     int32_t GetSelectedTap() const { return m_nSelectedTap; }
 
 private:
@@ -39,7 +38,6 @@ private:
     void ShowHandleHelp(int32_t tap, ModifierKeys modifiers) override;
     int32_t SelectedParam(const nuvq::skins::ControlRow& row) const override;
     void RefreshOwnState() override;
-    void UpdateFeedbackRing(bool redraw);
 
     int32_t m_nSelectedTap = 0;
 };

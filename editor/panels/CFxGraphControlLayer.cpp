@@ -18,24 +18,20 @@ CFxGraphControlLayer::CFxGraphControlLayer(CR4417FxVst* effect, int32_t effectCo
 bool CFxGraphControlLayer::PlaceOwnControls(const FxOwnControl* controls, int32_t count, const uint32_t* graphColours)
 {
     const int32_t look = LookOfSkin(GetBackground());
-    m_pEntries = controls;
-    m_nEntryCount = count;
     for (int32_t r = 0; r < m_nRowCount; ++r)
     {
         const ControlRow& row = m_pRows[r];
         if (!row.IsControl())
             continue;
-        const FxOwnControl* own = EntryOf(row.kind, row.index);
+        const FxOwnControl* own = FxEntryOf(controls, count, row.kind, row.index);
         FxControlTraits traits = own != nullptr ? FxTraitsOf(*own) : FxControlTraits{};
         traits.rangeArc = kFxAmountRangeArc[look];
         traits.amountArc = kFxAmountAmountArc[look];
         traits.colours = graphColours;
         const char* failure = nullptr;
-        std::unique_ptr<COrvControl> control(m_own.IsFull() ? nullptr : FxMakeControl(*this, row, traits, &failure));
-        if (!control)
-            return false;
         // Graphs follow the panel's focus setting; other controls as their look says.
-        m_own.Add(std::move(control), own == nullptr || own->style.focusOnClick != 0);
+        if (MakeControl(row, own, traits, true, own == nullptr || own->style.focusOnClick != 0, &failure) == nullptr)
+            return false;
     }
     if (GetGraph() != nullptr)
         FxGraphSampleRate(GetGraph(), Shown().sampleRate);
@@ -50,13 +46,13 @@ CFxGraphControlLayer::~CFxGraphControlLayer()
 
 COrvCtrlGraph* CFxGraphControlLayer::GetGraphControl() const
 {
-    COrvControl* graph = OwnControl(Tag("eqgr"), 0);
-    return static_cast<COrvCtrlGraph*>(graph != nullptr ? graph : OwnControl(Tag("mtap"), 0));
+    COrvControl* graph = GetOwnControl(Tag("eqgr"), 0);
+    return static_cast<COrvCtrlGraph*>(graph != nullptr ? graph : GetOwnControl(Tag("mtap"), 0));
 }
 
 COrvCtrlEqGraph* CFxGraphControlLayer::GetGraph() const
 {
-    return static_cast<COrvCtrlEqGraph*>(OwnControl(Tag("eqgr"), 0));
+    return static_cast<COrvCtrlEqGraph*>(GetOwnControl(Tag("eqgr"), 0));
 }
 
 const FilterCoefs* CFxGraphControlLayer::RunningEqBands(int32_t count) const
@@ -99,40 +95,19 @@ bool CFxGraphControlLayer::ShowInGraph(int32_t param, float shown)
 void CFxGraphControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     CR4417FxControlLayer::OnParameterChanged(index, value, redraw);
-    const float shown = FxShownValue(value);
-    for (int32_t r = 0; r < m_nRowCount; ++r)
-    {
-        const ControlRow& row = m_pRows[r];
-        COrvControl* control = row.IsControl() && row.param >= 0 ? OwnControl(row.kind, row.index) : nullptr;
-        const int32_t position =
-            control != nullptr && SelectedParam(row) == index ? PositionOf(*control, index, shown) : -1;
-        if (position < 0)
-            continue;
-        // The panel's own controls redraw whatever the caller asked.
-        control->SetValue(position, true);
-        control->Update(false, false);
-    }
-    if (!ShowInGraph(index, shown))
+    if (!ShowInGraph(index, FxShownValue(value)))
         return;
     SendCurve();
     if (GetGraphControl() != nullptr)
         GetGraphControl()->Update(false, false);
 }
 
-int32_t CFxGraphControlLayer::PositionOf(COrvControl& control, int32_t, float shown) const
+FxScale CFxGraphControlLayer::ScaleOf(const FxBoundControl& bound, int32_t param) const
 {
-    // The graphs show their handles' values themselves.
-    const ControlKind kind = control.m_nTag;
-    if (kind == Tag("eqgr") || kind == Tag("mtap"))
-        return -1;
-    return FxShownPosition(RowOf(control), ScaleOf(kind), control.GetMax(), shown);
-}
-
-FxScale CFxGraphControlLayer::ScaleOf(ControlKind kind)
-{
-    FxScale scale;
-    scale.curve = kind == Tag("led ") ? FxCurve::kToggle : FxCurve::kLinear;
-    return scale;
+    FxOwnControl entry = bound.entry;
+    if (entry.curve == FxCurve::kFromRow)
+        entry.curve = bound.row->kind == Tag("led ") ? FxCurve::kToggle : FxCurve::kLinear;
+    return FxScaleOf(entry, Desc(param));
 }
 
 void CFxGraphControlLayer::OnSampleRateChanged(float)
@@ -146,36 +121,13 @@ void CFxGraphControlLayer::OnSampleRateChanged(float)
     graph->Update(false, false);
 }
 
-void CFxGraphControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
+bool CFxGraphControlLayer::TakeReport(FxBoundControl& bound, int32_t param, int32_t value)
 {
-    if (control == nullptr || m_pEffect == nullptr)
-        return;
-    const ControlKind kind = control->m_nTag;
-    const int32_t index = control->m_nIndex;
-    if (OwnControl(kind, index) != control)
-    {
-        CR4417FxControlLayer::OnControlValueChanged(control, value);
-        return;
-    }
-    const int32_t param = GetControlParam(kind, index);
-    // An LED without a parameter picks its handle on a press.
+    const ControlKind kind = bound.row->kind;
+    const int32_t index = bound.control->m_nIndex;
     if (kind == Tag("led ") && param < 0 && FxIsPress(value) && index < m_binding.count)
         OnHandlePicked(index, nullptr, false);
-    // A graph reports its drags as data.
-    if (param < 0 || kind == Tag("eqgr") || kind == Tag("mtap"))
-        return;
-    float next = 0.0f;
-    if (kind == Tag("knob") || kind == Tag("akno"))
-        next = PositionValue(*control, param, value);
-    else if (!FxReportedValue(RowOf(*control), ScaleOf(kind), control->GetMax(), value, Shown().Param(param), next))
-        return;
-    m_pEffect->setParameterAutomated(param, next);
-    ShowParamHelp(param);
-}
-
-float CFxGraphControlLayer::PositionValue(COrvControl& knob, int32_t, int32_t position) const
-{
-    return FxKnobValue(ScaleOf(knob.m_nTag), position, knob.GetMax());
+    return kind == Tag("eqgr") || kind == Tag("mtap") || CR4417FxControlLayer::TakeReport(bound, param, value);
 }
 
 void CFxGraphControlLayer::OnControlDataChanged(COrvControl* control, void* data)
@@ -265,74 +217,11 @@ void CFxGraphControlLayer::ShowHandleHelp(int32_t handle, ModifierKeys modifiers
             *this, m_pEffect, handle, h != nullptr ? h->first.param : -1, h != nullptr ? h->second.param : -1);
 }
 
-const ControlRow& CFxGraphControlLayer::RowOf(const COrvControl& control) const
-{
-    // Every own control was built from a row of the table.
-    int32_t r = 0;
-    while (r + 1 < m_nRowCount && !(m_pRows[r].kind == control.m_nTag && m_pRows[r].index == control.m_nIndex))
-        ++r;
-    return m_pRows[r];
-}
-
-const FxOwnControl* CFxGraphControlLayer::EntryOf(ControlKind kind, int32_t index) const
-{
-    return FxEntryOf(m_pEntries, m_nEntryCount, kind, index);
-}
-
-bool CFxGraphControlLayer::ShowZModOf(const COrvControl& control, bool withAmount)
-{
-    const FxOwnControl* entry = control.m_nTag == Tag("akno") ? EntryOf(control.m_nTag, control.m_nIndex) : nullptr;
-    return entry != nullptr && ShowZModOfSlot(RowOf(control).param, entry->zmodX, withAmount);
-}
-
-bool CFxGraphControlLayer::OnControlLButtonDblClk(
-    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    if (control != nullptr && ShowZModOf(*control, true))
-        return true;
-    return CR4417FxControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
-}
-
-int32_t CFxGraphControlLayer::GetControlParam(ControlKind kind, int32_t index)
-{
-    for (int32_t r = 0; r < m_nRowCount; ++r)
-        if (m_pRows[r].IsControl() && m_pRows[r].kind == kind && m_pRows[r].index == index)
-            return m_pRows[r].param < 0 ? -1 : SelectedParam(m_pRows[r]);
-    return CR4417FxControlLayer::GetControlParam(kind, index);
-}
-
 bool CFxGraphControlLayer::OnDestroy()
 {
     // A drag cut short by the panel's end still closes its edits for the host.
     m_graphEdits.EndAll(m_pEffect);
-    RemoveAllControls();
-    m_own.DestroyAll();
     return CR4417FxControlLayer::OnDestroy();
-}
-
-void CFxGraphControlLayer::UpdateMeters(uint32_t elapsedMs)
-{
-    CR4417FxControlLayer::UpdateMeters(elapsedMs);
-    m_own.Tick(elapsedMs);
-}
-
-void CFxGraphControlLayer::Refresh()
-{
-    CR4417FxControlLayer::Refresh();
-    RefreshOwnState();
-    m_own.Update(true);
-}
-
-void CFxGraphControlLayer::EnableFocusOnClick()
-{
-    CR4417FxControlLayer::EnableFocusOnClick();
-    m_own.SetFocusOnClick(HostAllowsFocusOnClick());
-}
-
-void CFxGraphControlLayer::DisableFocusOnClick()
-{
-    CR4417FxControlLayer::DisableFocusOnClick();
-    m_own.SetFocusOnClick(false);
 }
 
 bool CFxGraphControlLayer::OnControlLButtonDown(

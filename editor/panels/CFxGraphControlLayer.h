@@ -1,8 +1,8 @@
 #pragma once
 // A panel built around a graph its drags edit (the EQ graph, the multitap view) besides its
 // knobs, LEDs and slide switches. The controls it adds to the base's are built from its layout
-// rows by the panels' factory, set and show the parameter of their row, and are ticked, redrawn,
-// given the focus on click and destroyed together; Ctrl+click reverts them. Which parameters a
+// rows, bound like the base's, and set and show the parameter of their row (of the band or tap
+// selected, where the row follows a selection); Ctrl+click reverts them. Which parameters a
 // graph handle shows and drags is the panel's handle rows: a drag writes them, with one
 // beginEdit / endEdit bracket each, closed when the graph is released or the panel goes; a
 // change of one of them moves its handle; an LED without a parameter picks a handle. The panel
@@ -53,6 +53,13 @@ struct FxGraphBinding
     int32_t count;
 };
 
+// An EQ band's handle: a drag moves its frequency and gain, a drag of its width its Q (-1: none).
+constexpr FxGraphHandle FxEqBandHandle(int32_t freq, int32_t q, int32_t gain)
+{
+    return {{freq, COrvCtrlEqGraph::Data::kFrequency, FxGraphUnit::kPhysical},
+        {gain, COrvCtrlEqGraph::Data::kGain, FxGraphUnit::kPhysical}, {q, COrvCtrlEqGraph::Data::kQ, FxGraphUnit::kQ}};
+}
+
 template <int N>
 constexpr FxGraphBinding MakeGraphBinding(const EffectTable& params, const FxGraphHandle (&handles)[N])
 {
@@ -65,23 +72,12 @@ public:
     // The panels add no teardown of their own, so this class's OnDestroy is the one to run.
     ~CFxGraphControlLayer() override;
     bool OnDestroy() override;
-    void UpdateMeters(uint32_t elapsedMs) override;
-    void Refresh() override;
-    void EnableFocusOnClick() override;
-    void DisableFocusOnClick() override;
-    // The parameter of a control: its row's (for the band or tap selected, where the row follows
-    // a selection); the common controls' otherwise.
-    int32_t GetControlParam(ControlKind kind, int32_t index) override;
-    // A parameter moves the own controls that show it now and, where a handle shows it, the
-    // handle (and the EQ's curve).
+    // A parameter moves the controls that show it now and, where a handle shows it, the handle
+    // (and the EQ's curve).
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     // An EQ graph draws at the effect's rate, read from the plug-in.
     void OnSampleRateChanged(float rate) override;
 
-    // An own control sets its parameter by the control binding: a knob by its curve (linear over
-    // its positions unless the panel says otherwise), a slide switch by its row's direction, an
-    // LED toggles it on a press; a press on an LED without a parameter picks its handle.
-    void OnControlValueChanged(COrvControl* control, int32_t value) override;
     // A graph drag writes the handle's parameters.
     void OnControlDataChanged(COrvControl* control, void* data) override;
     // Over the graph: the hand on a handle, and its help.
@@ -93,16 +89,14 @@ public:
     // The graph's release, or its loss of the capture, ends the edits of its drag.
     bool OnControlLButtonUp(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void OnControlEndEdit(COrvControl* control) override;
-    // A double click on an amount knob opens the ZMod pop-up of its row's slot.
-    bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
     // The own controls a test looks at; null when absent.
-    CR4417FxCtrlKnob* GetKnob(int i) const { return static_cast<CR4417FxCtrlKnob*>(OwnControl(Tag("knob"), i)); }
+    CR4417FxCtrlKnob* GetKnob(int i) const { return static_cast<CR4417FxCtrlKnob*>(GetOwnControl(Tag("knob"), i)); }
     CR4417FxCtrlAmtKnob* GetAmtKnob(int i) const
     {
-        return static_cast<CR4417FxCtrlAmtKnob*>(OwnControl(Tag("akno"), i));
+        return static_cast<CR4417FxCtrlAmtKnob*>(GetOwnControl(Tag("akno"), i));
     }
-    CR4417FxCtrlLed* GetLed(int i) const { return static_cast<CR4417FxCtrlLed*>(OwnControl(Tag("led "), i)); }
+    CR4417FxCtrlLed* GetLed(int i) const { return static_cast<CR4417FxCtrlLed*>(GetOwnControl(Tag("led "), i)); }
     // The panel's EQ graph; null before it is built and on a panel without one.
     COrvCtrlEqGraph* GetGraph() const;
 
@@ -117,9 +111,6 @@ protected:
     CFxGraphControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps, int32_t firstBackground,
         const nuvq::skins::ControlRow* rows, int32_t rowCount, const FxGraphBinding& binding);
 
-    // A row's parameter now: the row names the first band's or tap's where it follows a selection.
-    virtual int32_t SelectedParam(const nuvq::skins::ControlRow& row) const { return row.param; }
-
     // The graph whose drags make the panel's gestures (its EQ graph or tap view), null before it
     // is built.
     COrvCtrlGraph* GetGraphControl() const;
@@ -128,19 +119,16 @@ protected:
     virtual void OnHandlePicked(int32_t handle, const GraphChange* drag, bool moved) = 0;
     // The help of the handle under the pointer (-1 none): its pair's, or with Alt its width's.
     virtual void ShowHandleHelp(int32_t handle, ModifierKeys modifiers);
-    // The value of `param` a knob at `position` sets: evenly spread over its positions.
-    virtual float PositionValue(COrvControl& knob, int32_t param, int32_t position) const;
-    // The position an own control shows for its parameter's value, or -1 to leave it: evenly
-    // spread over a knob's positions, an LED lit while on, a slide switch by its row's direction.
-    virtual int32_t PositionOf(COrvControl& control, int32_t param, float shown) const;
+    // The graph panels' knobs are linear over their positions unless their entry names a law of
+    // its own; their LEDs toggle.
+    FxScale ScaleOf(const FxBoundControl& bound, int32_t param) const override;
+    // An LED without a parameter picks its handle on a press; a graph reports its drags as data.
+    bool TakeReport(FxBoundControl& bound, int32_t param, int32_t value) override;
     // The EQ's curve anew from the effect's coefficients; nothing on a graph without one.
     virtual void SendCurve() {}
     // The running effect's count EQ display coefficients while this panel's effect runs, else
     // null (the state block's effect area is another effect's then).
     const FilterCoefs* RunningEqBands(int32_t count) const;
-    // What a refresh shows beyond the controls' values (graph data, selections), before the own
-    // controls redraw.
-    virtual void RefreshOwnState() = 0;
 
     // Creation: the base's controls, then the control of every control row, in row order, as the
     // panel's entry for it says (positions, key steps, look); amount knobs take the panels' arcs,
@@ -152,24 +140,10 @@ protected:
         return CR4417FxControlLayer::OnCreate() &&
             PlaceOwnControls(controls, C, colours[nuvq::skins::LookOfSkin(GetBackground())]);
     }
-    // The own control of a row's kind and index, or null. The factory builds each kind as one
-    // class, so a cast by kind holds.
-    COrvControl* OwnControl(ControlKind kind, int32_t index) const { return m_own.Find(kind, index); }
-    // The layout row an own control was built from.
-    const nuvq::skins::ControlRow& RowOf(const COrvControl& control) const;
     static constexpr ControlKind Tag(const nuvq::skins::TagText& kind) { return nuvq::skins::Tag(kind); }
-    // The ZMod pop-up of an amount knob: the slot its row's parameter is the target of, opened
-    // where the knob's entry places it, without the amount where the knob itself sets the slot's
-    // range. False, opening nothing, for another control or a parameter no slot targets.
-    bool ShowZModOf(const COrvControl& control, bool withAmount);
 
 private:
     bool PlaceOwnControls(const FxOwnControl* controls, int32_t count, const uint32_t* graphColours);
-    // The curve of an own control: the graph panels' knobs are linear unless a panel says
-    // otherwise (PositionValue, PositionOf), their LEDs toggle.
-    static FxScale ScaleOf(ControlKind kind);
-    // The panel's entry for an own control's kind and index, or null.
-    const FxOwnControl* EntryOf(ControlKind kind, int32_t index) const;
 
     // The handle's value of `param` to the graph; false when no handle shows it.
     bool ShowInGraph(int32_t param, float shown);
@@ -177,9 +151,6 @@ private:
 
     const nuvq::skins::ControlRow* m_pRows;
     int32_t m_nRowCount;
-    const FxOwnControl* m_pEntries = nullptr;  // the panel's table, kept from PlaceOwnControls
-    int32_t m_nEntryCount = 0;
     const FxGraphBinding& m_binding;
-    CFxOwnControls m_own;
     CFxGestureEdits m_graphEdits;
 };

@@ -10,7 +10,6 @@
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/binding/FxControlFactory.h"
-#include "editor/panels/FxPanelParts.h"
 #include "base/COrvLocks.h"
 #include "base/OrvTrace.h"
 #include "toolkit/controls/OrvControlCommon.h"
@@ -93,14 +92,12 @@ bool CFxRowControlLayer::CreateOwnControls()
         for (int32_t i = 0; i < m_table.controlCount; ++i)
             if (m_table.controls[i].kind == row.kind && m_table.controls[i].index == row.index)
                 own = m_table.controls[i];
-        const char* failure = "More control rows than a panel holds.";
-        COrvControl* control = m_nOwn < kMaxOwnControls ? CreateOwnControl(row, own, &failure) : nullptr;
-        if (control == nullptr)
+        const char* failure = nullptr;
+        if (CreateOwnControl(row, own, &failure) == nullptr)
         {
             OrvTrace("%s::CreateOwnControls() - %s (index %d)", m_table.name, failure, static_cast<int>(row.index));
             return false;
         }
-        m_own[m_nOwn++] = Own{&row, own, std::unique_ptr<COrvControl>(control)};
     }
     return true;
 }
@@ -128,15 +125,16 @@ COrvControl* CFxRowControlLayer::CreateOwnControl(const ControlRow& row, const F
         *failure = "A control of a kind this panel does not build.";
         return nullptr;
     }
-    return FxMakeControl(*this, row, traits, failure);
+    // An LCD takes the focus on click where the panel lends it; the others as their look says.
+    return MakeControl(row, &own, traits, true, row.kind == Tag("lcd ") || own.style.focusOnClick != 0, failure);
 }
 
 // The menus the LCDs open, each with items of id position + 1.
 bool CFxRowControlLayer::CreateMenus()
 {
-    for (int i = 0; i < m_nOwn; ++i)
+    for (int i = 0; i < m_nBound; ++i)
     {
-        const Lcd lcd = m_own[i].row->kind == Tag("lcd ") ? LcdOf(m_own[i].row->param) : Lcd::kNone;
+        const Lcd lcd = m_bound[i].row->kind == Tag("lcd ") ? LcdOf(m_bound[i].row->param) : Lcd::kNone;
         std::unique_ptr<COrvPopupMenu>& menu = lcd == Lcd::kTimes ? m_pTimesMenu : m_pNoteMenu;
         if (lcd == Lcd::kNone || menu)
             continue;
@@ -165,39 +163,10 @@ bool CFxRowControlLayer::OnDestroy()
 {
     m_pTimesMenu.reset();
     m_pNoteMenu.reset();
-    RemoveAllControls();
-    for (int i = m_nOwn - 1; i >= 0; --i)
-    {
-        m_own[i].control->Destroy();
-        m_own[i] = Own{};
-    }
-    m_nOwn = 0;
     return CR4417FxControlLayer::OnDestroy();
 }
 
 // ---- Rows and curves -----------------------------------------------------------------------------
-
-const CFxRowControlLayer::Own* CFxRowControlLayer::FindOwn(const COrvControl* control) const
-{
-    for (int i = 0; i < m_nOwn && control != nullptr; ++i)
-        if (m_own[i].control.get() == control)
-            return &m_own[i];
-    return nullptr;
-}
-
-const CFxRowControlLayer::Own* CFxRowControlLayer::FindOwn(ControlKind kind, int32_t index) const
-{
-    for (int i = 0; i < m_nOwn; ++i)
-        if (m_own[i].row->kind == kind && m_own[i].row->index == index)
-            return &m_own[i];
-    return nullptr;
-}
-
-COrvControl* CFxRowControlLayer::GetOwnControl(ControlKind kind, int32_t index) const
-{
-    const Own* own = FindOwn(kind, index);
-    return own != nullptr ? own->control.get() : nullptr;
-}
 
 // Each kind is built as one class (CreateOwnControl), so the casts hold.
 CR4417FxCtrlKnob* CFxRowControlLayer::GetKnob(int i) const
@@ -238,16 +207,22 @@ bool CFxRowControlLayer::IsSyncOn(const FxTempoSwap& swap) const
     return m_pEffect != nullptr && IsSwitchOn(FxShownValue(Shown().Param(swap.sync)));
 }
 
-int32_t CFxRowControlLayer::ParamInForce(const Own& own) const
+int32_t CFxRowControlLayer::SelectedParam(const ControlRow& row) const
 {
-    const FxTempoSwap* swap = SwapOf(own.row->kind, own.row->index);
-    return swap != nullptr && IsSyncOn(*swap) ? swap->synced : own.row->param;
+    const FxTempoSwap* swap = SwapOf(row.kind, row.index);
+    return swap != nullptr && IsSyncOn(*swap) ? swap->synced : row.param;
 }
 
-FxScale CFxRowControlLayer::ScaleOf(const Own& own, int32_t param) const
+bool CFxRowControlLayer::TurnsOver(const FxBoundControl& bound, int32_t index) const
 {
-    FxScale scale = FxScaleOf(own.entry, Desc(param));
-    const FxTempoSwap* swap = SwapOf(own.row->kind, own.row->index);
+    const FxTempoSwap* swap = SwapOf(bound.row->kind, bound.row->index);
+    return swap != nullptr && index == swap->sync;
+}
+
+FxScale CFxRowControlLayer::ScaleOf(const FxBoundControl& bound, int32_t param) const
+{
+    FxScale scale = CR4417FxControlLayer::ScaleOf(bound, param);
+    const FxTempoSwap* swap = SwapOf(bound.row->kind, bound.row->index);
     scale.reversed = swap != nullptr && param == swap->synced && swap->reversed;
     return scale;
 }
@@ -260,149 +235,34 @@ CFxRowControlLayer::Lcd CFxRowControlLayer::LcdOf(int32_t param) const
     return desc->hint == ParamHint::kNoteName ? Lcd::kNote : desc->hint == ParamHint::kCount ? Lcd::kTimes : Lcd::kNone;
 }
 
-int32_t CFxRowControlLayer::GetControlParam(ControlKind kind, int32_t index)
+void CFxRowControlLayer::ShowValue(FxBoundControl& bound, int32_t param, float shown)
 {
-    const Own* own = FindOwn(kind, index);
-    if (own != nullptr)
-        return ParamInForce(*own);
-    for (int32_t r = 0; r < m_table.rowCount; ++r)
-        if (m_table.rows[r].IsControl() && m_table.rows[r].kind == kind && m_table.rows[r].index == index)
-            return m_table.rows[r].param;
-    return CR4417FxControlLayer::GetControlParam(kind, index);
-}
-
-// ---- Idle pass -----------------------------------------------------------------------------------
-
-void CFxRowControlLayer::UpdateMeters(uint32_t elapsedMs)
-{
-    CR4417FxControlLayer::UpdateMeters(elapsedMs);
-    for (int i = 0; i < m_nOwn; ++i)
-        m_own[i].control->OnTick(elapsedMs);
-}
-
-void CFxRowControlLayer::Refresh()
-{
-    CR4417FxControlLayer::Refresh();
-    for (int i = 0; i < m_nOwn; ++i)
-        m_own[i].control->Update(true, false);
-}
-
-void CFxRowControlLayer::EnableFocusOnClick()
-{
-    CR4417FxControlLayer::EnableFocusOnClick();
-    const bool allowed = HostAllowsFocusOnClick();
-    for (int i = 0; i < m_nOwn; ++i)
-        m_own[i].control->m_bFocusOnClick =
-            allowed && (m_own[i].row->kind == Tag("lcd ") || m_own[i].entry.style.focusOnClick != 0);
-}
-
-void CFxRowControlLayer::DisableFocusOnClick()
-{
-    CR4417FxControlLayer::DisableFocusOnClick();
-    for (int i = 0; i < m_nOwn; ++i)
-        m_own[i].control->m_bFocusOnClick = false;
-}
-
-void CFxRowControlLayer::ShowParam(const Own& own, int32_t index, float changed)
-{
-    if (m_pEffect == nullptr)
+    if (bound.row->kind != Tag("lcd "))
+    {
+        CR4417FxControlLayer::ShowValue(bound, param, shown);
         return;
-    COrvControl* control = own.control.get();
-    const int32_t param = ParamInForce(own);
-    const float value = FxShownValue(index == param ? changed : Shown().Param(param));
-    if (own.row->kind == Tag("lcd "))
-    {
-        char text[8];
-        if (LcdOf(param) == Lcd::kTimes)
-            TimesText(value, text);
-        else
-            std::snprintf(text, sizeof text, "%s", NoteText(value));
-        control->SetData(text, true);
     }
+    char text[8];
+    if (LcdOf(param) == Lcd::kTimes)
+        TimesText(shown, text);
     else
-    {
-        control->SetValue(FxShownPosition(*own.row, ScaleOf(own, param), control->GetMax(), value), true);
-    }
-    control->Update(false, false);
-}
-
-void CFxRowControlLayer::UpdateRing(int i, bool redraw)
-{
-    const Own* own = FindOwn(Tag("akno"), i);
-    const int32_t slot = own != nullptr ? ZModSlotOf(own->row->param) : -1;
-    if (slot >= 0)
-        UpdateZModRing(static_cast<CR4417FxCtrlAmtKnob*>(own->control.get()), own->row->param, ZModSourceParam(slot),
-            ZModAmountParam(slot), ZModValueParam(slot), redraw);
-}
-
-void CFxRowControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
-{
-    CR4417FxControlLayer::OnParameterChanged(index, value, redraw);
-    for (int i = 0; i < m_nOwn; ++i)
-    {
-        const Own& own = m_own[i];
-        const FxTempoSwap* swap = SwapOf(own.row->kind, own.row->index);
-        // A swapped knob follows whichever of its two parameters is in force, and moves over
-        // when Tempo Sync turns.
-        if (index == ParamInForce(own) || (swap != nullptr && index == swap->sync))
-            ShowParam(own, index, value);
-        if (own.row->kind != Tag("akno"))
-            continue;
-        const int32_t slot = ZModSlotOf(own.row->param);
-        const ZModParamRef ref = ZModParamOf(index);
-        if (index == own.row->param || (slot >= 0 && ref.role != ZModRole::kNone && ref.slot == slot))
-            UpdateRing(own.row->index, index == own.row->param || redraw);
-    }
+        std::snprintf(text, sizeof text, "%s", NoteText(shown));
+    bound.control->SetData(text, true);
+    bound.control->Update(false, false);
 }
 
 // ---- Control handlers ----------------------------------------------------------------------------
 
-void CFxRowControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
+bool CFxRowControlLayer::TakeReport(FxBoundControl& bound, int32_t param, int32_t value)
 {
-    const Own* own = FindOwn(control);
-    if (own == nullptr || m_pEffect == nullptr)
+    if (bound.row->kind != Tag("lcd "))
+        return CR4417FxControlLayer::TakeReport(bound, param, value);
+    if (FxIsPress(value) && param >= 0)
     {
-        CR4417FxControlLayer::OnControlValueChanged(control, value);
-        return;
-    }
-    const int32_t param = ParamInForce(*own);
-    if (param < 0)
-        return;
-    if (own->row->kind == Tag("lcd "))
-    {
-        if (!FxIsPress(value))
-            return;
-        SetFromLcd(*control, param);
+        SetFromLcd(*bound.control, param);
         ShowParamHelp(param);
-        return;
     }
-    const FxScale scale = ScaleOf(*own, param);
-    float next = 0.0f;
-    if (!FxReportedValue(*own->row, scale, control->GetMax(), value, Shown().Param(param), next))
-    {
-        if (scale.curve == FxCurve::kStates)
-            control->SetDirty(true);  // the released look
-        return;
-    }
-    m_pEffect->setParameterAutomated(param, next);
-    ShowParamHelp(param);
-}
-
-void CFxRowControlLayer::OnControlDataChanged(COrvControl* control, void* data)
-{
-    const Own* own = FindOwn(control);
-    if (own == nullptr)
-    {
-        CR4417FxControlLayer::OnControlDataChanged(control, data);
-        return;
-    }
-    if (m_pEffect == nullptr || data == nullptr || own->entry.curve != FxCurve::kStates)
-        return;
-    const int32_t last = own->row->frames - 1;
-    const int32_t state = OrvClampValue(*static_cast<const int32_t*>(data), 0, last);
-    m_pEffect->setParameterAutomated(
-        own->row->param, NormalizeRange(static_cast<float>(state), 0.0f, static_cast<float>(last)));
-    ShowParamHelp(own->row->param);
+    return true;
 }
 
 int32_t CFxRowControlLayer::PickFromMenu(COrvPopupMenu* menu, int32_t checked, const COrvControl& at)
@@ -444,35 +304,10 @@ void CFxRowControlLayer::SetFromLcd(COrvControl& lcd, int32_t param)
     m_pEffect->endEdit(param);
 }
 
-void CFxRowControlLayer::OnControlBeginEdit(COrvControl* control)
-{
-    const Own* own = FindOwn(control);
-    if (own != nullptr && own->row->kind == Tag("lcd "))
-        return;
-    CR4417FxControlLayer::OnControlBeginEdit(control);
-}
-
-void CFxRowControlLayer::OnControlEndEdit(COrvControl* control)
-{
-    const Own* own = FindOwn(control);
-    if (own != nullptr && own->row->kind == Tag("lcd "))
-        return;
-    CR4417FxControlLayer::OnControlEndEdit(control);
-}
-
 bool CFxRowControlLayer::OnControlLButtonDown(
     COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     if (m_table.revertOnCtrlClick)
         return RevertOnCtrlClick(control, mouse, x, y, modifiers);
     return CR4417FxControlLayer::OnControlLButtonDown(control, mouse, x, y, modifiers);
-}
-
-bool CFxRowControlLayer::OnControlLButtonDblClk(
-    COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
-{
-    const Own* own = FindOwn(control);
-    if (own != nullptr && own->row->kind == Tag("akno") && ShowZModOfSlot(own->row->param, own->entry.zmodX, true))
-        return true;
-    return CR4417FxControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
 }

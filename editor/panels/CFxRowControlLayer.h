@@ -51,14 +51,12 @@ struct FxPanelTable
     bool revertOnCtrlClick = true;  // Ctrl+click on any control reverts its parameter
 };
 
-constexpr int kFxMaxOwnControls = 16;
-
 template <int R, int C>
 constexpr FxPanelTable MakePanelTable(const char* name, int32_t firstBackground,
     const nuvq::skins::ControlRow (&rows)[R], const FxOwnControl (&controls)[C], const uint32_t* rangeArc,
     const uint32_t* amountArc, bool revertOnCtrlClick = true)
 {
-    static_assert(C <= kFxMaxOwnControls, "a panel holds at most kFxMaxOwnControls own controls");
+    static_assert(C <= CR4417FxControlLayer::kMaxOwnControls, "a panel holds at most kMaxOwnControls own controls");
     return {name, firstBackground, rows, R, controls, C, rangeArc, amountArc, nullptr, 0, revertOnCtrlClick};
 }
 
@@ -67,7 +65,7 @@ constexpr FxPanelTable MakePanelTable(const char* name, int32_t firstBackground,
     const nuvq::skins::ControlRow (&rows)[R], const FxOwnControl (&controls)[C], const FxTempoSwap (&swaps)[S],
     bool revertOnCtrlClick)
 {
-    static_assert(C <= kFxMaxOwnControls, "a panel holds at most kFxMaxOwnControls own controls");
+    static_assert(C <= CR4417FxControlLayer::kMaxOwnControls, "a panel holds at most kMaxOwnControls own controls");
     return {name, firstBackground, rows, R, controls, C, kFxAmountRangeArc, kFxAmountAmountArc, swaps, S,
         revertOnCtrlClick};
 }
@@ -75,7 +73,6 @@ constexpr FxPanelTable MakePanelTable(const char* name, int32_t firstBackground,
 class CFxRowControlLayer : public CR4417FxControlLayer
 {
 public:
-    static constexpr int kMaxOwnControls = kFxMaxOwnControls;
     static constexpr int kNoteItems = 8;    // base notes 1/16 .. 1/1 (note indexes 2..9)
     static constexpr int kTimesItems = 16;  // counts 1..16
 
@@ -84,26 +81,10 @@ public:
 
     bool OnCreate() override;
     bool OnDestroy() override;
-    int32_t GetControlParam(ControlKind kind, int32_t index) override;
-    void UpdateMeters(uint32_t elapsedMs) override;
-    void Refresh() override;
-    void OnParameterChanged(int32_t index, float value, bool redraw) override;
-    void EnableFocusOnClick() override;
-    void DisableFocusOnClick() override;
 
-    void OnControlValueChanged(COrvControl* control, int32_t value) override;
-    // A push switch's key: the state it asks for.
-    void OnControlDataChanged(COrvControl* control, void* data) override;
-    // A press on an LCD is its menu: the pick is bracketed by its own begin and end edit.
-    void OnControlBeginEdit(COrvControl* control) override;
-    void OnControlEndEdit(COrvControl* control) override;
     // Where the panel says so, Ctrl+click on any control reverts its parameter.
     bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
-    // On an amount knob: the ZMod pop-up of its slot.
-    bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
 
-    // The own control of a kind and index, or null (not created, or none such).
-    COrvControl* GetOwnControl(ControlKind kind, int32_t index) const;
     const FxPanelTable& GetTable() const { return m_table; }
     // The parts a test looks at; null when absent.
     CR4417FxCtrlKnob* GetKnob(int i) const;
@@ -120,16 +101,19 @@ public:
     static int32_t TimesItem(float value);
 
 protected:
-    // Amount knob i's arcs around its row's parameter from the ZMod slot of that row.
-    virtual void UpdateRing(int i, bool redraw);
+    // A knob that Tempo Sync swaps moves its second parameter while the switch is on, and turns
+    // over when the switch does.
+    int32_t SelectedParam(const nuvq::skins::ControlRow& row) const override;
+    bool TurnsOver(const FxBoundControl& bound, int32_t index) const override;
+    // The entry's curve for the parameter it moves now, turned over where Tempo Sync hands the
+    // knob a reversed count.
+    FxScale ScaleOf(const FxBoundControl& bound, int32_t param) const override;
+    // An LCD shows its value's text.
+    void ShowValue(FxBoundControl& bound, int32_t param, float shown) override;
+    // A press on an LCD is its menu: the pick is bracketed by its own begin and end edit.
+    bool TakeReport(FxBoundControl& bound, int32_t param, int32_t value) override;
 
 private:
-    struct Own
-    {
-        const nuvq::skins::ControlRow* row;
-        FxOwnControl entry;
-        std::unique_ptr<COrvControl> control;
-    };
     enum class Lcd : uint8_t
     {
         kNone,
@@ -140,24 +124,14 @@ private:
     bool CreateOwnControls();
     COrvControl* CreateOwnControl(const nuvq::skins::ControlRow& row, const FxOwnControl& own, const char** failure);
     bool CreateMenus();
-    const Own* FindOwn(const COrvControl* control) const;
-    const Own* FindOwn(ControlKind kind, int32_t index) const;
     const FxTempoSwap* SwapOf(ControlKind kind, int32_t index) const;
     bool IsSyncOn(const FxTempoSwap& swap) const;
-    int32_t ParamInForce(const Own& own) const;
-    // The curve of an own control for the parameter it moves now: the table's, or the one the
-    // parameter's row implies; turned over where Tempo Sync hands the knob a reversed count.
-    FxScale ScaleOf(const Own& own, int32_t param) const;
     Lcd LcdOf(int32_t param) const;
-    // Sets the control from the parameter it shows now: `changed` when that is `index`.
-    void ShowParam(const Own& own, int32_t index, float changed);
     // Shows the menu at the LCD and answers the item picked, or -1.
     int32_t PickFromMenu(COrvPopupMenu* menu, int32_t checked, const COrvControl& at);
     void SetFromLcd(COrvControl& lcd, int32_t param);
 
     const FxPanelTable& m_table;
-    Own m_own[kMaxOwnControls] = {};
-    int m_nOwn = 0;
     std::unique_ptr<COrvPopupMenu> m_pNoteMenu;
     std::unique_ptr<COrvPopupMenu> m_pTimesMenu;
 };

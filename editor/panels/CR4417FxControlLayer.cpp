@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
@@ -12,7 +13,6 @@
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/binding/FxControlBinding.h"
 #include "editor/binding/FxControlFactory.h"
-#include "editor/panels/FxPanelParts.h"
 #include "editor/LayerRefresh.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
@@ -53,16 +53,7 @@ const FxOwnControl* CommonEntry(ControlKind kind, int32_t index)
     return FxEntryOf(kCommonControls, sizeof kCommonControls / sizeof kCommonControls[0], kind, index);
 }
 
-// The parameter a common control moves, as its row says; -1 for none.
-int32_t CommonRowParam(ControlKind kind, int32_t index)
-{
-    const ControlRow* row = FxRowOf(kCommonRows, kind, index);
-    return row != nullptr ? row->param : -1;
-}
-
 }  // namespace
-
-float FxShownValue(float value) { return OrvSanitize(value, 0.0f, 1.0f); }
 
 CR4417FxControlLayer::CR4417FxControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
     : m_pEffect(effect), m_pEditor(effect != nullptr ? static_cast<CR4417FxVstEditor*>(effect->getEditor()) : nullptr),
@@ -113,7 +104,53 @@ FxControlSite CR4417FxControlLayer::GetControlSite()
         *this, *this, m_pBitmaps, skin, GetBackBitmap(skin), m_pEffect != nullptr && m_pEffect->IsHostVintraCell()};
 }
 
-int32_t CR4417FxControlLayer::GetControlParam(ControlKind kind, int32_t index) { return CommonRowParam(kind, index); }
+int32_t CR4417FxControlLayer::GetControlParam(ControlKind kind, int32_t index)
+{
+    const FxBoundControl* bound = Bound(kind, index);
+    return bound != nullptr ? ParamOf(*bound) : -1;
+}
+
+int32_t CR4417FxControlLayer::ParamOf(const FxBoundControl& bound) const
+{
+    return bound.row->param >= 0 ? SelectedParam(*bound.row) : -1;
+}
+
+FxBoundControl* CR4417FxControlLayer::Bound(const COrvControl* control)
+{
+    for (int i = 0; i < m_nBound && control != nullptr; ++i)
+        if (m_bound[i].control == control)
+            return &m_bound[i];
+    return nullptr;
+}
+
+const FxBoundControl* CR4417FxControlLayer::Bound(ControlKind kind, int32_t index) const
+{
+    for (int i = 0; i < m_nBound; ++i)
+        if (m_bound[i].row->kind == kind && m_bound[i].row->index == index)
+            return &m_bound[i];
+    return nullptr;
+}
+
+COrvControl* CR4417FxControlLayer::GetOwnControl(ControlKind kind, int32_t index) const
+{
+    const FxBoundControl* bound = Bound(kind, index);
+    return bound != nullptr ? bound->control : nullptr;
+}
+
+COrvControl* CR4417FxControlLayer::MakeControl(const ControlRow& row, const FxOwnControl* entry,
+    const FxControlTraits& traits, bool own, bool focusFollows, const char** failure)
+{
+    if (m_nBound == kMaxBound)
+    {
+        *failure = "More controls than a panel holds.";
+        return nullptr;
+    }
+    COrvControl* control = FxMakeControl(GetControlSite(), row, traits, failure);
+    if (control != nullptr)
+        m_bound[m_nBound++] = FxBoundControl{control, std::unique_ptr<COrvControl>(own ? control : nullptr), &row,
+            entry != nullptr ? *entry : FxOwnControl{}, focusFollows, -1};
+    return control;
+}
 
 template <class Control>
 void CR4417FxControlLayer::ApplyControlStyle(Control* control, const ControlStyle& style)
@@ -141,7 +178,11 @@ bool CR4417FxControlLayer::OnCreate()
             traits.rangeArc = kFxAmountRangeArc[LookOfSkin(GetBackground())];
             traits.amountArc = kDryWetAmountArc;
         }
-        return FxMakeInto(*this, slot, FxLayoutRow(kCommonRows, kind, index), traits, &failure);
+        using Control = typename std::remove_reference_t<decltype(slot)>::element_type;
+        // The standard controls sit in their members; the list only names them.
+        slot.reset(static_cast<Control*>(
+            MakeControl(FxLayoutRow(kCommonRows, kind, index), entry, traits, false, entry != nullptr, &failure)));
+        return slot != nullptr;
     };
     if (!make(m_pDryWet, "cknb", 0) || !make(m_pInGain, "chfd", 0) || !make(m_pOutGain, "chfd", 1) ||
         !make(m_pBypass, "cled", 0))
@@ -163,74 +204,70 @@ bool CR4417FxControlLayer::OnCreate()
     return make(m_pLogo, "cswi", 0);
 }
 
-int CR4417FxControlLayer::StandardControls(COrvControl* (&controls)[kNumStandardControls]) const
-{
-    COrvControl* all[kNumStandardControls] = {m_pDryWet.get(), m_pInGain.get(), m_pOutGain.get(), m_pBypass.get(),
-        m_pMeters[0].get(), m_pMeters[1].get(), m_pMeters[2].get(), m_pMeters[3].get(), m_pTexts[0].get(),
-        m_pTexts[1].get(), m_pTexts[2].get(), m_pLogo.get()};
-    int n = 0;
-    for (COrvControl* c : all)
-        if (c != nullptr)
-            controls[n++] = c;
-    return n;
-}
-
 bool CR4417FxControlLayer::OnDestroy()
 {
     for (auto& text : m_pTexts)
         if (text)
             text->CancelEdit();
     RemoveAllControls();
-    COrvControl* controls[kNumStandardControls];
-    const int n = StandardControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Destroy();
+    // Each control ends its own gesture as it goes, while the list still names it; what one left
+    // open ends after.
+    for (int i = 0; i < m_nBound; ++i)
+        m_bound[i].control->Destroy();
+    for (int i = 0; i < m_nBound; ++i)
+        if (m_bound[i].begunParam >= 0 && m_pEffect != nullptr)
+            m_pEffect->endEdit(m_bound[i].begunParam);
+    for (int i = m_nBound - 1; i >= 0; --i)
+        m_bound[i] = FxBoundControl{};
+    m_nBound = 0;
     FxFreeAll(m_pDryWet, m_pInGain, m_pOutGain, m_pBypass, m_pMeters, m_pTexts, m_pLogo);
     return true;
 }
 
 void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
-    COrvControl* control = nullptr;
-    switch (index)
+    for (int i = 0; i < m_nBound; ++i)
     {
-    case kParamBypass:
-        control = m_pBypass.get();
-        break;
-    case kParamDryWet:
-        control = m_pDryWet.get();
-        break;
-    case kParamInputGain:
-    case kParamOutputGain:
-        control = GetGainFader(index - kParamInputGain);
-        break;
-    case kParamDryWetZModSource:
-    case kParamDryWetZModAmount:
-    case kParamDryWetZModValue:
-        UpdateDryWetRing(redraw);
-        return;
-    default:
-        return;
+        FxBoundControl& bound = m_bound[i];
+        const int32_t param = ParamOf(bound);
+        if (param >= 0 && (index == param || TurnsOver(bound, index)))
+            ShowValue(bound, param, FxShownValue(index == param ? value : Shown().Param(param)));
+        // The arcs redraw at once when their knob moved, else as the caller says.
+        const FxRingParams ring = RingParamsOf(bound);
+        if (ring.value >= 0 &&
+            (index == ring.value || index == ring.source || index == ring.amount || index == ring.zmod))
+            UpdateRing(bound, redraw || index == ring.value);
     }
-    if (control != nullptr)
-        ShowCommon(*control, value);
-    if (index == kParamDryWet)
-        UpdateDryWetRing(false);
-    if (control != nullptr)
-        control->Update(false, false);
 }
 
-void CR4417FxControlLayer::ShowCommon(COrvControl& control, float value)
+void CR4417FxControlLayer::ShowValue(FxBoundControl& bound, int32_t param, float shown)
 {
-    const ControlRow& row = *FxRowOf(kCommonRows, control.m_nTag, control.m_nIndex);
-    const FxScale scale = FxScaleOf(*CommonEntry(control.m_nTag, control.m_nIndex), nullptr);
-    control.SetValue(FxShownPosition(row, scale, control.GetMax(), value), true);
+    COrvControl& control = *bound.control;
+    control.SetValue(FxShownPosition(*bound.row, ScaleOf(bound, param), control.GetMax(), shown), true);
+    control.Update(false, false);
 }
 
-void CR4417FxControlLayer::UpdateDryWetRing(bool redraw)
+FxScale CR4417FxControlLayer::ScaleOf(const FxBoundControl& bound, int32_t param) const
 {
-    UpdateZModRing(
-        m_pDryWet.get(), kParamDryWet, kParamDryWetZModSource, kParamDryWetZModAmount, kParamDryWetZModValue, redraw);
+    return FxScaleOf(bound.entry, Desc(param));
+}
+
+FxRingParams CR4417FxControlLayer::RingParamsOf(const FxBoundControl& bound) const
+{
+    if (bound.row->kind == Tag("cknb"))
+        return {kParamDryWet, kParamDryWetZModSource, kParamDryWetZModAmount, kParamDryWetZModValue};
+    const int32_t slot = bound.row->kind == Tag("akno") ? ZModSlotOf(bound.row->param) : -1;
+    if (slot < 0)
+        return {};
+    return {bound.row->param, ZModSourceParam(slot), ZModAmountParam(slot), ZModValueParam(slot)};
+}
+
+void CR4417FxControlLayer::UpdateRing(const FxBoundControl& bound, bool redraw)
+{
+    // The factory builds the Dry/Wet and amount knobs as amount knobs.
+    const FxRingParams r = RingParamsOf(bound);
+    if (r.value >= 0)
+        UpdateZModRing(static_cast<CR4417FxCtrlAmtKnob*>(bound.control), r.value, r.source, r.amount, r.zmod, redraw);
 }
 
 void CR4417FxControlLayer::UpdateZModRing(
@@ -275,7 +312,7 @@ void CR4417FxControlLayer::ShowParamHelp(int32_t index)
 {
     if (IsEditingName() || m_pEffect == nullptr)
         return;
-    if (index < 0 || index >= 64)
+    if (index < 0 || index >= kNumParams)
     {
         if (m_nHoveredParam >= 0)
         {
@@ -377,18 +414,16 @@ void CR4417FxControlLayer::EnableFocusOnClick()
 {
     // The host that keeps the keyboard focus itself never lends it to a click.
     const bool allowed = HostAllowsFocusOnClick();
-    COrvControl* controls[] = {m_pDryWet.get(), m_pInGain.get(), m_pOutGain.get(), m_pBypass.get()};
-    for (COrvControl* c : controls)
-        if (c != nullptr)
-            c->m_bFocusOnClick = allowed;
+    for (int i = 0; i < m_nBound; ++i)
+        if (m_bound[i].focusFollows)
+            m_bound[i].control->m_bFocusOnClick = allowed;
 }
 
 void CR4417FxControlLayer::DisableFocusOnClick()
 {
-    COrvControl* controls[] = {m_pDryWet.get(), m_pInGain.get(), m_pOutGain.get(), m_pBypass.get()};
-    for (COrvControl* c : controls)
-        if (c != nullptr)
-            c->m_bFocusOnClick = false;
+    for (int i = 0; i < m_nBound; ++i)
+        if (m_bound[i].focusFollows)
+            m_bound[i].control->m_bFocusOnClick = false;
 }
 
 void CR4417FxControlLayer::Refresh()
@@ -406,10 +441,9 @@ void CR4417FxControlLayer::Refresh()
         EnableFocusOnClick();
     else
         DisableFocusOnClick();
-    COrvControl* controls[kNumStandardControls];
-    const int n = StandardControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->Update(true, false);
+    RefreshOwnState();
+    for (int i = 0; i < m_nBound; ++i)
+        m_bound[i].control->Update(true, false);
 }
 
 void CR4417FxControlLayer::RequestRefresh(bool immediate) { RequestLayerRefresh(*this, m_bRefreshPending, immediate); }
@@ -435,40 +469,56 @@ void CR4417FxControlLayer::UpdateMeters(uint32_t elapsedMs)
             if (m_pMeters[i])
                 m_pMeters[i]->SetFloatValue(shown.meters[i], true);
     }
-    COrvControl* controls[kNumStandardControls];
-    const int n = StandardControls(controls);
-    for (int i = 0; i < n; ++i)
-        controls[i]->OnTick(elapsedMs);
+    for (int i = 0; i < m_nBound; ++i)
+        m_bound[i].control->OnTick(elapsedMs);
 }
 
 void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t value)
 {
-    if (m_pEffect == nullptr || control == nullptr)
+    FxBoundControl* bound = Bound(control);
+    if (m_pEffect == nullptr || bound == nullptr)
         return;
-    const ControlKind kind = control->m_nTag;
-    const FxOwnControl* entry = CommonEntry(kind, control->m_nIndex);
-    const int32_t param = CommonRowParam(kind, control->m_nIndex);
+    const int32_t param = ParamOf(*bound);
+    if (TakeReport(*bound, param, value) || param < 0)
+        return;
+    const FxScale scale = ScaleOf(*bound, param);
     float next = 0.0f;
-    if (entry != nullptr && param >= 0)
+    if (!FxReportedValue(*bound->row, scale, control->GetMax(), value, Shown().Param(param), next))
     {
-        if (!FxReportedValue(*FxRowOf(kCommonRows, kind, control->m_nIndex), FxScaleOf(*entry, nullptr),
-                control->GetMax(), value, Shown().Param(param), next))
-            return;
-        m_pEffect->setParameterAutomated(param, next);
-        ShowParamHelp(param);
+        if (scale.curve == FxCurve::kStates)
+            control->SetDirty(true);  // the released look
+        return;
     }
-    else if (kind == Tag("cswi") && control->m_nIndex == 0 && FxIsPress(value))
-    {
-        // The main menu opens at the logo's corner.
-        const ControlRow& logo = FxLayoutRow(kCommonRows, "cswi", 0);
-        if (m_pEditor != nullptr)
-            m_pEditor->ShowMainMenu(logo.x, logo.y);
-    }
+    m_pEffect->setParameterAutomated(param, next);
+    ShowParamHelp(param);
+}
+
+bool CR4417FxControlLayer::TakeReport(FxBoundControl& bound, int32_t, int32_t value)
+{
+    // The logo's press opens the main menu at its corner.
+    if (bound.row->kind != Tag("cswi") || !FxIsPress(value))
+        return false;
+    if (m_pEditor != nullptr)
+        m_pEditor->ShowMainMenu(bound.row->x, bound.row->y);
+    return true;
 }
 
 void CR4417FxControlLayer::OnControlDataChanged(COrvControl* control, void* data)
 {
-    if (m_pEffect == nullptr || control == nullptr || data == nullptr || control != m_pTexts[1].get())
+    const FxBoundControl* bound = Bound(control);
+    if (m_pEffect == nullptr || bound == nullptr || data == nullptr)
+        return;
+    if (bound->entry.curve == FxCurve::kStates && bound->row->param >= 0)
+    {
+        const int32_t param = ParamOf(*bound);
+        const int32_t last = bound->row->frames - 1;
+        const int32_t state = OrvClampValue(*static_cast<const int32_t*>(data), 0, last);
+        m_pEffect->setParameterAutomated(
+            param, NormalizeRange(static_cast<float>(state), 0.0f, static_cast<float>(last)));
+        ShowParamHelp(param);
+        return;
+    }
+    if (control != m_pTexts[1].get())
         return;
     // The program name holds 16 characters; the text may carry more columns or no NUL.
     char name[kProgramNameChars + 1] = {};
@@ -490,7 +540,8 @@ bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*
         return true;
     }
     // The common knob and faders revert; the Bypass LED does not.
-    const int32_t param = CommonRowParam(control->m_nTag, control->m_nIndex);
+    const FxBoundControl* bound = Bound(control);
+    const int32_t param = bound != nullptr ? bound->row->param : -1;
     if ((control->m_nTag != Tag("chfd") && control->m_nTag != Tag("cknb")) || param < 0)
         return false;
     m_pEffect->RevertParameter(param);
@@ -499,24 +550,44 @@ bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*
 
 void CR4417FxControlLayer::OnControlBeginEdit(COrvControl* control)
 {
-    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
-    if (m_pEffect != nullptr && param >= 0 && param < 64)
-        m_pEffect->beginEdit(param);
+    // An LCD's press is its menu, whose pick brackets its own edit.
+    FxBoundControl* bound = Bound(control);
+    if (bound == nullptr || m_pEffect == nullptr || bound->begunParam >= 0 || bound->row->kind == Tag("lcd "))
+        return;
+    const int32_t param = ParamOf(*bound);
+    if (param < 0 || param >= kNumParams)
+        return;
+    bound->begunParam = param;
+    m_pEffect->beginEdit(param);
 }
 
 void CR4417FxControlLayer::OnControlEndEdit(COrvControl* control)
 {
-    const int32_t param = control != nullptr ? GetControlParam(control->m_nTag, control->m_nIndex) : -1;
-    if (m_pEffect != nullptr && param >= 0 && param < 64)
+    FxBoundControl* bound = Bound(control);
+    if (bound == nullptr || bound->begunParam < 0)
+        return;
+    const int32_t param = bound->begunParam;
+    bound->begunParam = -1;
+    if (m_pEffect != nullptr)
         m_pEffect->endEdit(param);
 }
 
 bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMouse*, int, int, ModifierKeys)
 {
-    if (control == nullptr || m_pEditor == nullptr || control->m_nTag != Tag("cknb") || control->m_nIndex != 0)
+    const FxBoundControl* bound = Bound(control);
+    if (bound == nullptr || m_pEditor == nullptr)
         return false;
-    ShowZMod(kParamDryWetZModSource, kParamDryWetZModAmount, kParamDryWetZModValue, CommonEntry(Tag("cknb"), 0)->zmodX);
+    if (bound->row->kind != Tag("cknb"))
+        return ShowZModOf(*control, true);
+    ShowZMod(kParamDryWetZModSource, kParamDryWetZModAmount, kParamDryWetZModValue, bound->entry.zmodX);
     return true;
+}
+
+bool CR4417FxControlLayer::ShowZModOf(const COrvControl& control, bool withAmount)
+{
+    const FxBoundControl* bound = Bound(&control);
+    return bound != nullptr && bound->row->kind == Tag("akno") &&
+        ShowZModOfSlot(bound->row->param, bound->entry.zmodX, withAmount);
 }
 
 bool CR4417FxControlLayer::RevertOnCtrlClick(

@@ -2,8 +2,13 @@
 // The base of the effect panels: a 384 x 80 layer drawing the skin's background of its effect
 // and the twelve controls every panel shows (Dry/Wet amount knob, input and output gain faders,
 // bypass LED, four level meters, program number, program name and effect name texts, and the
-// logo switch), built from the common rows of the layout tables. It maps its controls to plug-in
-// parameters and back; every value shown passes the one sanitising step first.
+// logo switch), built from the common rows of the layout tables. Every control a panel builds,
+// these and its own, is made by the control factory from its row and kept in one list of bound
+// controls; one value handler and one parameter walk over that list map controls to plug-in
+// parameters and back for every panel, and every value shown passes the one sanitising step
+// first. A panel adds only what no row can say: which parameter a control moves now (a
+// selection, a switch), a special look of a value, and reports the binding does not turn into a
+// value (menus, handles).
 //
 // Threads: control handlers on the host's UI thread; OnIdle, OnParameterChanged, Refresh and
 // UpdateMeters on the editor's idle thread in its panel pass; both with the UI lock held and the
@@ -21,6 +26,8 @@
 #include "editor/controls/CR4417FxCtrlSlideSwitch.h"
 #include "dsp/common/DspText.h"
 #include "editor/CR4417FxPanelSnapshot.h"
+#include "editor/binding/FxControlBinding.h"
+#include "editor/skins/ControlLooks.h"
 #include "editor/skins/PanelLayouts.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "toolkit/controls/COrvControlListener.h"
@@ -32,6 +39,26 @@ class CR4417FxVst;
 class CR4417FxVstEditor;
 struct FxControlSite;
 
+// One control of a panel as bound to its parameter: the layout row it was built from, what the
+// panel's table says of it beyond the row, and the parameter its open gesture began on, which its
+// end names again whatever the control moves by then (a switch can hand it another mid-drag).
+struct FxBoundControl
+{
+    COrvControl* control = nullptr;
+    std::unique_ptr<COrvControl> own;  // a panel's own control; the standard ones sit in their members
+    const nuvq::skins::ControlRow* row = nullptr;
+    FxOwnControl entry{};
+    bool focusFollows = false;  // the panel's focus-on-click setting applies to it
+    int32_t begunParam = -1;    // -1: no gesture open
+};
+
+// The parameters an amount knob's arcs follow: its own, and its ZMod slot's source, amount and
+// value; value -1 for a control without arcs.
+struct FxRingParams
+{
+    int32_t value = -1, source = -1, amount = -1, zmod = -1;
+};
+
 // A parameter's name, value text and unit.
 struct FxParamTexts
 {
@@ -40,35 +67,12 @@ struct FxParamTexts
     char label[kDspTextSize];
 };
 
-// The look a panel gives a control's keyboard focus.
-struct ControlStyle
-{
-    int32_t focusOnClick;  // 0 or 1
-    int32_t focusColor;    // ARGB; -1: the skin's default
-    int32_t focusFrameWidth;
-    int32_t cornerLength;
-    int32_t left, top, right, bottom;
-};
-
-// The focus frames most panels give their own knobs, amount knobs and LEDs.
-inline constexpr ControlStyle kFxKnobStyle{1, -1, 4, 3, -4, -4, 3, 2};
-inline constexpr ControlStyle kFxAmtKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
-inline constexpr ControlStyle kFxLedStyle{1, -1, 3, 3, -2, -2, 1, 0};
-// The dynamics panels' knob frame (a row shorter above) and the small frame some of their LEDs,
-// switches and amount knobs take (a row longer below).
-inline constexpr ControlStyle kFxDynamicsKnobStyle{1, -1, 4, 3, -4, -3, 3, 2};
-inline constexpr ControlStyle kFxDynamicsSmallStyle{1, -1, 3, 3, -2, -2, 1, 1};
-// The amount knobs' arcs by look: a blue range with a light amount on the Main look's light body,
-// dark red and red on the dark looks; and the Main look's arcs in every skin.
-inline constexpr uint32_t kFxAmountRangeArc[nuvq::skins::kNumLooks] = {0xFF003FEFu, 0xFF800000u, 0xFF800000u};
-inline constexpr uint32_t kFxAmountAmountArc[nuvq::skins::kNumLooks] = {0xFF7FDFFFu, 0xFFFF0000u, 0xFFFF0000u};
-inline constexpr uint32_t kFxMainRangeArc[nuvq::skins::kNumLooks] = {0xFF003FEFu, 0xFF003FEFu, 0xFF003FEFu};
-inline constexpr uint32_t kFxMainAmountArc[nuvq::skins::kNumLooks] = {0xFF7FDFFFu, 0xFF7FDFFFu, 0xFF7FDFFFu};
-
 class CR4417FxControlLayer : public COrvWindowLayer, public COrvControlListener
 {
 public:
-    static constexpr int kNumMeters = 4;
+    static constexpr int kNumMeters = CR4417FxPanelSnapshot::kNumMeters;
+    // The controls a panel adds to the standard ones, at most.
+    static constexpr int kMaxOwnControls = 16;
 
     // bitmaps: the process's table, kept for the panel's life.
     CR4417FxControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps);
@@ -77,7 +81,7 @@ public:
     using COrvWindowLayer::Create;
     // At the editor's origin, 384 x 80: the result of OnCreate.
     virtual bool Create(COrvWindow* window);
-    // The parameter a control moves, or -1.
+    // The parameter a control moves now, or -1.
     virtual int32_t GetControlParam(ControlKind kind, int32_t index);
     virtual void OnIdle(uint32_t elapsedMs);
     virtual void RequestRefresh(bool immediate);
@@ -97,15 +101,17 @@ public:
     bool OnCreate() override;
     bool OnDestroy() override;
 
+    // A bound control's report: the value the binding makes of it, automated, and its help.
     void OnControlValueChanged(COrvControl* control, int32_t value) override;
-    // The program name after a text edit: its first 16 characters become the program's name.
+    // The program name after a text edit: its first 16 characters become the program's name; a
+    // push switch's key: the state it asks for.
     void OnControlDataChanged(COrvControl* control, void* data) override;
     // Ctrl+click on the Dry/Wet knob or a gain fader reverts its parameter to the stored program.
     bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void OnControlBeginEdit(COrvControl* control) override;
     void OnControlEndEdit(COrvControl* control) override;
-    // On the Dry/Wet knob: the ZMod pop-up of its slot. Panels open it for their own amount
-    // knobs the same way.
+    // On the Dry/Wet knob: the ZMod pop-up of its slot; on an amount knob, the pop-up of the slot
+    // its row's parameter is the target of, where its entry places it.
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     // On the program texts: the program menu.
     bool OnControlRButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
@@ -147,6 +153,10 @@ public:
     // press is consumed.
     bool RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
 
+    // A bound control of a kind and index, or null (not created, or none such). The factory
+    // builds each kind as one class, so a cast by kind holds.
+    COrvControl* GetOwnControl(ControlKind kind, int32_t index) const;
+
     // The parts a test or the editor looks at.
     CR4417FxCtrlAmtKnob* GetDryWetKnob() const { return m_pDryWet.get(); }
     CR4417FxCtrlHorizontalFader* GetGainFader(int i) const { return i == 0 ? m_pInGain.get() : m_pOutGain.get(); }
@@ -168,13 +178,44 @@ protected:
     // GetShownState; a panel outside an editor (a test bench) reads the plug-in anew, under the
     // instance mutex, meters included.
     const CR4417FxPanelSnapshot& Shown() const;
-    // The standard controls in member order, null where none was created.
-    int StandardControls(COrvControl* (&controls)[nuvq::skins::kNumStandardControls]) const;
     void SetText(int i, const char* text, bool redraw);
-    // The Dry/Wet knob's arcs: how far its modulation can move it and where it moves it now.
-    void UpdateDryWetRing(bool redraw);
-    // A common control at the position that shows its parameter's value.
-    void ShowCommon(COrvControl& control, float value);
+
+    // The control of a layout row, made by the control factory over the panel's background in
+    // the skin in force and reporting to the panel, listed as bound with the entry the panel gives
+    // it (null: none). own: the list keeps and frees it. Null, with `failure` named, when it
+    // cannot be made or the list is full.
+    COrvControl* MakeControl(const nuvq::skins::ControlRow& row, const FxOwnControl* entry,
+        const FxControlTraits& traits, bool own, bool focusFollows, const char** failure);
+    // The bound entry of a control, or null.
+    FxBoundControl* Bound(const COrvControl* control);
+    const FxBoundControl* Bound(ControlKind kind, int32_t index) const;
+    // A bound control's parameter now, or -1.
+    int32_t ParamOf(const FxBoundControl& bound) const;
+    // The parameter a row's control moves now: the row's own; a panel answers where a selection
+    // or a switch hands the control another.
+    virtual int32_t SelectedParam(const nuvq::skins::ControlRow& row) const { return row.param; }
+    // Whether a change of `index`, not the control's parameter, turns the control over to show
+    // another (a Tempo Sync switch).
+    virtual bool TurnsOver(const FxBoundControl&, int32_t) const { return false; }
+    // The law between a bound control's positions and `param`'s values: its entry's curve for
+    // the parameter's row.
+    virtual FxScale ScaleOf(const FxBoundControl& bound, int32_t param) const;
+    // Sets a bound control to show `param`'s (shown) value and redraws it.
+    virtual void ShowValue(FxBoundControl& bound, int32_t param, float shown);
+    // A report the binding does not turn into a value, taken by the panel: true when taken (the
+    // logo's press opens the main menu here).
+    virtual bool TakeReport(FxBoundControl& bound, int32_t param, int32_t value);
+    // What a refresh shows beyond the controls' values (graph data, selections), before the
+    // controls redraw.
+    virtual void RefreshOwnState() {}
+    // The parameters an amount knob's arcs follow (the Dry/Wet knob's are the common ones).
+    FxRingParams RingParamsOf(const FxBoundControl& bound) const;
+    // An amount knob's arcs from its ring parameters.
+    virtual void UpdateRing(const FxBoundControl& bound, bool redraw);
+    // The ZMod pop-up of an amount knob: the slot its row's parameter is the target of, opened
+    // where its entry places it, without the amount where the knob itself sets the slot's range.
+    // False, opening nothing, for another control or a parameter no slot targets.
+    bool ShowZModOf(const COrvControl& control, bool withAmount);
     // An amount knob's arcs from its parameter and its ZMod slot's source, amount and value.
     void UpdateZModRing(
         CR4417FxCtrlAmtKnob* knob, int32_t param, int32_t source, int32_t amount, int32_t zmod, bool redraw);
@@ -195,6 +236,11 @@ protected:
     // background (a fast exit) ends once nobody drags.
     void EndHelpOfPointerOutside();
 
+    // Every control the panel built, the standard ones first, in creation order.
+    static constexpr int kMaxBound = nuvq::skins::kNumStandardControls + kMaxOwnControls;
+    FxBoundControl m_bound[kMaxBound];
+    int m_nBound = 0;
+
     std::unique_ptr<CR4417FxCtrlAmtKnob> m_pDryWet;
     std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pInGain;
     std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pOutGain;
@@ -214,27 +260,3 @@ protected:
     bool m_bRefreshPending = false;
     int32_t m_nHoveredParam = -1;
 };
-
-// Frees what control slots and arrays of slots hold.
-template <class Control>
-void FxFree(std::unique_ptr<Control>& slot)
-{
-    slot.reset();
-}
-template <class Control, size_t N>
-void FxFree(std::unique_ptr<Control> (&slots)[N])
-{
-    for (auto& slot : slots)
-        slot.reset();
-}
-template <class... Slots>
-void FxFreeAll(Slots&... slots)
-{
-    (FxFree(slots), ...);
-}
-
-// A parameter value as shown: NaN and infinities 0, held to 0..1.
-float FxShownValue(float value);
-
-// Switches and LEDs report their press with bit 31 set and their release without.
-inline bool FxIsPress(int32_t value) { return (static_cast<uint32_t>(value) & 0x80000000u) != 0; }

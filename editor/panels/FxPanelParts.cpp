@@ -27,21 +27,6 @@ void FxGraphCoefs(COrvCtrlEqGraph* graph, int32_t band, const FilterCoefs& c, bo
     graph->SetData(&data, redraw);
 }
 
-int32_t FxZModSlotOf(const EffectParamDesc* row)
-{
-    return row != nullptr && row->zmodSlot >= 0 && row->zmodSlot < kNumZModSlots ? row->zmodSlot : -1;
-}
-
-float FxPhysical(const EffectParamDesc& row, float normalised)
-{
-    return DenormalizeRange(FxShownValue(normalised), row.minimum, row.maximum);
-}
-
-float FxNormalised(const EffectParamDesc& row, float physical)
-{
-    return FxShownValue(NormalizeRange(physical, row.minimum, row.maximum));
-}
-
 void FxShowBandHelp(
     CR4417FxControlLayer& panel, CR4417FxVst* plugin, int32_t band, int32_t freqParam, int32_t gainParam)
 {
@@ -84,50 +69,5 @@ void CFxGestureEdits::EndAll(CR4417FxVst* plugin)
     for (int32_t i = 0; i < m_nCount; ++i)
         if (plugin != nullptr)
             plugin->endEdit(m_anParams[i]);
-    m_nCount = 0;
-}
-
-void CFxOwnControls::Add(std::unique_ptr<COrvControl> control, bool focusFollows)
-{
-    if (!control || IsFull())
-        return;
-    m_apControls[m_nCount] = std::move(control);
-    m_abFocusFollows[m_nCount] = focusFollows;
-    ++m_nCount;
-}
-
-COrvControl* CFxOwnControls::Find(ControlKind kind, int32_t index) const
-{
-    for (int i = 0; i < m_nCount; ++i)
-        if (m_apControls[i]->m_nTag == kind && m_apControls[i]->m_nIndex == index)
-            return m_apControls[i].get();
-    return nullptr;
-}
-
-void CFxOwnControls::Tick(uint32_t elapsedMs)
-{
-    for (int i = 0; i < m_nCount; ++i)
-        m_apControls[i]->OnTick(elapsedMs);
-}
-
-void CFxOwnControls::Update(bool force)
-{
-    for (int i = 0; i < m_nCount; ++i)
-        m_apControls[i]->Update(force, false);
-}
-
-void CFxOwnControls::SetFocusOnClick(bool enabled)
-{
-    for (int i = 0; i < m_nCount; ++i)
-        if (m_abFocusFollows[i])
-            m_apControls[i]->m_bFocusOnClick = enabled;
-}
-
-void CFxOwnControls::DestroyAll()
-{
-    for (int i = 0; i < m_nCount; ++i)
-        m_apControls[i]->Destroy();
-    for (int i = 0; i < m_nCount; ++i)
-        m_apControls[i].reset();
     m_nCount = 0;
 }

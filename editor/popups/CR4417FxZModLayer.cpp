@@ -6,7 +6,7 @@
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/binding/FxControlBinding.h"
-#include "editor/panels/CR4417FxControlLayer.h"
+#include "editor/skins/ControlLooks.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "base/OrvTrace.h"
 #include "toolkit/modal/COrvPopupMenu.h"

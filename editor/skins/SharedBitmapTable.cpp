@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "dsp/common/DspMath.h"
-#include "editor/CR4417FxVstEditor.h"
 #include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvBmp.h"
 
@@ -20,37 +19,14 @@ std::mutex& TableLock()
     static std::mutex lock;
     return lock;
 }
-}  // namespace
 
-COrvBmp* const* SharedBitmaps() { return g_table; }
-
-void AcquireSharedBitmapTable()
+// Under the table's lock. An entry already loaded stays.
+void LoadEntries()
 {
-    std::lock_guard<std::mutex> hold(TableLock());
-    if (g_users++ == 0)
-        CR4417FxVstEditor::LoadBitmaps();
-}
-
-void ReleaseSharedBitmapTable()
-{
-    std::lock_guard<std::mutex> hold(TableLock());
-    if (g_users > 0 && --g_users == 0)
-        CR4417FxVstEditor::FreeBitmaps();
-}
-
-BackgroundIndex BackgroundIndexOf(float parameter13)
-{
-    return static_cast<BackgroundIndex>(ValueToStep(OrvSanitize(parameter13, 0.0f, 1.0f), kNumSkins, 0));
-}
-
-}  // namespace nuvq::skins
-
-// Called only under the table's lock.
-void CR4417FxVstEditor::LoadBitmaps()
-{
-    using namespace nuvq::skins;
     for (int32_t id = 0; id < kNumBitmaps; ++id)
     {
+        if (g_table[id] != nullptr)
+            continue;
         // The empty bitmap stays in place when its image fails: users index the table without
         // checking for null, and whatever draws an empty bitmap draws nothing.
         g_table[id] = new COrvBmp;
@@ -58,9 +34,9 @@ void CR4417FxVstEditor::LoadBitmaps()
     }
 }
 
-void CR4417FxVstEditor::FreeBitmaps()
+// Under the table's lock.
+void FreeEntries()
 {
-    using namespace nuvq::skins;
     for (COrvBmp*& entry : g_table)
     {
         if (entry == nullptr)
@@ -70,3 +46,41 @@ void CR4417FxVstEditor::FreeBitmaps()
         entry = nullptr;
     }
 }
+
+}  // namespace
+
+COrvBmp* const* SharedBitmaps() { return g_table; }
+
+void AcquireSharedBitmapTable()
+{
+    std::lock_guard<std::mutex> hold(TableLock());
+    if (g_users++ == 0)
+        LoadEntries();
+}
+
+void ReleaseSharedBitmapTable()
+{
+    std::lock_guard<std::mutex> hold(TableLock());
+    if (g_users > 0 && --g_users == 0)
+        FreeEntries();
+}
+
+void LoadSharedBitmaps()
+{
+    std::lock_guard<std::mutex> hold(TableLock());
+    LoadEntries();
+}
+
+void FreeSharedBitmaps()
+{
+    std::lock_guard<std::mutex> hold(TableLock());
+    if (g_users == 0)
+        FreeEntries();
+}
+
+BackgroundIndex BackgroundIndexOf(float parameter13)
+{
+    return static_cast<BackgroundIndex>(ValueToStep(OrvSanitize(parameter13, 0.0f, 1.0f), kNumSkins, 0));
+}
+
+}  // namespace nuvq::skins

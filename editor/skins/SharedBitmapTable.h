@@ -28,6 +28,10 @@ COrvBmp* const* SharedBitmaps();
 void AcquireSharedBitmapTable();
 // The last release frees every image; call it while GDI+ still runs.
 void ReleaseSharedBitmapTable();
+// Every image not loaded yet, and every image while the table has no user; each under the
+// table's lock.
+void LoadSharedBitmaps();
+void FreeSharedBitmaps();
 
 // The skin that plug-in parameter 13 selects: its value as one of six steps, NaN and values
 // outside 0..1 held to the nearest skin.

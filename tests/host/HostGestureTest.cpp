@@ -138,6 +138,57 @@ protected:
         Settle(settle);
     }
 
+    // A drag on the control of its effect's panel, ended the given way (another effect: the
+    // second or third type); with a switch parameter (flipSync >= 0) the host turns it over
+    // mid-drag first. calls: what the host heard from the press on.
+    void DragAndEnd(
+        const ControlCase& c, EndWay way, VstInt32 flipSync, std::vector<VstTestHost::CallbackRecord>& calls)
+    {
+        ShowEffect(c.effectType);
+        m_chunk = m_host.GetChunk(true);
+        POINT at{};
+        ASSERT_TRUE(StartDrag(c, at)) << "no press on the control began a gesture";
+        Move(c, at, 3);
+        m_window->Turn();
+        if (flipSync >= 0)
+        {
+            FlipTempoSync(flipSync);
+            Move(c, at, 2);
+        }
+        End(way, c, at, c.effectType == 2 ? 3 : 2);
+        calls = m_host.Sequence();
+    }
+    // Each beginEdit matched by an endEdit of the same index.
+    static void ExpectEveryBeginEnded(const std::vector<VstTestHost::CallbackRecord>& calls)
+    {
+        EXPECT_TRUE(nuvq_test::GesturesBalanced(calls)) << calls.size() << " calls";
+        EXPECT_EQ(CountOf(calls, audioMasterBeginEdit), CountOf(calls, audioMasterEndEdit));
+    }
+    // The host turns a Tempo Sync switch over, as its automation would, and the editor shows it.
+    void FlipTempoSync(VstInt32 sync)
+    {
+        m_host.SetParameter(sync, m_host.GetParameter(sync) < 0.5f ? 1.0f : 0.0f);
+        Settle(50);
+    }
+    // Focus on click, from the bank's global settings.
+    void UseFocusOnClick()
+    {
+        std::vector<uint8_t> bank = m_host.GetChunk(false);
+        ASSERT_EQ(bank.size(), sizeof(BankChunk));
+        bank[offsetof(BankChunk, global) + offsetof(GlobalParamBlock, focusOnClick)] = 1;
+        m_host.SetChunk(bank, false);
+    }
+    // A click gives the control of a row the keyboard focus; the window that holds it, or null.
+    HWND FocusByClick(const ControlRow& r)
+    {
+        const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+        m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        m_window->Post(WM_LBUTTONUP, x, y);
+        Settle();
+        const HWND keys = GetFocus();
+        return keys != nullptr && IsChild(m_window->EditorWindow(), keys) ? keys : nullptr;
+    }
+
     std::vector<uint8_t> m_chunk;
     std::vector<float> m_loaded;
 };
@@ -149,14 +200,8 @@ TEST_F(HostGesture, EveryControlKindClosesItsGestureOnceHoweverTheDragEnds)
         for (const auto& [way, wayName] : kEndWays)
         {
             SCOPED_TRACE(std::string(c.name) + " / " + wayName);
-            ShowEffect(c.effectType);
-            m_chunk = m_host.GetChunk(true);
-            POINT at{};
-            ASSERT_TRUE(StartDrag(c, at)) << "no press on the control began a gesture";
-            Move(c, at, 3);
-            m_window->Turn();
-            End(way, c, at, c.effectType == 2 ? 3 : 2);
-            const std::vector<VstTestHost::CallbackRecord> calls = m_host.Sequence();
+            std::vector<VstTestHost::CallbackRecord> calls;
+            ASSERT_NO_FATAL_FAILURE(DragAndEnd(c, way, -1, calls));
             EXPECT_TRUE(nuvq_test::GesturesBalanced(calls, true)) << ::testing::PrintToString(calls.size()) << " calls";
             EXPECT_GE(CountOf(calls, audioMasterEndEdit), 1);
             if (way == EndWay::kChunkLoad)
@@ -170,6 +215,60 @@ TEST_F(HostGesture, EveryControlKindClosesItsGestureOnceHoweverTheDragEnds)
                 ASSERT_TRUE(m_window->Open()) << m_window->Error();
             }
             Settle();
+        }
+    }
+}
+
+// A knob that Tempo Sync hands to a second parameter ends the gesture of the parameter its drag
+// began on, whether the switch turned meanwhile (host automation, as a program or effect change
+// would turn it too) or not, and however the drag ends.
+TEST_F(HostGesture, ATempoSyncKnobEndsTheParameterItsDragBeganOnHoweverTheDragEnds)
+{
+    for (const auto& [c, sync] : nuvq_test::kTempoSyncControls)
+    {
+        for (const bool flip : {true, false})
+        {
+            for (const auto& [way, wayName] : kEndWays)
+            {
+                SCOPED_TRACE(std::string(c.name) + (flip ? " / Tempo Sync flipped / " : " / ") + wayName);
+                std::vector<VstTestHost::CallbackRecord> calls;
+                ASSERT_NO_FATAL_FAILURE(DragAndEnd(c, way, flip ? sync : -1, calls));
+                ExpectEveryBeginEnded(calls);
+                if (way == EndWay::kEditorClosed)
+                {
+                    ASSERT_TRUE(m_window->Open()) << m_window->Error();
+                }
+                Settle();
+            }
+        }
+    }
+}
+
+// The same for a key held on such a knob: the switch turning between its key-down and key-up
+// leaves the gesture on the parameter the key began.
+TEST_F(HostGesture, ATempoSyncKnobsKeyEndsTheParameterItBeganOn)
+{
+    UseFocusOnClick();
+    for (const auto& [c, sync] : nuvq_test::kTempoSyncControls)
+    {
+        SCOPED_TRACE(c.name);
+        ShowEffect(c.effectType);
+        const ControlRow& r = *c.row;
+        for (const WPARAM key : {VK_DOWN, VK_UP})
+        {
+            const HWND keys = FocusByClick(r);
+            ASSERT_NE(keys, nullptr);
+            m_host.ClearRecords();
+            PostMessageA(keys, WM_KEYDOWN, key, 1);
+            PostMessageA(keys, WM_KEYDOWN, key, 1 | (1 << 30));
+            m_window->Turn();
+            FlipTempoSync(sync);
+            PostMessageA(keys, WM_KEYDOWN, key, 1 | (1 << 30));
+            PostMessageA(keys, WM_KEYUP, key, static_cast<LPARAM>(1u | (1u << 30) | (1u << 31)));
+            Settle();
+            const std::vector<VstTestHost::CallbackRecord> calls = m_host.Sequence();
+            EXPECT_GE(CountOf(calls, audioMasterBeginEdit), 1) << "the key moved the knob";
+            ExpectEveryBeginEnded(calls);
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include "editor/skins/PanelLayouts.h"
 #include "tests/support/LayoutRows.h"
+#include "vst/VstAbi.h"
 
 namespace nuvq_test
 {
@@ -33,6 +34,22 @@ inline const GestureControl kGestureControls[] = {
     {"eq_graph", 6, &RowIn(nuvq::skins::kFx007Rows, "eqgr", 0), 2, -2, true},
     {"overdrive_graph", 5, &RowIn(nuvq::skins::kFx006Rows, "eqgr", 0), 2, -2, true},
     {"tap_view", 13, &RowIn(nuvq::skins::kFx018Rows, "mtap", 0), 2, -2, true},
+};
+
+// The knobs that Tempo Sync hands to a second parameter while it is on, with that switch's
+// parameter: the LFO Rate knobs and the two delay times.
+struct TempoSyncControl
+{
+    GestureControl control;
+    VstInt32 sync;
+};
+inline const TempoSyncControl kTempoSyncControls[] = {
+    {{"talking_modulator_lfo_rate", 8, &RowIn(nuvq::skins::kFx013Rows, "akno", 1), 0, -4, false},
+        CFx013Dsp::kTempoSync},
+    {{"flanger_lfo_rate", 10, &RowIn(nuvq::skins::kFx020Rows, "akno", 0), 0, -4, false}, CFx020Dsp::kTempoSync},
+    {{"phaser_lfo_rate", 11, &RowIn(nuvq::skins::kFx023Rows, "akno", 0), 0, -4, false}, CFx023Dsp::kTempoSync},
+    {{"delay_l_time", 14, &RowIn(nuvq::skins::kFx044Rows, "knob", 0), 0, -4, false}, CFx044Dsp::kTempoSync},
+    {{"delay_r_time", 14, &RowIn(nuvq::skins::kFx044Rows, "knob", 1), 0, -4, false}, CFx044Dsp::kTempoSync},
 };
 
 // Every way a drag can end, with the name its trace shows.

@@ -160,4 +160,45 @@ TEST(FxControlBinding, RingsReachAsFarAsTheSlotMovesTheKnob)
     }
 }
 
+// A panel's own knob law: the binding runs the law's two functions over the parameter's row, and
+// falls back to a linear knob where it has no row to give them.
+float HalfOfKnob(const EffectParamDesc&, int32_t position, int32_t max)
+{
+    return 0.5f * static_cast<float>(position) / static_cast<float>(max);
+}
+int32_t KnobOfHalf(const EffectParamDesc&, float shown, int32_t max)
+{
+    return static_cast<int32_t>(2.0f * shown * static_cast<float>(max) + 0.5f);
+}
+constexpr FxCurveLaw kHalfLaw{HalfOfKnob, KnobOfHalf};
+
+TEST(FxControlBinding, APanelsKnobLawRunsBothWaysOverItsRow)
+{
+    const FxOwnControl entry = FxWithLaw(FxKnob(0, 1000), kHalfLaw);
+    const EffectParamDesc row = Continuous("Law", "", 0.0f, 1.0f, 0.0f);
+    const FxScale scale = FxScaleOf(entry, &row);
+    ASSERT_EQ(scale.curve, FxCurve::kLaw);
+    EXPECT_FLOAT_EQ(FxKnobValue(scale, 1000, 1000), 0.5f);
+    EXPECT_EQ(FxKnobPosition(scale, 0.25f, 1000), 500);
+    const ControlRow knob = Row("knob", 0);
+    float next = 0.0f;
+    ASSERT_TRUE(FxReportedValue(knob, scale, 1000, 400, 0.0f, next));
+    EXPECT_FLOAT_EQ(next, 0.2f);
+    EXPECT_EQ(FxShownPosition(knob, scale, 1000, 0.2f), 400);
+    const FxScale rowless = FxScaleOf(entry, nullptr);
+    EXPECT_EQ(rowless.curve, FxCurve::kLinear);
+    EXPECT_FLOAT_EQ(FxKnobValue(rowless, 1000, 1000), 1.0f);
+}
+
+// A row missing from its table is traced and stands in as a row of no kind, never as the table's
+// first row (which the factory would build in its place).
+TEST(FxControlBinding, AMissingLayoutRowIsNoRowOfTheTable)
+{
+    const ControlRow& missing = FxLayoutRow(nuvq::skins::kCommonRows, "none", 0);
+    EXPECT_EQ(missing.kind, 0u);
+    EXPECT_NE(&missing, &nuvq::skins::kCommonRows[0]);
+    EXPECT_EQ(&FxLayoutRow(nuvq::skins::kCommonRows, "cknb", 0),
+        FxRowOf(nuvq::skins::kCommonRows, nuvq::skins::Tag("cknb"), 0));
+}
+
 }  // namespace
