@@ -49,6 +49,15 @@ static_assert(sizeof(PhaserRingEntry) % 16 == 0 && offsetof(PhaserRingEntry, dcM
 static_assert(offsetof(PhaserState, dcRate) % 16 == 0 && offsetof(PhaserState, dcKeep) % 16 == 0,
     "the feedback path's gains and blockers load as aligned vectors");
 
+// The share of the full blocking at a loop gain of `ratio` times the largest: ratio^60 (at most
+// 1), by squaring. Below a ratio of about 0.3 the corner it gives is the guard corner exactly.
+float BlockingShare(float ratio)
+{
+    static_assert(CFx023Dsp::kBlockingPower == 60.0, "ratio^60 = ratio^32 ratio^16 ratio^8 ratio^4");
+    const double x = ratio, x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8, x32 = x16 * x16;
+    return static_cast<float>(std::fmin(x32 * x16 * x8 * x4, 1.0));
+}
+
 // Each section reaches further back at higher rates, so that the sweep keeps its range.
 int32_t AllpassStepFor(float rate)
 {
@@ -292,6 +301,20 @@ void CFx023Dsp::UpdateDepth(int32_t sampleOffset)
     QueueEffectSmootherTarget(kDepthSmoother, 2.0f * LfoDepthCurve(e), sampleOffset);
 }
 
+float CFx023Dsp::BlockerRate(float cornerHz)
+{
+    const float rate = GetSampleRate();
+    const int32_t step = Rec()->allpassStep;
+    if (cornerHz != m_fBlockerCorner || rate != m_fBlockerSampleRate || step != m_nBlockerStep)
+    {
+        m_fBlockerCorner = cornerHz;
+        m_fBlockerSampleRate = rate;
+        m_nBlockerStep = step;
+        m_fBlockerRate = LoopDcRate(rate, step, cornerHz);
+    }
+    return m_fBlockerRate;
+}
+
 void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
 {
     const float k = HighDampPole(StoredPhysical(kHighDamp), GetSampleRate(), 1.0f);
@@ -307,10 +330,9 @@ void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
     // of the ordinary settings' sound. The share s of the second blocker and the corners of both
     // rise together, from one blocker at the guard corner to two at the full corner (from
     // Resonance +-99.5 on, where s is exactly 1).
-    const float share =
-        static_cast<float>(std::fmin(std::pow(static_cast<double>(std::fabs(r) / kMaxLoopGain), kBlockingPower), 1.0));
+    const float share = BlockingShare(std::fabs(r) / kMaxLoopGain);
     const float corner = kGuardCornerHz + (kFullBlockingCornerHz - kGuardCornerHz) * share;
-    const float a = LoopDcRate(GetSampleRate(), Rec()->allpassStep, corner);
+    const float a = BlockerRate(corner);
     const float keep = 1.0f - a;
     const float firstGain = r * (keep * ((1.0f - share) + share * keep));
     const float secondGain = r * share * keep;

@@ -126,4 +126,12 @@ private:
 
     void UpdateDepth(int32_t sampleOffset);
     void UpdateFeedback(int32_t sampleOffset);
+    // a of the feedback path's blockers for a corner at the rate in use, remembered for the last
+    // corner, rate and step asked: an effect change asks for the same one several times.
+    float BlockerRate(float cornerHz);
+
+    float m_fBlockerCorner = -1.0f;
+    float m_fBlockerSampleRate = 0.0f;
+    int32_t m_nBlockerStep = 0;
+    float m_fBlockerRate = 0.0f;
 };

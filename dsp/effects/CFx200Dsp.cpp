@@ -234,6 +234,14 @@ struct CFx200Dsp::Stage
         pending3 = LoadAligned4(r.pending[2]);
         outGain = smootherCurrent;
         counter = r.writeCounter;
+        if (r.sideRingReady == 0)
+        {
+            // Only the wet delay's frames behind the counter are read before the detector writes
+            // them: zeroed here, at the rate in use, instead of the whole ring on every clear.
+            for (uint32_t k = 1; k <= WetDelayOf(r); ++k)
+                StoreLowPair(sides + 2 * ((counter - k) & kGainRingMask), Float4{});
+            r.sideRingReady = 1;
+        }
     }
 
     void Save()
@@ -405,7 +413,7 @@ void CFx200Dsp::ClearRecordState()
     CFx200Record& r = *Rec();
     std::memset(Ring(), 0, kRingFrames * 4 * sizeof(float));
     std::memset(GainRing(), 0, kGainRingFrames * 2 * sizeof(float));
-    std::memset(SideRing(), 0, kGainRingFrames * 2 * sizeof(float));
+    r.sideRingReady = 0;
     for (int c = 0; c < 4; ++c)
     {
         r.scX1[c] = r.scX2[c] = r.scY1[c] = r.scY2[c] = 0.0f;
@@ -420,6 +428,8 @@ void CFx200Dsp::DeriveFromRate(float rate)
     CFx200Record& r = *Rec();
     r.peakDecay[0] = r.peakDecay[1] = FactorAtRate(kPeakDecay48k, rate);
     SetGainSmoothing(r, FactorAtRate(kGainPole48k, rate));
+    // The wet delay may change: the frames the monitor reads next may never have been written.
+    r.sideRingReady = 0;
     UpdateAttack(0);
     UpdateRelease(0);
     UpdateOutputGain(0);

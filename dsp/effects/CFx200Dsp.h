@@ -64,6 +64,9 @@ struct alignas(16) CFx200Record
     int32_t longestLookahead;  // frames, at most kRingFrames - 4: the compressed path's ring delay
     int32_t gainDelay;         // longest - lookahead: frames the detector's gains wait
     uint32_t writeCounter;     // +1 per frame; wraps, only its low bits address the rings
+    // 0 after a clear or a rate change: the next block first zeroes the side-chain ring's frames
+    // that the monitor reads before they are written anew.
+    int32_t sideRingReady;
 };
 
 class CFx200Dsp : public CR4417FxEffect<CFx200Dsp, CFx200Record>
