@@ -595,6 +595,29 @@ TEST(Compressor, TriggerMonitorMeetsTheDryPathInStep)
     }
 }
 
+// What the monitor plays after a clear, or after a rate change moved its delay, is only what came
+// in since: nothing of the noise before it, in silence.
+TEST(Compressor, TriggerMonitorPlaysNothingOfWhatCameBeforeAClearOrARateChange)
+{
+    for (bool rateChange : {false, true})
+    {
+        SCOPED_TRACE(rateChange ? "rate change" : "clear");
+        auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
+        dsp->SetParameter(CFx200Dsp::kTriggerMonitor, 1.0f, 0);
+        RunSignal(*dsp, StereoNoise(24000, 3), kBlock);
+        if (rateChange)
+            dsp->SetSampleRate(96000.0f);
+        else
+            dsp->ClearState();
+        const StereoBuffer out = RunSignal(*dsp, StereoBuffer(4800), kBlock);
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            ASSERT_EQ(out.left[i], 0.0f) << i;
+            ASSERT_EQ(out.right[i], 0.0f) << i;
+        }
+    }
+}
+
 TEST(Compressor, SidechainCornersAboveNyquistStayStableAtLowRates)
 {
     const float fs = 8000.0f;
