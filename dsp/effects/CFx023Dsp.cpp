@@ -338,15 +338,21 @@ void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
     const float secondGain = r * share * keep;
 
     PhaserState& s = *Rec();
-    ReserveEvents(kMostQueuedStores, sampleOffset);
-    QueueFloatStoreBoth(sampleOffset, s.damping, blocked ? 0.0f : k);
-    QueueFloatStoreBoth(sampleOffset, s.resonance, r);
-    for (int lane = 0; lane < 4; ++lane)
+    const float values[kMostQueuedStores] = {blocked ? 0.0f : k, blocked ? 0.0f : k, r, r, firstGain, firstGain,
+        secondGain, secondGain, a, a, a, a, keep, keep, keep, keep};
+    float* const targets[kMostQueuedStores] = {&s.damping[0], &s.damping[1], &s.resonance[0], &s.resonance[1],
+        &s.loopGain[0], &s.loopGain[1], &s.loopGain[2], &s.loopGain[3], &s.dcRate[0], &s.dcRate[1], &s.dcRate[2],
+        &s.dcRate[3], &s.dcKeep[0], &s.dcKeep[1], &s.dcKeep[2], &s.dcKeep[3]};
+    if (sampleOffset <= 0)
     {
-        QueueFloatStore(sampleOffset, &s.loopGain[lane], lane < 2 ? firstGain : secondGain);
-        QueueFloatStore(sampleOffset, &s.dcRate[lane], a);
-        QueueFloatStore(sampleOffset, &s.dcKeep[lane], keep);
+        // At once, as the queue would store them (an effect change sets them several times).
+        for (int i = 0; i < kMostQueuedStores; ++i)
+            *targets[i] = values[i];
+        return;
     }
+    ReserveEvents(kMostQueuedStores, sampleOffset);
+    for (int i = 0; i < kMostQueuedStores; ++i)
+        QueueFloatStore(sampleOffset, targets[i], values[i]);
 }
 
 template class CR4417FxEffect<CFx023Dsp, PhaserState>;

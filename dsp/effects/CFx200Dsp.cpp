@@ -215,6 +215,7 @@ struct CFx200Dsp::Stage
     Float4 pending1, pending2, pending3;
     float outGain;
     uint32_t counter;
+    uint32_t sideDelay;  // the wet delay: only a rate change moves it, never while a block runs
 
     explicit Stage(CFx200Dsp& fx)
         : r(*fx.Rec()), logTable(fx.m_pLogTable), gainTable(fx.m_pGainTable), ring(fx.Ring()), gains(fx.GainRing()),
@@ -234,11 +235,12 @@ struct CFx200Dsp::Stage
         pending3 = LoadAligned4(r.pending[2]);
         outGain = smootherCurrent;
         counter = r.writeCounter;
+        sideDelay = WetDelayOf(r);
         if (r.sideRingReady == 0)
         {
             // Only the wet delay's frames behind the counter are read before the detector writes
             // them: zeroed here, at the rate in use, instead of the whole ring on every clear.
-            for (uint32_t k = 1; k <= WetDelayOf(r); ++k)
+            for (uint32_t k = 1; k <= sideDelay; ++k)
                 StoreLowPair(sides + 2 * ((counter - k) & kGainRingMask), Float4{});
             r.sideRingReady = 1;
         }
@@ -338,7 +340,7 @@ struct CFx200Dsp::Stage
     __attribute__((always_inline)) inline void Wet(float& left, float& right)
     {
         const Float4 target = LoadLowPair(gains + 2 * ((counter - static_cast<uint32_t>(r.gainDelay)) & kGainRingMask));
-        const Float4 side = LoadLowPair(sides + 2 * ((counter - WetDelayOf(r)) & kGainRingMask));
+        const Float4 side = LoadLowPair(sides + 2 * ((counter - sideDelay) & kGainRingMask));
 
         // Four sub-sample gains per channel, as the phase pairs {z1, z1, z2, z2} and {z3, z3, z4,
         // z4}. They stay above u > 0 (the table never reaches 0), so this recursion cannot fall
