@@ -2,6 +2,7 @@
 
 #include "dsp/CR4417FxEffectRun.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -45,6 +46,17 @@ static_assert(kRingOffset + CFx023Dsp::kRingEntries * sizeof(PhaserRingEntry) <=
     "the ring fits the effect area");
 static_assert(sizeof(PhaserRingEntry) % 16 == 0 && offsetof(PhaserRingEntry, dcMean) % 16 == 0,
     "the DC blockers' means load as one aligned vector");
+static_assert(offsetof(PhaserState, dcRate) % 16 == 0 && offsetof(PhaserState, dcKeep) % 16 == 0,
+    "the feedback path's gains and blockers load as aligned vectors");
+
+// The share of the full blocking at a loop gain of `ratio` times the largest: ratio^60 (at most
+// 1), by squaring. Below a ratio of about 0.3 the corner it gives is the guard corner exactly.
+float BlockingShare(float ratio)
+{
+    static_assert(CFx023Dsp::kBlockingPower == 60.0, "ratio^60 = ratio^32 ratio^16 ratio^8 ratio^4");
+    const double x = ratio, x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8, x32 = x16 * x16;
+    return static_cast<float>(std::fmin(x32 * x16 * x8 * x4, 1.0));
+}
 
 // Each section reaches further back at higher rates, so that the sweep keeps its range.
 int32_t AllpassStepFor(float rate)
@@ -81,13 +93,10 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
     Float4 dcMean;    // kRegisters: its DC blockers' means, as PhaserRingEntry::dcMean
     uint32_t writeIndex;
     uint32_t step;  // written at once by SetSampleRate, never while a block runs
-    // Of the DC blockers, likewise: a in every lane, 1 - a, and {(1 - a)^2, (1 - a)^2, 1 - a, 1 - a}.
-    Float4 dcRate, dcKeep, dcKeeps;
 
     explicit Stage(CFx023Dsp& fx)
         : SweepStage(*fx.Rec(), fx.m_pBlock->common, fx.Bias()), ring(fx.Ring()), depth(cm.fxCurrent[kDepthSmoother]),
-          damped(LoadLowPair(st.dampedFeedback)), writeIndex(st.writeIndex), step(StepOf(st.allpassStep)),
-          dcRate(Splat4(st.dcRate)), dcKeep(Splat4(1.0f - st.dcRate)), dcKeeps(dcKeep * LowHalves(dcKeep, Splat4(1.0f)))
+          damped(LoadLowPair(st.dampedFeedback)), writeIndex(st.writeIndex), step(StepOf(st.allpassStep))
     {
         const PhaserRingEntry& last = ring[(writeIndex + step) & kRingMask];
         for (int i = 0; i < 5; ++i)
@@ -152,20 +161,23 @@ struct CFx023Dsp::Stage : SweepStage<PhaserState, kDrySmoother>
         // The one-pole low-pass as (1 - k) x + k y: the chain output enters by one product.
         const Float4 k = LoadLowPair(st.damping);
         damped = Flush4(source * (one - k) + damped * k, bias);
-        // Two DC blockers in series, y1 = (1 - a) (x - m1), y = (1 - a) (y1 - m2), each mean
-        // following its input as m := m + a (input - m) (LoopDcBlocker.h), with the product by
-        // the resonance r taken apart: c + r y = (c - r (1 - a)^2 m1 - r (1 - a) m2) + r (1 - a)^2 x,
-        // so that the path from the chain output round to the chain input is no longer than
-        // without them. The means are lanes 0-1 (m1) and 2-3 (m2) of one vector.
-        const Float4 fed = LowPair(LoadLowPair(st.resonance)) * dcKeeps;
+        // Two DC blockers in series, y1 = (1 - a) (x - m1), y2 = (1 - a) (y1 - m2), each mean
+        // following its input as m := m + a (input - m) (LoopDcBlocker.h); the feedback is
+        // y = (1 - s) y1 + s y2, with the share s of the second blocker (UpdateFeedback). Its
+        // product by the resonance r is taken apart, c + r y = (c - w1 m1 - w2 m2) + w1 x with
+        // w1 = r (1 - a) (1 - s + s (1 - a)) and w2 = r s (1 - a), so that the path from the
+        // chain output round to the chain input is no longer than without them. The means are
+        // lanes 0-1 (m1) and 2-3 (m2) of one vector, the gains {w1, w1, w2, w2} another; all of
+        // them change with the Resonance, at its sample.
+        const Float4 fed = LoadAligned4(st.loopGain);
         // Lanes 2 and 3 of the chain stay 0, as the input's.
         const Float4 held = fed * mean;
         const Float4 taken = LowHalves(held + HighPair(held), Splat4(0.0f));
         const Float4 u = Clamp4((PackPair(l, r) - taken) + fed * damped, Splat4(-1.0f), one);
-        const Float4 y1 = (damped - mean) * dcKeep;
+        const Float4 y1 = (damped - mean) * LoadAligned4(st.dcKeep);
         // Flushed as (bias + m) - bias whatever its sign: near zero the steps then differ by a
         // factor of two between the signs, which a mean does not mind, for two operations less.
-        mean = FlushNonNegative4(mean + (LowHalves(damped, y1) - mean) * dcRate, bias);
+        mean = FlushNonNegative4(mean + (LowHalves(damped, y1) - mean) * LoadAligned4(st.dcRate), bias);
 
         // The chain input is no recursive state: it is kept as it is (every term of it is a
         // flushed state or the cleaned input times a gain, never in the denormal range).
@@ -238,11 +250,11 @@ void CFx023Dsp::ClearRecordState()
 
 void CFx023Dsp::DeriveFromRate(float rate)
 {
+    Rec()->allpassStep = AllpassStepFor(rate);
     UpdateLfoRate(0, m_pBlock->common.tempo);
     UpdateDepth(0);
+    // The blockers step by k.
     UpdateFeedback(0);
-    Rec()->allpassStep = AllpassStepFor(rate);
-    Rec()->dcRate = LoopDcRate(rate, Rec()->allpassStep, kFeedbackDcCornerHz);
     // The base rebuilt only the mix increment; the dry increment depends on the new coefficient
     // too.
     UpdateMix(0);
@@ -289,6 +301,20 @@ void CFx023Dsp::UpdateDepth(int32_t sampleOffset)
     QueueEffectSmootherTarget(kDepthSmoother, 2.0f * LfoDepthCurve(e), sampleOffset);
 }
 
+float CFx023Dsp::BlockerRate(float cornerHz)
+{
+    const float rate = GetSampleRate();
+    const int32_t step = Rec()->allpassStep;
+    if (cornerHz != m_fBlockerCorner || rate != m_fBlockerSampleRate || step != m_nBlockerStep)
+    {
+        m_fBlockerCorner = cornerHz;
+        m_fBlockerSampleRate = rate;
+        m_nBlockerStep = step;
+        m_fBlockerRate = LoopDcRate(rate, step, cornerHz);
+    }
+    return m_fBlockerRate;
+}
+
 void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
 {
     const float k = HighDampPole(StoredPhysical(kHighDamp), GetSampleRate(), 1.0f);
@@ -296,11 +322,37 @@ void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
     // A low-pass at k = 1 would instead hold whatever state it had for ever and feed it back as
     // a DC offset, so the path is cut through the gain and the low-pass follows the chain.
     const bool blocked = !(k < 1.0f);
+    const float r = blocked
+        ? 0.0f
+        : ClampInFloat(StoredPhysical(kResonance) * 0.01f * kResonanceScale, -kMaxLoopGain, kMaxLoopGain);
+
+    // The blocking follows the loop gain: a mend that only the loop gains near 1 need stays out
+    // of the ordinary settings' sound. The share s of the second blocker and the corners of both
+    // rise together, from one blocker at the guard corner to two at the full corner (from
+    // Resonance +-99.5 on, where s is exactly 1).
+    const float share = BlockingShare(std::fabs(r) / kMaxLoopGain);
+    const float corner = kGuardCornerHz + (kFullBlockingCornerHz - kGuardCornerHz) * share;
+    const float a = BlockerRate(corner);
+    const float keep = 1.0f - a;
+    const float firstGain = r * (keep * ((1.0f - share) + share * keep));
+    const float secondGain = r * share * keep;
+
     PhaserState& s = *Rec();
-    QueueFloatStoreBoth(sampleOffset, s.damping, blocked ? 0.0f : k);
-    QueueFloatStoreBoth(sampleOffset, s.resonance,
-        blocked ? 0.0f
-                : ClampInFloat(StoredPhysical(kResonance) * 0.01f * kResonanceScale, -kMaxLoopGain, kMaxLoopGain));
+    const float values[kMostQueuedStores] = {blocked ? 0.0f : k, blocked ? 0.0f : k, r, r, firstGain, firstGain,
+        secondGain, secondGain, a, a, a, a, keep, keep, keep, keep};
+    float* const targets[kMostQueuedStores] = {&s.damping[0], &s.damping[1], &s.resonance[0], &s.resonance[1],
+        &s.loopGain[0], &s.loopGain[1], &s.loopGain[2], &s.loopGain[3], &s.dcRate[0], &s.dcRate[1], &s.dcRate[2],
+        &s.dcRate[3], &s.dcKeep[0], &s.dcKeep[1], &s.dcKeep[2], &s.dcKeep[3]};
+    if (sampleOffset <= 0)
+    {
+        // At once, as the queue would store them (an effect change sets them several times).
+        for (int i = 0; i < kMostQueuedStores; ++i)
+            *targets[i] = values[i];
+        return;
+    }
+    ReserveEvents(kMostQueuedStores, sampleOffset);
+    for (int i = 0; i < kMostQueuedStores; ++i)
+        QueueFloatStore(sampleOffset, targets[i], values[i]);
 }
 
 template class CR4417FxEffect<CFx023Dsp, PhaserState>;

@@ -15,7 +15,7 @@
 
 // The running state at the start of the effect area; the history ring follows it. Left and
 // right copies always hold the same value.
-struct PhaserState
+struct alignas(16) PhaserState
 {
     int32_t triangle[2];      // 0: parabolic sine, all bits set: triangle
     float shape[2];           // -1 .. 1
@@ -28,7 +28,12 @@ struct PhaserState
     uint32_t phaseIncrement;  // per sample; one wrap of the phase is one cycle
     uint32_t writeIndex;      // entry of the ring, runs backwards
     int32_t allpassStep;      // k: each section reaches k samples back, 1 .. 4
-    float dcRate;             // a of each of the feedback path's two DC blockers (LoopDcBlocker.h), per step k
+    // The feedback path: two DC blockers in series (LoopDcBlocker.h) that step by k, and the
+    // gains that take the resonance and the blockers' means into the chain input
+    // (CFx023Dsp::UpdateFeedback). Four lanes each, as the audio loop uses them.
+    alignas(16) float loopGain[4];  // of the chain output and the first mean (lanes 0-1), the second mean (2-3)
+    float dcRate[4];                // a of both blockers
+    float dcKeep[4];                // 1 - a
 };
 
 // One entry of the history ring: the chain input and the four section outputs, left and right,
@@ -77,13 +82,23 @@ public:
     // by up to thousands of samples near their transition, and a gain closer to 1 would ring there
     // for minutes after the input stops; the DC blockers take the loop's lowest resonances.
     static constexpr float kMaxLoopGain = 0.995f;
-    // The corner of each of the two one-pole DC blockers in the feedback path. The loop delays by
-    // tens to thousands of samples, so a single blocker's phase lead meets that lag at a few tens
-    // of hertz, where its gain is still close to 1: at a loop gain near 1 that makes a resonance
-    // of its own (+30 dB at 22 Hz with a 5 Hz corner, Manual 90). Two in series, with the corner
-    // here, keep everything below 40 Hz within 6 dB of 100 Hz at Resonance +-100 and every
-    // Manual; the forward path (the chain and the dry signal) keeps its bass.
-    static constexpr float kFeedbackDcCornerHz = 100.0f;
+    // The feedback path's blocking follows the loop gain. At ordinary Resonance one DC blocker
+    // with its corner here keeps the loop from carrying an offset round and leaves the loop's
+    // response as it is: within 0.2 dB from 20 Hz up at Resonance +-40, within 1.1 dB from 40 Hz
+    // up at +-90 (at 40 Hz and Manual 80), where the rise below has just begun.
+    static constexpr float kGuardCornerHz = 1.0f;
+    // Near the largest loop gain the loop delays by tens to thousands of samples, so a single
+    // blocker's phase lead meets that lag at a few tens of hertz, where its gain is still close to
+    // 1: that makes a resonance of its own (+30 dB at 22 Hz with a 5 Hz corner, Manual 90). There
+    // a second blocker joins the first and both corners rise to this one, which keeps everything
+    // below 40 Hz within 6 dB of 100 Hz at Resonance +-100 and every Manual.
+    static constexpr float kFullBlockingCornerHz = 100.0f;
+    // How steeply the blocking rises with the loop gain g: by (|g| / kMaxLoopGain)^this, 0.2 % of
+    // the way at Resonance +-90, 6 % at +-95, 40 % at +-98, all of it from +-99.5 on.
+    static constexpr double kBlockingPower = 60.0;
+    // A change of the Resonance or High Damp queues the damping, the resonance and the loop's
+    // gains and blockers, which must land together.
+    static constexpr int32_t kMostQueuedStores = 16;
 
     CFx023Dsp(StateBlock* block, int32_t queueCapacity);
 
@@ -111,4 +126,12 @@ private:
 
     void UpdateDepth(int32_t sampleOffset);
     void UpdateFeedback(int32_t sampleOffset);
+    // a of the feedback path's blockers for a corner at the rate in use, remembered for the last
+    // corner, rate and step asked: an effect change asks for the same one several times.
+    float BlockerRate(float cornerHz);
+
+    float m_fBlockerCorner = -1.0f;
+    float m_fBlockerSampleRate = 0.0f;
+    int32_t m_nBlockerStep = 0;
+    float m_fBlockerRate = 0.0f;
 };

@@ -106,8 +106,9 @@ static_assert(offsetof(CFx200Record, pending) % 16 == 0 && offsetof(CFx200Record
     "the vector fields are aligned");
 constexpr size_t kDryOffset = AlignEffectOffset(kRingOffset + CFx200Dsp::kRingFrames * 4 * sizeof(float));
 constexpr size_t kGainRingOffset = AlignEffectOffset(kDryOffset + sizeof(CFx200Dsp::DryLine));
-static_assert(kGainRingOffset + CFx200Dsp::kGainRingFrames * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
-    "the record, the lookahead ring, the dry line and the gain ring fit the effect area");
+constexpr size_t kSideRingOffset = AlignEffectOffset(kGainRingOffset + CFx200Dsp::kGainRingFrames * 2 * sizeof(float));
+static_assert(kSideRingOffset + CFx200Dsp::kGainRingFrames * 2 * sizeof(float) <= kStateBlockEffectAreaSize,
+    "the record, the lookahead ring, the dry line, the gain ring and the side-chain ring fit the effect area");
 
 // The four sub-sample steps of the gain smoother with pole p, in closed form per sub-sample: the
 // powers of p and the partial sums of the geometric series.
@@ -133,8 +134,9 @@ void SetGainSmoothing(CFx200Record& r, float p)
 inline Int4 LoadMask(const int32_t (&a)[4]) { return *reinterpret_cast<const Int4*>(a); }
 
 // Frames by which the compressed signal lags the input: the longest lookahead and the
-// oversampling, at every setting. The dry path keeps this delay while the trigger monitor plays
-// the (undelayed) side-chain signal too, so that switching the monitor moves no dry tap.
+// oversampling, at every setting. The dry path and the side-chain signal that the trigger monitor
+// plays wait as long, so that the monitor meets the dry signal in step at any Dry/Wet, and
+// switching it moves no tap.
 inline uint32_t WetDelayOf(const CFx200Record& r)
 {
     return static_cast<uint32_t>(r.longestLookahead) + kOversamplingDelay;
@@ -194,14 +196,15 @@ struct CFx200Dsp::Stage
 {
     static constexpr int32_t kChunk = 64;
     static constexpr bool kDelayedDry = true;
-    static_assert(kMaxLookaheadFrames + kChunk <= CFx200Dsp::kGainRingFrames,
-        "the gain ring keeps a chunk's new gains apart from the longest wait");
+    static_assert(kMaxLookaheadFrames + kOversamplingDelay + kChunk <= CFx200Dsp::kGainRingFrames,
+        "the gain and side-chain rings keep a chunk's new frames apart from the longest wait");
 
     CFx200Record& r;
     const float* logTable;
     const float* gainTable;
     float* ring;
     float* gains;  // the detector's target gains, {left, right} per frame
+    float* sides;  // the side-chain outputs, {left, right} per frame, addressed as the gains
     CFx200Dsp::DryLine& dry;
     float& smootherCurrent;
     const float& smootherCoef;
@@ -212,15 +215,13 @@ struct CFx200Dsp::Stage
     Float4 pending1, pending2, pending3;
     float outGain;
     uint32_t counter;
-
-    // The chunk's side-chain outputs and the next frame to use.
-    Float4 sides[kChunk];
-    int32_t next;
+    uint32_t sideDelay;  // the wet delay: only a rate change moves it, never while a block runs
 
     explicit Stage(CFx200Dsp& fx)
         : r(*fx.Rec()), logTable(fx.m_pLogTable), gainTable(fx.m_pGainTable), ring(fx.Ring()), gains(fx.GainRing()),
-          dry(fx.Dry()), smootherCurrent(fx.m_pBlock->common.fxCurrent[0]), smootherCoef(fx.m_pBlock->common.fxCoef[0]),
-          smootherIncrement(fx.m_pBlock->common.fxIncrement[0]), bias(Splat4(fx.Bias())), next(0)
+          sides(fx.SideRing()), dry(fx.Dry()), smootherCurrent(fx.m_pBlock->common.fxCurrent[0]),
+          smootherCoef(fx.m_pBlock->common.fxCoef[0]), smootherIncrement(fx.m_pBlock->common.fxIncrement[0]),
+          bias(Splat4(fx.Bias()))
     {
         x1 = LoadAligned4(r.scX1);
         x2 = LoadAligned4(r.scX2);
@@ -234,6 +235,15 @@ struct CFx200Dsp::Stage
         pending3 = LoadAligned4(r.pending[2]);
         outGain = smootherCurrent;
         counter = r.writeCounter;
+        sideDelay = WetDelayOf(r);
+        if (r.sideRingReady == 0)
+        {
+            // Only the wet delay's frames behind the counter are read before the detector writes
+            // them: zeroed here, at the rate in use, instead of the whole ring on every clear.
+            for (uint32_t k = 1; k <= sideDelay; ++k)
+                StoreLowPair(sides + 2 * ((counter - k) & kGainRingMask), Float4{});
+            r.sideRingReady = 1;
+        }
     }
 
     void Save()
@@ -263,7 +273,9 @@ struct CFx200Dsp::Stage
     }
 
     // The detector over n <= kChunk frames of host input, ahead of the frame: frame j's target
-    // gain goes into the gain ring at its own counter, where Wet finds it the gain delay later.
+    // gain goes into the gain ring at its own counter, where Wet finds it the gain delay later,
+    // and its side-chain output into the side-chain ring, where the monitor finds it the wet
+    // delay later.
     // The clipped input is formed exactly as the common frame forms it, with the input-gain
     // smoother (g, c, a, t) stepped the same way (a step of a settled smoother leaves it
     // unchanged, so stepping always is exact).
@@ -293,7 +305,8 @@ struct CFx200Dsp::Stage
             x1 = x;
             y2 = y1;
             y1 = y;
-            sides[j] = y;
+            const uint32_t at = 2 * ((counter + static_cast<uint32_t>(j)) & kGainRingMask);
+            StoreLowPair(sides + at, y);
 
             // Peak hold, detector input, attack and release.
             held = Flush4(Max4(Abs4(y), LoadAligned4(r.peakDecay) * held), B);
@@ -319,18 +332,15 @@ struct CFx200Dsp::Stage
             const Float4 k = db - LoadAligned4(r.kneeLow);
             const Float4 soft = (Float4)((Int4)(k * k * LoadAligned4(r.kneeCoef)) & (db > LoadAligned4(r.kneeLow)));
             const Float4 reduction = Select4(db > LoadAligned4(r.kneeHigh), hard, soft);
-            StoreLowPair(gains + 2 * ((counter + static_cast<uint32_t>(j)) & kGainRingMask),
-                ReductionToGain(reduction, gainTable));
+            StoreLowPair(gains + at, ReductionToGain(reduction, gainTable));
         }
-        next = 0;
     }
 
     // Inlined into the frame loop so that the state stays in registers across frames.
     __attribute__((always_inline)) inline void Wet(float& left, float& right)
     {
         const Float4 target = LoadLowPair(gains + 2 * ((counter - static_cast<uint32_t>(r.gainDelay)) & kGainRingMask));
-        const Float4 side = sides[next];
-        ++next;
+        const Float4 side = LoadLowPair(sides + 2 * ((counter - sideDelay) & kGainRingMask));
 
         // Four sub-sample gains per channel, as the phase pairs {z1, z1, z2, z2} and {z3, z3, z4,
         // z4}. They stay above u > 0 (the table never reaches 0), so this recursion cannot fall
@@ -383,6 +393,7 @@ CFx200Dsp::CFx200Dsp(StateBlock* block, int32_t queueCapacity) : Skeleton(block,
 
 float* CFx200Dsp::Ring() const { return EffectMemory<float>(kRingOffset); }
 float* CFx200Dsp::GainRing() const { return EffectMemory<float>(kGainRingOffset); }
+float* CFx200Dsp::SideRing() const { return EffectMemory<float>(kSideRingOffset); }
 CFx200Dsp::DryLine& CFx200Dsp::Dry() const { return *EffectMemory<DryLine>(kDryOffset); }
 
 void CFx200Dsp::ResetDerived()
@@ -404,6 +415,7 @@ void CFx200Dsp::ClearRecordState()
     CFx200Record& r = *Rec();
     std::memset(Ring(), 0, kRingFrames * 4 * sizeof(float));
     std::memset(GainRing(), 0, kGainRingFrames * 2 * sizeof(float));
+    r.sideRingReady = 0;
     for (int c = 0; c < 4; ++c)
     {
         r.scX1[c] = r.scX2[c] = r.scY1[c] = r.scY2[c] = 0.0f;
@@ -418,6 +430,8 @@ void CFx200Dsp::DeriveFromRate(float rate)
     CFx200Record& r = *Rec();
     r.peakDecay[0] = r.peakDecay[1] = FactorAtRate(kPeakDecay48k, rate);
     SetGainSmoothing(r, FactorAtRate(kGainPole48k, rate));
+    // The wet delay may change: the frames the monitor reads next may never have been written.
+    r.sideRingReady = 0;
     UpdateAttack(0);
     UpdateRelease(0);
     UpdateOutputGain(0);

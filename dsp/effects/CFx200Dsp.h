@@ -4,7 +4,8 @@
 // gain computer; the gain reduction, turned into a linear gain by table, is smoothed and applied
 // at four times the sample rate to the lookahead-delayed input, inside a 4x polyphase
 // interpolator and decimator. Detection follows both channels, one of them, or each channel on
-// its own; the trigger monitor replaces the output with the side-chain signal. ZMod slot 0 moves
+// its own; the trigger monitor replaces the compressed signal with the side-chain signal, as late
+// as the compressed signal and the dry path. ZMod slot 0 moves
 // the Output Gain in decibels.
 //
 // Threading: as the base. The accessors at the end are single-word reads that the editor may
@@ -63,6 +64,9 @@ struct alignas(16) CFx200Record
     int32_t longestLookahead;  // frames, at most kRingFrames - 4: the compressed path's ring delay
     int32_t gainDelay;         // longest - lookahead: frames the detector's gains wait
     uint32_t writeCounter;     // +1 per frame; wraps, only its low bits address the rings
+    // 0 after a clear or a rate change: the next block first zeroes the side-chain ring's frames
+    // that the monitor reads before they are written anew.
+    int32_t sideRingReady;
 };
 
 class CFx200Dsp : public CR4417FxEffect<CFx200Dsp, CFx200Record>
@@ -127,6 +131,8 @@ private:
 
     float* Ring() const;
     float* GainRing() const;
+    // The side-chain outputs behind the gain ring, {left, right} per frame, as long.
+    float* SideRing() const;
     DryLine& Dry() const;
     // 1 - slope of the gain computer above the knee, from the stored Ratio.
     float OneMinusSlope() const;

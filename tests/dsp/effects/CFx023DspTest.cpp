@@ -1,9 +1,13 @@
 // Phaser: the parameter table, the LFO measured from the phase it sweeps, the all-pass cascade
-// against its textbook response, and the ends of the coefficient and damping ranges.
+// and the feedback loop against their textbook responses, and the ends of the coefficient,
+// resonance and damping ranges.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,43 @@ Trajectory TrackProbePhase(CFx023Dsp& dsp, size_t frames)
             prevR = r;
         });
     return track;
+}
+
+// The loop gain of a Resonance setting (-100 .. 100) as the knob scales it.
+double LoopGain(double resonance) { return resonance * 0.01 * 0.999969482421875; }
+
+// The wet path with the sweep at rest (coefficient a = -Manual, step k) and the feedback
+// unfiltered, from the loop's equations alone: the chain C = z^-k ((a + z^-k) / (1 + a z^-k))^4
+// fed back with gain g, C / (1 - g C).
+std::complex<double> LoopModel(double f, double rate, int step, double manual, double gain)
+{
+    const std::complex<double> zk = std::polar(1.0, -2.0 * kPi * f / rate * step);
+    const std::complex<double> chain = zk * std::pow((-manual + zk) / (1.0 - manual * zk), 4);
+    return chain / (1.0 - gain * chain);
+}
+
+// A wet-only phaser with the sweep at rest.
+std::unique_ptr<CFx023Dsp> RestingLoop(float manual, double resonance, float rate = kRate)
+{
+    auto dsp = WetPhaser(rate);
+    dsp->SetParameter(CFx023Dsp::kDepth, 0.0f, 0);
+    dsp->SetParameter(CFx023Dsp::kManual, manual, 0);
+    dsp->SetParameter(CFx023Dsp::kResonance, NormalizeRange(static_cast<float>(resonance), -100.0f, 100.0f), 0);
+    return dsp;
+}
+
+// The RMS level in dB of the left output over its second half, for a sine of `hz` at 0.25 in
+// both channels (the first half lets the loop settle).
+double ToneLevelDb(CR4417FxDsp& dsp, double hz, size_t frames)
+{
+    StereoBuffer in(frames), out(frames);
+    for (size_t i = 0; i < frames; ++i)
+        in.left[i] = in.right[i] = static_cast<float>(0.25 * std::sin(2.0 * kPi * hz * static_cast<double>(i) / kRate));
+    ProcessStereoBlock(dsp, in, out);
+    double sum = 0.0;
+    for (size_t i = frames / 2; i < frames; ++i)
+        sum += static_cast<double>(out.left[i]) * out.left[i];
+    return 10.0 * std::log10(sum / static_cast<double>(frames - frames / 2));
 }
 
 // A sweep over a wide stretch of coefficients, well inside +-1.
@@ -220,12 +261,121 @@ TEST(Phaser, NoLowResonanceAtFullResonanceAndAnyManual)
                 EXPECT_LE(worst - at100, 6.0) << c.rate << " Hz rate, Manual " << manual * 100.0f << ", Resonance "
                                               << (resonance > 0.5f ? "+100" : "-100") << ": " << worst << " dB at "
                                               << where << " Hz against " << at100 << " dB at 100 Hz";
+                // Silent within a second: below -120 dBFS from then on.
                 float tail = 0.0f;
-                for (size_t i = ir.left.size() - static_cast<size_t>(c.rate / 10.0f); i < ir.left.size(); ++i)
+                for (size_t i = static_cast<size_t>(c.rate); i < ir.left.size(); ++i)
                     tail = std::fmax(tail, std::fabs(ir.left[i]));
-                EXPECT_LT(tail, 1e-4f) << "the impulse response has died away before it ends (Manual "
+                EXPECT_LT(tail, 1e-6f) << "the impulse response has died away after a second (Manual "
                                        << manual * 100.0f << ")";
             }
+}
+
+// At ordinary Resonance the feedback loop is what its equations say from 20 Hz up: whatever keeps
+// the loop from carrying DC round stays below the audible band, and the blocking that the loop
+// needs near +-100 does not reach these settings. Near +-90 it may start to, by a little, above
+// 40 Hz. Wet only, the sweep at rest, every Manual up to 99.
+TEST(Phaser, LoopFollowsItsEquationsAtOrdinaryResonance)
+{
+    const struct
+    {
+        double resonance;
+        double from;       // Hz
+        double tolerance;  // dB
+    } cases[] = {{0.0, 20.0, 0.5}, {40.0, 20.0, 0.5}, {-40.0, 20.0, 0.5}, {90.0, 40.0, 1.5}, {-90.0, 40.0, 1.5}};
+    std::vector<double> freqs;
+    for (double f = 20.0; f < 200.0; f += 2.0)
+        freqs.push_back(f);
+    for (double f = 200.0; f <= 20000.0; f *= std::pow(2.0, 1.0 / 24.0))
+        freqs.push_back(f);
+    for (const auto& c : cases)
+        for (float manual : {0.0f, 0.5f, 0.8f, 0.9f, 0.95f, 0.98f, 0.99f})
+        {
+            auto dsp = RestingLoop(manual, c.resonance);
+            // Long enough for the slowest of these loops to die away.
+            const size_t frames = static_cast<size_t>((std::fabs(c.resonance) > 50.0 ? 2.0f : 1.0f) * kRate);
+            const StereoBuffer ir = spectrum::ImpulseResponse(*dsp, static_cast<size_t>(kRate), 0.5f, 0.5f, frames);
+            double worst = 0.0, where = 0.0;
+            for (double f : freqs)
+            {
+                if (f < c.from)
+                    continue;
+                const double model = spectrum::Db(std::abs(LoopModel(f, kRate, 1, manual, LoopGain(c.resonance))));
+                const double off = spectrum::MagnitudeDb(ir.left, f, kRate, 0.5) - model;
+                if (std::fabs(off) > std::fabs(worst))
+                {
+                    worst = off;
+                    where = f;
+                }
+            }
+            EXPECT_LE(std::fabs(worst), c.tolerance)
+                << "Resonance " << c.resonance << ", Manual " << manual * 100.0f << ": " << worst
+                << " dB off the loop's response at " << where << " Hz";
+        }
+}
+
+// What the loop feeds back in phase it lifts by 1 / (1 - g): at Manual 50 a 30 Hz tone passes the
+// chain nearly unturned, so Resonance +40 raises it by about 4.4 dB over Resonance 0.
+TEST(Phaser, ResonanceLiftsALowToneAsTheLoopGainSays)
+{
+    const double hz = 30.0;
+    auto plain = RestingLoop(0.5f, 0.0);
+    auto resonant = RestingLoop(0.5f, 40.0);
+    RunConstant(*plain, 0.0f, 0.0f, static_cast<size_t>(kRate));
+    RunConstant(*resonant, 0.0f, 0.0f, static_cast<size_t>(kRate));
+    const double lift = ToneLevelDb(*resonant, hz, 96000) - ToneLevelDb(*plain, hz, 96000);
+    const double expected = spectrum::Db(
+        std::abs(LoopModel(hz, kRate, 1, 0.5, LoopGain(40.0))) / std::abs(LoopModel(hz, kRate, 1, 0.5, 0.0)));
+    EXPECT_GT(expected, 4.0);
+    EXPECT_NEAR(lift, expected, 0.5);
+}
+
+// The default program, its sweep running, against the loop's equations run sample by sample in
+// double precision with nothing in the feedback path: a triangle LFO at Depth 30 sweeps the
+// coefficient between -Manual and 0.43 above it, Resonance +40, High Damp at Thru, Dry/Wet +50
+// (0.75 dry, 0.75 wet).
+// Tones from 20 Hz up, each over more than one cycle of the sweep, keep their level within 0.5 dB.
+TEST(Phaser, DefaultProgramRendersAsItsLoopEquations)
+{
+    const size_t frames = 2 * static_cast<size_t>(kRate);  // the 0.7 Hz sweep and a little more
+    for (double hz :
+        {20.0, 25.0, 31.5, 40.0, 50.0, 63.0, 80.0, 100.0, 160.0, 250.0, 500.0, 1000.0, 2500.0, 6300.0, 16000.0})
+    {
+        auto dsp = MakeEffect<CFx023Dsp>(kRate);
+        RunConstant(*dsp, 0.0f, 0.0f, static_cast<size_t>(kRate));
+        const PhaserState& st = dsp->State();
+        const double depth = dsp->GetStateBlock()->common.fxCurrent[CFx023Dsp::kDepthSmoother];
+        const double manual = st.manual, shape = st.shape[0], gain = LoopGain(40.0);
+        const bool triangle = st.triangle[0] != 0;
+        ASSERT_EQ(st.allpassStep, 1);
+        uint32_t phase = st.phase;
+        const uint32_t increment = st.phaseIncrement;
+
+        StereoBuffer in(frames), out(frames);
+        std::vector<double> ref(frames);
+        double past[5] = {}, now[5] = {};
+        for (size_t i = 0; i < frames; ++i)
+        {
+            const double x = 0.25 * std::sin(2.0 * kPi * hz * static_cast<double>(i) / kRate);
+            in.left[i] = in.right[i] = static_cast<float>(x);
+            ref[i] = 0.75 * x + 0.75 * past[4];
+            phase += increment;
+            const double p = static_cast<double>(static_cast<int32_t>(phase)) * 0x1p-31;
+            const double v = triangle ? std::fabs(p) : (std::fabs(p) - 1.0) * p * 2.0 + 0.5;
+            const double a = v * (1.0 + shape * (1.0 - v)) * depth - manual;
+            now[0] = std::fmin(std::fmax(static_cast<double>(in.left[i]) + gain * past[4], -1.0), 1.0);
+            for (int k = 1; k <= 4; ++k)
+                now[k] = a * (now[k - 1] - past[k]) + past[k - 1];
+            std::copy(now, now + 5, past);
+        }
+        ProcessStereoBlock(*dsp, in, out);
+        double sumOut = 0.0, sumRef = 0.0;
+        for (size_t i = frames / 4; i < frames; ++i)
+        {
+            sumOut += static_cast<double>(out.left[i]) * out.left[i];
+            sumRef += ref[i] * ref[i];
+        }
+        EXPECT_NEAR(10.0 * std::log10(sumOut / sumRef), 0.0, 0.5) << hz << " Hz";
+    }
 }
 
 // Manual 100 with Depth 0 asks for a coefficient of -1, where each section would keep the offset

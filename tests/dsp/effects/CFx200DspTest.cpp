@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -441,7 +442,8 @@ TEST(Compressor, TheLookaheadIsHowFarTheGainReductionLeadsTheCompressedSignal)
 
 // ---- Trigger monitor and side-chain filter ---------------------------------------------------
 
-TEST(Compressor, TriggerMonitorOutputsTheSidechainSignalWithoutGainOrDelay)
+// The monitor plays the side-chain signal as it is, only as late as the effect's whole output.
+TEST(Compressor, TriggerMonitorOutputsTheSidechainSignalWithoutGainOrLookahead)
 {
     auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
     // Heavy compression, +12 dB output gain and the longest lookahead: none of it is heard.
@@ -456,11 +458,13 @@ TEST(Compressor, TriggerMonitorOutputsTheSidechainSignalWithoutGainOrDelay)
     const StereoBuffer in = StereoNoise(24000, 5, 1.5f);
     const StereoBuffer out = RunSignal(*dsp, in, kBlock);
     auto clip = [](float x) { return x < -1.0f ? -1.0f : x > 1.0f ? 1.0f : x; };
+    const size_t delay = static_cast<size_t>(dsp->GetWetDelay());
+    EXPECT_EQ(delay, 363u);
     for (size_t i = 12000; i < in.left.size(); ++i)
     {
         // Within the settled common smoothers' few float steps of 1.
-        ASSERT_NEAR(out.left[i], clip(in.left[i]), 1e-5f) << i;
-        ASSERT_NEAR(out.right[i], clip(in.right[i]), 1e-5f) << i;
+        ASSERT_NEAR(out.left[i], clip(in.left[i - delay]), 1e-5f) << i;
+        ASSERT_NEAR(out.right[i], clip(in.right[i - delay]), 1e-5f) << i;
     }
 
     // Off again: the compressed, delayed path returns.
@@ -486,10 +490,12 @@ TEST(Compressor, SidechainFilterTypesShapeTheDetectorSignal)
         dsp->SetParameter(CFx200Dsp::kSidechainFreq, FreqValue(freq), 0);
         dsp->SetParameter(CFx200Dsp::kSidechainQ, QValue(quality), 0);
         const size_t settle = static_cast<size_t>(rate / 4);
+        // The monitor is as late as the effect's whole output.
+        const size_t delay = static_cast<size_t>(dsp->GetWetDelay());
         const StereoBuffer out = RunSignal(
-            *dsp, settle + kLength, [settle](size_t i, float& l, float& r) { l = r = i == settle ? 1.0f : 0.0f; },
-            kBlock);
-        return std::vector<float>(out.left.begin() + static_cast<std::ptrdiff_t>(settle), out.left.end());
+            *dsp, settle + delay + kLength,
+            [settle](size_t i, float& l, float& r) { l = r = i == settle ? 1.0f : 0.0f; }, kBlock);
+        return std::vector<float>(out.left.begin() + static_cast<std::ptrdiff_t>(settle + delay), out.left.end());
     };
     // Half-power bandwidth of a resonance at f0 found by bisection on either side.
     auto bandwidth = [fs, f0](const std::vector<float>& h, bool peak)
@@ -544,6 +550,71 @@ TEST(Compressor, SidechainFilterTypesShapeTheDetectorSignal)
         EXPECT_NEAR(h[0], 1.0f, 1e-5f);
         for (size_t n = 1; n < h.size(); ++n)
             ASSERT_EQ(h[n], 0.0f) << n;
+    }
+}
+
+// With the trigger monitor on, Dry/Wet below 100 % adds the side-chain signal to the dry signal.
+// The two meet in step, so their sum makes no comb of notches: nowhere from 50 Hz up does it fall
+// more than 6 dB below the louder of its two halves (a side-chain filter's own phase against the
+// dry signal costs at most a little over 1 dB, near the high- and low-pass corners).
+TEST(Compressor, TriggerMonitorMeetsTheDryPathInStep)
+{
+    const float fs = 48000.0f;
+    const struct
+    {
+        bool sidechain;
+        int type;
+    } cases[] = {{false, 0}, {true, 0}, {true, 1}, {true, 2}, {true, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("side-chain " + std::string(c.sidechain ? "on" : "off") + ", type " + std::to_string(c.type));
+        auto impulseResponse = [&c, fs](float dryWet)
+        {
+            auto dsp = MakeEffect<CFx200Dsp>(fs);
+            dsp->SetParameter(CFx200Dsp::kTriggerMonitor, 1.0f, 0);
+            dsp->SetParameter(CFx200Dsp::kSidechain, c.sidechain ? 1.0f : 0.0f, 0);
+            dsp->SetParameter(CFx200Dsp::kSidechainType, StepToValue(c.type, 4, 0), 0);
+            dsp->SetParameter(CFx200Dsp::kSidechainFreq, FreqValue(1000.0f), 0);
+            dsp->SetParameter(CFx200Dsp::kSidechainQ, QValue(1.0f), 0);
+            dsp->SetParameter(kParamDryWet, dryWet, 0);
+            return spectrum::ImpulseResponse(*dsp, static_cast<size_t>(fs / 2), 0.5f, 0.5f, 8192).left;
+        };
+        const std::vector<float> mixed = impulseResponse(0.5f), monitor = impulseResponse(1.0f);
+        double worst = 0.0, where = 0.0;
+        for (double f = 50.0; f <= 20000.0; f += 10.0)
+        {
+            const double louder = 0.5 * std::max(1.0, Magnitude(monitor, f, fs, 0.5));
+            const double depth = Db(Magnitude(mixed, f, fs, 0.5) / louder);
+            if (depth < worst)
+            {
+                worst = depth;
+                where = f;
+            }
+        }
+        EXPECT_GE(worst, -6.0) << "a notch at " << where << " Hz";
+    }
+}
+
+// What the monitor plays after a clear, or after a rate change moved its delay, is only what came
+// in since: nothing of the noise before it, in silence.
+TEST(Compressor, TriggerMonitorPlaysNothingOfWhatCameBeforeAClearOrARateChange)
+{
+    for (bool rateChange : {false, true})
+    {
+        SCOPED_TRACE(rateChange ? "rate change" : "clear");
+        auto dsp = MakeEffect<CFx200Dsp>(48000.0f);
+        dsp->SetParameter(CFx200Dsp::kTriggerMonitor, 1.0f, 0);
+        RunSignal(*dsp, StereoNoise(24000, 3), kBlock);
+        if (rateChange)
+            dsp->SetSampleRate(96000.0f);
+        else
+            dsp->ClearState();
+        const StereoBuffer out = RunSignal(*dsp, StereoBuffer(4800), kBlock);
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            ASSERT_EQ(out.left[i], 0.0f) << i;
+            ASSERT_EQ(out.right[i], 0.0f) << i;
+        }
     }
 }
 
