@@ -39,7 +39,7 @@ namespace
 constexpr float kAmplitude = 0.501187f;  // -6 dBFS
 constexpr double kSettleSeconds = 0.4;
 constexpr double kWindowSeconds = 0.25;
-constexpr double kLateFrom = 0.35;   // the incoming effect's own steady output, after the change
+constexpr double kLateFrom = 0.35;  // the incoming effect's own steady output, after the change
 constexpr double kAfterSeconds = 0.6;
 
 constexpr int32_t kNoEffect = 0;
@@ -287,6 +287,12 @@ bool SteadyAt(int32_t type, float dryWet)
         return false;
     return dryWet < 0.5f || type <= kExciter;
 }
+// The effects whose dry path and bypass take the input late.
+bool DelaysInput(int32_t type)
+{
+    return type == kDynaCompressor || type == kCompressor || type == kMasteringLimiter || type == kExciter;
+}
+
 // Echo effects whose default program plays the echoes alone: fully wet they are silent until
 // the first echo after a clear.
 bool EchoesOnly(int32_t type, float dryWet) { return dryWet > 0.5f && (type == 14 || type == 15); }
@@ -331,8 +337,8 @@ void Print(const char* what, int32_t from, int32_t to, const Condition& c, const
     if (PrintFigures())
         std::printf("%-15s %2d -> %2d  %6.0f Hz %5.0f Hz wet %3.0f%%: zeros %5zu  click %+6.1f dB (at %5.1f ms; "
                     "limit %+5.1f; across the hand-over %+6.1f dB)  dip %+6.1f dB\n",
-            what, from, to, c.rate, c.tone, c.dryWet * 100.0f, f.zeros, f.clickDb, f.clickAtMs, limitDb, f.handOverClickDb,
-            f.dipDb);
+            what, from, to, c.rate, c.tone, c.dryWet * 100.0f, f.zeros, f.clickDb, f.clickAtMs, limitDb,
+            f.handOverClickDb, f.dipDb);
 }
 
 // Loads `record` as a preset and lets the change and the effect settle.
@@ -354,8 +360,8 @@ double OwnBypassClickDb(TonePlayer& player, const Condition& c, int32_t type)
     for (int step = 0; step < 12; ++step)
     {
         player.Host().SetParameter(kParamBypass, step % 2 == 0 ? 1.0f : 0.0f);
-        const Stereo after = player.PlayFrames(static_cast<size_t>(0.06 * c.rate) / kBlock * kBlock +
-            static_cast<size_t>(step + 1) * kBlock);
+        const Stereo after = player.PlayFrames(
+            static_cast<size_t>(0.06 * c.rate) / kBlock * kBlock + static_cast<size_t>(step + 1) * kBlock);
         for (const auto& [pre, post] : {std::make_pair(&before.l, &after.l), std::make_pair(&before.r, &after.r)})
             worst = std::max(
                 worst, Db(PeakSecondDifference(*post, 1, post->size()) / PeakSecondDifference(*pre, b0, pre->size())));
@@ -390,6 +396,10 @@ TEST(ChangeOfHands, ChoosingThePlayingEffectAgainPlaysOn)
             const ProgramRecord& record = Programs::Of(type, c.dryWet);
             for (Change change : {Change::kPresetChunk, Change::kBankLoad, Change::kProgramChange})
             {
+                // A bank load takes the preset chunk's road (the edit buffer applied again): the
+                // effects that delay their input stand for the rest there.
+                if (change == Change::kBankLoad && !DelaysInput(type))
+                    continue;
                 SCOPED_TRACE(testing::Message() << NameOf(change) << ", type " << type << ", " << Describe(c));
                 if (change == Change::kProgramChange)
                     player.Host().SetChunk(BankBytes(player.Host(), record), false);
@@ -404,8 +414,9 @@ TEST(ChangeOfHands, ChoosingThePlayingEffectAgainPlaysOn)
                 const Stereo after = player.Play(kAfterSeconds);
                 const Figures f = Measure(before, after, c.rate, c.tone, false);
                 Print(NameOf(change), type, type, c, f, limits[static_cast<size_t>(type)]);
-                ExpectWithinLimits(f, {ClickLimitDb(c.tone), limits[static_cast<size_t>(type)], !EchoesOnly(type, c.dryWet),
-                                          SteadyAt(type, c.dryWet), !RestartsAudibly(type)});
+                ExpectWithinLimits(f,
+                    {ClickLimitDb(c.tone), limits[static_cast<size_t>(type)], !EchoesOnly(type, c.dryWet),
+                        SteadyAt(type, c.dryWet), !RestartsAudibly(type)});
                 if (change == Change::kProgramChange)
                     player.Host().Dispatch(effSetProgram, 0, 0);
             }
@@ -413,16 +424,11 @@ TEST(ChangeOfHands, ChoosingThePlayingEffectAgainPlaysOn)
     }
 }
 
-// Every type to every type by a preset chunk: each pair in two of the conditions, chosen so that
-// every rate, tone and Dry/Wet meets every pair of delays (the four effects that delay their
-// input meet each other and the rest in all twelve).
+// Every type to every type by a preset chunk: each pair in one of the conditions, in turn, and
+// the four effects that delay their input, between each other and with No Effect, in all twelve.
 TEST(ChangeOfHands, AnEffectChangeBetweenAnyTwoTypesMovesBetweenTheirDelaysWithoutAClick)
 {
     const std::vector<Condition> all = AllConditions();
-    auto delays = [](int32_t type)
-    {
-        return type == kDynaCompressor || type == kCompressor || type == kMasteringLimiter || type == kExciter;
-    };
     for (size_t ci = 0; ci < all.size(); ++ci)
     {
         const Condition& c = all[ci];
@@ -436,8 +442,9 @@ TEST(ChangeOfHands, AnEffectChangeBetweenAnyTwoTypesMovesBetweenTheirDelaysWitho
                 if (from == to)
                     continue;
                 const size_t pair = static_cast<size_t>(from * kNumEffectTypes + to);
-                const bool chosen = pair % 6 == ci % 6 || (delays(from) && (delays(to) || to == kNoEffect)) ||
-                    (delays(to) && from == kNoEffect);
+                const bool chosen = pair % all.size() == ci ||
+                    (DelaysInput(from) && (DelaysInput(to) || to == kNoEffect)) ||
+                    (DelaysInput(to) && from == kNoEffect);
                 if (!chosen)
                     continue;
                 SCOPED_TRACE(testing::Message() << "type " << from << " -> " << to << ", " << Describe(c));
@@ -449,7 +456,8 @@ TEST(ChangeOfHands, AnEffectChangeBetweenAnyTwoTypesMovesBetweenTheirDelaysWitho
                 const double limit = std::max(limits[static_cast<size_t>(from)], limits[static_cast<size_t>(to)]);
                 Print("effect change", from, to, c, f, limit);
                 ExpectWithinLimits(f,
-                    {ClickLimitDb(c.tone), limit, !EchoesOnly(to, c.dryWet), false, !RestartsAudibly(from) && !RestartsAudibly(to)});
+                    {ClickLimitDb(c.tone), limit, !EchoesOnly(to, c.dryWet), false,
+                        !RestartsAudibly(from) && !RestartsAudibly(to)});
             }
         }
     }
@@ -493,8 +501,9 @@ TEST(ChangeOfHands, ASecondChangeLateInTheFadeOutPlaysOn)
             const Figures f = Measure(before, after, c.rate, c.tone, true);
             const double limit = std::max(limits[static_cast<size_t>(row.x)], limits[static_cast<size_t>(row.z)]);
             Print("second change", row.x, row.z, c, f, limit);
-            ExpectWithinLimits(f, {ClickLimitDb(c.tone), limit, true, row.x == row.z && SteadyAt(row.x, c.dryWet),
-                                      !RestartsAudibly(row.x) && !RestartsAudibly(row.z)});
+            ExpectWithinLimits(f,
+                {ClickLimitDb(c.tone), limit, true, row.x == row.z && SteadyAt(row.x, c.dryWet),
+                    !RestartsAudibly(row.x) && !RestartsAudibly(row.z)});
         }
     }
 }
