@@ -103,6 +103,9 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
 
     if (!m_pPrevDsp)
     {
+        // The ring starts over, unless the last hand-over still reads from it.
+        if (m_nHandOverLeft == 0)
+            m_nKeptFrames = 0;
         m_pPrevDsp = m_pCurDsp;
         m_fForcedBypass = 1.0f;
         m_nFadeLength = GetFadeLength();
@@ -179,12 +182,48 @@ void CR4417FxVst::StepFadeOut(VstInt32 frames)
     if (m_nFadeCount > 0)
         return;
     m_nFadeCount = 0;
+    // Read before the same effect chosen again takes the parameters that may move its delay.
+    const int32_t outgoingDelay = m_pPrevDsp->GetWetDelay();
     m_pPrevDsp = nullptr;
     if (!m_bParamsApplied)
     {
         m_bParamsApplied = true;
         ApplyParametersToEffect(m_bStoredUseDefaults, false);
     }
+    HandOver(outgoingDelay);
+}
+
+void CR4417FxVst::HandOver(int32_t outgoingDelay)
+{
+    // The incoming effect starts bypassed. Its dry line, cleared when it was set up, gets the
+    // input kept since the change began, so that it plays on from the input as late as it
+    // delays it instead of from silence.
+    const uint32_t mask = kKeptInputFrames - 1u;
+    const uint32_t held = m_nKeptFrames;
+    for (uint32_t done = 0; done < held;)
+    {
+        const uint32_t at = (m_nKeptWrite - held + done) & mask;
+        const uint32_t room = kKeptInputFrames - at;
+        const uint32_t n = held - done < room ? held - done : room;
+        float* piece[2] = {m_afKeptInput[0] + at, m_afKeptInput[1] + at};
+        m_pCurDsp->FeedDryPath(piece, static_cast<int32_t>(n));
+        done += n;
+    }
+
+    // Two delays of the input meet here; between them a crossfade of a few milliseconds instead
+    // of a jump.
+    const int32_t incomingDelay = m_pCurDsp->GetWetDelay();
+    if (incomingDelay == outgoingDelay || outgoingDelay < 0)
+        return;
+    float frames = getSampleRate() * kHandOverSeconds;
+    if (!(frames > 1.0f))
+        frames = 1.0f;
+    if (frames > static_cast<float>(kHandOverMaxFrames))
+        frames = static_cast<float>(kHandOverMaxFrames);
+    m_nHandOverLength = static_cast<int32_t>(frames);
+    m_nHandOverLeft = m_nHandOverLength;
+    constexpr int32_t kLongest = static_cast<int32_t>(kKeptInputFrames);
+    m_nHandOverDelay = outgoingDelay < kLongest ? outgoingDelay : kLongest;
 }
 
 void CR4417FxVst::StepFadeIn(VstInt32 frames)

@@ -514,15 +514,103 @@ TEST_F(EffectSwitching, RevertRestoresTheSavedValueAndKeepsTheModifiedFlag)
     EXPECT_TRUE(plugin->IsModified());
 }
 
+// Every type to every type, on a running tone: from the last frames of the fade-out, across the
+// hand-over and on into the incoming effect's first frames (both effects fully bypassed there),
+// the output is the input as late as the outgoing effect delays it, then moves to the input as
+// late as the incoming one does: between the two, never beyond them, with no jump (the peak
+// second difference at most 3 times the tone's own) and no run of exact zeros. Choosing the
+// playing effect again is a row too: it is cleared at the hand-over and must play on.
+TEST_F(EffectSwitching, EveryTypeToEveryTypeHandsOverWithoutAJumpOrAHole)
+{
+    constexpr VstInt32 kStep = 64;
+    constexpr int kFade = 960;  // N at 48 kHz
+    constexpr int kLead = 64, kTrail = 512;
+    // The input's own peak second difference per channel: 0.5 x w^2 of its two sines.
+    const float toneCurvature[2] = {0.5f * 0.0627f * 0.0627f, 0.5f * 0.0291f * 0.0291f};
+    auto plugin = Make(48000.0f);
+    size_t at = 0;
+    for (int32_t from = 0; from < kNumEffectTypes; ++from)
+    {
+        for (int32_t to = 0; to < kNumEffectTypes; ++to)
+        {
+            SCOPED_TRACE(testing::Message() << "type " << from << " -> " << to);
+            // The input repeats every 100000 frames: no pair straddles its seam.
+            if (at % 100000u > 90000u)
+                at += 100000u - at % 100000u;
+            plugin->ChangeEffect(CodeOf(from), true);
+            for (int done = 0; done < 3 * kFade; done += kStep, at += kStep)
+                m_audio.Run(*plugin, kStep, at);
+            ASSERT_EQ(plugin->GetPreviousDsp(), nullptr);
+            ASSERT_EQ(plugin->GetCurrentDsp(), plugin->GetDsp(from));
+            const size_t oldDelay = static_cast<size_t>(plugin->GetDsp(from)->GetWetDelay());
+
+            plugin->ChangeEffect(CodeOf(to), true);
+            // Output, the input as late as each effect plays it, from kLead frames before the
+            // hand-over to kTrail frames after.
+            std::vector<float> out[2], early[2], late[2];
+            size_t newDelay = 0;
+            for (int done = 0; done < kFade + kTrail; done += kStep, at += kStep)
+            {
+                m_audio.Run(*plugin, kStep, at);
+                if (done + kStep == kFade)
+                {
+                    ASSERT_EQ(plugin->GetPreviousDsp(), nullptr) << "the hand-over falls at N";
+                    newDelay = static_cast<size_t>(plugin->GetCurrentDsp()->GetWetDelay());
+                }
+                if (done + kStep <= kFade - kLead)
+                    continue;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (VstInt32 i = 0; i < kStep; ++i)
+                    {
+                        out[ch].push_back(m_audio.Out(ch, static_cast<size_t>(i)));
+                        early[ch].push_back(m_audio.InLate(ch, static_cast<size_t>(i), oldDelay));
+                        late[ch].push_back(0.0f);
+                    }
+            }
+            // The incoming delay is known once the hand-over has set the effect up.
+            for (int ch = 0; ch < 2; ++ch)
+                for (size_t k = 0; k < out[ch].size(); ++k)
+                    late[ch][k] = Audio::InputAt(ch, at - out[ch].size() + k - newDelay);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                float worstJump = 0.0f, worstOutside = 0.0f;
+                size_t zeros = 0, longestZeros = 0;
+                for (size_t k = 0; k < out[ch].size(); ++k)
+                {
+                    const float y = out[ch][k];
+                    zeros = y == 0.0f ? zeros + 1 : 0;
+                    longestZeros = std::max(longestZeros, zeros);
+                    if (k >= 1 && k + 1 < out[ch].size())
+                        worstJump = std::max(worstJump, std::fabs(out[ch][k + 1] - 2.0f * y + out[ch][k - 1]));
+                    const float lo = std::min(early[ch][k], late[ch][k]), hi = std::max(early[ch][k], late[ch][k]);
+                    worstOutside = std::max(worstOutside, std::max(lo - y, y - hi));
+                    if (k < static_cast<size_t>(kLead))
+                    {
+                        EXPECT_NEAR(y, early[ch][k], 1.0e-4f) << "channel " << ch << ", " << k << " before the end";
+                    }
+                    if (k + 16 >= out[ch].size())
+                    {
+                        EXPECT_NEAR(y, late[ch][k], 1.0e-4f) << "channel " << ch << ", by the end";
+                    }
+                }
+                EXPECT_LE(longestZeros, 1u) << "channel " << ch;
+                EXPECT_LE(worstJump, 3.0f * toneCurvature[ch]) << "channel " << ch;
+                EXPECT_LT(worstOutside, 1.0e-4f) << "channel " << ch;
+            }
+        }
+    }
+}
+
 // All twenty types in turn while audio runs, with changes between blocks and inside them, during
 // fade-outs, fade-ins and idle stretches, replacing and accumulating: nothing is allocated, the
 // output stays finite and within the clip range, and at every hand-over from one effect object
 // to the next (both fully bypassed then) the output is the input as late as the outgoing effect
 // plays its dry path, whatever the two effects do. A bypassed program plays the input as late as
-// the effect playing it delays its dry path, from the first frame of its fade-in on: while it
-// waited, the incoming effect kept the input. (An effect cleared in the middle of a change, one
-// chosen again or replaced before it played, starts from an empty line: frames before it has
-// heard its delay's worth of input since are left out.)
+// the effect playing it delays its dry path, from the first frame of its fade-in on: the incoming
+// effect starts from the input it would have heard, also when it was cleared in the middle of
+// the change, chosen again or chosen late. Only in the first 5 ms after a hand-over between two
+// delays does the output move from the one to the other, and never beyond either.
 TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocatesNothing)
 {
     for (bool programBypass : {false, true})
@@ -549,6 +637,9 @@ TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocate
         float worstMagnitude = 0.0f, worstAtHandOver = 0.0f, worstWhileBypassed = 0.0f;
         bool allFinite = true;
         int handOvers = 0;
+        // The frames after the last hand-over that may still move from the delay it left.
+        constexpr size_t kMoveFrames = 240;  // 5 ms at 48 kHz
+        size_t movesUntil = 0, movesFromDelay = 0;
         size_t at = 0;
         // Frames of input each effect object has heard since it was last set up for a change.
         std::vector<std::pair<const CR4417FxDsp*, size_t>> heard;
@@ -586,25 +677,36 @@ TEST_F(EffectSwitching, SwitchingThroughAllTypesWhileAudioRunsIsCleanAndAllocate
             heardBy(playing) += static_cast<size_t>(frames);
             if (fadingOut && plugin->GetCurrentDsp() != outgoing)
                 heardBy(plugin->GetCurrentDsp()) += static_cast<size_t>(frames);
-            const bool handOver = fadingOut && plugin->GetPreviousDsp() == nullptr;
+            // The outgoing effect is dropped at the end of its fade-out; a change requested inside
+            // that block starts the next fade-out at once, with the incoming effect outgoing.
+            const bool handOver = fadingOut && plugin->GetPreviousDsp() != outgoing;
             handOvers += handOver ? 1 : 0;
             for (VstInt32 i = 0; i < frames; ++i)
             {
+                const size_t frame = static_cast<size_t>(i);
                 for (int ch = 0; ch < 2; ++ch)
                 {
-                    const float y = m_audio.Out(ch, static_cast<size_t>(i));
+                    const float y = m_audio.Out(ch, frame);
                     allFinite = allFinite && std::isfinite(y);
                     worstMagnitude = std::max(worstMagnitude, std::fabs(y));
-                    const float error = std::fabs(y - m_audio.InLate(ch, static_cast<size_t>(i), delay));
+                    const float now = m_audio.InLate(ch, frame, delay);
+                    const float left = at + frame < movesUntil ? m_audio.InLate(ch, frame, movesFromDelay) : now;
+                    // The distance from the span between the two (a point once the move is over).
+                    const float error = std::max({std::min(now, left) - y, y - std::max(now, left), 0.0f});
                     // The last frames before the hand-over: the outgoing effect after 20 ms of
                     // its bypass ramp.
                     if (handOver && i >= frames - 16)
                         worstAtHandOver = std::max(worstAtHandOver, error);
-                    if (programBypass && heardBefore + static_cast<size_t>(i) >= delay)
+                    if (programBypass && (heardBefore + frame >= delay || handOvers > 0))
                         worstWhileBypassed = std::max(worstWhileBypassed, error);
                 }
             }
             at += static_cast<size_t>(frames);
+            if (handOver)
+            {
+                movesUntil = at + kMoveFrames;
+                movesFromDelay = delay;
+            }
             // A type chosen by parameter 15 brings its default bypass (off): the program's
             // bypass is set again before the next block, while the incoming effect is still
             // forced into bypass.
