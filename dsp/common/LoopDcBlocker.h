@@ -11,13 +11,10 @@
 
 #include "dsp/common/DspBlocks.h"
 
-// Low enough to leave the loop's sound alone from the lowest notes up (-0.04 dB at 55 Hz).
-constexpr float kLoopDcCornerHz = 5.0f;
-
 // a at `sampleRate` for a blocker with its corner at `cornerHz` that steps every `step` samples (a
 // loop whose response repeats every rate / step blocks the repeats of DC with it); 0, no
 // blocking, before a rate is known.
-inline float LoopDcRate(float sampleRate, int step = 1, float cornerHz = kLoopDcCornerHz)
+inline float LoopDcRate(float sampleRate, int step, float cornerHz)
 {
     if (!(sampleRate > 0.0f))
         return 0.0f;
