@@ -4,8 +4,6 @@
 
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
-#include "dsp/effects/CFx006Dsp.h"
-#include "dsp/effects/CFx007Dsp.h"
 #include "base/OrvThreadSlot.h"
 #include "editor/CR4417FxInstanceLock.h"
 #include "toolkit/OrvThreadRules.h"
@@ -34,20 +32,7 @@ void CR4417FxPanelSnapshot::TakeValues(CR4417FxVst& plugin)
     for (int32_t type = 0; type < kNumEffectTypes; ++type)
         if (running != nullptr && plugin.GetDsp(type) == running)
             runningCode = CR4417FxVst::GetEffectCodeAt(type);
-    eqBandCount = 0;
-    if (const auto* overdrive = dynamic_cast<const CFx006Dsp*>(running))
-    {
-        eqBandCount = CFx006Dsp::kNumEqBands;
-        for (int32_t band = 0; band < eqBandCount; ++band)
-            eqBands[band] = overdrive->GetEqDisplayCoefs(band);
-    }
-    else if (const auto* eq = dynamic_cast<const CFx007Dsp*>(running))
-    {
-        const EqDisplayCoefs coefs = eq->GetDisplayCoefs();
-        eqBandCount = kNumEqBands;
-        for (int32_t band = 0; band < eqBandCount; ++band)
-            eqBands[band] = coefs.band[band];
-    }
+    eqBandCount = running != nullptr ? running->GetDisplayBands(eqBands) : 0;
 }
 
 void CR4417FxPanelSnapshot::TakeMeters(CR4417FxVst& plugin)

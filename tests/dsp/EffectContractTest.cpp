@@ -923,6 +923,27 @@ TEST_P(EffectContract, RateChangeEqualsAFreshEffectAtThatRate)
     }
 }
 
+// The editor asks every effect for its response curve the same way: the two EQ effects give the
+// display copies of their bands, every other effect none.
+TEST_P(EffectContract, ShowsItsEqBandsAsItsResponseCurve)
+{
+    auto dsp = Create(Info(), 44100.0f);
+    FilterCoefs shown[CR4417FxDsp::kMaxDisplayBands] = {};
+    std::vector<FilterCoefs> own;
+    if (const auto* overdrive = dynamic_cast<const CFx006Dsp*>(dsp.get()))
+        for (int32_t band = 0; band < CFx006Dsp::kNumEqBands; ++band)
+            own.push_back(overdrive->GetEqDisplayCoefs(band));
+    if (const auto* eq = dynamic_cast<const CFx007Dsp*>(dsp.get()))
+        for (const FilterCoefs& band : eq->GetDisplayCoefs().band)
+            own.push_back(band);
+    ASSERT_EQ(dsp->GetDisplayBands(shown), static_cast<int32_t>(own.size())) << Info().longName;
+    for (size_t band = 0; band < own.size(); ++band)
+    {
+        EXPECT_NE(own[band].b0, 0.0f) << Info().longName << " band " << band;
+        EXPECT_EQ(std::memcmp(&shown[band], &own[band], sizeof(FilterCoefs)), 0) << Info().longName << " band " << band;
+    }
+}
+
 // A stage that yields NaN or an infinity: the frame masks it, so only the count can show it.
 namespace
 {
