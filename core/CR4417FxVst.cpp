@@ -17,7 +17,7 @@ std::atomic<bool> g_bAnyInstanceResumed{false};
 }  // namespace
 
 CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
-    : CR4417VstBase(audioMaster, kNumPrograms, 64), m_pCurDsp(nullptr),
+    : CR4417VstBase(audioMaster, kNumPrograms, 64), m_pCurDsp{nullptr},
       m_pPrevDsp(nullptr), m_apDsp{}, m_apStateBlock{}, m_nStateBlockIndex(0), m_nFadeCount(0), m_nFadeLength(0),
       m_nPendingEffect(0), m_bPendingUseDefaults(false), m_fForcedBypass(0.0f), m_bParamsApplied(false),
       m_bStoredUseDefaults(false), m_bPushingEditBuffer(false), m_fHostTempo(120.0f), m_bResendTempo(false),
@@ -61,7 +61,7 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     {
         program = templ;
         for (int i = 0; i < kNumParams; ++i)
-            program.param[i] = m_pCurDsp->GetParameterDefault(i);
+            program.param[i] = CurDsp()->GetParameterDefault(i);
     }
     m_Bank.currentProgram = 0;
     m_Bank.modified = 0;
@@ -76,7 +76,7 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     // A missing, unreadable or refused default bank leaves the defaults above.
     LoadDefaultBank();
     SetProgram(0);
-    m_pCurDsp->ResetMeters();
+    CurDsp()->ResetMeters();
 
     // The editor attaches itself: setEditor, which advertises it, and its mailbox.
     NewFxEditor(this);
@@ -139,11 +139,12 @@ void CR4417FxVst::RunBlock(ProcessFunction process, float** inputs, float** outp
     UpdateHostTempo();
     // During a fade-out the outgoing effect plays; the incoming one starts after it.
     const bool fadingOut = m_nFadeCount > 0;
-    CR4417FxDsp* dsp = fadingOut ? m_pPrevDsp : m_pCurDsp;
+    CR4417FxDsp* const current = CurDsp();
+    CR4417FxDsp* dsp = fadingOut ? m_pPrevDsp : current;
     // The incoming effect keeps the input it will fade in from, read before the outgoing one
     // writes outputs that may be the same buffers.
-    if (fadingOut && m_pCurDsp != m_pPrevDsp)
-        m_pCurDsp->FeedDryPath(inputs, frames);
+    if (fadingOut && current != m_pPrevDsp)
+        current->FeedDryPath(inputs, frames);
     dsp->ClearReadMeters();
     process(this, dsp, inputs, outputs, frames);
     dsp->ResetEventQueue();
@@ -178,7 +179,7 @@ void CR4417FxVst::UpdateHostTempo()
         return;
     m_fHostTempo = tempo;
     m_bResendTempo = false;
-    m_pCurDsp->SetTempo(tempo, 0);
+    CurDsp()->SetTempo(tempo, 0);
     if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnTempoChanged();
 }
@@ -206,13 +207,13 @@ void CR4417FxVst::Resume()
     wantEvents(1);
 }
 
-void CR4417FxVst::Suspend() { m_pCurDsp->ResetMeters(); }
+void CR4417FxVst::Suspend() { CurDsp()->ResetMeters(); }
 
 void CR4417FxVst::SetSampleRate(float rate)
 {
-    m_pCurDsp->SetSampleRate(rate);
+    CurDsp()->SetSampleRate(rate);
     if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnSampleRateChanged(rate);
 }
 
-void CR4417FxVst::SetBlockSize(VstInt32 size) { m_pCurDsp->SetBlockSize(size); }
+void CR4417FxVst::SetBlockSize(VstInt32 size) { CurDsp()->SetBlockSize(size); }

@@ -4,6 +4,7 @@
 // buffer, the global settings and the editor object, and runs the audio road through the current
 // effect.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/CR4417VstBase.h"
@@ -115,7 +116,7 @@ public:
     CR4417FxDsp* GetCurrentDsp() const
     {
         CheckLiveRead("GetCurrentDsp");
-        return m_pCurDsp;
+        return CurDsp();
     }
     CR4417FxDsp* GetPreviousDsp() const { return m_pPrevDsp; }
     CR4417FxDsp* GetDsp(int32_t type) const { return type >= 0 && type < kNumEffectTypes ? m_apDsp[type] : nullptr; }
@@ -134,6 +135,8 @@ public:
 
 private:
     CR4417FxEditorMailbox* FxEditor() const { return m_pEditorMailbox; }
+    CR4417FxDsp* CurDsp() const { return m_pCurDsp.load(std::memory_order_acquire); }
+    void SetCurrentDsp(CR4417FxDsp* dsp) { m_pCurDsp.store(dsp, std::memory_order_release); }
     void CreateEffects();
     void DestroyEffects();
     void ApplyParametersToEffect(bool useDefaults, bool reinit);
@@ -161,7 +164,11 @@ private:
     BankChunk m_Bank;
     BankChunk m_BankOut;
 
-    CR4417FxDsp* m_pCurDsp;
+    // The effect that runs and answers the texts. Written with the instance mutex held (an
+    // effect change, possibly on the audio thread at the end of a block); a host's text calls
+    // read it from any thread without the mutex, so it is published with release and read with
+    // acquire.
+    std::atomic<CR4417FxDsp*> m_pCurDsp;
     CR4417FxDsp* m_pPrevDsp;
     CR4417FxDsp* m_apDsp[kNumEffectTypes];
     StateBlock* m_apStateBlock[2];

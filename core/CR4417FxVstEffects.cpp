@@ -69,14 +69,14 @@ void CR4417FxVst::CreateEffects()
         throw std::bad_alloc();
     for (int32_t type = 0; type < kNumEffectTypes; ++type)
         m_apDsp[type] = EffectTypeTable[type].create(m_apStateBlock[0], 4);
-    m_pCurDsp = m_apDsp[0];
-    m_pCurDsp->SetSampleRate(rate);
-    m_pCurDsp->ClearState();
+    SetCurrentDsp(m_apDsp[0]);
+    CurDsp()->SetSampleRate(rate);
+    CurDsp()->ClearState();
 }
 
 void CR4417FxVst::DestroyEffects()
 {
-    m_pCurDsp = nullptr;
+    SetCurrentDsp(nullptr);
     m_pPrevDsp = nullptr;
     for (CR4417FxDsp*& dsp : m_apDsp)
     {
@@ -103,7 +103,7 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
 
     if (!m_pPrevDsp)
     {
-        m_pPrevDsp = m_pCurDsp;
+        m_pPrevDsp = CurDsp();
         m_fForcedBypass = 1.0f;
         m_nFadeLength = GetFadeLength();
         m_nFadeCount = m_nFadeLength;
@@ -112,9 +112,9 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
     m_bParamsApplied = false;
 
     const int32_t type = GetEffectIndex(code);
-    m_pCurDsp = type >= 0 ? m_apDsp[type] : m_pPrevDsp;
+    SetCurrentDsp(type >= 0 ? m_apDsp[type] : m_pPrevDsp);
 
-    if (m_pCurDsp == m_pPrevDsp)
+    if (CurDsp() == m_pPrevDsp)
     {
         // The same effect again (or an unknown code): it is cleared and given its parameters
         // when the fade-out ends.
@@ -124,7 +124,7 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
     {
         if (m_pPrevDsp->GetStateBlock() == m_apStateBlock[m_nStateBlockIndex])
             m_nStateBlockIndex ^= 1;
-        m_pCurDsp->AttachStateBlock(m_apStateBlock[m_nStateBlockIndex]);
+        CurDsp()->AttachStateBlock(m_apStateBlock[m_nStateBlockIndex]);
         m_bParamsApplied = true;
         ApplyParametersToEffect(useDefaults, true);
     }
@@ -145,12 +145,12 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
 {
     if (reinit)
     {
-        m_pCurDsp->Reinitialise();
-        m_pCurDsp->SetSampleRate(getSampleRate());
+        CurDsp()->Reinitialise();
+        CurDsp()->SetSampleRate(getSampleRate());
     }
     else
     {
-        m_pCurDsp->ClearState();
+        CurDsp()->ClearState();
     }
 
     for (int32_t i = 0; i < kNumParams; ++i)
@@ -159,7 +159,7 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
         {
             if (i >= 8 && i <= 15)
                 continue;  // among them Background and FX Type keep their values
-            SetParameter(i, m_pCurDsp->GetParameterDefault(i), 0);
+            SetParameter(i, CurDsp()->GetParameterDefault(i), 0);
         }
         else if (IsPushedFromEditBuffer(i))
         {
@@ -168,7 +168,7 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
             m_bPushingEditBuffer = false;
         }
     }
-    m_pCurDsp->SetParameter(kParamBypass, 1.0f, 0);
+    CurDsp()->SetParameter(kParamBypass, 1.0f, 0);
     ResendControllerState();
     m_bResendTempo = true;
 }
@@ -197,7 +197,7 @@ void CR4417FxVst::StepFadeIn(VstInt32 frames)
     if (m_nFadeCount > -m_nFadeLength)
         return;
     m_fForcedBypass = 0.0f;
-    m_pCurDsp->SetParameter(kParamBypass, m_EditBuffer.param[kParamBypass], 0);
+    CurDsp()->SetParameter(kParamBypass, m_EditBuffer.param[kParamBypass], 0);
 }
 
 float CR4417FxVst::SetFxType(float value)
