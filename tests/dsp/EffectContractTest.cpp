@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/OrvPi.h"
 #include "DspTestSupport.h"
 #include "core/EffectTypeTable.h"
 #include "dsp/CR4417FxEffectRun.h"
@@ -861,7 +862,7 @@ TEST_P(EffectContract, LoopsFallSilentAfterTheInputStops)
                 {
                     const double t = static_cast<double>(done + i) / rate;
                     in.left[i] = in.right[i] =
-                        done + i < tone ? static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 55.0 * t)) : 0.0f;
+                        done + i < tone ? static_cast<float>(0.5 * std::sin(2.0 * kPiOf<double> * 55.0 * t)) : 0.0f;
                 }
                 ProcessStereoBlock(*dsp, in, out);
                 // Read every block: the meters hold their peak until it has been read.
