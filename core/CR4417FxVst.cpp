@@ -19,7 +19,7 @@ std::atomic<bool> g_bAnyInstanceResumed{false};
 }  // namespace
 
 CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
-    : CR4417VstBase(audioMaster, kNumPrograms, 64), m_pCurDsp(nullptr),
+    : CR4417VstBase(audioMaster, kNumPrograms, 64), m_pCurDsp{nullptr},
       m_pPrevDsp(nullptr), m_apDsp{}, m_apStateBlock{}, m_nStateBlockIndex(0), m_nFadeCount(0), m_nFadeLength(0),
       m_nPendingEffect(0), m_bPendingUseDefaults(false), m_afKeptInput{}, m_nKeptWrite(0), m_nKeptFrames(0),
       m_nHandOverLength(0), m_nHandOverLeft(0), m_nHandOverDelay(0), m_afHandOverFrom{}, m_afHandOverBase{},
@@ -66,7 +66,7 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     {
         program = templ;
         for (int i = 0; i < kNumParams; ++i)
-            program.param[i] = m_pCurDsp->GetParameterDefault(i);
+            program.param[i] = CurDsp()->GetParameterDefault(i);
     }
     m_Bank.currentProgram = 0;
     m_Bank.modified = 0;
@@ -81,7 +81,7 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
     // A missing, unreadable or refused default bank leaves the defaults above.
     LoadDefaultBank();
     SetProgram(0);
-    m_pCurDsp->ResetMeters();
+    CurDsp()->ResetMeters();
 
     // The editor attaches itself: setEditor, which advertises it, and its mailbox.
     NewFxEditor(this);
@@ -144,7 +144,7 @@ void CR4417FxVst::RunBlock(ProcessFunction process, float** inputs, float** outp
     UpdateHostTempo();
     // During a fade-out the outgoing effect plays; the incoming one starts after it.
     const bool fadingOut = m_nFadeCount > 0;
-    CR4417FxDsp* dsp = fadingOut ? m_pPrevDsp : m_pCurDsp;
+    CR4417FxDsp* dsp = fadingOut ? m_pPrevDsp : CurDsp();
     // What the hand-over and the incoming effect need of the input is read before the effect
     // writes outputs that may be the same buffers. Before the first resume nothing plays.
     const bool plays = process != ProcessSilence && process != ProcessNothing;
@@ -263,7 +263,7 @@ void CR4417FxVst::UpdateHostTempo()
         return;
     m_fHostTempo = tempo;
     m_bResendTempo = false;
-    m_pCurDsp->SetTempo(tempo, 0);
+    CurDsp()->SetTempo(tempo, 0);
     if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnTempoChanged();
 }
@@ -291,13 +291,13 @@ void CR4417FxVst::Resume()
     wantEvents(1);
 }
 
-void CR4417FxVst::Suspend() { m_pCurDsp->ResetMeters(); }
+void CR4417FxVst::Suspend() { CurDsp()->ResetMeters(); }
 
 void CR4417FxVst::SetSampleRate(float rate)
 {
-    m_pCurDsp->SetSampleRate(rate);
+    CurDsp()->SetSampleRate(rate);
     if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnSampleRateChanged(rate);
 }
 
-void CR4417FxVst::SetBlockSize(VstInt32 size) { m_pCurDsp->SetBlockSize(size); }
+void CR4417FxVst::SetBlockSize(VstInt32 size) { CurDsp()->SetBlockSize(size); }

@@ -120,7 +120,7 @@ public:
     CR4417FxDsp* GetCurrentDsp() const
     {
         CheckLiveRead("GetCurrentDsp");
-        return m_pCurDsp;
+        return CurDsp();
     }
     CR4417FxDsp* GetPreviousDsp() const { return m_pPrevDsp; }
     CR4417FxDsp* GetDsp(int32_t type) const { return type >= 0 && type < kNumEffectTypes ? m_apDsp[type] : nullptr; }
@@ -139,6 +139,8 @@ public:
 
 private:
     CR4417FxEditorMailbox* FxEditor() const { return m_pEditorMailbox; }
+    CR4417FxDsp* CurDsp() const { return m_pCurDsp.load(std::memory_order_acquire); }
+    void SetCurrentDsp(CR4417FxDsp* dsp) { m_pCurDsp.store(dsp, std::memory_order_release); }
     void CreateEffects();
     void DestroyEffects();
     void ApplyParametersToEffect(bool useDefaults, bool reinit);
@@ -176,7 +178,11 @@ private:
     // m_Bank.global publishes them here once it is done (PublishGlobalSettings), under the lock.
     std::atomic<uint8_t> m_aGlobalSettings[kGlobalFocusOnClick + 1];
 
-    CR4417FxDsp* m_pCurDsp;
+    // The effect that runs and answers the texts. Written with the instance mutex held (an
+    // effect change, possibly on the audio thread at the end of a block); a host's text calls
+    // read it from any thread without the mutex, so it is published with release and read with
+    // acquire.
+    std::atomic<CR4417FxDsp*> m_pCurDsp;
     CR4417FxDsp* m_pPrevDsp;
     CR4417FxDsp* m_apDsp[kNumEffectTypes];
     StateBlock* m_apStateBlock[2];

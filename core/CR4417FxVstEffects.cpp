@@ -69,14 +69,14 @@ void CR4417FxVst::CreateEffects()
         throw std::bad_alloc();
     for (int32_t type = 0; type < kNumEffectTypes; ++type)
         m_apDsp[type] = EffectTypeTable[type].create(m_apStateBlock[0], 4);
-    m_pCurDsp = m_apDsp[0];
-    m_pCurDsp->SetSampleRate(rate);
-    m_pCurDsp->ClearState();
+    SetCurrentDsp(m_apDsp[0]);
+    CurDsp()->SetSampleRate(rate);
+    CurDsp()->ClearState();
 }
 
 void CR4417FxVst::DestroyEffects()
 {
-    m_pCurDsp = nullptr;
+    SetCurrentDsp(nullptr);
     m_pPrevDsp = nullptr;
     for (CR4417FxDsp*& dsp : m_apDsp)
     {
@@ -106,7 +106,7 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
         // The ring starts over, unless the last hand-over still reads from it.
         if (m_nHandOverLeft == 0)
             m_nKeptFrames = 0;
-        m_pPrevDsp = m_pCurDsp;
+        m_pPrevDsp = CurDsp();
         m_fForcedBypass = 1.0f;
         m_nFadeLength = GetFadeLength();
         m_nFadeCount = m_nFadeLength;
@@ -115,9 +115,9 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
     m_bParamsApplied = false;
 
     const int32_t type = GetEffectIndex(code);
-    m_pCurDsp = type >= 0 ? m_apDsp[type] : m_pPrevDsp;
+    SetCurrentDsp(type >= 0 ? m_apDsp[type] : m_pPrevDsp);
 
-    if (m_pCurDsp == m_pPrevDsp)
+    if (CurDsp() == m_pPrevDsp)
     {
         // The same effect again (or an unknown code): it is cleared and given its parameters
         // when the fade-out ends.
@@ -127,7 +127,7 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
     {
         if (m_pPrevDsp->GetStateBlock() == m_apStateBlock[m_nStateBlockIndex])
             m_nStateBlockIndex ^= 1;
-        m_pCurDsp->AttachStateBlock(m_apStateBlock[m_nStateBlockIndex]);
+        CurDsp()->AttachStateBlock(m_apStateBlock[m_nStateBlockIndex]);
         m_bParamsApplied = true;
         ApplyParametersToEffect(useDefaults, true);
     }
@@ -148,12 +148,12 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
 {
     if (reinit)
     {
-        m_pCurDsp->Reinitialise();
-        m_pCurDsp->SetSampleRate(getSampleRate());
+        CurDsp()->Reinitialise();
+        CurDsp()->SetSampleRate(getSampleRate());
     }
     else
     {
-        m_pCurDsp->ClearState();
+        CurDsp()->ClearState();
     }
 
     for (int32_t i = 0; i < kNumParams; ++i)
@@ -162,7 +162,7 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
         {
             if (i >= 8 && i <= 15)
                 continue;  // among them Background and FX Type keep their values
-            SetParameter(i, m_pCurDsp->GetParameterDefault(i), 0);
+            SetParameter(i, CurDsp()->GetParameterDefault(i), 0);
         }
         else if (IsPushedFromEditBuffer(i))
         {
@@ -171,7 +171,7 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
             m_bPushingEditBuffer = false;
         }
     }
-    m_pCurDsp->SetParameter(kParamBypass, 1.0f, 0);
+    CurDsp()->SetParameter(kParamBypass, 1.0f, 0);
     ResendControllerState();
     m_bResendTempo = true;
 }
@@ -206,13 +206,13 @@ void CR4417FxVst::HandOver(int32_t outgoingDelay)
         const uint32_t room = kKeptInputFrames - at;
         const uint32_t n = held - done < room ? held - done : room;
         float* piece[2] = {m_afKeptInput[0] + at, m_afKeptInput[1] + at};
-        m_pCurDsp->FeedDryPath(piece, static_cast<int32_t>(n));
+        CurDsp()->FeedDryPath(piece, static_cast<int32_t>(n));
         done += n;
     }
 
     // Two delays of the input meet here; between them a crossfade of a few milliseconds instead
     // of a jump.
-    const int32_t incomingDelay = m_pCurDsp->GetWetDelay();
+    const int32_t incomingDelay = CurDsp()->GetWetDelay();
     if (incomingDelay == outgoingDelay || outgoingDelay < 0)
         return;
     float frames = getSampleRate() * kHandOverSeconds;
@@ -236,7 +236,7 @@ void CR4417FxVst::StepFadeIn(VstInt32 frames)
     if (m_nFadeCount > -m_nFadeLength)
         return;
     m_fForcedBypass = 0.0f;
-    m_pCurDsp->SetParameter(kParamBypass, m_EditBuffer.param[kParamBypass], 0);
+    CurDsp()->SetParameter(kParamBypass, m_EditBuffer.param[kParamBypass], 0);
 }
 
 float CR4417FxVst::SetFxType(float value)

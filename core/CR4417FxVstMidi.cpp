@@ -366,7 +366,7 @@ void CR4417FxVst::UpdateCCSources(int32_t cc, int32_t value, VstInt32)
 
 void CR4417FxVst::SetZModSourceValue(int32_t source, float value)
 {
-    if (source <= kSourceOff || source >= kNumZModSources || !m_pCurDsp)
+    if (source <= kSourceOff || source >= kNumZModSources || !CurDsp())
         return;
     // Sample offset 0: a source change takes effect from the start of the block being processed,
     // and each write is an ordinary parameter change (edit buffer, modified flag, editor flag).

@@ -57,7 +57,7 @@ void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffse
     }
 
     if (m_bParamsApplied)
-        value = m_pCurDsp->SetParameter(index, value, sampleOffset);
+        value = CurDsp()->SetParameter(index, value, sampleOffset);
     // The effect may put a pushed value on its grid (a step, a switch): that is no edit. Where
     // the edit buffer held the saved copy's value, the saved copy takes the value as the effect
     // holds it, so the program stays unmodified and saving it and loading it back changes
@@ -78,7 +78,7 @@ void CR4417FxVst::SetParameter(VstInt32 index, float value, VstInt32 sampleOffse
 void CR4417FxVst::SetBypass(float value, VstInt32 sampleOffset)
 {
     const float v = value >= 0.5f ? 1.0f : 0.0f;
-    m_pCurDsp->SetParameter(kParamBypass, m_fForcedBypass > 0.0f ? 1.0f : v, sampleOffset);
+    CurDsp()->SetParameter(kParamBypass, m_fForcedBypass > 0.0f ? 1.0f : v, sampleOffset);
     if (CR4417FxEditorMailbox* e = FxEditor())
         e->OnParameterChanged(kParamBypass, v);
     m_EditBuffer.param[kParamBypass] = v;
@@ -111,14 +111,14 @@ bool CR4417FxVst::canParameterBeAutomated(VstInt32 index)
     return !(index == kParamFxType || ZModParamOf(index).role == ZModRole::kSource);
 }
 
-bool CR4417FxVst::string2parameter(VstInt32 index, char* text) { return m_pCurDsp->String2Parameter(index, text); }
+bool CR4417FxVst::string2parameter(VstInt32 index, char* text) { return CurDsp()->String2Parameter(index, text); }
 
 void CR4417FxVst::getParameterLabel(VstInt32 index, char* label)
 {
     CheckLiveRead("getParameterLabel");
     label[0] = '\0';
     if (index >= 0 && index < kNumParams)
-        m_pCurDsp->GetParameterLabel(index, label);
+        CurDsp()->GetParameterLabel(index, label);
 }
 
 void CR4417FxVst::getParameterName(VstInt32 index, char* text)
@@ -126,7 +126,7 @@ void CR4417FxVst::getParameterName(VstInt32 index, char* text)
     CheckLiveRead("getParameterName");
     text[0] = '\0';
     if (index >= 0 && index < kNumParams)
-        m_pCurDsp->GetParameterName(index, text);
+        CurDsp()->GetParameterName(index, text);
 }
 
 void CR4417FxVst::getParameterDisplay(VstInt32 index, char* text)
@@ -152,7 +152,7 @@ void CR4417FxVst::getParameterDisplay(VstInt32 index, char* text)
             std::snprintf(text, kDspTextSize, "%s", info->displayCode);
         return;
     default:
-        m_pCurDsp->GetParameterDisplay(index, text, m_EditBuffer.param[index]);
+        CurDsp()->GetParameterDisplay(index, text, m_EditBuffer.param[index]);
         return;
     }
 }

@@ -19,6 +19,7 @@
 #include "dsp/StateBlock.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
+#include "dsp/common/FilterCoefs.h"
 #include "dsp/common/Smoother.h"
 
 constexpr int kNumGainSteps = 55;
@@ -48,11 +49,14 @@ public:
     virtual float SetParameter(int32_t index, float value, int32_t sampleOffset);
     virtual float GetParameter(int32_t index);
     virtual float GetParameterDefault(int32_t index);
-    // Instance mutex held, any thread. Texts: at most kDspTextSize bytes, terminator included.
+    // Any thread, with or without the instance mutex (a host asks for the texts from any thread):
+    // they read single words and write at most kDspTextSize bytes, terminator included.
+    // String2Parameter likewise: it reads nothing and refuses every text.
     virtual void GetParameterLabel(int32_t index, char* text);
     virtual void GetParameterDisplay(int32_t index, char* text, float value);
     virtual void GetParameterName(int32_t index, char* text);
     virtual bool String2Parameter(int32_t index, const char* text);
+    // Instance mutex held, any thread (the audio thread for the host tempo).
     virtual void SetTempo(float bpm, int32_t sampleOffset);
 
     // Instance mutex held: the editor's idle pass, in its tried instance-lock step. A peak read
@@ -132,6 +136,18 @@ public:
     // most effects.
     // The host is not told of it. Instance mutex held.
     virtual int32_t GetWetDelay() const { return 0; }
+
+    // The most sections an effect's response curve is drawn from.
+    static constexpr int32_t kMaxDisplayBands = 4;
+    // The sections of the effect's response curve as the audio loop runs them (the convention of
+    // FilterCoefs), copied from the effect's display copies into `bands`; returns how many, 0 for
+    // an effect that shows no curve. Instance mutex held: the editor's idle pass copies them, as
+    // the meters, into its panels' snapshot.
+    virtual int32_t GetDisplayBands(FilterCoefs (&bands)[kMaxDisplayBands]) const
+    {
+        (void)bands;
+        return 0;
+    }
 
     // "Center", or "R%4.2f" / "L%4.2f" of the transformed value.
     void FormatPan(float value, char* text);

@@ -194,105 +194,148 @@ inline uint32_t NonFiniteMixLanes(Float4 y, Float4 dry)
     return n;
 }
 
+// The three passes are forced inline: each runs once per piece inside one loop, and splitting
+// them must leave the generated code of the run as it was (left to the inliner's budget, the
+// passes of the larger stages were folded differently).
+//
+// A settled run works piece by piece through three buffers of kSettledPiece frames per channel:
+// the guarded inputs, for the bypass (delayed, where the dry path is); the dry signal after the
+// input gain; the stage's input, then its output or own mix.
+using PieceBuffer = float[2][kSettledPiece];
+
+// What stays fixed for a settled run: the smoothers' values, each in all four lanes.
+struct SettledGains
+{
+    Float4 gIn, gOut, bias, mix, dryShare, byp, through;
+};
+
+// The input side of the n frames from p: guard, input gain, input meters and clip, four frames
+// of a channel at a time; with a dry delay, the dry signal is then the delayed input times the
+// input gain (unheard, the undelayed one, which a share of 0 leaves out all the same).
+template <bool kStageMix, class Stage>
+__attribute__((always_inline)) inline void SettledInputPass(const float* const in[2], int32_t p, int32_t n,
+    const SettledGains& g, Masked& nf, Float4 (&peakIn)[2], PieceBuffer& x, PieceBuffer& d, PieceBuffer& w,
+    Stage& stage)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        for (int32_t j = 0; j < n; j += 4)
+        {
+            const Float4 h = LoadFrames(in[ch] + p + j, n - j);
+            if constexpr (kCountMasked)
+                nf.input += NonFiniteLanes(h);
+            const Float4 xv = SanitizeInput4(h);
+            const Float4 dv = g.gIn * xv;
+            peakIn[ch] = Max4(Abs4(dv), peakIn[ch]);
+            StoreAligned4(x[ch] + j, xv);
+            if constexpr (!HasDryDelay<Stage>::value)
+                StoreAligned4(d[ch] + j, dv);
+            StoreAligned4(w[ch] + j, ClipUnit4(dv));
+        }
+
+    if constexpr (HasDryDelay<Stage>::value)
+    {
+        stage.DelayDryPiece(x[0], x[1], n, kStageMix || g.dryShare[0] != 0.0f || g.byp[0] != 0.0f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int32_t j = 0; j < n; j += 4)
+                StoreAligned4(d[ch] + j, KeepFinite4(g.gIn * LoadAligned4(x[ch] + j)));
+    }
+}
+
+// The stage over the n buffered frames: frame by frame (with its own mix, where it has one), or
+// on the whole piece at once (WholePieces).
+template <bool kStageMix, class Stage>
+__attribute__((always_inline)) inline void SettledStagePass(
+    int32_t n, float mix, Masked& nf, const PieceBuffer& d, PieceBuffer& w, Stage& stage)
+{
+    if constexpr (WholePieces<Stage>::value)
+    {
+        stage.WetPiece(w[0], w[1], n);
+        if constexpr (kCountMasked)
+            for (int32_t j = 0; j < n; ++j)
+                nf.effect += NonFinite(w[0][j]) + NonFinite(w[1][j]);
+    }
+    else
+    {
+        for (int32_t j = 0; j < n; ++j)
+        {
+            float wl = w[0][j], wr = w[1][j];
+            stage.Wet(wl, wr);
+            if constexpr (kCountMasked)
+                nf.effect += NonFinite(wl) + NonFinite(wr);
+            if constexpr (kStageMix)
+            {
+                const float dl = d[0][j], dr = d[1][j];
+                stage.Mix(dl, dr, wl, wr, mix, wl, wr);
+                if constexpr (kCountMasked)
+                    nf.effect += (NonFinite(wl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(wr) > NonFinite(dr) ? 1u : 0u);
+            }
+            w[0][j] = wl;
+            w[1][j] = wr;
+        }
+    }
+}
+
+// The output side of the n frames from p, four frames of a channel at a time: mix (a steady own
+// mix too), output gain, output meters, clip, bypass, flush.
+template <bool kReplacing, bool kStageMix, bool kSteadyMix>
+__attribute__((always_inline)) inline void SettledOutputPass(float* const out[2], int32_t p, int32_t n,
+    const SettledGains& g, Masked& nf, Float4 (&peakOut)[2], const PieceBuffer& x, const PieceBuffer& d,
+    const PieceBuffer& w)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        for (int32_t j = 0; j < n; j += 4)
+        {
+            Float4 y = LoadAligned4(w[ch] + j);
+            if constexpr (!kStageMix)
+            {
+                const Float4 dv = LoadAligned4(d[ch] + j);
+                y = g.dryShare * dv + g.mix * y;
+                if constexpr (kCountMasked && kSteadyMix)
+                    nf.effect += NonFiniteMixLanes(y, dv);
+            }
+            y = y * g.gOut;
+            peakOut[ch] = Max4(Abs4(y), peakOut[ch]);
+            Float4 o = Flush4(g.through * ClipUnit4(y) + g.byp * LoadAligned4(x[ch] + j), g.bias);
+            if constexpr (!kReplacing)
+                o = LoadFrames(out[ch] + p + j, n - j) + o;
+            StoreFrames(out[ch] + p + j, o, n - j);
+        }
+}
+
+// The dry signal's share in the mix: 1 - mix, or the share a stage with a steady own mix
+// (kSteadyDryGain) keeps.
+template <class Stage>
+inline float SettledDryShare(Stage& stage, float mix)
+{
+    if constexpr (HasSteadyDryGain<Stage>::value)
+        return stage.DryGain();
+    else
+        return 1.0f - mix;
+}
+
 // Frames [begin, end) of the frame while every smoother rests on its fixed point, piece by
-// piece in three passes: the input side (guard, input gain, input meters, clip) four frames of a
-// channel at a time, the stage frame by frame on the buffered values (or on the whole piece at
-// once, WholePieces), then the output side (mix, a steady own mix too, output gain, output
-// meters, clip, bypass, flush) four frames at a time again. Each frame computes what FrameStep computes, lane by lane, and a peak is the same
-// maximum in any order, so output and meters are those of FrameStep to the bit. A piece's inputs are all read before
-// any of its outputs is written: outputs may alias inputs.
+// piece in the three passes above. Each frame computes what FrameStep computes, lane by lane, and
+// a peak is the same maximum in any order, so output and meters are those of FrameStep to the
+// bit. A piece's inputs are all read before any of its outputs is written: outputs may alias
+// inputs.
 template <bool kReplacing, class Stage>
 inline void SettledRun(const Smoothers& sm, Peaks& pk, Masked& nf, float B, const float* const in[2],
     float* const out[2], int32_t begin, int32_t end, Stage& stage)
 {
-    alignas(16) float x[2][kSettledPiece];  // the guarded inputs, for the bypass (delayed, where the dry path is)
-    alignas(16) float d[2][kSettledPiece];  // the dry signal after the input gain
-    alignas(16) float w[2][kSettledPiece];  // the stage's input, then its output or own mix
-    const Float4 gIn = Splat4(sm.gIn), gOut = Splat4(sm.gOut), bias = Splat4(B);
+    alignas(16) PieceBuffer x, d, w;
     constexpr bool kSteadyMix = HasSteadyDryGain<Stage>::value;
     constexpr bool kStageMix = HasOwnMix<Stage>::value && !kSteadyMix;
-    const Float4 mix = Splat4(sm.mix);
-    Float4 dryShare = Splat4(1.0f - sm.mix);
-    if constexpr (kSteadyMix)
-        dryShare = Splat4(stage.DryGain());
-    const Float4 byp = Splat4(sm.byp), through = Splat4(1.0f - sm.byp);
+    const SettledGains g{Splat4(sm.gIn), Splat4(sm.gOut), Splat4(B), Splat4(sm.mix),
+        Splat4(SettledDryShare(stage, sm.mix)), Splat4(sm.byp), Splat4(1.0f - sm.byp)};
     Float4 peakIn[2] = {Splat4(pk.inL), Splat4(pk.inR)};
     Float4 peakOut[2] = {Splat4(pk.outL), Splat4(pk.outR)};
 
     for (int32_t p = begin; p < end; p += kSettledPiece)
     {
         const int32_t n = end - p < kSettledPiece ? end - p : kSettledPiece;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int32_t j = 0; j < n; j += 4)
-            {
-                const Float4 h = LoadFrames(in[ch] + p + j, n - j);
-                if constexpr (kCountMasked)
-                    nf.input += NonFiniteLanes(h);
-                const Float4 xv = SanitizeInput4(h);
-                const Float4 dv = gIn * xv;
-                peakIn[ch] = Max4(Abs4(dv), peakIn[ch]);
-                StoreAligned4(x[ch] + j, xv);
-                if constexpr (!HasDryDelay<Stage>::value)
-                    StoreAligned4(d[ch] + j, dv);
-                StoreAligned4(w[ch] + j, ClipUnit4(dv));
-            }
-
-        if constexpr (HasDryDelay<Stage>::value)
-        {
-            // The dry signal is the delayed input times the input gain; unheard, it is the
-            // undelayed one, which a share of 0 leaves out all the same.
-            stage.DelayDryPiece(x[0], x[1], n, kStageMix || dryShare[0] != 0.0f || byp[0] != 0.0f);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int32_t j = 0; j < n; j += 4)
-                    StoreAligned4(d[ch] + j, KeepFinite4(gIn * LoadAligned4(x[ch] + j)));
-        }
-
-        if constexpr (WholePieces<Stage>::value)
-        {
-            stage.WetPiece(w[0], w[1], n);
-            if constexpr (kCountMasked)
-                for (int32_t j = 0; j < n; ++j)
-                    nf.effect += NonFinite(w[0][j]) + NonFinite(w[1][j]);
-        }
-        else
-        {
-            for (int32_t j = 0; j < n; ++j)
-            {
-                float wl = w[0][j], wr = w[1][j];
-                stage.Wet(wl, wr);
-                if constexpr (kCountMasked)
-                    nf.effect += NonFinite(wl) + NonFinite(wr);
-                if constexpr (kStageMix)
-                {
-                    const float dl = d[0][j], dr = d[1][j];
-                    stage.Mix(dl, dr, wl, wr, sm.mix, wl, wr);
-                    if constexpr (kCountMasked)
-                        nf.effect +=
-                            (NonFinite(wl) > NonFinite(dl) ? 1u : 0u) + (NonFinite(wr) > NonFinite(dr) ? 1u : 0u);
-                }
-                w[0][j] = wl;
-                w[1][j] = wr;
-            }
-        }
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int32_t j = 0; j < n; j += 4)
-            {
-                Float4 y = LoadAligned4(w[ch] + j);
-                if constexpr (!kStageMix)
-                {
-                    const Float4 dv = LoadAligned4(d[ch] + j);
-                    y = dryShare * dv + mix * y;
-                    if constexpr (kCountMasked && kSteadyMix)
-                        nf.effect += NonFiniteMixLanes(y, dv);
-                }
-                y = y * gOut;
-                peakOut[ch] = Max4(Abs4(y), peakOut[ch]);
-                Float4 o = Flush4(through * ClipUnit4(y) + byp * LoadAligned4(x[ch] + j), bias);
-                if constexpr (!kReplacing)
-                    o = LoadFrames(out[ch] + p + j, n - j) + o;
-                StoreFrames(out[ch] + p + j, o, n - j);
-            }
+        SettledInputPass<kStageMix>(in, p, n, g, nf, peakIn, x, d, w, stage);
+        SettledStagePass<kStageMix>(n, sm.mix, nf, d, w, stage);
+        SettledOutputPass<kReplacing, kStageMix, kSteadyMix>(out, p, n, g, nf, peakOut, x, d, w);
     }
     pk.inL = MaxOfLanes(peakIn[0]);
     pk.inR = MaxOfLanes(peakIn[1]);

@@ -4,18 +4,16 @@
 
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
-#include "dsp/effects/CFx006Dsp.h"
-#include "dsp/effects/CFx007Dsp.h"
-#include "base/OrvThreadSlot.h"
+#include "base/OrvThreadDepth.h"
 #include "editor/CR4417FxInstanceLock.h"
 #include "toolkit/OrvThreadRules.h"
 
 namespace
 {
-// Panel passes running on this thread. Read by the live-read check on every thread that reads
-// the plug-in (a host's audio thread too), so it lives in a system thread slot: the compiler's
-// thread-local storage would allocate on a thread's first read.
-COrvThreadSlot g_panelPasses;
+// Panel passes running on each thread. Read by the live-read check on every thread that reads
+// the plug-in (a host's audio thread too), so it is a thread depth: the compiler's thread-local
+// storage would allocate on a thread's first read.
+COrvThreadDepth g_panelPasses;
 }  // namespace
 
 void CR4417FxPanelSnapshot::TakeValues(CR4417FxVst& plugin)
@@ -34,20 +32,7 @@ void CR4417FxPanelSnapshot::TakeValues(CR4417FxVst& plugin)
     for (int32_t type = 0; type < kNumEffectTypes; ++type)
         if (running != nullptr && plugin.GetDsp(type) == running)
             runningCode = CR4417FxVst::GetEffectCodeAt(type);
-    eqBandCount = 0;
-    if (const auto* overdrive = dynamic_cast<const CFx006Dsp*>(running))
-    {
-        eqBandCount = CFx006Dsp::kNumEqBands;
-        for (int32_t band = 0; band < eqBandCount; ++band)
-            eqBands[band] = overdrive->GetEqDisplayCoefs(band);
-    }
-    else if (const auto* eq = dynamic_cast<const CFx007Dsp*>(running))
-    {
-        const EqDisplayCoefs coefs = eq->GetDisplayCoefs();
-        eqBandCount = kNumEqBands;
-        for (int32_t band = 0; band < eqBandCount; ++band)
-            eqBands[band] = coefs.band[band];
-    }
+    eqBandCount = running != nullptr ? running->GetDisplayBands(eqBands) : 0;
 }
 
 void CR4417FxPanelSnapshot::TakeMeters(CR4417FxVst& plugin)
@@ -61,11 +46,11 @@ void CR4417FxPanelSnapshot::TakeMeters(CR4417FxVst& plugin)
     meters[3] = running->GetOutputMeter(1);
 }
 
-CR4417FxPanelPass::CR4417FxPanelPass() { g_panelPasses.Set(g_panelPasses.Get() + 1); }
+CR4417FxPanelPass::CR4417FxPanelPass() { g_panelPasses.Enter(); }
 
-CR4417FxPanelPass::~CR4417FxPanelPass() { g_panelPasses.Set(g_panelPasses.Get() - 1); }
+CR4417FxPanelPass::~CR4417FxPanelPass() { g_panelPasses.Leave(); }
 
-bool CR4417FxPanelPass::IsRunning() { return g_panelPasses.Get() > 0; }
+bool CR4417FxPanelPass::IsRunning() { return g_panelPasses.IsInside(); }
 
 void CR4417FxPanelPass::CheckLiveRead(const char* what)
 {

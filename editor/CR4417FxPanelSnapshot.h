@@ -10,6 +10,7 @@
 // accessors without the instance lock is a broken thread rule (core/LiveReadCheck.h).
 #include <cstdint>
 
+#include "dsp/CR4417FxDsp.h"
 #include "dsp/EffectParams.h"
 #include "dsp/common/FilterCoefs.h"
 #include "vst/VstAbi.h"
@@ -19,7 +20,6 @@ class CR4417FxVst;
 struct CR4417FxPanelSnapshot
 {
     static constexpr int kNumMeters = 4;
-    static constexpr int kMaxEqBands = 4;
 
     float params[kNumParams] = {};  // the edit buffer's values, as getParameter gives them
     float meters[kNumMeters] = {};  // input left, right, output left, right
@@ -28,8 +28,9 @@ struct CR4417FxPanelSnapshot
     int32_t runningCode = 0;  // the effect that runs now (an effect change fades the old one out first)
     float sampleRate = 0.0f;
     char programName[kVstMaxProgNameLen + 1] = {};
-    // The running effect's EQ display coefficients, for the effects that have a response curve.
-    FilterCoefs eqBands[kMaxEqBands] = {};
+    // The running effect's response-curve sections and their count (CR4417FxDsp::GetDisplayBands;
+    // 0 for an effect without a curve).
+    FilterCoefs eqBands[CR4417FxDsp::kMaxDisplayBands] = {};
     int32_t eqBandCount = 0;
 
     // A parameter's value; 0 outside 0..63.

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "base/OrvThreadSlot.h"
+#include "base/OrvThreadDepth.h"
 #include "base/OrvTrace.h"
 #include "vst/HostCallGate.h"
 
 namespace
 {
 // Audio callbacks running on each thread; read and written on the audio path.
-COrvThreadSlot g_audioCallbacks;
+COrvThreadDepth g_audioCallbacks;
 
 AudioEffect* ObjectOf(AEffect* effect) { return effect ? static_cast<AudioEffect*>(effect->object) : nullptr; }
 
@@ -157,11 +157,11 @@ void AudioEffect::setEditor(AEffEditor* newEditor)
 
 AEffEditor* AudioEffect::AdvertisedEditor() const { return (cEffect.flags & effFlagsHasEditor) ? editor : nullptr; }
 
-bool IsInAudioCallback() { return g_audioCallbacks.Get() > 0; }
+bool IsInAudioCallback() { return g_audioCallbacks.IsInside(); }
 
-AudioCallbackScope::AudioCallbackScope() { g_audioCallbacks.Set(g_audioCallbacks.Get() + 1); }
+AudioCallbackScope::AudioCallbackScope() { g_audioCallbacks.Enter(); }
 
-AudioCallbackScope::~AudioCallbackScope() { g_audioCallbacks.Set(g_audioCallbacks.Get() - 1); }
+AudioCallbackScope::~AudioCallbackScope() { g_audioCallbacks.Leave(); }
 
 VstIntPtr AudioEffect::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {

@@ -547,6 +547,14 @@ FilterCoefs CFx006Dsp::GetEqDisplayCoefs(int32_t band) const
     return c;
 }
 
+int32_t CFx006Dsp::GetDisplayBands(FilterCoefs (&bands)[kMaxDisplayBands]) const
+{
+    static_assert(kNumEqBands <= kMaxDisplayBands, "every EQ band is shown");
+    for (int32_t band = 0; band < kNumEqBands; ++band)
+        bands[band] = GetEqDisplayCoefs(band);
+    return kNumEqBands;
+}
+
 // ---- Parameters ------------------------------------------------------------------------------
 
 void CFx006Dsp::OnOwnParam(int32_t index, float p, int32_t sampleOffset)

@@ -7,8 +7,8 @@
 // ZMod: slot 0 switches the wah (level following or toggling), slot 1 sweeps it, slot 2 offsets
 // the output level; slot 3 is unused.
 //
-// Threading: as CR4417FxDsp. The editor's idle pass copies GetEqDisplayCoefs, as the meters,
-// into its panels' snapshot with the instance mutex held.
+// Threading: as CR4417FxDsp. The editor's idle pass copies the EQ bands (GetDisplayBands), as
+// the meters, into its panels' snapshot with the instance mutex held.
 
 #include <cstdint>
 
@@ -84,6 +84,8 @@ public:
     // graph draws them (the convention of FilterCoefs). Rewritten whenever a band's frequency, Q
     // or gain or the sample rate changes. An invalid band reads all zeros.
     FilterCoefs GetEqDisplayCoefs(int32_t band) const;
+    // The three bands, for the EQ graph.
+    int32_t GetDisplayBands(FilterCoefs (&bands)[kMaxDisplayBands]) const override;
 
 private:
     friend Skeleton;

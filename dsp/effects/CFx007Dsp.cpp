@@ -212,6 +212,15 @@ EqDisplayCoefs CFx007Dsp::GetDisplayCoefs() const
     return out;
 }
 
+int32_t CFx007Dsp::GetDisplayBands(FilterCoefs (&bands)[kMaxDisplayBands]) const
+{
+    static_assert(kNumEqBands <= kMaxDisplayBands, "every EQ band is shown");
+    const EqDisplayCoefs coefs = GetDisplayCoefs();
+    for (int n = 0; n < kNumEqBands; ++n)
+        bands[n] = coefs.band[n];
+    return kNumEqBands;
+}
+
 // ---- Parameters ------------------------------------------------------------------------------
 
 void CFx007Dsp::OnOwnParam(int32_t index, float x, int32_t sampleOffset)

@@ -4,8 +4,8 @@
 // ZMod slot 0 moves the gain of band 2. Besides the coefficients the audio loop runs, the effect
 // keeps a display copy of every band's coefficients for the panel's response curve.
 //
-// Threading: as CR4417FxDsp. The editor's idle pass copies GetDisplayCoefs into its panels'
-// snapshot with the instance mutex held.
+// Threading: as CR4417FxDsp. The editor's idle pass copies the bands (GetDisplayBands) into its
+// panels' snapshot with the instance mutex held.
 
 #include <cstdint>
 
@@ -77,6 +77,8 @@ public:
     // Instance mutex held (the editor's idle pass). The display copy is written whenever a
     // band's coefficients change. The values are those of the left channel (both are equal).
     EqDisplayCoefs GetDisplayCoefs() const;
+    // The four bands, for the EQ graph.
+    int32_t GetDisplayBands(FilterCoefs (&bands)[kMaxDisplayBands]) const override;
 
     const EqRecord& Record() const { return GetRecord(); }
 

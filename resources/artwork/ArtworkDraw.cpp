@@ -1,5 +1,6 @@
 #include "resources/artwork/ArtworkDraw.h"
 
+#include "base/OrvPi.h"
 #include "editor/skins/PanelLayouts.h"
 #include "resources/artwork/Looks.h"
 #include "resources/artwork/PixelFont.h"
@@ -22,7 +23,7 @@ using skins::LabelAt;
 using skins::Scale;
 using skins::Tag;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = kPiOf<double>;
 // Knob travel: 270 degrees, from 7:30 to 4:30 o'clock; the pictures and the printed scales share it.
 constexpr double kKnobSweep = 270.0;
 

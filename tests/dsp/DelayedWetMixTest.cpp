@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/OrvPi.h"
 #include "DspTestSupport.h"
 #include "core/EffectTypeTable.h"
 #include "dsp/EffectParams.h"
@@ -147,7 +148,7 @@ StepMeasure MeasureStep(int type, float rate, float hz, float dryWet, ParamStep 
     const size_t total = settle + 2 * quarter;
     StepMeasure m{0.0, 0.0, {}, {}};
     StereoBuffer in(kStepBlock), out(kStepBlock);
-    const double w = 2.0 * 3.141592653589793 * hz / rate;
+    const double w = 2.0 * kPiOf<double> * hz / rate;
     for (size_t at = 0; at < total; at += kStepBlock)
     {
         if (at == settle + quarter)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/OrvPi.h"
 #include "dsp/CR4417FxDsp.h"
 #include "dsp/effects/CFx000Dsp.h"
 #include "dsp/common/FilterCoefs.h"
@@ -99,7 +100,7 @@ inline long FirstDifference(const StereoBuffer& a, const StereoBuffer& b)
 // w = 2 pi f / fs. The phasor turns by rotation; over 2^15 steps its drift stays near 1e-12.
 inline std::complex<double> DftAt(const std::vector<float>& h, double f, double fs)
 {
-    const double w = 2.0 * 3.14159265358979323846 * f / fs;
+    const double w = 2.0 * kPiOf<double> * f / fs;
     const std::complex<double> step(std::cos(w), -std::sin(w));
     std::complex<double> phasor(1.0, 0.0), sum(0.0, 0.0);
     for (float v : h)

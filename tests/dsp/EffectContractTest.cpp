@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/OrvPi.h"
 #include "DspTestSupport.h"
 #include "core/EffectTypeTable.h"
 #include "dsp/CR4417FxEffectRun.h"
@@ -861,7 +862,7 @@ TEST_P(EffectContract, LoopsFallSilentAfterTheInputStops)
                 {
                     const double t = static_cast<double>(done + i) / rate;
                     in.left[i] = in.right[i] =
-                        done + i < tone ? static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 55.0 * t)) : 0.0f;
+                        done + i < tone ? static_cast<float>(0.5 * std::sin(2.0 * kPiOf<double> * 55.0 * t)) : 0.0f;
                 }
                 ProcessStereoBlock(*dsp, in, out);
                 // Read every block: the meters hold their peak until it has been read.
@@ -920,6 +921,27 @@ TEST_P(EffectContract, RateChangeEqualsAFreshEffectAtThatRate)
             ASSERT_EQ(FirstDifference(outA, outB), -1)
                 << Info().longName << " at " << rate << " Hz, from frame " << done;
         }
+    }
+}
+
+// The editor asks every effect for its response curve the same way: the two EQ effects give the
+// display copies of their bands, every other effect none.
+TEST_P(EffectContract, ShowsItsEqBandsAsItsResponseCurve)
+{
+    auto dsp = Create(Info(), 44100.0f);
+    FilterCoefs shown[CR4417FxDsp::kMaxDisplayBands] = {};
+    std::vector<FilterCoefs> own;
+    if (const auto* overdrive = dynamic_cast<const CFx006Dsp*>(dsp.get()))
+        for (int32_t band = 0; band < CFx006Dsp::kNumEqBands; ++band)
+            own.push_back(overdrive->GetEqDisplayCoefs(band));
+    if (const auto* eq = dynamic_cast<const CFx007Dsp*>(dsp.get()))
+        for (const FilterCoefs& band : eq->GetDisplayCoefs().band)
+            own.push_back(band);
+    ASSERT_EQ(dsp->GetDisplayBands(shown), static_cast<int32_t>(own.size())) << Info().longName;
+    for (size_t band = 0; band < own.size(); ++band)
+    {
+        EXPECT_NE(own[band].b0, 0.0f) << Info().longName << " band " << band;
+        EXPECT_EQ(std::memcmp(&shown[band], &own[band], sizeof(FilterCoefs)), 0) << Info().longName << " band " << band;
     }
 }
 

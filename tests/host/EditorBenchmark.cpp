@@ -34,6 +34,7 @@
 #endif
 #include <windows.h>
 
+#include "base/OrvPi.h"
 #include "HostEditorWindow.h"
 #include "VstTestHost.h"
 #include "dsp/EffectParams.h"
@@ -87,7 +88,7 @@ public:
         {
             seed = seed * 1664525u + 1013904223u;
             const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-            const float swell = 0.5f + 0.5f * std::sin(static_cast<float>(i) * 6.2831853f * 2.0f / kRate);
+            const float swell = 0.5f + 0.5f * std::sin(static_cast<float>(i) * (2.0f * kPiOf<float>)*2.0f / kRate);
             m_inL[i] = swell * (0.4f * std::sin(static_cast<float>(i) * 0.0577f) + 0.1f * noise);
             m_inR[i] = swell * (0.4f * std::sin(static_cast<float>(i) * 0.0311f + 0.5f) - 0.1f * noise);
         }

@@ -1,5 +1,6 @@
 #include "toolkit/drawing/COrvDrawContext.h"
 
+#include "base/OrvPi.h"
 #include "base/OrvTrace.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/OrvDrawMath.h"
@@ -146,9 +147,9 @@ void COrvDrawContext::DrawRect(float x, float y, float width, float height)
 }
 
 // 2 pi in single precision: the sweep comes out as a full turn, negative.
-void COrvDrawContext::FillCircle(float cx, float cy, float r) { FillPie(cx, cy, r, 0.0f, 6.28318548f, false); }
+void COrvDrawContext::FillCircle(float cx, float cy, float r) { FillPie(cx, cy, r, 0.0f, 2.0f * kPiOf<float>, false); }
 
-void COrvDrawContext::DrawCircle(float cx, float cy, float r) { DrawArc(cx, cy, r, 0.0f, 6.28318548f, false); }
+void COrvDrawContext::DrawCircle(float cx, float cy, float r) { DrawArc(cx, cy, r, 0.0f, 2.0f * kPiOf<float>, false); }
 
 void COrvDrawContext::FillPie(float cx, float cy, float r, float angle, float sweep)
 {

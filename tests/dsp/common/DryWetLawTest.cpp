@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/OrvPi.h"
 #include "DspTestSupport.h"
 #include "DryWetLawProbe.h"
 #include "FrequencyResponse.h"
@@ -97,7 +98,7 @@ DryWetGains MeasureStereoCross(float dryWet)
     dsp->SetParameter(CFx044Dsp::kLeftDelayTime, 1.0f / 680.0f, 0);
     dsp->SetParameter(CFx044Dsp::kLeftFeedback, 0.5f, 0);
     const StereoBuffer out = spectrum::ImpulseResponse(*dsp, 48000, 0.5f, 0.5f, 64);
-    const double pass = 0.5 * (1.0 + std::exp(-2.0 * 3.14159265358979323846 / 48000.0));
+    const double pass = 0.5 * (1.0 + std::exp(-2.0 * kPiOf<double> / 48000.0));
     return DryWetGains{static_cast<float>(out.left[48] / (0.5 * pass)), out.right[0] / 0.5f};
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/OrvPi.h"
 #include "dsp/common/DspMath.h"
 #include "effects/EffectResponse.h"
 #include "dsp/EffectParams.h"
@@ -32,7 +33,7 @@ double TapSum()
 {
     double s = 1.0;
     for (int k = 61; k <= 63; ++k)
-        s -= (0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * (k + 1) / 66.0)) / 33.0;
+        s -= (0.5 - 0.5 * std::cos(2.0 * kPiOf<double> * (k + 1) / 66.0)) / 33.0;
     return s;
 }
 
@@ -43,8 +44,7 @@ double DirectWindow(const float* x)
     static const std::vector<float> taps = []
     {
         std::vector<float> g(65, 0.0f);
-        const auto h = [](int k)
-        { return (0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * (k + 1) / 66.0)) / 33.0; };
+        const auto h = [](int k) { return (0.5 - 0.5 * std::cos(2.0 * kPiOf<double> * (k + 1) / 66.0)) / 33.0; };
         for (int k = 0; k < 65; ++k)
             if (k % 4 == 0)
                 g[k] = static_cast<float>(h(k));

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/OrvPi.h"
 #include "DspTestSupport.h"
 #include "FrequencyResponse.h"
 #include "dsp/EffectParams.h"
@@ -32,7 +33,7 @@ inline float LowDamp(float hz) { return NormalizeRange(hz, 1.0f, 5300.0f); }
 // pass through the damping when there is no low-pass.
 inline double PassGain(double lowDampHz, double rate)
 {
-    const double pi = 3.14159265358979323846;
+    const double pi = kPiOf<double>;
     return 0.5 * (1.0 + std::exp(-2.0 * pi * lowDampHz / rate));
 }
 
@@ -93,7 +94,7 @@ inline StereoBuffer ImpulseResponse(CR4417FxDsp& dsp, size_t frames, float rate,
 // half a step of the flush's grid (2^-31 / (1 - p)).
 inline double HighPassTailTolerance(double rate, double scale)
 {
-    const double oneMinusP = 1.0 - std::exp(-2.0 * 3.14159265358979323846 / rate);
+    const double oneMinusP = 1.0 - std::exp(-2.0 * kPiOf<double> / rate);
     return scale * oneMinusP + 2.0 * scale * 0x1p-31 / oneMinusP;
 }
 
@@ -117,7 +118,7 @@ inline void ExpectEchoes(const StereoBuffer& out, const Echoes& echoes, size_t f
 // A low-pass corner of 0 is none.
 inline double DampingMagnitude(double f, double rate, double lowPassCorner, double highPassCorner)
 {
-    const double pi = 3.14159265358979323846;
+    const double pi = kPiOf<double>;
     const double pl = lowPassCorner > 0.0 ? std::exp(-2.0 * pi * lowPassCorner / rate) : 0.0;
     const double ph = std::exp(-2.0 * pi * highPassCorner / rate);
     const std::complex<double> z = std::polar(1.0, -2.0 * pi * f / rate);

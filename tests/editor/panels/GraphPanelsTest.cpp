@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/OrvPi.h"
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/CFx006Dsp.h"
@@ -49,7 +50,7 @@ std::vector<int32_t> ZModAsked(CR4417FxVstEditor* editor)
 // computed in double.
 double SectionsDb(const std::vector<FilterCoefs>& sections, double frequency, double rate)
 {
-    const double w = 2.0 * 3.14159265358979323846 * frequency / rate;
+    const double w = 2.0 * kPiOf<double> * frequency / rate;
     const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
     double db = 0.0;
     for (const FilterCoefs& c : sections)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/OrvPi.h"
 #include "core/CR4417FxVst.h"
 #include "dsp/common/DspMath.h"
 #include "editor/CR4417FxVstEditor.h"
@@ -203,7 +204,7 @@ protected:
         for (int block = 0; block <= settleBlocks; ++block)
         {
             for (int i = 0; i < kFrames; ++i)
-                in[i] = 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 440.0 * (m_frame + i) / 48000.0));
+                in[i] = 0.5f * static_cast<float>(std::sin(2.0 * kPiOf<double> * 440.0 * (m_frame + i) / 48000.0));
             m_frame += kFrames;
             m_plugin->processReplacing(ins, outs, kFrames);
             if (block < settleBlocks)
