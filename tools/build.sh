@@ -16,6 +16,7 @@ cmake -S "$repo" -B "$repo/build/win" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolch
 cmake --build "$repo/build/win" -j "$jobs" "${targets[@]}"
 
 if [ "${1:-}" = "--native" ]; then
-    cmake -S "$repo" -B "$repo/build/native" -DNUVQ_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$repo" -B "$repo/build/native" -DNUVQ_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
     cmake --build "$repo/build/native" -j "$jobs"
 fi

@@ -542,7 +542,8 @@ void DrawRows(cairo_t* cr, const skins::LayoutRef& rows, const Look& look, int l
                 else if (horizontal)
                     DrawText(cr, states[s].c_str(), row.x + row.width + 2, row.y + row.height - 1, 30, 0, look.label);
                 else
-                    DrawText(cr, states[s].c_str(), row.x + 11, row.y + 7 + 9.0 * s, row.width - 11, 0, look.label);
+                    DrawText(cr, states[s].c_str(), row.x + 11, row.y + 7 + 9.0 * static_cast<double>(s),
+                        row.width - 11, 0, look.label);
             }
         }
         DrawRowLabel(cr, row, look, layerWidth, LabelSpacing(rows, row));

@@ -25,7 +25,6 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kFlanger = 10;
-constexpr int kCrossDelay = 14;
 constexpr int kBpmDelay = 15;
 
 class ProgramUpgradeTest : public ::testing::Test

@@ -39,7 +39,11 @@ class PassThroughDsp : public CFx000Dsp
 {
 public:
     using CFx000Dsp::CFx000Dsp;
-    void GetParameterName(int32_t index, char* text) override { CR4417FxDsp::GetParameterName(index, text); }
+    // The base's names, past the ones No Effect hides.
+    void GetParameterName(int32_t index, char* text) override
+    {
+        CR4417FxDsp::GetParameterName(index, text);  // NOLINT(bugprone-parent-virtual-call)
+    }
 };
 
 // The record of a test effect that keeps nothing in the effect area. A test effect is built on

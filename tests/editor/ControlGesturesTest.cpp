@@ -24,7 +24,6 @@
 namespace
 {
 using nuvq::skins::ControlRow;
-using nuvq::skins::Tag;
 using nuvq_test::HostCall;
 
 using ControlCase = nuvq_test::GestureControl;

@@ -27,9 +27,7 @@
 namespace
 {
 using nuvq::skins::ControlRow;
-using nuvq::skins::Tag;
 
-using nuvq_test::RowIn;
 using nuvq_test::TypeValue;
 using ControlCase = nuvq_test::GestureControl;
 

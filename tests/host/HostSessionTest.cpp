@@ -589,7 +589,7 @@ TEST_F(Session, EightInstancesKeepTheirHostCallsPanelsAndLoopsApart)
     // The message box and the file dialog are shown by the two-instance case; here the menus,
     // with every editor open and all eight audio threads running.
     for (int i = 0; i < 8; i += 2)
-        ExpectPanelSwitchesDuring(*m_instances[static_cast<size_t>(i)], *m_instances[static_cast<size_t>(i + 1)],
+        ExpectPanelSwitchesDuring(*m_instances[static_cast<size_t>(i)], *m_instances[static_cast<size_t>(i) + 1],
             i % 4 == 0 ? Modal::kProgramMenu : Modal::kMainMenu);
     Soak(160);
 }

@@ -130,7 +130,8 @@ float DecodeSample(const uint8_t* p, const Format& format)
         (static_cast<uint32_t>(p[0]) << 8) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 24);
     int32_t value;
     std::memcpy(&value, &raw, sizeof(value));
-    return static_cast<float>(value / 256) / 8388608.0f;
+    const int32_t sample = value / 256;  // exact: the low byte is zero
+    return static_cast<float>(sample) / 8388608.0f;
 }
 }  // namespace
 

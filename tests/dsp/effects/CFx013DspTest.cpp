@@ -24,7 +24,6 @@
 
 using modmeasure::Display;
 using modmeasure::Label;
-using modmeasure::Name;
 
 namespace
 {

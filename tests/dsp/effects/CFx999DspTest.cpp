@@ -44,7 +44,8 @@ DelaySums MeasureDelaySums(CR4417FxDsp& dsp, size_t skip, size_t frames)
     // The ramp crosses zero in the middle of the measured frames, so that a gain a few ulps off 1
     // adds nothing to the mean; the largest power-of-two slope that keeps the wet sum 3 x below
     // 0.9 makes every value exact in float.
-    const double centre = static_cast<double>(skip + frames / 2);
+    const size_t middle = skip + frames / 2;
+    const double centre = static_cast<double>(middle);
     double slope = 1.0;
     while (3.0 * slope * centre > 0.9)
         slope *= 0.5;

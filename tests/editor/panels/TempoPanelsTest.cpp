@@ -28,7 +28,6 @@ namespace
 
 using namespace nuvq::paneltest;
 using nuvq::rowpaneltest::Curve;
-using nuvq::rowpaneltest::KindOf;
 using nuvq::rowpaneltest::RowControl;
 
 constexpr int32_t kPress = INT32_MIN;

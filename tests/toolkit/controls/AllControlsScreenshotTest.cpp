@@ -59,7 +59,7 @@ bool WriteBmp(const std::string& path, COrvBmp& layer)
                 const uint32_t body = 0x30;
                 out |= ((c * a + body * (255 - a)) / 255) << shift;
             }
-            pixels[static_cast<size_t>(y * w + x)] = 0xFF000000u | out;
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 0xFF000000u | out;
         }
     }
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -275,10 +276,9 @@ TEST_F(CharEditTextTest, DrawsRowsOfSevenBitGlyphs)
     ASSERT_TRUE(CreatePlaced(m_field, m_layout, 'edit'));
     EXPECT_EQ(OrvRectHeight(m_field.GetRect()), 16);
     char* text = static_cast<char*>(m_field.GetData());
-    std::memcpy(text,
-        "AB\xC3"
-        "DE",
-        5);
+    std::copy_n("AB\xC3"
+                "DE",
+        5, text);
     m_field.SetDirty(true);
     m_field.Update(false, false);
     const int expected[2][3] = {{'A', 'B', 'C'}, {'D', 'E', 0}};
