@@ -24,8 +24,8 @@ CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
       m_nPendingEffect(0), m_bPendingUseDefaults(false), m_afKeptInput{}, m_nKeptWrite(0), m_nKeptFrames(0),
       m_nHandOverLength(0), m_nHandOverLeft(0), m_nHandOverDelay(0), m_afHandOverFrom{}, m_afHandOverBase{},
       m_fForcedBypass(0.0f), m_bParamsApplied(false), m_bStoredUseDefaults(false), m_bPushingEditBuffer(false),
-      m_bResendingControllers(false), m_fHostTempo(120.0f), m_bResendTempo(false), m_bInProcess(false),
-      m_abCCValue{}, m_abCCSourceLive{}, m_nHeldNotes(0), m_nDamper(0), m_nPitchBend(0x2000),
+      m_bResendingControllers(false), m_fHostTempo(120.0f), m_bResendTempo(false),
+      m_bInProcess(false), m_abCCValue{}, m_abCCSourceLive{}, m_nHeldNotes(0), m_nDamper(0), m_nPitchBend(0x2000),
       m_nChannelPressure(0), m_pfnProcess(ProcessNothing), m_pfnProcessReplacing(ProcessSilence)
 {
     setUniqueID(kUniqueId);
