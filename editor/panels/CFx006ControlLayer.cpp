@@ -51,8 +51,7 @@ constexpr FxGraphHandle kBands[CFx006ControlLayer::kNumBands] = {
     FxEqBandHandle(P::kMid2Cutoff, P::kMid2Q, P::kMid2Gain),
 };
 constexpr FxGraphBinding kBinding = MakeGraphBinding(P::kTable, kBands);
-static_assert(
-    CFx006ControlLayer::kNumBands <= CR4417FxPanelSnapshot::kMaxEqBands, "the snapshot holds every band drawn");
+static_assert(CFx006ControlLayer::kNumBands <= CR4417FxDsp::kMaxDisplayBands, "the snapshot holds every band drawn");
 
 }  // namespace
 

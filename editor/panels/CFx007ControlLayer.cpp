@@ -59,8 +59,7 @@ constexpr FxGraphHandle kBands[CFx007ControlLayer::kNumBands] = {
     FxEqBandHandle(CFx007Dsp::kBand4Freq, CFx007Dsp::kBand4Q, CFx007Dsp::kBand4Gain),
 };
 constexpr FxGraphBinding kBinding = MakeGraphBinding(CFx007Dsp::kTable, kBands);
-static_assert(
-    CFx007ControlLayer::kNumBands <= CR4417FxPanelSnapshot::kMaxEqBands, "the snapshot holds every band drawn");
+static_assert(CFx007ControlLayer::kNumBands <= CR4417FxDsp::kMaxDisplayBands, "the snapshot holds every band drawn");
 
 }  // namespace
 
