@@ -49,17 +49,6 @@ Calls Of(const Calls& calls, VstInt32 opcode)
     return found;
 }
 
-// The share of pixels that differ between two captures of one window.
-double Changed(const HostEditorWindow::Capture& a, const HostEditorWindow::Capture& b)
-{
-    if (a.pixels.size() != b.pixels.size() || a.pixels.empty())
-        return 1.0;
-    size_t differ = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        differ += a.pixels[i] != b.pixels[i];
-    return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
-}
-
 // A host window of the UI thread that runs a job when asked from any thread: the job runs inside
 // whatever loop dispatches the thread's messages then, a dialog's included, as a host's own
 // window acts on a click or a timer of its own.
@@ -126,21 +115,12 @@ protected:
             [&]
             {
                 audio = GetCurrentThreadId();
-                VstTestHost::MidiMessage change;
-                change.bytes[0] = 0xC0;
-                change.bytes[1] = program;
-                m_host.SendMidi({change});
+                m_host.SendProgramChange(program);
                 std::vector<float> in(256, 0.1f), outL(256), outR(256);
                 m_host.ProcessReplacing(in.data(), in.data(), outL.data(), outR.data(), 256);
             })
             .join();
         return audio;
-    }
-
-    void Click(const ControlRow& row)
-    {
-        m_window->Post(WM_LBUTTONDOWN, CentreX(row), CentreY(row), MK_LBUTTON);
-        m_window->Post(WM_LBUTTONUP, CentreX(row), CentreY(row));
     }
 
     // Picks the item `downs` places down the main menu, which a click on the logo opens.
@@ -152,7 +132,7 @@ protected:
         HWND menu = nullptr;
         {
             const nuvq_test::CModalDriver driver(nuvq_test::PickFromMenu(GetCurrentThreadId(), downs, menu));
-            Click(Row("cswi", 0));
+            m_window->Click(Row("cswi", 0));
         }
         m_lastMenuClick = GetTickCount64();
         ASSERT_NE(menu, nullptr) << "the main menu did not show";
@@ -164,9 +144,9 @@ protected:
         PickFromMainMenu(kCopyDowns);
         const HostEditorWindow::Capture before = m_window->Grab();
         PickFromMainMenu(kProgListDowns);
-        ASSERT_TRUE(m_window->TurnUntil([&] { return Changed(before, m_window->Grab()) > 0.2; }))
+        ASSERT_TRUE(m_window->TurnUntil([&] { return before.ChangedShare(m_window->Grab()) > 0.2; }))
             << "the program list did not open";
-        Click(nuvq_test::RowIn(nuvq::skins::kProgListRows, "butt", kFileButton));
+        m_window->Click(nuvq_test::RowIn(nuvq::skins::kProgListRows, "butt", kFileButton));
         m_window->TurnUntil([] { return false; }, 200);
     }
 
@@ -318,7 +298,7 @@ TEST_F(HostClose, AnEditorOpenedAgainWhileADialogOfTheClosedOneRunsShowsItsPanel
                 nuvq_test::WaitUntil([&] { return !IsWindow(dialog); });
             });
         // The load dialog runs inside this click's release.
-        Click(nuvq_test::RowIn(nuvq::skins::kProgListRows, "butt", kLoadBankButton));
+        m_window->Click(nuvq_test::RowIn(nuvq::skins::kProgListRows, "butt", kLoadBankButton));
     }
     ASSERT_TRUE(dialogShown) << "the load dialog did not show";
     ASSERT_TRUE(reopen.Done());

@@ -181,10 +181,7 @@ TEST_F(HostEditor, TheProgramTextsFollowTheHost)
 // next idle call on its UI thread delivers it.
 TEST_F(HostEditor, APendingDisplayUpdateReachesTheHostOnItsIdleCall)
 {
-    VstTestHost::MidiMessage change;
-    change.bytes[0] = 0xC0;
-    change.bytes[1] = 9;
-    m_host.SendMidi({change});
+    m_host.SendProgramChange(9);
     EXPECT_EQ(m_host.Dispatch(effGetProgram), 9);
     EXPECT_EQ(m_host.CallCount(audioMasterUpdateDisplay), 0) << "not from the audio thread";
     EXPECT_TRUE(m_window->TurnUntil([&] { return m_host.CallCount(audioMasterUpdateDisplay) > 0; }));
@@ -199,8 +196,7 @@ bool PickFromMainMenu(HostEditorWindow& window, int downs)
     HWND found = nullptr;
     {
         nuvq_test::CModalDriver driver(nuvq_test::PickFromMenu(ui, downs, found));
-        window.Post(WM_LBUTTONDOWN, CentreX(logo), CentreY(logo), MK_LBUTTON);
-        window.Post(WM_LBUTTONUP, CentreX(logo), CentreY(logo));
+        window.Click(logo);
     }
     return found != nullptr;
 }
@@ -235,8 +231,7 @@ TEST_F(HostEditor, PopUpsOverTheDynaCompressorTakeEveryEventOnTheirBackground)
         const RECT& a = p.area;
         if (p.downs == 0)
         {
-            m_window->Post(WM_LBUTTONDBLCLK, CentreX(dryWet), CentreY(dryWet), MK_LBUTTON);
-            m_window->Post(WM_LBUTTONUP, CentreX(dryWet), CentreY(dryWet));
+            m_window->DoubleClick(dryWet);
         }
         else
         {
@@ -339,8 +334,7 @@ protected:
     HostEditorWindow::Capture WithZModOpen()
     {
         const ControlRow& dryWet = Row("cknb", 0);
-        m_window->Post(WM_LBUTTONDBLCLK, CentreX(dryWet), CentreY(dryWet), MK_LBUTTON);
-        m_window->Post(WM_LBUTTONUP, CentreX(dryWet), CentreY(dryWet));
+        m_window->DoubleClick(dryWet);
         return Settled();
     }
 };

@@ -1,6 +1,7 @@
 #include "HostEditorWindow.h"
 
 #include "VstTestHost.h"
+#include "tests/support/LayoutRows.h"
 
 #include <png.h>
 
@@ -35,6 +36,16 @@ bool HostEditorWindow::Capture::Differs(const Capture& other, int left, int top,
             if (At(x, y) != other.At(x, y))
                 return true;
     return false;
+}
+
+double HostEditorWindow::Capture::ChangedShare(const Capture& other) const
+{
+    if (other.pixels.size() != pixels.size() || pixels.empty())
+        return 1.0;
+    size_t differ = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        differ += pixels[i] != other.pixels[i];
+    return static_cast<double>(differ) / static_cast<double>(pixels.size());
 }
 
 int HostEditorWindow::Capture::Colours(int limit) const
@@ -185,6 +196,24 @@ void HostEditorWindow::Post(UINT message, int x, int y, WPARAM keys)
 {
     PostMessageA(m_editor, message, keys, MAKELPARAM(x, y));
     Turn();
+}
+
+void HostEditorWindow::Click(int x, int y)
+{
+    Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    Post(WM_LBUTTONUP, x, y);
+}
+
+void HostEditorWindow::Click(const nuvq::skins::ControlRow& row)
+{
+    Click(nuvq_test::CentreX(row), nuvq_test::CentreY(row));
+}
+
+void HostEditorWindow::DoubleClick(const nuvq::skins::ControlRow& row)
+{
+    const int x = nuvq_test::CentreX(row), y = nuvq_test::CentreY(row);
+    Post(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+    Post(WM_LBUTTONUP, x, y);
 }
 
 bool HostEditorWindow::WritePng(const std::string& path, const Capture& capture)

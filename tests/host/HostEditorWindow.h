@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "editor/skins/PanelLayouts.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +29,8 @@ public:
         bool Differs(const Capture& other, int left, int top, int right, int bottom) const;
         // Distinct pixel values, up to limit.
         int Colours(int limit) const;
+        // The share of pixels that differ from another capture; 1 for another size or none.
+        double ChangedShare(const Capture& other) const;
     };
 
     // The host window's top-left corner on the screen at (x, y): hosts of several instances keep
@@ -58,6 +62,10 @@ public:
     bool WaitForPanel(Capture& shown);
     // A mouse message posted to the editor window at editor coordinates, then dispatched.
     void Post(UINT message, int x, int y, WPARAM keys = 0);
+    // A left click, and a double click, at the point or at the centre of a control's row.
+    void Click(int x, int y);
+    void Click(const nuvq::skins::ControlRow& row);
+    void DoubleClick(const nuvq::skins::ControlRow& row);
 
     static bool WritePng(const std::string& path, const Capture& capture);
 

@@ -26,8 +26,6 @@ namespace
 {
 using nuvq::skins::ControlRow;
 using nuvq::skins::kProgListRows;
-using nuvq_test::CentreX;
-using nuvq_test::CentreY;
 using nuvq_test::Row;
 using nuvq_test::RowIn;
 
@@ -48,12 +46,6 @@ protected:
         const DWORD until = GetTickCount() + milliseconds;
         m_window->TurnUntil([&] { return GetTickCount() >= until; }, 2000);
     }
-    void Click(int x, int y)
-    {
-        m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-        m_window->Post(WM_LBUTTONUP, x, y);
-    }
-    void Click(const ControlRow& row) { Click(CentreX(row), CentreY(row)); }
     // Opens the main menu by a click on the logo and picks the item `downs` presses down, from a
     // second thread (the menu's modal loop runs in this one).
     bool PickFromMainMenu(int downs)
@@ -62,7 +54,7 @@ protected:
         HWND found = nullptr;
         {
             nuvq_test::CModalDriver driver(nuvq_test::PickFromMenu(GetCurrentThreadId(), downs, found));
-            Click(logo);
+            m_window->Click(logo);
         }
         Settle();
         return found != nullptr;
@@ -148,8 +140,8 @@ TEST_F(HostEdits, AStoreWaitingInTheProgramListWritesOnlyOverTheSlotTheMusicianC
         Settle();
         ASSERT_TRUE(PickFromMainMenu(3)) << "the program list";
 
-        Click(write);
-        Click(20, row5);
+        m_window->Click(write);
+        m_window->Click(20, row5);
         Settle();
         // In write mode: the host's program change is held back.
         m_host.Dispatch(effSetProgram, 0, 1);
@@ -179,17 +171,12 @@ TEST_F(HostEdits, AStoreWaitingInTheProgramListWritesOnlyOverTheSlotTheMusicianC
             m_host.Dispatch(effSetProgram, 0, 7);
             break;
         case Load::kMidiProgramChange:
-        {
-            VstTestHost::MidiMessage change;
-            change.bytes[0] = 0xC0;
-            change.bytes[1] = 7;
-            m_host.SendMidi({change});
+            m_host.SendProgramChange(7);
             break;
-        }
         }
         if (!c.okAtOnce)
             Settle();
-        Click(ok);
+        m_window->Click(ok);
         Settle();
 
         EXPECT_EQ(ProgramName(5), c.stored ? "EditorEdit" : slot5);
@@ -199,7 +186,7 @@ TEST_F(HostEdits, AStoreWaitingInTheProgramListWritesOnlyOverTheSlotTheMusicianC
         m_host.Dispatch(effSetProgram, 0, 9);
         EXPECT_EQ(m_host.Dispatch(effGetProgram), 9) << "the write mode ended";
         // Back in browse mode the list closes with its Close button.
-        Click(close);
+        m_window->Click(close);
         Settle();
     }
 }
@@ -220,7 +207,7 @@ TEST_F(HostEdits, AHeldSpaceOnAFocusedPushSwitchStepsItOnce)
     {
         const ControlRow& row = RowIn(nuvq::skins::kFx200Rows, "swit", index);
         SCOPED_TRACE(index);
-        Click(row);  // the click steps it too, and gives it the focus
+        m_window->Click(row);  // the click steps it too, and gives it the focus
         Settle();
         const HWND keys = KeyWindow();
         ASSERT_NE(keys, nullptr) << "the switch holds the keyboard focus";
@@ -265,9 +252,8 @@ TEST_F(HostEdits, AHeldSpaceOnAFocusedPushSwitchStepsItOnce)
 TEST_F(HostEdits, AProgramNameTakesPrintableCharactersOnly)
 {
     const ControlRow& name = Row("cedt", 1);
-    Click(name);
-    m_window->Post(WM_LBUTTONDBLCLK, CentreX(name), CentreY(name), MK_LBUTTON);
-    m_window->Post(WM_LBUTTONUP, CentreX(name), CentreY(name));
+    m_window->Click(name);
+    m_window->DoubleClick(name);
     const HWND keys = KeyWindow();
     ASSERT_NE(keys, nullptr) << "the name is being edited";
     const struct

@@ -109,14 +109,9 @@ protected:
                 m_host.SetParameter(kParamFxType, TypeValue(otherType));
                 break;
             case EndWay::kMidiProgramChange:
-            {
-                VstTestHost::MidiMessage change;
-                change.bytes[0] = 0xC0;
-                change.bytes[1] = 5;
-                m_host.SendMidi({change});
+                m_host.SendProgramChange(5);
                 ProcessBlock();
                 break;
-            }
             case EndWay::kChunkLoad:
                 m_host.SetChunk(m_chunk, true);
                 m_loaded = Parameters();

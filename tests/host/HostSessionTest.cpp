@@ -48,17 +48,6 @@ constexpr int kDynaCompressor = 1;
 constexpr int kFlanger = 10;
 constexpr DWORD kShortDeadlineMs = 5000;
 
-// The share of pixels that differ between two captures of one window.
-double Changed(const HostEditorWindow::Capture& a, const HostEditorWindow::Capture& b)
-{
-    if (a.pixels.size() != b.pixels.size() || a.pixels.empty())
-        return 1.0;
-    size_t differ = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        differ += a.pixels[i] != b.pixels[i];
-    return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
-}
-
 // One instance of the session: its host, its editor's window (placed apart from the others), an
 // audio thread that processes blocks and sends a MIDI program change now and then, and a host
 // thread that changes the effect type, at random or as asked.
@@ -160,13 +149,7 @@ private:
         }
     }
 
-    void ChangeProgram(uint8_t program)
-    {
-        VstTestHost::MidiMessage change;
-        change.bytes[0] = 0xC0;
-        change.bytes[1] = program;
-        m_host.SendMidi({change});
-    }
+    void ChangeProgram(uint8_t program) { m_host.SendProgramChange(program); }
 
     // Automation a host plays on its audio thread: the input gain written back as read.
     void Automate() { m_host.SetParameter(kParamInputGain, m_host.GetParameter(kParamInputGain)); }
@@ -403,7 +386,7 @@ protected:
         PickFromMainMenu(instance, 3);
         // The list opens over the panel on the editor's next idle pass.
         const ULONGLONG end = GetTickCount64() + kShortDeadlineMs;
-        while (Changed(before, instance.Window()->Grab()) < 0.2 && GetTickCount64() < end)
+        while (before.ChangedShare(instance.Window()->Grab()) < 0.2 && GetTickCount64() < end)
             Turn();
         const ControlRow& file = ProgListButton(kFileButton);
         Post(instance, WM_LBUTTONDOWN, CentreX(file), CentreY(file), MK_LBUTTON);
@@ -452,7 +435,7 @@ protected:
                 nuvq_test::WaitUntil(
                     [&]
                     {
-                        changed = Changed(before, other.Window()->Grab());
+                        changed = before.ChangedShare(other.Window()->Grab());
                         return changed > 0.10;
                     },
                     kShortDeadlineMs);
@@ -483,7 +466,7 @@ protected:
         {
             Turn();
             shown = instance.Window()->Grab();
-            quiet = Changed(last, shown) < 0.05 ? quiet + 1 : 0;
+            quiet = last.ChangedShare(shown) < 0.05 ? quiet + 1 : 0;
             last = shown;
         }
         return quiet >= 20;

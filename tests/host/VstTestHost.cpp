@@ -238,7 +238,7 @@ VstIntPtr VSTCALLBACK VstTestHost::Callback(
 
 int VstTestHost::UnroutedCallbacks() { return g_unroutedCallbacks.load(); }
 
-void VstTestHost::Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt)
+VstTestHost::CallbackRecord VstTestHost::MakeRecord(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt)
 {
     CallbackRecord record;
     record.opcode = opcode;
@@ -248,7 +248,12 @@ void VstTestHost::Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float
 #if defined(_WIN32)
     record.thread = GetCurrentThreadId();
 #endif
-    sequence_.push_back(record);
+    return record;
+}
+
+void VstTestHost::Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt)
+{
+    sequence_.push_back(MakeRecord(opcode, index, value, opt));
 }
 
 void VstTestHost::SetCallbackHook(std::function<void(const CallbackRecord&)> hook)
@@ -269,15 +274,7 @@ void VstTestHost::RunCallbackHook(VstInt32 opcode, VstInt32 index, VstIntPtr val
     }
     if (!hook)
         return;
-    CallbackRecord record;
-    record.opcode = opcode;
-    record.index = index;
-    record.value = value;
-    record.opt = opt;
-#if defined(_WIN32)
-    record.thread = GetCurrentThreadId();
-#endif
-    hook(record);
+    hook(MakeRecord(opcode, index, value, opt));
 }
 
 VstIntPtr VstTestHost::OnCallback(
@@ -589,6 +586,14 @@ VstIntPtr VstTestHost::SetChunk(const std::vector<uint8_t>& bytes, bool isPreset
     std::vector<uint8_t> copy(bytes);
     return Dispatch(
         effSetChunk, isPreset ? 1 : 0, static_cast<VstIntPtr>(copy.size()), copy.empty() ? nullptr : copy.data());
+}
+
+VstIntPtr VstTestHost::SendProgramChange(uint8_t program)
+{
+    MidiMessage change;
+    change.bytes[0] = 0xC0;
+    change.bytes[1] = program;
+    return SendMidi({change});
 }
 
 VstIntPtr VstTestHost::SendMidi(const std::vector<MidiMessage>& messages)

@@ -156,6 +156,8 @@ public:
     // Sends the messages with effProcessEvents. The events stay alive until the next call, so
     // they are still valid during the following process call as the interface requires.
     VstIntPtr SendMidi(const std::vector<MidiMessage>& messages);
+    // A MIDI program change on channel 1, sent as above.
+    VstIntPtr SendProgramChange(uint8_t program);
 
     // processReplacing on caller buffers (in and out may alias for in-place processing).
     void ProcessReplacing(const float* inL, const float* inR, float* outL, float* outR, VstInt32 frames);
@@ -171,6 +173,8 @@ private:
         AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     VstIntPtr OnCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     LoadStatus Start(EntryProc entry, const std::string& what);
+    // The record of a callback made now, on this thread.
+    static CallbackRecord MakeRecord(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
     void Record(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
     void RunCallbackHook(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
     // One block through process, one of the effect's two processing entries (none: nothing
