@@ -28,8 +28,6 @@ namespace
 {
 using Calls = std::vector<VstTestHost::CallbackRecord>;
 using nuvq::skins::ControlRow;
-using nuvq_test::CentreX;
-using nuvq_test::CentreY;
 using nuvq_test::Row;
 
 constexpr int kFileButton = 1;
@@ -101,7 +99,7 @@ protected:
     void PressAndMoveDryWet()
     {
         const ControlRow& knob = Row("cknb", 0);
-        const int x = CentreX(knob), y = CentreY(knob);
+        const int x = nuvq_test::CentreX(knob), y = nuvq_test::CentreY(knob);
         m_window->Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
         for (int step = 1; step <= 4; ++step)
             m_window->Post(WM_MOUSEMOVE, x, y - 3 * step, MK_LBUTTON);
