@@ -13,7 +13,7 @@ CR4417FxEditorMailbox::~CR4417FxEditorMailbox() = default;
 
 void CR4417FxEditorMailbox::OnParameterChanged(int32_t index, float)
 {
-    if (index < 0 || index >= 64)
+    if (index < 0 || index >= kNumParams)
         return;
     m_nChangedParams.fetch_or(uint64_t{1} << index, std::memory_order_release);
     RaiseChange(kChangedParams);

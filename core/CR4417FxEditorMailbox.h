@@ -11,6 +11,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
+
+#include "dsp/EffectParams.h"
 
 class CR4417FxEditorMailbox
 {
@@ -41,6 +44,7 @@ public:
         bool modified;
         bool focusOnClick;
     };
+    static_assert(kNumParams <= std::numeric_limits<uint64_t>::digits, "the params mask has a bit for every parameter");
 
     CR4417FxEditorMailbox();
     virtual ~CR4417FxEditorMailbox();

@@ -88,11 +88,12 @@ public:
     void OnResetAllControllers(uint8_t status, uint8_t value) override;
     void SetZModSourceValue(int32_t source, float value);
     void UpdateCCSources(int32_t cc, int32_t value, VstInt32 deltaFrames);
-    // Names for the editor's menus (a source name needs 24 bytes of text). GetCCName: any
+    // Names for the editor's menus (a source name fills at most kZModSourceNameBytes). GetCCName: any
     // thread, it reads no state. GetZModSourceName: the editor's UI thread or idle pass; it
     // reads the CC assignments without a lock, as GetGlobalParam. Controllers 0 to
     // kNamedControllers - 1 have a name; any other reads "CC None".
     static constexpr int32_t kNamedControllers = 96;
+    static constexpr int32_t kZModSourceNameBytes = 24;
     static void GetCCName(int32_t cc, char* text, int32_t maxLen);
     void GetZModSourceName(int32_t source, char* text);
 
@@ -104,6 +105,8 @@ public:
     // GetEffectCode, GetCurrentDsp and GetEditBuffer assert that rule (core/LiveReadCheck.h).
     static int32_t GetEffectIndex(int32_t code) { return EffectIndexOf(code); }
     static int32_t GetEffectCodeAt(int32_t type);
+    // An effect's long or short name fills at most kEffectNameBytes.
+    static constexpr int32_t kEffectNameBytes = 32;
     static bool GetEffectLongName(int32_t code, char* text);
     static void GetEffectShortName(int32_t code, char* text);
     int32_t GetEffectCode() const

@@ -35,7 +35,7 @@ bool CR4417FxVst::GetEffectLongName(int32_t code, char* text)
     const EffectTypeInfo* info = EffectInfoOf(code);
     if (!info || !text)
         return false;
-    std::snprintf(text, 32, "%s", info->longName);
+    std::snprintf(text, kEffectNameBytes, "%s", info->longName);
     return true;
 }
 
@@ -43,7 +43,7 @@ void CR4417FxVst::GetEffectShortName(int32_t code, char* text)
 {
     const EffectTypeInfo* info = EffectInfoOf(code);
     if (info && text)
-        std::snprintf(text, 32, "%s", info->shortName);
+        std::snprintf(text, kEffectNameBytes, "%s", info->shortName);
 }
 
 int32_t CR4417FxVst::GetFadeLength() const

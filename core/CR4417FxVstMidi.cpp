@@ -35,7 +35,6 @@ constexpr float kGateOn = 1.0f;
 constexpr float kNoModulation = 0.5f;
 constexpr int32_t kDamperDown = 64;
 constexpr int32_t kCCDamper = 64;
-constexpr int32_t kSourceNameSize = 24;
 
 constexpr uint8_t kNoteOff = 0x80;
 constexpr uint8_t kNoteOn = 0x90;
@@ -410,7 +409,7 @@ void CR4417FxVst::GetZModSourceName(int32_t source, char* text)
         return;
     // No lock, as GetGlobalParam: the editor's idle pass reads the names.
     if (source >= kSourceCC1 && source < kNumZModSources)
-        GetCCName(GetGlobalParam(kGlobalFirstCCAssign + source - kSourceCC1) & 0x7F, text, kSourceNameSize);
+        GetCCName(GetGlobalParam(kGlobalFirstCCAssign + source - kSourceCC1) & 0x7F, text, kZModSourceNameBytes);
     else if (source >= kSourceOff && source < kSourceCC1)
-        std::snprintf(text, kSourceNameSize, "%s", kZModSourceShortNames[source]);
+        std::snprintf(text, kZModSourceNameBytes, "%s", kZModSourceShortNames[source]);
 }

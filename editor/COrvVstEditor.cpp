@@ -21,7 +21,8 @@ namespace
 {
 // Guarded by the UI lock: editors are made and deleted on the host's UI thread.
 int g_editorCount = 0;
-char g_className[64] = {};
+constexpr size_t kClassNameBytes = 64;  // the class name and the instance count in hex
+char g_className[kClassNameBytes] = {};
 // Whether the thread is an editor's idle thread; asked on the audio path.
 COrvThreadSlot g_isIdleThread;
 

@@ -6,13 +6,13 @@
 #include "base/COrvLocks.h"
 #include "base/OrvThreadSlot.h"
 #include "base/OrvTrace.h"
+#include "dsp/EffectParams.h"
 #include "toolkit/OrvThreadRules.h"
 #include "editor/COrvVstEditor.h"
 #include "vst/AudioEffectClasses.h"
 
 namespace
 {
-constexpr int32_t kNumGestureParams = 64;
 constexpr int kCallNameBytes = 48;  // a call's name in a broken rule's report
 
 // A delivery running on this thread, innermost first: the thread check asks whose call a host
@@ -30,7 +30,7 @@ void SetInnermost(DeliveryFrame* frame) { g_delivery.Set(reinterpret_cast<intptr
 
 bool IsGestureCall(VstInt32 opcode, VstInt32 index)
 {
-    return (opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) && index >= 0 && index < kNumGestureParams;
+    return (opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) && index >= 0 && index < kNumParams;
 }
 
 // The call's name for a broken rule's report.
@@ -242,7 +242,7 @@ void CR4417FxHostPort::EndOpenGestures()
         // Behind what is held, so the host hears every end after its begin.
         const std::lock_guard<std::mutex> hold = HoldQueue();
         const uint64_t open = m_nOpenGestures.exchange(0);
-        for (int32_t index = 0; index < kNumGestureParams && !m_bClosed; ++index)
+        for (int32_t index = 0; index < kNumParams && !m_bClosed; ++index)
             if (open & (uint64_t{1} << index))
             {
                 m_queue.push_back(HeldCall{audioMasterEndEdit, index, 0, 0.0f});

@@ -236,8 +236,9 @@ void CR4417FxVstEditor::CreateControlLayer()
         // code is not tried again until the effect or the window changes.
         OrvTrace("CR4417FxVstEditor::CreateControlLayer() - The panel of effect '%c%c%c%c' failed; the common "
                  "controls stand in.",
-            static_cast<char>(m_nPanelCode >> nuvq::skins::kTagTopShift), static_cast<char>(m_nPanelCode >> 16),
-            static_cast<char>(m_nPanelCode >> 8), static_cast<char>(m_nPanelCode));
+            static_cast<char>(m_nPanelCode >> nuvq::skins::kTagTopShift),
+            static_cast<char>(m_nPanelCode >> (nuvq::skins::kTagTopShift - nuvq::skins::kTagCharBits)),
+            static_cast<char>(m_nPanelCode >> nuvq::skins::kTagCharBits), static_cast<char>(m_nPanelCode));
         panel = BuildPanel([&]() -> CR4417FxControlLayer*
             { return new (std::nothrow) CFx000ControlLayer(plugin, m_nPanelCode, bitmaps); });
     }
@@ -310,7 +311,7 @@ void CR4417FxVstEditor::ApplyChanges(const CChanges& changes, const char* progra
     UpdateMenuTexts(changes.kinds);
     if (m_pZModLayer != nullptr)
     {
-        for (int32_t index = 0; index < 64; ++index)
+        for (int32_t index = 0; index < kNumParams; ++index)
             if (changes.params & (uint64_t{1} << index))
                 m_pZModLayer->OnParameterChanged(index, m_shown.params[index], true);
         // A CC source's name follows its controller; the whole page is read again.
@@ -329,7 +330,7 @@ void CR4417FxVstEditor::ApplyChanges(const CChanges& changes, const char* progra
     CR4417FxControlLayer* panel = m_pControlLayer;
     if (panel == nullptr)
         return;
-    for (int32_t index = 0; index < 64; ++index)
+    for (int32_t index = 0; index < kNumParams; ++index)
         if (changes.params & (uint64_t{1} << index))
             panel->OnParameterChanged(index, m_shown.params[index], true);
     if (changes.kinds & kChangedProgram)

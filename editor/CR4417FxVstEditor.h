@@ -65,7 +65,8 @@ public:
     bool CopyProgram();
     bool PasteProgram();
     // The text of program item index: "%03d:" and at most 16 characters of name.
-    static void FormatProgramItem(char (&text)[32], int32_t index, const char* name);
+    static constexpr int32_t kProgramItemBytes = 32;
+    static void FormatProgramItem(char (&text)[kProgramItemBytes], int32_t index, const char* name);
     // The ZMod pop-up at (x, y) for the slot of three parameters: source, amount (< 0: a slot
     // without amount knob) and value.
     void ShowZModLayer(int32_t x, int32_t y);

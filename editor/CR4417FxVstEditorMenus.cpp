@@ -41,6 +41,7 @@ constexpr const char* kMainMenuItems[] = {
 };
 
 constexpr int32_t kNumCCItems = 97;  // "None", then CC 0-95
+constexpr size_t kCCItemBytes = 32;  // a CC item's text with its end
 constexpr int32_t kCCColumnBreaks[] = {33, 65};
 constexpr int32_t kProgramColumnBreaks[] = {32, 64, 96};
 
@@ -63,7 +64,7 @@ void AddItem(COrvPopupMenu* menu, int32_t position, const char* text)
 }
 }  // namespace
 
-void CR4417FxVstEditor::FormatProgramItem(char (&text)[32], int32_t index, const char* name)
+void CR4417FxVstEditor::FormatProgramItem(char (&text)[kProgramItemBytes], int32_t index, const char* name)
 {
     std::snprintf(text, sizeof text, "%03d:%.16s", static_cast<int>(index), name ? name : "");
 }
@@ -92,7 +93,7 @@ void CR4417FxVstEditor::CreateEffectMenu()
 {
     if (m_pEffectMenu != nullptr || (m_pEffectMenu = NewMenu()) == nullptr)
         return;
-    char name[32];
+    char name[CR4417FxVst::kEffectNameBytes];
     for (int32_t type = 0; CR4417FxVst::GetEffectLongName(CR4417FxVst::GetEffectCodeAt(type), name); ++type)
         AddItem(m_pEffectMenu, type, name);
 }
@@ -102,7 +103,7 @@ void CR4417FxVstEditor::CreateZModSourceMenu()
     if (m_pZModSourceMenu != nullptr || (m_pZModSourceMenu = NewMenu()) == nullptr)
         return;
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
-    char name[32] = {};
+    char name[CR4417FxVst::kZModSourceNameBytes] = {};
     for (int32_t source = 0; source < kNumZModSources; ++source)
     {
         plugin->GetZModSourceName(source, name);
@@ -115,7 +116,7 @@ void CR4417FxVstEditor::CreateCCMenu()
     if (m_pCcMenu != nullptr || (m_pCcMenu = NewMenu()) == nullptr)
         return;
     AddItem(m_pCcMenu, 0, "None");
-    char name[32];
+    char name[kCCItemBytes];
     for (int32_t cc = 0; cc + 1 < kNumCCItems; ++cc)
     {
         CR4417FxVst::GetCCName(cc, name, sizeof name);
@@ -264,7 +265,7 @@ void CR4417FxVstEditor::ShowProgramMenu(int32_t x, int32_t y)
             plugin->getProgramNameIndexed(0, program, names[program]);
         current = plugin->getProgram();
     }
-    char text[32];
+    char text[kProgramItemBytes];
     for (int32_t program = 0; program < kNumPrograms; ++program)
     {
         FormatProgramItem(text, program, names[program]);
@@ -343,7 +344,7 @@ void CR4417FxVstEditor::ApplyPendingGuiEffect()
         return;
     // The idle thread makes no host call: ChangeEffect leaves the host's display update pending.
     plugin->ChangeEffect(code, true);
-    char name[32] = {};
+    char name[CR4417FxVst::kEffectNameBytes] = {};
     CR4417FxVst::GetEffectShortName(code, name);
     plugin->SetProgramName(name);
     plugin->CommitEditBuffer();
@@ -362,7 +363,7 @@ void CR4417FxVstEditor::UpdateMenuTexts(uint32_t kinds)
     CR4417FxVst* plugin = static_cast<CR4417FxVst*>(effect);
     if (m_bZModMenuTextsDue && m_pZModSourceMenu != nullptr)
     {
-        char name[32] = {};
+        char name[CR4417FxVst::kZModSourceNameBytes] = {};
         for (int32_t source = kFirstCCZModSource; source < kNumZModSources; ++source)
         {
             plugin->GetZModSourceName(source, name);
@@ -373,7 +374,7 @@ void CR4417FxVstEditor::UpdateMenuTexts(uint32_t kinds)
     {
         const int32_t program = plugin->getProgram();
         char name[kVstMaxProgNameLen + 1] = {};
-        char text[32];
+        char text[kProgramItemBytes];
         plugin->getProgramNameIndexed(0, program, name);
         FormatProgramItem(text, program, name);
         m_pProgramMenu->SetItemText(program, text);

@@ -180,7 +180,7 @@ FxRingEnds FxZModRing(float value, float source, float amount, float zmod)
 
 void FxSetRing(CR4417FxCtrlAmtKnob& knob, const FxRingEnds& ends, bool redraw)
 {
-    int32_t records[4][2] = {{COrvCtrlAmtKnob::kRangeStart, ends.rangeStart},
+    int32_t records[][2] = {{COrvCtrlAmtKnob::kRangeStart, ends.rangeStart},
         {COrvCtrlAmtKnob::kRangeEnd, ends.rangeEnd}, {COrvCtrlAmtKnob::kAmountStart, ends.amountStart},
         {COrvCtrlAmtKnob::kAmountEnd, ends.amountEnd}};
     for (auto& record : records)

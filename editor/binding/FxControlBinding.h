@@ -9,12 +9,13 @@
 #include "dsp/EffectParams.h"
 #include "editor/binding/FxControlFactory.h"
 #include "editor/controls/CR4417FxCtrlKnob.h"
+#include "toolkit/controls/OrvStripControls.h"
 
 // A parameter value as shown: NaN and infinities 0, held to 0..1.
 float FxShownValue(float value);
 
 // Switches and LEDs report their press with bit 31 set and their release without.
-inline bool FxIsPress(int32_t value) { return (static_cast<uint32_t>(value) & 0x80000000u) != 0; }
+inline bool FxIsPress(int32_t value) { return (static_cast<uint32_t>(value) & kOrvPressedBit) != 0; }
 
 // How a control's position becomes its parameter's value and back.
 enum class FxCurve : uint8_t

@@ -8,6 +8,9 @@
 #include "editor/controls/CR4417FxFocusFrame.h"
 #include "toolkit/controls/COrvCtrlHorizontalFader.h"
 
+// The focus box: black at an eighth of full cover.
+constexpr uint32_t kFxFaderFocusBoxFill = 0x20000000u;
+
 class CR4417FxCtrlHorizontalFader : public COrvCtrlHorizontalFader
 {
 public:
@@ -21,7 +24,7 @@ public:
     bool OnKeyRepeat(KeyCode code, int flags, ModifierKeys modifiers) override;
 
     CR4417FxFocusFrame m_focusFrame = kFxFaderFocusFrame;
-    uint32_t m_nBoxFillColor = 0x20000000u;
+    uint32_t m_nBoxFillColor = kFxFaderFocusBoxFill;
     int32_t m_nCoarseKeyStep = kFxCoarseKeyStep;
     int32_t m_nFineKeyStep = 1;
 };

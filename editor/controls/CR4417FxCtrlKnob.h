@@ -69,13 +69,13 @@ public:
 class CR4417FxCtrlKnob : public CR4417FxKnobSkin<COrvCtrlKnob>
 {
 public:
-    CR4417FxCtrlKnob() : CR4417FxKnobSkin(CR4417FxFocusFrame{3, -2, -2, 2, 2}) {}
+    CR4417FxCtrlKnob() : CR4417FxKnobSkin(kFxKnobFocusFrame) {}
     void Draw(COrvDrawContext* context) override;
 };
 
 class CR4417FxCtrlAmtKnob : public CR4417FxKnobSkin<COrvCtrlAmtKnob>
 {
 public:
-    CR4417FxCtrlAmtKnob() : CR4417FxKnobSkin(CR4417FxFocusFrame{3, -2, -2, 1, 1}) {}
+    CR4417FxCtrlAmtKnob() : CR4417FxKnobSkin(kFxAmtKnobFocusFrame) {}
     void Draw(COrvDrawContext* context) override;
 };

@@ -21,7 +21,7 @@ public:
     void DrawFocusFrame(COrvDrawContext* context) override;
     bool OnKeyDown(KeyCode code, int flags, ModifierKeys modifiers) override;
 
-    CR4417FxFocusFrame m_focusFrame{3, -3, -3, 3, 3};
+    CR4417FxFocusFrame m_focusFrame = kFxLedFocusFrame;
 };
 
 class CR4417FxCtrlSwitch : public COrvCtrlSwitch

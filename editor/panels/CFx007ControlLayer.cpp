@@ -85,7 +85,7 @@ int32_t CFx007ControlLayer::SelectedParam(const ControlRow& row) const
     // The Type switch moves band 1's type, and band 4's while band 4 is selected (bands 2 and 3
     // are peaking only); the band knobs move the selected band's frequency, Q and gain.
     if (row.kind == Tag("slsw"))
-        return m_nSelectedBand == 3 ? static_cast<int32_t>(CFx007Dsp::kBand4Type) : row.param;
+        return m_nSelectedBand == kNumBands - 1 ? static_cast<int32_t>(CFx007Dsp::kBand4Type) : row.param;
     if (row.kind == Tag("knob") && row.param >= CFx007Dsp::kBand1Freq)
         return row.param + CFx007Dsp::kBandStride * m_nSelectedBand;
     return row.param;
@@ -111,7 +111,7 @@ void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool red
 
 void CFx007ControlLayer::ShowValue(FxBoundControl& bound, int32_t param, float shown)
 {
-    if (bound.row->kind != Tag("slsw") || m_nSelectedBand == 0 || m_nSelectedBand == 3)
+    if (bound.row->kind != Tag("slsw") || m_nSelectedBand == 0 || m_nSelectedBand == kNumBands - 1)
         CFxGraphControlLayer::ShowValue(bound, param, shown);
 }
 
@@ -140,7 +140,7 @@ void CFx007ControlLayer::UpdateTypeSwitch()
     CR4417FxCtrlHorizontalSlideSwitch* typeSwitch = GetTypeSwitch();
     if (typeSwitch == nullptr || m_pEffect == nullptr)
         return;
-    if (m_nSelectedBand == 0 || m_nSelectedBand == 3)
+    if (m_nSelectedBand == 0 || m_nSelectedBand == kNumBands - 1)
     {
         if (!typeSwitch->IsEnabled())
             typeSwitch->Enable(false);

@@ -92,9 +92,9 @@ void CFx018ControlLayer::ShowTapHelp(int32_t tap)
     const int32_t pan = kTaps[tap].first.param;
     const FxParamTexts delayTexts = ReadParamTexts(delay);
     const FxParamTexts panTexts = ReadParamTexts(pan);
-    char name[32];
+    char name[kHelpNameBytes];
     std::snprintf(name, sizeof name, "Tap%d Delay / Pan", static_cast<int>(tap + 1));
-    char value[3 * kDspTextSize];
+    char value[sizeof delayTexts.display + sizeof delayTexts.label + sizeof panTexts.display];
     std::snprintf(value, sizeof value, "%s%s / %7s", delayTexts.display, delayTexts.label, panTexts.display);
     ShowParamHelp(delay);
     SetHelpText(name, value);

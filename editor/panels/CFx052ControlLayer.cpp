@@ -13,17 +13,19 @@ constexpr FxOwnControl kOwn[] = {
     FxKnob(4, 1500),
 };
 
-constexpr FxPanelTable kTables[] = {
-    MakePanelTable("CFx052ControlLayer", kFx052BackMainLeft, kFx052Rows, kOwn, nullptr, nullptr),
-    MakePanelTable("CFx053ControlLayer", kFx052BackMainLeft, kFx052Rows, kOwn, nullptr, nullptr),
-    MakePanelTable("CFx054ControlLayer", kFx052BackMainLeft, kFx052Rows, kOwn, nullptr, nullptr),
-    MakePanelTable("CFx055ControlLayer", kFx052BackMainLeft, kFx052Rows, kOwn, nullptr, nullptr),
-};
+constexpr FxPanelTable kTable052 =
+    MakePanelTable("CFx052ControlLayer", kFx052BackMainLeft, kFx052Rows, kOwn, nullptr, nullptr);
+constexpr FxPanelTable kTable053 =
+    MakePanelTable("CFx053ControlLayer", kFx052BackMainLeft, kFx052Rows, kOwn, nullptr, nullptr);
+constexpr FxPanelTable kTable054 =
+    MakePanelTable("CFx054ControlLayer", kFx052BackMainLeft, kFx052Rows, kOwn, nullptr, nullptr);
+constexpr FxPanelTable kTable055 =
+    MakePanelTable("CFx055ControlLayer", kFx052BackMainLeft, kFx052Rows, kOwn, nullptr, nullptr);
 
 }  // namespace
 
 CFx052ControlLayer::CFx052ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFx052ControlLayer(effect, effectCode, bitmaps, kTables[0])
+    : CFx052ControlLayer(effect, effectCode, bitmaps, kTable052)
 {
 }
 
@@ -34,16 +36,16 @@ CFx052ControlLayer::CFx052ControlLayer(
 }
 
 CFx053ControlLayer::CFx053ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFx052ControlLayer(effect, effectCode, bitmaps, kTables[1])
+    : CFx052ControlLayer(effect, effectCode, bitmaps, kTable053)
 {
 }
 
 CFx054ControlLayer::CFx054ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFx052ControlLayer(effect, effectCode, bitmaps, kTables[2])
+    : CFx052ControlLayer(effect, effectCode, bitmaps, kTable054)
 {
 }
 
 CFx055ControlLayer::CFx055ControlLayer(CR4417FxVst* effect, int32_t effectCode, COrvBmp* const* bitmaps)
-    : CFx052ControlLayer(effect, effectCode, bitmaps, kTables[3])
+    : CFx052ControlLayer(effect, effectCode, bitmaps, kTable055)
 {
 }

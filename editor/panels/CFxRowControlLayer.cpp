@@ -54,7 +54,7 @@ CFxRowControlLayer::~CFxRowControlLayer()
 
 const char* CFxRowControlLayer::NoteText(float value) { return ::NoteText[NoteItem(value) + kFirstMenuNote]; }
 
-void CFxRowControlLayer::TimesText(float value, char (&text)[8])
+void CFxRowControlLayer::TimesText(float value, char (&text)[kLcdTextBytes])
 {
     std::snprintf(text, sizeof text, "%3d ", static_cast<int>(TimesItem(value) + 1));
 }
@@ -147,7 +147,7 @@ bool CFxRowControlLayer::CreateMenus()
         const int32_t items = lcd == Lcd::kTimes ? kTimesItems : kNoteItems;
         for (int32_t item = 0; item < items; ++item)
         {
-            char text[8];
+            char text[kLcdTextBytes];
             if (lcd == Lcd::kTimes)
                 TimesText(StepToValue(item, kTimesItems, 0), text);
             else
@@ -242,7 +242,7 @@ void CFxRowControlLayer::ShowValue(FxBoundControl& bound, int32_t param, float s
         CR4417FxControlLayer::ShowValue(bound, param, shown);
         return;
     }
-    char text[8];
+    char text[kLcdTextBytes];
     if (LcdOf(param) == Lcd::kTimes)
         TimesText(shown, text);
     else

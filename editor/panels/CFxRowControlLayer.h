@@ -96,7 +96,8 @@ public:
     // The texts of a base-note and a count LCD for a parameter value (what the effect uses: the
     // cell the value falls in), and the menu item of that value.
     static const char* NoteText(float value);
-    static void TimesText(float value, char (&text)[8]);
+    static constexpr int kLcdTextBytes = 8;  // an LCD's text, a note or a times value, with its end
+    static void TimesText(float value, char (&text)[kLcdTextBytes]);
     static int32_t NoteItem(float value);
     static int32_t TimesItem(float value);
 

@@ -191,7 +191,7 @@ bool CR4417FxControlLayer::OnCreate()
     for (int i = 0; i < kNumMeters; ++i)
         if (!make(m_pMeters[i], "cvmt", i))
             return false;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kNumTexts; ++i)
     {
         if (!make(m_pTexts[i], "cedt", i))
             return false;

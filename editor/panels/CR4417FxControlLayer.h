@@ -129,6 +129,7 @@ public:
     // The three texts show a parameter's name and value while it is hovered or moved; -1 ends
     // that. Nothing while the program name is being edited.
     void ShowParamHelp(int32_t index);
+    static constexpr int kHelpNameBytes = 32;  // a help name the panels write, with its end
     // Null name or value: the program texts come back.
     void SetHelpText(const char* name, const char* valueText);
     // Parameter index's texts as the host sees them, each terminated. Control handlers only: it
@@ -162,7 +163,7 @@ public:
     CR4417FxCtrlHorizontalFader* GetGainFader(int i) const { return i == 0 ? m_pInGain.get() : m_pOutGain.get(); }
     CR4417FxCtrlLed* GetBypassLed() const { return m_pBypass.get(); }
     COrvCtrlHorizontalVuMeter* GetMeter(int i) const { return i >= 0 && i < kNumMeters ? m_pMeters[i].get() : nullptr; }
-    COrvCtrlCharEditText* GetText(int i) const { return i >= 0 && i < 3 ? m_pTexts[i].get() : nullptr; }
+    COrvCtrlCharEditText* GetText(int i) const { return i >= 0 && i < kNumTexts ? m_pTexts[i].get() : nullptr; }
     CR4417FxCtrlSwitch* GetLogo() const { return m_pLogo.get(); }
     // Whether the program name is being typed.
     bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
@@ -246,7 +247,8 @@ protected:
     std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pOutGain;
     std::unique_ptr<CR4417FxCtrlLed> m_pBypass;
     std::unique_ptr<COrvCtrlHorizontalVuMeter> m_pMeters[kNumMeters];
-    std::unique_ptr<COrvCtrlCharEditText> m_pTexts[3];  // program number, program name, effect name
+    static constexpr int kNumTexts = 3;  // program number, program name, effect name
+    std::unique_ptr<COrvCtrlCharEditText> m_pTexts[kNumTexts];
     std::unique_ptr<CR4417FxCtrlSwitch> m_pLogo;
 
     CR4417FxVst* m_pEffect;

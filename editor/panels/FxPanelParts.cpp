@@ -6,6 +6,12 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/DspText.h"
 
+namespace
+{
+// A band's help value: the frequency and the gain, each cut to its column.
+constexpr size_t kBandHelpValueBytes = 64;
+}  // namespace
+
 void FxGraphSampleRate(COrvCtrlEqGraph* graph, float rate)
 {
     FxGraphValue(graph, COrvCtrlEqGraph::Data::kSampleRate, 0, rate, true);
@@ -42,9 +48,9 @@ void FxShowBandHelp(
         const FxParamTexts texts = panel.ReadParamTexts(params[i]);
         std::snprintf(joined[i], sizeof joined[i], "%s%s", texts.display, texts.label);
     }
-    char name[32];
+    char name[CR4417FxControlLayer::kHelpNameBytes];
     std::snprintf(name, sizeof name, "Band %d Freq/Gain    ", static_cast<int>(band + 1));
-    char value[64];
+    char value[kBandHelpValueBytes];
     std::snprintf(value, sizeof value, "%11s/%8s", joined[0], joined[1]);
     // A help is now running; the band's own text replaces the one the call wrote.
     panel.ShowParamHelp(freqParam);

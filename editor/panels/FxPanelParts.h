@@ -35,6 +35,7 @@ public:
     bool IsOpen() const { return m_nCount > 0; }
 
 private:
-    int32_t m_anParams[4] = {};
+    static constexpr int32_t kMaxParams = 4;  // room for every parameter one drag moves
+    int32_t m_anParams[kMaxParams] = {};
     int32_t m_nCount = 0;
 };

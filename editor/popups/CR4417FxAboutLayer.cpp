@@ -49,7 +49,13 @@ void CR4417FxAboutLayer::OnIdle(uint32_t)
 
 void CR4417FxAboutLayer::RequestRefresh(bool immediate) { RequestLayerRefresh(*this, m_bRefreshPending, immediate); }
 
-void CR4417FxAboutLayer::GetInstallerLine(char (&text)[128]) const
+namespace
+{
+constexpr size_t kInstallerNameBytes = 64;
+constexpr size_t kVersionBytes = 16;  // "1.3.0.0" and room
+}  // namespace
+
+void CR4417FxAboutLayer::GetInstallerLine(char (&text)[kLineBytes]) const
 {
     const CPVNInstallerInfo* installer = m_pInstaller;
     if (installer == nullptr)
@@ -59,14 +65,14 @@ void CR4417FxAboutLayer::GetInstallerLine(char (&text)[128]) const
             m_pPlugin->getEffectName(product);
         installer = CPVNInstallerInfo::GetInstance(product, m_pPlugin && m_pPlugin->IsHostStandalone() ? 1 : 0);
     }
-    char name[64];
-    char version[16];
+    char name[kInstallerNameBytes];
+    char version[kVersionBytes];
     installer->GetInstallerName(name, sizeof name);
     installer->GetVersionString(version, sizeof version);
     std::snprintf(text, sizeof text, "%s Version %s", name, version);
 }
 
-void CR4417FxAboutLayer::GetPluginLine(char (&text)[128]) const
+void CR4417FxAboutLayer::GetPluginLine(char (&text)[kLineBytes]) const
 {
     char name[kVstMaxEffectNameLen + 1] = {};
     uint32_t version = 0;
@@ -102,7 +108,7 @@ void CR4417FxAboutLayer::Refresh()
     COrvBmp* picture = m_pBitmaps ? m_pBitmaps[nuvq::skins::kCmnAbout] : nullptr;
     if (picture != nullptr && picture->GetWidth() > 0)
         context->DrawBitmap(0, 0, picture->GetWidth(), picture->GetHeight(), picture, 0, 0);
-    char line[128];
+    char line[kLineBytes];
     GetInstallerLine(line);
     DrawLine(line, kInstallerLineY);
     GetPluginLine(line);

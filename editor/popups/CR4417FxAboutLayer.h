@@ -39,9 +39,10 @@ public:
     bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     bool OnCaptureLost(COrvMouse* mouse) override;
 
-    // The two lines the layer shows, for a buffer of 128 characters.
-    void GetInstallerLine(char (&text)[128]) const;
-    void GetPluginLine(char (&text)[128]) const;
+    // The two lines the layer shows.
+    static constexpr size_t kLineBytes = 128;
+    void GetInstallerLine(char (&text)[kLineBytes]) const;
+    void GetPluginLine(char (&text)[kLineBytes]) const;
 
 private:
     bool TakeCapture(COrvMouse* mouse);

@@ -35,6 +35,12 @@ constexpr int kTextY = 5;
 constexpr int kRowChars = 20;  // "%03d:" and 16 name characters
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int32_t kNameChars = 16;
+// A row's text with its end and the room snprintf cannot rule out for a longer name.
+constexpr int kRowBytes = 32;
+static_assert(kRowBytes > kRowChars, "a row's text fits");
+// A program brought into view shows with this many rows above it.
+constexpr int32_t kRowsAboveShown = 3;
+constexpr size_t kTitleBytes = 128;  // a file dialog's title
 
 // The buttons in the modes that show them, one bit per mode (browse, write, file).
 constexpr uint8_t kShownIn[CR4417FxProgListLayer::kNumButtons] = {
@@ -159,7 +165,7 @@ void CR4417FxProgListLayer::OnProgramChanged(int32_t program, bool redraw)
     if (m_nMode == kModeWrite || program < 0 || program > kLastFirstRow + kRows - 1)
         return;
     if (program < m_nFirstRow || program >= m_nFirstRow + kRows)
-        m_nFirstRow = Clamp(program - 3, 0, kLastFirstRow);
+        m_nFirstRow = Clamp(program - kRowsAboveShown, 0, kLastFirstRow);
     m_nSelected = program;
     if (redraw)
         RequestRefresh(false);
@@ -211,11 +217,11 @@ void CR4417FxProgListLayer::Refresh()
     for (int32_t r = 0; r < kRows; ++r)
     {
         const int32_t program = m_nFirstRow + r;
-        char name[64] = {};
+        char name[kVstMaxProgNameLen + 1] = {};
         if (m_pEffect != nullptr)
             m_pEffect->getProgramNameIndexed(0, program, name);
         name[kNameChars] = '\0';
-        char text[kRowChars + 8];
+        char text[kRowBytes];
         std::snprintf(text, sizeof text, "%03d:%-16s", static_cast<int>(program), name);
         const bool selected = program == m_nSelected;
         const int y = kTextY + kRowHeight * r;
@@ -465,7 +471,7 @@ void CR4417FxProgListLayer::RunFileDialog(int64_t user)
     }
     char product[kVstMaxProductStrLen + 1] = {};
     m_pEffect->getProductString(product);
-    char text[128];
+    char text[kTitleBytes];
     std::snprintf(text, sizeof text, kind.title, product);
     dialog->SetTitle(text);
     std::snprintf(text, sizeof text, kind.filter, product);

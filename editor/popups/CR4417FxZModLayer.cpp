@@ -106,8 +106,7 @@ void CR4417FxZModLayer::OnParameterChanged(int32_t index, float value, bool redr
     COrvControl* control = nullptr;
     if (index == m_nSource && (control = m_pDisplay.get()) != nullptr)
     {
-        // A source name fills at most 24 bytes.
-        char name[32] = {};
+        char name[CR4417FxVst::kZModSourceNameBytes] = {};
         m_pEffect->GetZModSourceName(ValueToStep(FxShownValue(value), kSourceSteps, 0), name);
         name[sizeof name - 1] = '\0';
         char text[kDisplayTextBytes];

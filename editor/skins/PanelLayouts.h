@@ -31,14 +31,16 @@ namespace nuvq::skins
 
 // A control's kind as four characters, the first in the top byte ('knob', 'led ', ...).
 constexpr int kTagChars = 4;
-constexpr int kTagTopShift = 24;      // the first character's place in the tag
-using TagText = char[kTagChars + 1];  // the four characters and their NUL
+constexpr int kTagCharBits = 8;                               // one character of a tag
+constexpr int kTagTopShift = (kTagChars - 1) * kTagCharBits;  // the first character's place in the tag
+using TagText = char[kTagChars + 1];                          // the four characters and their NUL
 
 constexpr uint32_t Tag(const TagText& s)
 {
-    return (static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << kTagTopShift) |
-        (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16) |
-        (static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8) | static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
+    uint32_t tag = 0;
+    for (int i = 0; i < kTagChars; ++i)
+        tag = (tag << kTagCharBits) | static_cast<uint8_t>(s[i]);
+    return tag;
 }
 
 // Rows of these two kinds are no controls: printed text and empty display windows of a background.
@@ -377,6 +379,7 @@ inline constexpr ControlRow kFx091Rows[] = {
     AmtKnob(0, 347, 41, CFx091Dsp::kGainAdjust, "Gain Adj."),
     Text(233, 30, 101, "BAND OFFSET", LabelAt::kCentre),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx091Rows) == 8, "Multi Band Limiter: seven knobs and an amount knob");
 
 inline constexpr ControlRow kFx201Rows[] = {
@@ -384,6 +387,7 @@ inline constexpr ControlRow kFx201Rows[] = {
     Knob(1, 248, 43, CFx201Dsp::kCeiling, "Ceiling"),
     Knob(2, 321, 43, CFx201Dsp::kRelease, "Release"),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx201Rows) == 3, "Mastering Limiter: three knobs");
 
 inline constexpr ControlRow kFx006Rows[] = {
@@ -436,6 +440,7 @@ inline constexpr ControlRow kFx011Rows[] = {
     Text(146, 10, 44, "EQ"),
     Text(336, 14, 46, "ENHANCE", LabelAt::kCentre),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx011Rows) == 8, "Exciter/Enhancer: five knobs and three amount knobs");
 
 inline constexpr ControlRow kFx014Rows[] = {
@@ -502,6 +507,7 @@ inline constexpr ControlRow kFx999Rows[] = {
     Knob(1, 248, 43, CFx999Dsp::kStereo, "Stereo"),
     AmtKnob(0, 319, 41, CFx999Dsp::kIntensity, "Intensity"),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kFx999Rows) == 3, "Ensemble: two knobs and an amount knob");
 
 inline constexpr ControlRow kFx018Rows[] = {
@@ -584,6 +590,7 @@ inline constexpr ControlRow kZModRows[] = {
     Row("butt", 0).At(3, 3).Size(kLampSize, kLampSize).Frames(1).Strip(StripSet::kZModClose),
     Text(15, 4, 64, "ZMOD SOURCE", LabelAt::kCentre),
 };
+// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
 static_assert(CountControls(kZModRows) == 3, "ZMod layer: amount knob, source display, close box");
 
 inline constexpr ControlRow kGlobalRows[] = {
