@@ -40,10 +40,12 @@ void CR4417FxPanelSnapshot::TakeMeters(CR4417FxVst& plugin)
     CR4417FxDsp* running = plugin.GetCurrentDsp();
     if (running == nullptr)
         return;
-    meters[0] = running->GetInputMeter(0);
-    meters[1] = running->GetInputMeter(1);
-    meters[2] = running->GetOutputMeter(0);
-    meters[3] = running->GetOutputMeter(1);
+    constexpr int32_t kMeterChannels = kNumMeters / 2;  // input left, right, then output left, right
+    for (int32_t channel = 0; channel < kMeterChannels; ++channel)
+    {
+        meters[channel] = running->GetInputMeter(channel);
+        meters[kMeterChannels + channel] = running->GetOutputMeter(channel);
+    }
 }
 
 CR4417FxPanelPass::CR4417FxPanelPass() { g_panelPasses.Enter(); }

@@ -441,7 +441,8 @@ TEST(ChangeOfHands, AnEffectChangeBetweenAnyTwoTypesMovesBetweenTheirDelaysWitho
             {
                 if (from == to)
                     continue;
-                const size_t pair = static_cast<size_t>(from * kNumEffectTypes + to);
+                const int32_t pairIndex = from * kNumEffectTypes + to;
+                const size_t pair = static_cast<size_t>(pairIndex);
                 const bool chosen = pair % all.size() == ci ||
                     (DelaysInput(from) && (DelaysInput(to) || to == kNoEffect)) ||
                     (DelaysInput(to) && from == kNoEffect);

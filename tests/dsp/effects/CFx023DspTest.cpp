@@ -100,7 +100,8 @@ double ToneLevelDb(CR4417FxDsp& dsp, double hz, size_t frames)
     double sum = 0.0;
     for (size_t i = frames / 2; i < frames; ++i)
         sum += static_cast<double>(out.left[i]) * out.left[i];
-    return 10.0 * std::log10(sum / static_cast<double>(frames - frames / 2));
+    const size_t measured = frames - frames / 2;
+    return 10.0 * std::log10(sum / static_cast<double>(measured));
 }
 
 // A sweep over a wide stretch of coefficients, well inside +-1.

@@ -4,6 +4,7 @@
 // never on a release; and the arcs an amount knob draws for its ZMod slot.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "editor/binding/FxControlBinding.h"
@@ -168,7 +169,7 @@ float HalfOfKnob(const EffectParamDesc&, int32_t position, int32_t max)
 }
 int32_t KnobOfHalf(const EffectParamDesc&, float shown, int32_t max)
 {
-    return static_cast<int32_t>(2.0f * shown * static_cast<float>(max) + 0.5f);
+    return static_cast<int32_t>(std::lround(2.0f * shown * static_cast<float>(max)));
 }
 constexpr FxCurveLaw kHalfLaw{HalfOfKnob, KnobOfHalf};
 

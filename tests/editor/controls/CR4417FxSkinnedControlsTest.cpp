@@ -237,8 +237,10 @@ TEST_F(SkinnedControlTest, DisabledKnobFades)
     const int alpha = int(faded >> 24);
     EXPECT_NEAR(alpha, 0x80, 2) << "half opacity";
     for (int shift : {16, 8, 0})
-        EXPECT_NEAR(int((faded >> shift) & 0xFF), int((lit >> shift) & 0xFF) * alpha / 0xFF, 2)
-            << "the frame it shows, faded: channel at bit " << shift;
+    {
+        const int expected = int((lit >> shift) & 0xFF) * alpha / 0xFF;
+        EXPECT_NEAR(int((faded >> shift) & 0xFF), expected, 2) << "the frame it shows, faded: channel at bit " << shift;
+    }
 }
 
 // The panels' slide switches: a vertical one of 3 positions, 6 x 30, and a horizontal one of 2
