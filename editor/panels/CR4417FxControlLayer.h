@@ -163,10 +163,16 @@ public:
     CR4417FxCtrlHorizontalFader* GetGainFader(int i) const { return i == 0 ? m_pInGain.get() : m_pOutGain.get(); }
     CR4417FxCtrlLed* GetBypassLed() const { return m_pBypass.get(); }
     COrvCtrlHorizontalVuMeter* GetMeter(int i) const { return i >= 0 && i < kNumMeters ? m_pMeters[i].get() : nullptr; }
-    COrvCtrlCharEditText* GetText(int i) const { return i >= 0 && i < kNumTexts ? m_pTexts[i].get() : nullptr; }
+    COrvCtrlCharEditText* GetText(nuvq::skins::ProgramText which) const
+    {
+        return which >= 0 && which < nuvq::skins::kNumProgramTexts ? m_pTexts[which].get() : nullptr;
+    }
     CR4417FxCtrlSwitch* GetLogo() const { return m_pLogo.get(); }
     // Whether the program name is being typed.
-    bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
+    bool IsEditingName() const
+    {
+        return m_pTexts[nuvq::skins::kProgramNameText] && m_pTexts[nuvq::skins::kProgramNameText]->IsEditing();
+    }
     bool IsRefreshPending() const { return m_bRefreshPending; }
     // The first of the panel's six skin backgrounds: the key of its layout rows.
     int32_t GetFirstBackground() const { return m_nFirstBackground; }
@@ -179,7 +185,7 @@ protected:
     // GetShownState; a panel outside an editor (a test bench) reads the plug-in anew, under the
     // instance mutex, meters included.
     const CR4417FxPanelSnapshot& Shown() const;
-    void SetText(int i, const char* text, bool redraw);
+    void SetText(nuvq::skins::ProgramText which, const char* text, bool redraw);
 
     // The control of a layout row, made by the control factory over the panel's background in
     // the skin in force and reporting to the panel, listed as bound with the entry the panel gives
@@ -247,8 +253,7 @@ protected:
     std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pOutGain;
     std::unique_ptr<CR4417FxCtrlLed> m_pBypass;
     std::unique_ptr<COrvCtrlHorizontalVuMeter> m_pMeters[kNumMeters];
-    static constexpr int kNumTexts = 3;  // program number, program name, effect name
-    std::unique_ptr<COrvCtrlCharEditText> m_pTexts[kNumTexts];
+    std::unique_ptr<COrvCtrlCharEditText> m_pTexts[nuvq::skins::kNumProgramTexts];
     std::unique_ptr<CR4417FxCtrlSwitch> m_pLogo;
 
     CR4417FxVst* m_pEffect;
