@@ -86,7 +86,7 @@ void CFx006ControlLayer::UpdateRing(const FxBoundControl& bound, bool redraw)
     const float reach =
         ValueToStep(source, kNumZModSources, 0) == 0 ? 0.0f : 2.0f * (0.5f - FxShownValue(shown.Param(ring.value)));
     const float now = source == 0.0f ? 0.0f : 2.0f * zmod - 1.0f;
-    FxSetRing(*static_cast<CR4417FxCtrlAmtKnob*>(bound.control),
+    FxSetRing(*static_cast<CR4417FxCtrlAmtKnob*>(bound.control.get()),
         {0, ValueToStep(reach, kFxKnobMax + 1, 0), 0, ValueToStep(now * reach, kFxKnobMax + 1, 0)}, redraw);
 }
 

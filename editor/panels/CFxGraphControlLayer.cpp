@@ -30,7 +30,7 @@ bool CFxGraphControlLayer::PlaceOwnControls(const FxOwnControl* controls, int32_
         traits.colours = graphColours;
         const char* failure = nullptr;
         // Graphs follow the panel's focus setting; other controls as their look says.
-        if (MakeControl(row, own, traits, true, own == nullptr || own->style.focusOnClick != 0, &failure) == nullptr)
+        if (MakeControl(row, own, traits, own == nullptr || own->style.focusOnClick != 0, &failure) == nullptr)
             return false;
     }
     if (GetGraph() != nullptr)

@@ -124,7 +124,7 @@ COrvControl* CFxRowControlLayer::CreateOwnControl(const ControlRow& row, const F
         return nullptr;
     }
     // An LCD takes the focus on click where the panel lends it; the others as their look says.
-    return MakeControl(row, &own, traits, true, row.kind == kTagLcd || own.style.focusOnClick != 0, failure);
+    return MakeControl(row, &own, traits, row.kind == kTagLcd || own.style.focusOnClick != 0, failure);
 }
 
 // The menus the LCDs open, each with items of id position + 1.

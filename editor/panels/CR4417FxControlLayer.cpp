@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
@@ -114,7 +113,7 @@ int32_t CR4417FxControlLayer::ParamOf(const FxBoundControl& bound) const
 FxBoundControl* CR4417FxControlLayer::Bound(const COrvControl* control)
 {
     for (int i = 0; i < m_nBound && control != nullptr; ++i)
-        if (m_bound[i].control == control)
+        if (m_bound[i].control.get() == control)
             return &m_bound[i];
     return nullptr;
 }
@@ -130,11 +129,11 @@ const FxBoundControl* CR4417FxControlLayer::Bound(ControlKind kind, int32_t inde
 COrvControl* CR4417FxControlLayer::GetOwnControl(ControlKind kind, int32_t index) const
 {
     const FxBoundControl* bound = Bound(kind, index);
-    return bound != nullptr ? bound->control : nullptr;
+    return bound != nullptr ? bound->control.get() : nullptr;
 }
 
 COrvControl* CR4417FxControlLayer::MakeControl(const ControlRow& row, const FxOwnControl* entry,
-    const FxControlTraits& traits, bool own, bool focusFollows, const char** failure)
+    const FxControlTraits& traits, bool focusFollows, const char** failure)
 {
     if (m_nBound == kMaxBound)
     {
@@ -143,8 +142,8 @@ COrvControl* CR4417FxControlLayer::MakeControl(const ControlRow& row, const FxOw
     }
     COrvControl* control = FxMakeControl(GetControlSite(), row, traits, failure);
     if (control != nullptr)
-        m_bound[m_nBound++] = FxBoundControl{control, std::unique_ptr<COrvControl>(own ? control : nullptr), &row,
-            entry != nullptr ? *entry : FxOwnControl{}, focusFollows, -1};
+        m_bound[m_nBound++] = FxBoundControl{
+            std::unique_ptr<COrvControl>(control), &row, entry != nullptr ? *entry : FxOwnControl{}, focusFollows, -1};
     return control;
 }
 
@@ -165,45 +164,34 @@ bool CR4417FxControlLayer::OnCreate()
 {
     const char* failure = nullptr;
     // Each control from its common row and its entry; the Dry/Wet knob adds its arcs.
-    auto make = [&](auto& slot, uint32_t kind, int32_t index)
+    for (const ControlRow& row : kCommonRows)
     {
-        const FxOwnControl* entry = CommonEntry(kind, index);
+        const FxOwnControl* entry = CommonEntry(row.kind, row.index);
         FxControlTraits traits = entry != nullptr ? FxTraitsOf(*entry) : FxControlTraits{};
-        if (kind == kTagDryWet)
+        if (row.kind == kTagDryWet)
         {
             traits.rangeArc = kFxAmountRangeArc[LookOfSkin(GetBackground())];
             traits.amountArc = kDryWetAmountArc;
         }
-        using Control = typename std::remove_reference_t<decltype(slot)>::element_type;
-        // The standard controls sit in their members; the list only names them.
-        slot.reset(static_cast<Control*>(
-            MakeControl(FxLayoutRow(kCommonRows, kind, index), entry, traits, false, entry != nullptr, &failure)));
-        return slot != nullptr;
-    };
-    if (!make(m_pDryWet, kTagDryWet, 0) || !make(m_pInGain, kTagGainFader, 0) || !make(m_pOutGain, kTagGainFader, 1) ||
-        !make(m_pBypass, kTagBypass, 0))
-        return false;
-    m_pBypass->m_fDisabledAlpha = kBypassDisabledAlpha;
-    for (int i = 0; i < kNumMeters; ++i)
-        if (!make(m_pMeters[i], kTagMeter, i))
+        if (MakeControl(row, entry, traits, entry != nullptr, &failure) == nullptr)
             return false;
-    for (int i = 0; i < kNumProgramTexts; ++i)
+    }
+    GetBypassLed()->m_fDisabledAlpha = kBypassDisabledAlpha;
+    for (const ProgramText which : kProgramTexts)
     {
-        if (!make(m_pTexts[i], kTagProgramText, i))
-            return false;
         // A single click takes the focus only where the host lends it (a double click that
         // starts an edit still takes it).
-        m_pTexts[i]->m_bFocusOnClick = HostAllowsFocusOnClick();
+        GetText(which)->m_bFocusOnClick = HostAllowsFocusOnClick();
         // Only the program name is edited in place.
-        m_pTexts[i]->m_bDoubleClickEdit = i == kProgramNameText;
+        GetText(which)->m_bDoubleClickEdit = which == kProgramNameText;
     }
-    return make(m_pLogo, kTagLogo, 0);
+    return true;
 }
 
 bool CR4417FxControlLayer::OnDestroy()
 {
-    for (auto& text : m_pTexts)
-        if (text)
+    for (const ProgramText which : kProgramTexts)
+        if (COrvCtrlCharEditText* text = GetText(which))
             text->CancelEdit();
     RemoveAllControls();
     // Each control ends its own gesture as it goes, while the list still names it; what one left
@@ -216,7 +204,6 @@ bool CR4417FxControlLayer::OnDestroy()
     for (int i = m_nBound - 1; i >= 0; --i)
         m_bound[i] = FxBoundControl{};
     m_nBound = 0;
-    FxFreeAll(m_pDryWet, m_pInGain, m_pOutGain, m_pBypass, m_pMeters, m_pTexts, m_pLogo);
     return true;
 }
 
@@ -263,7 +250,8 @@ void CR4417FxControlLayer::UpdateRing(const FxBoundControl& bound, bool redraw)
     // The factory builds the Dry/Wet and amount knobs as amount knobs.
     const FxRingParams r = RingParamsOf(bound);
     if (r.value >= 0)
-        UpdateZModRing(static_cast<CR4417FxCtrlAmtKnob*>(bound.control), r.value, r.source, r.amount, r.zmod, redraw);
+        UpdateZModRing(
+            static_cast<CR4417FxCtrlAmtKnob*>(bound.control.get()), r.value, r.source, r.amount, r.zmod, redraw);
 }
 
 void CR4417FxControlLayer::UpdateZModRing(
@@ -380,7 +368,7 @@ void CR4417FxControlLayer::OnProgramChanged(int32_t program, bool redraw)
     // A name being typed was meant for the program that was current: the edit is cancelled, so
     // that it neither renames the new program nor hides its name.
     if (IsEditingName())
-        m_pTexts[kProgramNameText]->CancelEdit();
+        GetText(kProgramNameText)->CancelEdit();
     char text[kTextLineBytes];
     std::snprintf(text, sizeof text, "%03d:", static_cast<int>(program));
     SetText(kProgramNumberText, text, redraw);
@@ -462,8 +450,8 @@ void CR4417FxControlLayer::UpdateMeters(uint32_t elapsedMs)
     {
         const CR4417FxPanelSnapshot& shown = Shown();
         for (int i = 0; i < kNumMeters; ++i)
-            if (m_pMeters[i])
-                m_pMeters[i]->SetFloatValue(shown.meters[i], true);
+            if (COrvCtrlHorizontalVuMeter* meter = GetMeter(i))
+                meter->SetFloatValue(shown.meters[i], true);
     }
     for (int i = 0; i < m_nBound; ++i)
         m_bound[i].control->OnTick(elapsedMs);
@@ -514,7 +502,7 @@ void CR4417FxControlLayer::OnControlDataChanged(COrvControl* control, void* data
         ShowParamHelp(param);
         return;
     }
-    if (control != m_pTexts[kProgramNameText].get())
+    if (control != GetText(kProgramNameText))
         return;
     // The program name holds 16 characters; the text may carry more columns or no NUL.
     char name[kProgramNameChars + 1] = {};
