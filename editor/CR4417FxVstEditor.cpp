@@ -234,11 +234,9 @@ void CR4417FxVstEditor::CreateControlLayer()
         // The effect's own controls failed (an image missing from a look, memory): the common
         // controls, the program texts and the menus stay in reach on the base panel. The same
         // code is not tried again until the effect or the window changes.
-        OrvTrace("CR4417FxVstEditor::CreateControlLayer() - The panel of effect '%c%c%c%c' failed; the common "
+        OrvTrace("CR4417FxVstEditor::CreateControlLayer() - The panel of effect '%s' failed; the common "
                  "controls stand in.",
-            static_cast<char>(m_nPanelCode >> nuvq::skins::kTagTopShift),
-            static_cast<char>(m_nPanelCode >> (nuvq::skins::kTagTopShift - nuvq::skins::kTagCharBits)),
-            static_cast<char>(m_nPanelCode >> nuvq::skins::kTagCharBits), static_cast<char>(m_nPanelCode));
+            nuvq::skins::NameOfTag(static_cast<uint32_t>(m_nPanelCode)).text);
         panel = BuildPanel([&]() -> CR4417FxControlLayer*
             { return new (std::nothrow) CFx000ControlLayer(plugin, m_nPanelCode, bitmaps); });
     }

@@ -12,7 +12,7 @@ namespace
 
 bool IsKnobKind(uint32_t kind)
 {
-    return kind == Tag("knob") || kind == Tag("akno") || kind == Tag("cknb") || kind == Tag("chfd");
+    return kind == kTagKnob || kind == kTagAmtKnob || kind == kTagDryWet || kind == kTagGainFader;
 }
 
 // A ZMod amount or modulation of 0..1 as -1..1.
@@ -131,7 +131,7 @@ int32_t FxShownPosition(const ControlRow& row, const FxScale& scale, int32_t max
     const float shown = FxShownValue(value);
     if (IsKnobKind(row.kind))
         return FxKnobPosition(scale, shown, max);
-    if (row.kind == Tag("slsw"))
+    if (row.kind == kTagSlideSwitch)
         return FxSlideSwitchPosition(row, shown);
     if (scale.curve == FxCurve::kToggle || scale.curve == FxCurve::kToggleInverted)
         return IsSwitchOn(shown) != (scale.curve == FxCurve::kToggleInverted) ? 1 : 0;
@@ -148,7 +148,7 @@ bool FxReportedValue(
         next = FxKnobValue(scale, reported, max);
         return true;
     }
-    if (row.kind == Tag("slsw"))
+    if (row.kind == kTagSlideSwitch)
     {
         next = FxSlideSwitchValue(row, reported);
         return true;

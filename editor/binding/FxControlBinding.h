@@ -58,20 +58,20 @@ struct FxOwnControl
 constexpr FxOwnControl FxKnob(int8_t index, int32_t max, const ControlStyle& style = kFxKnobStyle,
     int32_t coarseKey = kFxCoarseKeyStep, int32_t fineKey = 1)
 {
-    return {nuvq::skins::Tag("knob"), index, FxCurve::kFromRow, max, coarseKey, fineKey, style};
+    return {nuvq::skins::kTagKnob, index, FxCurve::kFromRow, max, coarseKey, fineKey, style};
 }
 constexpr FxOwnControl FxAmountKnob(int8_t index, int16_t zmodX, const ControlStyle& style = kFxAmtKnobStyle,
     int32_t max = kFxKnobMax, float snapAbove = 1.0f)
 {
-    return {nuvq::skins::Tag("akno"), index, FxCurve::kFromRow, max, kFxCoarseKeyStep, 1, style, zmodX, snapAbove};
+    return {nuvq::skins::kTagAmtKnob, index, FxCurve::kFromRow, max, kFxCoarseKeyStep, 1, style, zmodX, snapAbove};
 }
 constexpr FxOwnControl FxLed(int8_t index, const ControlStyle& style, FxCurve curve = FxCurve::kToggle)
 {
-    return {nuvq::skins::Tag("led "), index, curve, 0, 0, 0, style};
+    return {nuvq::skins::kTagLed, index, curve, 0, 0, 0, style};
 }
 constexpr FxOwnControl FxPushSwitch(int8_t index, const ControlStyle& style)
 {
-    return {nuvq::skins::Tag("swit"), index, FxCurve::kStates, 0, 0, 0, style};
+    return {nuvq::skins::kTagSwitch, index, FxCurve::kStates, 0, 0, 0, style};
 }
 
 // An entry turned to a knob law of the panel's own.

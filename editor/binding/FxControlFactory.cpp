@@ -423,25 +423,25 @@ constexpr Failures kLcdFailures{"Out of memory for a char LCD.", "Failed to crea
 constexpr Failures kButtonFailures{"Out of memory for a button.", "Failed to create a button."};
 
 constexpr KindMaker kMakers[] = {
-    {Tag("knob"), kKnobFailures, MakeKnob},
-    {Tag("akno"), kAmountFailures, MakeAmountKnob},
-    {Tag("cknb"), kAmountFailures, MakeAmountKnob},
-    {Tag("led "), kLedFailures, MakeLed},
-    {Tag("cled"), kLedFailures, MakeLed},
-    {Tag("swit"), kSwitchFailures, MakeSwitch},
-    {Tag("cswi"), kSwitchFailures, MakeSwitch},
-    {Tag("slsw"), {"Out of memory for a slide switch.", "Failed to create a slide switch."}, MakeSlideSwitch},
-    {Tag("lcd "), kLcdFailures, MakePanelLcd},
-    {Tag("clcd"), kLcdFailures, MakeSourceLcd},
-    {Tag("chfd"), {"Out of memory for a fader.", "Failed to create a fader."}, MakeFader},
-    {Tag("cvmt"), {"Out of memory for a meter.", "Failed to create a meter."}, MakeMeter},
-    {Tag("cedt"), {"Out of memory for a text.", "Failed to create a text."}, MakeEditText},
-    {Tag("eqgr"), {"Out of memory for a graph.", "Failed to create a graph."}, MakeEqGraph},
-    {Tag("mtap"), {"Out of memory for a tap view.", "Failed to create a tap view."}, MakeTapView},
-    {Tag("edit"), {"Out of memory for an edit text.", "Failed to create an edit text."}, MakeText},
-    {Tag("butt"), kButtonFailures, MakeButton},
-    {Tag("btn "), kButtonFailures, MakeButton},
-    {Tag("sbar"), {"Out of memory for a scroll bar.", "Failed to create a scroll bar."}, MakeScrollBar},
+    {kTagKnob, kKnobFailures, MakeKnob},
+    {kTagAmtKnob, kAmountFailures, MakeAmountKnob},
+    {kTagDryWet, kAmountFailures, MakeAmountKnob},
+    {kTagLed, kLedFailures, MakeLed},
+    {kTagBypass, kLedFailures, MakeLed},
+    {kTagSwitch, kSwitchFailures, MakeSwitch},
+    {kTagLogo, kSwitchFailures, MakeSwitch},
+    {kTagSlideSwitch, {"Out of memory for a slide switch.", "Failed to create a slide switch."}, MakeSlideSwitch},
+    {kTagLcd, kLcdFailures, MakePanelLcd},
+    {kTagSourceLcd, kLcdFailures, MakeSourceLcd},
+    {kTagGainFader, {"Out of memory for a fader.", "Failed to create a fader."}, MakeFader},
+    {kTagMeter, {"Out of memory for a meter.", "Failed to create a meter."}, MakeMeter},
+    {kTagProgramText, {"Out of memory for a text.", "Failed to create a text."}, MakeEditText},
+    {kTagEqGraph, {"Out of memory for a graph.", "Failed to create a graph."}, MakeEqGraph},
+    {kTagTapView, {"Out of memory for a tap view.", "Failed to create a tap view."}, MakeTapView},
+    {kTagEditText, {"Out of memory for an edit text.", "Failed to create an edit text."}, MakeText},
+    {kTagButton, kButtonFailures, MakeButton},
+    {kTagSettingsButton, kButtonFailures, MakeButton},
+    {kTagScrollBar, {"Out of memory for a scroll bar.", "Failed to create a scroll bar."}, MakeScrollBar},
 };
 
 COrvControl* MakeOfKind(
@@ -478,9 +478,9 @@ void FxDestroyControls(COrvWindowLayer& layer)
             control->Destroy();
 }
 
-const ControlRow& FxMissingRow(const TagText& kind, int32_t index)
+const ControlRow& FxMissingRow(uint32_t kind, int32_t index)
 {
     static constexpr ControlRow kNoRow{};
-    OrvTrace("FxLayoutRow() - no row '%s' %d in its table.", kind, static_cast<int>(index));
+    OrvTrace("FxLayoutRow() - no row '%s' %d in its table.", NameOfTag(kind).text, static_cast<int>(index));
     return kNoRow;
 }

@@ -99,15 +99,14 @@ const nuvq::skins::ControlRow* FxRowOf(const nuvq::skins::ControlRow (&rows)[N],
 
 // The stand-in for a row missing from its table, traced: a row of no kind, which the factory
 // refuses to build.
-const nuvq::skins::ControlRow& FxMissingRow(const nuvq::skins::TagText& kind, int32_t index);
+const nuvq::skins::ControlRow& FxMissingRow(uint32_t kind, int32_t index);
 
 // The row of a layout table for a control kind and index; the tables are checked at compile time
 // to hold each control the layers build, so a missing row is a typo, traced.
 template <int N>
-const nuvq::skins::ControlRow& FxLayoutRow(
-    const nuvq::skins::ControlRow (&rows)[N], const nuvq::skins::TagText& kind, int32_t index)
+const nuvq::skins::ControlRow& FxLayoutRow(const nuvq::skins::ControlRow (&rows)[N], uint32_t kind, int32_t index)
 {
-    const nuvq::skins::ControlRow* row = FxRowOf(rows, nuvq::skins::Tag(kind), index);
+    const nuvq::skins::ControlRow* row = FxRowOf(rows, kind, index);
     return row != nullptr ? *row : FxMissingRow(kind, index);
 }
 

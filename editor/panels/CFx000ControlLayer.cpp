@@ -25,7 +25,7 @@ CFx000ControlLayer::CFx000ControlLayer(CR4417FxVst* effect, int32_t effectCode, 
 bool CFx000ControlLayer::OnControlLButtonDblClk(
     COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
-    if (control != nullptr && control->m_nTag == nuvq::skins::Tag("cknb") && control->m_nIndex == 0)
+    if (control != nullptr && control->m_nTag == nuvq::skins::kTagDryWet && control->m_nIndex == 0)
         return true;
     return CR4417FxControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);
 }

@@ -7,16 +7,14 @@ using namespace nuvq::skins;
 namespace
 {
 
-constexpr const ControlStyle& kKnob = kFxDynamicsKnobStyle;
-
 // The gains step 0.02 dB a position; the attack knob follows its row's log taper over 1..500 ms,
 // its lowest position the parameter's 0 (0.1 ms in the effect).
 constexpr FxOwnControl kOwn[] = {
-    FxKnob(0, 1200, kKnob, 5, 1),
-    FxKnob(1, 1500, kKnob, 5, 1),
-    FxKnob(2, 1500, kKnob, 5, 1),
-    FxKnob(3, 1000, kKnob),
-    FxKnob(4, 990, kKnob),
+    FxKnob(0, 1200, kFxDynamicsKnobStyle, 5, 1),
+    FxKnob(1, 1500, kFxDynamicsKnobStyle, 5, 1),
+    FxKnob(2, 1500, kFxDynamicsKnobStyle, 5, 1),
+    FxKnob(3, 1000, kFxDynamicsKnobStyle),
+    FxKnob(4, 990, kFxDynamicsKnobStyle),
     FxAmountKnob(0, 241),
     FxLed(0, kFxDynamicsSmallStyle, FxCurve::kToggleInverted),
 };

@@ -33,9 +33,9 @@ constexpr FxOwnControl kControls[] = {
     FxKnob(2, 1000),
     FxAmountKnob(0, 176),
     FxWithLaw(FxAmountKnob(1, 80), kSweepLaw),
-    {Tag("slsw"), 0, FxCurve::kFromRow, 0, 0, 0, {1, -1, 3, 3, -2, -1, 1, 1}},
-    FxLed(0, {1, -1, 3, 3, -2, -2, 1, 0}),
-    FxLed(1, {1, -1, 4, 3, -1, -4, -1, 2}),
+    {kTagSlideSwitch, 0, FxCurve::kFromRow, 0, 0, 0, kFxGraphSlideSwitchStyle},
+    FxLed(0, kFxLedStyle),
+    FxLed(1, kFxCabinetLedStyle),
 };
 // Curve, selected fill, selected pen, handle fill, handle pen: per look.
 constexpr uint32_t kGraphColours[kNumLooks][5] = {
@@ -72,7 +72,7 @@ void CFx006ControlLayer::RefreshOwnState() { SendCurve(); }
 
 void CFx006ControlLayer::UpdateRing(const FxBoundControl& bound, bool redraw)
 {
-    if (bound.row->kind != Tag("akno") || bound.row->index != kSweepKnob || m_pEffect == nullptr)
+    if (bound.row->kind != kTagAmtKnob || bound.row->index != kSweepKnob || m_pEffect == nullptr)
     {
         CFxGraphControlLayer::UpdateRing(bound, redraw);
         return;
@@ -86,7 +86,7 @@ void CFx006ControlLayer::UpdateRing(const FxBoundControl& bound, bool redraw)
     const float reach =
         ValueToStep(source, kNumZModSources, 0) == 0 ? 0.0f : 2.0f * (0.5f - FxShownValue(shown.Param(ring.value)));
     const float now = source == 0.0f ? 0.0f : 2.0f * zmod - 1.0f;
-    FxSetRing(*static_cast<CR4417FxCtrlAmtKnob*>(bound.control),
+    FxSetRing(*static_cast<CR4417FxCtrlAmtKnob*>(bound.control.get()),
         {0, ValueToStep(reach, kFxKnobMax + 1, 0), 0, ValueToStep(now * reach, kFxKnobMax + 1, 0)}, redraw);
 }
 
@@ -112,7 +112,7 @@ bool CFx006ControlLayer::OnControlLButtonDblClk(
     COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers)
 {
     // The sweep's slot has no amount knob of its own: the knob itself sets the range.
-    if (control != nullptr && control->m_nTag == Tag("akno") && control->m_nIndex == kSweepKnob &&
+    if (control != nullptr && control->m_nTag == kTagAmtKnob && control->m_nIndex == kSweepKnob &&
         ShowZModOf(*control, false))
         return true;
     return CFxGraphControlLayer::OnControlLButtonDblClk(control, mouse, x, y, modifiers);

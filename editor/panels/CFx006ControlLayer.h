@@ -31,7 +31,7 @@ public:
 
     CR4417FxCtrlSlideSwitch* GetDriveModeSwitch() const
     {
-        return static_cast<CR4417FxCtrlSlideSwitch*>(GetOwnControl(Tag("slsw"), 0));
+        return static_cast<CR4417FxCtrlSlideSwitch*>(GetOwnControl(nuvq::skins::kTagSlideSwitch, 0));
     }
 
 private:

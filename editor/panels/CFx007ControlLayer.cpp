@@ -31,17 +31,16 @@ int32_t KnobOfFreq(const EffectParamDesc& row, float shown, int32_t max)
 constexpr FxCurveLaw kFreqLaw{FreqOfKnob, KnobOfFreq};
 
 constexpr int32_t kKnobMax[CFx007ControlLayer::kNumKnobs] = {1200, 1000, 1000, 1800};
-constexpr ControlStyle kLedStyle{0, -1, 0, 0, 0, 0, 0, 0};
 constexpr FxOwnControl kControls[] = {
     FxKnob(0, kKnobMax[0]),
     FxWithLaw(FxKnob(1, kKnobMax[1]), kFreqLaw),
     FxKnob(2, kKnobMax[2]),
     FxKnob(3, kKnobMax[3]),
-    {Tag("slsw"), 0, FxCurve::kFromRow, 0, 0, 0, {1, -1, 3, 3, -2, -1, 1, 1}},
-    FxLed(0, kLedStyle),
-    FxLed(1, kLedStyle),
-    FxLed(2, kLedStyle),
-    FxLed(3, kLedStyle),
+    {kTagSlideSwitch, 0, FxCurve::kFromRow, 0, 0, 0, kFxGraphSlideSwitchStyle},
+    FxLed(0, kFxBandLedStyle),
+    FxLed(1, kFxBandLedStyle),
+    FxLed(2, kFxBandLedStyle),
+    FxLed(3, kFxBandLedStyle),
 };
 // Curve, selected fill, selected pen, handle fill, handle pen: per look.
 constexpr uint32_t kGraphColours[kNumLooks][5] = {
@@ -84,9 +83,9 @@ int32_t CFx007ControlLayer::SelectedParam(const ControlRow& row) const
 {
     // The Type switch moves band 1's type, and band 4's while band 4 is selected (bands 2 and 3
     // are peaking only); the band knobs move the selected band's frequency, Q and gain.
-    if (row.kind == Tag("slsw"))
+    if (row.kind == kTagSlideSwitch)
         return m_nSelectedBand == kNumBands - 1 ? static_cast<int32_t>(CFx007Dsp::kBand4Type) : row.param;
-    if (row.kind == Tag("knob") && row.param >= CFx007Dsp::kBand1Freq)
+    if (row.kind == kTagKnob && row.param >= CFx007Dsp::kBand1Freq)
         return row.param + CFx007Dsp::kBandStride * m_nSelectedBand;
     return row.param;
 }
@@ -111,7 +110,7 @@ void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool red
 
 void CFx007ControlLayer::ShowValue(FxBoundControl& bound, int32_t param, float shown)
 {
-    if (bound.row->kind != Tag("slsw") || m_nSelectedBand == 0 || m_nSelectedBand == kNumBands - 1)
+    if (bound.row->kind != kTagSlideSwitch || m_nSelectedBand == 0 || m_nSelectedBand == kNumBands - 1)
         CFxGraphControlLayer::ShowValue(bound, param, shown);
 }
 
@@ -144,7 +143,7 @@ void CFx007ControlLayer::UpdateTypeSwitch()
     {
         if (!typeSwitch->IsEnabled())
             typeSwitch->Enable(false);
-        const float type = FxShownValue(Shown().Param(GetControlParam(Tag("slsw"), 0)));
+        const float type = FxShownValue(Shown().Param(GetControlParam(kTagSlideSwitch, 0)));
         typeSwitch->SetValue(FxSlideSwitchPosition(*Bound(typeSwitch)->row, type), true);
     }
     else

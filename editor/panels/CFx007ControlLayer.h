@@ -30,7 +30,7 @@ public:
 
     CR4417FxCtrlHorizontalSlideSwitch* GetTypeSwitch() const
     {
-        return static_cast<CR4417FxCtrlHorizontalSlideSwitch*>(GetOwnControl(Tag("slsw"), 0));
+        return static_cast<CR4417FxCtrlHorizontalSlideSwitch*>(GetOwnControl(nuvq::skins::kTagSlideSwitch, 0));
     }
     int32_t GetSelectedBand() const { return m_nSelectedBand; }
 

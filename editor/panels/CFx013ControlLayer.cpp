@@ -19,9 +19,9 @@ constexpr FxOwnControl kOwn[] = {
     FxKnob(3, 1000, kFxKnobStyle, 5, 1),
     FxAmountKnob(1, 105),
 };
-constexpr FxTempoSwap kSwaps[] = {{Tag("akno"), 1, CFx013Dsp::kTempoSync, CFx013Dsp::kLfoTimes, true}};
-// The manual sweep follows ZMod slot 0 without an amount.
-constexpr int kVoiceSlot = 0;
+constexpr FxTempoSwap kSwaps[] = {{kTagAmtKnob, 1, CFx013Dsp::kTempoSync, CFx013Dsp::kLfoTimes, true}};
+// The manual sweep follows the effect's position slot, which has no amount.
+constexpr int kVoiceSlot = CFx013Dsp::kPositionSlot;
 constexpr int32_t kVoiceZModX = 149;
 
 }  // namespace

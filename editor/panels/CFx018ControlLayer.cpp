@@ -16,7 +16,6 @@ namespace
 
 using P = CFx018Dsp;
 
-constexpr ControlStyle kLedStyle{0, -1, 3, 3, -2, -2, 1, 0};
 constexpr FxOwnControl kControls[] = {
     FxKnob(0, 1500),  // the selected tap's depth, delay time, pan and level
     FxKnob(1, 1400),
@@ -24,10 +23,10 @@ constexpr FxOwnControl kControls[] = {
     FxKnob(3, 1500),
     FxKnob(4, 1000),       // the LFO rate
     FxAmountKnob(0, 244),  // tap 1 feedback
-    FxLed(0, kLedStyle),
-    FxLed(1, kLedStyle),
-    FxLed(2, kLedStyle),
-    FxLed(3, kLedStyle),
+    FxLed(0, kFxTapLedStyle),
+    FxLed(1, kFxTapLedStyle),
+    FxLed(2, kFxTapLedStyle),
+    FxLed(3, kFxTapLedStyle),
 };
 // The tap view's selected and marker pens: per look.
 constexpr uint32_t kViewPens[kNumLooks][2] = {

@@ -29,7 +29,7 @@ public:
     void ShowTapHelp(int32_t tap);
 
     CR4417FxCtrlAmtKnob* GetFeedbackKnob() const { return GetAmtKnob(0); }
-    COrvCtrlMTap* GetTapView() const { return static_cast<COrvCtrlMTap*>(GetOwnControl(Tag("mtap"), 0)); }
+    COrvCtrlMTap* GetTapView() const { return static_cast<COrvCtrlMTap*>(GetOwnControl(nuvq::skins::kTagTapView, 0)); }
     int32_t GetSelectedTap() const { return m_nSelectedTap; }
 
 private:

@@ -12,7 +12,7 @@ constexpr FxOwnControl kOwn[] = {
     FxKnob(1, 1800),
     FxAmountKnob(0, 149),
 };
-constexpr FxTempoSwap kSwaps[] = {{Tag("akno"), 0, CFx020Dsp::kTempoSync, CFx020Dsp::kLfoTimes, true}};
+constexpr FxTempoSwap kSwaps[] = {{kTagAmtKnob, 0, CFx020Dsp::kTempoSync, CFx020Dsp::kLfoTimes, true}};
 
 }  // namespace
 

@@ -13,7 +13,7 @@ constexpr FxOwnControl kOwn[] = {
     FxAmountKnob(0, 149),
     FxAmountKnob(1, 199),
 };
-constexpr FxTempoSwap kSwaps[] = {{Tag("akno"), 0, CFx023Dsp::kTempoSync, CFx023Dsp::kLfoTimes, true}};
+constexpr FxTempoSwap kSwaps[] = {{kTagAmtKnob, 0, CFx023Dsp::kTempoSync, CFx023Dsp::kLfoTimes, true}};
 
 }  // namespace
 

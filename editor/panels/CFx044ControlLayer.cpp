@@ -15,8 +15,8 @@ constexpr FxOwnControl kOwn[] = {
     FxAmountKnob(1, 281),
     FxAmountKnob(2, 184),
 };
-constexpr FxTempoSwap kSwaps[] = {{Tag("knob"), 0, CFx044Dsp::kTempoSync, CFx044Dsp::kLeftTimes, false},
-    {Tag("knob"), 1, CFx044Dsp::kTempoSync, CFx044Dsp::kRightTimes, false}};
+constexpr FxTempoSwap kSwaps[] = {{kTagKnob, 0, CFx044Dsp::kTempoSync, CFx044Dsp::kLeftTimes, false},
+    {kTagKnob, 1, CFx044Dsp::kTempoSync, CFx044Dsp::kRightTimes, false}};
 
 }  // namespace
 

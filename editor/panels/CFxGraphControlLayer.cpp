@@ -30,7 +30,7 @@ bool CFxGraphControlLayer::PlaceOwnControls(const FxOwnControl* controls, int32_
         traits.colours = graphColours;
         const char* failure = nullptr;
         // Graphs follow the panel's focus setting; other controls as their look says.
-        if (MakeControl(row, own, traits, true, own == nullptr || own->style.focusOnClick != 0, &failure) == nullptr)
+        if (MakeControl(row, own, traits, own == nullptr || own->style.focusOnClick != 0, &failure) == nullptr)
             return false;
     }
     if (GetGraph() != nullptr)
@@ -46,13 +46,13 @@ CFxGraphControlLayer::~CFxGraphControlLayer()
 
 COrvCtrlGraph* CFxGraphControlLayer::GetGraphControl() const
 {
-    COrvControl* graph = GetOwnControl(Tag("eqgr"), 0);
-    return static_cast<COrvCtrlGraph*>(graph != nullptr ? graph : GetOwnControl(Tag("mtap"), 0));
+    COrvControl* graph = GetOwnControl(kTagEqGraph, 0);
+    return static_cast<COrvCtrlGraph*>(graph != nullptr ? graph : GetOwnControl(kTagTapView, 0));
 }
 
 COrvCtrlEqGraph* CFxGraphControlLayer::GetGraph() const
 {
-    return static_cast<COrvCtrlEqGraph*>(GetOwnControl(Tag("eqgr"), 0));
+    return static_cast<COrvCtrlEqGraph*>(GetOwnControl(kTagEqGraph, 0));
 }
 
 const FilterCoefs* CFxGraphControlLayer::RunningEqBands(int32_t count) const
@@ -68,7 +68,7 @@ void CFxGraphControlLayer::SendToGraph(int32_t data, int32_t handle, float value
     COrvCtrlGraph* graph = GetGraphControl();
     if (graph == nullptr)
         return;
-    if (graph->m_nTag == Tag("eqgr"))
+    if (graph->m_nTag == kTagEqGraph)
     {
         FxGraphValue(static_cast<COrvCtrlEqGraph*>(graph), data, handle, value, true);
         return;
@@ -106,7 +106,7 @@ FxScale CFxGraphControlLayer::ScaleOf(const FxBoundControl& bound, int32_t param
 {
     FxOwnControl entry = bound.entry;
     if (entry.curve == FxCurve::kFromRow)
-        entry.curve = bound.row->kind == Tag("led ") ? FxCurve::kToggle : FxCurve::kLinear;
+        entry.curve = bound.row->kind == kTagLed ? FxCurve::kToggle : FxCurve::kLinear;
     return FxScaleOf(entry, Desc(param));
 }
 
@@ -125,9 +125,9 @@ bool CFxGraphControlLayer::TakeReport(FxBoundControl& bound, int32_t param, int3
 {
     const ControlKind kind = bound.row->kind;
     const int32_t index = bound.control->m_nIndex;
-    if (kind == Tag("led ") && param < 0 && FxIsPress(value) && index < m_binding.count)
+    if (kind == kTagLed && param < 0 && FxIsPress(value) && index < m_binding.count)
         OnHandlePicked(index, nullptr, false);
-    return kind == Tag("eqgr") || kind == Tag("mtap") || CR4417FxControlLayer::TakeReport(bound, param, value);
+    return kind == kTagEqGraph || kind == kTagTapView || CR4417FxControlLayer::TakeReport(bound, param, value);
 }
 
 void CFxGraphControlLayer::OnControlDataChanged(COrvControl* control, void* data)
@@ -148,7 +148,7 @@ void CFxGraphControlLayer::OnControlDataChanged(COrvControl* control, void* data
     }
     const FxGraphHandle& handle = m_binding.handles[change->index];
     // Each graph reports its pair by its own type: frequency and gain, or pan and level.
-    const int32_t pairType = control->m_nTag == Tag("eqgr") ? GraphChange::kFrequencyGain : GraphChange::kPanLevel;
+    const int32_t pairType = control->m_nTag == kTagEqGraph ? GraphChange::kFrequencyGain : GraphChange::kPanLevel;
     const FxGraphAxis* axes[2] = {};
     if (change->type == pairType)
     {
@@ -193,13 +193,13 @@ bool CFxGraphControlLayer::OnControlMouseMove(
     {
         const int32_t dragged = graph->GetDraggedIndex();
         const int32_t handle = dragged >= 0 ? dragged
-            : graph->m_nTag == Tag("eqgr")  ? static_cast<COrvCtrlEqGraph*>(graph)->FindBandAt(x, y)
+            : graph->m_nTag == kTagEqGraph  ? static_cast<COrvCtrlEqGraph*>(graph)->FindBandAt(x, y)
                                             : static_cast<COrvCtrlMTap*>(graph)->FindTapAt(x, y);
         OrvSetCursor(handle >= 0 ? kCursorHand : kCursorArrow);
         ShowHandleHelp(handle < m_binding.count ? handle : -1, modifiers);
         return false;
     }
-    if (control != nullptr && control->m_nTag == Tag("led ") && GetControlParam(control->m_nTag, control->m_nIndex) < 0)
+    if (control != nullptr && control->m_nTag == kTagLed && GetControlParam(control->m_nTag, control->m_nIndex) < 0)
     {
         OrvSetCursor(kCursorHand);
         return false;

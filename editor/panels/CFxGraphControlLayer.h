@@ -91,12 +91,18 @@ public:
     void OnControlEndEdit(COrvControl* control) override;
 
     // The own controls a test looks at; null when absent.
-    CR4417FxCtrlKnob* GetKnob(int i) const { return static_cast<CR4417FxCtrlKnob*>(GetOwnControl(Tag("knob"), i)); }
+    CR4417FxCtrlKnob* GetKnob(int i) const
+    {
+        return static_cast<CR4417FxCtrlKnob*>(GetOwnControl(nuvq::skins::kTagKnob, i));
+    }
     CR4417FxCtrlAmtKnob* GetAmtKnob(int i) const
     {
-        return static_cast<CR4417FxCtrlAmtKnob*>(GetOwnControl(Tag("akno"), i));
+        return static_cast<CR4417FxCtrlAmtKnob*>(GetOwnControl(nuvq::skins::kTagAmtKnob, i));
     }
-    CR4417FxCtrlLed* GetLed(int i) const { return static_cast<CR4417FxCtrlLed*>(GetOwnControl(Tag("led "), i)); }
+    CR4417FxCtrlLed* GetLed(int i) const
+    {
+        return static_cast<CR4417FxCtrlLed*>(GetOwnControl(nuvq::skins::kTagLed, i));
+    }
     // The panel's EQ graph; null before it is built and on a panel without one.
     COrvCtrlEqGraph* GetGraph() const;
 
@@ -140,7 +146,6 @@ protected:
         return CR4417FxControlLayer::OnCreate() &&
             PlaceOwnControls(controls, C, colours[nuvq::skins::LookOfSkin(GetBackground())]);
     }
-    static constexpr ControlKind Tag(const nuvq::skins::TagText& kind) { return nuvq::skins::Tag(kind); }
 
 private:
     bool PlaceOwnControls(const FxOwnControl* controls, int32_t count, const uint32_t* graphColours);

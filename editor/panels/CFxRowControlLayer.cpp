@@ -22,15 +22,13 @@ namespace
 // The note menu's first item is note index 2 (1/16).
 constexpr int32_t kFirstMenuNote = 2;
 
-constexpr ControlStyle kSlideSwitchStyle{1, -1, 3, 3, -3, -1, 1, 1};
-
 // A control row the panel's table does not mention: its kind's usual look, its row's curve.
 FxOwnControl DefaultOwn(const ControlRow& row)
 {
-    const ControlStyle style = row.kind == Tag("knob") ? kFxKnobStyle
-        : row.kind == Tag("akno")                      ? kFxAmtKnobStyle
-        : row.kind == Tag("slsw")                      ? kSlideSwitchStyle
-                                                       : kFxLedStyle;
+    const ControlStyle style = row.kind == kTagKnob ? kFxKnobStyle
+        : row.kind == kTagAmtKnob                   ? kFxAmtKnobStyle
+        : row.kind == kTagSlideSwitch               ? kFxSlideSwitchStyle
+                                                    : kFxLedStyle;
     return {row.kind, row.index, FxCurve::kFromRow, kFxKnobMax, kFxCoarseKeyStep, 1, style};
 }
 
@@ -105,7 +103,7 @@ bool CFxRowControlLayer::CreateOwnControls()
 COrvControl* CFxRowControlLayer::CreateOwnControl(const ControlRow& row, const FxOwnControl& own, const char** failure)
 {
     FxControlTraits traits = FxTraitsOf(own);
-    if (row.kind == Tag("akno"))
+    if (row.kind == kTagAmtKnob)
     {
         if (m_table.rangeArc == nullptr || m_table.amountArc == nullptr)
         {
@@ -116,17 +114,17 @@ COrvControl* CFxRowControlLayer::CreateOwnControl(const ControlRow& row, const F
         traits.rangeArc = m_table.rangeArc[look];
         traits.amountArc = m_table.amountArc[look];
     }
-    else if (row.kind == Tag("lcd "))
+    else if (row.kind == kTagLcd)
     {
         traits.style = nullptr;  // an LCD keeps its own look: no focus frame
     }
-    else if (row.kind != Tag("knob") && row.kind != Tag("led ") && row.kind != Tag("swit") && row.kind != Tag("slsw"))
+    else if (row.kind != kTagKnob && row.kind != kTagLed && row.kind != kTagSwitch && row.kind != kTagSlideSwitch)
     {
         *failure = "A control of a kind this panel does not build.";
         return nullptr;
     }
     // An LCD takes the focus on click where the panel lends it; the others as their look says.
-    return MakeControl(row, &own, traits, true, row.kind == Tag("lcd ") || own.style.focusOnClick != 0, failure);
+    return MakeControl(row, &own, traits, row.kind == kTagLcd || own.style.focusOnClick != 0, failure);
 }
 
 // The menus the LCDs open, each with items of id position + 1.
@@ -134,7 +132,7 @@ bool CFxRowControlLayer::CreateMenus()
 {
     for (int i = 0; i < m_nBound; ++i)
     {
-        const Lcd lcd = m_bound[i].row->kind == Tag("lcd ") ? LcdOf(m_bound[i].row->param) : Lcd::kNone;
+        const Lcd lcd = m_bound[i].row->kind == kTagLcd ? LcdOf(m_bound[i].row->param) : Lcd::kNone;
         std::unique_ptr<COrvPopupMenu>& menu = lcd == Lcd::kTimes ? m_pTimesMenu : m_pNoteMenu;
         if (lcd == Lcd::kNone || menu)
             continue;
@@ -171,27 +169,24 @@ bool CFxRowControlLayer::OnDestroy()
 // Each kind is built as one class (CreateOwnControl), so the casts hold.
 CR4417FxCtrlKnob* CFxRowControlLayer::GetKnob(int i) const
 {
-    return static_cast<CR4417FxCtrlKnob*>(GetOwnControl(Tag("knob"), i));
+    return static_cast<CR4417FxCtrlKnob*>(GetOwnControl(kTagKnob, i));
 }
 
 CR4417FxCtrlAmtKnob* CFxRowControlLayer::GetAmtKnob(int i) const
 {
-    return static_cast<CR4417FxCtrlAmtKnob*>(GetOwnControl(Tag("akno"), i));
+    return static_cast<CR4417FxCtrlAmtKnob*>(GetOwnControl(kTagAmtKnob, i));
 }
 
 CR4417FxCtrlSlideSwitch* CFxRowControlLayer::GetSlideSwitch() const
 {
-    return static_cast<CR4417FxCtrlSlideSwitch*>(GetOwnControl(Tag("slsw"), 0));
+    return static_cast<CR4417FxCtrlSlideSwitch*>(GetOwnControl(kTagSlideSwitch, 0));
 }
 
-CR4417FxCtrlLed* CFxRowControlLayer::GetLed() const
-{
-    return static_cast<CR4417FxCtrlLed*>(GetOwnControl(Tag("led "), 0));
-}
+CR4417FxCtrlLed* CFxRowControlLayer::GetLed() const { return static_cast<CR4417FxCtrlLed*>(GetOwnControl(kTagLed, 0)); }
 
 COrvCtrlCharLcd* CFxRowControlLayer::GetLcd(int i) const
 {
-    return static_cast<COrvCtrlCharLcd*>(GetOwnControl(Tag("lcd "), i));
+    return static_cast<COrvCtrlCharLcd*>(GetOwnControl(kTagLcd, i));
 }
 
 const FxTempoSwap* CFxRowControlLayer::SwapOf(ControlKind kind, int32_t index) const
@@ -237,7 +232,7 @@ CFxRowControlLayer::Lcd CFxRowControlLayer::LcdOf(int32_t param) const
 
 void CFxRowControlLayer::ShowValue(FxBoundControl& bound, int32_t param, float shown)
 {
-    if (bound.row->kind != Tag("lcd "))
+    if (bound.row->kind != kTagLcd)
     {
         CR4417FxControlLayer::ShowValue(bound, param, shown);
         return;
@@ -255,7 +250,7 @@ void CFxRowControlLayer::ShowValue(FxBoundControl& bound, int32_t param, float s
 
 bool CFxRowControlLayer::TakeReport(FxBoundControl& bound, int32_t param, int32_t value)
 {
-    if (bound.row->kind != Tag("lcd "))
+    if (bound.row->kind != kTagLcd)
         return CR4417FxControlLayer::TakeReport(bound, param, value);
     if (FxIsPress(value) && param >= 0)
     {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
 #include "core/CR4417FxVst.h"
 #include "dsp/CR4417FxDsp.h"
@@ -34,18 +33,14 @@ constexpr int32_t kGainFaderKeyStep = 297;            // the gain faders' coarse
 constexpr float kBypassDisabledAlpha = 0.55f;
 constexpr int32_t kDryWetZModX = 40;  // where a double click on the Dry/Wet knob opens its ZMod pop-up
 
-constexpr ControlStyle kKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
-constexpr ControlStyle kFaderStyle{1, -1, 3, 1, -3, 0, -3, -3};
-constexpr ControlStyle kLedStyle{1, -1, 4, 3, -1, -2, 3, 0};
-
 // What the common controls that move a parameter add to their rows: both keys move the Dry/Wet
 // knob coarsely and a double click on it opens its ZMod pop-up; the gain faders keep their own
 // fine key; the Bypass LED toggles. The meters, texts and logo take the factory's defaults.
 constexpr FxOwnControl kCommonControls[] = {
-    {Tag("cknb"), 0, FxCurve::kLinear, kFxKnobMax, kDryWetKeyStep, kDryWetKeyStep, kKnobStyle, kDryWetZModX},
-    {Tag("chfd"), 0, FxCurve::kLinear, kFxFaderMax, kGainFaderKeyStep, -1, kFaderStyle},
-    {Tag("chfd"), 1, FxCurve::kLinear, kFxFaderMax, kGainFaderKeyStep, -1, kFaderStyle},
-    {Tag("cled"), 0, FxCurve::kToggle, 0, -1, -1, kLedStyle},
+    {kTagDryWet, 0, FxCurve::kLinear, kFxKnobMax, kDryWetKeyStep, kDryWetKeyStep, kFxAmtKnobStyle, kDryWetZModX},
+    {kTagGainFader, 0, FxCurve::kLinear, kFxFaderMax, kGainFaderKeyStep, -1, kFxGainFaderStyle},
+    {kTagGainFader, 1, FxCurve::kLinear, kFxFaderMax, kGainFaderKeyStep, -1, kFxGainFaderStyle},
+    {kTagBypass, 0, FxCurve::kToggle, 0, -1, -1, kFxBypassStyle},
 };
 
 const FxOwnControl* CommonEntry(ControlKind kind, int32_t index)
@@ -118,7 +113,7 @@ int32_t CR4417FxControlLayer::ParamOf(const FxBoundControl& bound) const
 FxBoundControl* CR4417FxControlLayer::Bound(const COrvControl* control)
 {
     for (int i = 0; i < m_nBound && control != nullptr; ++i)
-        if (m_bound[i].control == control)
+        if (m_bound[i].control.get() == control)
             return &m_bound[i];
     return nullptr;
 }
@@ -134,11 +129,11 @@ const FxBoundControl* CR4417FxControlLayer::Bound(ControlKind kind, int32_t inde
 COrvControl* CR4417FxControlLayer::GetOwnControl(ControlKind kind, int32_t index) const
 {
     const FxBoundControl* bound = Bound(kind, index);
-    return bound != nullptr ? bound->control : nullptr;
+    return bound != nullptr ? bound->control.get() : nullptr;
 }
 
 COrvControl* CR4417FxControlLayer::MakeControl(const ControlRow& row, const FxOwnControl* entry,
-    const FxControlTraits& traits, bool own, bool focusFollows, const char** failure)
+    const FxControlTraits& traits, bool focusFollows, const char** failure)
 {
     if (m_nBound == kMaxBound)
     {
@@ -147,8 +142,8 @@ COrvControl* CR4417FxControlLayer::MakeControl(const ControlRow& row, const FxOw
     }
     COrvControl* control = FxMakeControl(GetControlSite(), row, traits, failure);
     if (control != nullptr)
-        m_bound[m_nBound++] = FxBoundControl{control, std::unique_ptr<COrvControl>(own ? control : nullptr), &row,
-            entry != nullptr ? *entry : FxOwnControl{}, focusFollows, -1};
+        m_bound[m_nBound++] = FxBoundControl{
+            std::unique_ptr<COrvControl>(control), &row, entry != nullptr ? *entry : FxOwnControl{}, focusFollows, -1};
     return control;
 }
 
@@ -169,45 +164,34 @@ bool CR4417FxControlLayer::OnCreate()
 {
     const char* failure = nullptr;
     // Each control from its common row and its entry; the Dry/Wet knob adds its arcs.
-    auto make = [&](auto& slot, const TagText& kind, int32_t index)
+    for (const ControlRow& row : kCommonRows)
     {
-        const FxOwnControl* entry = CommonEntry(Tag(kind), index);
+        const FxOwnControl* entry = CommonEntry(row.kind, row.index);
         FxControlTraits traits = entry != nullptr ? FxTraitsOf(*entry) : FxControlTraits{};
-        if (Tag(kind) == Tag("cknb"))
+        if (row.kind == kTagDryWet)
         {
             traits.rangeArc = kFxAmountRangeArc[LookOfSkin(GetBackground())];
             traits.amountArc = kDryWetAmountArc;
         }
-        using Control = typename std::remove_reference_t<decltype(slot)>::element_type;
-        // The standard controls sit in their members; the list only names them.
-        slot.reset(static_cast<Control*>(
-            MakeControl(FxLayoutRow(kCommonRows, kind, index), entry, traits, false, entry != nullptr, &failure)));
-        return slot != nullptr;
-    };
-    if (!make(m_pDryWet, "cknb", 0) || !make(m_pInGain, "chfd", 0) || !make(m_pOutGain, "chfd", 1) ||
-        !make(m_pBypass, "cled", 0))
-        return false;
-    m_pBypass->m_fDisabledAlpha = kBypassDisabledAlpha;
-    for (int i = 0; i < kNumMeters; ++i)
-        if (!make(m_pMeters[i], "cvmt", i))
+        if (MakeControl(row, entry, traits, entry != nullptr, &failure) == nullptr)
             return false;
-    for (int i = 0; i < kNumTexts; ++i)
+    }
+    GetBypassLed()->m_fDisabledAlpha = kBypassDisabledAlpha;
+    for (const ProgramText which : kProgramTexts)
     {
-        if (!make(m_pTexts[i], "cedt", i))
-            return false;
         // A single click takes the focus only where the host lends it (a double click that
         // starts an edit still takes it).
-        m_pTexts[i]->m_bFocusOnClick = HostAllowsFocusOnClick();
+        GetText(which)->m_bFocusOnClick = HostAllowsFocusOnClick();
         // Only the program name is edited in place.
-        m_pTexts[i]->m_bDoubleClickEdit = i == 1;
+        GetText(which)->m_bDoubleClickEdit = which == kProgramNameText;
     }
-    return make(m_pLogo, "cswi", 0);
+    return true;
 }
 
 bool CR4417FxControlLayer::OnDestroy()
 {
-    for (auto& text : m_pTexts)
-        if (text)
+    for (const ProgramText which : kProgramTexts)
+        if (COrvCtrlCharEditText* text = GetText(which))
             text->CancelEdit();
     RemoveAllControls();
     // Each control ends its own gesture as it goes, while the list still names it; what one left
@@ -220,7 +204,6 @@ bool CR4417FxControlLayer::OnDestroy()
     for (int i = m_nBound - 1; i >= 0; --i)
         m_bound[i] = FxBoundControl{};
     m_nBound = 0;
-    FxFreeAll(m_pDryWet, m_pInGain, m_pOutGain, m_pBypass, m_pMeters, m_pTexts, m_pLogo);
     return true;
 }
 
@@ -254,9 +237,9 @@ FxScale CR4417FxControlLayer::ScaleOf(const FxBoundControl& bound, int32_t param
 
 FxRingParams CR4417FxControlLayer::RingParamsOf(const FxBoundControl& bound) const
 {
-    if (bound.row->kind == Tag("cknb"))
+    if (bound.row->kind == kTagDryWet)
         return {kParamDryWet, kParamDryWetZModSource, kParamDryWetZModAmount, kParamDryWetZModValue};
-    const int32_t slot = bound.row->kind == Tag("akno") ? ZModSlotOf(bound.row->param) : -1;
+    const int32_t slot = bound.row->kind == kTagAmtKnob ? ZModSlotOf(bound.row->param) : -1;
     if (slot < 0)
         return {};
     return {bound.row->param, ZModSourceParam(slot), ZModAmountParam(slot), ZModValueParam(slot)};
@@ -267,7 +250,8 @@ void CR4417FxControlLayer::UpdateRing(const FxBoundControl& bound, bool redraw)
     // The factory builds the Dry/Wet and amount knobs as amount knobs.
     const FxRingParams r = RingParamsOf(bound);
     if (r.value >= 0)
-        UpdateZModRing(static_cast<CR4417FxCtrlAmtKnob*>(bound.control), r.value, r.source, r.amount, r.zmod, redraw);
+        UpdateZModRing(
+            static_cast<CR4417FxCtrlAmtKnob*>(bound.control.get()), r.value, r.source, r.amount, r.zmod, redraw);
 }
 
 void CR4417FxControlLayer::UpdateZModRing(
@@ -357,19 +341,19 @@ void CR4417FxControlLayer::SetHelpText(const char* name, const char* valueText)
     const size_t length = strnlen(name, kNameBytes);
     char text[kTextLineBytes];
     std::snprintf(text, sizeof text, "%-4.4s", name);
-    SetText(0, text, true);
+    SetText(kProgramNumberText, text, true);
     if (length > kNameHeadChars)
         std::snprintf(text, sizeof text, "%-16.*s", static_cast<int>(length - kNameHeadChars), name + kNameHeadChars);
     else
         std::snprintf(text, sizeof text, "%16s", "");
-    SetText(1, text, true);
+    SetText(kProgramNameText, text, true);
     std::snprintf(text, sizeof text, "%20.31s", valueText);
-    SetText(2, text, true);
+    SetText(kEffectNameText, text, true);
 }
 
-void CR4417FxControlLayer::SetText(int i, const char* text, bool redraw)
+void CR4417FxControlLayer::SetText(ProgramText which, const char* text, bool redraw)
 {
-    if (COrvCtrlCharEditText* t = GetText(i))
+    if (COrvCtrlCharEditText* t = GetText(which))
     {
         t->SetData(const_cast<char*>(text), redraw);
         if (redraw)
@@ -384,17 +368,17 @@ void CR4417FxControlLayer::OnProgramChanged(int32_t program, bool redraw)
     // A name being typed was meant for the program that was current: the edit is cancelled, so
     // that it neither renames the new program nor hides its name.
     if (IsEditingName())
-        m_pTexts[1]->CancelEdit();
+        GetText(kProgramNameText)->CancelEdit();
     char text[kTextLineBytes];
     std::snprintf(text, sizeof text, "%03d:", static_cast<int>(program));
-    SetText(0, text, redraw);
+    SetText(kProgramNumberText, text, redraw);
     const CR4417FxPanelSnapshot& shown = Shown();
     OnProgramNameChanged(shown.programName, redraw);
     char longName[kNameBytes + 1] = {};
     CR4417FxVst::GetEffectLongName(shown.effectCode, longName);
     longName[kNameBytes] = '\0';
     std::snprintf(text, sizeof text, "Alg:%-16s", longName);
-    SetText(2, text, redraw);
+    SetText(kEffectNameText, text, redraw);
 }
 
 void CR4417FxControlLayer::OnProgramNameChanged(const char* name, bool redraw)
@@ -402,7 +386,7 @@ void CR4417FxControlLayer::OnProgramNameChanged(const char* name, bool redraw)
     char text[kNameBytes + 1] = {};
     if (name != nullptr)
         std::memcpy(text, name, strnlen(name, kNameBytes));
-    SetText(1, text, redraw);
+    SetText(kProgramNameText, text, redraw);
 }
 
 bool CR4417FxControlLayer::HostAllowsFocusOnClick() const
@@ -466,8 +450,8 @@ void CR4417FxControlLayer::UpdateMeters(uint32_t elapsedMs)
     {
         const CR4417FxPanelSnapshot& shown = Shown();
         for (int i = 0; i < kNumMeters; ++i)
-            if (m_pMeters[i])
-                m_pMeters[i]->SetFloatValue(shown.meters[i], true);
+            if (COrvCtrlHorizontalVuMeter* meter = GetMeter(i))
+                meter->SetFloatValue(shown.meters[i], true);
     }
     for (int i = 0; i < m_nBound; ++i)
         m_bound[i].control->OnTick(elapsedMs);
@@ -496,7 +480,7 @@ void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
 bool CR4417FxControlLayer::TakeReport(FxBoundControl& bound, int32_t, int32_t value)
 {
     // The logo's press opens the main menu at its corner.
-    if (bound.row->kind != Tag("cswi") || !FxIsPress(value))
+    if (bound.row->kind != kTagLogo || !FxIsPress(value))
         return false;
     if (m_pEditor != nullptr)
         m_pEditor->ShowMainMenu(bound.row->x, bound.row->y);
@@ -518,7 +502,7 @@ void CR4417FxControlLayer::OnControlDataChanged(COrvControl* control, void* data
         ShowParamHelp(param);
         return;
     }
-    if (control != m_pTexts[1].get())
+    if (control != GetText(kProgramNameText))
         return;
     // The program name holds 16 characters; the text may carry more columns or no NUL.
     char name[kProgramNameChars + 1] = {};
@@ -533,7 +517,7 @@ bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*
         return false;
     if ((modifiers & kModifierCtrl) == 0)
     {
-        if (control->m_nTag != Tag("cedt") || control->m_nIndex != 2 || m_pEditor == nullptr)
+        if (control->m_nTag != kTagProgramText || control->m_nIndex != kEffectNameText || m_pEditor == nullptr)
             return false;
         const OrvRect& rect = control->GetRect();
         m_pEditor->ShowEffectMenu(rect.left, rect.top);
@@ -542,7 +526,7 @@ bool CR4417FxControlLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*
     // The common knob and faders revert; the Bypass LED does not.
     const FxBoundControl* bound = Bound(control);
     const int32_t param = bound != nullptr ? bound->row->param : -1;
-    if ((control->m_nTag != Tag("chfd") && control->m_nTag != Tag("cknb")) || param < 0)
+    if ((control->m_nTag != kTagGainFader && control->m_nTag != kTagDryWet) || param < 0)
         return false;
     m_pEffect->RevertParameter(param);
     return true;
@@ -552,7 +536,7 @@ void CR4417FxControlLayer::OnControlBeginEdit(COrvControl* control)
 {
     // An LCD's press is its menu, whose pick brackets its own edit.
     FxBoundControl* bound = Bound(control);
-    if (bound == nullptr || m_pEffect == nullptr || bound->begunParam >= 0 || bound->row->kind == Tag("lcd "))
+    if (bound == nullptr || m_pEffect == nullptr || bound->begunParam >= 0 || bound->row->kind == kTagLcd)
         return;
     const int32_t param = ParamOf(*bound);
     if (param < 0 || param >= kNumParams)
@@ -577,7 +561,7 @@ bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMous
     const FxBoundControl* bound = Bound(control);
     if (bound == nullptr || m_pEditor == nullptr)
         return false;
-    if (bound->row->kind != Tag("cknb"))
+    if (bound->row->kind != kTagDryWet)
         return ShowZModOf(*control, true);
     ShowZMod(kParamDryWetZModSource, kParamDryWetZModAmount, kParamDryWetZModValue, bound->entry.zmodX);
     return true;
@@ -586,7 +570,7 @@ bool CR4417FxControlLayer::OnControlLButtonDblClk(COrvControl* control, COrvMous
 bool CR4417FxControlLayer::ShowZModOf(const COrvControl& control, bool withAmount)
 {
     const FxBoundControl* bound = Bound(&control);
-    return bound != nullptr && bound->row->kind == Tag("akno") &&
+    return bound != nullptr && bound->row->kind == kTagAmtKnob &&
         ShowZModOfSlot(bound->row->param, bound->entry.zmodX, withAmount);
 }
 
@@ -609,11 +593,11 @@ bool CR4417FxControlLayer::RevertOnCtrlClick(
 
 bool CR4417FxControlLayer::OnControlRButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys)
 {
-    if (control == nullptr || m_pEditor == nullptr || control->m_nTag != Tag("cedt") ||
-        (control->m_nIndex != 0 && control->m_nIndex != 1))
+    if (control == nullptr || m_pEditor == nullptr || control->m_nTag != kTagProgramText ||
+        (control->m_nIndex != kProgramNumberText && control->m_nIndex != kProgramNameText))
         return false;
     // The program menu opens at the program number's corner.
-    const ControlRow& programNumber = FxLayoutRow(kCommonRows, "cedt", 0);
+    const ControlRow& programNumber = FxLayoutRow(kCommonRows, kTagProgramText, kProgramNumberText);
     m_pEditor->ShowProgramMenu(programNumber.x, programNumber.y);
     return true;
 }
@@ -624,12 +608,12 @@ bool CR4417FxControlLayer::OnControlMouseMove(COrvControl* control, COrvMouse*, 
         return false;
     const int32_t param = GetControlParam(control->m_nTag, control->m_nIndex);
     CursorIndex cursor = param >= 0 ? kCursorHand : kCursorArrow;
-    if (control->m_nTag == Tag("cedt"))
+    if (control->m_nTag == kTagProgramText)
     {
         const auto* text = static_cast<const COrvCtrlCharEditText*>(control);
         cursor = text->IsEditing() ? kCursorArrow : kCursorHand;
     }
-    else if (control->m_nTag == Tag("cswi") && control->m_nIndex == 0)
+    else if (control->m_nTag == kTagLogo && control->m_nIndex == 0)
     {
         cursor = kCursorHand;
     }
@@ -665,7 +649,7 @@ bool CR4417FxControlLayer::OnMouseMove(COrvMouse*, int x, int y, ModifierKeys)
 {
     // A text not being edited passes the move on after telling the panel: its hand stays.
     const COrvControl* under = FindControlAt(x, y, true);
-    if (under != nullptr && under->m_nTag == Tag("cedt"))
+    if (under != nullptr && under->m_nTag == kTagProgramText)
         return true;
     OrvSetCursor(kCursorArrow);
     ShowParamHelp(-1);

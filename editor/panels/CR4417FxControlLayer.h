@@ -44,8 +44,7 @@ struct FxControlSite;
 // end names again whatever the control moves by then (a switch can hand it another mid-drag).
 struct FxBoundControl
 {
-    COrvControl* control = nullptr;
-    std::unique_ptr<COrvControl> own;  // a panel's own control; the standard ones sit in their members
+    std::unique_ptr<COrvControl> control;
     const nuvq::skins::ControlRow* row = nullptr;
     FxOwnControl entry{};
     bool focusFollows = false;  // the panel's focus-on-click setting applies to it
@@ -154,19 +153,33 @@ public:
     // press is consumed.
     bool RevertOnCtrlClick(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers);
 
-    // A bound control of a kind and index, or null (not created, or none such). The factory
-    // builds each kind as one class, so a cast by kind holds.
+    // A bound control of a kind and index, the standard ones included, or null (not created, or
+    // none such). The factory builds each kind as one class, so a cast by kind holds.
     COrvControl* GetOwnControl(ControlKind kind, int32_t index) const;
 
-    // The parts a test or the editor looks at.
-    CR4417FxCtrlAmtKnob* GetDryWetKnob() const { return m_pDryWet.get(); }
-    CR4417FxCtrlHorizontalFader* GetGainFader(int i) const { return i == 0 ? m_pInGain.get() : m_pOutGain.get(); }
-    CR4417FxCtrlLed* GetBypassLed() const { return m_pBypass.get(); }
-    COrvCtrlHorizontalVuMeter* GetMeter(int i) const { return i >= 0 && i < kNumMeters ? m_pMeters[i].get() : nullptr; }
-    COrvCtrlCharEditText* GetText(int i) const { return i >= 0 && i < kNumTexts ? m_pTexts[i].get() : nullptr; }
-    CR4417FxCtrlSwitch* GetLogo() const { return m_pLogo.get(); }
+    // The standard controls a test or the editor looks at, found by kind and index.
+    CR4417FxCtrlAmtKnob* GetDryWetKnob() const { return ControlOf<CR4417FxCtrlAmtKnob>(nuvq::skins::kTagDryWet, 0); }
+    // 0: input, 1: output.
+    CR4417FxCtrlHorizontalFader* GetGainFader(int i) const
+    {
+        return ControlOf<CR4417FxCtrlHorizontalFader>(nuvq::skins::kTagGainFader, i);
+    }
+    CR4417FxCtrlLed* GetBypassLed() const { return ControlOf<CR4417FxCtrlLed>(nuvq::skins::kTagBypass, 0); }
+    COrvCtrlHorizontalVuMeter* GetMeter(int i) const
+    {
+        return ControlOf<COrvCtrlHorizontalVuMeter>(nuvq::skins::kTagMeter, i);
+    }
+    COrvCtrlCharEditText* GetText(nuvq::skins::ProgramText which) const
+    {
+        return ControlOf<COrvCtrlCharEditText>(nuvq::skins::kTagProgramText, which);
+    }
+    CR4417FxCtrlSwitch* GetLogo() const { return ControlOf<CR4417FxCtrlSwitch>(nuvq::skins::kTagLogo, 0); }
     // Whether the program name is being typed.
-    bool IsEditingName() const { return m_pTexts[1] && m_pTexts[1]->IsEditing(); }
+    bool IsEditingName() const
+    {
+        const COrvCtrlCharEditText* name = GetText(nuvq::skins::kProgramNameText);
+        return name != nullptr && name->IsEditing();
+    }
     bool IsRefreshPending() const { return m_bRefreshPending; }
     // The first of the panel's six skin backgrounds: the key of its layout rows.
     int32_t GetFirstBackground() const { return m_nFirstBackground; }
@@ -179,14 +192,14 @@ protected:
     // GetShownState; a panel outside an editor (a test bench) reads the plug-in anew, under the
     // instance mutex, meters included.
     const CR4417FxPanelSnapshot& Shown() const;
-    void SetText(int i, const char* text, bool redraw);
+    void SetText(nuvq::skins::ProgramText which, const char* text, bool redraw);
 
     // The control of a layout row, made by the control factory over the panel's background in
     // the skin in force and reporting to the panel, listed as bound with the entry the panel gives
-    // it (null: none). own: the list keeps and frees it. Null, with `failure` named, when it
-    // cannot be made or the list is full.
+    // it (null: none); the list keeps and frees it. Null, with `failure` named, when it cannot be
+    // made or the list is full.
     COrvControl* MakeControl(const nuvq::skins::ControlRow& row, const FxOwnControl* entry,
-        const FxControlTraits& traits, bool own, bool focusFollows, const char** failure);
+        const FxControlTraits& traits, bool focusFollows, const char** failure);
     // The bound entry of a control, or null.
     FxBoundControl* Bound(const COrvControl* control);
     const FxBoundControl* Bound(ControlKind kind, int32_t index) const;
@@ -237,19 +250,11 @@ protected:
     // background (a fast exit) ends once nobody drags.
     void EndHelpOfPointerOutside();
 
-    // Every control the panel built, the standard ones first, in creation order.
+    // Every control the panel built, the standard ones first, in creation order: the list owns
+    // them all.
     static constexpr int kMaxBound = nuvq::skins::kNumStandardControls + kMaxOwnControls;
     FxBoundControl m_bound[kMaxBound];
     int m_nBound = 0;
-
-    std::unique_ptr<CR4417FxCtrlAmtKnob> m_pDryWet;
-    std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pInGain;
-    std::unique_ptr<CR4417FxCtrlHorizontalFader> m_pOutGain;
-    std::unique_ptr<CR4417FxCtrlLed> m_pBypass;
-    std::unique_ptr<COrvCtrlHorizontalVuMeter> m_pMeters[kNumMeters];
-    static constexpr int kNumTexts = 3;  // program number, program name, effect name
-    std::unique_ptr<COrvCtrlCharEditText> m_pTexts[kNumTexts];
-    std::unique_ptr<CR4417FxCtrlSwitch> m_pLogo;
 
     CR4417FxVst* m_pEffect;
     CR4417FxVstEditor* m_pEditor;
@@ -261,4 +266,12 @@ protected:
     const nuvq::skins::BackgroundIndex m_nSkin;
     bool m_bRefreshPending = false;
     int32_t m_nHoveredParam = -1;
+
+private:
+    // The bound control of a kind and index as the class the factory builds for that kind.
+    template <class Control>
+    Control* ControlOf(ControlKind kind, int32_t index) const
+    {
+        return static_cast<Control*>(GetOwnControl(kind, index));
+    }
 };

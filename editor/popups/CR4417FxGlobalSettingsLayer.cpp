@@ -49,10 +49,11 @@ bool CR4417FxGlobalSettingsLayer::OnCreate()
     const char* failure = nullptr;
     bool made = true;
     for (int i = 0; i < kNumButtons && made; ++i)
-        made = FxMakeInto(site, m_pButtons[i], FxLayoutRow(kGlobalRows, "btn ", i), FxControlTraits{}, &failure);
+        made = FxMakeInto(
+            site, m_pButtons[i], FxLayoutRow(kGlobalRows, kTagSettingsButton, i), FxControlTraits{}, &failure);
     // The controller texts only show: a press on one opens the CC menu.
     for (int i = 0; i < kNumTexts && made; ++i)
-        made = FxMakeInto(site, m_pTexts[i], FxLayoutRow(kGlobalRows, "edit", i), FxControlTraits{}, &failure);
+        made = FxMakeInto(site, m_pTexts[i], FxLayoutRow(kGlobalRows, kTagEditText, i), FxControlTraits{}, &failure);
     if (!made)
     {
         OrvTrace("CR4417FxGlobalSettingsLayer::OnCreate() - %s", failure);
@@ -123,7 +124,7 @@ void CR4417FxGlobalSettingsLayer::Refresh()
 
 void CR4417FxGlobalSettingsLayer::OnControlValueChanged(COrvControl* control, int32_t)
 {
-    if (control == nullptr || m_pEffect == nullptr || control->m_nTag != Tag("btn "))
+    if (control == nullptr || m_pEffect == nullptr || control->m_nTag != kTagSettingsButton)
         return;
     const int32_t i = control->m_nIndex;
     if (i >= 0 && i <= kLastReceiveSetting)
@@ -152,7 +153,7 @@ void CR4417FxGlobalSettingsLayer::ChangeSetting(int32_t index, int32_t cc)
 
 bool CR4417FxGlobalSettingsLayer::OnControlLButtonDown(COrvControl* control, COrvMouse*, int, int, ModifierKeys)
 {
-    if (control == nullptr || control->m_nTag != Tag("edit") || !IsCcSetting(control->m_nIndex))
+    if (control == nullptr || control->m_nTag != kTagEditText || !IsCcSetting(control->m_nIndex))
         return false;
     TrackCcMenu(control->m_nIndex);
     return true;

@@ -105,12 +105,12 @@ bool CR4417FxProgListLayer::OnCreate()
     const char* failure = nullptr;
     bool made = true;
     for (int32_t i = 0; i < kNumButtons && made; ++i)
-        made = FxMakeInto(site, m_pButtons[i], FxLayoutRow(kProgListRows, "butt", i), FxControlTraits{}, &failure);
+        made = FxMakeInto(site, m_pButtons[i], FxLayoutRow(kProgListRows, kTagButton, i), FxControlTraits{}, &failure);
     // The bar scrolls the first row shown over the programs, eight in view.
     FxControlTraits bar;
     bar.max = kLastFirstRow;
     bar.page = kRows;
-    if (!made || !FxMakeInto(site, m_pScrollBar, FxLayoutRow(kProgListRows, "sbar", 0), bar, &failure))
+    if (!made || !FxMakeInto(site, m_pScrollBar, FxLayoutRow(kProgListRows, kTagScrollBar, 0), bar, &failure))
     {
         OrvTrace("CR4417FxProgListLayer::OnCreate() - %s", failure);
         OnDestroy();
@@ -301,7 +301,7 @@ void CR4417FxProgListLayer::OnControlValueChanged(COrvControl* control, int32_t 
         RequestRefresh(false);
         return;
     }
-    if (control->m_nTag == Tag("butt"))
+    if (control->m_nTag == kTagButton)
         OnButton(control->m_nIndex);
 }
 
@@ -365,7 +365,7 @@ void CR4417FxProgListLayer::Cancel()
 
 bool CR4417FxProgListLayer::OnControlMouseMove(COrvControl* control, COrvMouse*, int, int, ModifierKeys)
 {
-    const bool pointable = control != nullptr && (control == m_pScrollBar.get() || control->m_nTag == Tag("butt"));
+    const bool pointable = control != nullptr && (control == m_pScrollBar.get() || control->m_nTag == kTagButton);
     OrvSetCursor(pointable ? kCursorHand : kCursorArrow);
     return false;
 }

@@ -18,7 +18,7 @@ namespace
 
 constexpr int32_t kSourceSteps = kNumZModSources;
 // The amount knob: positions 0..kFxKnobMax spread evenly over the amount, the usual knob's look.
-constexpr FxOwnControl kAmountKnob{Tag("knob"), 0, FxCurve::kLinear, kFxKnobMax, -1, -1, kFxKnobStyle};
+constexpr FxOwnControl kAmountKnob{kTagKnob, 0, FxCurve::kLinear, kFxKnobMax, -1, -1, kFxKnobStyle};
 // Keeps a picked source's stored value inside its step whatever rounding the quantiser applies.
 constexpr float kSourceStepMargin = 0.00002f;
 constexpr size_t kDisplayTextBytes = 40;  // the source display's 16 columns, with room to spare
@@ -68,9 +68,9 @@ int32_t CR4417FxZModLayer::GetControlParam(ControlKind kind, int32_t index) cons
 {
     if (index != 0)
         return -1;
-    if (kind == Tag("clcd"))
+    if (kind == kTagSourceLcd)
         return m_nSource;
-    if (kind == Tag("knob"))
+    if (kind == kTagKnob)
         return m_nAmount;
     return -1;
 }
@@ -79,9 +79,9 @@ bool CR4417FxZModLayer::OnCreate()
 {
     const FxControlSite site = ControlSite(GetBackground());
     const char* failure = nullptr;
-    if (!FxMakeInto(site, m_pKnob, FxLayoutRow(kZModRows, "knob", 0), FxTraitsOf(kAmountKnob), &failure) ||
-        !FxMakeInto(site, m_pDisplay, FxLayoutRow(kZModRows, "clcd", 0), FxControlTraits{}, &failure) ||
-        !FxMakeInto(site, m_pCloseBox, FxLayoutRow(kZModRows, "butt", 0), FxControlTraits{}, &failure))
+    if (!FxMakeInto(site, m_pKnob, FxLayoutRow(kZModRows, kTagKnob, 0), FxTraitsOf(kAmountKnob), &failure) ||
+        !FxMakeInto(site, m_pDisplay, FxLayoutRow(kZModRows, kTagSourceLcd, 0), FxControlTraits{}, &failure) ||
+        !FxMakeInto(site, m_pCloseBox, FxLayoutRow(kZModRows, kTagButton, 0), FxControlTraits{}, &failure))
     {
         OrvTrace("CR4417FxZModLayer::OnCreate() - %s", failure);
         OnDestroy();

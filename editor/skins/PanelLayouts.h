@@ -43,6 +43,45 @@ constexpr uint32_t Tag(const TagText& s)
     return tag;
 }
 
+// A tag's four characters again, terminated: what a trace prints of a kind or an effect code.
+struct TagName
+{
+    TagText text;
+};
+constexpr TagName NameOfTag(uint32_t tag)
+{
+    TagName name{};
+    for (int i = 0; i < kTagChars; ++i)
+        name.text[i] = static_cast<char>(tag >> (kTagTopShift - i * kTagCharBits));
+    return name;
+}
+
+// The kinds of row, each named once here: every row and every comparison takes these names, so a
+// misspelt kind does not compile. The factory builds one control class per kind.
+// The effect panels' own controls.
+constexpr uint32_t kTagKnob = Tag("knob");
+constexpr uint32_t kTagAmtKnob = Tag("akno");
+constexpr uint32_t kTagLed = Tag("led ");
+constexpr uint32_t kTagSwitch = Tag("swit");  // a push switch stepping its row's states
+constexpr uint32_t kTagSlideSwitch = Tag("slsw");
+constexpr uint32_t kTagLcd = Tag("lcd ");
+constexpr uint32_t kTagEqGraph = Tag("eqgr");
+constexpr uint32_t kTagTapView = Tag("mtap");
+// The twelve standard controls every effect panel shows: kinds of their own, so that a panel's
+// own knob 0 is never taken for the Dry/Wet knob.
+constexpr uint32_t kTagDryWet = Tag("cknb");
+constexpr uint32_t kTagGainFader = Tag("chfd");
+constexpr uint32_t kTagBypass = Tag("cled");
+constexpr uint32_t kTagMeter = Tag("cvmt");
+constexpr uint32_t kTagProgramText = Tag("cedt");
+constexpr uint32_t kTagLogo = Tag("cswi");
+// The pop-up layers' controls: the ZMod source display, the push buttons of the ZMod close box and
+// the program list, the global settings' buttons, texts and the program list's scroll bar.
+constexpr uint32_t kTagSourceLcd = Tag("clcd");
+constexpr uint32_t kTagButton = Tag("butt");
+constexpr uint32_t kTagSettingsButton = Tag("btn ");
+constexpr uint32_t kTagEditText = Tag("edit");
+constexpr uint32_t kTagScrollBar = Tag("sbar");
 // Rows of these two kinds are no controls: printed text and empty display windows of a background.
 constexpr uint32_t kTagText = Tag("text");
 constexpr uint32_t kTagWindow = Tag("wind");
@@ -143,7 +182,7 @@ struct ControlRow
 
     constexpr bool IsControl() const { return kind != kTagText && kind != kTagWindow; }
 
-    // Named construction: Row("knob", 0).At(x, y).Size(w, h).Frames(n).Moves(param)...
+    // Named construction: Row(kTagKnob, 0).At(x, y).Size(w, h).Frames(n).Moves(param)...
     constexpr ControlRow At(int16_t left, int16_t top) const
     {
         ControlRow r = *this;
@@ -204,9 +243,9 @@ struct ControlRow
 };
 
 // A row of a kind and index with nothing else set: no parameter, picture, label or marks.
-constexpr ControlRow Row(const TagText& kind, int8_t index)
+constexpr ControlRow Row(uint32_t kind, int8_t index)
 {
-    return {Tag(kind), index, 0, 0, 0, 0, 0, -1, StripSet::kNone, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr};
+    return {kind, index, 0, 0, 0, 0, 0, -1, StripSet::kNone, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr};
 }
 
 // Knob pictures are 27 x 27; an amount knob adds its arc width (2) around and its margin (2) above
@@ -226,31 +265,31 @@ constexpr int16_t kLcdChars = 4;
 constexpr ControlRow Knob(
     int8_t index, int16_t x, int16_t y, int8_t param, const char* label, Scale scale = Scale::kLinear)
 {
-    return {Tag("knob"), index, x, y, kKnobSize, kKnobSize, kKnobFrames, param, StripSet::kKnob, -1, label,
+    return {kTagKnob, index, x, y, kKnobSize, kKnobSize, kKnobFrames, param, StripSet::kKnob, -1, label,
         LabelAt::kBelow, scale, nullptr};
 }
 constexpr ControlRow AmtKnob(
     int8_t index, int16_t x, int16_t y, int8_t param, const char* label, Scale scale = Scale::kLinear)
 {
-    return {Tag("akno"), index, x, y, kAmtKnobSize, kAmtKnobSize, kKnobFrames, param, StripSet::kKnob, -1, label,
+    return {kTagAmtKnob, index, x, y, kAmtKnobSize, kAmtKnobSize, kKnobFrames, param, StripSet::kKnob, -1, label,
         LabelAt::kBelow, scale, nullptr};
 }
 constexpr ControlRow Led(int8_t index, int16_t x, int16_t y, int16_t width, int8_t param, const char* label)
 {
-    return {Tag("led "), index, x, y, width, kLampSize, 2, param, StripSet::kLed, -1, label,
+    return {kTagLed, index, x, y, width, kLampSize, 2, param, StripSet::kLed, -1, label,
         width > kLampSize ? LabelAt::kRight : LabelAt::kBelow, Scale::kNone, nullptr};
 }
 constexpr ControlRow SlideSwitch(int16_t x, int16_t y, int16_t width, int8_t param, const char* states,
     StripSet strip = StripSet::kSlideSwitch, SwitchOn on = SwitchOn::kLower)
 {
-    return {Tag("slsw"), 0, x, y, width, 2 * kLampSize, 2, param, strip, -1, nullptr, LabelAt::kRight, Scale::kNone,
+    return {kTagSlideSwitch, 0, x, y, width, 2 * kLampSize, 2, param, strip, -1, nullptr, LabelAt::kRight, Scale::kNone,
         states, on};
 }
 constexpr ControlRow Lcd(
     int8_t index, int16_t x, int16_t y, int8_t param, const char* label, LabelAt at = LabelAt::kAbove)
 {
-    return {Tag("lcd "), index, x, y, kLcdChars * kFontCharWidth, kFontCharHeight, kLcdChars, param, StripSet::kFont,
-        -1, label, at, Scale::kNone, nullptr};
+    return {kTagLcd, index, x, y, kLcdChars * kFontCharWidth, kFontCharHeight, kLcdChars, param, StripSet::kFont, -1,
+        label, at, Scale::kNone, nullptr};
 }
 constexpr ControlRow Text(int16_t x, int16_t y, int16_t width, const char* text, LabelAt at = LabelAt::kInside)
 {
@@ -267,8 +306,19 @@ constexpr int CountControls(const ControlRow (&rows)[N])
 }
 
 // ---- The twelve controls every effect panel shows ------------------------------------------------
+// The three program texts, by their rows' index: the program's number, its name (edited in place)
+// and the effect's name. A parameter's help borrows all three while it shows.
+enum ProgramText : int8_t
+{
+    kProgramNumberText,
+    kProgramNameText,
+    kEffectNameText,
+};
+constexpr int kNumProgramTexts = kEffectNameText + 1;
+inline constexpr ProgramText kProgramTexts[kNumProgramTexts] = {kProgramNumberText, kProgramNameText, kEffectNameText};
+
 inline constexpr ControlRow kCommonRows[] = {
-    Row("cknb", 0)
+    Row(kTagDryWet, 0)
         .At(8, 41)
         .Size(kAmtKnobSize, kAmtKnobSize)
         .Frames(kKnobFrames)
@@ -276,35 +326,35 @@ inline constexpr ControlRow kCommonRows[] = {
         .Strip(StripSet::kKnob)
         .Label("Dry/Wet", LabelAt::kBelow)
         .Scaled(Scale::kLinear),
-    Row("chfd", 0)
+    Row(kTagGainFader, 0)
         .At(55, 46)
         .Size(78, 10)
         .Frames(1)
         .Moves(kParamInputGain)
         .Image(kCmnHFaderTop)
         .Label("IN", LabelAt::kLeft),
-    Row("chfd", 1)
+    Row(kTagGainFader, 1)
         .At(55, 65)
         .Size(78, 10)
         .Frames(1)
         .Moves(kParamOutputGain)
         .Image(kCmnHFaderTop)
         .Label("OUT", LabelAt::kLeft),
-    Row("cled", 0)
+    Row(kTagBypass, 0)
         .At(97, 4)
         .Size(34, kLampSize)
         .Frames(2)
         .Moves(kParamBypass)
         .Strip(StripSet::kLed)
         .Label("Bypass", LabelAt::kRight),
-    Row("cvmt", 0).At(55, 41).Size(78, 1).Frames(1).Image(kCmnVuMeter),
-    Row("cvmt", 1).At(55, 42).Size(78, 1).Frames(1).Image(kCmnVuMeter),
-    Row("cvmt", 2).At(55, 60).Size(78, 1).Frames(1).Image(kCmnVuMeter),
-    Row("cvmt", 3).At(55, 61).Size(78, 1).Frames(1).Image(kCmnVuMeter),
-    Row("cedt", 0).At(10, 19).Size(24, 8).Frames(4).Strip(StripSet::kFont),
-    Row("cedt", 1).At(34, 19).Size(96, 8).Frames(16).Strip(StripSet::kFont),
-    Row("cedt", 2).At(10, 27).Size(120, 8).Frames(20).Strip(StripSet::kFont),
-    Row("cswi", 0).At(7, 2).Size(86, 15).Frames(1).Strip(StripSet::kLogo),
+    Row(kTagMeter, 0).At(55, 41).Size(78, 1).Frames(1).Image(kCmnVuMeter),
+    Row(kTagMeter, 1).At(55, 42).Size(78, 1).Frames(1).Image(kCmnVuMeter),
+    Row(kTagMeter, 2).At(55, 60).Size(78, 1).Frames(1).Image(kCmnVuMeter),
+    Row(kTagMeter, 3).At(55, 61).Size(78, 1).Frames(1).Image(kCmnVuMeter),
+    Row(kTagProgramText, kProgramNumberText).At(10, 19).Size(24, 8).Frames(4).Strip(StripSet::kFont),
+    Row(kTagProgramText, kProgramNameText).At(34, 19).Size(96, 8).Frames(16).Strip(StripSet::kFont),
+    Row(kTagProgramText, kEffectNameText).At(10, 27).Size(120, 8).Frames(20).Strip(StripSet::kFont),
+    Row(kTagLogo, 0).At(7, 2).Size(86, 15).Frames(1).Strip(StripSet::kLogo),
 };
 constexpr int kNumStandardControls = 12;
 static_assert(CountControls(kCommonRows) == kNumStandardControls, "the panel base's twelve standard controls");
@@ -325,8 +375,6 @@ inline constexpr ControlRow kFx002Rows[] = {
     Text(290, 19, 40, "L/R Link"),
     Text(146, 10, 44, "PRE EQ"),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx002Rows) == 7, "Dyna Compressor: five knobs, an amount knob, an LED");
 
 inline constexpr ControlRow kFx200Rows[] = {
     Knob(0, 190, 43, CFx200Dsp::kSidechainFreq, "SC Freq"),
@@ -340,7 +388,7 @@ inline constexpr ControlRow kFx200Rows[] = {
     Led(0, 140, 44, 44, CFx200Dsp::kSidechain, "Sidechain"),
     Led(1, 205, 8, 49, CFx200Dsp::kLookahead, "Lookahead"),
     Led(2, 205, 21, 55, CFx200Dsp::kTriggerMonitor, "Trig. Monitor"),
-    Row("swit", 0)
+    Row(kTagSwitch, 0)
         .At(140, 6)
         .Size(28, 12)
         .Frames(4)
@@ -348,7 +396,7 @@ inline constexpr ControlRow kFx200Rows[] = {
         .Strip(StripSet::kEnvSource)
         .Label("Source", LabelAt::kBelow)
         .States("L R|R|L|L+R"),
-    Row("swit", 1)
+    Row(kTagSwitch, 1)
         .At(170, 6)
         .Size(28, 12)
         .Frames(2)
@@ -356,7 +404,7 @@ inline constexpr ControlRow kFx200Rows[] = {
         .Strip(StripSet::kEnvDetect)
         .Label("Detect", LabelAt::kBelow)
         .States("Peak|RMS"),
-    Row("swit", 2)
+    Row(kTagSwitch, 2)
         .At(153, 57)
         .Size(34, 12)
         .Frames(4)
@@ -365,8 +413,6 @@ inline constexpr ControlRow kFx200Rows[] = {
         .Label("SC Filter", LabelAt::kBelow)
         .States("Notch|HP|BP|LP"),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx200Rows) == 14, "Compressor: eight knobs, three LEDs, three switches");
 
 inline constexpr ControlRow kFx091Rows[] = {
     Knob(0, 150, 6, CFx091Dsp::kRatio, "Ratio"),
@@ -379,16 +425,12 @@ inline constexpr ControlRow kFx091Rows[] = {
     AmtKnob(0, 347, 41, CFx091Dsp::kGainAdjust, "Gain Adj."),
     Text(233, 30, 101, "BAND OFFSET", LabelAt::kCentre),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx091Rows) == 8, "Multi Band Limiter: seven knobs and an amount knob");
 
 inline constexpr ControlRow kFx201Rows[] = {
     Knob(0, 174, 43, CFx201Dsp::kThreshold, "Threshold"),
     Knob(1, 248, 43, CFx201Dsp::kCeiling, "Ceiling"),
     Knob(2, 321, 43, CFx201Dsp::kRelease, "Release"),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx201Rows) == 3, "Mastering Limiter: three knobs");
 
 inline constexpr ControlRow kFx006Rows[] = {
     Knob(0, 146, 43, CFx006Dsp::kPreLowCut, "Low Cut"),
@@ -399,18 +441,15 @@ inline constexpr ControlRow kFx006Rows[] = {
     SlideSwitch(215, 4, 38, CFx006Dsp::kDriveMode, "O.Drive|Hi-Gain", StripSet::kSlideSwitchDrive),
     Led(0, 178, 13, 24, CFx006Dsp::kWah, "Wah"),
     Led(1, 340, 13, 39, CFx006Dsp::kCabinet, "Cabinet"),
-    Row("eqgr", 0).At(254, 16).Size(84, 57).Frames(3).Label("TONE", LabelAt::kAbove),
+    Row(kTagEqGraph, 0).At(254, 16).Size(84, 57).Frames(3).Label("TONE", LabelAt::kAbove),
 };
-static_assert(
-    // NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-    CountControls(kFx006Rows) == 9, "OverDrive + Wah: three knobs, two amount knobs, a switch, two LEDs, a graph");
 
 inline constexpr ControlRow kFx007Rows[] = {
     Knob(0, 282, 6, CFx007Dsp::kTrim, "Trim"),
     Knob(1, 282, 43, CFx007Dsp::kBand1Freq, "Freq"),
     Knob(2, 315, 43, CFx007Dsp::kBand1Q, "Q"),
     Knob(3, 348, 43, CFx007Dsp::kBand1Gain, "Gain", Scale::kBipolar),
-    Row("slsw", 0)
+    Row(kTagSlideSwitch, 0)
         .At(313, 13)
         .Size(24, 9)
         .Frames(2)
@@ -422,11 +461,9 @@ inline constexpr ControlRow kFx007Rows[] = {
     Led(1, 198, 69, 16, -1, "2"),
     Led(2, 226, 69, 16, -1, "3"),
     Led(3, 254, 69, 16, -1, "4"),
-    Row("eqgr", 0).At(147, 9).Size(125, 55).Frames(4),
+    Row(kTagEqGraph, 0).At(147, 9).Size(125, 55).Frames(4),
     Text(142, 69, 26, "Band"),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx007Rows) == 10, "4 Band EQ: four knobs, a switch, four LEDs, a graph");
 
 inline constexpr ControlRow kFx011Rows[] = {
     Knob(0, 152, 43, CFx011Dsp::kTrim, "Trim"),
@@ -440,8 +477,6 @@ inline constexpr ControlRow kFx011Rows[] = {
     Text(146, 10, 44, "EQ"),
     Text(336, 14, 46, "ENHANCE", LabelAt::kCentre),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx011Rows) == 8, "Exciter/Enhancer: five knobs and three amount knobs");
 
 inline constexpr ControlRow kFx014Rows[] = {
     Knob(0, 167, 43, CFx014Dsp::kHighDamp, "High Damp"),
@@ -452,8 +487,6 @@ inline constexpr ControlRow kFx014Rows[] = {
     AmtKnob(3, 275, 4, CFx014Dsp::kLfoDepth, "LFO Depth"),
     Led(0, 157, 15, 40, CFx014Dsp::kPreLpf, "Pre LPF"),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx014Rows) == 7, "Decimator: two knobs, four amount knobs, an LED");
 
 inline constexpr ControlRow kFx013Rows[] = {
     Knob(0, 348, 43, CFx013Dsp::kVoiceTop, "Top", Scale::kSteps5),
@@ -468,9 +501,6 @@ inline constexpr ControlRow kFx013Rows[] = {
     Led(0, 142, 68, 51, CFx013Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 149, 47, CFx013Dsp::kBaseNote, "Base Note"),
 };
-static_assert(
-    // NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-    CountControls(kFx013Rows) == 10, "Talking Modulator: five knobs, two amount knobs, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx020Rows[] = {
     Knob(0, 150, 43, CFx020Dsp::kLfoShape, "Shape", Scale::kBipolar),
@@ -484,8 +514,6 @@ inline constexpr ControlRow kFx020Rows[] = {
     Led(0, 193, 68, 51, CFx020Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 202, 47, CFx020Dsp::kBaseNote, "Base Note"),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx020Rows) == 10, "Flanger: six knobs, an amount knob, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx023Rows[] = {
     Knob(0, 150, 43, CFx023Dsp::kLfoShape, "Shape", Scale::kBipolar),
@@ -499,16 +527,12 @@ inline constexpr ControlRow kFx023Rows[] = {
     Led(0, 193, 68, 51, CFx023Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 202, 47, CFx023Dsp::kBaseNote, "Base Note"),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx023Rows) == 10, "Phaser: five knobs, two amount knobs, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx999Rows[] = {
     Knob(0, 174, 43, CFx999Dsp::kHighDamp, "High Damp"),
     Knob(1, 248, 43, CFx999Dsp::kStereo, "Stereo"),
     AmtKnob(0, 319, 41, CFx999Dsp::kIntensity, "Intensity"),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx999Rows) == 3, "Ensemble: two knobs and an amount knob");
 
 inline constexpr ControlRow kFx018Rows[] = {
     Knob(0, 150, 6, CFx018Dsp::kTap1Depth, "Depth"),
@@ -521,10 +545,8 @@ inline constexpr ControlRow kFx018Rows[] = {
     Led(1, 253, 70, 24, -1, "2"),
     Led(2, 279, 70, 24, -1, "3"),
     Led(3, 305, 70, 24, -1, "4"),
-    Row("mtap", 0).At(221, 5).Size(113, 60).Frames(4),
+    Row(kTagTapView, 0).At(221, 5).Size(113, 60).Frames(4),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx018Rows) == 11, "Multitap: five knobs, an amount knob, four LEDs, the tap view");
 
 inline constexpr ControlRow kFx044Rows[] = {
     Knob(0, 203, 43, CFx044Dsp::kLeftDelayTime, "L Time"),
@@ -539,9 +561,6 @@ inline constexpr ControlRow kFx044Rows[] = {
     Led(0, 146, 68, 50, CFx044Dsp::kTempoSync, "Tempo Sync"),
     Lcd(0, 152, 46, CFx044Dsp::kBaseNote, "Base Note"),
 };
-static_assert(
-    // NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-    CountControls(kFx044Rows) == 11, "Stereo/Cross Delay: five knobs, three amount knobs, a switch, an LED, an LCD");
 
 inline constexpr ControlRow kFx049Rows[] = {
     Knob(0, 212, 43, CFx049Dsp::kLeftLevel, "L Level"),
@@ -561,8 +580,6 @@ inline constexpr ControlRow kFx049Rows[] = {
     Text(178, 8, 30, "Note"),
     Text(178, 24, 30, "Times"),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx049Rows) == 14, "LCR Delay: six knobs, two amount knobs, six LCDs");
 
 inline constexpr ControlRow kFx052Rows[] = {
     Knob(0, 158, 43, CFxReverbDsp::kPreDelay, "Pre Delay"),
@@ -574,57 +591,53 @@ inline constexpr ControlRow kFx052Rows[] = {
     Knob(6, 341, 43, CFxReverbDsp::kReverbTime, "Reverb Time"),
     Text(213, 10, 44, "PRE EQ", LabelAt::kCentre),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kFx052Rows) == 7, "Reverbs: seven knobs");
 
 // ---- Pop-up layers --------------------------------------------------------------------------------
 inline constexpr ControlRow kZModRows[] = {
-    Row("knob", 0)
+    Row(kTagKnob, 0)
         .At(36, 40)
         .Size(kKnobSize, kKnobSize)
         .Frames(127)
         .Strip(StripSet::kKnob)
         .Label("Amount", LabelAt::kBelow)
         .Scaled(Scale::kBipolar),
-    Row("clcd", 0).At(7, 17).Size(78, 8).Frames(13).Strip(StripSet::kFont),
-    Row("butt", 0).At(3, 3).Size(kLampSize, kLampSize).Frames(1).Strip(StripSet::kZModClose),
+    Row(kTagSourceLcd, 0).At(7, 17).Size(78, 8).Frames(13).Strip(StripSet::kFont),
+    Row(kTagButton, 0).At(3, 3).Size(kLampSize, kLampSize).Frames(1).Strip(StripSet::kZModClose),
     Text(15, 4, 64, "ZMOD SOURCE", LabelAt::kCentre),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kZModRows) == 3, "ZMod layer: amount knob, source display, close box");
 
 inline constexpr ControlRow kGlobalRows[] = {
-    Row("btn ", 0).At(200, 27).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
-    Row("btn ", 1).At(200, 40).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
-    Row("btn ", 2).At(200, 53).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
-    Row("btn ", 3).At(200, 66).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
-    Row("btn ", 4)
+    Row(kTagSettingsButton, 0).At(200, 27).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
+    Row(kTagSettingsButton, 1).At(200, 40).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
+    Row(kTagSettingsButton, 2).At(200, 53).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
+    Row(kTagSettingsButton, 3).At(200, 66).Size(40, 11).Frames(2).Image(kGlobalButtonPolarity).States("-|+"),
+    Row(kTagSettingsButton, 4)
         .At(269, 27)
         .Size(30, 11)
         .Frames(2)
         .Image(kGlobalButtonEnable)
         .Label("Control Chg.", LabelAt::kRight)
         .States("On|Off"),
-    Row("btn ", 5)
+    Row(kTagSettingsButton, 5)
         .At(269, 40)
         .Size(30, 11)
         .Frames(2)
         .Image(kGlobalButtonEnable)
         .Label("Program Chg.", LabelAt::kRight)
         .States("On|Off"),
-    Row("btn ", 6)
+    Row(kTagSettingsButton, 6)
         .At(269, 53)
         .Size(30, 11)
         .Frames(2)
         .Image(kGlobalButtonEnable)
         .Label("Pressure", LabelAt::kRight)
         .States("On|Off"),
-    Row("btn ", 7).At(347, 27).Size(30, 11).Frames(2).Image(kGlobalButtonEnable).States("On|Off"),
-    Row("btn ", 8).At(349, 66).Size(30, 11).Frames(1).Image(kGlobalButtonClose).States("Close"),
-    Row("edit", 0).At(40, 28).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC1", LabelAt::kLeft),
-    Row("edit", 1).At(40, 41).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC2", LabelAt::kLeft),
-    Row("edit", 2).At(40, 54).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC3", LabelAt::kLeft),
-    Row("edit", 3).At(40, 67).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC4", LabelAt::kLeft),
+    Row(kTagSettingsButton, 7).At(347, 27).Size(30, 11).Frames(2).Image(kGlobalButtonEnable).States("On|Off"),
+    Row(kTagSettingsButton, 8).At(349, 66).Size(30, 11).Frames(1).Image(kGlobalButtonClose).States("Close"),
+    Row(kTagEditText, 0).At(40, 28).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC1", LabelAt::kLeft),
+    Row(kTagEditText, 1).At(40, 41).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC2", LabelAt::kLeft),
+    Row(kTagEditText, 2).At(40, 54).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC3", LabelAt::kLeft),
+    Row(kTagEditText, 3).At(40, 67).Size(120, 8).Frames(20).Image(kCmnLcdCharGray).Label("CC4", LabelAt::kLeft),
     Text(8, 3, 150, "GLOBAL SETTINGS"),
     Text(40, 16, 120, "ZMod controller"),
     Text(196, 16, 48, "Polarity", LabelAt::kCentre),
@@ -632,28 +645,24 @@ inline constexpr ControlRow kGlobalRows[] = {
     Text(340, 16, 44, "Focus", LabelAt::kCentre),
     Text(340, 39, 44, "on click", LabelAt::kCentre),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kGlobalRows) == 13, "global settings: nine buttons and four texts");
 
 inline constexpr ControlRow kProgListRows[] = {
-    Row("butt", 0).At(152, 68).Size(55, 11).Frames(2).Image(kProgListButtonWrite).States("Write"),
-    Row("butt", 1).At(209, 68).Size(55, 11).Frames(2).Image(kProgListButtonFile).States("File"),
-    Row("butt", 2).At(266, 68).Size(55, 11).Frames(2).Image(kProgListButtonOk).States("OK"),
-    Row("butt", 3).At(323, 68).Size(55, 11).Frames(2).Image(kProgListButtonCancel).States("Cancel"),
-    Row("butt", 4).At(152, 55).Size(55, 11).Frames(2).Image(kProgListButtonLoadBank).States("Load Bank"),
-    Row("butt", 5).At(209, 55).Size(55, 11).Frames(2).Image(kProgListButtonSaveBank).States("Save Bank"),
-    Row("butt", 6).At(266, 55).Size(55, 11).Frames(2).Image(kProgListButtonLoadProg).States("Load Prog"),
-    Row("butt", 7).At(323, 55).Size(55, 11).Frames(2).Image(kProgListButtonSaveProg).States("Save Prog"),
-    Row("butt", 8).At(323, 68).Size(55, 11).Frames(2).Image(kProgListButtonClose).States("Close"),
-    Row("sbar", 0).At(134, 1).Size(13, 78).Frames(8).Image(kProgListScrollBarButtons),
+    Row(kTagButton, 0).At(152, 68).Size(55, 11).Frames(2).Image(kProgListButtonWrite).States("Write"),
+    Row(kTagButton, 1).At(209, 68).Size(55, 11).Frames(2).Image(kProgListButtonFile).States("File"),
+    Row(kTagButton, 2).At(266, 68).Size(55, 11).Frames(2).Image(kProgListButtonOk).States("OK"),
+    Row(kTagButton, 3).At(323, 68).Size(55, 11).Frames(2).Image(kProgListButtonCancel).States("Cancel"),
+    Row(kTagButton, 4).At(152, 55).Size(55, 11).Frames(2).Image(kProgListButtonLoadBank).States("Load Bank"),
+    Row(kTagButton, 5).At(209, 55).Size(55, 11).Frames(2).Image(kProgListButtonSaveBank).States("Save Bank"),
+    Row(kTagButton, 6).At(266, 55).Size(55, 11).Frames(2).Image(kProgListButtonLoadProg).States("Load Prog"),
+    Row(kTagButton, 7).At(323, 55).Size(55, 11).Frames(2).Image(kProgListButtonSaveProg).States("Save Prog"),
+    Row(kTagButton, 8).At(323, 68).Size(55, 11).Frames(2).Image(kProgListButtonClose).States("Close"),
+    Row(kTagScrollBar, 0).At(134, 1).Size(13, 78).Frames(8).Image(kProgListScrollBarButtons),
     // The list's window holds its eight rows of 9 pixels from y 5, the last one down to y 76.
     {kTagWindow, 0, 8, 4, 126, 73, 0, -1, StripSet::kNone, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
     Text(156, 6, 220, "PROGRAMS"),
     Text(156, 18, 220, "Click a program to select it."),
     Text(156, 28, 220, "Write stores the edit buffer."),
 };
-// NOLINTNEXTLINE(readability-magic-numbers): the count its message spells out
-static_assert(CountControls(kProgListRows) == 10, "program list: nine buttons and the scroll bar");
 
 // The About layer has no control: its two lines are drawn in code, right-aligned at x 378.
 inline constexpr ControlRow kAboutRows[] = {

@@ -141,25 +141,25 @@ void CheckRows(const char* layer, const LayoutRef& rows, int layerWidth, int lay
         const BitmapInfo& b = kBitmaps[id];
         const uint32_t k = r.kind;
         int w = b.FrameWidth(), h = b.FrameHeight();
-        if (k == Tag("akno") || k == Tag("cknb"))
+        if (k == kTagAmtKnob || k == kTagDryWet)
             w += 4, h += 4;  // arc width on both sides, margin above and below
-        if (k == Tag("chfd"))
+        if (k == kTagGainFader)
             w = r.width, h = b.height - 2;  // the track; the cap's height less its transparent rows
-        if (k == Tag("cvmt"))
+        if (k == kTagMeter)
             h = r.height;
-        if (k == Tag("led ") || k == Tag("cled") || (k == Tag("slsw") && !b.FramesSideBySide()))
+        if (k == kTagLed || k == kTagBypass || (k == kTagSlideSwitch && !b.FramesSideBySide()))
             w = r.width;  // the lamp's label lies inside the control
-        if (k == Tag("cedt") || k == Tag("lcd ") || k == Tag("clcd") || k == Tag("edit"))
+        if (k == kTagProgramText || k == kTagLcd || k == kTagSourceLcd || k == kTagEditText)
             w = r.width, h = b.FrameHeight() > 8 ? 9 : 8;
-        if (k == Tag("swit") || k == Tag("butt") || k == Tag("btn ") || k == Tag("cswi"))
+        if (k == kTagSwitch || k == kTagButton || k == kTagSettingsButton || k == kTagLogo)
             h = b.height / (2 * r.frames);
-        if (k == Tag("sbar"))
+        if (k == kTagScrollBar)
             w = b.width, h = r.height;
         if (w != r.width || h != r.height)
             Fault(where.c_str(),
                 std::string("its picture ") + b.name + " gives " + std::to_string(w) + " x " + std::to_string(h) +
                     ", the row says " + std::to_string(r.width) + " x " + std::to_string(r.height));
-        if ((k == Tag("knob") || k == Tag("akno") || k == Tag("cknb")) && r.frames != b.frames)
+        if ((k == kTagKnob || k == kTagAmtKnob || k == kTagDryWet) && r.frames != b.frames)
             Fault(where.c_str(), "frame count differs from its strip's");
     }
 }

@@ -21,7 +21,6 @@ using skins::ImageKind;
 using skins::kBitmaps;
 using skins::LabelAt;
 using skins::Scale;
-using skins::Tag;
 
 constexpr double kPi = kPiOf<double>;
 // Knob travel: 270 degrees, from 7:30 to 4:30 o'clock; the pictures and the printed scales share it.
@@ -370,7 +369,8 @@ void DrawRowLabel(cairo_t* cr, const ControlRow& row, const Look& look, int laye
 {
     if (row.label == nullptr || row.labelAt == LabelAt::kNone)
         return;
-    const bool lampInside = row.kind == Tag("led ") || row.kind == Tag("cled") || row.kind == Tag("slsw");
+    const bool lampInside =
+        row.kind == skins::kTagLed || row.kind == skins::kTagBypass || row.kind == skins::kTagSlideSwitch;
     const double centre = row.x + row.width / 2.0;
     const double room = std::min(centre - 3.0, layerWidth - 4.0 - centre) * 2.0;
     switch (row.labelAt)
@@ -383,7 +383,7 @@ void DrawRowLabel(cairo_t* cr, const ControlRow& row, const Look& look, int laye
         // the picture as a plain knob's, clear of a ring stacked beneath it. Where its neighbours
         // stand far off, a label takes what keeps it 8 pixels clear of theirs; at the layer's
         // edge it moves in rather than being squeezed.
-        const double margin = row.kind == Tag("akno") ? (skins::kAmtKnobSize - skins::kKnobSize) / 2.0 : 0.0;
+        const double margin = row.kind == skins::kTagAmtKnob ? (skins::kAmtKnobSize - skins::kKnobSize) / 2.0 : 0.0;
         const double lowest = cairo_image_surface_get_height(cairo_get_target(cr)) - 3.5;
         const double baseline = row.y + row.height - margin + 6.5;
         const double widest = baseline > lowest ? row.width - 6.0 : std::max(row.width + 12.0, spacing - 8.0);
@@ -484,7 +484,7 @@ void DrawFaderTrack(cairo_t* cr, const ControlRow& row, const Look& look)
 double LabelSpacing(const skins::LayoutRef& rows, const ControlRow& row)
 {
     const auto line = [](const ControlRow& r)
-    { return r.y + r.height - (r.kind == Tag("akno") ? (skins::kAmtKnobSize - skins::kKnobSize) / 2 : 0); };
+    { return r.y + r.height - (r.kind == skins::kTagAmtKnob ? (skins::kAmtKnobSize - skins::kKnobSize) / 2 : 0); };
     double spacing = 1e9;
     for (int i = 0; i < rows.count; ++i)
     {
@@ -501,25 +501,25 @@ void DrawRows(cairo_t* cr, const skins::LayoutRef& rows, const Look& look, int l
     for (int i = 0; i < rows.count; ++i)
     {
         const ControlRow& row = rows.rows[i];
-        if (!withAmountKnob && row.kind == Tag("knob"))
+        if (!withAmountKnob && row.kind == skins::kTagKnob)
             continue;
-        if (row.kind == Tag("knob"))
+        if (row.kind == skins::kTagKnob)
             DrawKnobScale(cr, row.x, row.y, row.scale, look);
-        else if (row.kind == Tag("akno") || row.kind == Tag("cknb"))
+        else if (row.kind == skins::kTagAmtKnob || row.kind == skins::kTagDryWet)
             DrawKnobScale(cr, row.x + 2, row.y + 2, row.scale, look);
         // The three program texts share the one window the common controls draw: frames of
         // their own would run between them, across the glyphs' cells.
-        else if (row.kind == Tag("lcd ") || row.kind == Tag("clcd") || row.kind == Tag("edit"))
+        else if (row.kind == skins::kTagLcd || row.kind == skins::kTagSourceLcd || row.kind == skins::kTagEditText)
             DrawWindow(cr, row.x - 1, row.y - 1, row.width + 2, row.height + 2, look);
-        else if (row.kind == Tag("eqgr"))
+        else if (row.kind == skins::kTagEqGraph)
             DrawEqGraphWindow(cr, row, look);
-        else if (row.kind == Tag("mtap"))
+        else if (row.kind == skins::kTagTapView)
             DrawTapWindow(cr, row, look);
         else if (row.kind == skins::kTagWindow)
             DrawWindow(cr, row.x, row.y, row.width, row.height, look);
-        else if (row.kind == Tag("chfd"))
+        else if (row.kind == skins::kTagGainFader)
             DrawFaderTrack(cr, row, look);
-        else if (row.kind == Tag("cvmt") && (row.index == 0 || row.index == 2))
+        else if (row.kind == skins::kTagMeter && (row.index == 0 || row.index == 2))
         {
             // One slot holds the left and right bars.
             cairo_rectangle(cr, row.x - 1, row.y - 1, row.width + 2, 4);
@@ -529,7 +529,7 @@ void DrawRows(cairo_t* cr, const skins::LayoutRef& rows, const Look& look, int l
             cairo_set_source_rgba(cr, 1, 1, 1, 0.3);
             cairo_fill(cr);
         }
-        else if (row.kind == Tag("slsw"))
+        else if (row.kind == skins::kTagSlideSwitch)
         {
             const std::vector<std::string> states = SplitStates(row.states);
             const bool horizontal = row.strip == skins::StripSet::kSlideSwitchType;

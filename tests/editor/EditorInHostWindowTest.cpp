@@ -128,7 +128,8 @@ TEST_F(EditorInHostWindow, EveryEffectChangeFromTheHostOrMidiSwitchesThePanelWit
         CR4417FxVst::GetEffectLongName(after, longName);
         char shown[64] = {};
         std::snprintf(shown, sizeof shown, "Alg:%-16.16s", longName);
-        EXPECT_EQ(TextOf(m_editor->GetControlLayer()->GetText(2)), shown) << "the effect name follows";
+        EXPECT_EQ(TextOf(m_editor->GetControlLayer()->GetText(nuvq::skins::kEffectNameText)), shown)
+            << "the effect name follows";
         m_editor->close();
     }
 }
@@ -137,7 +138,7 @@ TEST_F(EditorInHostWindow, MovesShowTheHelpOfTheControlUnderThePointerAndTheBack
 {
     OpenWithPanel();
     CR4417FxControlLayer* panel = m_editor->GetControlLayer();
-    const std::string programName = TextOf(panel->GetText(1));
+    const std::string programName = TextOf(panel->GetText(nuvq::skins::kProgramNameText));
     struct Case
     {
         const char* what;
@@ -158,11 +159,11 @@ TEST_F(EditorInHostWindow, MovesShowTheHelpOfTheControlUnderThePointerAndTheBack
         EXPECT_EQ(panel->GetHoveredParam(), c.param);
         char name[64] = {};
         m_plugin->getParameterName(c.param, name);
-        EXPECT_EQ(TextOf(panel->GetText(0)), std::string(name).substr(0, 4));
+        EXPECT_EQ(TextOf(panel->GetText(nuvq::skins::kProgramNumberText)), std::string(name).substr(0, 4));
 
         Send(WM_MOUSEMOVE, 250, 5);  // bare background
         EXPECT_EQ(panel->GetHoveredParam(), -1);
-        EXPECT_EQ(TextOf(panel->GetText(1)), programName) << "the program texts come back";
+        EXPECT_EQ(TextOf(panel->GetText(nuvq::skins::kProgramNameText)), programName) << "the program texts come back";
     }
     // Controls without a parameter end the help too.
     const OrvPoint knob = CentreOf(panel->GetDryWetKnob());
@@ -200,7 +201,7 @@ TEST_F(EditorInHostWindow, APointerThatLeftTheWindowEndsTheHelpAtTheNextPassUnle
             break;
     }
     EXPECT_EQ(panel->GetHoveredParam(), -1) << "the pointer left without a move over the background";
-    EXPECT_EQ(TextOf(panel->GetText(0)).substr(0, 3), "000");
+    EXPECT_EQ(TextOf(panel->GetText(nuvq::skins::kProgramNumberText)).substr(0, 3), "000");
 }
 
 TEST_F(EditorInHostWindow, APressOnTheBackgroundHoldsTheMouseUntilItsRelease)
@@ -281,7 +282,7 @@ TEST_F(EditorInHostWindow, APanelThatFailsToBuildLeavesTheCommonControlsTheTexts
     ASSERT_NE(panel, nullptr) << "the editor is not left blank";
     EXPECT_NE(panel->GetDryWetKnob(), nullptr);
     EXPECT_NE(panel->GetBypassLed(), nullptr);
-    EXPECT_NE(panel->GetText(1), nullptr);
+    EXPECT_NE(panel->GetText(nuvq::skins::kProgramNameText), nullptr);
     EXPECT_NE(panel->GetLogo(), nullptr) << "the way to the menus";
     EXPECT_EQ(m_editor->GetPanelCode(), m_plugin->GetEffectCode());
     Pass();
@@ -308,7 +309,7 @@ TEST_F(EditorInHostWindow, AHostProgramChangeCancelsANameBeingTyped)
         ASSERT_NE(panel, nullptr);
         char before[kVstMaxProgNameLen + 1] = {};
         m_plugin->getProgramNameIndexed(0, 0, before);
-        const OrvPoint name = CentreOf(panel->GetText(1));
+        const OrvPoint name = CentreOf(panel->GetText(nuvq::skins::kProgramNameText));
         Send(WM_LBUTTONDOWN, name.x, name.y, MK_LBUTTON);
         Send(WM_LBUTTONUP, name.x, name.y);
         Send(WM_LBUTTONDBLCLK, name.x, name.y, MK_LBUTTON);
@@ -325,7 +326,8 @@ TEST_F(EditorInHostWindow, AHostProgramChangeCancelsANameBeingTyped)
         EXPECT_FALSE(current->IsEditingName()) << "the edit is cancelled, not left over the new program";
         char shown[kVstMaxProgNameLen + 1] = {};
         m_plugin->getProgramName(shown);
-        EXPECT_EQ(TextOf(current->GetText(1)).substr(0, strnlen(shown, 16)), std::string(shown, strnlen(shown, 16)));
+        EXPECT_EQ(TextOf(current->GetText(nuvq::skins::kProgramNameText)).substr(0, strnlen(shown, 16)),
+            std::string(shown, strnlen(shown, 16)));
         char after[kVstMaxProgNameLen + 1] = {};
         m_plugin->getProgramNameIndexed(0, 0, after);
         EXPECT_STREQ(after, before) << "the old program keeps its name";

@@ -13,6 +13,14 @@ namespace
 {
 
 using nuvq::skins::ControlRow;
+using nuvq::skins::kTagAmtKnob;
+using nuvq::skins::kTagBypass;
+using nuvq::skins::kTagDryWet;
+using nuvq::skins::kTagGainFader;
+using nuvq::skins::kTagKnob;
+using nuvq::skins::kTagLed;
+using nuvq::skins::kTagSlideSwitch;
+using nuvq::skins::kTagSwitch;
 using nuvq::skins::Row;
 using nuvq::skins::SwitchOn;
 
@@ -29,7 +37,7 @@ FxScale ScaleOfCurve(FxCurve curve, bool reversed = false)
 // A two-position slide switch turning its parameter on at the `on` position.
 ControlRow SlideSwitch(SwitchOn on)
 {
-    ControlRow row = Row("slsw", 0).Frames(2);
+    ControlRow row = Row(kTagSlideSwitch, 0).Frames(2);
     row.switchOn = on;
     return row;
 }
@@ -58,26 +66,27 @@ TEST(FxControlBinding, ReportsSetTheValueOfTheirKindAndCurve)
         float next;
     };
     const ControlRow slideLower = SlideSwitch(SwitchOn::kLower);
-    const ControlRow states = Row("swit", 0).Frames(3);
+    const ControlRow states = Row(kTagSwitch, 0).Frames(3);
     const Case cases[] = {
-        {"knob half way", Row("knob", 0), ScaleOfCurve(FxCurve::kLinear), 1000, 500, 0.0f, true, 0.5f},
-        {"reversed knob at its start", Row("knob", 0), ScaleOfCurve(FxCurve::kLinear, true), 1000, 0, 0.0f, true, 1.0f},
-        {"common knob at its end", Row("cknb", 0), ScaleOfCurve(FxCurve::kLinear), 1000, 1000, 0.0f, true, 1.0f},
-        {"fader at its end", Row("chfd", 0), ScaleOfCurve(FxCurve::kLinear), kFxFaderMax, kFxFaderMax, 0.0f, true,
+        {"knob half way", Row(kTagKnob, 0), ScaleOfCurve(FxCurve::kLinear), 1000, 500, 0.0f, true, 0.5f},
+        {"reversed knob at its start", Row(kTagKnob, 0), ScaleOfCurve(FxCurve::kLinear, true), 1000, 0, 0.0f, true,
             1.0f},
-        {"log knob at its start", Row("akno", 0), LogScale(), 1000, 0, 0.5f, true, 0.0f},
-        {"log knob at its end", Row("akno", 0), LogScale(), 1000, 1000, 0.5f, true, 1.0f},
-        {"log knob past its snap", Row("akno", 0), LogScale(0.9f), 1000, 999, 0.0f, true, 1.0f},
+        {"common knob at its end", Row(kTagDryWet, 0), ScaleOfCurve(FxCurve::kLinear), 1000, 1000, 0.0f, true, 1.0f},
+        {"fader at its end", Row(kTagGainFader, 0), ScaleOfCurve(FxCurve::kLinear), kFxFaderMax, kFxFaderMax, 0.0f,
+            true, 1.0f},
+        {"log knob at its start", Row(kTagAmtKnob, 0), LogScale(), 1000, 0, 0.5f, true, 0.0f},
+        {"log knob at its end", Row(kTagAmtKnob, 0), LogScale(), 1000, 1000, 0.5f, true, 1.0f},
+        {"log knob past its snap", Row(kTagAmtKnob, 0), LogScale(0.9f), 1000, 999, 0.0f, true, 1.0f},
         {"slide switch on low, at 0", slideLower, ScaleOfCurve(FxCurve::kLinear), 1, 0, 0.0f, true, 1.0f},
         {"slide switch on low, at 1", slideLower, ScaleOfCurve(FxCurve::kLinear), 1, 1, 1.0f, true, 0.0f},
         {"slide switch on high, at 1", SlideSwitch(SwitchOn::kUpper), ScaleOfCurve(FxCurve::kLinear), 1, 1, 0.0f, true,
             1.0f},
-        {"toggle pressed while off", Row("led ", 0), ScaleOfCurve(FxCurve::kToggle), 1, kPress | 1, 0.0f, true, 1.0f},
-        {"toggle pressed while on", Row("cled", 0), ScaleOfCurve(FxCurve::kToggle), 1, kPress, 1.0f, true, 0.0f},
-        {"inverted toggle flips alike", Row("led ", 0), ScaleOfCurve(FxCurve::kToggleInverted), 1, kPress, 0.9f, true,
+        {"toggle pressed while off", Row(kTagLed, 0), ScaleOfCurve(FxCurve::kToggle), 1, kPress | 1, 0.0f, true, 1.0f},
+        {"toggle pressed while on", Row(kTagBypass, 0), ScaleOfCurve(FxCurve::kToggle), 1, kPress, 1.0f, true, 0.0f},
+        {"inverted toggle flips alike", Row(kTagLed, 0), ScaleOfCurve(FxCurve::kToggleInverted), 1, kPress, 0.9f, true,
             0.0f},
-        {"toggle released", Row("led ", 0), ScaleOfCurve(FxCurve::kToggle), 1, 1, 0.0f, false, -1.0f},
-        {"NaN parameter toggles from off", Row("led ", 0), ScaleOfCurve(FxCurve::kToggle), 1, kPress,
+        {"toggle released", Row(kTagLed, 0), ScaleOfCurve(FxCurve::kToggle), 1, 1, 0.0f, false, -1.0f},
+        {"NaN parameter toggles from off", Row(kTagLed, 0), ScaleOfCurve(FxCurve::kToggle), 1, kPress,
             std::numeric_limits<float>::quiet_NaN(), true, 1.0f},
         {"push switch steps on", states, ScaleOfCurve(FxCurve::kStates), 0, kPress, 0.0f, true, 0.5f},
         {"push switch wraps", states, ScaleOfCurve(FxCurve::kStates), 0, kPress, 1.0f, true, 0.0f},
@@ -103,22 +112,22 @@ TEST(FxControlBinding, PositionsShowTheValueOfTheirKindAndCurve)
         int32_t position;
     };
     const ControlRow slideLower = SlideSwitch(SwitchOn::kLower);
-    const ControlRow states = Row("swit", 0).Frames(4);
+    const ControlRow states = Row(kTagSwitch, 0).Frames(4);
     const Case cases[] = {
-        {"knob half way", Row("knob", 0), ScaleOfCurve(FxCurve::kLinear), 1000, 0.5f, 500},
-        {"reversed knob", Row("knob", 0), ScaleOfCurve(FxCurve::kLinear, true), 1000, 0.25f, 750},
-        {"fader at its top", Row("chfd", 1), ScaleOfCurve(FxCurve::kLinear), kFxFaderMax, 1.0f, kFxFaderMax},
-        {"knob over its top", Row("cknb", 0), ScaleOfCurve(FxCurve::kLinear), 1000, 7.0f, 1000},
-        {"knob at NaN", Row("knob", 0), ScaleOfCurve(FxCurve::kLinear), 1000, std::numeric_limits<float>::quiet_NaN(),
+        {"knob half way", Row(kTagKnob, 0), ScaleOfCurve(FxCurve::kLinear), 1000, 0.5f, 500},
+        {"reversed knob", Row(kTagKnob, 0), ScaleOfCurve(FxCurve::kLinear, true), 1000, 0.25f, 750},
+        {"fader at its top", Row(kTagGainFader, 1), ScaleOfCurve(FxCurve::kLinear), kFxFaderMax, 1.0f, kFxFaderMax},
+        {"knob over its top", Row(kTagDryWet, 0), ScaleOfCurve(FxCurve::kLinear), 1000, 7.0f, 1000},
+        {"knob at NaN", Row(kTagKnob, 0), ScaleOfCurve(FxCurve::kLinear), 1000, std::numeric_limits<float>::quiet_NaN(),
             0},
         {"slide switch on low", slideLower, ScaleOfCurve(FxCurve::kLinear), 1, 1.0f, 0},
         {"slide switch off low", slideLower, ScaleOfCurve(FxCurve::kLinear), 1, 0.0f, 1},
         {"slide switch on high", SlideSwitch(SwitchOn::kUpper), ScaleOfCurve(FxCurve::kLinear), 1, 1.0f, 1},
-        {"toggle on", Row("led ", 0), ScaleOfCurve(FxCurve::kToggle), 1, 0.5f, 1},
-        {"toggle off", Row("cled", 0), ScaleOfCurve(FxCurve::kToggle), 1, 0.49f, 0},
-        {"inverted toggle on", Row("led ", 0), ScaleOfCurve(FxCurve::kToggleInverted), 1, 1.0f, 0},
+        {"toggle on", Row(kTagLed, 0), ScaleOfCurve(FxCurve::kToggle), 1, 0.5f, 1},
+        {"toggle off", Row(kTagBypass, 0), ScaleOfCurve(FxCurve::kToggle), 1, 0.49f, 0},
+        {"inverted toggle on", Row(kTagLed, 0), ScaleOfCurve(FxCurve::kToggleInverted), 1, 1.0f, 0},
         {"push switch state", states, ScaleOfCurve(FxCurve::kStates), 0, 2.0f / 3.0f, 2},
-        {"LED of a plain row", Row("led ", 0), ScaleOfCurve(FxCurve::kLinear), 1, 0.7f, 1},
+        {"LED of a plain row", Row(kTagLed, 0), ScaleOfCurve(FxCurve::kLinear), 1, 0.7f, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FxShownPosition(c.row, c.scale, c.max, c.value), c.position) << c.what;
@@ -181,7 +190,7 @@ TEST(FxControlBinding, APanelsKnobLawRunsBothWaysOverItsRow)
     ASSERT_EQ(scale.curve, FxCurve::kLaw);
     EXPECT_FLOAT_EQ(FxKnobValue(scale, 1000, 1000), 0.5f);
     EXPECT_EQ(FxKnobPosition(scale, 0.25f, 1000), 500);
-    const ControlRow knob = Row("knob", 0);
+    const ControlRow knob = Row(kTagKnob, 0);
     float next = 0.0f;
     ASSERT_TRUE(FxReportedValue(knob, scale, 1000, 400, 0.0f, next));
     EXPECT_FLOAT_EQ(next, 0.2f);
@@ -195,11 +204,11 @@ TEST(FxControlBinding, APanelsKnobLawRunsBothWaysOverItsRow)
 // first row (which the factory would build in its place).
 TEST(FxControlBinding, AMissingLayoutRowIsNoRowOfTheTable)
 {
-    const ControlRow& missing = FxLayoutRow(nuvq::skins::kCommonRows, "none", 0);
+    const ControlRow& missing = FxLayoutRow(nuvq::skins::kCommonRows, nuvq::skins::Tag("none"), 0);
     EXPECT_EQ(missing.kind, 0u);
     EXPECT_NE(&missing, &nuvq::skins::kCommonRows[0]);
-    EXPECT_EQ(&FxLayoutRow(nuvq::skins::kCommonRows, "cknb", 0),
-        FxRowOf(nuvq::skins::kCommonRows, nuvq::skins::Tag("cknb"), 0));
+    EXPECT_EQ(&FxLayoutRow(nuvq::skins::kCommonRows, nuvq::skins::kTagDryWet, 0),
+        FxRowOf(nuvq::skins::kCommonRows, nuvq::skins::kTagDryWet, 0));
 }
 
 }  // namespace

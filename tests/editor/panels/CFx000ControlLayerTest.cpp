@@ -36,9 +36,9 @@ TEST_F(NoEffectPanel, ControlsSitWhereTheRowsSayAndMapToTheirParameters)
         {m_panel->GetBypassLed(), "cled", 0, 0},
         {m_panel->GetMeter(0), "cvmt", 0, -1},
         {m_panel->GetMeter(3), "cvmt", 3, -1},
-        {m_panel->GetText(0), "cedt", 0, -1},
-        {m_panel->GetText(1), "cedt", 1, -1},
-        {m_panel->GetText(2), "cedt", 2, -1},
+        {m_panel->GetText(kProgramNumberText), "cedt", 0, -1},
+        {m_panel->GetText(kProgramNameText), "cedt", 1, -1},
+        {m_panel->GetText(kEffectNameText), "cedt", 2, -1},
         {m_panel->GetLogo(), "cswi", 0, -1},
     };
     for (const auto& c : cases)
@@ -99,7 +99,7 @@ TEST_F(NoEffectPanel, NamesAreReadWithinTheirThirtyTwoBytes)
     char name[40];
     std::memset(name, 'N', sizeof name);  // no NUL within 32 bytes
     m_panel->OnProgramNameChanged(name, true);
-    const char* shown = static_cast<const char*>(m_panel->GetText(1)->GetData());
+    const char* shown = static_cast<const char*>(m_panel->GetText(kProgramNameText)->GetData());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(std::string(shown, strnlen(shown, 17)), std::string(16, 'N'));
     m_panel->OnProgramNameChanged(nullptr, true);
@@ -114,23 +114,24 @@ std::string TextOf(COrvCtrlCharEditText* text)
 TEST_F(NoEffectPanel, HelpTextsShowTheHoveredParameterAndGiveTheProgramBack)
 {
     Open(kSkinMainLeft);
-    const std::string program = TextOf(m_panel->GetText(1));
+    const std::string program = TextOf(m_panel->GetText(kProgramNameText));
     m_panel->ShowParamHelp(1);
     char name[64] = {};
     m_plugin->getParameterName(1, name);
-    EXPECT_EQ(TextOf(m_panel->GetText(0)), std::string(name).substr(0, 4));
-    EXPECT_EQ(TextOf(m_panel->GetText(2)).size(), 20u) << "the value right-aligned in 20 columns";
+    EXPECT_EQ(TextOf(m_panel->GetText(kProgramNumberText)), std::string(name).substr(0, 4));
+    EXPECT_EQ(TextOf(m_panel->GetText(kEffectNameText)).size(), 20u) << "the value right-aligned in 20 columns";
     EXPECT_EQ(m_panel->GetHoveredParam(), 1);
 
     m_panel->SetHelpText("Gain", "3.0dB");
-    EXPECT_EQ(TextOf(m_panel->GetText(0)), "Gain");
-    EXPECT_EQ(TextOf(m_panel->GetText(1)), std::string(16, ' ')) << "a name of four characters leaves the rest blank";
-    EXPECT_EQ(TextOf(m_panel->GetText(2)), std::string(15, ' ') + "3.0dB");
+    EXPECT_EQ(TextOf(m_panel->GetText(kProgramNumberText)), "Gain");
+    EXPECT_EQ(TextOf(m_panel->GetText(kProgramNameText)), std::string(16, ' '))
+        << "a name of four characters leaves the rest blank";
+    EXPECT_EQ(TextOf(m_panel->GetText(kEffectNameText)), std::string(15, ' ') + "3.0dB");
 
     m_panel->ShowParamHelp(-1);
     EXPECT_EQ(m_panel->GetHoveredParam(), -1);
-    EXPECT_EQ(TextOf(m_panel->GetText(1)), program);
-    EXPECT_EQ(TextOf(m_panel->GetText(0)), "000:");
+    EXPECT_EQ(TextOf(m_panel->GetText(kProgramNameText)), program);
+    EXPECT_EQ(TextOf(m_panel->GetText(kProgramNumberText)), "000:");
 }
 
 TEST_F(NoEffectPanel, DryWetRingFollowsItsModulation)
@@ -167,11 +168,11 @@ TEST_F(NoEffectPanel, EditedProgramNameIsCutAtSixteenCharacters)
     Open(kSkinMainLeft);
     char edited[20];
     std::memset(edited, 'E', sizeof edited);  // more than 16, no NUL
-    m_panel->OnControlDataChanged(m_panel->GetText(1), edited);
+    m_panel->OnControlDataChanged(m_panel->GetText(kProgramNameText), edited);
     char name[64] = {};
     m_plugin->getProgramName(name);
     EXPECT_EQ(std::string(name), std::string(16, 'E'));
-    m_panel->OnControlDataChanged(m_panel->GetText(0), edited);  // not the name: ignored
+    m_panel->OnControlDataChanged(m_panel->GetText(kProgramNumberText), edited);  // not the name: ignored
     m_plugin->getProgramName(name);
     EXPECT_EQ(std::string(name), std::string(16, 'E'));
 }
@@ -227,7 +228,7 @@ TEST_F(NoEffectPanel, TheNameEditsSelectionIsInverseVideoInEverySkin)
         SCOPED_TRACE(kSkinFileNames[skin]);
         m_plugin->setProgramName(const_cast<char*>("Bright Room"));
         Open(skin);
-        COrvCtrlCharEditText* name = m_panel->GetText(1);
+        COrvCtrlCharEditText* name = m_panel->GetText(kProgramNameText);
         ASSERT_NE(name, nullptr);
         name->OnLButtonDblClk(g_pOrvMouse, 1, 1, 0);
         name->OnLButtonUp(g_pOrvMouse, 1, 1, 0);
@@ -318,7 +319,8 @@ TEST_F(NoEffectPanel, AStandInForAFailedPanelShowsNoNoEffectText)
         Open(skin);
         ASSERT_TRUE(m_panel->IsStandIn());
         EXPECT_EQ(markedRows(), 0) << "no text where the No Effect panel has its own";
-        EXPECT_NE(TextOf(m_panel->GetText(2)).find("Flanger"), std::string::npos) << "the running effect's name";
+        EXPECT_NE(TextOf(m_panel->GetText(kEffectNameText)).find("Flanger"), std::string::npos)
+            << "the running effect's name";
     }
 }
 

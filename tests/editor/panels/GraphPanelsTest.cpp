@@ -66,11 +66,12 @@ double SectionsDb(const std::vector<FilterCoefs>& sections, double frequency, do
 std::string HelpOf(CR4417FxControlLayer& panel)
 {
     std::string line;
-    for (int i = 0; i < 3; ++i)
+    using namespace nuvq::skins;
+    for (const ProgramText text : kProgramTexts)
     {
-        const char* data = static_cast<const char*>(panel.GetText(i)->GetData());
+        const char* data = static_cast<const char*>(panel.GetText(text)->GetData());
         line += std::string(data != nullptr ? data : "", data != nullptr ? strnlen(data, 64) : 0);
-        if (i == 1)
+        if (text == kProgramNameText)
             line += "|";
     }
     return line;

@@ -451,7 +451,8 @@ TEST_P(RowPanel, CtrlClickRevertsEveryControlToTheStoredProgramWhereThePanelSays
         return;
     EXPECT_TRUE(panel->OnControlLButtonDown(panel->GetMeter(0), g_pOrvMouse, 0, 0, kModifierCtrl));
     EXPECT_EQ(panel->GetHoveredParam(), -1) << "a control without a parameter ends the help";
-    EXPECT_TRUE(panel->OnControlLButtonDown(panel->GetText(0), g_pOrvMouse, 0, 0, kModifierCtrl))
+    EXPECT_TRUE(
+        panel->OnControlLButtonDown(panel->GetText(nuvq::skins::kProgramNumberText), g_pOrvMouse, 0, 0, kModifierCtrl))
         << "a control without a parameter takes the press";
     EXPECT_EQ(panel->GetHoveredParam(), -1);
 }

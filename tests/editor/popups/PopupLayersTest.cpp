@@ -173,7 +173,7 @@ protected:
         Pass();
         ASSERT_NE(m_editor->GetZModLayer(), nullptr);
     }
-    POINT ZModControl(const char (&kind)[5])
+    POINT ZModControl(uint32_t kind)
     {
         const OrvRect& at = m_editor->GetZModLayer()->GetRect();
         return CentreOf(FxLayoutRow(kZModRows, kind, 0), at.left, at.top);
@@ -236,12 +236,12 @@ TEST_F(PopupTest, AGateSourcePickedAndTheAmountDraggedMakeANoteTurnTheOutputWet)
     CR4417FxZModLayer* layer = m_editor->GetZModLayer();
     Pass();
 
-    Click(ZModControl("clcd"));
+    Click(ZModControl(nuvq::skins::kTagSourceLcd));
     ASSERT_EQ(g_menu.calls, 1);
     EXPECT_EQ(ValueToStep(m_plugin->getParameter(kParamDryWetZModSource), kNumZModSources, 0), 0)
         << "no pick: the source stays Off";
     g_menu.pick = kSourceGate1;
-    Click(ZModControl("clcd"));
+    Click(ZModControl(nuvq::skins::kTagSourceLcd));
     ASSERT_EQ(g_menu.calls, 2);
     EXPECT_EQ(g_menu.menu, m_editor->GetZModSourceMenu()->GetHandle());
     POINT display{kZModX + 7, kZModY + 17};
@@ -252,7 +252,7 @@ TEST_F(PopupTest, AGateSourcePickedAndTheAmountDraggedMakeANoteTurnTheOutputWet)
     EXPECT_EQ(std::string(layer->GetDisplay()->GetText()).substr(0, 6), "Gate 1") << "the display follows";
 
     // A drag of the amount knob to its top: full modulation upward.
-    const POINT knob = ZModControl("knob");
+    const POINT knob = ZModControl(nuvq::skins::kTagKnob);
     Mouse(WM_LBUTTONDOWN, knob, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, POINT{knob.x, knob.y - 80}, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, POINT{knob.x, knob.y - 80});
@@ -299,7 +299,7 @@ TEST_F(PopupTest, ASlotWithoutAmountShowsNoKnob)
     ASSERT_NE(layer, nullptr);
     EXPECT_FALSE(layer->GetKnob()->IsVisible());
     const float amount = m_plugin->getParameter(kParamDryWetZModAmount);
-    const POINT knob = ZModControl("knob");
+    const POINT knob = ZModControl(nuvq::skins::kTagKnob);
     Mouse(WM_LBUTTONDOWN, knob, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, POINT{knob.x, knob.y - 80}, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, POINT{knob.x, knob.y - 80});
@@ -335,7 +335,7 @@ TEST_F(PopupTest, APickIsDroppedWhenTheLayerWasClosedOrRetargetedMeanwhile)
         ASSERT_NO_FATAL_FAILURE(OpenZMod());
         g_menu.pick = 3;
         g_menu.during = row.during;
-        Click(ZModControl("clcd"));
+        Click(ZModControl(nuvq::skins::kTagSourceLcd));
         EXPECT_EQ(ValueToStep(m_plugin->getParameter(kParamDryWetZModSource), kNumZModSources, 0), row.applied ? 3 : 0)
             << row.what;
     }
@@ -362,8 +362,8 @@ TEST_F(PopupTest, TheZModLayerOpensWhereAskedMovesAndClosesByItsBoxOrAnEffectCha
     m_editor->ShowZModLayer(kZModX, kZModY);
 
     // Ctrl+click on the close box does nothing.
-    Mouse(WM_LBUTTONDOWN, ZModControl("butt"), MK_LBUTTON | MK_CONTROL);
-    Mouse(WM_LBUTTONUP, ZModControl("butt"), MK_CONTROL);
+    Mouse(WM_LBUTTONDOWN, ZModControl(nuvq::skins::kTagButton), MK_LBUTTON | MK_CONTROL);
+    Mouse(WM_LBUTTONUP, ZModControl(nuvq::skins::kTagButton), MK_CONTROL);
     Pass();
     ASSERT_EQ(m_editor->GetZModLayer(), layer);
 
@@ -377,7 +377,7 @@ TEST_F(PopupTest, TheZModLayerOpensWhereAskedMovesAndClosesByItsBoxOrAnEffectCha
     {
         ASSERT_NO_FATAL_FAILURE(OpenZMod());
         if (row.closeBox)
-            Click(ZModControl("butt"));
+            Click(ZModControl(nuvq::skins::kTagButton));
         else
             ChangeEffect(++effect);
         Pass();
@@ -409,7 +409,7 @@ TEST_F(PopupTest, EachGlobalControlChangesItsSettingWhichABankChunkCarries)
     for (const auto& b : buttons)
     {
         const int32_t before = m_plugin->GetGlobalParam(b.setting);
-        Click(CentreOf(FxLayoutRow(kGlobalRows, "btn ", b.button), 0, 0));
+        Click(CentreOf(FxLayoutRow(kGlobalRows, nuvq::skins::kTagSettingsButton, b.button), 0, 0));
         const int32_t after = m_plugin->GetGlobalParam(b.setting);
         EXPECT_EQ(after, before ^ b.flip) << "button " << b.button;
         EXPECT_EQ(page->GetButton(b.button)->GetValue(), (after & b.flip) != 0 ? 1 : 0) << "button " << b.button;
@@ -428,7 +428,7 @@ TEST_F(PopupTest, EachGlobalControlChangesItsSettingWhichABankChunkCarries)
     {
         const int32_t polarity = m_plugin->GetGlobalParam(t.text) & 0x80;
         g_menu.pick = t.pick;
-        Click(CentreOf(FxLayoutRow(kGlobalRows, "edit", t.text), 0, 0));
+        Click(CentreOf(FxLayoutRow(kGlobalRows, nuvq::skins::kTagEditText, t.text), 0, 0));
         EXPECT_EQ(g_menu.menu, m_editor->GetCcMenu()->GetHandle());
         EXPECT_EQ(m_plugin->GetGlobalParam(t.text), polarity | t.cc) << "text " << t.text;
         const std::string shown(static_cast<const char*>(page->GetText(t.text)->GetData()));
@@ -436,7 +436,7 @@ TEST_F(PopupTest, EachGlobalControlChangesItsSettingWhichABankChunkCarries)
     }
 
     // The close button.
-    Click(CentreOf(FxLayoutRow(kGlobalRows, "btn ", 8), 0, 0));
+    Click(CentreOf(FxLayoutRow(kGlobalRows, nuvq::skins::kTagSettingsButton, 8), 0, 0));
     EXPECT_EQ(m_editor->GetGlobalSettingsLayer(), nullptr);
 
     void* data = nullptr;
@@ -643,7 +643,7 @@ TEST_F(PopupTest, TheFocusSwitchIsDisabledWhereTheHostKeepsTheFocus)
     ASSERT_NE(m_editor->GetGlobalSettingsLayer(), nullptr);
     EXPECT_FALSE(m_editor->GetGlobalSettingsLayer()->GetButton(7)->IsEnabled());
     const int32_t focus = m_plugin->GetGlobalParam(8);
-    Click(CentreOf(FxLayoutRow(kGlobalRows, "btn ", 7), 0, 0));
+    Click(CentreOf(FxLayoutRow(kGlobalRows, nuvq::skins::kTagSettingsButton, 7), 0, 0));
     EXPECT_EQ(m_plugin->GetGlobalParam(8), focus);
 }
 // Every pop-up opened over the Dyna Compressor's panel takes every mouse event inside its
