@@ -230,6 +230,9 @@ void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool r
     {
         FxBoundControl& bound = m_bound[i];
         const int32_t param = ParamOf(bound);
+        // A switch that hands the control another parameter ends the gesture begun on the old one.
+        if (param >= 0 && bound.begunParam >= 0 && bound.begunParam != param)
+            CutGesture(bound);
         if (param >= 0 && (index == param || TurnsOver(bound, index)))
             ShowValue(bound, param, FxShownValue(index == param ? value : Shown().Param(param)));
         // The arcs redraw at once when their knob moved, else as the caller says.
@@ -479,6 +482,13 @@ void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
     if (m_pEffect == nullptr || bound == nullptr)
         return;
     const int32_t param = ParamOf(*bound);
+    // What the hand does belongs to the parameter and the state its gesture began on: once a
+    // switch handed the control another parameter, or a load replaced the state, it writes nothing.
+    if (bound->begunParam >= 0 && (param != bound->begunParam || StateSerial() != bound->begunSerial))
+    {
+        CutGesture(*bound);
+        return;
+    }
     if (TakeReport(*bound, param, value) || param < 0)
         return;
     const FxScale scale = ScaleOf(*bound, param);
@@ -558,7 +568,28 @@ void CR4417FxControlLayer::OnControlBeginEdit(COrvControl* control)
     if (param < 0 || param >= kNumParams)
         return;
     bound->begunParam = param;
+    bound->begunSerial = StateSerial();
     m_pEffect->beginEdit(param);
+}
+
+void CR4417FxControlLayer::CutGesture(FxBoundControl& bound)
+{
+    // A drag's end comes back through OnControlEndEdit; a gesture the control did not hold (or
+    // no longer knows of) ends here.
+    bound.control->CutGesture();
+    OnControlEndEdit(bound.control);
+}
+
+uint32_t CR4417FxControlLayer::StateSerial() const { return m_pEditor != nullptr ? m_pEditor->GetStateSerial() : 0; }
+
+bool CR4417FxControlLayer::GetControlCurrentValue(COrvControl* control, int32_t* value)
+{
+    const FxBoundControl* bound = Bound(control);
+    const int32_t param = bound != nullptr && m_pEffect != nullptr ? ParamOf(*bound) : -1;
+    if (param < 0 || param >= kNumParams || value == nullptr || bound->row->kind == Tag("lcd "))
+        return false;
+    *value = FxShownPosition(*bound->row, ScaleOf(*bound, param), control->GetMax(), Shown().Param(param));
+    return true;
 }
 
 void CR4417FxControlLayer::OnControlEndEdit(COrvControl* control)
