@@ -34,7 +34,9 @@ constexpr int32_t kGainFaderKeyStep = 297;            // the gain faders' coarse
 constexpr float kBypassDisabledAlpha = 0.55f;
 constexpr int32_t kDryWetZModX = 40;  // where a double click on the Dry/Wet knob opens its ZMod pop-up
 
-constexpr ControlStyle kKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
+// The amount knobs' frame, a column narrower on each side: the faders' "OUT" label reaches up to
+// the Dry/Wet knob's right edge.
+constexpr ControlStyle kDryWetStyle{1, -1, 3, 3, 1, 0, -2, -3};
 constexpr ControlStyle kFaderStyle{1, -1, 3, 1, -3, 0, -3, -3};
 constexpr ControlStyle kLedStyle{1, -1, 4, 3, -1, -2, 3, 0};
 
@@ -42,7 +44,7 @@ constexpr ControlStyle kLedStyle{1, -1, 4, 3, -1, -2, 3, 0};
 // knob coarsely and a double click on it opens its ZMod pop-up; the gain faders keep their own
 // fine key; the Bypass LED toggles. The meters, texts and logo take the factory's defaults.
 constexpr FxOwnControl kCommonControls[] = {
-    {Tag("cknb"), 0, FxCurve::kLinear, kFxKnobMax, kDryWetKeyStep, kDryWetKeyStep, kKnobStyle, kDryWetZModX},
+    {Tag("cknb"), 0, FxCurve::kLinear, kFxKnobMax, kDryWetKeyStep, kDryWetKeyStep, kDryWetStyle, kDryWetZModX},
     {Tag("chfd"), 0, FxCurve::kLinear, kFxFaderMax, kGainFaderKeyStep, -1, kFaderStyle},
     {Tag("chfd"), 1, FxCurve::kLinear, kFxFaderMax, kGainFaderKeyStep, -1, kFaderStyle},
     {Tag("cled"), 0, FxCurve::kToggle, 0, -1, -1, kLedStyle},

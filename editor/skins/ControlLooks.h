@@ -18,7 +18,9 @@ struct ControlStyle
 
 // The focus frames most panels give their own knobs, amount knobs and LEDs.
 inline constexpr ControlStyle kFxKnobStyle{1, -1, 4, 3, -4, -4, 3, 2};
-inline constexpr ControlStyle kFxAmtKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
+// An amount knob's marks stay inside its rectangle and above its last rows, where its own label
+// begins: outside it they would cut into the labels printed under it and above it.
+inline constexpr ControlStyle kFxAmtKnobStyle{1, -1, 3, 3, 0, 0, -1, -3};
 inline constexpr ControlStyle kFxLedStyle{1, -1, 3, 3, -2, -2, 1, 0};
 // The dynamics panels' knob frame (a row shorter above) and the small frame some of their LEDs,
 // switches and amount knobs take (a row longer below).
