@@ -447,7 +447,8 @@ TEST_P(RowPanel, AFocusedAmountKnobsCornerMarksTouchNoPrintedLabel)
         int marked = 0, onLabels = 0;
         for (int y = 0; y < shot->GetHeight(); ++y)
             for (int x = 0; x < shot->GetWidth(); ++x)
-                if (PixelAt(*shot, x, y) != before[static_cast<size_t>(y * shot->GetWidth() + x)])
+                if (PixelAt(*shot, x, y) !=
+                    before[static_cast<size_t>(y) * static_cast<size_t>(shot->GetWidth()) + static_cast<size_t>(x)])
                 {
                     ++marked;
                     onLabels += lightness(PixelAt(*back, x, y)) < 0.5 ? 1 : 0;
