@@ -10,6 +10,7 @@
 #include "core/CR4417FxVst.h"
 #include "core/ProgramData.h"
 #include "editor/CR4417FxInstanceLock.h"
+#include "toolkit/OrvShownChar.h"
 #include "toolkit/modal/COrvClipboard.h"
 #include "toolkit/modal/COrvPopupMenu.h"
 #include "toolkit/modal/OrvMessageBox.h"
@@ -57,6 +58,9 @@ COrvPopupMenu* NewMenu()
     return menu;
 }
 
+// A program item shows the first characters of its name, as many as the name field.
+constexpr size_t kItemNameChars = 16;
+
 void AddItem(COrvPopupMenu* menu, int32_t position, const char* text)
 {
     const MenuItemFlags flags = text[0] == '-' ? kMenuItemSeparator : 0;
@@ -66,7 +70,10 @@ void AddItem(COrvPopupMenu* menu, int32_t position, const char* text)
 
 void CR4417FxVstEditor::FormatProgramItem(char (&text)[kProgramItemBytes], int32_t index, const char* name)
 {
-    std::snprintf(text, sizeof text, "%03d:%.16s", static_cast<int>(index), name ? name : "");
+    // The item shows the name's bytes as the panel's name field draws them.
+    char shown[kItemNameChars + 1];
+    OrvShownText(name, kItemNameChars, shown, sizeof shown);
+    std::snprintf(text, sizeof text, "%03d:%s", static_cast<int>(index), shown);
 }
 
 // ---- Building and destroying ------------------------------------------------------------------

@@ -66,10 +66,12 @@ bool CR4417FxCtrlHorizontalFader::OnKeyDown(KeyCode code, int, ModifierKeys modi
         FxEscapeFocus(*this);
     // A horizontal fader answers the knobs' keys but up and down.
     int32_t next = 0;
-    if (code == kKeyUp || code == kKeyDown ||
-        !FxKnobKeyValue(code, modifiers, m_nValue, m_nCoarseKeyStep, m_nFineKeyStep, m_nMin, m_nMax, &next))
+    if (code == kKeyUp || code == kKeyDown)
         return false;
-    if (next != m_nValue && m_pListener != nullptr)
+    const int32_t value = KeyBaseValue();
+    if (!FxKnobKeyValue(code, modifiers, value, m_nCoarseKeyStep, m_nFineKeyStep, m_nMin, m_nMax, &next))
+        return false;
+    if (next != value && m_pListener != nullptr)
     {
         OpenKeyGesture();
         m_pListener->OnControlValueChanged(this, next);

@@ -45,10 +45,11 @@ public:
             return false;
         }
         int32_t next = 0;
-        if (!FxKnobKeyValue(code, modifiers, this->GetValue(), m_nCoarseKeyStep, m_nFineKeyStep, this->GetMin(),
-                this->GetMax(), &next))
+        const int32_t value = this->KeyBaseValue();
+        if (!FxKnobKeyValue(
+                code, modifiers, value, m_nCoarseKeyStep, m_nFineKeyStep, this->GetMin(), this->GetMax(), &next))
             return false;
-        if (next != this->GetValue() && this->m_pListener != nullptr)
+        if (next != value && this->m_pListener != nullptr)
         {
             this->OpenKeyGesture();
             this->m_pListener->OnControlValueChanged(this, next);

@@ -81,10 +81,10 @@ bool CR4417FxSlideSwitchSkin<Switch>::OnKeyDown(KeyCode code, int, ModifierKeys)
         FxEscapeFocus(*this);
         return true;
     }
-    const int32_t value = this->m_nValue;
     const int32_t step = FxKeyStep(code, kFxStepSigns);
     if (code != kKeySpace && step == 0)
         return false;
+    const int32_t value = this->KeyBaseValue();
     // Space flips the lowest bit.
     const int32_t next = FxStepValue(code == kKeySpace ? value ^ 1 : value, step, this->m_nMin, this->m_nMax);
     if (next != value && this->m_pListener != nullptr)

@@ -24,11 +24,12 @@ struct CR4417FxFocusFrame
 };
 
 // The controls' own frames until a style replaces them: a switch's corner marks on its own edges,
-// a fader's frame reaching out on its left, a knob's and an LED's around their faces.
+// a fader's frame reaching out on its left, a knob's and an LED's around their faces, an amount
+// knob's inside its rectangle, clear of the label under it.
 constexpr CR4417FxFocusFrame kFxSwitchFocusFrame{5, 0, 0, 0, 0};
 constexpr CR4417FxFocusFrame kFxFaderFocusFrame{3, -5, 0, 0, -1};
 constexpr CR4417FxFocusFrame kFxKnobFocusFrame{3, -2, -2, 2, 2};
-constexpr CR4417FxFocusFrame kFxAmtKnobFocusFrame{3, -2, -2, 1, 1};
+constexpr CR4417FxFocusFrame kFxAmtKnobFocusFrame{3, 0, 0, -1, -3};
 constexpr CR4417FxFocusFrame kFxLedFocusFrame{3, -3, -3, 3, 3};
 
 // The positions a knob or fader moves for a plain arrow key; the fine step (with a modifier) is 1.

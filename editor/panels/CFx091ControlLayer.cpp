@@ -10,7 +10,7 @@ namespace
 // Attack and release follow their rows' log tapers; the band offsets are linear in decibels.
 constexpr FxOwnControl kOwn[] = {
     FxKnob(0, 1000, kFxDynamicsKnobStyle),
-    FxAmountKnob(0, 246, kFxDynamicsSmallStyle),
+    FxAmountKnob(0, 246),
 };
 
 }  // namespace

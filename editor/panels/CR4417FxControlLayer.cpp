@@ -37,7 +37,7 @@ constexpr int32_t kDryWetZModX = 40;  // where a double click on the Dry/Wet kno
 // knob coarsely and a double click on it opens its ZMod pop-up; the gain faders keep their own
 // fine key; the Bypass LED toggles. The meters, texts and logo take the factory's defaults.
 constexpr FxOwnControl kCommonControls[] = {
-    {kTagDryWet, 0, FxCurve::kLinear, kFxKnobMax, kDryWetKeyStep, kDryWetKeyStep, kFxAmtKnobStyle, kDryWetZModX},
+    {kTagDryWet, 0, FxCurve::kLinear, kFxKnobMax, kDryWetKeyStep, kDryWetKeyStep, kFxDryWetStyle, kDryWetZModX},
     {kTagGainFader, 0, FxCurve::kLinear, kFxFaderMax, kGainFaderKeyStep, -1, kFxGainFaderStyle},
     {kTagGainFader, 1, FxCurve::kLinear, kFxFaderMax, kGainFaderKeyStep, -1, kFxGainFaderStyle},
     {kTagBypass, 0, FxCurve::kToggle, 0, -1, -1, kFxBypassStyle},
@@ -213,6 +213,9 @@ void CR4417FxControlLayer::OnParameterChanged(int32_t index, float value, bool r
     {
         FxBoundControl& bound = m_bound[i];
         const int32_t param = ParamOf(bound);
+        // A switch that hands the control another parameter ends the gesture begun on the old one.
+        if (param >= 0 && bound.begunParam >= 0 && bound.begunParam != param)
+            CutGesture(bound);
         if (param >= 0 && (index == param || TurnsOver(bound, index)))
             ShowValue(bound, param, FxShownValue(index == param ? value : Shown().Param(param)));
         // The arcs redraw at once when their knob moved, else as the caller says.
@@ -463,6 +466,13 @@ void CR4417FxControlLayer::OnControlValueChanged(COrvControl* control, int32_t v
     if (m_pEffect == nullptr || bound == nullptr)
         return;
     const int32_t param = ParamOf(*bound);
+    // What the hand does belongs to the parameter and the state its gesture began on: once a
+    // switch handed the control another parameter, or a load replaced the state, it writes nothing.
+    if (bound->begunParam >= 0 && (param != bound->begunParam || StateSerial() != bound->begunSerial))
+    {
+        CutGesture(*bound);
+        return;
+    }
     if (TakeReport(*bound, param, value) || param < 0)
         return;
     const FxScale scale = ScaleOf(*bound, param);
@@ -542,7 +552,28 @@ void CR4417FxControlLayer::OnControlBeginEdit(COrvControl* control)
     if (param < 0 || param >= kNumParams)
         return;
     bound->begunParam = param;
+    bound->begunSerial = StateSerial();
     m_pEffect->beginEdit(param);
+}
+
+void CR4417FxControlLayer::CutGesture(FxBoundControl& bound)
+{
+    // A drag's end comes back through OnControlEndEdit; a gesture the control did not hold (or
+    // no longer knows of) ends here.
+    bound.control->CutGesture();
+    OnControlEndEdit(bound.control);
+}
+
+uint32_t CR4417FxControlLayer::StateSerial() const { return m_pEditor != nullptr ? m_pEditor->GetStateSerial() : 0; }
+
+bool CR4417FxControlLayer::GetControlCurrentValue(COrvControl* control, int32_t* value)
+{
+    const FxBoundControl* bound = Bound(control);
+    const int32_t param = bound != nullptr && m_pEffect != nullptr ? ParamOf(*bound) : -1;
+    if (param < 0 || param >= kNumParams || value == nullptr || bound->row->kind == Tag("lcd "))
+        return false;
+    *value = FxShownPosition(*bound->row, ScaleOf(*bound, param), control->GetMax(), Shown().Param(param));
+    return true;
 }
 
 void CR4417FxControlLayer::OnControlEndEdit(COrvControl* control)

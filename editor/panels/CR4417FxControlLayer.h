@@ -49,6 +49,7 @@ struct FxBoundControl
     FxOwnControl entry{};
     bool focusFollows = false;  // the panel's focus-on-click setting applies to it
     int32_t begunParam = -1;    // -1: no gesture open
+    uint32_t begunSerial = 0;   // the editor's state serial when it began: a load since ends it
 };
 
 // The parameters an amount knob's arcs follow: its own, and its ZMod slot's source, amount and
@@ -109,6 +110,8 @@ public:
     bool OnControlLButtonDown(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
     void OnControlBeginEdit(COrvControl* control) override;
     void OnControlEndEdit(COrvControl* control) override;
+    // A bound control's position for its parameter's value now, read anew: keys step from it.
+    bool GetControlCurrentValue(COrvControl* control, int32_t* value) override;
     // On the Dry/Wet knob: the ZMod pop-up of its slot; on an amount knob, the pop-up of the slot
     // its row's parameter is the target of, where its entry places it.
     bool OnControlLButtonDblClk(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
@@ -205,6 +208,11 @@ protected:
     const FxBoundControl* Bound(ControlKind kind, int32_t index) const;
     // A bound control's parameter now, or -1.
     int32_t ParamOf(const FxBoundControl& bound) const;
+    // The open gesture of a bound control ends where it stands and writes no more (the control's
+    // drag lets go, its held key is cut); its end reaches the host on the parameter it began.
+    void CutGesture(FxBoundControl& bound);
+    // The editor's count of loads and effect changes (0 outside an editor).
+    uint32_t StateSerial() const;
     // The parameter a row's control moves now: the row's own; a panel answers where a selection
     // or a switch hands the control another.
     virtual int32_t SelectedParam(const nuvq::skins::ControlRow& row) const { return row.param; }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "core/CR4417FxVst.h"
@@ -199,6 +200,13 @@ void CR4417FxProgListLayer::Refresh()
         0.0f, 0.0f, static_cast<float>(CR4417FxVstEditor::kWidth), static_cast<float>(CR4417FxVstEditor::kHeight));
     if (COrvBmp* back = Bitmap(kProgListBack))
         context->DrawBitmap(0, 0, back->GetWidth(), back->GetHeight(), back, 0, 0);
+    static_assert(std::size(kProgListHints) == kNumModes, "help lines for every mode");
+    for (int line = 0; line < kProgListHintLines && m_nMode >= 0 && m_nMode < kNumModes; ++line)
+    {
+        const char* hint = kProgListHints[m_nMode][line];
+        context->DrawBitmapText(kProgListHintX, kProgListHintY + kProgListHintStep * line, hint,
+            static_cast<int>(std::strlen(hint)), Bitmap(kCmnLcdCharCyan), kFontCharWidth, kFontCharHeight);
+    }
     for (int32_t i = 0; i < kNumButtons; ++i)
     {
         if (!m_pButtons[i])
@@ -290,15 +298,31 @@ bool CR4417FxProgListLayer::OnMouseMove(COrvMouse*, int, int, ModifierKeys)
     return true;
 }
 
+bool CR4417FxProgListLayer::OnMouseWheel(COrvMouse*, int, int, int, int delta, ModifierKeys)
+{
+    m_nWheelRest += delta;
+    const int32_t notches = m_nWheelRest / WHEEL_DELTA;
+    m_nWheelRest -= notches * WHEEL_DELTA;
+    if (notches != 0)
+        ScrollTo(m_nFirstRow - notches);
+    return true;
+}
+
+void CR4417FxProgListLayer::ScrollTo(int32_t firstRow)
+{
+    m_nFirstRow = Clamp(firstRow, 0, kLastFirstRow);
+    if (m_pScrollBar)
+        m_pScrollBar->SetValue(m_nFirstRow, true);
+    RequestRefresh(false);
+}
+
 void CR4417FxProgListLayer::OnControlValueChanged(COrvControl* control, int32_t value)
 {
     if (control == nullptr)
         return;
     if (control == m_pScrollBar.get())
     {
-        m_nFirstRow = Clamp(value, 0, kLastFirstRow);
-        m_pScrollBar->SetValue(m_nFirstRow, true);
-        RequestRefresh(false);
+        ScrollTo(value);
         return;
     }
     if (control->m_nTag == kTagButton)

@@ -1,7 +1,8 @@
 #pragma once
 // The program list pop-up: a 384 x 80 layer over the editor that lists the 128 programs eight at
 // a time, selects a program with a click, stores the edit buffer into a chosen program (write
-// mode) and loads and saves bank and program files through the system's dialogs (file mode).
+// mode) and loads and saves bank and program files through the system's dialogs (file mode). Two
+// lines under its title say what a click does in the mode in force.
 // The editor opens and closes it from its wanted flag and gives it its mode.
 //
 // Threads: mouse, buttons and the file dialogs on the host's UI thread with the UI lock held
@@ -34,6 +35,7 @@ public:
         kModeBrowse = 0,
         kModeWrite = 1,
         kModeFile = 2,
+        kNumModes,
     };
     enum Button : int32_t
     {
@@ -95,6 +97,9 @@ public:
     bool OnMButtonUp(COrvMouse*, int, int, ModifierKeys) override { return true; }
     // The arrow over the list's background.
     bool OnMouseMove(COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
+    // The wheel over the layer scrolls the list a row a notch: turned away from the musician,
+    // toward program 0.
+    bool OnMouseWheel(COrvMouse* mouse, int x, int y, int, int delta, ModifierKeys modifiers) override;
 
     void OnControlValueChanged(COrvControl* control, int32_t value) override;
     bool OnControlMouseMove(COrvControl* control, COrvMouse* mouse, int x, int y, ModifierKeys modifiers) override;
@@ -132,6 +137,8 @@ public:
 
 private:
     COrvBmp* Bitmap(int32_t id) const;
+    // The list shows programs from firstRow on (held to the list's ends), the scroll bar with it.
+    void ScrollTo(int32_t firstRow);
     // A press of button `button` (kButton...), in the mode in force.
     void OnButton(int32_t button);
     // Cancel: the write mode ends (the list closes where it was opened for writing), the file
@@ -154,6 +161,7 @@ private:
     CR4417FxVstEditor* m_pEditor;
     COrvBmp* const* m_pBitmaps;
     int32_t m_nFirstRow = 0;
+    int32_t m_nWheelRest = 0;  // a fine wheel's turn short of a notch, kept for the next
     int32_t m_nMode = kModeBrowse;
     int32_t m_nSelected = -1;
     bool m_bRefreshPending = false;

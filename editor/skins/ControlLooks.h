@@ -16,11 +16,15 @@ struct ControlStyle
     int32_t left, top, right, bottom;
 };
 
-// The focus frames most panels give their own knobs, amount knobs and LEDs; the Dry/Wet knob of
-// the standard controls and the LEDs take the amount knobs' frame.
+// The focus frames most panels give their own knobs, amount knobs and LEDs.
 inline constexpr ControlStyle kFxKnobStyle{1, -1, 4, 3, -4, -4, 3, 2};
-inline constexpr ControlStyle kFxAmtKnobStyle{1, -1, 3, 3, -2, -2, 1, 0};
-inline constexpr ControlStyle kFxLedStyle = kFxAmtKnobStyle;
+// An amount knob's marks stay inside its rectangle and above its last rows, where its own label
+// begins: outside it they would cut into the labels printed under it and above it.
+inline constexpr ControlStyle kFxAmtKnobStyle{1, -1, 3, 3, 0, 0, -1, -3};
+// The Dry/Wet knob's, a column narrower on each side: the faders' "OUT" label reaches up to its
+// right edge.
+inline constexpr ControlStyle kFxDryWetStyle{1, -1, 3, 3, 1, 0, -2, -3};
+inline constexpr ControlStyle kFxLedStyle{1, -1, 3, 3, -2, -2, 1, 0};
 // The slide switches of the row panels, and of the panels with a graph (a column narrower on the
 // left).
 inline constexpr ControlStyle kFxSlideSwitchStyle{1, -1, 3, 3, -3, -1, 1, 1};

@@ -642,8 +642,10 @@ inline constexpr ControlRow kGlobalRows[] = {
     Text(40, 16, 120, "ZMod controller"),
     Text(196, 16, 48, "Polarity", LabelAt::kCentre),
     Text(269, 16, 72, "MIDI receive"),
-    Text(340, 16, 44, "Focus", LabelAt::kCentre),
-    Text(340, 39, 44, "on click", LabelAt::kCentre),
+    // Both words above their switch: under it, "on click" would read on with the label beside
+    // the switch to its left.
+    Text(340, 8, 44, "Focus", LabelAt::kCentre),
+    Text(340, 16, 44, "on click", LabelAt::kCentre),
 };
 
 inline constexpr ControlRow kProgListRows[] = {
@@ -660,8 +662,17 @@ inline constexpr ControlRow kProgListRows[] = {
     // The list's window holds its eight rows of 9 pixels from y 5, the last one down to y 76.
     {kTagWindow, 0, 8, 4, 126, 73, 0, -1, StripSet::kNone, -1, nullptr, LabelAt::kNone, Scale::kNone, nullptr},
     Text(156, 6, 220, "PROGRAMS"),
-    Text(156, 18, 220, "Click a program to select it."),
-    Text(156, 28, 220, "Write stores the edit buffer."),
+};
+// The program list's two lines of help under its title, by mode (browse, write, file). The list
+// draws them in the display font: one printed background cannot say what each mode does.
+inline constexpr int16_t kProgListHintX = 156;
+inline constexpr int16_t kProgListHintY = 18;
+inline constexpr int16_t kProgListHintStep = 10;
+inline constexpr int kProgListHintLines = 2;
+inline constexpr const char* kProgListHints[][kProgListHintLines] = {
+    {"Click a program to select it.", "Write stores the edit buffer."},
+    {"Click the program to write to.", "OK stores the edit buffer there."},
+    {"Click a program to select it.", "Load or save a bank or program."},
 };
 
 // The About layer has no control: its two lines are drawn in code, right-aligned at x 378.

@@ -652,7 +652,11 @@ void DrawButtonStrip(cairo_t* cr, int32_t id, const BitmapInfo& b)
     const int fw = b.FrameWidth(), fh = b.FrameHeight();
     if (b.kind == ImageKind::kButton && fw == skins::kLampSize)
     {
-        // The ZMod close box: a small square key with a cross.
+        // The ZMod close box: a small square key with a cross, drawn light on a dark key and dark
+        // on a light one (the printed label colour matches the body, which the key may share).
+        const Rgb key = Mix(look.knobSkirtLit, look.knobSkirtShade, 0.5);
+        const double lightness = 0.2126 * key.r + 0.7152 * key.g + 0.0722 * key.b;
+        const Rgb cross = lightness < 0.5 ? Hex(0xF2F2F2) : Hex(0x141414);
         for (int f = 0; f < b.frames; ++f)
         {
             DrawKey(cr, 0, f * fh, fw, fh, nullptr, f == 1, false, look);
@@ -662,7 +666,7 @@ void DrawButtonStrip(cairo_t* cr, int32_t id, const BitmapInfo& b)
             cairo_move_to(cr, 6.5 + d, f * fh + 2.5 + d);
             cairo_line_to(cr, 2.5 + d, f * fh + 6.5 + d);
             cairo_set_line_width(cr, 1.2);
-            SetRgb(cr, look.label);
+            SetRgb(cr, cross);
             cairo_stroke(cr);
         }
         return;

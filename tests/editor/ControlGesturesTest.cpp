@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,35 @@ protected:
             if (call.opcode == audioMasterBeginEdit)
                 return true;
         return false;
+    }
+    // A click on a row's control gives it the keyboard focus; the key window, or null.
+    HWND FocusByClick(const ControlRow& r)
+    {
+        const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+        Send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Send(WM_LBUTTONUP, x, y);
+        Pass();
+        PumpMessages();  // the focus moves through the window's queue
+        const HWND keys = GetFocus();
+        return keys != nullptr && IsChild(m_editor->GetHandle(), keys) ? keys : nullptr;
+    }
+    // A key pressed (0 repeats) or held (its keyboard repeats after the first), and let go.
+    static void KeyDown(HWND keys, WPARAM key, int repeats)
+    {
+        if (repeats == 0)
+            SendMessageA(keys, WM_KEYDOWN, key, 1);
+        for (int i = 0; i < repeats; ++i)
+            SendMessageA(keys, WM_KEYDOWN, key, 1 | (1 << 30));
+    }
+    static void KeyUp(HWND keys, WPARAM key)
+    {
+        SendMessageA(keys, WM_KEYUP, key, static_cast<LPARAM>(1u | (1u << 30) | (1u << 31)));
+    }
+    // The pass that shows what changed, and what the key window held back for the host.
+    void Settle()
+    {
+        Pass();
+        m_editor->idle();
     }
 };
 
@@ -188,6 +218,129 @@ TEST_F(ControlGestures, KeysAreOneGesturePerKeyDownToKeyUpFocusLossOrPress)
             EXPECT_GT(gestures, 0) << "a key moved the control";
             EXPECT_EQ(Dropped(), before) << "calls the port had to drop";
         }
+}
+
+// The host turns Tempo Sync over while a knob's gesture runs (a drag or a held key), whether the
+// idle pass has shown the flip yet or not: the gesture ends there, and the rest of the drag or the
+// held key's repeats write nothing, neither the parameter the knob moves now nor the one it began.
+TEST_F(ControlGestures, ATempoSyncFlipEndsTheGestureAndTheRestOfItWritesNothing)
+{
+    for (const auto& [c, sync] : nuvq_test::kTempoSyncControls)
+        for (const bool byKey : {false, true})
+            for (const bool shownFirst : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.name) + (byKey ? " / held key" : " / drag") +
+                    (shownFirst ? " / flip shown first" : " / flip not shown yet"));
+                Show(c.effectType);
+                const ControlRow& r = *c.row;
+                m_plugin->setParameter(sync, 0.0f);
+                Pass();
+                HWND keys = nullptr;
+                POINT at{};
+                if (byKey)
+                {
+                    keys = FocusByClick(r);
+                    ASSERT_NE(keys, nullptr);
+                    nuvq_test::TakeHostCalls();
+                    KeyDown(keys, VK_UP, 0);
+                    KeyDown(keys, VK_UP, 1);
+                }
+                else
+                {
+                    ASSERT_TRUE(StartDrag(c, at)) << "no press on the control began a gesture";
+                    Move(c, at, 3);
+                }
+                const float began = m_plugin->getParameter(r.param);
+                m_plugin->setParameter(sync, 1.0f);
+                if (shownFirst)
+                    Pass();
+                const int32_t synced = m_editor->GetControlLayer()->GetControlParam(r.kind, r.index);
+                ASSERT_NE(synced, r.param);
+                const float before = m_plugin->getParameter(synced);
+                if (byKey)
+                {
+                    KeyDown(keys, VK_UP, 5);
+                    KeyUp(keys, VK_UP);
+                }
+                else
+                {
+                    Move(c, at, 5);
+                    Send(WM_LBUTTONUP, at.x, at.y);
+                }
+                Settle();
+                EXPECT_EQ(m_plugin->getParameter(synced), before) << "the parameter the flip handed over";
+                EXPECT_EQ(m_plugin->getParameter(r.param), began) << "the parameter the gesture began on";
+                const std::vector<HostCall> calls = nuvq_test::TakeHostCalls();
+                EXPECT_TRUE(GesturesBalanced(calls, nuvq_test::Automation::kOnlyInItsGesture));
+                EXPECT_EQ(nuvq_test::GestureOf(calls, r.param), "BAE");
+                EXPECT_EQ(nuvq_test::GestureOf(calls, synced), "");
+            }
+}
+
+// A load while a key is held on the Dry/Wet knob (a program chunk, a program the host picks, a
+// MIDI program change) ends the key's gesture before the next repeat: what was loaded stays.
+TEST_F(ControlGestures, AKeyHeldAcrossALoadKeepsWhatWasLoaded)
+{
+    const ControlRow& dryWet = nuvq_test::RowIn(nuvq::skins::kCommonRows, "cknb", 0);
+    constexpr float kShown = 0.51f, kInChunk = 0.2f;
+    using Load = void (*)(CR4417FxVst&, const std::vector<uint8_t>&);
+    const struct
+    {
+        const char* name;
+        Load load;
+    } loads[] = {
+        {"program chunk",
+            [](CR4417FxVst& p, const std::vector<uint8_t>& chunk)
+            { p.setChunk(const_cast<uint8_t*>(chunk.data()), static_cast<VstInt32>(chunk.size()), true); }},
+        {"program change", [](CR4417FxVst& p, const std::vector<uint8_t>&) { p.setProgram(5); }},
+        {"MIDI program change",
+            [](CR4417FxVst& p, const std::vector<uint8_t>&) { nuvq_test::SendProgramChange(p, 5); }},
+    };
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE(load.name);
+        m_plugin->setProgram(0);
+        Show(nuvq_test::kGestureControls[0].effectType);
+        m_plugin->setParameter(kParamDryWet, kInChunk);
+        const std::vector<uint8_t> chunk = nuvq_test::ChunkOf(*m_plugin, true);
+        m_plugin->setParameter(kParamDryWet, kShown);
+        Pass();
+        const HWND keys = FocusByClick(dryWet);
+        ASSERT_NE(keys, nullptr);
+        nuvq_test::TakeHostCalls();
+        KeyDown(keys, VK_UP, 0);
+        KeyDown(keys, VK_UP, 1);
+        load.load(*m_plugin, chunk);
+        const float loaded = m_plugin->getParameter(kParamDryWet);
+        ASSERT_GT(std::fabs(loaded - kShown), 0.05f) << "the load changes the value";
+        // One repeat before the idle pass has shown the load, then the rest.
+        KeyDown(keys, VK_UP, 1);
+        Pass();
+        KeyDown(keys, VK_UP, 2);
+        KeyUp(keys, VK_UP);
+        Settle();
+        EXPECT_EQ(m_plugin->getParameter(kParamDryWet), loaded);
+        const std::vector<HostCall> calls = nuvq_test::TakeHostCalls();
+        EXPECT_TRUE(GesturesBalanced(calls, nuvq_test::Automation::kOnlyInItsGesture));
+        EXPECT_EQ(nuvq_test::GestureOf(calls, kParamDryWet), "BAE") << "the gesture before the load, and no other";
+    }
+}
+
+// A key steps from the value the parameter holds, not from the one the knob last showed: the host
+// moved it since, and the idle pass has not shown that yet.
+TEST_F(ControlGestures, AKeyStepsFromTheParametersValueNotTheLastShownOne)
+{
+    const ControlRow& dryWet = nuvq_test::RowIn(nuvq::skins::kCommonRows, "cknb", 0);
+    Show(nuvq_test::kGestureControls[0].effectType);
+    m_plugin->setParameter(kParamDryWet, 0.5f);
+    Pass();
+    const HWND keys = FocusByClick(dryWet);
+    ASSERT_NE(keys, nullptr);
+    m_plugin->setParameter(kParamDryWet, 0.2f);
+    KeyDown(keys, VK_UP, 0);
+    KeyUp(keys, VK_UP);
+    Settle();
+    EXPECT_NEAR(m_plugin->getParameter(kParamDryWet), 0.21f, 1e-4f) << "one coarse step up from 0.2";
 }
 
 }  // namespace

@@ -266,6 +266,83 @@ TEST_F(HostGesture, ATempoSyncKnobsKeyEndsTheParameterItBeganOn)
     }
 }
 
+// The host turning Tempo Sync over mid-drag ends the drag's gesture there: the rest of the drag,
+// however it ends, automates nothing outside an open gesture on its own parameter.
+TEST_F(HostGesture, ATempoSyncFlipMidDragAutomatesNothingOutsideAGestureOnItsOwnParameter)
+{
+    for (const auto& [c, sync] : nuvq_test::kTempoSyncControls)
+        for (const auto& [way, wayName] : kEndWays)
+        {
+            SCOPED_TRACE(std::string(c.name) + " / Tempo Sync flipped / " + wayName);
+            std::vector<VstTestHost::CallbackRecord> calls;
+            ASSERT_NO_FATAL_FAILURE(DragAndEnd(c, way, sync, calls));
+            EXPECT_TRUE(nuvq_test::GesturesBalanced(calls, nuvq_test::Automation::kOnlyInItsGesture))
+                << calls.size() << " calls";
+            if (way == EndWay::kEditorClosed)
+            {
+                ASSERT_TRUE(m_window->Open()) << m_window->Error();
+            }
+            Settle();
+        }
+}
+
+// A key held on the Dry/Wet knob while the host loads a program chunk or picks a program, or a
+// MIDI program change arrives: the held key's repeats after it write nothing over what was loaded.
+TEST_F(HostGesture, AKeyHeldAcrossALoadKeepsTheLoadedValue)
+{
+    UseFocusOnClick();
+    const ControlRow& dryWet = nuvq_test::RowIn(nuvq::skins::kCommonRows, "cknb", 0);
+    enum class Load
+    {
+        kChunk,
+        kProgram,
+        kMidiProgram,
+    };
+    const struct
+    {
+        Load load;
+        const char* name;
+    } loads[] = {{Load::kChunk, "program chunk"}, {Load::kProgram, "program change"},
+        {Load::kMidiProgram, "MIDI program change"}};
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE(load.name);
+        m_host.Dispatch(effSetProgram, 0, 0);
+        ShowEffect(kControls[0].effectType);
+        m_host.SetParameter(kParamDryWet, 0.2f);
+        const std::vector<uint8_t> chunk = m_host.GetChunk(true);
+        m_host.SetParameter(kParamDryWet, 0.51f);
+        Settle();
+        const HWND keys = FocusByClick(dryWet);
+        ASSERT_NE(keys, nullptr);
+        m_host.ClearRecords();
+        PostMessageA(keys, WM_KEYDOWN, VK_UP, 1);
+        PostMessageA(keys, WM_KEYDOWN, VK_UP, 1 | (1 << 30));
+        m_window->Turn();
+        switch (load.load)
+        {
+        case Load::kChunk:
+            m_host.SetChunk(chunk, true);
+            break;
+        case Load::kProgram:
+            m_host.Dispatch(effSetProgram, 0, 5);
+            break;
+        case Load::kMidiProgram:
+            m_host.SendProgramChange(5);
+            ProcessBlock();
+            break;
+        }
+        const float loaded = m_host.GetParameter(kParamDryWet);
+        for (int i = 0; i < 3; ++i)
+            PostMessageA(keys, WM_KEYDOWN, VK_UP, 1 | (1 << 30));
+        PostMessageA(keys, WM_KEYUP, VK_UP, static_cast<LPARAM>(1u | (1u << 30) | (1u << 31)));
+        Settle();
+        EXPECT_EQ(m_host.GetParameter(kParamDryWet), loaded);
+        const std::vector<VstTestHost::CallbackRecord> calls = m_host.Sequence();
+        EXPECT_TRUE(nuvq_test::GesturesBalanced(calls, nuvq_test::Automation::kOnlyInItsGesture));
+    }
+}
+
 TEST_F(HostGesture, AThousandRandomGesturesInterleavedWithHostEventsLeaveNoneOpen)
 {
     const ControlCase common[] = {kControls[0], kControls[2], kControls[3]};

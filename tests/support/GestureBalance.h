@@ -1,7 +1,8 @@
 #pragma once
 // What every host relies on in the edits it hears: per parameter, beginEdit and endEdit alternate
-// from a begin, and every gesture ends. Optionally also: a parameter once begun is automated only
-// inside a gesture (a plain click, never begun, may automate on its own).
+// from a begin, and every gesture ends. Optionally also, by the Automation rule: a parameter once
+// begun is automated only inside a gesture (a plain click, never begun, may automate on its own),
+// or every automation lies inside an open gesture on its own parameter.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -12,9 +13,16 @@
 
 namespace nuvq_test
 {
+enum class Automation
+{
+    kAnywhere,
+    kNotAfterItsEnd,
+    kOnlyInItsGesture,
+};
+
 // Call: any record of a host call with its opcode and parameter index.
 template <typename Call>
-::testing::AssertionResult GesturesBalanced(const std::vector<Call>& calls, bool automationInGesturesOnly = false)
+::testing::AssertionResult GesturesBalanced(const std::vector<Call>& calls, Automation rule)
 {
     std::map<VstInt32, int> open;
     std::map<VstInt32, bool> begun;
@@ -35,14 +43,22 @@ template <typename Call>
                     << "call " << i << ": an endEdit of " << c.index << " without begin";
             open[c.index] = 0;
         }
-        else if (automationInGesturesOnly && c.opcode == audioMasterAutomate && begun[c.index] && open[c.index] == 0)
+        else if (c.opcode == audioMasterAutomate && open[c.index] == 0 &&
+            (rule == Automation::kOnlyInItsGesture || (rule == Automation::kNotAfterItsEnd && begun[c.index])))
         {
-            return ::testing::AssertionFailure() << "call " << i << ": automation of " << c.index << " after its end";
+            return ::testing::AssertionFailure()
+                << "call " << i << ": automation of " << c.index << " outside a gesture on it";
         }
     }
     for (const auto& p : open)
         if (p.second != 0)
             return ::testing::AssertionFailure() << "the gesture of " << p.first << " never ended";
     return ::testing::AssertionSuccess();
+}
+
+template <typename Call>
+::testing::AssertionResult GesturesBalanced(const std::vector<Call>& calls, bool automationInGesturesOnly = false)
+{
+    return GesturesBalanced(calls, automationInGesturesOnly ? Automation::kNotAfterItsEnd : Automation::kAnywhere);
 }
 }  // namespace nuvq_test

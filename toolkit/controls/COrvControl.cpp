@@ -2,6 +2,7 @@
 
 #include "toolkit/OrvThreadRules.h"
 #include "toolkit/controls/COrvControlListener.h"
+#include "toolkit/controls/OrvControlCommon.h"
 #include "toolkit/drawing/COrvDrawContext.h"
 #include "toolkit/drawing/COrvOffscreenContext.h"
 #include "toolkit/window/COrvWindowLayer.h"
@@ -269,6 +270,23 @@ void COrvControl::CloseKeyGesture()
         m_pListener->OnControlEndEdit(this);
 }
 
+void COrvControl::CutGesture()
+{
+    OrvReleaseCapture(this);
+    if (!m_bKeyGesture)
+        return;
+    CloseKeyGesture();
+    m_bRepeatsCut = true;
+}
+
+int32_t COrvControl::KeyBaseValue()
+{
+    int32_t current = 0;
+    if (m_pListener != nullptr && m_pListener->GetControlCurrentValue(this, &current))
+        SetValue(current, true);
+    return GetValue();
+}
+
 void COrvControl::OnKeyFocusKilled(COrvKeyFocus*)
 {
     CloseKeyGesture();
@@ -292,17 +310,22 @@ bool COrvControl::RouteKey(ListenerKeyForm heard, OwnKeyForm own, KeyCode code, 
 
 bool COrvControl::OnKeyFocusKeyDown(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
 {
+    m_bRepeatsCut = false;
     return RouteKey(&COrvControlListener::OnControlKeyDown, &COrvControl::OnKeyDown, code, flags, modifiers);
 }
 
 bool COrvControl::OnKeyFocusKeyRepeat(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
 {
+    // The held key's gesture was cut: its repeats are taken and change nothing.
+    if (m_bRepeatsCut)
+        return true;
     return RouteKey(&COrvControlListener::OnControlKeyRepeat, &COrvControl::OnKeyRepeat, code, flags, modifiers);
 }
 
 bool COrvControl::OnKeyFocusKeyUp(COrvKeyFocus*, KeyCode code, int flags, ModifierKeys modifiers)
 {
     CloseKeyGesture();
+    m_bRepeatsCut = false;
     return RouteKey(&COrvControlListener::OnControlKeyUp, &COrvControl::OnKeyUp, code, flags, modifiers);
 }
 

@@ -116,6 +116,14 @@ public:
     // OnControlEndEdit). Both do nothing when there is nothing to open or close.
     void OpenKeyGesture();
     void CloseKeyGesture();
+    // Ends the gesture in progress where it stands, when what it writes has gone (a load, or a
+    // switch that hands the control another parameter): a drag lets the mouse go (the holder is
+    // told, as when the host takes the capture) and a key gesture closes, the held key's repeats
+    // then changing nothing until a key goes down again.
+    void CutGesture();
+    // The value a key steps from: the one the listener says the control's parameter holds now
+    // (shown at once), else the control's own.
+    int32_t KeyBaseValue();
     void SetListener(COrvControlListener* listener) { m_pListener = listener; }
     COrvControlListener* GetListener() const { return m_pListener; }
     void SetLayer(COrvWindowLayer* layer) { m_pLayer = layer; }
@@ -173,4 +181,5 @@ protected:
 
 private:
     bool m_bKeyGesture = false;
+    bool m_bRepeatsCut = false;
 };

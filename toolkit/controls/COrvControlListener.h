@@ -20,6 +20,9 @@ public:
     virtual void OnControlDataChanged(COrvControl*, void*) {}
     // Ctrl+click: true with value makes the control take it.
     virtual bool GetControlDefaultValue(COrvControl*, int32_t*) { return false; }
+    // The value the control stands for now (its parameter's, which may have moved since it was
+    // last shown): true with value where the owner knows it. Keys step from it.
+    virtual bool GetControlCurrentValue(COrvControl*, int32_t*) { return false; }
     virtual void OnControlBeginEdit(COrvControl*) {}
     virtual void OnControlEndEdit(COrvControl*) {}
     virtual bool OnControlLButtonDown(COrvControl*, COrvMouse*, int, int, ModifierKeys) { return false; }

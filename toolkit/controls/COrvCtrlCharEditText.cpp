@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/OrvSystemCalls.h"
+#include "toolkit/OrvShownChar.h"
 #include "toolkit/controls/COrvControlListener.h"
 #include "toolkit/controls/COrvCtrlKnob.h"
 #include "toolkit/drawing/COrvBmp.h"
@@ -90,6 +91,8 @@ bool COrvCtrlCharEditText::CreateCommon(const Layout* layout, ControlKind tag, i
         m_bFocusOnClick = true;
     }
     m_engine.Setup(layout->glyphs, m_layout.selectionColor, m_layout.caretColor, glyphWidth, glyphHeight);
+    // Typing stops where the field's line ends: what is typed is what the field can hold.
+    m_engine.SetMaxLength(editable ? m_layout.columns : -1);
     return CreateBase(OrvRect{layout->x, layout->y, layout->x + width, layout->y + height}, tag, index);
 }
 
@@ -110,8 +113,13 @@ void COrvCtrlCharEditText::CancelEdit()
 
 void COrvCtrlCharEditText::OnEditCommit(COrvEditTextEngine* engine)
 {
-    if (m_pListener != nullptr)
-        m_pListener->OnControlDataChanged(this, const_cast<char*>(engine->GetText()));
+    // The field may show only the head of a longer text: handing back what it shows unchanged
+    // would cut the text short for an edit that changed nothing.
+    const char* edited = engine->GetText();
+    const size_t shown = strnlen(m_pText.get(), static_cast<size_t>(m_layout.columns));
+    const bool changed = std::strlen(edited) != shown || std::memcmp(edited, m_pText.get(), shown) != 0;
+    if (changed && m_pListener != nullptr)
+        m_pListener->OnControlDataChanged(this, const_cast<char*>(edited));
     CancelEdit();
 }
 
@@ -390,7 +398,7 @@ void COrvCtrlCharEditText::Draw(COrvDrawContext* context)
         {
             for (int column = 0; column < columns; ++column)
             {
-                const int code = m_pText[row * columns + column] & 0x7F;
+                const auto code = static_cast<unsigned char>(OrvShownChar(m_pText[row * columns + column]));
                 const int x = m_rect.left + column * m_nGlyphWidth;
                 const int y = m_rect.top + row * m_nGlyphHeight;
                 if (m_bEnabled)

@@ -3,8 +3,9 @@
 // - a value field (Create): an integer its owner shows as text, changed by a vertical drag (the
 //   knob's linear drag) or the arrow keys;
 // - an editable field (CreateEditable): a double click edits its text in place through an
-//   COrvEditTextEngine (Enter hands the text to the listener, Escape or losing the keyboard
-//   focus drops it); otherwise a vertical drag changes its value, slower after pauses.
+//   COrvEditTextEngine (Enter hands a changed text to the listener, Escape or losing the
+//   keyboard focus drops it; typing stops at the field's columns); otherwise a vertical drag
+//   changes its value, slower after pauses.
 // The field's own text changes only through SetData: the owner writes a committed text back.
 //
 // Threads: as every control (COrvControl.h); the drag speed reads the clock through

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/OrvShownChar.h"
 #include "toolkit/controls/COrvCtrlKnob.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/COrvDrawContext.h"
@@ -147,10 +148,12 @@ void COrvEditTextEngine::RemoveSelection()
 
 bool COrvEditTextEngine::OnChar(int character)
 {
-    // Printable characters only: 127 (DEL, which Windows makes of Ctrl+Backspace) and the
-    // control characters would end up in names that hosts and banks keep.
-    constexpr int kFirstPrintable = 32, kLastPrintable = 126;
-    if (character < kFirstPrintable || character > kLastPrintable || m_pText == nullptr)
+    // Printable characters and code-page letters only: 127 (DEL, which Windows makes of
+    // Ctrl+Backspace) and the control characters would end up in names that hosts and banks keep.
+    constexpr int kFirstPrintable = 32, kDelete = 127, kLastByte = 255;
+    if (character < kFirstPrintable || character == kDelete || character > kLastByte || m_pText == nullptr)
+        return false;
+    if (m_nMaxLength >= 0 && !HasSelection() && m_nLength >= m_nMaxLength)
         return false;
     if (!Reserve(static_cast<size_t>(m_nLength) + 1))
         return false;
@@ -325,10 +328,9 @@ void COrvEditTextEngine::Draw(COrvDrawContext* context, int x, int y, int width)
         if (cell >= width)
             break;
         const int w = static_cast<int>(std::min<int64_t>(gw, width - cell));
-        const auto code = static_cast<unsigned char>(m_pText[i]);
+        const auto code = static_cast<unsigned char>(OrvShownChar(m_pText[i]));
         COrvBmp* strip = selectionGlyphs && i >= m_nSelStart && i < m_nSelEnd ? m_pSelectionStrip : m_pStrip;
-        // Bytes 128-255 have no glyph in the strip: their cell stays empty.
-        if (2 * w >= gw && code < kGlyphCount)
+        if (2 * w >= gw)
             context->DrawBitmap(x + static_cast<int>(cell), y, w, gh, strip, 0, gh * code);
     }
     const int64_t caretX = static_cast<int64_t>(gw) * m_nCaret - 1;

@@ -53,8 +53,10 @@ public:
     void SetCaret(int position);
     void SetSelection(int start, int end);
 
-    // Printable characters (32-126) replace the selection and go in at the caret; false for others or when
-    // memory runs out.
+    // The most characters typing may make (-1: no limit); a longer text set stays as it is.
+    void SetMaxLength(int length) { m_nMaxLength = length; }
+    // Printable characters (32-126) and code-page bytes (128-255) replace the selection and go
+    // in at the caret; false for others, when the text is at its most, or when memory runs out.
     virtual bool OnChar(int character);
     // Backspace, Delete, Enter (commit), Escape (cancel) and the arrows; false for other keys.
     bool KeyDown(KeyCode code, ModifierKeys modifiers);
@@ -105,4 +107,5 @@ private:
     uint32_t m_nSelectionColor = 0xFF3F3F7Fu;
     uint32_t m_nCaretColor = 0xFFFFFFFFu;
     int m_nAnchor = -1;
+    int m_nMaxLength = -1;
 };

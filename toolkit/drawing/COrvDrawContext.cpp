@@ -2,6 +2,7 @@
 
 #include "base/OrvPi.h"
 #include "base/OrvTrace.h"
+#include "toolkit/OrvShownChar.h"
 #include "toolkit/drawing/COrvBmp.h"
 #include "toolkit/drawing/OrvDrawMath.h"
 
@@ -334,11 +335,11 @@ void COrvDrawContext::DrawBitmapText(
         return;
     for (int i = 0; i < length && text[i] != '\0'; ++i)
     {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const auto c = static_cast<unsigned char>(OrvShownChar(text[i]));
         const int64_t cellX = x + width * i;
         if (cellX > INT32_MAX)
             break;
-        if (c < 128 && height * c <= INT32_MAX)
+        if (height * c <= INT32_MAX)
             DrawBitmap(int(cellX), y, int(width), int(height), strip, 0, int(height * c));
     }
 }

@@ -222,9 +222,11 @@ LRESULT COrvKeyFocus::OnKeyUpMessage(UINT, WPARAM wParam, LPARAM)
 
 LRESULT COrvKeyFocus::OnCharMessage(UINT, WPARAM wParam, LPARAM lParam)
 {
-    if (m_pHolder == nullptr || wParam < 32 || wParam > 127)
+    // The window is an ANSI one: a letter of the code page arrives as its byte, 128-255.
+    constexpr WPARAM kFirstPrintable = 32, kLastByte = 255;
+    if (m_pHolder == nullptr || wParam < kFirstPrintable || wParam > kLastByte)
         return -1;
-    return m_pHolder->OnKeyFocusChar(this, static_cast<int>(wParam & 0x7F), lParam) ? 0 : -1;
+    return m_pHolder->OnKeyFocusChar(this, static_cast<int>(wParam), lParam) ? 0 : -1;
 }
 
 // ---- COrvKey -----------------------------------------------------------------------------------

@@ -58,7 +58,7 @@ public:
         return OnKeyFocusKeyDown(focus, code, flags, modifiers);
     }
     virtual bool OnKeyFocusKeyUp(COrvKeyFocus*, KeyCode, int, ModifierKeys) { return false; }
-    // character: 32-127 only.
+    // character: 32-255 (a code-page letter as its byte).
     virtual bool OnKeyFocusChar(COrvKeyFocus*, int, LPARAM) { return false; }
     virtual bool HitTest(COrvKeyFocus*, int, int) { return false; }
 };

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CR4417FxVst.h"
@@ -410,6 +411,50 @@ TEST_P(RowPanel, AmountKnobRingsFollowTheirValueAndTheirSlot)
                     EXPECT_EQ(ends[i], step.ends[i]) << "arc end " << i;
                 }
         }
+    }
+}
+
+// A focused amount knob's corner marks fall on the bare body of the skin, never on the labels
+// printed around it (its own under it, a neighbour's above it): in the light Main skin, whose
+// labels are dark, every pixel the marks draw lies over a light pixel of the background. The
+// Dry/Wet knob is one of them.
+TEST_P(RowPanel, AFocusedAmountKnobsCornerMarksTouchNoPrintedLabel)
+{
+    CFxRowControlLayer* panel = Open(kSkinMainLeft);
+    ASSERT_NE(panel, nullptr);
+    COrvBmp* shot = panel->GetContext()->GetBitmap();
+    COrvBmp* back = panel->GetBackBitmap(panel->GetBackground());
+    ASSERT_NE(shot, nullptr);
+    ASSERT_NE(back, nullptr);
+    auto lightness = [](uint32_t argb)
+    {
+        const auto channel = [argb](int shift) { return static_cast<double>((argb >> shift) & 0xFFu) / 255.0; };
+        return 0.2126 * channel(16) + 0.7152 * channel(8) + 0.0722 * channel(0);
+    };
+    std::vector<std::pair<std::string, COrvControl*>> knobs{{"Dry/Wet", panel->GetDryWetKnob()}};
+    for (const RowControl& c : GetParam().controls)
+        if (c.IsAmountKnob())
+            knobs.emplace_back(Name(c), Control(panel, c));
+    for (const auto& [name, knob] : knobs)
+    {
+        ASSERT_NE(knob, nullptr) << name;
+        panel->RequestRefresh(true);
+        std::vector<uint32_t> before;
+        for (int y = 0; y < shot->GetHeight(); ++y)
+            for (int x = 0; x < shot->GetWidth(); ++x)
+                before.push_back(PixelAt(*shot, x, y));
+        knob->DrawFocusFrame(panel->GetContext());
+        int marked = 0, onLabels = 0;
+        for (int y = 0; y < shot->GetHeight(); ++y)
+            for (int x = 0; x < shot->GetWidth(); ++x)
+                if (PixelAt(*shot, x, y) !=
+                    before[static_cast<size_t>(y) * static_cast<size_t>(shot->GetWidth()) + static_cast<size_t>(x)])
+                {
+                    ++marked;
+                    onLabels += lightness(PixelAt(*back, x, y)) < 0.5 ? 1 : 0;
+                }
+        EXPECT_GT(marked, 0) << name << ": the marks are drawn";
+        EXPECT_EQ(onLabels, 0) << name << ": mark pixels over printed ink";
     }
 }
 

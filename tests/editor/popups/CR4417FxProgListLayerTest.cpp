@@ -10,7 +10,10 @@
 #include <commctrl.h>
 #include <dlgs.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "core/CR4417FxVst.h"
+#include "core/ProgramData.h"
 #include "core/UnitPlugin.h"
 #include "editor/CR4417FxVstEditor.h"
 #include "editor/popups/CR4417FxProgListLayer.h"
@@ -228,6 +232,44 @@ protected:
         Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
     static int RowY(int32_t row) { return 4 + 9 * row + 4; }
+    // Whether a point lies in the lines of help the list draws for its mode.
+    static bool InHints(int x, int y)
+    {
+        using namespace nuvq::skins;
+        size_t widest = 0;
+        for (const auto& lines : kProgListHints)
+            for (const char* line : lines)
+                widest = std::max(widest, std::strlen(line));
+        return x >= kProgListHintX && x < kProgListHintX + static_cast<int>(widest) * kFontCharWidth &&
+            y >= kProgListHintY && y < kProgListHintY + kProgListHintLines * kProgListHintStep;
+    }
+    // The pixels of a rectangle of a layer's picture, row by row.
+    static std::vector<uint32_t> Pixels(const COrvWindowLayer& layer, const OrvRect& r)
+    {
+        std::vector<uint32_t> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                pixels.push_back(PixelAt(*layer.GetContext()->GetBitmap(), x, y));
+        return pixels;
+    }
+    // The current program renamed as a program chunk from outside would name it: 32 bytes.
+    void LoadName(const std::string& name)
+    {
+        Bytes chunk = nuvq_test::ChunkOf(*m_plugin, true);
+        ASSERT_GE(chunk.size(), sizeof(ProgramRecord));
+        std::memset(chunk.data() + offsetof(ProgramRecord, name), 0, kProgramNameSize);
+        std::memcpy(chunk.data() + offsetof(ProgramRecord, name), name.data(), name.size());
+        m_plugin->setChunk(chunk.data(), static_cast<VstInt32>(chunk.size()), true);
+        Pass();
+    }
+    // The name the program holds, all its bytes up to the NUL.
+    std::string HeldName()
+    {
+        const Bytes chunk = nuvq_test::ChunkOf(*m_plugin, true);
+        const char* name = reinterpret_cast<const char*>(chunk.data() + offsetof(ProgramRecord, name));
+        return std::string(name, strnlen(name, kProgramNameSize));
+    }
+    COrvCtrlCharEditText* NameField() const { return m_editor->GetControlLayer()->GetText(1); }
     uint32_t ListPixel(int x, int y) { return PixelAt(*List()->GetContext()->GetBitmap(), x, y); }
     std::string Path(const char* name) const { return m_folder + "\\" + name; }
     // The list in file mode, one file button clicked with the dialog answering path.
@@ -683,7 +725,7 @@ TEST_F(ProgListTest, ScreenshotsOfTheThreeModesInEverySkin)
             for (int y = 0; y < shot->GetHeight(); ++y)
                 for (int x = 0; x < shot->GetWidth(); ++x)
                 {
-                    bool drawn = list->RowAt(x, y) >= 0;
+                    bool drawn = list->RowAt(x, y) >= 0 || InHints(x, y);
                     for (const COrvControl* control : list->GetControls())
                     {
                         const OrvRect& r = control->GetFocusRect();
@@ -825,4 +867,168 @@ TEST_F(ProgListTest, RealTestTheLoadDialogListsOnlyValidBanksAndReadsEachFileOnc
     COrvUiLock hold;
     list.Destroy();
 }
+// The lines under the title say what a click does in the mode in force: the write mode's are
+// its own, not the browse mode's.
+TEST_F(ProgListTest, TheHelpLinesFollowTheMode)
+{
+    using namespace nuvq::skins;
+    const OrvRect hints{kProgListHintX, kProgListHintY, kProgListHintX + 36 * kFontCharWidth,
+        kProgListHintY + kProgListHintLines * kProgListHintStep};
+    std::vector<std::vector<uint32_t>> shown;
+    for (int32_t mode = Layer::kModeBrowse; mode <= Layer::kModeFile; ++mode)
+    {
+        ASSERT_NE(Show(mode), nullptr);
+        ASSERT_EQ(List()->GetMode(), mode);
+        shown.push_back(Pixels(*List(), hints));
+        {
+            COrvUiLock hold;
+            m_editor->m_bProgListWanted = false;
+        }
+        Pass();
+    }
+    EXPECT_NE(shown[Layer::kModeWrite], shown[Layer::kModeBrowse]);
+    EXPECT_NE(shown[Layer::kModeWrite], shown[Layer::kModeFile]);
+}
+
+// A name's bytes outside printable ASCII (a code page's letters, UTF-8, control bytes) draw as
+// one placeholder in every place that shows the name: the panel's name field, its edit, the
+// program list and the program menu; the bytes themselves stay as they came.
+TEST_F(ProgListTest, EveryPlaceShowsANamesOtherBytesAsThePlaceholder)
+{
+    const struct
+    {
+        const char* what;
+        std::string name;
+        std::string shown;
+    } names[] = {
+        {"code page", "Caf\xE9", "Caf?"},
+        {"UTF-8", "Caf\xC3\xA9 au lait", "Caf?? au lait"},
+        {"control bytes",
+            "A\x01"
+            "B\x1F"
+            "C\x7F"
+            "D",
+            "A?B?C?D"},
+        {"high and low", "\x80\xFF x", "?? x"},
+    };
+    const struct
+    {
+        const char* what;
+        std::function<std::vector<uint32_t>()> draw;
+    } places[] = {
+        {"name field",
+            [this]
+            {
+                NameField()->Update(true, false);
+                return Pixels(*m_editor->GetControlLayer(), NameField()->GetRect());
+            }},
+        {"name edit",
+            [this]
+            {
+                COrvUiLock hold;
+                COrvCtrlCharEditText* field = NameField();
+                field->OnLButtonDblClk(g_pOrvMouse, 1, 1, 0);
+                field->OnLButtonUp(g_pOrvMouse, 1, 1, 0);
+                field->Update(true, false);
+                std::vector<uint32_t> pixels = Pixels(*m_editor->GetControlLayer(), field->GetRect());
+                field->CancelEdit();
+                return pixels;
+            }},
+        {"program list",
+            [this]
+            {
+                Show(Layer::kModeBrowse);
+                constexpr int kRowTextX = 11, kRowTextY = 5, kRowChars = 20;
+                std::vector<uint32_t> pixels = Pixels(*List(),
+                    OrvRect{kRowTextX, kRowTextY, kRowTextX + kRowChars * nuvq::skins::kFontCharWidth,
+                        kRowTextY + nuvq::skins::kFontCharHeight});
+                {
+                    COrvUiLock hold;
+                    m_editor->m_bProgListWanted = false;
+                }
+                Pass();
+                return pixels;
+            }},
+    };
+    m_plugin->setProgram(0);
+    Pass();
+    for (const auto& n : names)
+    {
+        SCOPED_TRACE(n.what);
+        for (const auto& place : places)
+        {
+            SCOPED_TRACE(place.what);
+            LoadName(n.shown);
+            const std::vector<uint32_t> expected = place.draw();
+            LoadName(n.name);
+            EXPECT_EQ(place.draw(), expected);
+        }
+        char item[CR4417FxVstEditor::kProgramItemBytes];
+        CR4417FxVstEditor::FormatProgramItem(item, 0, n.name.c_str());
+        EXPECT_EQ(std::string(item), "000:" + n.shown) << "the program menu";
+        EXPECT_EQ(HeldName(), n.name) << "the bytes stay as they came";
+    }
+}
+
+// The name edit hands back only a change, and takes no more than the program name holds: Enter on
+// a long name from a chunk keeps it whole; typing stops at 16 characters; a code-page letter
+// typed goes in as its byte.
+TEST_F(ProgListTest, TheNameEditKeepsALongNameAndTakesWhatTheNameHolds)
+{
+    const std::string longName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234";
+    LoadName(longName);
+    auto edit = [&]
+    {
+        COrvUiLock hold;
+        NameField()->OnLButtonDblClk(g_pOrvMouse, 1, 1, 0);
+        NameField()->OnLButtonUp(g_pOrvMouse, 1, 1, 0);
+    };
+    auto type = [&](std::initializer_list<int> characters)
+    {
+        PumpMessages();
+        const HWND keys = GetFocus();
+        ASSERT_NE(keys, nullptr);
+        ASSERT_TRUE(IsChild(m_editor->GetHandle(), keys)) << "the name edit holds the focus";
+        for (int c : characters)
+            SendMessageA(keys, WM_CHAR, static_cast<WPARAM>(c), 1);
+        SendMessageA(keys, WM_KEYDOWN, VK_RETURN, 1);
+        Pass();
+    };
+    edit();
+    type({});
+    EXPECT_EQ(HeldName(), longName) << "Enter on an unchanged name changes nothing";
+
+    edit();
+    type({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's'});
+    EXPECT_EQ(HeldName(), "abcdefghijklmnop");
+
+    edit();
+    type({'C', 'a', 'f', 0xE9});
+    EXPECT_EQ(HeldName(), "Caf\xE9");
+}
+
+// The wheel over the list scrolls it one row a notch; a finer wheel's turns add up to notches;
+// the list stops at its ends.
+TEST_F(ProgListTest, TheWheelScrollsTheListOneRowANotch)
+{
+    m_plugin->setProgram(0);
+    ASSERT_NE(Show(Layer::kModeBrowse), nullptr);
+    POINT over{40, RowY(3)};
+    ClientToScreen(m_editor->GetHandle(), &over);
+    const struct
+    {
+        int delta;
+        int32_t firstRow;
+    } turns[] = {{-WHEEL_DELTA, 1}, {-3 * WHEEL_DELTA, 4}, {WHEEL_DELTA, 3}, {-WHEEL_DELTA / 2, 3},
+        {-WHEEL_DELTA / 2, 4}, {20 * WHEEL_DELTA, 0}, {-200 * WHEEL_DELTA, Layer::kLastFirstRow}};
+    for (const auto& turn : turns)
+    {
+        SendMessageA(m_editor->GetHandle(), WM_MOUSEWHEEL,
+            MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(turn.delta))), MAKELPARAM(over.x, over.y));
+        EXPECT_EQ(List()->GetFirstRow(), turn.firstRow) << "after a turn of " << turn.delta;
+    }
+    Pass();
+    EXPECT_EQ(List()->GetScrollBar()->GetValue(), Layer::kLastFirstRow) << "the scroll bar follows";
+}
+
 }  // namespace

@@ -269,7 +269,7 @@ TEST_F(CharEditTextTest, WhileEditingTheMouseSelectsAndTheCaretBlinksWithTicks)
     EXPECT_EQ(FrameIndexOf(PixelOfLayer(10 + 17, 12)), 'C') << "hidden at the 13th tick";
 }
 
-TEST_F(CharEditTextTest, DrawsRowsOfSevenBitGlyphs)
+TEST_F(CharEditTextTest, DrawsRowsOfGlyphsAndOtherBytesAsThePlaceholder)
 {
     m_layout.rows = 2;
     m_layout.columns = 3;
@@ -281,7 +281,7 @@ TEST_F(CharEditTextTest, DrawsRowsOfSevenBitGlyphs)
         5, text);
     m_field.SetDirty(true);
     m_field.Update(false, false);
-    const int expected[2][3] = {{'A', 'B', 'C'}, {'D', 'E', 0}};
+    const int expected[2][3] = {{'A', 'B', '?'}, {'D', 'E', 0}};
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 3; ++column)
             EXPECT_EQ(FrameIndexOf(PixelOfLayer(10 + 6 * column + 3, 10 + 8 * row + 4)), expected[row][column])

@@ -136,10 +136,24 @@ TEST_F(EditTextEngineTest, TypingReplacesTheSelectionAndGrowsTheBuffer)
     EXPECT_TRUE(m_engine.OnChar('Z'));
     EXPECT_STREQ(m_engine.GetText(), "ZX");
     EXPECT_EQ(m_log.log, "T R");
-    // Printable characters only: DEL (127, what Ctrl+Backspace types) is none.
-    for (int c : {0, 10, 31, 127, 128, 200, -1, 1000})
+    // Printable characters and code-page bytes only: DEL (127, what Ctrl+Backspace types) is none.
+    for (int c : {0, 10, 31, 127, 256, -1, 1000})
         EXPECT_FALSE(m_engine.OnChar(c)) << c;
     EXPECT_STREQ(m_engine.GetText(), "ZX");
+    for (int c : {128, 200, 255})
+        EXPECT_TRUE(m_engine.OnChar(c)) << c;
+    EXPECT_STREQ(m_engine.GetText(), "Z\x80\xC8\xFFX");
+
+    // At its most, typing stops; over a selection it still replaces.
+    State("AB", 2);
+    m_engine.SetMaxLength(3);
+    EXPECT_TRUE(m_engine.OnChar('C'));
+    EXPECT_FALSE(m_engine.OnChar('D'));
+    EXPECT_STREQ(m_engine.GetText(), "ABC");
+    m_engine.SetSelection(0, 1);
+    EXPECT_TRUE(m_engine.OnChar('X'));
+    EXPECT_STREQ(m_engine.GetText(), "XBC");
+    m_engine.SetMaxLength(-1);
 
     EXPECT_EQ(m_engine.GetCapacity(), 1024u);
     State("", 0);
@@ -247,7 +261,7 @@ TEST_F(EditTextEngineTest, DrawsCellsSelectionAndCaret)
     EXPECT_EQ(PixelOfLayer(10 + 8, 12), kSelection);
     EXPECT_EQ(PixelOfLayer(10 + 14, 12), kSelection);
     EXPECT_EQ(glyphAt(0), 'A');
-    EXPECT_EQ(PixelOfLayer(10 + 26, 12), 0u) << "a byte above 127 has no glyph";
+    EXPECT_EQ(FrameIndexOf(PixelOfLayer(10 + 26, 12)), '?') << "a byte outside 32-126 shows the placeholder";
 
     COrvEditTextEngine bare{1024};
     bare.SetText("AB");

@@ -265,12 +265,12 @@ TEST_F(COrvDrawContextTest, BitmapTextTakesGlyphsByIndexAndStopsAtNul)
         {"all characters of length", "AB", 2, "AB    "},
         {"length cuts the text", "ABCD", 3, "ABC   "},
         {"a NUL ends the text before length", "AB\0CD", 5, "AB    "},
-        {"bytes 128-255 draw nothing and keep their cell",
+        {"bytes 128-255 draw the placeholder in their cell",
             "A\xC1"
             "B\xFF"
             "C",
-            5, "A B C "},
-        {"glyph 0 and 127", "\x7F", 1, "\x7F     "},
+            5, "A?B?C "},
+        {"control bytes and 127 draw the placeholder", "\x01\x1F\x7F", 3, "???   "},
         {"negative length", "AB", -1, "      "},
     };
     for (const Case& c : cases)

@@ -212,20 +212,11 @@ TEST_F(EditorInputTest, KeysOfTheKeyWindowArriveAsToolkitKeyCodes)
         WPARAM key;
         LPARAM flags;
     } posted[] = {
-        {WM_KEYDOWN, VK_LEFT, 0},
-        {WM_KEYDOWN, VK_LEFT, repeat},
-        {WM_KEYUP, VK_LEFT, 0},
-        {WM_KEYDOWN, VK_RIGHT, 0},
-        {WM_KEYDOWN, VK_UP, 0},
-        {WM_KEYDOWN, VK_DOWN, 0},
-        {WM_KEYDOWN, VK_DELETE, 0},
-        {WM_KEYDOWN, VK_ESCAPE, 0},
-        {WM_KEYDOWN, VK_RETURN, 0},
-        {WM_KEYDOWN, 0x1C, 0},
-        {WM_KEYDOWN, 0x7F, 0},  // raw codes of the arrows' and Delete's numbers
-        {WM_CHAR, 'a', 0},
-        {WM_CHAR, 10, 0},
-        {WM_CHAR, 200, 0},
+        {WM_KEYDOWN, VK_LEFT, 0}, {WM_KEYDOWN, VK_LEFT, repeat}, {WM_KEYUP, VK_LEFT, 0}, {WM_KEYDOWN, VK_RIGHT, 0},
+        {WM_KEYDOWN, VK_UP, 0}, {WM_KEYDOWN, VK_DOWN, 0}, {WM_KEYDOWN, VK_DELETE, 0}, {WM_KEYDOWN, VK_ESCAPE, 0},
+        {WM_KEYDOWN, VK_RETURN, 0}, {WM_KEYDOWN, 0x1C, 0},
+        {WM_KEYDOWN, 0x7F, 0},                                   // raw codes of the arrows' and Delete's numbers
+        {WM_CHAR, 'a', 0}, {WM_CHAR, 10, 0}, {WM_CHAR, 200, 0},  // a code-page letter: its byte
     };
     for (const auto& p : posted)
         PostMessageA(keys, p.message, p.key, p.flags);
@@ -236,7 +227,7 @@ TEST_F(EditorInputTest, KeysOfTheKeyWindowArriveAsToolkitKeyCodes)
         (std::vector<Event>{{"b.key", 28, shift, 0}, {"b.repeat", 28, shift, 0}, {"b.keyup", 28, shift, 0},
             {"b.key", 29, shift, 0}, {"b.key", 30, shift, 0}, {"b.key", 31, shift, 0}, {"b.key", 127, shift, 0},
             {"b.key", 27, shift, 0}, {"b.key", 13, shift, 0}, {"b.key", 0, shift, 0}, {"b.key", 0, shift, 0},
-            {"b.char", 'a', 0, 0}}));
+            {"b.char", 'a', 0, 0}, {"b.char", 200, 0, 0}}));
 
     // Another holder: the old one hears it lost the focus before the new one gets it.
     m_log.clear();
