@@ -561,7 +561,7 @@ void CR4417FxControlLayer::CutGesture(FxBoundControl& bound)
     // A drag's end comes back through OnControlEndEdit; a gesture the control did not hold (or
     // no longer knows of) ends here.
     bound.control->CutGesture();
-    OnControlEndEdit(bound.control);
+    OnControlEndEdit(bound.control.get());
 }
 
 uint32_t CR4417FxControlLayer::StateSerial() const { return m_pEditor != nullptr ? m_pEditor->GetStateSerial() : 0; }
@@ -570,7 +570,7 @@ bool CR4417FxControlLayer::GetControlCurrentValue(COrvControl* control, int32_t*
 {
     const FxBoundControl* bound = Bound(control);
     const int32_t param = bound != nullptr && m_pEffect != nullptr ? ParamOf(*bound) : -1;
-    if (param < 0 || param >= kNumParams || value == nullptr || bound->row->kind == Tag("lcd "))
+    if (param < 0 || param >= kNumParams || value == nullptr || bound->row->kind == kTagLcd)
         return false;
     *value = FxShownPosition(*bound->row, ScaleOf(*bound, param), control->GetMax(), Shown().Param(param));
     return true;
