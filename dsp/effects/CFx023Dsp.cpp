@@ -343,13 +343,6 @@ void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
     float* const targets[kMostQueuedStores] = {&s.damping[0], &s.damping[1], &s.resonance[0], &s.resonance[1],
         &s.loopGain[0], &s.loopGain[1], &s.loopGain[2], &s.loopGain[3], &s.dcRate[0], &s.dcRate[1], &s.dcRate[2],
         &s.dcRate[3], &s.dcKeep[0], &s.dcKeep[1], &s.dcKeep[2], &s.dcKeep[3]};
-    if (sampleOffset <= 0)
-    {
-        // At once, as the queue would store them (an effect change sets them several times).
-        for (int i = 0; i < kMostQueuedStores; ++i)
-            *targets[i] = values[i];
-        return;
-    }
     ReserveEvents(kMostQueuedStores, sampleOffset);
     for (int i = 0; i < kMostQueuedStores; ++i)
         QueueFloatStore(sampleOffset, targets[i], values[i]);
