@@ -139,6 +139,11 @@ void FillHostile(StereoBuffer& buffer, size_t offset, std::mt19937& rng)
     }
 }
 
+// The masked-sample counts are an instrument of the sanitizer build only (elsewhere both stay 0):
+// the tests that read them skip in the other builds, saying so.
+constexpr const char* kNoMaskedCounts =
+    "the frame counts the samples it masks only in the sanitizer build (NUVQ_COUNT_MASKED)";
+
 // The check every effect passes and a stage that yields a non-finite sample fails: the effect,
 // prepared at `rate`, with a random program and every ZMod source on (their values moving at
 // random frames), takes hostile input in blocks of `block` frames; the frame must mask no
@@ -436,6 +441,8 @@ TEST_P(EffectContract, StateStaysFiniteUnderHostileUseAtEveryRateAndBlockSize)
 // frame's clip would otherwise turn it into silence or full scale unseen.
 TEST_P(EffectContract, StageYieldsNoNonFiniteSampleUnderHostileUse)
 {
+    if (!dspframe::kCountMasked)
+        GTEST_SKIP() << kNoMaskedCounts;
     for (float rate : {8000.0f, 44100.0f, 96000.0f, 192000.0f})
         for (int32_t block : {1, 17, 256, 4096})
             for (unsigned program = 0; program < 2; ++program)
@@ -1040,6 +1047,8 @@ private:
 
 TEST(EffectContractCheck, FailsAStageThatYieldsNaNOrInfinity)
 {
+    if (!dspframe::kCountMasked)
+        GTEST_SKIP() << kNoMaskedCounts;
     const float poisons[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
         -std::numeric_limits<float>::infinity()};
     for (float poison : poisons)
@@ -1065,6 +1074,9 @@ public:
 
 private:
     friend Skeleton;
+    // A fresh StateBlock's effect area holds whatever the heap held before (NaN, for one, left by
+    // an earlier test): the word starts from 0, as an effect's clear starts its states.
+    void ClearRecordState() { *EffectMemory<float>(4096) = 0.0f; }
     struct Stage
     {
         explicit Stage(BadStateDsp& fx) : state(*fx.EffectMemory<float>(4096)) {}
