@@ -112,30 +112,11 @@ void CR4417FxDsp::AttachStateBlock(StateBlock* block)
 
 // ---- Parameter-event queue -------------------------------------------------------------------
 
-void CR4417FxDsp::QueueFloatStore(int32_t sampleOffset, float* target, float value)
+void CR4417FxDsp::QueueLater(int32_t sampleOffset, void* target, uint32_t bits)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    if (sampleOffset <= 0)
-    {
-        *target = value;
-        return;
-    }
     if (m_nEventCount >= m_nQueueCapacity)
         FlushEventQueue();
     m_pEvents[m_nEventCount++] = DspEvent{sampleOffset, 0, target, bits};
-}
-
-void CR4417FxDsp::QueueIntStore(int32_t sampleOffset, int32_t* target, int32_t value)
-{
-    if (sampleOffset <= 0)
-    {
-        *target = value;
-        return;
-    }
-    if (m_nEventCount >= m_nQueueCapacity)
-        FlushEventQueue();
-    m_pEvents[m_nEventCount++] = DspEvent{sampleOffset, 0, target, static_cast<uint32_t>(value)};
 }
 
 void CR4417FxDsp::ApplyDueEvents(int32_t frame)

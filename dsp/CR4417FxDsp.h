@@ -14,6 +14,7 @@
 // The audio operations allocate nothing and call no host callback.
 
 #include <cstdint>
+#include <cstring>
 
 #include "dsp/EffectParams.h"
 #include "dsp/StateBlock.h"
@@ -82,8 +83,28 @@ public:
     virtual void AttachStateBlock(StateBlock* block);
 
     // The parameter-event queue: a store at once for offset <= 0, else just before that frame.
-    void QueueFloatStore(int32_t sampleOffset, float* target, float value);
-    void QueueIntStore(int32_t sampleOffset, int32_t* target, int32_t value);
+    // The store at once is inline: an effect change sets every derived value at once, several
+    // times, and should pay no call for each.
+    void QueueFloatStore(int32_t sampleOffset, float* target, float value)
+    {
+        if (sampleOffset <= 0)
+        {
+            *target = value;
+            return;
+        }
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        QueueLater(sampleOffset, target, bits);
+    }
+    void QueueIntStore(int32_t sampleOffset, int32_t* target, int32_t value)
+    {
+        if (sampleOffset <= 0)
+        {
+            *target = value;
+            return;
+        }
+        QueueLater(sampleOffset, target, static_cast<uint32_t>(value));
+    }
     // One value for both channels' words, queued at the same offset.
     void QueueFloatStoreBoth(int32_t sampleOffset, float (&target)[2], float value)
     {
@@ -314,6 +335,9 @@ protected:
     int32_t m_nQueueCapacity;
 
 private:
+    // A store queued for the frame at `sampleOffset` > 0; when the queue is full the stores before
+    // it land first.
+    void QueueLater(int32_t sampleOffset, void* target, uint32_t bits);
     float SetOwnParameter(int32_t index, float value, int32_t sampleOffset);
     void FormatOwnRow(int32_t index, const EffectParamDesc& row, float value, char* text);
 

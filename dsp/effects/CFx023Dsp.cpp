@@ -49,13 +49,21 @@ static_assert(sizeof(PhaserRingEntry) % 16 == 0 && offsetof(PhaserRingEntry, dcM
 static_assert(offsetof(PhaserState, dcRate) % 16 == 0 && offsetof(PhaserState, dcKeep) % 16 == 0,
     "the feedback path's gains and blockers load as aligned vectors");
 
+// The smallest share that counts. Below it the second blocker weighs less than the rounding of
+// the first one's gain (1 - s rounds to 1), while its gain times a mean near the flush step would
+// be a subnormal product on every sample (around Resonance +-20 the share itself is subnormal):
+// such a share is 0, which moves the output by less than -140 dBFS.
+constexpr double kLeastBlockingShare = 0x1p-24;
+
 // The share of the full blocking at a loop gain of `ratio` times the largest: ratio^60 (at most
-// 1), by squaring. Below a ratio of about 0.3 the corner it gives is the guard corner exactly.
+// 1), by squaring, or 0 below the least share (a ratio below 0.76). Below a ratio of about 0.3 the
+// corner it gave would be the guard corner exactly anyway.
 float BlockingShare(float ratio)
 {
     static_assert(CFx023Dsp::kBlockingPower == 60.0, "ratio^60 = ratio^32 ratio^16 ratio^8 ratio^4");
     const double x = ratio, x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8, x32 = x16 * x16;
-    return static_cast<float>(std::fmin(x32 * x16 * x8 * x4, 1.0));
+    const double share = std::fmin(x32 * x16 * x8 * x4, 1.0);
+    return share < kLeastBlockingShare ? 0.0f : static_cast<float>(share);
 }
 
 // Each section reaches further back at higher rates, so that the sweep keeps its range.
@@ -343,13 +351,6 @@ void CFx023Dsp::UpdateFeedback(int32_t sampleOffset)
     float* const targets[kMostQueuedStores] = {&s.damping[0], &s.damping[1], &s.resonance[0], &s.resonance[1],
         &s.loopGain[0], &s.loopGain[1], &s.loopGain[2], &s.loopGain[3], &s.dcRate[0], &s.dcRate[1], &s.dcRate[2],
         &s.dcRate[3], &s.dcKeep[0], &s.dcKeep[1], &s.dcKeep[2], &s.dcKeep[3]};
-    if (sampleOffset <= 0)
-    {
-        // At once, as the queue would store them (an effect change sets them several times).
-        for (int i = 0; i < kMostQueuedStores; ++i)
-            *targets[i] = values[i];
-        return;
-    }
     ReserveEvents(kMostQueuedStores, sampleOffset);
     for (int i = 0; i < kMostQueuedStores; ++i)
         QueueFloatStore(sampleOffset, targets[i], values[i]);

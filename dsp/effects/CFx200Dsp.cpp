@@ -297,10 +297,15 @@ struct CFx200Dsp::Stage
             const Int4 keep = (magnitude > 0x2FFFFFFF) & (magnitude < 0x7F800000);
             const Float4 x = ClipUnit4(Splat4(g) * (Float4)((Int4)raw & keep));
 
-            // Side-chain filter.
+            // Side-chain filter, flushed with the fine bias: the trigger monitor plays its output.
+            // Near DC a band-pass or band-reject at a low corner and a high Q gives back all but a
+            // few millionths of its state each sample, so it holds what the flush rounds off many
+            // thousand times over; on the common bias's steps of 2^-30 that is a constant offset
+            // of up to -61 dBFS once the input has stopped (20 Hz, Q 10, 192 kHz). On the fine
+            // bias's steps it stays far below -120 dBFS, and the filter comes to rest.
             Float4 y = LoadAligned4(r.scB0) * x + LoadAligned4(r.scB1) * x1 + LoadAligned4(r.scB2) * x2 +
                 LoadAligned4(r.scA1) * y1 + LoadAligned4(r.scA2) * y2;
-            y = Flush4(y, B);
+            y = Flush4(y, Splat4(kFineStateBias));
             x2 = x1;
             x1 = x;
             y2 = y1;

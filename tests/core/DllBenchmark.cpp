@@ -1,6 +1,7 @@
 // Cost of processReplacing through the DLL, as a host pays it: ns per stereo frame for three
-// block sizes, No Effect with the default program at 48 kHz, then every effect type at block 256.
-// Run it pinned to one core.
+// block sizes, No Effect with the default program at 48 kHz, then every effect type at block 256,
+// on program material and in silence, and the Phaser's cost across its Resonance. Run it pinned
+// to one core.
 //
 //   nuvq_dll_bench [path/to/NUV-Q.dll]
 
@@ -17,6 +18,7 @@
 
 #include "VstTestHost.h"
 #include "dsp/EffectParams.h"
+#include "dsp/effects/CFx023Dsp.h"
 #include "tests/support/EffectTypeValue.h"
 #include "tests/support/PerfClock.h"
 
@@ -26,6 +28,7 @@ constexpr double kRate = 48000.0;
 constexpr int kRepetitions = 15;
 constexpr double kSecondsPerRepetition = 0.2;
 constexpr VstInt32 kMaxBlock = 4096;
+constexpr int32_t kPhaserType = 11;
 
 double Now() { return NowSeconds(); }
 
@@ -35,11 +38,11 @@ struct Buffers
     float* inputs[2];
     float* outputs[2];
 
-    Buffers() : inL(kMaxBlock), inR(kMaxBlock), outL(kMaxBlock), outR(kMaxBlock)
+    // Program material, or silence: the case where a decaying state would go subnormal.
+    explicit Buffers(bool silent = false) : inL(kMaxBlock), inR(kMaxBlock), outL(kMaxBlock), outR(kMaxBlock)
     {
-        // Program material rather than silence: silence is the cheap case for denormal handling.
         unsigned seed = 12345u;
-        for (VstInt32 i = 0; i < kMaxBlock; ++i)
+        for (VstInt32 i = 0; !silent && i < kMaxBlock; ++i)
         {
             seed = seed * 1664525u + 1013904223u;
             const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
@@ -73,6 +76,29 @@ double Median(std::vector<double> v)
 
 constexpr int kTypeRepetitions = 7;
 constexpr double kSecondsPerTypeRepetition = 0.1;
+
+namespace
+{
+// The median ns per frame of block 256 on `b`'s input, over kTypeRepetitions runs.
+double MedianAtBlock256(AEffect* effect, Buffers& b)
+{
+    long blocks = 16;
+    double seconds = 0.0;
+    while ((seconds = TimeBlocks(effect, b, 256, blocks)) < 0.02)
+        blocks *= 2;
+    blocks = std::max(1L, static_cast<long>(blocks * kSecondsPerTypeRepetition / seconds));
+    std::vector<double> nsPerFrame;
+    for (int r = 0; r < kTypeRepetitions; ++r)
+        nsPerFrame.push_back(TimeBlocks(effect, b, 256, blocks) * 1e9 / (static_cast<double>(blocks) * 256));
+    return Median(nsPerFrame);
+}
+
+// Past the two 20 ms fades of a change and the bypass release, on program material.
+void Settle(AEffect* effect, Buffers& material)
+{
+    TimeBlocks(effect, material, 256, static_cast<long>(kRate / 2 / 256));
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -131,23 +157,38 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    // Every effect type with its default program, block 256: what a host pays per effect.
-    std::printf("\nevery effect type, default program, block 256 (%d repetitions)\n", kTypeRepetitions);
-    std::printf("%-26s %18s\n", "effect", "median ns/frame");
+    // Every effect type with its default program, block 256: what a host pays per effect, on
+    // program material and in silence after 30 s of it (by then every decaying state has reached
+    // the range where it would turn subnormal; silence may cost at most 1.3 x material).
+    Buffers silence(true);
+    std::printf(
+        "\nevery effect type, default program, block 256 (%d repetitions), median ns/frame\n", kTypeRepetitions);
+    std::printf("%-26s %12s %12s %9s\n", "effect", "material", "silence", "ratio");
     for (int type = 0; type < kNumEffectTypes; ++type)
     {
         host.SetParameter(kParamFxType, nuvq_test::TypeValue(type));
-        // Past the two 20 ms fades of the change and the bypass release.
-        TimeBlocks(effect, buffers, 256, static_cast<long>(kRate / 2 / 256));
-        long blocks = 16;
-        double seconds = 0.0;
-        while ((seconds = TimeBlocks(effect, buffers, 256, blocks)) < 0.02)
-            blocks *= 2;
-        blocks = std::max(1L, static_cast<long>(blocks * kSecondsPerTypeRepetition / seconds));
-        std::vector<double> nsPerFrame;
-        for (int r = 0; r < kTypeRepetitions; ++r)
-            nsPerFrame.push_back(TimeBlocks(effect, buffers, 256, blocks) * 1e9 / (static_cast<double>(blocks) * 256));
-        std::printf("%-26s %18.3f\n", host.ParamDisplay(10).c_str(), Median(nsPerFrame));
+        Settle(effect, buffers);
+        const double material = MedianAtBlock256(effect, buffers);
+        TimeBlocks(effect, silence, 256, static_cast<long>(kRate * 30 / 256));
+        const double quiet = MedianAtBlock256(effect, silence);
+        std::printf("%-26s %12.3f %12.3f %9.2f\n", host.ParamDisplay(10).c_str(), material, quiet, quiet / material);
+        std::fflush(stdout);
+    }
+
+    // The Phaser on program material across its Resonance: its feedback path's blocking follows
+    // the loop gain, and no setting of it may cost more than 1.3 x Resonance 0.
+    std::printf("\nPhaser, program material, block 256, median ns/frame\n");
+    std::printf("%-26s %12s %9s\n", "Resonance", "material", "ratio");
+    host.SetParameter(kParamFxType, nuvq_test::TypeValue(kPhaserType));
+    double atZero = 0.0;
+    for (const float resonance : {0.0f, -20.0f, 20.0f, -40.0f, 40.0f, -60.0f, 60.0f, -100.0f, 100.0f})
+    {
+        host.SetParameter(CFx023Dsp::kResonance, (resonance + 100.0f) / 200.0f);  // -100 .. 100
+        Settle(effect, buffers);
+        const double ns = MedianAtBlock256(effect, buffers);
+        if (resonance == 0.0f)
+            atZero = ns;
+        std::printf("%-26.0f %12.3f %9.2f\n", static_cast<double>(resonance), ns, ns / atZero);
         std::fflush(stdout);
     }
 

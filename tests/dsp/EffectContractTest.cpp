@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "base/OrvPi.h"
 #include "DspTestSupport.h"
 #include "core/EffectTypeTable.h"
@@ -136,6 +138,11 @@ void FillHostile(StereoBuffer& buffer, size_t offset, std::mt19937& rng)
         buffer.right[i] = v[1];
     }
 }
+
+// The masked-sample counts are an instrument of the sanitizer build only (elsewhere both stay 0):
+// the tests that read them skip in the other builds, saying so.
+constexpr const char* kNoMaskedCounts =
+    "the frame counts the samples it masks only in the sanitizer build (NUVQ_COUNT_MASKED)";
 
 // The check every effect passes and a stage that yields a non-finite sample fails: the effect,
 // prepared at `rate`, with a random program and every ZMod source on (their values moving at
@@ -434,6 +441,8 @@ TEST_P(EffectContract, StateStaysFiniteUnderHostileUseAtEveryRateAndBlockSize)
 // frame's clip would otherwise turn it into silence or full scale unseen.
 TEST_P(EffectContract, StageYieldsNoNonFiniteSampleUnderHostileUse)
 {
+    if (!dspframe::kCountMasked)
+        GTEST_SKIP() << kNoMaskedCounts;
     for (float rate : {8000.0f, 44100.0f, 96000.0f, 192000.0f})
         for (int32_t block : {1, 17, 256, 4096})
             for (unsigned program = 0; program < 2; ++program)
@@ -886,6 +895,66 @@ TEST_P(EffectContract, LoopsFallSilentAfterTheInputStops)
         }
 }
 
+namespace
+{
+// The settings of a type that the subnormal test runs beside its defaults: the Phaser's blocking
+// of its feedback path follows a high power of the loop gain, so its whole Resonance range.
+std::vector<std::vector<std::pair<int32_t, float>>> SubnormalSettings(int32_t type)
+{
+    std::vector<std::vector<std::pair<int32_t, float>>> settings = {{}};
+    if (type == 11)
+        for (int resonance = -100; resonance <= 100; resonance += 5)
+            settings.push_back(
+                {{CFx023Dsp::kResonance, NormalizeRange(static_cast<float>(resonance), -100.0f, 100.0f)}});
+    return settings;
+}
+}  // namespace
+
+// The x86 status flags record any subnormal operand (DE) or tiny result (UE) since they were
+// cleared, and a subnormal costs every operation that meets it tens of times its time. Each
+// effect at its defaults, and at the settings above, computes neither on a second of noise nor in
+// the twenty seconds of silence after it, by which time every decaying state has reached its
+// flush step. Only the audio road is asked: the parameters are set before the flags are cleared.
+TEST_P(EffectContract, ComputesNoSubnormalOnNoiseOrInTheSilenceAfter)
+{
+    constexpr unsigned kDenormalOperand = 0x02, kUnderflow = 0x10, kFlags = kDenormalOperand | kUnderflow;
+    const float rate = 44100.0f;
+    const size_t block = 1024, noiseFrames = 44 * block, silenceFrames = 20 * 43 * block;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+    StereoBuffer noise(noiseFrames), quiet(block), out(block);
+    for (size_t i = 0; i < noiseFrames; ++i)
+    {
+        noise.left[i] = any(rng);
+        noise.right[i] = any(rng);
+    }
+    for (const auto& setting : SubnormalSettings(Info().type))
+    {
+        auto dsp = Create(Info(), rate);
+        std::string name = Info().longName;
+        for (const auto& p : setting)
+        {
+            dsp->SetParameter(p.first, p.second, 0);
+            name += " " + std::to_string(p.first) + "=" + std::to_string(p.second).substr(0, 5);
+        }
+        _mm_setcsr(_mm_getcsr() & ~kFlags);
+        for (size_t done = 0; done < noiseFrames; done += block)
+        {
+            float* in[2] = {noise.left.data() + done, noise.right.data() + done};
+            dsp->ClearReadMeters();
+            dsp->ProcessReplacing(in, out.Channels(), static_cast<int32_t>(block));
+            dsp->ResetEventQueue();
+        }
+        const unsigned onNoise = _mm_getcsr() & kFlags;
+        _mm_setcsr(_mm_getcsr() & ~kFlags);
+        for (size_t done = 0; done < silenceFrames; done += block)
+            ProcessStereoBlock(*dsp, quiet, out);
+        const unsigned inSilence = _mm_getcsr() & kFlags;
+        EXPECT_EQ(onNoise, 0u) << name << ": on noise (2: a subnormal operand, 16: a tiny result)";
+        EXPECT_EQ(inSilence, 0u) << name << ": in silence (2: a subnormal operand, 16: a tiny result)";
+    }
+}
+
 // A rate change after playing leaves the effect exactly as a fresh one at that rate: nothing it
 // played and nothing derived from the old rate stays behind.
 TEST_P(EffectContract, RateChangeEqualsAFreshEffectAtThatRate)
@@ -978,6 +1047,8 @@ private:
 
 TEST(EffectContractCheck, FailsAStageThatYieldsNaNOrInfinity)
 {
+    if (!dspframe::kCountMasked)
+        GTEST_SKIP() << kNoMaskedCounts;
     const float poisons[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
         -std::numeric_limits<float>::infinity()};
     for (float poison : poisons)
@@ -1003,6 +1074,9 @@ public:
 
 private:
     friend Skeleton;
+    // A fresh StateBlock's effect area holds whatever the heap held before (NaN, for one, left by
+    // an earlier test): the word starts from 0, as an effect's clear starts its states.
+    void ClearRecordState() { *EffectMemory<float>(4096) = 0.0f; }
     struct Stage
     {
         explicit Stage(BadStateDsp& fx) : state(*fx.EffectMemory<float>(4096)) {}

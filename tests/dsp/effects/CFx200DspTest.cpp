@@ -477,8 +477,7 @@ TEST(Compressor, TriggerMonitorOutputsTheSidechainSignalWithoutGainOrLookahead)
 TEST(Compressor, SidechainFilterTypesShapeTheDetectorSignal)
 {
     const float fs = 48000.0f, f0 = 1000.0f, q = 4.0f;
-    // Long enough for every response here to die away; the anti-denormal rounding inside the
-    // filter leaves a DC residue near -150 dB, which a longer window would sum up.
+    // Long enough for every response here to die away.
     constexpr size_t kLength = 4096;
     constexpr double kZero = 1e-3;  // -60 dB
     auto response = [](float rate, bool sidechain, int type, float freq, float quality)
@@ -650,6 +649,42 @@ TEST(Compressor, SidechainCornersAboveNyquistStayStableAtLowRates)
                 EXPECT_NEAR(Db(Magnitude(h, fs / 2, fs)), 0.0, 0.01) << "the high-pass still passes Nyquist";
             }
         }
+}
+
+// With the trigger monitor on the side-chain signal is what is heard, so its filter must come to
+// rest once the input stops. A flush step coarser than the filter's decay per sample would hold
+// an offset instead: near DC a band-pass or band-reject at 20 Hz and Q 10 gives back all but
+// 4e-7 of its state each sample at 192 kHz, and so holds any rounding of the step two million
+// times over. Every kind at its lowest corner at both ends of Q, at the default corner and Q and
+// at its highest corner, at 44.1, 48 and 192 kHz: after half a second of noise and three seconds
+// of silence, the last quarter second stays below -120 dBFS.
+TEST(Compressor, MonitoredSidechainFallsSilentAfterTheInputStops)
+{
+    const struct
+    {
+        float freq, q;
+    } corners[] = {{20.0f, 10.0f}, {20.0f, 0.5f}, {100.0f, 5.0f}, {12000.0f, 10.0f}};
+    for (float fs : {44100.0f, 48000.0f, 192000.0f})
+        for (int type = 0; type < 4; ++type)
+            for (const auto& c : corners)
+            {
+                auto dsp = MakeEffect<CFx200Dsp>(fs);
+                dsp->SetParameter(CFx200Dsp::kTriggerMonitor, 1.0f, 0);
+                dsp->SetParameter(CFx200Dsp::kSidechain, 1.0f, 0);
+                dsp->SetParameter(CFx200Dsp::kSidechainType, StepToValue(type, 4, 0), 0);
+                dsp->SetParameter(CFx200Dsp::kSidechainFreq, FreqValue(c.freq), 0);
+                dsp->SetParameter(CFx200Dsp::kSidechainQ, QValue(c.q), 0);
+                const size_t burst = static_cast<size_t>(fs / 2), measured = burst / 2;
+                StereoBuffer in = StereoNoise(burst + static_cast<size_t>(fs * 3.0f), 9);
+                std::fill(in.left.begin() + static_cast<std::ptrdiff_t>(burst), in.left.end(), 0.0f);
+                std::fill(in.right.begin() + static_cast<std::ptrdiff_t>(burst), in.right.end(), 0.0f);
+                const StereoBuffer out = RunSignal(*dsp, in, kBlock);
+                float peak = 0.0f;
+                for (size_t i = out.left.size() - measured; i < out.left.size(); ++i)
+                    peak = std::max({peak, std::fabs(out.left[i]), std::fabs(out.right[i])});
+                EXPECT_LT(peak, 1e-6f) << "type " << type << " at " << c.freq << " Hz, Q " << c.q << ", " << fs
+                                       << " Hz: " << Db(peak) << " dBFS";
+            }
 }
 
 // ---- Processing contract details -------------------------------------------------------------
