@@ -56,6 +56,11 @@ public:
     // Starts the idle thread when none runs; the idle work itself never runs in here.
     void idle() override;
     bool setKnobMode(VstInt32 mode) override;
+    // The plug-in lets go of its editor as it is deleted, on any thread: the editor is closed,
+    // forgets the plug-in at once and is deleted now, or by the last frame still running for it
+    // (a modal loop's on the UI thread, which returns into an editor without a plug-in). Instead
+    // of delete.
+    void LetGo();
 
     // Idle thread, UI lock held: the periodic editor work.
     virtual void OnIdle() {}
@@ -94,6 +99,9 @@ public:
     uint32_t GetFullPresentCount() const { return m_nFullPresents.load(); }
 
 protected:
+    // UI lock held, the editor closed: every pointer to the plug-in, the editor's and those of
+    // what its loops return into, is dropped.
+    virtual void ForgetEffect() { effect = nullptr; }
     // UI thread, UI lock held: whether mouse messages go on to the layers.
     virtual bool TakesInput() const { return true; }
     void SetEditorRect(const OrvRect& rect) { m_editorRect = rect; }
