@@ -277,14 +277,16 @@ LRESULT CALLBACK UiJobProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 // A host closes the editor from inside its menu, on the UI thread: the cancel ends the loop at
 // once, also when the close destroys the window the menu was tracked for before the loop could
-// read a message posted to it (the host keeps its own frame, which ends nothing).
+// read a message posted to it, while the host's own frame stays.
 TEST_F(COrvPopupMenuRealTest, ACancelOnTheMenusOwnThreadEndsItAlsoWhenItsWindowGoes)
 {
     constexpr DWORD kEndDeadlineMs = 3000;
     HWND jobs = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(jobs, nullptr);
     SetWindowLongPtrA(jobs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&UiJobProc));
-    HWND tracked = nuvq_test::MakeOwnerWindow();
+    // The editor's window: a child of the host's frame, which stays.
+    HWND tracked = CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, m_window, nullptr,
+        GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(tracked, nullptr);
     g_uiJob = [&]
     {
