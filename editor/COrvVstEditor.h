@@ -51,7 +51,7 @@ public:
     // holds nothing of the process's: mouse and key objects are released again).
     bool open(void* parent) override;
     // Also from a thread that does not own the window: the window then forgets the editor at
-    // once and is destroyed by its own thread.
+    // once, runs the default window procedure from then on and is destroyed by its own thread.
     void close() override;
     // Starts the idle thread when none runs; the idle work itself never runs in here.
     void idle() override;
