@@ -285,8 +285,8 @@ TEST_F(COrvPopupMenuRealTest, ACancelOnTheMenusOwnThreadEndsItAlsoWhenItsWindowG
     ASSERT_NE(jobs, nullptr);
     SetWindowLongPtrA(jobs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&UiJobProc));
     // The editor's window: a child of the host's frame, which stays.
-    HWND tracked = CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, m_window, nullptr,
-        GetModuleHandleA(nullptr), nullptr);
+    HWND tracked = CreateWindowA(
+        "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, m_window, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(tracked, nullptr);
     g_uiJob = [&]
     {
