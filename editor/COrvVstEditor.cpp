@@ -26,6 +26,21 @@ char g_className[kClassNameBytes] = {};
 // Whether g_className is registered: it stays registered while a window of it still exists (one
 // a close on another thread left to its own thread), and the next editor uses it again.
 bool g_bClassRegistered = false;
+
+// At the library's unload: a class whose last window went only after the last editor (destroyed
+// by its own thread after a close on another one) is given back here.
+struct ClassRelease
+{
+    ClassRelease() = default;
+    ~ClassRelease()
+    {
+        if (g_bClassRegistered && g_editorCount == 0)
+            UnregisterClassA(g_className, OrvGetModuleHandle());
+    }
+    ClassRelease(const ClassRelease&) = delete;
+    ClassRelease& operator=(const ClassRelease&) = delete;
+};
+const ClassRelease g_classRelease;
 // Whether the thread is an editor's idle thread; asked on the audio path.
 COrvThreadSlot g_isIdleThread;
 

@@ -236,37 +236,55 @@ TEST_F(HostClose, AnInstanceDeletedWhileItsEditorsCallIsInsideTheHostFreesNothin
     m_window->Close();
 }
 
-// A host closes the editor, deletes the instance and unloads the library on a worker thread, all
-// before its UI thread reads its next message: the window the editor leaves behind runs none of
-// the library's code, and its own thread destroys it. A copy of the library under another name,
-// so that its unload is real while the fixture's instance lives.
-TEST_F(HostClose, ACloseDeleteAndUnloadBeforeTheUiThreadPumpsLeaveNoWindowRunningTheLibrary)
+// A host closes the editor and deletes the instance on a worker thread, and unloads the library
+// before or after its UI thread reads its next message: the window the editor leaves behind runs
+// none of the library's code, its own thread destroys it, and the window class goes with the
+// library once that window is gone. A copy of the library under another name, so that its
+// unload is real while the fixture's instance lives.
+TEST_F(HostClose, ACloseAndDeleteOnAWorkerThreadLeaveNoWindowOrClassOfTheLibraryOnceItIsUnloaded)
 {
     char temp[MAX_PATH];
     ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
     const std::string copy = std::string(temp) + "NUV-Q-unload-" + std::to_string(GetCurrentProcessId()) + ".dll";
     ASSERT_TRUE(CopyFileA(NUVQ_DLL_PATH, copy.c_str(), FALSE));
-    auto host = std::make_unique<VstTestHost>();
-    ASSERT_EQ(host->Load(copy), VstTestHost::LoadStatus::Ok) << host->LastError();
-    host->Open();
-    HWND frame = CreateWindowA("STATIC", "unload", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kAgainX, kAgainY, 400, 120,
-        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(frame, nullptr);
-    host->Dispatch(effEditOpen, 0, 0, frame);
-    HWND editor = GetWindow(frame, GW_CHILD);
-    ASSERT_NE(editor, nullptr) << "the editor opened no window";
-    m_window->TurnUntil([] { return false; }, 100);
-    std::thread(
-        [&]
+    for (const bool unloadFirst : {false, true})
+    {
+        SCOPED_TRACE(unloadFirst ? "unloaded before the UI thread pumps" : "unloaded after the UI thread pumped");
+        auto host = std::make_unique<VstTestHost>();
+        ASSERT_EQ(host->Load(copy), VstTestHost::LoadStatus::Ok) << host->LastError();
+        const auto module = static_cast<HMODULE>(host->Library());
+        host->Open();
+        HWND frame = CreateWindowA("STATIC", "unload", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kAgainX, kAgainY, 400, 120,
+            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(frame, nullptr);
+        host->Dispatch(effEditOpen, 0, 0, frame);
+        HWND editor = GetWindow(frame, GW_CHILD);
+        ASSERT_NE(editor, nullptr) << "the editor opened no window";
+        char className[64] = {};
+        ASSERT_GT(GetClassNameA(editor, className, sizeof className), 0);
+        m_window->TurnUntil([] { return false; }, 100);
+        std::thread(
+            [&]
+            {
+                host->Dispatch(effEditClose);
+                if (unloadFirst)
+                    host.reset();  // effClose, then the library's unload
+                else
+                    host->Close();
+            })
+            .join();
+        m_window->TurnUntil([] { return false; }, kPumpAfterUnloadMs);
+        EXPECT_FALSE(IsWindow(editor)) << "the editor's window was not destroyed by its thread";
+        if (!unloadFirst)
         {
-            host->Dispatch(effEditClose);
-            host.reset();  // effClose, then the library's unload
-        })
-        .join();
-    ASSERT_EQ(GetModuleHandleA(copy.c_str()), nullptr) << "the copy is still loaded";
-    m_window->TurnUntil([] { return false; }, kPumpAfterUnloadMs);
-    EXPECT_FALSE(IsWindow(editor)) << "the editor's window was not destroyed by its thread";
-    DestroyWindow(frame);
+            host.reset();
+            WNDCLASSEXA registered{};
+            registered.cbSize = sizeof registered;
+            EXPECT_FALSE(GetClassInfoExA(module, className, &registered)) << "the window class outlived the library";
+        }
+        EXPECT_EQ(GetModuleHandleA(copy.c_str()), nullptr) << "the copy is still loaded";
+        DestroyWindow(frame);
+    }
     DeleteFileA(copy.c_str());
 }
 
