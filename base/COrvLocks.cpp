@@ -108,10 +108,17 @@ void COrvUiLock::Leave()
     if (Holds() <= 0)
         return;
     AddHolds(-1);
+    // The owner to tell is counted while the lock is still held: once it is free, another
+    // thread may let go of the owner at once.
+    COrvModalOwner* owner = Holds() == 0 ? COrvModalOwner::CurrentOnThisThread() : nullptr;
+    if (owner != nullptr)
+        owner->AddRef();
     LeaveCriticalSection(&g_uiLock.cs);
-    if (Holds() == 0)
-        if (COrvModalOwner* owner = COrvModalOwner::CurrentOnThisThread())
-            owner->OnUiLockReleased();
+    if (owner != nullptr)
+    {
+        owner->OnUiLockReleased();
+        owner->Release();
+    }
 }
 
 int COrvUiLock::HeldByThisThread() { return Holds(); }
@@ -125,6 +132,15 @@ COrvModalOwner::~COrvModalOwner()
             frame->m_pOwner = nullptr;
 }
 
+void COrvModalOwner::Release()
+{
+    if (m_nRefs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    // The destructor's own frames count as on an owner deleted outright.
+    m_nRefs.store(1, std::memory_order_relaxed);
+    delete this;
+}
+
 void COrvModalOwner::DetachModalLoops()
 {
     ++m_nLoopGeneration;
@@ -136,9 +152,27 @@ COrvModalOwner* COrvModalOwner::CurrentOnThisThread() { return t_ownerFrame ? t_
 COrvModalOwner::Current::Current(COrvModalOwner* owner) : m_pOwner(owner), m_pOuter(t_ownerFrame)
 {
     t_ownerFrame = this;
+    if (m_pOwner != nullptr)
+        m_pOwner->AddRef();
 }
 
-COrvModalOwner::Current::~Current() { t_ownerFrame = m_pOuter; }
+COrvModalOwner::Current::~Current()
+{
+    t_ownerFrame = m_pOuter;
+    // Forgotten (null) when the owner was deleted outright meanwhile.
+    if (m_pOwner != nullptr)
+        m_pOwner->Release();
+}
+
+void COrvModalOwner::Current::Set(COrvModalOwner* owner)
+{
+    if (owner != nullptr)
+        owner->AddRef();
+    COrvModalOwner* previous = m_pOwner;
+    m_pOwner = owner;
+    if (previous != nullptr)
+        previous->Release();
+}
 
 COrvModalScope::COrvModalScope()
     : m_owner(COrvModalOwner::CurrentOnThisThread()), m_bOwned(m_owner.m_pOwner != nullptr), m_nReleased(Holds())

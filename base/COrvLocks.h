@@ -80,14 +80,23 @@ public:
 // An owner is current on a thread while that thread works for it (a window message of its
 // window, the host's idle or close call): a modal loop started meanwhile is the owner's, and
 // the thread's last release of the UI lock runs the owner's OnUiLockReleased. Other editors'
-// loops do not concern it. Frames are per thread: an owner deleted while frames of its thread
-// still name it (a host that deletes the instance from inside one of its loops) is forgotten
-// by them, so nothing reaches it afterwards.
+// loops do not concern it.
+//
+// An owner is counted: made with one reference, its maker's, and every frame that names it
+// (Current, the frames of its loops, a release being told) holds one more. A maker that lets go
+// (Release) while frames of any thread still run for it, a host deleting the instance on a
+// worker thread while one of the editor's loops runs on the UI thread, leaves the owner to the
+// last of those frames, which deletes it; nothing waits for the loops. An owner deleted
+// outright while frames of its own thread still name it is forgotten by them instead.
 class COrvModalOwner
 {
 public:
     COrvModalOwner() = default;
     virtual ~COrvModalOwner();
+
+    void AddRef() { m_nRefs.fetch_add(1, std::memory_order_relaxed); }
+    // The last reference deletes the owner (made with new).
+    void Release();
 
     // Modal loops started from this owner's windows running now.
     int GetModalDepth() const { return m_nModalDepth.load(std::memory_order_acquire); }
@@ -102,7 +111,7 @@ public:
     public:
         explicit Current(COrvModalOwner* owner = nullptr);
         ~Current();
-        void Set(COrvModalOwner* owner) { m_pOwner = owner; }
+        void Set(COrvModalOwner* owner);
         Current(const Current&) = delete;
         Current& operator=(const Current&) = delete;
 
@@ -126,6 +135,7 @@ protected:
 private:
     friend class COrvUiLock;
     friend class COrvModalScope;
+    std::atomic<int> m_nRefs{1};
     std::atomic<int> m_nModalDepth{0};
     std::atomic<int> m_nAttachedDepth{0};
     // Raised by each DetachModalLoops: a loop counts as attached while the owner's generation is

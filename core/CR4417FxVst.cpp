@@ -95,7 +95,7 @@ CR4417FxVst::~CR4417FxVst()
     if (ownEditor)
     {
         ownEditor->close();
-        delete ownEditor;
+        DeleteFxEditor(ownEditor);
     }
     DestroyEffects();
 }

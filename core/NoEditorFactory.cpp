@@ -30,3 +30,5 @@ private:
 }  // namespace
 
 AEffEditor* NewFxEditor(CR4417FxVst* plugin) { return new CR4417FxWindowlessEditor(plugin); }
+
+void DeleteFxEditor(AEffEditor* editor) { delete editor; }

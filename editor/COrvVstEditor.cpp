@@ -23,6 +23,24 @@ namespace
 int g_editorCount = 0;
 constexpr size_t kClassNameBytes = 64;  // the class name and the instance count in hex
 char g_className[kClassNameBytes] = {};
+// Whether g_className is registered: it stays registered while a window of it still exists (one
+// a close on another thread left to its own thread), and the next editor uses it again.
+bool g_bClassRegistered = false;
+
+// At the library's unload: a class whose last window went only after the last editor (destroyed
+// by its own thread after a close on another one) is given back here.
+struct ClassRelease
+{
+    ClassRelease() = default;
+    ~ClassRelease()
+    {
+        if (g_bClassRegistered && g_editorCount == 0)
+            UnregisterClassA(g_className, OrvGetModuleHandle());
+    }
+    ClassRelease(const ClassRelease&) = delete;
+    ClassRelease& operator=(const ClassRelease&) = delete;
+};
+const ClassRelease g_classRelease;
 // Whether the thread is an editor's idle thread; asked on the audio path.
 COrvThreadSlot g_isIdleThread;
 
@@ -53,7 +71,7 @@ void COrvVstEditor::EndCaptureIfDue()
 COrvVstEditor::COrvVstEditor(AudioEffect* effect) : AEffEditor(effect)
 {
     COrvUiLock lock;
-    if (g_editorCount == 0)
+    if (g_editorCount == 0 && !g_bClassRegistered)
     {
         // Named after the first editor's address, so two copies of the plug-in loaded from
         // different files register different classes.
@@ -65,7 +83,8 @@ COrvVstEditor::COrvVstEditor(AudioEffect* effect) : AEffEditor(effect)
         wc.hInstance = OrvGetModuleHandle();
         wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         wc.lpszClassName = g_className;
-        if (RegisterClassA(&wc) == 0)
+        g_bClassRegistered = RegisterClassA(&wc) != 0;
+        if (!g_bClassRegistered)
             OrvTrace("COrvVstEditor::COrvVstEditor() - Failed to register the window class %s.", g_className);
     }
     ++g_editorCount;
@@ -77,8 +96,18 @@ COrvVstEditor::~COrvVstEditor()
     close();
     COrvUiLock lock;
     OrvGdiplusRelease();
-    if (--g_editorCount == 0)
-        UnregisterClassA(g_className, OrvGetModuleHandle());
+    if (--g_editorCount == 0 && g_bClassRegistered)
+        g_bClassRegistered = UnregisterClassA(g_className, OrvGetModuleHandle()) == 0;
+}
+
+void COrvVstEditor::LetGo()
+{
+    close();
+    {
+        const COrvUiLock lock;
+        ForgetEffect();
+    }
+    Release();
 }
 
 bool COrvVstEditor::getRect(ERect** rect)
@@ -140,13 +169,14 @@ void COrvVstEditor::close()
     {
         // On the window's own thread the handle stays known while the window goes: its last
         // messages still reach this editor. Another thread cannot destroy it: the window forgets
-        // this editor at once and its own thread destroys it.
+        // this editor at once and its own thread destroys it, with the default procedure, since
+        // the host may delete the instance and unload the library before that thread's next
+        // message; the default procedure destroys a window on its close message.
         if (!OrvIsWindowThread(m_hWnd) || !DestroyWindow(m_hWnd))
         {
             SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
-            if (IsWindow(m_hWnd) &&
-                !PostMessageA(m_hWnd, kOrvMsgUiRequest, static_cast<WPARAM>(OrvUiRequest::DestroyWindow),
-                    reinterpret_cast<LPARAM>(m_hWnd)))
+            SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcA));
+            if (IsWindow(m_hWnd) && !PostMessageA(m_hWnd, WM_CLOSE, 0, 0))
                 OrvTrace("COrvVstEditor::close() - Failed to have window %p destroyed.", static_cast<void*>(m_hWnd));
         }
         SetHandle(nullptr);

@@ -51,11 +51,16 @@ public:
     // holds nothing of the process's: mouse and key objects are released again).
     bool open(void* parent) override;
     // Also from a thread that does not own the window: the window then forgets the editor at
-    // once and is destroyed by its own thread.
+    // once, runs the default window procedure from then on and is destroyed by its own thread.
     void close() override;
     // Starts the idle thread when none runs; the idle work itself never runs in here.
     void idle() override;
     bool setKnobMode(VstInt32 mode) override;
+    // The plug-in lets go of its editor as it is deleted, on any thread: the editor is closed,
+    // forgets the plug-in at once and is deleted now, or by the last frame still running for it
+    // (a modal loop's on the UI thread, which returns into an editor without a plug-in). Instead
+    // of delete.
+    void LetGo();
 
     // Idle thread, UI lock held: the periodic editor work.
     virtual void OnIdle() {}
@@ -94,6 +99,9 @@ public:
     uint32_t GetFullPresentCount() const { return m_nFullPresents.load(); }
 
 protected:
+    // UI lock held, the editor closed: every pointer to the plug-in, the editor's and those of
+    // what its loops return into, is dropped.
+    virtual void ForgetEffect() { effect = nullptr; }
     // UI thread, UI lock held: whether mouse messages go on to the layers.
     virtual bool TakesInput() const { return true; }
     void SetEditorRect(const OrvRect& rect) { m_editorRect = rect; }

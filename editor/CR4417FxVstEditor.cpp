@@ -7,6 +7,7 @@
 #include "editor/panels/ControlLayerFactory.h"
 #include "editor/panels/CR4417FxControlLayer.h"
 #include "editor/popups/CR4417FxGlobalSettingsLayer.h"
+#include "editor/popups/CR4417FxProgListLayer.h"
 #include "editor/popups/CR4417FxZModLayer.h"
 #include "editor/skins/SharedBitmapTable.h"
 #include "base/COrvLocks.h"
@@ -80,6 +81,19 @@ void CR4417FxVstEditor::idle()
 }
 
 void CR4417FxVstEditor::OnUiLockReleased() { m_hostPort->DeliverHeld(); }
+
+void CR4417FxVstEditor::ForgetEffect()
+{
+    // Out of the plug-in's gate: the close already delivered what the host was owed.
+    m_hostPort->Shut();
+    CR4417VstEditorBase::ForgetEffect();
+    for (CR4417FxControlLayer* panel : m_retiredPanels)
+        panel->ForgetEffect();
+    for (const std::unique_ptr<CR4417FxLayerBase>& layer : m_retiredPopups)
+        layer->ForgetEffect();
+    for (CR4417FxProgListLayer* list : m_parkedProgLists)
+        list->ForgetEffect();
+}
 
 void CR4417FxVstEditor::CheckNoInstanceLock(const char* where)
 {

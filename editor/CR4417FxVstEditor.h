@@ -19,6 +19,7 @@ class CR4417FxControlLayer;
 class CR4417FxZModLayer;
 class CR4417FxProgListLayer;
 class CR4417FxAboutLayer;
+class CR4417FxLayerBase;
 class CR4417FxGlobalSettingsLayer;
 class COrvPopupMenu;
 
@@ -162,6 +163,7 @@ private:
     // for the host goes out.
     void OnUiLockReleased() override;
     bool TakesInput() const override;
+    void ForgetEffect() override;
 
     // The drawing check of every editor: drawing with the instance lock held is a broken rule.
     static void CheckNoInstanceLock(const char* where);
@@ -221,7 +223,7 @@ private:
     COrvPopupMenu* m_pRetiredMenu = nullptr;   // owned: destroyed while its Track ran
     // Pop-up layers the window lost while a modal loop ran, whose handlers may still be on the
     // stack below it: out of the window's stack, deleted once no loop runs.
-    std::vector<std::unique_ptr<COrvWindowLayer>> m_retiredPopups;
+    std::vector<std::unique_ptr<CR4417FxLayerBase>> m_retiredPopups;
     std::vector<CR4417FxControlLayer*> m_retiredPanels;  // owned: closed under a modal loop
     UINT m_nProgramFormat = 0;                           // the registered "TFXP" clipboard format
     bool m_bZModMenuTextsDue = false;

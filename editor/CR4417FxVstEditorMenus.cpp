@@ -297,6 +297,10 @@ void CR4417FxVstEditor::MakeCurrentBankDefault()
     if (OrvMessageBox("Are you sure to overwrite the default bank?", caption, GetHandle(), kMessageBoxYesNo,
             kMessageBoxIconInformation) != kMessageBoxResultOk)
         return;
+    // The host may have deleted the instance while the box ran.
+    plugin = static_cast<CR4417FxVst*>(effect);
+    if (plugin == nullptr)
+        return;
     // A failure would otherwise leave the user believing the next instance starts from this bank.
     if (!plugin->SaveDefaultBank())
         OrvMessageBox("Failed to save the default bank.", caption, GetHandle(), kMessageBoxOk, kMessageBoxIconError);

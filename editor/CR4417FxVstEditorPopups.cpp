@@ -289,8 +289,8 @@ void CR4417FxVstEditor::DestroyPopupLayers()
     {
         // A host closing the editor from inside a menu of one of these layers: the frame below
         // the menu loop returns into the layer, which therefore outlives the window.
-        COrvWindowLayer* layers[] = {m_pZModLayer, m_pGlobalLayer};
-        for (COrvWindowLayer* layer : layers)
+        CR4417FxLayerBase* layers[] = {m_pZModLayer, m_pGlobalLayer};
+        for (CR4417FxLayerBase* layer : layers)
             if (layer != nullptr)
             {
                 RemoveLayer(layer, false);

@@ -88,6 +88,9 @@ public:
     virtual void UpdateMeters(uint32_t elapsedMs);
     virtual void Refresh();
     virtual void OnParameterChanged(int32_t index, float value, bool redraw);
+    // The plug-in is gone (a retired panel whose handler still runs below a loop): the panel
+    // reads and writes nothing of it any more.
+    void ForgetEffect() { m_pEffect = nullptr; }
     virtual void OnProgramChanged(int32_t program, bool redraw);
     // name: at most 32 bytes read, NUL or not.
     virtual void OnProgramNameChanged(const char* name, bool redraw);

@@ -39,6 +39,8 @@ public:
     // immediate: refreshed and recomposed now; otherwise at the next OnIdle.
     void RequestRefresh(bool immediate);
     void OnIdle(uint32_t elapsedMs);
+    // The plug-in is gone (a retired pop-up whose menu still runs): nothing of it is reached.
+    void ForgetEffect() { m_pEffect = nullptr; }
     // The skin image of id, null for an id outside the table.
     COrvBmp* GetBitmap(int32_t id) const;
     bool IsRefreshPending() const { return m_bRefreshPending; }

@@ -512,7 +512,9 @@ void CR4417FxProgListLayer::RunFileDialog(int64_t user)
     bool ran;
     {
         const CModalRun run(m_nModalRuns);
+        m_pRunningDialog = dialog;
         ran = kind.isSave ? save->GetOneFile() : open->GetOneFile();
+        m_pRunningDialog = nullptr;
     }
     if (!ran)
     {
@@ -521,6 +523,15 @@ void CR4417FxProgListLayer::RunFileDialog(int64_t user)
         if (dialog->WasPathTooLong())
             ShowMessage(kind.tooLong);
     }
+}
+
+void CR4417FxProgListLayer::ForgetEffect()
+{
+    m_pEffect = nullptr;
+    m_pEditor = nullptr;
+    // Its listing hook filters through the listener, which would read the plug-in.
+    if (m_pRunningDialog != nullptr)
+        m_pRunningDialog->Release();
 }
 
 void CR4417FxProgListLayer::ButtonProcLoadBank() { RunFileDialog(kUserLoadBank); }

@@ -134,6 +134,9 @@ public:
     // lock released): the editor then parks the layer instead of deleting it, since the run
     // returns into it.
     bool IsInModalRun() const { return m_nModalRuns > 0; }
+    // The plug-in is gone while the list is parked: the list drops it and its editor, and the
+    // dialog running now asks the list nothing more. UI lock held.
+    void ForgetEffect();
 
 private:
     COrvBmp* Bitmap(int32_t id) const;
@@ -166,6 +169,7 @@ private:
     int32_t m_nSelected = -1;
     bool m_bRefreshPending = false;
     int32_t m_nModalRuns = 0;
+    COrvFileDialog* m_pRunningDialog = nullptr;  // during RunFileDialog's run only
     std::unique_ptr<COrvCtrlButton> m_pButtons[kNumButtons];
     std::unique_ptr<COrvCtrlScrollBar> m_pScrollBar;
 };

@@ -268,3 +268,43 @@ TEST(COrvModalScope, AnOwnerDeletedWhileItsLoopRunsIsForgotten)
     EXPECT_EQ(OrvModalDepth(), 0);
     EXPECT_EQ(OrvUnownedModalDepth(), 0);
 }
+
+// A host deletes the instance on a worker thread while the editor's loop runs on the UI thread:
+// the maker's Release leaves the owner to the frames still running for it, the loop's end and
+// the message's release of the lock find it whole, and the last frame deletes it. A release on
+// the frames' own thread does the same.
+TEST(COrvModalOwner, AnOwnerLetGoWhileItsLoopRunsIsDeletedByItsLastFrame)
+{
+    class CountedOwner : public RecordingOwner
+    {
+    public:
+        explicit CountedOwner(bool& deleted) : m_deleted(deleted) {}
+        ~CountedOwner() override { m_deleted = true; }
+
+    private:
+        bool& m_deleted;
+    };
+    for (const bool onAnotherThread : {true, false})
+    {
+        SCOPED_TRACE(onAnotherThread ? "let go on another thread" : "let go on the loop's thread");
+        bool deleted = false;
+        auto* owner = new CountedOwner(deleted);
+        {
+            const COrvModalOwner::Current message(owner);
+            COrvUiLock held;
+            {
+                const COrvModalScope loop;
+                if (onAnotherThread)
+                    std::thread([owner] { owner->Release(); }).join();
+                else
+                    owner->Release();
+                EXPECT_FALSE(deleted) << "deleted under its loop";
+            }
+            EXPECT_FALSE(deleted) << "deleted under the message";
+            EXPECT_EQ(owner->GetModalDepth(), 0);
+            EXPECT_EQ(COrvModalOwner::CurrentOnThisThread(), owner);
+        }
+        EXPECT_TRUE(deleted) << "the last frame kept it";
+        EXPECT_EQ(OrvModalDepth(), 0);
+    }
+}

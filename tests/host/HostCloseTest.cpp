@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,10 @@ constexpr int kProgListDowns = 3;  // its program list, with Paste enabled by th
 // The second host window, away from the first and from the dialogs placed over it.
 constexpr int kAgainX = 700;
 constexpr int kAgainY = 600;
+// A deletion waits for nothing of a delivery: well inside the old five-second wait for one.
+constexpr DWORD kDeletionDeadlineMs = 3000;
+// How long the UI thread reads its messages after a library went under its window.
+constexpr DWORD kPumpAfterUnloadMs = 300;
 
 Calls Of(const Calls& calls, VstInt32 opcode)
 {
@@ -214,7 +219,7 @@ TEST_F(HostClose, AnInstanceDeletedWhileItsEditorsCallIsInsideTheHostFreesNothin
                     callsAtDeletion = m_host.Sequence().size();
                     deleted.store(true);
                 });
-            deletedInside = nuvq_test::WaitUntil([&] { return deleted.load(); });
+            deletedInside = nuvq_test::WaitUntil([&] { return deleted.load(); }, kDeletionDeadlineMs);
         });
     const int unrouted = VstTestHost::UnroutedCallbacks();
     m_host.ClearRecords();
@@ -229,6 +234,58 @@ TEST_F(HostClose, AnInstanceDeletedWhileItsEditorsCallIsInsideTheHostFreesNothin
     EXPECT_EQ(m_host.Sequence().size(), callsAtDeletion) << "the host heard of the deleted instance";
     EXPECT_EQ(VstTestHost::UnroutedCallbacks(), unrouted) << "a call named the deleted instance";
     m_window->Close();
+}
+
+// A host closes the editor and deletes the instance on a worker thread, and unloads the library
+// before or after its UI thread reads its next message: the window the editor leaves behind runs
+// none of the library's code, its own thread destroys it, and the window class goes with the
+// library once that window is gone. A copy of the library under another name, so that its
+// unload is real while the fixture's instance lives.
+TEST_F(HostClose, ACloseAndDeleteOnAWorkerThreadLeaveNoWindowOrClassOfTheLibraryOnceItIsUnloaded)
+{
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string copy = std::string(temp) + "NUV-Q-unload-" + std::to_string(GetCurrentProcessId()) + ".dll";
+    ASSERT_TRUE(CopyFileA(NUVQ_DLL_PATH, copy.c_str(), FALSE));
+    for (const bool unloadFirst : {false, true})
+    {
+        SCOPED_TRACE(unloadFirst ? "unloaded before the UI thread pumps" : "unloaded after the UI thread pumped");
+        auto host = std::make_unique<VstTestHost>();
+        ASSERT_EQ(host->Load(copy), VstTestHost::LoadStatus::Ok) << host->LastError();
+        const auto module = static_cast<HMODULE>(host->Library());
+        host->Open();
+        HWND frame = CreateWindowA("STATIC", "unload", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kAgainX, kAgainY, 400, 120,
+            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(frame, nullptr);
+        host->Dispatch(effEditOpen, 0, 0, frame);
+        HWND editor = GetWindow(frame, GW_CHILD);
+        ASSERT_NE(editor, nullptr) << "the editor opened no window";
+        char className[64] = {};
+        ASSERT_GT(GetClassNameA(editor, className, sizeof className), 0);
+        m_window->TurnUntil([] { return false; }, 100);
+        std::thread(
+            [&]
+            {
+                host->Dispatch(effEditClose);
+                if (unloadFirst)
+                    host.reset();  // effClose, then the library's unload
+                else
+                    host->Close();
+            })
+            .join();
+        m_window->TurnUntil([] { return false; }, kPumpAfterUnloadMs);
+        EXPECT_FALSE(IsWindow(editor)) << "the editor's window was not destroyed by its thread";
+        if (!unloadFirst)
+        {
+            host.reset();
+            WNDCLASSEXA registered{};
+            registered.cbSize = sizeof registered;
+            EXPECT_FALSE(GetClassInfoExA(module, className, &registered)) << "the window class outlived the library";
+        }
+        EXPECT_EQ(GetModuleHandleA(copy.c_str()), nullptr) << "the copy is still loaded";
+        DestroyWindow(frame);
+    }
+    DeleteFileA(copy.c_str());
 }
 
 // A MIDI program change in an audio block asks the host to update its display. With the window

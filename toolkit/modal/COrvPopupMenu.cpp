@@ -115,6 +115,7 @@ int32_t COrvPopupMenu::Track(int32_t x, int32_t y, HWND window)
     UINT id;
     {
         COrvModalScope modal;
+        m_dwTrackThread = GetCurrentThreadId();
         m_hTrackOwner = window;
         // A Cancel from here on either finds the loop running or leaves its message queued for
         // the loop to find at its start.
@@ -136,6 +137,13 @@ int32_t COrvPopupMenu::Track(int32_t x, int32_t y, HWND window)
 void COrvPopupMenu::Cancel()
 {
     m_bCancelled = true;
-    if (HWND owner = m_hTrackOwner.load())
+    HWND owner = m_hTrackOwner.load();
+    if (owner == nullptr)
+        return;
+    // On the loop's own thread (a close from inside the menu, which may destroy the window the
+    // message is posted to before the loop reads it) the loop is ended directly.
+    if (m_dwTrackThread.load() == GetCurrentThreadId())
+        EndMenu();
+    else
         PostMessageA(owner, WM_CANCELMODE, 0, 0);
 }

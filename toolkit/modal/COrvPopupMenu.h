@@ -9,7 +9,7 @@
 // an effect change, a chunk) from the editor's notification flags and calls Cancel, the only
 // operation for other threads: it sets the cancelled flag and posts WM_CANCELMODE to the window
 // the menu is tracked for; the menu loop ends on that message, and Track answers -1 whatever
-// was picked. The idle pass never destroys a menu while OrvModalDepth() is above 0.
+// was picked. On the tracking thread itself Cancel ends the loop at once (EndMenu). The idle pass never destroys a menu while OrvModalDepth() is above 0.
 #include <windows.h>
 
 #include <atomic>
@@ -69,4 +69,5 @@ private:
     HMENU m_hMenu = nullptr;
     // The window a Track runs for, null outside Track: where Cancel posts.
     std::atomic<HWND> m_hTrackOwner{nullptr};
+    std::atomic<DWORD> m_dwTrackThread{0};  // the thread of the last Track
 };

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -259,6 +260,59 @@ TEST_F(COrvPopupMenuRealTest, CancelFromAnotherThreadEndsTheMenu)
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(pick, -1);
     EXPECT_TRUE(m_menu.IsCancelled());
+}
+
+// What a host's own window runs on the UI thread when asked (WM_APP): inside whatever loop
+// dispatches the thread's messages then, a menu's included.
+std::function<void()> g_uiJob;
+LRESULT CALLBACK UiJobProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP && g_uiJob)
+    {
+        g_uiJob();
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A host closes the editor from inside its menu, on the UI thread: the cancel ends the loop at
+// once, also when the close destroys the window the menu was tracked for before the loop could
+// read a message posted to it, while the host's own frame stays.
+TEST_F(COrvPopupMenuRealTest, ACancelOnTheMenusOwnThreadEndsItAlsoWhenItsWindowGoes)
+{
+    constexpr DWORD kEndDeadlineMs = 3000;
+    HWND jobs = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(jobs, nullptr);
+    SetWindowLongPtrA(jobs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&UiJobProc));
+    // The editor's window: a child of the host's frame, which stays.
+    HWND tracked = CreateWindowA(
+        "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, m_window, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(tracked, nullptr);
+    g_uiJob = [&]
+    {
+        m_menu.Cancel();
+        DestroyWindow(tracked);
+    };
+    HWND found = nullptr;
+    bool endedByCancel = false;
+    int32_t pick;
+    {
+        CModalDriver driver(
+            [&]
+            {
+                found = WaitForMenu();
+                PostMessageA(jobs, WM_APP, 0, 0);
+                endedByCancel = nuvq_test::WaitUntil([&] { return !IsWindowVisible(found); }, kEndDeadlineMs);
+                if (!endedByCancel)
+                    nuvq_test::PostKey(found, VK_ESCAPE);  // the test's own way out
+            });
+        pick = m_menu.Track(5, 5, tracked);
+    }
+    g_uiJob = nullptr;
+    DestroyWindow(jobs);
+    ASSERT_NE(found, nullptr) << "the menu window never showed";
+    EXPECT_TRUE(endedByCancel) << "the menu stayed open after its cancel";
+    EXPECT_EQ(pick, -1);
 }
 
 // While a menu is tracked on the UI thread, a host thread changes the effect. The plug-in core
