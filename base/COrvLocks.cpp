@@ -75,8 +75,12 @@ int Holds() { return static_cast<int>(g_uiLockHolds.Get()); }
 void AddHolds(int change) { g_uiLockHolds.Set(g_uiLockHolds.Get() + change); }
 std::atomic<int> g_modalDepth{0};
 std::atomic<int> g_unownedModalDepth{0};
-// The innermost owner frame of the thread.
-thread_local COrvModalOwner::Current* t_ownerFrame = nullptr;
+// The innermost owner frame of the thread. A system slot, not the compiler's thread-local
+// storage: that one's index is never given back, and a host that loads and unloads the library
+// again and again would run out of them.
+COrvThreadSlot g_ownerFrame;
+COrvModalOwner::Current* InnermostFrame() { return reinterpret_cast<COrvModalOwner::Current*>(g_ownerFrame.Get()); }
+void SetInnermostFrame(COrvModalOwner::Current* frame) { g_ownerFrame.Set(reinterpret_cast<intptr_t>(frame)); }
 // Installed by the plug-in: refuses the lock to audio threads.
 std::atomic<COrvUiLock::EnterCheck> g_enterCheck{nullptr};
 
@@ -127,7 +131,7 @@ void COrvUiLock::SetEnterCheck(EnterCheck check) { g_enterCheck.store(check, std
 
 COrvModalOwner::~COrvModalOwner()
 {
-    for (Current* frame = t_ownerFrame; frame != nullptr; frame = frame->m_pOuter)
+    for (Current* frame = InnermostFrame(); frame != nullptr; frame = frame->m_pOuter)
         if (frame->m_pOwner == this)
             frame->m_pOwner = nullptr;
 }
@@ -147,18 +151,22 @@ void COrvModalOwner::DetachModalLoops()
     m_nAttachedDepth.store(0);
 }
 
-COrvModalOwner* COrvModalOwner::CurrentOnThisThread() { return t_ownerFrame ? t_ownerFrame->m_pOwner : nullptr; }
-
-COrvModalOwner::Current::Current(COrvModalOwner* owner) : m_pOwner(owner), m_pOuter(t_ownerFrame)
+COrvModalOwner* COrvModalOwner::CurrentOnThisThread()
 {
-    t_ownerFrame = this;
+    const Current* frame = InnermostFrame();
+    return frame != nullptr ? frame->m_pOwner : nullptr;
+}
+
+COrvModalOwner::Current::Current(COrvModalOwner* owner) : m_pOwner(owner), m_pOuter(InnermostFrame())
+{
+    SetInnermostFrame(this);
     if (m_pOwner != nullptr)
         m_pOwner->AddRef();
 }
 
 COrvModalOwner::Current::~Current()
 {
-    t_ownerFrame = m_pOuter;
+    SetInnermostFrame(m_pOuter);
     // Forgotten (null) when the owner was deleted outright meanwhile.
     if (m_pOwner != nullptr)
         m_pOwner->Release();

@@ -40,9 +40,11 @@ private:
 // The UI lock: one process-wide recursive lock over the whole object graph of every editor
 // (windows, layers, controls, menus, skin bitmaps).
 //
-// Who holds it: every window procedure of the toolkit for the whole message, and the idle pass
-// of every editor for its whole tick, present included; so the UI thread and the idle threads
-// never touch the graph at the same time.
+// Who holds it: every window procedure of the toolkit for the plug-in's own handling of a
+// message, and the idle pass of every editor for its whole tick, present included; so the UI
+// thread and the idle threads never touch the graph at the same time. The default window
+// procedure and a subclassed EDIT's own procedure run after it is let go: they reach the host's
+// keyboard menus, and no host code ever runs inside this lock.
 // Order: the UI lock first, then an instance lock (COrvMutex). The plug-in core never takes the
 // UI lock, and the idle pass takes an instance lock only with TryLock, so the UI never waits for
 // audio.

@@ -431,35 +431,49 @@ LRESULT COrvVstEditor::OnMouseMoveMessage(WPARAM w, LPARAM l)
 
 LRESULT CALLBACK COrvVstEditor::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT answer = 0;
+    if (AnswerUnderLock(window, message, wParam, lParam, answer))
+        return answer;
+    // With the lock let go: the default procedure runs the host's code (the keyboard menus of
+    // its window, which Alt, F10, Alt+Space and the Apps key reach through here) for as long as
+    // the musician keeps them open. Nothing of the editor is reached from here on.
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool COrvVstEditor::AnswerUnderLock(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer)
+{
     // Made before the lock, so it is still this editor's when the message's end lets the lock
     // go: the editor then delivers what the message held back for the host, and a modal loop the
     // message starts is this editor's.
     Current working;
-    COrvUiLock lock;
+    const COrvUiLock lock;
     COrvVstEditor* editor = reinterpret_cast<COrvVstEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     working.Set(editor);
-    LRESULT answer = 0;
+    if (message == WM_NCDESTROY)
+    {
+        // Nothing reaches the editor through this window from here on.
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        return false;
+    }
     if (AnswerWindowMessage(window, message, wParam, lParam, answer))
-        return answer;
+        return true;
+    answer = 1;
     if (editor == nullptr)
-        return 1;
+        return true;
     // Before the message: a drag whose state a chunk or program replaced goes no further.
     editor->EndCaptureIfDue();
+    answer = 0;
     if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && !editor->TakesInput())
-        return 0;
-    return editor->AnswerMessage(window, message, wParam, lParam);
+        return true;
+    // A handler's answer of 0 is final; any other, and a message without a handler, goes on to
+    // the default procedure.
+    answer = editor->AnswerMessage(message, wParam, lParam);
+    return answer == 0;
 }
 
 bool COrvVstEditor::AnswerWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer)
 {
     answer = 0;
-    if (message == WM_NCDESTROY)
-    {
-        // Nothing reaches the editor through this window from here on.
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        answer = DefWindowProcA(window, message, wParam, lParam);
-        return true;
-    }
     if (message == WM_DROPFILES)
     {
         // Dropped files are ignored, but the drop's memory is ours to free.
@@ -475,7 +489,7 @@ bool COrvVstEditor::AnswerWindowMessage(HWND window, UINT message, WPARAM wParam
     return false;
 }
 
-LRESULT COrvVstEditor::AnswerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT COrvVstEditor::AnswerMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     using Handler = LRESULT (COrvVstEditor::*)(WPARAM, LPARAM);
     struct Route
@@ -499,13 +513,11 @@ LRESULT COrvVstEditor::AnswerMessage(HWND window, UINT message, WPARAM wParam, L
     };
     if (message == WM_ERASEBKGND || message == WM_TIMER)
         return 0;
-    // A handler's answer of 0 is final; any other, and a message without a handler, goes on to
-    // the default procedure.
     LRESULT answer = 1;
     if (message == WM_MOUSEWHEEL)
         answer = OnMouseWheelMessage(message, wParam, lParam);
     for (const Route& route : kRoutes)
         if (route.message == message)
             answer = (this->*route.handler)(wParam, lParam);
-    return answer == 0 ? 0 : DefWindowProcA(window, message, wParam, lParam);
+    return answer;
 }

@@ -5,7 +5,9 @@
 //
 // Threads and locks (the UI lock is COrvUiLock, COrvLocks.h):
 // - Host UI thread: open, close, idle, getRect, setKnobMode, and the window procedure. The window
-//   procedure holds the UI lock for the whole message; open and close take it for their work.
+//   procedure holds the UI lock for the editor's own handling of a message; the default
+//   procedure (the host's keyboard menus among what it runs) is called once the lock is let go.
+//   Open and close take the lock for their work.
 // - Idle thread: one tick every 16 ms holding the UI lock for the whole pass, present included.
 //   It takes the lock with TryEnter, waiting on the stop event between tries, so it never blocks
 //   on what the UI thread holds and close's join always ends.
@@ -119,12 +121,15 @@ private:
     void StopIdleThread();
     static DWORD WINAPI IdleThreadMain(void* editor);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window procedure's part under the UI lock: true, with the answer, when the message is
+    // answered there; false when the default procedure takes it (called once the lock is free).
+    static bool AnswerUnderLock(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer);
     // The messages answered whether or not an editor is attached to the window: true, with the
     // answer, for those.
     static bool AnswerWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer);
-    // A message for the attached editor, to its handler and then, unless that answers 0, the
-    // default procedure.
-    LRESULT AnswerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // A message for the attached editor, to its handler: its answer, or 1 when it has none. Any
+    // answer but 0 sends the message on to the default procedure.
+    LRESULT AnswerMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     ERect m_hostRect{0, 0, 0, 0};
     HANDLE m_hStopEvent = nullptr;

@@ -77,12 +77,12 @@ void CheckUiLockEnter() { RefuseAudioThread("UI lock"); }
 // Every port made and not yet destroyed: what the check after a delivered call asks, without
 // reading the port itself. Taken by ports' construction and destruction and by that check only,
 // never on an audio thread.
+// Both made when the library loads: the first use of a function-local static takes the thread
+// runtime's once-lock, whose record of the thread costs the process a thread slot that no
+// unload of the library gives back.
 std::mutex g_livePortsLock;
-std::set<const CR4417FxHostPort*>& LivePorts()
-{
-    static std::set<const CR4417FxHostPort*> ports;
-    return ports;
-}
+std::set<const CR4417FxHostPort*> g_livePorts;
+std::set<const CR4417FxHostPort*>& LivePorts() { return g_livePorts; }
 }  // namespace
 
 bool CR4417FxHostPort::IsLive(const CR4417FxHostPort* port)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks that a DLL imports Windows system DLLs only and exports VSTPluginMain and main.
+# Checks that a DLL imports Windows system DLLs only, exports VSTPluginMain and main, and holds
+# nothing that takes the thread runtime's per-thread record.
 set -euo pipefail
 dll="$1"
 objdump=x86_64-w64-mingw32-objdump
@@ -25,4 +26,19 @@ for export in VSTPluginMain main; do
         status=1
     fi
 done
+# Nothing of the plug-in's takes the thread runtime's per-thread record: a compiler thread_local
+# (emulated, "__emutls_v.") or a function-local static with a guard ("_ZGV", whose first use
+# takes the runtime's once-lock). That record's thread slot is never given back, so a host that
+# loads and unloads the library again and again would run out of slots. The one emulated
+# variable allowed is the C++ runtime's own record of exceptions in flight, reached only when an
+# exception is thrown.
+symbols=$(x86_64-w64-mingw32-nm "$dll" | sed -n 's/.* \(__emutls_v\.[^ ]*\|_ZGV[^ ]*\)$/\1/p' |
+    grep -v '^__emutls_v\._ZZN12_GLOBAL__N_110get_globalEvE6global$' || true)
+if [ -n "$symbols" ]; then
+    echo "per-thread records of the thread runtime taken by:"
+    printf '%s\n' "$symbols" | sed 's/^/  /'
+    status=1
+else
+    echo "no thread_local and no guarded static"
+fi
 exit $status

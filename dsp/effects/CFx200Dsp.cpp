@@ -93,13 +93,11 @@ struct CompressorTables
     }
 };
 
-// Built on first use, once per process; the initialisation of a function-local static is
-// thread-safe, and every instance asks for it in its constructor, never on the audio thread.
-const CompressorTables& Tables()
-{
-    static const CompressorTables tables;
-    return tables;
-}
+// Built once, when the library loads (before any instance, or thread of the host's, can ask):
+// the first use of a function-local static would take the thread runtime's once-lock, whose
+// record of the thread costs the process a thread slot that no unload of the library gives back.
+const CompressorTables g_tables;
+const CompressorTables& Tables() { return g_tables; }
 
 constexpr size_t kRingOffset = AlignEffectOffset(sizeof(CFx200Record));
 static_assert(offsetof(CFx200Record, pending) % 16 == 0 && offsetof(CFx200Record, gainSumB) % 16 == 0,

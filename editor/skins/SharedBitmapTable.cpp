@@ -13,12 +13,11 @@ namespace
 SharedBitmapTable g_table = {};
 int32_t g_users = 0;
 
-// A function-local static is constructed once even when two threads race to it first.
-std::mutex& TableLock()
-{
-    static std::mutex lock;
-    return lock;
-}
+// Constant-initialised, so made before any thread can reach it; not a function-local static,
+// whose first use takes the thread runtime's once-lock and costs the process a thread slot that
+// no unload of the library gives back.
+std::mutex g_tableLock;
+std::mutex& TableLock() { return g_tableLock; }
 
 // Under the table's lock. An entry already loaded stays.
 void LoadEntries()

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <thread>
@@ -27,9 +28,9 @@
 #endif
 
 #include "core/PluginFixture.h"
+#include "core/ProgramData.h"
 #if !defined(_WIN32)
 #include "core/CR4417FxVst.h"
-#include "core/ProgramData.h"
 #endif
 
 using namespace nuvq_test;
@@ -95,6 +96,7 @@ struct RacedInstance
     std::atomic<bool> audioDone{false};
     std::atomic<bool> automationDone{false};
     std::atomic<bool> uiDone{false};
+    std::atomic<bool> idleDone{false};
     std::atomic<long> blocks{0};
     std::atomic<long> automationCalls{0};
     std::atomic<long> uiCalls{0};
@@ -104,7 +106,7 @@ struct RacedInstance
     std::atomic<long> badSettingReads{0};
     std::atomic<long> refusedChunks{0};
 
-    bool Done() const { return audioDone.load() && automationDone.load() && uiDone.load(); }
+    bool Done() const { return audioDone.load() && automationDone.load() && uiDone.load() && idleDone.load(); }
 };
 
 struct Race
@@ -215,30 +217,48 @@ void AutomationThread(std::shared_ptr<Race> race, int which)
     state.automationDone.store(true);
 }
 
-// What the editor's idle pass reads of the global settings without a lock while a host loads a
-// bank (which brings its own settings): every setting and the names of the controller sources.
-// Only the plug-in linked in has the object to ask; through the DLL there is nothing to do.
-void ReadGlobalSettings([[maybe_unused]] AEffect* effect, [[maybe_unused]] RacedInstance& state)
+// The editor's idle pass, on a thread of its own as in a host: it reads the global settings
+// without a lock while the host's UI thread loads banks that bring other settings (every
+// setting, and the names of the controller sources). Only the plug-in linked in has the object
+// to ask; through the DLL the thread has nothing to do.
+void EditorIdleThread(std::shared_ptr<Race> race, int which)
 {
+    RacedInstance& state = race->instance[which];
 #if !defined(_WIN32)
-    auto* plugin = static_cast<CR4417FxVst*>(static_cast<AudioEffect*>(effect->object));
-    for (int32_t index = kGlobalFirstCCAssign; index <= kGlobalFocusOnClick; ++index)
-        if (plugin->GetGlobalParam(index) > 0xFF)
-            ++state.badSettingReads;
+    auto* plugin = static_cast<CR4417FxVst*>(static_cast<AudioEffect*>(state.host->Effect()->object));
     char name[64];
-    for (int32_t source = 0; source < kNumZModSources; ++source)
+    while (!race->stop.load())
     {
-        std::memset(name, 0x7F, sizeof name);
-        plugin->GetZModSourceName(source, name);
-        if (std::memchr(name, 0, 24) == nullptr)
-            ++state.badSettingReads;
+        for (int32_t index = kGlobalFirstCCAssign; index <= kGlobalFocusOnClick; ++index)
+            if (plugin->GetGlobalParam(index) > 0xFF)
+                ++state.badSettingReads;
+        for (int32_t source = 0; source < kNumZModSources; ++source)
+        {
+            std::memset(name, 0x7F, sizeof name);
+            plugin->GetZModSourceName(source, name);
+            if (std::memchr(name, 0, 24) == nullptr)
+                ++state.badSettingReads;
+        }
+        std::this_thread::yield();
     }
 #endif
+    state.idleDone.store(true);
+}
+
+// A bank with other global settings than the one given: focus on click and the receive switches
+// turned over, the controller assignments rotated by one source.
+void OtherGlobalSettings(std::vector<uint8_t>& bank)
+{
+    auto& global = *reinterpret_cast<GlobalParamBlock*>(bank.data() + offsetof(BankChunk, global));
+    global.focusOnClick = global.focusOnClick != 0 ? 0 : 1;
+    for (uint8_t& receive : global.receive)
+        receive = receive != 0 ? 0 : 1;
+    std::rotate(std::begin(global.ccAssign), std::begin(global.ccAssign) + 1, std::end(global.ccAssign));
 }
 
 // The host's UI thread: program changes and names, the texts of parameters, the bank and the
-// program saved and loaded back as chunks, sample-rate changes, and (natively) the global
-// settings read as the editor reads them.
+// program saved and loaded back as chunks, banks with other global settings loaded, and
+// sample-rate changes.
 void UiThread(std::shared_ptr<Race> race, int which)
 {
     RacedInstance& state = race->instance[which];
@@ -309,7 +329,19 @@ void UiThread(std::shared_ptr<Race> race, int which)
         }
         else
         {
-            ReadGlobalSettings(effect, state);
+            void* data = nullptr;
+            const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0.0f);
+            if (size == static_cast<VstIntPtr>(sizeof(BankChunk)) && data != nullptr)
+            {
+                chunk.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+                OtherGlobalSettings(chunk);
+                if (effect->dispatcher(effect, effSetChunk, 0, size, chunk.data(), 0.0f) == 0)
+                    ++state.refusedChunks;
+            }
+            else
+            {
+                ++state.refusedChunks;
+            }
         }
         state.uiCalls.store(++calls);
     }
@@ -317,8 +349,9 @@ void UiThread(std::shared_ptr<Race> race, int which)
 }
 
 // Two instances in one process, each with the three threads a host races on it while the user
-// plays, automates and browses programs: an audio thread with MIDI, an automation thread and a
-// UI thread. No deadlock, no corrupted output or parameter, and every chunk taken back.
+// plays, automates and browses programs (an audio thread with MIDI, an automation thread and a
+// UI thread), and the editor's idle pass reading the global settings on a fourth. No deadlock,
+// no corrupted output, parameter or setting, and every chunk taken back.
 TEST(PluginStress, AudioAutomationAndUiThreadsOnTwoInstancesDoNotDeadlockOrCorruptAnything)
 {
     auto race = std::make_shared<Race>();
@@ -340,6 +373,7 @@ TEST(PluginStress, AudioAutomationAndUiThreadsOnTwoInstancesDoNotDeadlockOrCorru
         threads.emplace_back(AudioThread, race, which);
         threads.emplace_back(AutomationThread, race, which);
         threads.emplace_back(UiThread, race, which);
+        threads.emplace_back(EditorIdleThread, race, which);
     }
     const auto farEnough = [&]
     {
@@ -365,7 +399,7 @@ TEST(PluginStress, AudioAutomationAndUiThreadsOnTwoInstancesDoNotDeadlockOrCorru
                           << i.blocks.load() << " blocks, automation thread "
                           << (i.automationDone ? "finished" : "stuck") << " after " << i.automationCalls.load()
                           << " calls, UI thread " << (i.uiDone ? "finished" : "stuck") << " after " << i.uiCalls.load()
-                          << " calls";
+                          << " calls, idle thread " << (i.idleDone ? "finished" : "stuck");
         return;
     }
     for (std::thread& t : threads)

@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "AudioThreadWatch.h"
 #include "HostEditorWindow.h"
 #include "VstTestHost.h"
+#include "core/ProgramData.h"
 #include "dsp/EffectParams.h"
 #include "editor/skins/PanelLayouts.h"
 #include "tests/support/EffectTypeValue.h"
@@ -546,6 +548,147 @@ protected:
     ULONGLONG m_lastModalClick = 0;
     std::vector<std::unique_ptr<Instance>> m_instances;
 };
+
+// Where the musician's Alt+Space lands: the window of the editor that holds the keyboard focus.
+enum class KeyFocus
+{
+    kEditorWindow,    // the editor's own window
+    kProgramName,     // the program name being edited (its edit control)
+    kFocusedControl,  // a knob focused by a click (the key window), with focus on click set
+};
+
+// Alt+Space as the host's TranslateMessage makes it: the space as a system character, bit 29 for
+// the Alt key held.
+constexpr LPARAM kAltHeld = 1 | (LPARAM{1} << 29);
+
+// Alt+Space in a focused editor opens the host window's system menu: the default window procedure
+// runs that menu's loop (the host's code) for as long as the musician keeps it open. Meanwhile
+// the other editor keeps drawing (its panel follows its effect), and a host thread's close of it
+// returns at once.
+TEST_F(Session, TheHostsSystemMenuOpenFromAFocusedEditorHoldsUpNoOtherEditorAndNoClose)
+{
+    constexpr double kCloseDeadlineMs = 50.0;
+    StartInstances(2);
+    Instance& a = *m_instances[0];
+    Instance& b = *m_instances[1];
+    a.HoldEffect(-1);
+    a.PauseMidi(true);
+    b.PauseMidi(true);
+    // Focus on click, from the bank's global settings.
+    std::vector<uint8_t> bank = a.Host().GetChunk(false);
+    ASSERT_EQ(bank.size(), sizeof(BankChunk));
+    bank[offsetof(BankChunk, global) + offsetof(GlobalParamBlock, focusOnClick)] = 1;
+    a.Host().SetChunk(bank, false);
+    const struct
+    {
+        const char* name;
+        KeyFocus focus;
+    } cases[] = {
+        {"the editor window", KeyFocus::kEditorWindow},
+        {"the program name's edit", KeyFocus::kProgramName},
+        {"a focused knob's key window", KeyFocus::kFocusedControl},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(b.OpenEditor());
+        HostEditorWindow& window = *a.Window();
+        const HWND editor = window.EditorWindow();
+        if (c.focus == KeyFocus::kEditorWindow)
+            SetFocus(editor);
+        else if (c.focus == KeyFocus::kProgramName)
+        {
+            window.Click(Row("cedt", 1));
+            window.DoubleClick(Row("cedt", 1));
+        }
+        else
+            window.Click(Row("cknb", 0));
+        HWND keys = nullptr;
+        window.TurnUntil([&] { return (keys = GetFocus()) == editor || IsChild(editor, keys); });
+        ASSERT_TRUE(keys == editor || IsChild(editor, keys)) << "the editor holds the keyboard focus";
+        ASSERT_EQ(keys != editor, c.focus != KeyFocus::kEditorWindow) << "a child of the editor holds it";
+
+        b.HoldEffect(kDynaCompressor);
+        HostEditorWindow::Capture before;
+        ASSERT_TRUE(Settle(b, before));
+        bool menuShown = false;
+        double changed = 0.0;
+        bool closedDuringMenu = false;
+        double closeMs = 0.0;
+        std::atomic<bool> loopReturned{false};
+        const DWORD ui = m_ui;
+        const HWND frame = GetAncestor(editor, GA_ROOT);
+        {
+            const nuvq_test::CModalDriver driver(
+                [&, ui]
+                {
+                    // Escape, to the menu when one shows, else to the window the loop tracks,
+                    // until the loop has returned: a closed popup may leave it in menu mode.
+                    const auto endLoop = [&]
+                    {
+                        nuvq_test::WaitUntil(
+                            [&]
+                            {
+                                HWND open = nuvq_test::FindModalWindow("#32768", nullptr, ui);
+                                nuvq_test::PostKey(open != nullptr ? open : frame, VK_ESCAPE);
+                                return nuvq_test::WaitUntil([&] { return loopReturned.load(); }, 100);
+                            },
+                            kShortDeadlineMs);
+                    };
+                    HWND menu = nullptr;
+                    if (!nuvq_test::WaitUntil([&]
+                            { return (menu = nuvq_test::FindModalWindow("#32768", nullptr, ui)) != nullptr; },
+                            kShortDeadlineMs))
+                    {
+                        endLoop();
+                        return;
+                    }
+                    menuShown = true;
+                    b.HoldEffect(kFlanger);
+                    nuvq_test::WaitUntil(
+                        [&]
+                        {
+                            changed = before.ChangedShare(b.Window()->Grab());
+                            return changed > 0.10;
+                        },
+                        kShortDeadlineMs);
+                    // A host thread closes the other editor while the menu is still open.
+                    std::atomic<bool> done{false};
+                    const auto start = std::chrono::steady_clock::now();
+                    std::thread closer(
+                        [&]
+                        {
+                            b.Host().Dispatch(effEditClose);
+                            closeMs =
+                                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                                    .count();
+                            done.store(true);
+                        });
+                    closedDuringMenu = nuvq_test::WaitUntil([&] { return done.load(); }, 1000) &&
+                        nuvq_test::FindModalWindow("#32768", nullptr, ui) != nullptr;
+                    endLoop();
+                    closer.join();
+                });
+            PostMessageA(keys, WM_SYSCHAR, VK_SPACE, kAltHeld);
+            // The menu's loop runs inside this turn, until the driver's Escape.
+            Turn();
+            loopReturned.store(true);
+        }
+        // An edit of the program name ends with its focus.
+        SetFocus(frame);
+        for (int i = 0; i < 5; ++i)
+            Turn();
+        EXPECT_TRUE(menuShown) << "Alt+Space opened no menu";
+        EXPECT_GT(changed, 0.10) << "the other editor drew nothing while the menu was open";
+        EXPECT_TRUE(closedDuringMenu) << "the other editor's close from a host thread waited for the menu";
+        EXPECT_LT(closeMs, kCloseDeadlineMs) << "the other editor's close from a host thread";
+        b.CloseEditor();
+    }
+    a.FreeEffect();
+    b.FreeEffect();
+    a.PauseMidi(false);
+    b.PauseMidi(false);
+}
 
 TEST_F(Session, TwoInstancesKeepTheirHostCallsPanelsAndLoopsApart)
 {

@@ -409,34 +409,38 @@ void COrvCtrlCharLcd::EndEdit()
 
 LRESULT CALLBACK COrvCtrlCharLcd::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    COrvUiLock lock;
+    return OrvDispatchSubclassed(&DecideEditMessage, window, message, wParam, lParam);
+}
+
+OrvSubclassAnswer COrvCtrlCharLcd::DecideEditMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     auto* self = reinterpret_cast<COrvCtrlCharLcd*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (self == nullptr || self->m_pEditProc == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
+        return {0, &DefWindowProcA};
     // What these run may end the edit and destroy this window: nothing of it is touched after.
     switch (message)
     {
     case WM_KEYDOWN:
-        return self->OnEditKeyDown(static_cast<int>(wParam));
+        return {self->OnEditKeyDown(static_cast<int>(wParam)), nullptr};
     case WM_KEYUP:
-        return self->OnEditKeyUp(static_cast<int>(wParam));
+        return {self->OnEditKeyUp(static_cast<int>(wParam)), nullptr};
     case WM_CHAR:
-        return self->OnEditChar(static_cast<int>(wParam));
+        return {self->OnEditChar(static_cast<int>(wParam)), nullptr};
     case WM_KILLFOCUS:
         // Focus taken by another window: the edit ends, but the process's key focus is left
         // alone, since dropping it sets the Win32 focus, which would take it from that window.
         if (wParam != 0)
         {
             self->OnKillFocus(g_pOrvKey);
-            return 0;
+            return {0, nullptr};
         }
-        return self->OnEditKillFocus();
+        return {self->OnEditKillFocus(), nullptr};
     case WM_GETDLGCODE:
-        return DLGC_WANTALLKEYS | CallWindowProcA(self->m_pEditProc, window, message, wParam, lParam);
+        return {DLGC_WANTALLKEYS, self->m_pEditProc};
     case kOrvMsgUiRequest:
         // COrvKey posts its focus requests to the window it last focused: this one.
         OrvHandleUiRequest(GetParent(window), wParam, lParam);
-        return 0;
+        return {0, nullptr};
     case WM_NCDESTROY:
     {
         // Destroyed with its parent while editing: the control forgets the window at once.
@@ -447,12 +451,12 @@ LRESULT CALLBACK COrvCtrlCharLcd::EditProc(HWND window, UINT message, WPARAM wPa
             self->m_hEdit = nullptr;
             self->m_pEditProc = nullptr;
         }
-        return CallWindowProcA(own, window, message, wParam, lParam);
+        return {0, own};
     }
     default:
         break;
     }
-    return CallWindowProcA(self->m_pEditProc, window, message, wParam, lParam);
+    return {0, self->m_pEditProc};
 }
 
 LRESULT COrvCtrlCharLcd::OnEditKillFocus()

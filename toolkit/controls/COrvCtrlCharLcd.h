@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "toolkit/controls/COrvControl.h"
+#include "toolkit/window/OrvSubclass.h"
 
 class COrvCtrlCharLcd : public COrvControl
 {
@@ -102,6 +103,8 @@ private:
     void RemoveEditChars(int position, int count);
     void DeleteAtCaret();
     static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // UI lock held: the control's own answer, or the procedure the message goes on to.
+    static OrvSubclassAnswer DecideEditMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     Layout m_layout{};
     int m_nGlyphWidth = 0;

@@ -144,29 +144,33 @@ void COrvKeyFocus::DestroyKeyWindow()
 
 LRESULT CALLBACK COrvKeyFocus::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    COrvUiLock lock;
+    return OrvDispatchSubclassed(&DecideMessage, window, message, wParam, lParam);
+}
+
+OrvSubclassAnswer COrvKeyFocus::DecideMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     COrvKeyFocus* self = reinterpret_cast<COrvKeyFocus*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (self == nullptr || self->m_pEditProc == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
+        return {0, &DefWindowProcA};
     switch (message)
     {
     case WM_SETFOCUS:
-        return self->OnSetFocusMessage(message, wParam, lParam);
+        return {self->OnSetFocusMessage(message, wParam, lParam), nullptr};
     case WM_KILLFOCUS:
-        return self->OnKillFocusMessage(message, wParam, lParam);
+        return {self->OnKillFocusMessage(message, wParam, lParam), nullptr};
     case WM_GETDLGCODE:
         if (wParam == VK_RETURN)
         {
             self->OnCharMessage(WM_CHAR, kKeyEnter, lParam);
-            return -1;
+            return {-1, nullptr};
         }
         break;
     case WM_KEYDOWN:
-        return self->OnKeyDownMessage(message, wParam, lParam);
+        return {self->OnKeyDownMessage(message, wParam, lParam), nullptr};
     case WM_KEYUP:
-        return self->OnKeyUpMessage(message, wParam, lParam);
+        return {self->OnKeyUpMessage(message, wParam, lParam), nullptr};
     case WM_CHAR:
-        return self->OnCharMessage(message, wParam, lParam);
+        return {self->OnCharMessage(message, wParam, lParam), nullptr};
     case WM_NCDESTROY:
     {
         // The window goes: nothing of this object is reached through it again.
@@ -177,12 +181,12 @@ LRESULT CALLBACK COrvKeyFocus::SubclassProc(HWND window, UINT message, WPARAM wP
             self->m_hKeyWindow = nullptr;
             self->m_bActive = false;
         }
-        return CallWindowProcA(own, window, message, wParam, lParam);
+        return {0, own};
     }
     default:
         break;
     }
-    return CallWindowProcA(self->m_pEditProc, window, message, wParam, lParam);
+    return {0, self->m_pEditProc};
 }
 
 LRESULT COrvKeyFocus::OnSetFocusMessage(UINT, WPARAM, LPARAM)

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "toolkit/window/COrvMouseListener.h"
+#include "toolkit/window/OrvSubclass.h"
 
 // The virtual-key code of a key, except the arrows (left 28, right 29, up 30, down 31) and
 // Delete (127). Raw codes 28-31 and 127 (IME convert keys and the like) would arrive as arrows or
@@ -108,6 +109,8 @@ private:
     // object afterwards), then destroys the window on its own thread.
     void DestroyKeyWindow();
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // UI lock held: this object's own answer, or the procedure the message goes on to.
+    static OrvSubclassAnswer DecideMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     COrvKeyFocusListener* m_pHolder = nullptr;
     bool m_bActive = false;

@@ -1,5 +1,7 @@
 #include "toolkit/window/OrvSubclass.h"
 
+#include "base/COrvLocks.h"
+
 // SetWindowLongPtr answers the previous value, which may be 0: only the last error tells a
 // failure.
 WNDPROC OrvSubclassWindow(HWND window, WNDPROC proc, void* owner)
@@ -27,4 +29,16 @@ void OrvUnsubclassWindow(HWND window, WNDPROC own)
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     if (own != nullptr)
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+}
+
+LRESULT OrvDispatchSubclassed(OrvSubclassDecide decide, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    OrvSubclassAnswer decided;
+    {
+        const COrvUiLock lock;
+        decided = decide(window, message, wParam, lParam);
+    }
+    if (decided.next == nullptr)
+        return decided.answer;
+    return decided.answer | CallWindowProcA(decided.next, window, message, wParam, lParam);
 }

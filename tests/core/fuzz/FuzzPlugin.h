@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "UnitPlugin.h"
+#include "dsp/CR4417FxDsp.h"
 
 #define NUVQ_FUZZ_CHECK(condition, what)                                                                               \
     do                                                                                                                 \
@@ -64,12 +65,29 @@ inline bool StateIsSafe(CR4417FxVst& plugin)
     return true;
 }
 
+// What the frames of every effect masked of their stage's non-finite samples since the last
+// reset: the output's clip turns a NaN into silence, so only this count tells an effect that
+// went NaN inside (the fuzz configuration counts, NUVQ_COUNT_MASKED).
+inline uint32_t MaskedNonFinite(CR4417FxVst& plugin, bool reset)
+{
+    uint32_t masked = 0;
+    for (int32_t type = 0; type < kNumEffectTypes; ++type)
+        if (CR4417FxDsp* dsp = plugin.GetDsp(type))
+        {
+            masked += dsp->GetMaskedNonFiniteCount();
+            if (reset)
+                dsp->ResetMaskedNonFiniteCounts();
+        }
+    return masked;
+}
+
 // What an accepted input must still do: play. MIDI made from the input's bytes (a note on, a
 // controller, pitch bend, channel pressure, the note's off and a program change, on channels
 // those bytes name, so the receive filter and the controller sources a loaded global block sets
 // up are reached) goes before blocks of a loud stereo signal, played until the effect change a
 // program change may start has ended its fade-out and once more. False when a sample comes out
-// that is not finite or beyond full scale. The controllers and notes are then reset, so that no
+// that is not finite or beyond full scale, or when an effect's stage made one that its frame
+// masked. The controllers and notes are then reset, so that no
 // live controller of one input writes into what the next one loads. Nothing is allocated.
 inline bool PlaysFiniteAndBounded(CR4417FxVst& plugin, const uint8_t* data, size_t size)
 {
@@ -125,6 +143,7 @@ inline bool PlaysFiniteAndBounded(CR4417FxVst& plugin, const uint8_t* data, size
             }
         return true;
     };
+    MaskedNonFinite(plugin, true);
     plugin.processEvents(reinterpret_cast<VstEvents*>(&list));
     bool bounded = block();
     // Bounded: a fade never needs more blocks than its length in frames.
@@ -133,7 +152,10 @@ inline bool PlaysFiniteAndBounded(CR4417FxVst& plugin, const uint8_t* data, size
     bounded = bounded && block();
     plugin.OnResetAllControllers(0xB0, 0);
     plugin.OnAllNotesOff(0xB0, 0);
-    return bounded;
+    const uint32_t masked = MaskedNonFinite(plugin, true);
+    if (masked != 0)
+        std::fprintf(stderr, "the effects' stages made %u non-finite samples\n", static_cast<unsigned>(masked));
+    return bounded && masked == 0;
 }
 
 inline void Snapshot(CR4417FxVst& plugin, bool isPreset, Bytes& out)
