@@ -19,7 +19,7 @@ std::atomic<bool> g_bAnyInstanceResumed{false};
 }  // namespace
 
 CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
-    : CR4417VstBase(audioMaster, kNumPrograms, 64), m_pCurDsp{nullptr},
+    : CR4417VstBase(audioMaster, kNumPrograms, kNumParams), m_pCurDsp{nullptr},
       m_pPrevDsp(nullptr), m_apDsp{}, m_apStateBlock{}, m_nStateBlockIndex(0), m_nFadeCount(0), m_nFadeLength(0),
       m_nPendingEffect(0), m_bPendingUseDefaults(false), m_afKeptInput{}, m_nKeptWrite(0), m_nKeptFrames(0),
       m_nHandOverLength(0), m_nHandOverLeft(0), m_nHandOverDelay(0), m_afHandOverFrom{}, m_afHandOverBase{},

@@ -239,7 +239,7 @@ private:
     // Per CC source: its controller has been received since the source was given that
     // controller and since the last controller reset. Only such a position is real and is
     // sent again into a new effect; any other would be a value no controller sent.
-    bool m_abCCSourceLive[4];
+    bool m_abCCSourceLive[kNumCCSources];
     int32_t m_nHeldNotes;
     int32_t m_nDamper;
     int32_t m_nPitchBend;

@@ -160,7 +160,7 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
     {
         if (useDefaults)
         {
-            if (i >= 8 && i <= 15)
+            if (i >= kParamUnused8 && i <= kParamFxType)
                 continue;  // among them Background and FX Type keep their values
             SetParameter(i, CurDsp()->GetParameterDefault(i), 0);
         }
