@@ -101,8 +101,8 @@ private:
     float KeptInput(int ch, uint32_t age) const;
 
     float m_afKept[2][kKeptFrames] = {};
-    uint32_t m_nWrite = 0;  // +1 per frame; wraps, only its low bits address the ring
-    uint32_t m_nKept = 0;   // frames of the ring written since the change began, at most its size
+    uint32_t m_nWrite = 0;    // +1 per frame; wraps, only its low bits address the ring
+    uint32_t m_nKept = 0;     // frames of the ring written since the change began, at most its size
     bool m_bKeeping = false;  // from Restart to Begin
 
     int32_t m_nLength = 0;  // frames of the crossfade running

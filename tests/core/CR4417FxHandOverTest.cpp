@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/CR4417FxHandOver.h"
@@ -29,8 +29,8 @@ constexpr uint32_t kRing = CR4417FxHandOver::kKeptFrames;
 // another time, shows at once.
 float Noise(uint32_t stream, int ch, uint64_t at)
 {
-    uint64_t h = (at + 1) * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(stream) << 40) ^
-                 (static_cast<uint64_t>(ch) << 56);
+    uint64_t h =
+        (at + 1) * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(stream) << 40) ^ (static_cast<uint64_t>(ch) << 56);
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 29;
@@ -119,10 +119,13 @@ private:
 std::vector<std::vector<float>> Replayed(CR4417FxHandOver& handOver)
 {
     std::vector<std::vector<float>> kept(2);
-    handOver.Replay([&kept](float** piece, int32_t frames) {
-        for (int ch = 0; ch < 2; ++ch)
-            kept[static_cast<size_t>(ch)].insert(kept[static_cast<size_t>(ch)].end(), piece[ch], piece[ch] + frames);
-    });
+    handOver.Replay(
+        [&kept](float** piece, int32_t frames)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                kept[static_cast<size_t>(ch)].insert(
+                    kept[static_cast<size_t>(ch)].end(), piece[ch], piece[ch] + frames);
+        });
     return kept;
 }
 
@@ -240,9 +243,11 @@ std::vector<Case> AllCases()
 std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
     const Case& c = info.param;
-    const char* calls = c.calls == Calls::kReplacing ? "Replacing" : c.calls == Calls::kAccumulating ? "Accumulating" : "InTurn";
+    const char* calls = c.calls == Calls::kReplacing ? "Replacing"
+        : c.calls == Calls::kAccumulating            ? "Accumulating"
+                                                     : "InTurn";
     return "Block" + std::to_string(c.block) + "_Out" + std::to_string(c.outgoingDelay) + "_In" +
-           std::to_string(c.incomingDelay) + "_" + calls;
+        std::to_string(c.incomingDelay) + "_" + calls;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBlockDelayAndCall, HandOverCase, ::testing::ValuesIn(AllCases()), CaseName);
@@ -260,7 +265,8 @@ TEST(CR4417FxHandOver, AChangeDuringTheCrossfadeKeepsTheInputItReads)
     float* outputs[2] = {out[0].data(), out[1].data()};
     const auto late = [](int ch, uint64_t at) { return at >= kDelay ? Input(ch, at - kDelay) : 0.0f; };
     uint64_t now = 0;
-    const auto block = [&]() {
+    const auto block = [&]()
+    {
         for (int ch = 0; ch < 2; ++ch)
             for (int32_t i = 0; i < kBlock; ++i)
                 in[static_cast<size_t>(ch)][static_cast<size_t>(i)] = Input(ch, now + static_cast<uint64_t>(i));
@@ -297,9 +303,9 @@ TEST(CR4417FxHandOver, TheOutgoingSideIsGuardedAsTheEffectsInput)
     auto handOver = std::make_unique<CR4417FxHandOver>();
     std::vector<float> bad(kBlock);
     for (int32_t i = 0; i < kBlock; ++i)
-        bad[static_cast<size_t>(i)] = i % 3 == 0   ? std::numeric_limits<float>::quiet_NaN()
-                                      : i % 3 == 1 ? std::numeric_limits<float>::infinity()
-                                                   : 1.0e-30f;
+        bad[static_cast<size_t>(i)] = i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
+            : i % 3 == 1                         ? std::numeric_limits<float>::infinity()
+                                                 : 1.0e-30f;
     std::vector<float> outL(kBlock), outR(kBlock);
     float* in[2] = {bad.data(), bad.data()};
     float* out[2] = {outL.data(), outR.data()};
