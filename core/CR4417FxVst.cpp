@@ -6,9 +6,7 @@
 
 #include "core/CR4417FxEditorMailbox.h"
 #include "core/EditorFactory.h"
-#include "base/OrvPi.h"
 #include "dsp/CR4417FxDsp.h"
-#include "dsp/common/DspBlocks.h"
 
 namespace
 {
@@ -19,14 +17,13 @@ std::atomic<bool> g_bAnyInstanceResumed{false};
 }  // namespace
 
 CR4417FxVst::CR4417FxVst(audioMasterCallback audioMaster)
-    : CR4417VstBase(audioMaster, kNumPrograms, 64), m_pCurDsp{nullptr},
+    : CR4417VstBase(audioMaster, kNumPrograms, kNumParams), m_pCurDsp{nullptr},
       m_pPrevDsp(nullptr), m_apDsp{}, m_apStateBlock{}, m_nStateBlockIndex(0), m_nFadeCount(0), m_nFadeLength(0),
-      m_nPendingEffect(0), m_bPendingUseDefaults(false), m_afKeptInput{}, m_nKeptWrite(0), m_nKeptFrames(0),
-      m_nHandOverLength(0), m_nHandOverLeft(0), m_nHandOverDelay(0), m_afHandOverFrom{}, m_afHandOverBase{},
-      m_fForcedBypass(0.0f), m_bParamsApplied(false), m_bStoredUseDefaults(false), m_bPushingEditBuffer(false),
-      m_bResendingControllers(false), m_fHostTempo(120.0f), m_bResendTempo(false),
-      m_bInProcess(false), m_abCCValue{}, m_abCCSourceLive{}, m_nHeldNotes(0), m_nDamper(0), m_nPitchBend(0x2000),
-      m_nChannelPressure(0), m_pfnProcess(ProcessNothing), m_pfnProcessReplacing(ProcessSilence)
+      m_nPendingEffect(0), m_bPendingUseDefaults(false), m_HandOver{}, m_fForcedBypass(0.0f), m_bParamsApplied(false),
+      m_bStoredUseDefaults(false), m_bPushingEditBuffer(false), m_bResendingControllers(false), m_fHostTempo(120.0f),
+      m_bResendTempo(false), m_bInProcess(false), m_abCCValue{}, m_abCCSourceLive{}, m_nHeldNotes(0), m_nDamper(0),
+      m_nPitchBend(0x2000), m_nChannelPressure(0), m_pfnProcess(ProcessNothing), m_pfnProcessReplacing(ProcessSilence),
+      m_bEffectPlays(false)
 {
     setUniqueID(kUniqueId);
     setNumInputs(2);
@@ -117,8 +114,11 @@ void CR4417FxVst::ProcessSilence(CR4417FxVst*, CR4417FxDsp*, float**, float** ou
 
 void CR4417FxVst::ProcessNothing(CR4417FxVst*, CR4417FxDsp*, float**, float**, VstInt32) {}
 
-void CR4417FxVst::CallDspProcess(CR4417FxVst*, CR4417FxDsp* dsp, float** inputs, float** outputs, VstInt32 frames)
+void CR4417FxVst::CallDspProcess(
+    CR4417FxVst* plugin, CR4417FxDsp* dsp, float** inputs, float** outputs, VstInt32 frames)
 {
+    // The effect adds to what the host's buffer holds, which a crossfade must leave in place.
+    plugin->m_HandOver.StageHostOutput(outputs);
     dsp->Process(inputs, outputs, frames);
 }
 
@@ -130,34 +130,30 @@ void CR4417FxVst::CallDspProcessReplacing(
 
 void CR4417FxVst::ProcessReplacing(float** inputs, float** outputs, VstInt32 frames)
 {
-    RunBlock(m_pfnProcessReplacing, inputs, outputs, frames, true);
+    RunBlock(m_pfnProcessReplacing, inputs, outputs, frames);
 }
 
 void CR4417FxVst::Process(float** inputs, float** outputs, VstInt32 frames)
 {
-    RunBlock(m_pfnProcess, inputs, outputs, frames, false);
+    RunBlock(m_pfnProcess, inputs, outputs, frames);
 }
 
-void CR4417FxVst::RunBlock(ProcessFunction process, float** inputs, float** outputs, VstInt32 frames, bool replacing)
+void CR4417FxVst::RunBlock(ProcessFunction process, float** inputs, float** outputs, VstInt32 frames)
 {
     m_bInProcess = true;
     UpdateHostTempo();
     // During a fade-out the outgoing effect plays; the incoming one starts after it.
     const bool fadingOut = m_nFadeCount > 0;
     CR4417FxDsp* dsp = fadingOut ? m_pPrevDsp : CurDsp();
-    // What the hand-over and the incoming effect need of the input is read before the effect
-    // writes outputs that may be the same buffers. Before the first resume nothing plays.
-    const bool plays = process != ProcessSilence && process != ProcessNothing;
-    const bool handingOver = plays && m_nHandOverLeft > 0;
-    if (handingOver)
-        PrepareHandOver(inputs, outputs, frames, replacing);
-    if (KeepsInput())
-        KeepInput(inputs, frames);
+    // What the hand-over needs of the input is read before the effect writes outputs that may be
+    // the same buffers. Before the first resume nothing plays, and nothing is crossfaded.
+    if (m_bEffectPlays)
+        m_HandOver.Stage(inputs, frames);
+    m_HandOver.Keep(inputs, frames);
     dsp->ClearReadMeters();
     process(this, dsp, inputs, outputs, frames);
     dsp->ResetEventQueue();
-    if (handingOver)
-        FinishHandOver(outputs, frames, replacing);
+    m_HandOver.Finish(outputs);
     if (fadingOut)
         StepFadeOut(frames);
     else
@@ -172,80 +168,6 @@ void CR4417FxVst::RunBlock(ProcessFunction process, float** inputs, float** outp
         m_nPendingEffect = 0;
         ChangeEffect(pending, pendingDefaults);
     }
-}
-
-void CR4417FxVst::KeepInput(float** inputs, VstInt32 frames)
-{
-    // Of a block longer than the ring only its end can stay.
-    const uint32_t count = static_cast<uint32_t>(frames);
-    const uint32_t skip = count > kKeptInputFrames ? count - kKeptInputFrames : 0u;
-    m_nKeptWrite += skip;
-    for (uint32_t i = skip; i < count; ++i)
-    {
-        const uint32_t w = m_nKeptWrite & (kKeptInputFrames - 1u);
-        m_afKeptInput[0][w] = inputs[0][i];
-        m_afKeptInput[1][w] = inputs[1][i];
-        ++m_nKeptWrite;
-    }
-    const uint32_t kept = m_nKeptFrames + (count - skip);
-    m_nKeptFrames = kept < kKeptInputFrames ? kept : kKeptInputFrames;
-}
-
-float CR4417FxVst::HeldInput(int ch, uint32_t age, const float* block, VstInt32 at) const
-{
-    // Frame `at` of the running block, or `age` frames before the block from the ring; input
-    // from before the change began reads as silence. Guarded as the frame guards it.
-    if (age == 0)
-        return SanitizeInput(block[at]);
-    if (age > m_nKeptFrames)
-        return 0.0f;
-    return SanitizeInput(m_afKeptInput[ch][(m_nKeptWrite - age) & (kKeptInputFrames - 1u)]);
-}
-
-void CR4417FxVst::PrepareHandOver(float** inputs, float** outputs, VstInt32 frames, bool replacing)
-{
-    const int32_t n = frames < m_nHandOverLeft ? frames : m_nHandOverLeft;
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        for (int32_t j = 0; j < n; ++j)
-        {
-            // The input as late as the outgoing effect played it.
-            const int32_t from = j - m_nHandOverDelay;
-            m_afHandOverFrom[ch][j] = from >= 0 ? HeldInput(ch, 0, inputs[ch], from)
-                                                : HeldInput(ch, static_cast<uint32_t>(-from), inputs[ch], 0);
-        }
-        if (!replacing)
-            std::memcpy(m_afHandOverBase[ch], outputs[ch], sizeof(float) * static_cast<size_t>(n));
-    }
-}
-
-void CR4417FxVst::FinishHandOver(float** outputs, VstInt32 frames, bool replacing)
-{
-    const int32_t n = frames < m_nHandOverLeft ? frames : m_nHandOverLeft;
-    const int32_t done = m_nHandOverLength - m_nHandOverLeft;
-    const float step = kPiOf<float> / static_cast<float>(m_nHandOverLength + 1);
-    for (int32_t j = 0; j < n; ++j)
-    {
-        // A raised cosine: it leaves both ends without a corner, where a linear ramp would
-        // click at low frequencies.
-        const float a = 0.5f - 0.5f * std::cos(step * static_cast<float>(done + j + 1));
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float from = m_afHandOverFrom[ch][j];
-            float& y = outputs[ch][j];
-            if (replacing)
-            {
-                y = from + a * (y - from);
-            }
-            else
-            {
-                // The effect added its output to what the host's buffer held.
-                const float base = m_afHandOverBase[ch][j];
-                y = base + from + a * ((y - base) - from);
-            }
-        }
-    }
-    m_nHandOverLeft -= n;
 }
 
 void CR4417FxVst::UpdateHostTempo()
@@ -270,23 +192,26 @@ void CR4417FxVst::UpdateHostTempo()
 
 // ---- Life cycle ------------------------------------------------------------------------------
 
+void CR4417FxVst::PlayEffect()
+{
+    m_pfnProcess = CallDspProcess;
+    m_pfnProcessReplacing = CallDspProcessReplacing;
+    m_bEffectPlays = true;
+}
+
 void CR4417FxVst::PreResume()
 {
     if (!g_bAnyInstanceResumed.exchange(true))
     {
         CInstanceLock lock(m_pMutex);
-        m_pfnProcess = CallDspProcess;
-        m_pfnProcessReplacing = CallDspProcessReplacing;
+        PlayEffect();
     }
 }
 
 void CR4417FxVst::Resume()
 {
-    if (m_pfnProcess == ProcessNothing)
-    {
-        m_pfnProcess = CallDspProcess;
-        m_pfnProcessReplacing = CallDspProcessReplacing;
-    }
+    if (!m_bEffectPlays)
+        PlayEffect();
     ApplyEditBuffer();
     wantEvents(1);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/CR4417FxHandOver.h"
 #include "core/CR4417VstBase.h"
 #include "core/EffectTypeTable.h"
 #include "core/LiveReadCheck.h"
@@ -150,14 +151,10 @@ private:
     void StepFadeOut(VstInt32 frames);
     void StepFadeIn(VstInt32 frames);
     void HandOver(int32_t outgoingDelay);
-    bool KeepsInput() const { return m_pPrevDsp != nullptr || m_nHandOverLeft > 0; }
-    float HeldInput(int ch, uint32_t age, const float* block, VstInt32 at) const;
-    void KeepInput(float** inputs, VstInt32 frames);
-    void PrepareHandOver(float** inputs, float** outputs, VstInt32 frames, bool replacing);
-    void FinishHandOver(float** outputs, VstInt32 frames, bool replacing);
     void SetBypass(float value, VstInt32 sampleOffset);
     void SetBackground(float value);
-    void RunBlock(ProcessFunction process, float** inputs, float** outputs, VstInt32 frames, bool replacing);
+    void RunBlock(ProcessFunction process, float** inputs, float** outputs, VstInt32 frames);
+    void PlayEffect();
     void UpdateHostTempo();
     void AssignZModCC(int32_t slot, int32_t byte);
     void SetFocusOnClick(int32_t value);
@@ -199,27 +196,8 @@ private:
     int32_t m_nPendingEffect;
     bool m_bPendingUseDefaults;
 
-    // The host's input of the last frames, kept from the start of an effect change to the end of
-    // its hand-over: the delayed dry line of an effect is this input, not state of the effect, so
-    // an effect set up in the middle of the change (cleared, re-initialised, or chosen late)
-    // starts from the input it would have heard instead of from an empty line, and the output
-    // can move from the outgoing effect's delay to the incoming one's without a jump. It holds
-    // more than the longest delay of any effect at any rate; written only while a change runs.
-    static constexpr uint32_t kKeptInputFrames = 4096;
-    float m_afKeptInput[2][kKeptInputFrames];
-    uint32_t m_nKeptWrite;   // +1 per frame; wraps, only its low bits address the ring
-    uint32_t m_nKeptFrames;  // frames of the ring written since the change began, at most its size
-    // Where the two effects of a change delay their input differently, the first frames after
-    // the hand-over crossfade from the outgoing effect's delayed input to the incoming effect's
-    // output (raised cosine over kHandOverSeconds). Per block, the outgoing side and, for the
-    // accumulating process, what the host's buffer held are staged before the effect runs.
-    static constexpr float kHandOverSeconds = 0.005f;
-    static constexpr int32_t kHandOverMaxFrames = 1024;
-    int32_t m_nHandOverLength;
-    int32_t m_nHandOverLeft;
-    int32_t m_nHandOverDelay;
-    float m_afHandOverFrom[2][kHandOverMaxFrames];
-    float m_afHandOverBase[2][kHandOverMaxFrames];
+    // The input carried from the outgoing effect to the incoming one.
+    CR4417FxHandOver m_HandOver;
     float m_fForcedBypass;
     bool m_bParamsApplied;
     bool m_bStoredUseDefaults;
@@ -239,7 +217,7 @@ private:
     // Per CC source: its controller has been received since the source was given that
     // controller and since the last controller reset. Only such a position is real and is
     // sent again into a new effect; any other would be a value no controller sent.
-    bool m_abCCSourceLive[4];
+    bool m_abCCSourceLive[kNumCCSources];
     int32_t m_nHeldNotes;
     int32_t m_nDamper;
     int32_t m_nPitchBend;
@@ -247,6 +225,9 @@ private:
 
     ProcessFunction m_pfnProcess;
     ProcessFunction m_pfnProcessReplacing;
+    // The processing pointers call the effect (from the first resume of any instance on); until
+    // then nothing plays, and no crossfade runs.
+    bool m_bEffectPlays;
     // What the notifications write: the attached editor, or null.
     CR4417FxEditorMailbox* m_pEditorMailbox = nullptr;
 };

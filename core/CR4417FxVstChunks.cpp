@@ -227,7 +227,7 @@ VstInt32 CR4417FxVst::SetChunk(void* data, VstInt32 byteSize, bool isPreset)
             }
             else
             {
-                for (int32_t slot = 0; slot < 4; ++slot)
+                for (int32_t slot = 0; slot < kNumCCSources; ++slot)
                     NoteCCAssignment(slot, bank->global.ccAssign[slot]);
                 m_Bank = *bank;
                 PublishGlobalSettings();

@@ -1,6 +1,8 @@
 // Effect objects and the effect change: a change fades the old effect out through its bypass
 // over 20 ms, gives the incoming effect the StateBlock the old one does not use, pushes every
-// parameter into it, and fades it in over another 20 ms.
+// parameter into it, and fades it in over another 20 ms. The input heard meanwhile is carried
+// from one effect to the other (CR4417FxHandOver): into the incoming effect's dry line, and
+// through a crossfade where the two delay the input differently.
 
 #include <cstdio>
 #include <cstring>
@@ -103,9 +105,7 @@ void CR4417FxVst::ChangeEffect(int32_t code, bool useDefaults)
 
     if (!m_pPrevDsp)
     {
-        // The ring starts over, unless the last hand-over still reads from it.
-        if (m_nHandOverLeft == 0)
-            m_nKeptFrames = 0;
+        m_HandOver.Restart();
         m_pPrevDsp = CurDsp();
         m_fForcedBypass = 1.0f;
         m_nFadeLength = GetFadeLength();
@@ -160,7 +160,7 @@ void CR4417FxVst::ApplyParametersToEffect(bool useDefaults, bool reinit)
     {
         if (useDefaults)
         {
-            if (i >= 8 && i <= 15)
+            if (i >= kParamUnused8 && i <= kParamFxType)
                 continue;  // among them Background and FX Type keep their values
             SetParameter(i, CurDsp()->GetParameterDefault(i), 0);
         }
@@ -198,32 +198,9 @@ void CR4417FxVst::HandOver(int32_t outgoingDelay)
     // The incoming effect starts bypassed. Its dry line, cleared when it was set up, gets the
     // input kept since the change began, so that it plays on from the input as late as it
     // delays it instead of from silence.
-    const uint32_t mask = kKeptInputFrames - 1u;
-    const uint32_t held = m_nKeptFrames;
-    for (uint32_t done = 0; done < held;)
-    {
-        const uint32_t at = (m_nKeptWrite - held + done) & mask;
-        const uint32_t room = kKeptInputFrames - at;
-        const uint32_t n = held - done < room ? held - done : room;
-        float* piece[2] = {m_afKeptInput[0] + at, m_afKeptInput[1] + at};
-        CurDsp()->FeedDryPath(piece, static_cast<int32_t>(n));
-        done += n;
-    }
-
-    // Two delays of the input meet here; between them a crossfade of a few milliseconds instead
-    // of a jump.
-    const int32_t incomingDelay = CurDsp()->GetWetDelay();
-    if (incomingDelay == outgoingDelay || outgoingDelay < 0)
-        return;
-    float frames = getSampleRate() * kHandOverSeconds;
-    if (!(frames > 1.0f))
-        frames = 1.0f;
-    if (frames > static_cast<float>(kHandOverMaxFrames))
-        frames = static_cast<float>(kHandOverMaxFrames);
-    m_nHandOverLength = static_cast<int32_t>(frames);
-    m_nHandOverLeft = m_nHandOverLength;
-    constexpr int32_t kLongest = static_cast<int32_t>(kKeptInputFrames);
-    m_nHandOverDelay = outgoingDelay < kLongest ? outgoingDelay : kLongest;
+    CR4417FxDsp* incoming = CurDsp();
+    m_HandOver.Replay([incoming](float** piece, int32_t frames) { incoming->FeedDryPath(piece, frames); });
+    m_HandOver.Begin(outgoingDelay, incoming->GetWetDelay(), getSampleRate());
 }
 
 void CR4417FxVst::StepFadeIn(VstInt32 frames)

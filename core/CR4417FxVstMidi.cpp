@@ -29,7 +29,6 @@ enum ZModSourceIndex : int32_t
     kSourceCC1 = kFirstCCZModSource,
 };
 
-constexpr int32_t kNumCCSources = kGlobalLastCCAssign - kGlobalFirstCCAssign + 1;
 constexpr float kGateOn = 1.0f;
 // 0.5 is "no modulation": the effects use value x 2 - 1.
 constexpr float kNoModulation = 0.5f;

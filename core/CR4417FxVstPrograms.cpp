@@ -186,7 +186,7 @@ void CR4417FxVst::AssignZModCC(int32_t slot, int32_t byte)
     const uint8_t assigned = static_cast<uint8_t>(byte);
     const uint8_t number = assigned & 0x7F;
     // A controller feeds at most one CC source: assigning it here takes it from the others.
-    for (int32_t i = 0; i < 4; ++i)
+    for (int32_t i = 0; i < kNumCCSources; ++i)
     {
         const uint8_t other = m_Bank.global.ccAssign[i];
         if (i != slot && (other & 0x7F) != kCCNone && (other & 0x7F) == number)

@@ -75,14 +75,14 @@ public:
     virtual void SetParameter(VstInt32 index, float value, VstInt32 sampleOffset) = 0;
     virtual float GetParameter(VstInt32 program, VstInt32 index) = 0;
     virtual void RevertParameter(VstInt32 index);
-    virtual VstInt32 GetNumParams() { return 64; }
+    virtual VstInt32 GetNumParams() { return numParams; }
     virtual void SetModified(bool modified) { m_bModified = modified; }
     virtual void SetProgram(VstInt32 index) = 0;
     virtual void SetProgramName(const char* name) = 0;
     virtual void GetProgramName(char* text, VstInt32 maxLen, bool fromEditBuffer);
     virtual bool GetProgramNameIndexed(VstInt32 index, char* text, VstInt32 maxLen, bool fromEditBuffer) = 0;
     virtual bool CopyProgram(VstInt32 destination) = 0;
-    virtual VstInt32 GetNumPrograms() { return 128; }
+    virtual VstInt32 GetNumPrograms() { return numPrograms; }
     virtual VstInt32 GetChunk(void** data, bool isPreset) = 0;
     virtual VstInt32 SetChunk(void* data, VstInt32 byteSize, bool isPreset) = 0;
     // Validates and upgrades one program record in place; false refuses it.

@@ -12,6 +12,7 @@
 #include "core/ProgramData.h"
 #include "base/COrvFile.h"
 #include "base/OrvOsServices.h"
+#include "base/OrvWideText.h"
 
 namespace
 {
@@ -27,82 +28,6 @@ void CopyBounded(char* out, size_t size, const char* text)
     if (!out || size == 0)
         return;
     const size_t n = text ? strnlen(text, size - 1) : 0;
-    if (n > 0)
-        std::memcpy(out, text, n);
-    out[n] = '\0';
-}
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 character at text (1-4 bytes), or 0 when the bytes there
-// are none: a stray continuation byte, an overlong form, a surrogate, a code point above
-// U+10FFFF, or a character cut short by the end of the text.
-size_t Utf8CharLength(const unsigned char* text)
-{
-    const unsigned char c = text[0];
-    if (c < 0x80)
-        return 1;
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF)
-        length = 2;
-    else if (c >= 0xE0 && c <= 0xEF)
-    {
-        length = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80;
-        high = c == 0xED ? 0x9F : 0xBF;
-    }
-    else if (c >= 0xF0 && c <= 0xF4)
-    {
-        length = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF;
-    }
-    else
-        return 0;
-    if (text[1] < low || text[1] > high)
-        return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (!IsContinuation(text[i]))
-            return 0;
-    return length;
-}
-
-// Makes name (terminated) well-formed UTF-8 in place: a character cut short at its end (a name
-// cut at a byte count) is dropped, any other byte that starts no character becomes '_'.
-void MakeUtf8(char* name)
-{
-    auto* c = reinterpret_cast<unsigned char*>(name);
-    while (*c)
-    {
-        const size_t length = Utf8CharLength(c);
-        if (length > 0)
-        {
-            c += length;
-            continue;
-        }
-        // A lead byte whose continuation bytes run to the end of the text is a cut character.
-        size_t run = 1;
-        while (IsContinuation(c[run]))
-            ++run;
-        if (c[run] == '\0' && *c >= 0xC2 && *c <= 0xF4)
-        {
-            *c = '\0';
-            return;
-        }
-        *c++ = '_';
-    }
-}
-
-// As CopyBounded, but never ends inside a UTF-8 character.
-void CopyBoundedUtf8(char* out, size_t size, const char* text)
-{
-    if (!out || size == 0)
-        return;
-    size_t n = text ? strnlen(text, size - 1) : 0;
-    if (text && text[n] != '\0')
-        while (n > 0 && IsContinuation(static_cast<unsigned char>(text[n])))
-            --n;
     if (n > 0)
         std::memcpy(out, text, n);
     out[n] = '\0';
@@ -212,7 +137,7 @@ void CR4417VstBase::GetDefaultFileName(char* text, VstInt32 maxLen, bool isPrese
     CInstanceLock lock(m_pMutex);
     if (!isPreset)
     {
-        CopyBoundedUtf8(text, static_cast<size_t>(maxLen), m_szLastBankFile);
+        OrvCopyBoundedUtf8(text, static_cast<size_t>(maxLen), m_szLastBankFile);
         return;
     }
     char product[kVstMaxEffectNameLen] = {};
@@ -228,8 +153,8 @@ void CR4417VstBase::GetDefaultFileName(char* text, VstInt32 maxLen, bool isPrese
             *c = '_';
     // The dialogs take UTF-8 and propose nothing for a name that is not: a host's name in
     // another encoding, or one cut inside a character by the 16 characters hosts see.
-    MakeUtf8(name);
-    CopyBoundedUtf8(text, static_cast<size_t>(maxLen), name);
+    OrvMakeUtf8(name);
+    OrvCopyBoundedUtf8(text, static_cast<size_t>(maxLen), name);
 }
 
 bool CR4417VstBase::GetDataFolder(char* text, VstInt32 maxLen, bool perUser)

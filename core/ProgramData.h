@@ -18,7 +18,7 @@ struct ProgramRecord
     char name[kProgramNameSize];  // at most 31 characters and a NUL
     int32_t effectCode;           // four-character code, first character in the high byte
     int32_t version;
-    float param[64];
+    float param[kNumParams];
 };
 
 // The five ZMod value parameters; stored programs and chunks carry them as "no modulation" (0.5).
@@ -39,6 +39,7 @@ enum GlobalParam : int32_t
     kGlobalLastReceive = 7,
     kGlobalFocusOnClick = 8,
 };
+static_assert(kGlobalLastCCAssign - kGlobalFirstCCAssign + 1 == kNumCCSources, "one setting per CC source");
 
 struct GlobalParamBlock
 {
@@ -46,7 +47,7 @@ struct GlobalParamBlock
     int32_t length;  // bytes that follow
     int32_t version;
     int32_t reserved0;
-    uint8_t ccAssign[4];  // bits 0-6 controller number (0x7F none), bit 7 bipolar
+    uint8_t ccAssign[kNumCCSources];  // bits 0-6 controller number (0x7F none), bit 7 bipolar
     uint8_t zero20[12];
     uint8_t receive[4];  // control change, program change, channel pressure, fourth switch
     uint8_t zero36[12];

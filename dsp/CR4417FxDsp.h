@@ -157,6 +157,13 @@ public:
     // most effects.
     // The host is not told of it. Instance mutex held.
     virtual int32_t GetWetDelay() const { return 0; }
+    // No effect's wet path may lag its input by more, at any rate: the longest dry line asserts
+    // that its longest delay fits, and the plug-in keeps this much input across an effect change.
+    static constexpr int32_t kLongestWetDelay = 4096;
+    // The highest rate at which the lengths derived from the rate (delay lines, the crossfade of
+    // an effect change) still fit their buffers whole. The plug-in accepts higher rates; there the
+    // longest of them are held to their buffers.
+    static constexpr float kHighestPromisedRate = 192000.0f;
 
     // The most sections an effect's response curve is drawn from.
     static constexpr int32_t kMaxDisplayBands = 4;

@@ -11,8 +11,10 @@ constexpr int32_t kFirstEffectParam = 32;
 constexpr int32_t kNumOwnParamsMax = kNumParams - kFirstEffectParam;
 constexpr int kNumZModSlots = 4;
 constexpr int kNumZModSources = 13;
-// Sources from this one on follow the MIDI controllers assigned to them.
+// Sources from this one on follow the MIDI controllers assigned to them, one each: the last ones.
 constexpr int kFirstCCZModSource = 9;
+constexpr int kNumCCSources = 4;
+static_assert(kFirstCCZModSource + kNumCCSources == kNumZModSources, "the CC sources end the source list");
 
 // The common parameters 0-31. The rest of 7-31 is host-specific or without effect.
 enum CommonParam : int32_t
@@ -24,6 +26,7 @@ enum CommonParam : int32_t
     kParamDryWetZModSource = 4,
     kParamDryWetZModAmount = 5,
     kParamDryWetZModValue = 6,
+    kParamUnused8 = 8,
     kParamCommitProgram = 9,  // one host only: commits the edit buffer
     kParamEffectName = 10,    // shows the effect's long name
     kParamMidiChannel = 11,   // one host only

@@ -83,6 +83,8 @@ public:
     // oversampling filters' own delay. Outside the record, so that a re-initialisation does not
     // clear it twice.
     using DryLine = DryDelayLine<4096>;
+    static_assert(DryLine::kLongest <= static_cast<uint32_t>(kLongestWetDelay),
+        "the longest dry line stays within the input the plug-in keeps across an effect change");
 
     enum OwnParam : int32_t
     {

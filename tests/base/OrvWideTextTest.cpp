@@ -1,11 +1,15 @@
-// Paths outside the ANSI code page: the UTF-8 <-> UTF-16 boundary and the file services that
-// cross it (folders, files, sizes, replace and delete).
+// UTF-8 texts, in both builds: which bytes make a well-formed character, and texts mended or cut
+// without leaving a broken one. Under Windows also paths outside the ANSI code page: the UTF-8 <->
+// UTF-16 boundary and the file services that cross it (folders, files, sizes, replace and delete).
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
 #include <windows.h>
+#endif
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/COrvFile.h"
@@ -14,6 +18,115 @@
 
 namespace
 {
+// The text alone in a heap block of its own size, so that a read past its NUL is an error under
+// the sanitizers.
+std::unique_ptr<char[]> Exact(const char* text)
+{
+    const size_t size = std::strlen(text) + 1;
+    std::unique_ptr<char[]> copy(new char[size]);
+    std::memcpy(copy.get(), text, size);
+    return copy;
+}
+
+TEST(OrvUtf8, CharacterLengthsAtTheEdgesOfEachForm)
+{
+    const struct
+    {
+        const char* what;
+        const char* bytes;
+        size_t length;
+    } rows[] = {
+        {"ASCII", "A", 1},
+        {"the lowest two-byte character", "\xC2\x80", 2},
+        {"the highest two-byte character", "\xDF\xBF", 2},
+        {"the lowest three-byte character", "\xE0\xA0\x80", 3},
+        {"the last character before the surrogates", "\xED\x9F\xBF", 3},
+        {"the first character after the surrogates", "\xEE\x80\x80", 3},
+        {"the lowest four-byte character", "\xF0\x90\x80\x80", 4},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", 4},
+        {"a stray continuation byte", "\x80", 0},
+        {"an overlong two-byte form", "\xC0\x80", 0},
+        {"an overlong two-byte form of 0x7F", "\xC1\xBF", 0},
+        {"an overlong three-byte form", "\xE0\x9F\xBF", 0},
+        {"a surrogate", "\xED\xA0\x80", 0},
+        {"an overlong four-byte form", "\xF0\x8F\xBF\xBF", 0},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", 0},
+        {"a lead byte of no form", "\xF5\x80\x80\x80", 0},
+        {"0xFF", "\xFF", 0},
+        {"a two-byte character cut short", "\xC3", 0},
+        {"a three-byte character cut short", "\xE2\x82", 0},
+        {"a four-byte character cut short", "\xF0\x9F\x8E", 0},
+        {"a third byte that continues nothing", "\xE2\x82(", 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(OrvUtf8CharLength(Exact(row.bytes).get()), row.length);
+    }
+}
+
+TEST(OrvUtf8, MendedTextsKeepWhatIsWellFormed)
+{
+    const struct
+    {
+        const char* what;
+        const char* text;
+        const char* mended;
+    } rows[] = {
+        {"plain", "Init Program", "Init Program"},
+        {"characters of every length", "caf\xC3\xA9 \xE9\x9F\xB3 \xF0\x9F\x8E\xB9",
+            "caf\xC3\xA9 \xE9\x9F\xB3 \xF0\x9F\x8E\xB9"},
+        {"a character cut at the end is dropped", "cut\xE2\x82", "cut"},
+        {"a lead byte alone at the end is dropped", "cut\xC3", "cut"},
+        {"a stray byte becomes a mark", "a\x80z", "a_z"},
+        {"an overlong form becomes marks", "\xC0\x80x", "__x"},
+        {"a surrogate becomes marks", "\xED\xA0\x80!", "___!"},
+        {"a byte that starts nothing", "x\xFFy", "x_y"},
+        {"a Latin-1 name", "Caf\xE9 Bar", "Caf_ Bar"},
+        {"empty", "", ""},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<char[]> text = Exact(row.text);
+        OrvMakeUtf8(text.get());
+        EXPECT_STREQ(text.get(), row.mended);
+    }
+}
+
+TEST(OrvUtf8, BoundedCopiesNeverEndInsideACharacter)
+{
+    const struct
+    {
+        const char* what;
+        const char* text;
+        size_t size;
+        const char* copied;
+    } rows[] = {
+        {"whole", "abc", 4, "abc"},
+        {"cut between ASCII characters", "abc", 3, "ab"},
+        {"a two-byte character that does not fit", "caf\xC3\xA9", 5, "caf"},
+        {"a two-byte character that just fits", "caf\xC3\xA9", 6, "caf\xC3\xA9"},
+        {"cut after a whole three-byte character", "\xE9\x9F\xB3\xE8\x89\xB2", 6, "\xE9\x9F\xB3"},
+        {"no whole character fits", "\xF0\x9F\x8E\xB9", 4, ""},
+        {"room for the NUL only", "abc", 1, ""},
+        {"null text", nullptr, 4, ""},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<char[]> out(new char[row.size]);
+        std::memset(out.get(), '#', row.size);
+        OrvCopyBoundedUtf8(out.get(), row.size, row.text ? Exact(row.text).get() : nullptr);
+        EXPECT_STREQ(out.get(), row.copied);
+    }
+    char untouched[2] = {'#', '#'};
+    OrvCopyBoundedUtf8(untouched, 0, "abc");
+    EXPECT_EQ(untouched[0], '#') << "no room: nothing written";
+    OrvCopyBoundedUtf8(nullptr, 8, "abc");
+}
+
+#if defined(_WIN32)
 TEST(OrvWideText, ConvertsWholeTextsOrNothing)
 {
     const char cyrillic[] = "\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA";  // four letters, two bytes each
@@ -103,4 +216,5 @@ TEST(OrvWideText, FileServicesWorkInFoldersOutsideTheAnsiCodePage)
     COrvFile invalid;
     EXPECT_FALSE(invalid.Open((root + "\\\xD0.fxb").c_str(), kFileModeWriteBinary)) << "no path from invalid UTF-8";
 }
+#endif
 }  // namespace
