@@ -269,7 +269,10 @@ protected:
         const char* name = reinterpret_cast<const char*>(chunk.data() + offsetof(ProgramRecord, name));
         return std::string(name, strnlen(name, kProgramNameSize));
     }
-    COrvCtrlCharEditText* NameField() const { return m_editor->GetControlLayer()->GetText(nuvq::skins::kProgramNameText); }
+    COrvCtrlCharEditText* NameField() const
+    {
+        return m_editor->GetControlLayer()->GetText(nuvq::skins::kProgramNameText);
+    }
     uint32_t ListPixel(int x, int y) { return PixelAt(*List()->GetContext()->GetBitmap(), x, y); }
     std::string Path(const char* name) const { return m_folder + "\\" + name; }
     // The list in file mode, one file button clicked with the dialog answering path.
