@@ -54,7 +54,7 @@ struct FxOwnControl
 
 // Table entries by what they say: a knob's positions, look and key steps; an amount knob's
 // pop-up place, look, positions and snap; an LED's look and how it shows its switch; a push
-// switch stepping its row's states.
+// switch stepping its row's states; a slide switch's look.
 constexpr FxOwnControl FxKnob(int8_t index, int32_t max, const ControlStyle& style = kFxKnobStyle,
     int32_t coarseKey = kFxCoarseKeyStep, int32_t fineKey = 1)
 {
@@ -72,6 +72,10 @@ constexpr FxOwnControl FxLed(int8_t index, const ControlStyle& style, FxCurve cu
 constexpr FxOwnControl FxPushSwitch(int8_t index, const ControlStyle& style)
 {
     return {nuvq::skins::kTagSwitch, index, FxCurve::kStates, 0, 0, 0, style};
+}
+constexpr FxOwnControl FxSlideSwitch(int8_t index, const ControlStyle& style)
+{
+    return {nuvq::skins::kTagSlideSwitch, index, FxCurve::kFromRow, 0, 0, 0, style};
 }
 
 // An entry turned to a knob law of the panel's own.

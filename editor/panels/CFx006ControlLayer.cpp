@@ -33,7 +33,7 @@ constexpr FxOwnControl kControls[] = {
     FxKnob(2, 1000),
     FxAmountKnob(0, 176),
     FxWithLaw(FxAmountKnob(1, 80), kSweepLaw),
-    {kTagSlideSwitch, 0, FxCurve::kFromRow, 0, 0, 0, kFxGraphSlideSwitchStyle},
+    FxSlideSwitch(0, kFxGraphSlideSwitchStyle),
     FxLed(0, kFxLedStyle),
     FxLed(1, kFxCabinetLedStyle),
 };

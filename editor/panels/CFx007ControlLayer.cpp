@@ -36,7 +36,7 @@ constexpr FxOwnControl kControls[] = {
     FxWithLaw(FxKnob(1, kKnobMax[1]), kFreqLaw),
     FxKnob(2, kKnobMax[2]),
     FxKnob(3, kKnobMax[3]),
-    {kTagSlideSwitch, 0, FxCurve::kFromRow, 0, 0, 0, kFxGraphSlideSwitchStyle},
+    FxSlideSwitch(0, kFxGraphSlideSwitchStyle),
     FxLed(0, kFxBandLedStyle),
     FxLed(1, kFxBandLedStyle),
     FxLed(2, kFxBandLedStyle),

@@ -28,9 +28,6 @@ constexpr double kRate = 48000.0;
 constexpr int kRepetitions = 15;
 constexpr double kSecondsPerRepetition = 0.2;
 constexpr VstInt32 kMaxBlock = 4096;
-constexpr int32_t kPhaserType = 11;
-
-double Now() { return NowSeconds(); }
 
 struct Buffers
 {
@@ -60,10 +57,10 @@ struct Buffers
 // to the AEffect, so the figures hold the plug-in's cost and none of the test host's bookkeeping.
 double TimeBlocks(AEffect* effect, Buffers& b, VstInt32 frames, long blocks)
 {
-    const double start = Now();
+    const double start = NowSeconds();
     for (long i = 0; i < blocks; ++i)
         effect->processReplacing(effect, b.inputs, b.outputs, frames);
-    return Now() - start;
+    return NowSeconds() - start;
 }
 
 double Median(std::vector<double> v)
@@ -179,7 +176,7 @@ int main(int argc, char** argv)
     // the loop gain, and no setting of it may cost more than 1.3 x Resonance 0.
     std::printf("\nPhaser, program material, block 256, median ns/frame\n");
     std::printf("%-26s %12s %9s\n", "Resonance", "material", "ratio");
-    host.SetParameter(kParamFxType, nuvq_test::TypeValue(kPhaserType));
+    host.SetParameter(kParamFxType, nuvq_test::TypeValue(nuvq_test::kTypePhaser));
     double atZero = 0.0;
     for (const float resonance : {0.0f, -20.0f, 20.0f, -40.0f, 40.0f, -60.0f, 60.0f, -100.0f, 100.0f})
     {

@@ -25,8 +25,6 @@ using nuvq::skins::ControlRow;
 
 constexpr int32_t kMainMakeDefault = 5;
 constexpr int32_t kMainAbout = 7;
-constexpr int32_t kProgListFileMode = 2;
-constexpr int kLoadBankButton = 4;
 constexpr int32_t kProgramPick = 3;
 
 // The deletion a loop's stand-in runs while it is open.
@@ -91,10 +89,11 @@ protected:
             Click(window, WM_RBUTTONDOWN, nuvq_test::Row("cedt", 0));
             break;
         case Loop::LoadBankDialog:
-            OnUiThread([&] { m_main.editor->ShowProgList(kProgListFileMode); });
+            OnUiThread([&] { m_main.editor->ShowProgList(CR4417FxProgListLayer::kModeFile); });
             OnUiThread([&] { m_main.editor->OnIdle(); });
             ASSERT_NE(m_main.editor->GetProgListLayer(), nullptr);
-            Click(window, WM_LBUTTONDOWN, nuvq_test::RowIn(nuvq::skins::kProgListRows, "butt", kLoadBankButton));
+            Click(window, WM_LBUTTONDOWN,
+                nuvq_test::RowIn(nuvq::skins::kProgListRows, "butt", CR4417FxProgListLayer::kButtonLoadBank));
             break;
         }
     }

@@ -181,6 +181,15 @@ protected:
         const HWND keys = GetFocus();
         return keys != nullptr && IsChild(m_window->EditorWindow(), keys) ? keys : nullptr;
     }
+    // The first press of a key, then the keyboard's repeats of it (bit 30: the key was down),
+    // and the window runs them.
+    void PressAndRepeat(HWND keys, WPARAM key, int repeats)
+    {
+        PostMessageA(keys, WM_KEYDOWN, key, 1);
+        for (int i = 0; i < repeats; ++i)
+            PostMessageA(keys, WM_KEYDOWN, key, 1 | (1 << 30));
+        m_window->Turn();
+    }
 
     std::vector<uint8_t> m_chunk;
     std::vector<float> m_loaded;
@@ -252,9 +261,7 @@ TEST_F(HostGesture, ATempoSyncKnobsKeyEndsTheParameterItBeganOn)
             const HWND keys = FocusByClick(r);
             ASSERT_NE(keys, nullptr);
             m_host.ClearRecords();
-            PostMessageA(keys, WM_KEYDOWN, key, 1);
-            PostMessageA(keys, WM_KEYDOWN, key, 1 | (1 << 30));
-            m_window->Turn();
+            PressAndRepeat(keys, key, 1);
             FlipTempoSync(sync);
             PostMessageA(keys, WM_KEYDOWN, key, 1 | (1 << 30));
             PostMessageA(keys, WM_KEYUP, key, static_cast<LPARAM>(1u | (1u << 30) | (1u << 31)));
@@ -316,9 +323,7 @@ TEST_F(HostGesture, AKeyHeldAcrossALoadKeepsTheLoadedValue)
         const HWND keys = FocusByClick(dryWet);
         ASSERT_NE(keys, nullptr);
         m_host.ClearRecords();
-        PostMessageA(keys, WM_KEYDOWN, VK_UP, 1);
-        PostMessageA(keys, WM_KEYDOWN, VK_UP, 1 | (1 << 30));
-        m_window->Turn();
+        PressAndRepeat(keys, VK_UP, 1);
         switch (load.load)
         {
         case Load::kChunk:
@@ -433,11 +438,7 @@ TEST_F(HostGesture, KeyboardChangesAreOneGesturePerKeyDownToKeyUpOrFocusLoss)
                 ASSERT_NE(keys, nullptr);
                 ASSERT_TRUE(IsChild(m_window->EditorWindow(), keys)) << "the control holds the focus";
                 m_host.ClearRecords();
-                // The first press, then the keyboard's repeats (bit 30: the key was down).
-                PostMessageA(keys, WM_KEYDOWN, key, 1);
-                for (int i = 0; i < 3; ++i)
-                    PostMessageA(keys, WM_KEYDOWN, key, 1 | (1 << 30));
-                m_window->Turn();
+                PressAndRepeat(keys, key, 3);
                 if (release)
                     PostMessageA(keys, WM_KEYUP, key, static_cast<LPARAM>(1u | (1u << 30) | (1u << 31)));
                 else

@@ -46,8 +46,6 @@ using nuvq_test::CentreX;
 using nuvq_test::CentreY;
 using nuvq_test::Row;
 
-constexpr int kDynaCompressor = 1;
-constexpr int kFlanger = 10;
 constexpr DWORD kShortDeadlineMs = 5000;
 
 // One instance of the session: its host, its editor's window (placed apart from the others), an
@@ -216,6 +214,22 @@ const ControlRow& ProgListButton(int index) { return nuvq_test::RowIn(nuvq::skin
 constexpr int kFileButton = 1;
 constexpr int kLoadBankButton = 4;
 constexpr int kCloseButton = 8;
+
+// Switches an instance to the Flanger and waits until its editor's picture differs from `before`
+// by more than a tenth; returns the share that differed when the wait ended.
+double ShowFlangerAgainst(Instance& instance, const HostEditorWindow::Capture& before)
+{
+    instance.HoldEffect(nuvq_test::kTypeFlanger);
+    double changed = 0.0;
+    nuvq_test::WaitUntil(
+        [&]
+        {
+            changed = before.ChangedShare(instance.Window()->Grab());
+            return changed > 0.10;
+        },
+        kShortDeadlineMs);
+    return changed;
+}
 
 class Session : public ::testing::Test
 {
@@ -425,7 +439,7 @@ protected:
             CopyProgram(owner);
         if (modal == Modal::kFileDialog)
             OpenProgListInFileMode(owner);
-        other.HoldEffect(kDynaCompressor);
+        other.HoldEffect(nuvq_test::kTypeDynaCompressor);
         HostEditorWindow::Capture before;
         ASSERT_TRUE(Settle(other, before));
         double changed = 0.0;
@@ -433,14 +447,7 @@ protected:
         const bool ran = RunModal(owner, modal,
             [&]
             {
-                other.HoldEffect(kFlanger);
-                nuvq_test::WaitUntil(
-                    [&]
-                    {
-                        changed = before.ChangedShare(other.Window()->Grab());
-                        return changed > 0.10;
-                    },
-                    kShortDeadlineMs);
+                changed = ShowFlangerAgainst(other, before);
                 // The switch counts only while the loop still runs.
                 const bool menu = modal == Modal::kProgramMenu || modal == Modal::kMainMenu;
                 stillRunning = nuvq_test::FindModalWindow(menu ? "#32768" : "#32770", nullptr, m_ui) != nullptr;
@@ -608,7 +615,7 @@ TEST_F(Session, TheHostsSystemMenuOpenFromAFocusedEditorHoldsUpNoOtherEditorAndN
         ASSERT_TRUE(keys == editor || IsChild(editor, keys)) << "the editor holds the keyboard focus";
         ASSERT_EQ(keys != editor, c.focus != KeyFocus::kEditorWindow) << "a child of the editor holds it";
 
-        b.HoldEffect(kDynaCompressor);
+        b.HoldEffect(nuvq_test::kTypeDynaCompressor);
         HostEditorWindow::Capture before;
         ASSERT_TRUE(Settle(b, before));
         bool menuShown = false;
@@ -644,14 +651,7 @@ TEST_F(Session, TheHostsSystemMenuOpenFromAFocusedEditorHoldsUpNoOtherEditorAndN
                         return;
                     }
                     menuShown = true;
-                    b.HoldEffect(kFlanger);
-                    nuvq_test::WaitUntil(
-                        [&]
-                        {
-                            changed = before.ChangedShare(b.Window()->Grab());
-                            return changed > 0.10;
-                        },
-                        kShortDeadlineMs);
+                    changed = ShowFlangerAgainst(b, before);
                     // A host thread closes the other editor while the menu is still open.
                     std::atomic<bool> done{false};
                     const auto start = std::chrono::steady_clock::now();

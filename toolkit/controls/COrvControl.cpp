@@ -261,11 +261,13 @@ void COrvControl::OpenKeyGesture()
         m_pListener->OnControlBeginEdit(this);
 }
 
-void COrvControl::CloseKeyGesture()
+void COrvControl::CloseKeyGesture() { CloseEdit(m_bKeyGesture); }
+
+void COrvControl::CloseEdit(bool& open)
 {
-    if (!m_bKeyGesture)
+    if (!open)
         return;
-    m_bKeyGesture = false;
+    open = false;
     if (m_pListener != nullptr)
         m_pListener->OnControlEndEdit(this);
 }

@@ -157,6 +157,8 @@ protected:
     bool ScreenToControl(int& x, int& y) const;
     // After the rectangle changed: the focus rectangle follows; false without a layer.
     bool Placed(bool redraw);
+    // Closes the edit that `open` marks, telling the listener once; nothing when it is not open.
+    void CloseEdit(bool& open);
 
     OrvRect m_rect{0, 0, 0, 0};
     OrvRect m_focusRect{0, 0, 0, 0};

@@ -145,11 +145,7 @@ bool COrvCtrlHorizontalFader::OnCaptureLost(COrvMouse*)
 void COrvCtrlHorizontalFader::EndGesture()
 {
     m_bDragging = false;
-    if (!m_bEditOpen)
-        return;
-    m_bEditOpen = false;
-    if (m_pListener != nullptr)
-        m_pListener->OnControlEndEdit(this);
+    CloseEdit(m_bEditOpen);
 }
 
 void COrvCtrlHorizontalFader::Destroy()
